@@ -11,15 +11,26 @@ EventBus* EventBus::GetInstance() {
     return instance;
 }
 
+namespace {
+
+void EraseAll(std::vector<GameEventListener*>& list, GameEventListener* listener) {
+    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
+}  // namespace
+
 void EventBus::AddListener(GameEventListener* listener, const char* name) {
+    EraseAll(unsubscribedDuringPost_, listener);
     persistent_[Gantry::HashName(name)].push_back(listener);
 }
 
 void EventBus::AddOneShotListener(GameEventListener* listener, const char* name) {
+    EraseAll(unsubscribedDuringPost_, listener);
     oneShot_[Gantry::HashName(name)].push_back(listener);
 }
 
 void EventBus::RemoveOneShotListener(GameEventListener* listener) {
+    if (postDepth_ > 0) unsubscribedDuringPost_.push_back(listener);
     for (auto& entry : oneShot_) {
         auto& list = entry.second;
         list.erase(std::remove(list.begin(), list.end(), listener), list.end());
@@ -50,13 +61,19 @@ void EventBus::Post(const GameEvent& event) {
 
     std::vector<GameEventListener*>& oneShot = oneShot_[hash];
     const std::vector<GameEventListener*> copy = oneShot;
+    ++postDepth_;
+    // Once per entry of the copy: a listener subscribed twice is called twice,
+    // though its first call already took both entries off the list.
     for (GameEventListener* listener : copy) {
         // An earlier callback of this post may have unsubscribed (and deleted)
         // this listener; the copy must not call it then.
-        if (std::find(oneShot.begin(), oneShot.end(), listener) == oneShot.end()) continue;
+        if (std::find(unsubscribedDuringPost_.begin(), unsubscribedDuringPost_.end(), listener) !=
+            unsubscribedDuringPost_.end())
+            continue;
         listener->OnGameEvent(&event);
-        oneShot.erase(std::remove(oneShot.begin(), oneShot.end(), listener), oneShot.end());
+        EraseAll(oneShot, listener);
     }
+    if (--postDepth_ == 0) unsubscribedDuringPost_.clear();
 }
 
 void EventBus::Schedule(const DelayedDelegate& delegate, float seconds, intptr_t argument) {
@@ -88,6 +105,8 @@ void EventBus::ResetForTests() {
     persistent_.clear();
     oneShot_.clear();
     delayed_.clear();
+    postDepth_ = 0;
+    unsubscribedDuringPost_.clear();
 }
 
 }  // namespace Tunemoor

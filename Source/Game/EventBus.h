@@ -59,6 +59,10 @@ private:
     std::map<uint32_t, std::vector<GameEventListener*>> persistent_;
     std::map<uint32_t, std::vector<GameEventListener*>> oneShot_;
     std::list<DelayedCall> delayed_;
+    // Listeners unsubscribed while a post runs (they may be deleted by now):
+    // the post's copy of the one-shot list must not call them.
+    int postDepth_ = 0;
+    std::vector<GameEventListener*> unsubscribedDuringPost_;
 };
 
 }  // namespace Tunemoor

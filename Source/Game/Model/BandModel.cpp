@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -120,13 +121,12 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// Whole reply documents hold player data: printed only in debug builds.
-void LogScriptReply([[maybe_unused]] int32_t mask, [[maybe_unused]] const char* title,
-                    [[maybe_unused]] const ScriptReply& reply) {
-#ifndef NDEBUG
+// Whole reply documents hold player data: they go to the console only,
+// never to the debug log file.
+void LogScriptReply(int32_t mask, const char* title, const ScriptReply& reply) {
     if ((mask & BandModel::DebugMask()) == 0) return;
-    Gantry::DebugPrint("%s%s\n", title, reply.text ? reply.text : "");
-#endif
+    std::printf("%s%s\n", title, reply.text ? reply.text : "");
+    std::fflush(stdout);
 }
 
 // Calls the model's reply function exactly as the back end invokes it.
@@ -247,8 +247,9 @@ void BandModel::ApplyPendingRewards() {
             bits |= 2;
             if (seams_.audio) seams_.audio->PlaySound(8, -1);
         } else if (key == "fame") {
+            // The first registered leaderboard service only.
             Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
-            if (auto* board = services.GetServiceList<Gantry::ILeaderboardService>()) {
+            if (auto* board = services.GetService<Gantry::ILeaderboardService>()) {
                 board->SubmitScore(services.GetPrimaryUser(), kFansLeaderboard, static_cast<int64_t>(amount),
                                    Gantry::ScoreCallback());
             }

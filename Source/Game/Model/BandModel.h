@@ -403,6 +403,10 @@ private:
     uint32_t openScreens_ = 0;
     bool studioSetUp_ = false;
     bool started_ = false;
+    // A load that finishes inside LoadGame (a local slot) is set up only after
+    // the hub has heard that it started.
+    bool loadStarting_ = false;
+    bool loadedWhileStarting_ = false;
     float rePromptTimer_ = 0.0f;
     float idleAccumulator_ = 0.0f;
 

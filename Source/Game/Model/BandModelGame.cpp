@@ -36,8 +36,17 @@ void BandModel::LoadGame(int32_t slot, int32_t mode) {
     }
     if (!bandView_.empty()) Reset();
     const std::string fileName = slot < 0 ? std::string() : LocalScriptServer::SaveSlotFileName(slot);
+    loadStarting_ = true;
+    loadedWhileStarting_ = false;
     server_->LoadGame(fileName.c_str());
+    loadStarting_ = false;
     if (seams_.hub) seams_.hub->OnLoadStarted();
+    // The hub resets itself as a load starts; what the loaded game sets up
+    // comes after that, or the reset would undo it.
+    if (loadedWhileStarting_) {
+        loadedWhileStarting_ = false;
+        OnGameLoadedFromStore(0);
+    }
 }
 
 void BandModel::Reset() {
@@ -63,6 +72,10 @@ void BandModel::Reset() {
 
 void BandModel::OnGameLoadedFromStore(int errorFlag) {
     if (errorFlag) return;
+    if (loadStarting_) {
+        loadedWhileStarting_ = true;
+        return;
+    }
     RequestSongList();
     SendRewardsOnly(ScriptNames::kCheckForRefund, std::string(), 2, true);
     BeginPlay();

@@ -293,6 +293,9 @@ void BandModel::SwapBandMember(int32_t bandId, int32_t rosterId) {
             h->name = r->name;
             h->id = r->spriteId;
         }
+        // The handle now stands for another musician: its look goes too.
+        h->texture = nullptr;
+        h->LoadTexture();
         bandById_[rosterId] = h;
         NotifyBandChanged();
         h->stateCode = 0;
@@ -313,6 +316,7 @@ void BandModel::RefreshRoster() {
         MusicianHandle* h = NewHandle(rosterStore_, rosterView_);
         h->name = r->name;
         h->id = r->spriteId;
+        h->LoadTexture();
     }
     auto cost = [](const MusicianHandle* h) {
         const MusicianRecord* r = h->GetRecord();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,13 +28,13 @@ inline double Float(const pugi::xml_node& e, const char* name) {
     return std::atof(e.attribute(name).as_string("0"));
 }
 
-// Whole replies are player data: printed in debug builds only.
-inline void LogReply([[maybe_unused]] int32_t mask, [[maybe_unused]] const char* title,
-                     [[maybe_unused]] const ScriptReply& reply) {
-#ifndef NDEBUG
+// Whole replies are player data: they go to the console only, never to the
+// debug log file.
+inline void LogReply(int32_t mask, const char* title, const ScriptReply& reply) {
     if ((mask & BandModel::DebugMask()) == 0) return;
-    Gantry::DebugPrint("%s\n%s\n", title, reply.text ? reply.text : "");
-#endif
+    if (title != nullptr && *title != '\0') std::printf("%s\n", title);
+    std::printf("%s\n", reply.text ? reply.text : "");
+    std::fflush(stdout);
 }
 
 // The scripts call the writing role "writing".

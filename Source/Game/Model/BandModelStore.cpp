@@ -1,6 +1,7 @@
 // Store purchases, deliveries, royalties, the end of a chart run and the
 // songs the save keeps for the model.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,11 +33,11 @@ std::string CatalogueKeyOf(const std::string& itemName) {
     return std::string();
 }
 
-void LogShopReply([[maybe_unused]] const ScriptReply& reply) {
-#ifndef NDEBUG
+// Player data: to the console only, never to the debug log file.
+void LogShopReply(const ScriptReply& reply) {
     if ((BandModel::DebugMask() & 2) == 0) return;
-    Gantry::DebugPrint("shop import callback\n%s\n", reply.text ? reply.text : "");
-#endif
+    std::printf("shop import callback\n%s\n", reply.text ? reply.text : "");
+    std::fflush(stdout);
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ void ScriptCall::Fail(int code, const std::string& message) {
 }
 
 bool ScriptCall::FailOnBadArgs() {
-    if (!args_.HasBadMember()) return false;
+    if (!args_.HasRefusedMember()) return false;
     Fail(kScriptErrorBadArguments,
-         "argument \"" + args_.GetBadMember() + "\" " + args_.GetBadMemberProblem());
+         "argument \"" + args_.GetRefusedMember() + "\" " + args_.GetRefusedProblem());
     return true;
 }
 
@@ -132,6 +132,10 @@ void LocalScriptServer::ReleaseOnlineServices() {
 }
 
 void LocalScriptServer::Initialise() {
+    if (!giftCodeClient_) {
+        giftCodeClient_ = Gantry::HttpClient::Create();
+        Gantry::HttpClient::PlatformInit(giftCodeClient_.get());
+    }
     counterBlock_[0] = counterBlock_[1] = counterBlock_[2] = 0;
     royaltiesActive_ = false;
     SetPendingRoyalties(-1);
@@ -150,8 +154,13 @@ void LocalScriptServer::RegisterTimedStats() {
 
 void LocalScriptServer::Update(float dt) {
     clock_ += dt;
+    // A gift-code answer lands before the timed rules run.
+    if (giftCodeClient_) giftCodeClient_->Update();
     ApplyTimedRules(dt);
-    UpdateStore();
+    if (packCheckRequested_) {
+        packCheckRequested_ = false;
+        UnlockCharacterPacks();
+    }
 }
 
 void LocalScriptServer::ApplyTimedRules(float dt) {
@@ -204,12 +213,13 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
         explicit DepthGuard(size_t& d) : depth(d) { ++depth; }
         ~DepthGuard() { --depth; }
     } guard(callDepth_);
-    ScriptCall call(name ? name : "", reply, &buffer);
     const HandlerEntry* entry = FindHandler(name);
+    const ScriptReplyTarget none;
+    ScriptCall call(name ? name : "", entry && (entry->flags & kWithoutDelegate) ? none : reply, &buffer);
     if (entry == nullptr) {
-        Gantry::DebugPrint("Unhandled script call: %s\n", name ? name : "(null)");
-        // Without a reply the caller's completion would never run.
-        call.Fail(kScriptErrorUnknownScript, std::string("unknown script: ") + (name ? name : ""));
+        // No reply: the caller goes on without one.
+        std::printf("Unhandled script call: %s\n", name ? name : "(null)");
+        std::fflush(stdout);
         return false;
     }
     if (entry->flags & kNoReply) return true;
@@ -219,12 +229,10 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
         call.Fail(kScriptErrorBadArguments, "arguments are too long");
         return true;
     }
-    if ((entry->flags & kTakesArgs) && !call.Args().Parse(argumentText)) {
-        call.Fail(kScriptErrorBadArguments, "arguments are not a JSON object");
-        return true;
-    }
+    // A text that does not parse leaves every member at its default.
+    if (entry->flags & kTakesArgs) call.Args().Parse(argumentText);
+    // A handler that stops without answering sends no reply at all.
     entry->handler(context_, call);
-    if (!call.HasReplied()) call.Fail(kScriptErrorNoReply, "the call was refused");
     return true;
 }
 

@@ -69,7 +69,9 @@ public:
     void Fail(int code, const std::string& message);
     bool HasReplied() const { return replied_; }
 
-    // Fails the call when a reader met a mistyped member; true when it did.
+    // Fails the call when a text member was over its limit or a number member
+    // no whole number; true when it did. Any other member of the wrong type
+    // reads as its default and fails nothing.
     bool FailOnBadArgs();
 
 private:
@@ -88,7 +90,8 @@ public:
     enum HandlerFlags : uint32_t {
         kNoArgs = 0,
         kTakesArgs = 1,
-        kNoReply = 2,  // accepted without a reply
+        kNoReply = 2,          // accepted without a reply
+        kWithoutDelegate = 4,  // the handler runs, but never gets the reply delegate
     };
 
     static LocalScriptServer* GetInstance();
@@ -115,7 +118,7 @@ public:
     int32_t* GetCounterBlock() { return counterBlock_; }
 
     // Names match ignoring case, only at their exact length. An unknown name
-    // is answered with a failure reply and false.
+    // gets no reply: a line on standard output and false.
     bool RunScript(const char* name, const char* argumentText, const ScriptReplyTarget& reply);
     void AddHandler(const char* name, Handler handler, uint32_t flags);
     bool HasHandler(const char* name) const;
@@ -272,9 +275,9 @@ public:
     // Decides whether goods a purchase provider reported may be credited.
     using PurchaseCreditGate = Gantry::Delegate1<bool, const char*>;
     void GetInventory(const InventoryDelegate& delegate);
-    // Every purchase charges its price once; selecting an owned skin again
-    // (equipping it) and an arriving import are free. An unknown or
-    // unaffordable item is answered with a failure reply and result 0.
+    // Every item charges its price once: an owned item and an arriving import
+    // are free. An unknown item gets an empty document and result 0; an
+    // unaffordable one a failure reply and result 0.
     void PurchaseItem(const char* name, const ItemReplyDelegate& delegate);
     void PurchaseCompleted(const char* name, bool success);
     void GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate);
@@ -311,7 +314,7 @@ public:
     int32_t* GetTrainingGains() { return trainingGains_; }
     // "unpause_game": the clock the game resumed at.
     void MarkResumeTime() { resumeMark_ = clock_; }
-    // Sends a gift-code request; the answer saves when the code was taken.
+    // Sends a gift-code request; its answer is not read.
     void SendGiftCodeRequest(Gantry::HttpRequest& request);
 
 private:
@@ -349,11 +352,9 @@ private:
     std::string pendingCharacterPack_;
     // Store: replies owed per real-money item, the gift-code client, the
     // inventory we listen to.
-    void UpdateStore();
     void SubscribeToInventory();
     void UnsubscribeFromInventory();
     void OnInventoryChanged();
-    void OnGiftCodeAnswered(Gantry::HttpRequest* request, Gantry::HttpResponse* response);
     void ReplyItem(const ItemReplyDelegate& delegate, const std::string& text, const ScriptError* error,
                    int32_t result);
     std::map<std::string, ItemReplyDelegate> purchaseReplies_;

@@ -171,10 +171,8 @@ namespace {
 void HandleStartAudition(RulesContext& context, ScriptCall& call) {
     const int32_t index = call.Args().GetInt("index", 0);
     if (call.FailOnBadArgs()) return;
-    if (context.rules.GetStat("audition_type") != -1) {
-        call.Fail(kScriptErrorBadArguments, "an audition is already running");
-        return;
-    }
+    // One audition at a time; a second start is not answered.
+    if (context.rules.GetStat("audition_type") != -1) return;
     if (index < 0 || index >= GetAuditionCampaignCount()) {
         call.Fail(kScriptErrorNotFound, "no such audition campaign");
         return;
@@ -215,10 +213,8 @@ void HandleStartAudition(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleHurryAudition(RulesContext& context, ScriptCall& call) {
-    if (context.rules.GetStat("audition_type") == -1) {
-        call.Fail(kScriptErrorNotFound, "no audition is running");
-        return;
-    }
+    // Nothing to hurry: not answered.
+    if (context.rules.GetStat("audition_type") == -1) return;
     const int32_t drinks = context.rules.GetHurryCostInDrinks(context.rules.GetAuditionTimeRemaining());
     if (drinks > context.rules.GetStat("energy_drinks")) {
         call.Fail(kScriptErrorBadArguments, "not enough energy drinks");
@@ -255,7 +251,8 @@ void HandleSetBasementViewed(RulesContext& context, ScriptCall& call) {
         call.Reply(text);
         return;
     }
-    call.Fail(kScriptErrorNotFound, "no such musician in the VIP lounge");
+    // A name the lounge does not hold: nothing to mark, an empty result.
+    call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
 }
 
 }  // namespace

@@ -200,9 +200,9 @@ void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
     std::vector<PhaseSlot*> slots;
     for (const std::string& role : roles) {
         PhaseSlot* slot = FindPhaseSlot(context.song, role.c_str());
-        // A phase nobody recorded has no musician to check the quests with.
-        if (slot == nullptr || slot->musician == nullptr) {
-            call.Fail(kScriptErrorNotFound, "song_complete_phases: phase \"" + role + "\" was not recorded");
+        // A phase the song was not prepared with has no slot to close.
+        if (slot == nullptr) {
+            call.Fail(kScriptErrorNotFound, "song_complete_phases: the song has no phase \"" + role + "\"");
             return;
         }
         slots.push_back(slot);
@@ -229,7 +229,9 @@ void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
         if (context.rules.IsQuestActive("quest_billy_auteur")) {
             const int32_t v = context.rules.GetStat("quest_billy_auteur");
             if (v < 3) {
-                const bool byWriter = slot->musician == FindPhaseMusician(context.song, "writing");
+                // A phase nobody played is nobody's, not the writer's.
+                const bool byWriter =
+                    slot->musician != nullptr && slot->musician == FindPhaseMusician(context.song, "writing");
                 if (writing)
                     context.rules.SetStat("quest_billy_auteur", 1);
                 else if (polish)

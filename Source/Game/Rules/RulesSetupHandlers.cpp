@@ -96,8 +96,9 @@ void HandleChooseStarterBand(RulesContext& context, ScriptCall& call) {
     if (call.FailOnBadArgs()) return;
 
     // The old band's records go with it; no quest slot may keep pointing at
-    // one of their challenges.
+    // one of their challenges, nor the song in progress at them.
     for (MusicianRecord* m : context.player.band) {
+        context.song.ForgetMusician(m);
         for (QuestRecord& q : m->challenges) {
             for (QuestRecord*& slot : context.player.challengeSlots) {
                 if (slot == &q) slot = nullptr;
@@ -116,17 +117,16 @@ void HandleChooseStarterBand(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleSetTutorialFlag(RulesContext& context, ScriptCall& call) {
+    // Without a whole number there is no flag: nothing is overwritten.
+    const Json::Value& flagValue = call.Args().GetValue()["flag"];
+    const bool hasFlag = flagValue.isInt();
+    const int32_t flag = hasFlag ? flagValue.asInt() : 0;
     const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
-    const int32_t flag = call.Args().GetInt("flag");
     if (call.FailOnBadArgs()) return;
-    if (!call.Args().Has("flag") || stat.empty()) {
-        call.Fail(kScriptErrorBadArguments, "set_tutorial_flag needs \"stat\" and \"flag\"");
-        return;
-    }
     const int32_t oldValue = context.rules.GetStat(stat);
-    if (stat == "tutorial") {
+    if (hasFlag && stat == "tutorial") {
         context.rules.SetStat("tutorial", flag);
-    } else {
+    } else if (hasFlag) {
         context.rules.SetStat("tutorial2", flag | context.rules.GetStat("tutorial2"));
     }
     const int32_t newValue = context.rules.GetStat(stat);

@@ -59,14 +59,6 @@ std::string EmptyResultReply() {
 
 }  // namespace
 
-void LocalScriptServer::UpdateStore() {
-    if (giftCodeClient_) giftCodeClient_->Update();
-    if (packCheckRequested_) {
-        packCheckRequested_ = false;
-        UnlockCharacterPacks();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Inventory and purchases
 
@@ -93,9 +85,9 @@ void LocalScriptServer::ReplyItem(const ItemReplyDelegate& delegate, const std::
 void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& delegate) {
     StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
     const StoreItemDef* item = catalogue.FindItem(name);
+    // An unknown item: an empty document and nothing bought.
     if (item == nullptr) {
-        ScriptError error{kScriptErrorNotFound, "no such store item"};
-        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        ReplyItem(delegate, std::string(), nullptr, 0);
         return;
     }
     // Rows that are not the game's own come from the platform's store, with
@@ -161,9 +153,9 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
     const bool arrived = finishedImport_ != nullptr && EqualsNoCase(finishedImport_->item, itemName.c_str());
     const bool owned = player_.purchases.count(itemName) != 0;
     const CharacterPack* pack = FindCharacterPack(itemName);
-    // Selecting an owned skin again is how it is equipped; every other
-    // purchase pays, except an import, which was paid when it was ordered.
-    const bool charge = !arrived && item->cost != 0 && !(owned && StoreItemSkinName(*item));
+    // An item is paid for once: an owned one (a skin selected again to equip
+    // it) and an import, paid when it was ordered, are free.
+    const bool charge = !arrived && item->cost != 0 && !owned;
     const char* refusal = nullptr;
     if (charge && (item->cost < 0 || item->cost > GetStat("cash")))
         refusal = item->cost < 0 ? "the item has no valid price" : "not enough cash";
@@ -237,48 +229,40 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
 // ---------------------------------------------------------------------------
 // Gift codes
 
+// The service's answer is not read: what a code grants is outside the game.
 void LocalScriptServer::SendGiftCodeRequest(Gantry::HttpRequest& request) {
-    request.SetCallback(Gantry::HttpCallback(this, &LocalScriptServer::OnGiftCodeAnswered));
     if (!giftCodeClient_) giftCodeClient_ = Gantry::HttpClient::Create();
     giftCodeClient_->Send(request);
-}
-
-void LocalScriptServer::OnGiftCodeAnswered(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
-    const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
-    if (status < 200 || status > 299) {
-        Gantry::WarningPrint("Gift code not accepted (status %d)\n", status);
-        return;
-    }
-    Save(true);
 }
 
 namespace {
 
 void HandleUseGiftCode(RulesContext& context, ScriptCall& call) {
+    // No reply, whatever happens: nothing waits for one.
     const std::string code = call.Args().GetString("id", kMaxGiftCodeBytes);
-    if (call.FailOnBadArgs()) return;
-    if (code.empty()) {
-        call.Fail(kScriptErrorBadArguments, "no gift code");
+    if (call.Args().HasRefusedMember()) {
+        Gantry::WarningPrint("tunemoor: a gift code longer than %zu bytes is not sent\n", kMaxGiftCodeBytes);
         return;
     }
     std::string base = Tunemoor::Config::Get("GIFT_CODE_SERVICE_URL");
     if (base.empty()) {
-        call.Fail(kScriptErrorNotFound, "no gift-code service configured");
-        return;
+        Gantry::WarningPrint("tunemoor: no gift-code service configured; the code is not sent\n");
+    } else {
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        // A GET carries no body: the code travels in the query, percent-encoded.
+        std::string query = BuildQueryString({{"code", code}});
+        if (!query.empty() && query.back() == '&') query.pop_back();
+        Gantry::HttpRequest request(base + "/gifts?" + query, Gantry::kHttpGet);
+        context.rules.SendGiftCodeRequest(request);
     }
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    // A GET carries no body: the code travels in the query, percent-encoded.
-    std::string query = BuildQueryString({{"code", code}});
-    if (!query.empty() && query.back() == '&') query.pop_back();
-    Gantry::HttpRequest request(base + "/gifts?" + query, Gantry::kHttpGet);
-    context.rules.SendGiftCodeRequest(request);
-    call.Reply(EmptyResultReply());
+    context.rules.Save(true);
 }
 
 }  // namespace
 
 void RegisterStoreHandlers(LocalScriptServer& server) {
-    server.AddHandler(ScriptNames::kUseGiftCode, &HandleUseGiftCode, LocalScriptServer::kTakesArgs);
+    server.AddHandler(ScriptNames::kUseGiftCode, &HandleUseGiftCode,
+                      LocalScriptServer::kTakesArgs | LocalScriptServer::kWithoutDelegate);
 }
 
 }  // namespace Tunemoor

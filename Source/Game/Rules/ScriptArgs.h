@@ -45,10 +45,8 @@ public:
     // the wrong type, a number outside the 32-bit range or a text longer than
     // `maxBytes` gives the default too and marks the arguments bad, so a
     // handler can refuse the call.
-    std::string GetString(const char* key, size_t maxBytes, const char* defaultValue = "") {
-        return fields_.GetString(key, maxBytes, defaultValue);
-    }
-    int32_t GetInt(const char* key, int32_t defaultValue = 0) { return fields_.GetInt(key, defaultValue); }
+    std::string GetString(const char* key, size_t maxBytes, const char* defaultValue = "");
+    int32_t GetInt(const char* key, int32_t defaultValue = 0);
     bool GetBool(const char* key, bool defaultValue = false);
 
     // True after any reader met a bad member; the first one is kept.
@@ -56,9 +54,19 @@ public:
     const std::string& GetBadMember() const { return fields_.GetBadMember(); }
     // What was wrong with it ("has the wrong type", "is too long").
     const char* GetBadMemberProblem() const { return fields_.GetBadMemberProblem(); }
+    // True after a text member was over its limit or a number member was no
+    // whole 32-bit number: what the call names cannot be known, so it is
+    // refused. The first such member is kept.
+    bool HasRefusedMember() const { return !refusedMember_.empty(); }
+    const std::string& GetRefusedMember() const { return refusedMember_; }
+    const char* GetRefusedProblem() const { return refusedProblem_; }
 
 private:
     Gantry::JsonObjectReader fields_;
+    void Refuse(const char* key, const char* problem);
+
+    std::string refusedMember_;
+    const char* refusedProblem_ = "";
 };
 
 }  // namespace Tunemoor

@@ -34,6 +34,16 @@ void SongWork::Reset() {
     id = 0;
 }
 
+void SongWork::ForgetMusician(const MusicianRecord* musician) {
+    if (musician == nullptr) return;
+    for (PhaseSlot& slot : slots) {
+        if (slot.musician == musician) slot.musician = nullptr;
+    }
+    for (SongChallenge& c : challenges) {
+        if (c.musician == musician) c.musician = nullptr;
+    }
+}
+
 const char* SongListChartLetter(int chartType) {
     static const char* const kLetters[] = {"L", "N", "I", "G"};
     return chartType >= 0 && chartType < 4 ? kLetters[chartType] : "";

@@ -62,6 +62,9 @@ struct SongWork {
     int32_t id = 0;
 
     void Reset();
+    // Before the record is deleted: its phases and solos keep their points
+    // but no longer name it.
+    void ForgetMusician(const MusicianRecord* musician);
 };
 
 // Attribute totals of a song, in the shape of a phase slot.

@@ -1,4 +1,6 @@
 // Chart position curves: sales to chart position and back.
+#include <cstdint>
+
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
 
@@ -71,8 +73,15 @@ void PlayerState::ClimbChart(int chartType, int32_t& sales, int32_t& position, i
     for (int k = 0; k + 1 < curve.count; ++k) {
         if (curve.points[k].sales <= sales) rate = rateOf(k);
     }
-    sales = static_cast<int32_t>(static_cast<float>(sales) -
-                                 static_cast<float>(places) * static_cast<float>(rate));
+    const float climbed = static_cast<float>(sales) - static_cast<float>(places) * static_cast<float>(rate);
+    // A long climb of a best seller leaves the 32-bit range: it stays at its
+    // edge instead of wrapping (the conversion is undefined out there).
+    if (!(climbed < 2147483648.0f))
+        sales = INT32_MAX;
+    else if (climbed < -2147483648.0f)
+        sales = INT32_MIN;
+    else
+        sales = static_cast<int32_t>(climbed);
     position = ChartPositionForSales(sales, chartType);
 }
 

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace Gantry {
@@ -176,8 +178,13 @@ void Model::Draw(const float world[16]) {
         const float w = c[0] * m[3] + c[1] * m[7] + c[2] * m[11] + m[15];
         scratch.push_back({mesh.Get(), z / w});
     }
+    // A centre on the eye plane (z = w = 0) has no depth: it is drawn last, and
+    // the sort keeps a strict order instead of meeting a NaN it cannot rank.
+    auto key = [](float depth) {
+        return std::isnan(depth) ? -std::numeric_limits<float>::infinity() : depth;
+    };
     std::sort(scratch.begin() + std::ptrdiff_t(base), scratch.end(),
-              [](const DepthEntry& a, const DepthEntry& b) { return a.depth > b.depth; });
+              [&key](const DepthEntry& a, const DepthEntry& b) { return key(a.depth) > key(b.depth); });
     // Nested draws may grow the scratch: walk it by index.
     for (size_t i = base; i < base + meshes_.size(); ++i) DepthScratch()[i].mesh->Draw(world);
     scratch.resize(base);

@@ -68,6 +68,18 @@ TEST_F(EventBusTest, OneShotRemovedByAnEarlierCallbackIsNotCalled) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:hint:0"}));
 }
 
+// Once per entry: subscribed twice, called twice by the next post, and by no
+// later one.
+TEST_F(EventBusTest, OneShotSubscribedTwiceIsCalledOncePerEntry) {
+    BusRecorder a(log, "a"), b(log, "b");
+    bus.AddOneShotListener(&a, "x");
+    bus.AddOneShotListener(&b, "x");
+    bus.AddOneShotListener(&a, "x");
+    bus.Post("x", 1);
+    bus.Post("x", 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:x:1", "b:x:1", "a:x:1"}));
+}
+
 TEST_F(EventBusTest, OneShotResubscribingItselfIsRemovedAgain) {
     BusRecorder a(log, "a");
     a.onEvent = [&] { bus.AddOneShotListener(&a, "x"); };

@@ -123,8 +123,14 @@ public:
     bool IsStartScreenOpen() override { return false; }
     intptr_t GetTopController() override { return 0; }
     void OnPurchasesRestored() override { ++restores; }
-    void OnLoadStarted() override { ++loadsStarted; }
-    void OnGameLoaded() override { ++gamesLoaded; }
+    void OnLoadStarted() override {
+        ++loadsStarted;
+        loadSteps.push_back("started");
+    }
+    void OnGameLoaded() override {
+        ++gamesLoaded;
+        loadSteps.push_back("loaded");
+    }
     void OnTutorialStep(int32_t) override {}
 
     int returns = 0, shopCloses = 0, restores = 0, loadsStarted = 0, gamesLoaded = 0;
@@ -132,6 +138,7 @@ public:
     bool applyEvents = true;
     bool hireTimersRunning = true;
     std::vector<size_t> starterShown;
+    std::vector<std::string> loadSteps;
     std::vector<HubPopupRequest> popups;
     std::vector<std::string> chartEvents;
     std::vector<MusicianHandle*> chartEventMusicians;

@@ -121,6 +121,8 @@ public:
 
     // ---- what other screens read ----
     const std::string& GetLastHintName() const { return lastHintName_; }
+    // 1 once a timed sale has warned that it ends within ten minutes.
+    int32_t GetOfferWarning() const { return offerWarning_; }
     bool IsDismissed() const { return dismissed_; }
     HintSecondaryAction GetSecondaryAction() const { return secondaryAction_; }
     bool IsPointing() const { return targetButton_.Get() != nullptr; }
@@ -135,7 +137,10 @@ public:
                           const std::string& songName) override;
 
     // ---- IHintController (the rules back end) ----
-    void SetOfferWarning(const std::string& itemName) override { SetSpecialItem(itemName); }
+    void SetOfferWarning(const std::string& itemName) override {
+        SetSpecialItem(itemName);
+        offerWarning_ = 1;
+    }
     void SetSpecialOffer(const std::string& itemName, int32_t hours) override { SetItem(itemName, hours); }
     bool HasTranslation(const std::string& key) override;
 
@@ -191,6 +196,7 @@ private:
     HintSecondaryAction secondaryAction_ = HintSecondaryAction::None;
     bool dismissed_ = false;
     std::string lastHintName_;
+    int32_t offerWarning_ = 0;
     std::string preparedEventText_;
     // Sounds the slide-in plays after the hint's delay.
     int32_t pendingSounds_[2] = {-1, -1};

@@ -89,13 +89,16 @@ TEST(BandModelCalls, SongSettingsArgumentsAndStatuses) {
 
 TEST(BandModelCalls, FailedAndUnansweredCallsCompleteWithStatus8) {
     ModelFixture f;
-    // An unknown script and one the back end takes without replying: the
-    // caller learns of both.
+    // An unknown script and one the back end takes without replying: neither
+    // is answered, and the caller sees that.
     for (const char* script : {"no_such_script", "song_complete_recording"}) {
         int replies = 0;
-        const bool answered = BandModelTestAccess::Call(
-            *f.model, script, "", [&](const ScriptReply& r) { replies += r.errorFlag; });
-        EXPECT_EQ(answered, std::string(script) == "no_such_script") << script;
+        testing::internal::CaptureStdout();
+        const bool answered =
+            BandModelTestAccess::Call(*f.model, script, "", [&](const ScriptReply&) { ++replies; });
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(answered) << script;
+        EXPECT_EQ(replies, 0) << script;
     }
 
     // A training of a musician the player does not own.

@@ -116,9 +116,10 @@ TEST(ChartStep, CollisionsBestPositionsAndInternationalScores) {
     EXPECT_NEAR(a->timeAtHighestPosition, 0.05f, 1e-5);
 }
 
-// Scores go to every enabled leaderboard service, not only the first one
-// registered (the online service registers before Game Center).
-TEST(ChartStep, ScoresReachEveryEnabledLeaderboard) {
+// Chart scores go to every enabled leaderboard service (the online service
+// registers before Game Center); the band's fame goes to the first one
+// registered only.
+TEST(ChartStep, ChartScoresReachEveryEnabledLeaderboardAndFameTheFirst) {
     // Declared first: they outlive the fixture, which resets the manager.
     ModelTesting::RecordingLeaderboard second("GameCenter"), disabled("Disabled");
     ModelFixture f;
@@ -137,7 +138,7 @@ TEST(ChartStep, ScoresReachEveryEnabledLeaderboard) {
 
     const std::vector<std::pair<std::string, int64_t>> expected{{"FANS", 1234}, {"INTERNATIONAL_CHARTS", 11}};
     EXPECT_EQ(f.leaderboard.scores, expected);
-    EXPECT_EQ(second.scores, expected);
+    EXPECT_EQ(second.scores, (std::vector<std::pair<std::string, int64_t>>{{"INTERNATIONAL_CHARTS", 11}}));
     EXPECT_TRUE(disabled.scores.empty());
 }
 

@@ -286,6 +286,25 @@ TEST_F(ModelEndToEnd, ASavedChartedSongIsOneRecordHoweverOftenItIsRead) {
     model->OnSongsCharted.RemoveListener(&charted, &Charted::On);
 }
 
+// A local slot is read at once, inside LoadGame; the hub still hears that
+// the load started before the loaded game is set up, since it resets itself
+// as a load starts. The refund check no back end answers is sent, printed as
+// unhandled and gets no reply: no server error.
+TEST_F(ModelEndToEnd, ALocalSlotLoadsAfterTheHubHeardItStart) {
+    server->GetPlayer().bandName = "Slot Two";
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+    server->GetPlayer().saveFileName.clear();
+    server->GetPlayer().bandName.clear();
+    ModelTesting::BusRecorder bus({"serverError"});
+    testing::internal::CaptureStdout();
+    model->LoadGame(2, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server->GetPlayer().bandName, "Slot Two");
+    EXPECT_EQ(hub.loadSteps, (std::vector<std::string>{"started", "loaded"}));
+    EXPECT_NE(printed.find("Unhandled script call: check_for_refund\n"), std::string::npos) << printed;
+    EXPECT_EQ(bus.Count("serverError"), 0);
+}
+
 // A contact's hire countdown runs on the idle hub and stands still while a
 // screen holds it (the band manager, while it shows the contacts).
 TEST_F(ModelEndToEnd, HireCountdownsStandStillWhileTheHubHoldsThem) {

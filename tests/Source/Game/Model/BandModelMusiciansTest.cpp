@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/State/PlayerState.h"
+#include "engine/core/Debug.h"
 #include "tests/Source/Game/ModelFakes.h"
 
 namespace Tunemoor {
@@ -45,6 +47,68 @@ TEST(BandModelMusicians, StarterBandThenBandHandlesFromThePlayer) {
     }
     EXPECT_FALSE(f.model->IsBandFull());
     EXPECT_FALSE(f.model->IsBasementFull());
+}
+
+// A swap reuses the band member's handle for the lounge musician: the handle
+// takes the newcomer's look too, so the studio builds the newcomer's actor.
+TEST(BandModelMusicians, SwappedInMusicianBringsItsOwnLook) {
+    ModelFixture f;
+    PlayerState& player = f.server->GetPlayer();
+    MusicianRecord* leaving = Own(player.band, "Zeke Zodiac");
+    Own(player.band, "Con Kwest");
+    MusicianRecord* entering = Own(player.vipLounge, "Kiki Steelcap");
+    ASSERT_NE(leaving->sprite, entering->sprite);
+    f.model->PollEnergy();
+    MusicianHandle* handle = f.model->FindBandMemberById(leaving->spriteId);
+    ASSERT_NE(handle, nullptr);
+    handle->LoadTexture();
+    ASSERT_EQ(handle->texture, &MusicianTextureSlot::ForSprite(leaving->sprite));
+
+    f.model->SwapBandMember(leaving->spriteId, entering->spriteId);
+    EXPECT_EQ(f.model->FindBandMemberById(entering->spriteId), handle);
+    EXPECT_EQ(handle->name, "Kiki Steelcap");
+    EXPECT_EQ(handle->texture, &MusicianTextureSlot::ForSprite(entering->sprite));
+    // The lounge's handles come with their looks loaded.
+    ASSERT_EQ(f.model->GetRoster().size(), 1u);
+    EXPECT_EQ(f.model->GetRoster()[0]->texture, &MusicianTextureSlot::ForSprite(leaving->sprite));
+}
+
+// A second start while an audition runs gets no answer from the back end:
+// no server error is shown; the screen is still told it did not start.
+TEST(BandModelMusicians, AuditionStartedTwiceIsNoServerError) {
+    ModelFixture f;
+    f.server->SetStat("cash", 1000000);
+    ModelTesting::BusRecorder bus({"serverError"});
+    struct Result {
+        std::vector<int> statuses;
+        void On(const std::vector<MusicianHandle*>&, BandModel*, int status) { statuses.push_back(status); }
+    } result;
+    f.model->StartAudition(0, BandModel::AuditionCompletion(&result, &Result::On));
+    const int32_t cash = f.server->GetStat("cash");
+    f.model->StartAudition(1, BandModel::AuditionCompletion(&result, &Result::On));
+    EXPECT_EQ(result.statuses, (std::vector<int>{kModelStatusOk, kModelStatusFailed}));
+    EXPECT_EQ(bus.Count("serverError"), 0);
+    EXPECT_EQ(f.server->GetStat("audition_type"), 0);
+    EXPECT_EQ(f.server->GetStat("cash"), cash);
+}
+
+// With the starting debug mask (12) the add-song reply (bit 4) is printed to
+// the console in every build, and never into the debug log; bit 2 logs stay
+// quiet.
+TEST(BandModelMusicians, RepliesUnderTheDebugMaskGoToTheConsoleOnly) {
+    ModelFixture f;
+    ASSERT_EQ(BandModel::DebugMask(), 12);
+    static std::string logged;
+    logged.clear();
+    const Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { logged += text; });
+    testing::internal::CaptureStdout();
+    f.model->AddSong(BandModel::SongCompletion());
+    f.model->SetBasementViewed("Nobody");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(printed.rfind("<reply><scripts><run status=\"ok\">", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("<reply>", 1), std::string::npos) << printed;
+    EXPECT_EQ(logged.find("<reply>"), std::string::npos) << logged;
 }
 
 TEST(BandModelMusicians, RosterSortedStablyByCost) {
@@ -163,9 +227,11 @@ TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
     ModelTesting::ModelFixture f;
     struct Done {
         std::vector<int> statuses;
+        std::vector<int32_t> values;
         std::string display;
-        void On(const std::string&, const std::string& d, int32_t, int status) {
+        void On(const std::string&, const std::string& d, int32_t value, int status) {
             statuses.push_back(status);
+            values.push_back(value);
             display = d;
         }
     } done;
@@ -178,8 +244,10 @@ TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
     const StoreItemDef& item = StoreCatalogue::GetItemTable()[0];
     f.model->PurchaseItem(item.name, BandModel::PurchaseCompletion(&done, &Done::On));
     f.model->PurchaseItem("no_such_item", BandModel::PurchaseCompletion(&done, &Done::On));
-    EXPECT_EQ(done.statuses, (std::vector<int>{kModelStatusOk, kModelStatusFailed}));
-    EXPECT_EQ(bought.count, 1);
+    // An unknown item is answered (an empty document, nothing bought): the
+    // call completes, with the value 0.
+    EXPECT_EQ(done.statuses, (std::vector<int>{kModelStatusOk, kModelStatusOk}));
+    EXPECT_EQ(done.values, (std::vector<int32_t>{1, 0}));
 }
 
 }  // namespace

@@ -59,16 +59,20 @@ TEST_F(RulesAuditionTest, StartingChargesTheDiscountedCostAndUnlocksTrainings) {
     EXPECT_EQ(Stat("ac_training_types"), 5);
 }
 
-TEST_F(RulesAuditionTest, RefusalsAnswerAndChangeNothing) {
+TEST_F(RulesAuditionTest, RefusalsChangeNothing) {
     ASSERT_EQ(Run("start_audition", "{\"index\":1}").status, "ok");
     const int32_t cash = Stat("cash");
-    // A second start while one runs: answered, nothing changes.
+    const size_t saves = store.saves.size();
+    // A second start while one runs: no answer, nothing changes.
     Result again = Run("start_audition", "{\"index\":0}");
-    EXPECT_EQ(again.replies, 1);
-    EXPECT_NE(again.status, "ok");
+    EXPECT_TRUE(again.handled);
+    EXPECT_EQ(again.replies, 0);
     EXPECT_EQ(Stat("cash"), cash);
     EXPECT_EQ(Stat("audition_type"), 1);
+    EXPECT_EQ(store.saves.size(), saves);
 
+    // No campaign at that index, or no index that names one: a failure,
+    // nothing read past the table.
     server->SetStat("audition_type", -1);
     for (const char* args :
          {"{\"index\":6}", "{\"index\":-1}", "{\"index\":\"x\"}", "{\"index\":99999999999}"}) {
@@ -76,9 +80,11 @@ TEST_F(RulesAuditionTest, RefusalsAnswerAndChangeNothing) {
         EXPECT_EQ(r.replies, 1) << args;
         EXPECT_NE(r.status, "ok") << args;
     }
+    // Hurrying with no audition running: no answer.
     Result hurry = Run("hurry_audition");
-    EXPECT_EQ(hurry.replies, 1);
-    EXPECT_NE(hurry.status, "ok");
+    EXPECT_TRUE(hurry.handled);
+    EXPECT_EQ(hurry.replies, 0);
+    EXPECT_EQ(store.saves.size(), saves);
 
     server->SetStat("cash", 2999);
     Result poor = Run("start_audition", "{\"index\":0}");
@@ -188,9 +194,11 @@ TEST_F(RulesAuditionTest, SetBasementViewed) {
     EXPECT_EQ(r.status, "ok") << r.text;
     EXPECT_EQ(server->GetPlayer().vipLounge[0]->viewed, 1);
     EXPECT_NE(r.text.find("Zeke Zodiac"), std::string::npos);
+    // A name the lounge does not hold: an empty result, nothing marked.
     Result missing = Run("set_basement_viewed", "{\"name\":\"Nobody\"}");
     EXPECT_EQ(missing.replies, 1);
-    EXPECT_NE(missing.status, "ok");
+    EXPECT_EQ(missing.status, "ok");
+    EXPECT_EQ(missing.text, "<reply><scripts><run status=\"ok\"><result></result></run></scripts></reply>");
 }
 
 }  // namespace

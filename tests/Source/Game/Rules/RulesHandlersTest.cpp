@@ -109,6 +109,65 @@ TEST(RulesHandlers, SetTutorialFlag) {
     EXPECT_EQ(f.server->GetStat("tutorial2"), 15);
 }
 
+// Any stat name but "tutorial", the empty one too, ORs the flag into
+// "tutorial2"; without a whole-number flag nothing is overwritten.
+TEST(RulesHandlers, SetTutorialFlagEdges) {
+    struct Case {
+        const char* args;
+        int32_t tutorial;
+        int32_t tutorial2;
+    } cases[] = {
+        {"{\"flag\":16,\"stat\":\"\"}\n", 9, 19},
+        {"{\"flag\":16}\n", 9, 19},
+        {"{\"flag\":16,\"stat\":7}\n", 9, 19},
+        {"{\"stat\":\"tutorial\"}\n", 9, 3},
+        {"{\"flag\":\"5\",\"stat\":\"tutorial\"}\n", 9, 3},
+        {"{\"flag\":1.5,\"stat\":\"tutorial\"}\n", 9, 3},
+        {"{\"flag\":99999999999,\"stat\":\"tutorial2\"}\n", 9, 3},
+    };
+    for (const Case& c : cases) {
+        RulesFixture f;
+        f.server->SetStat("tutorial", 9);
+        f.server->SetStat("tutorial2", 3);
+        auto r = f.Run("set_tutorial_flag", c.args);
+        EXPECT_EQ(r.status, "ok") << c.args;
+        EXPECT_EQ(r.resultName, "result") << c.args;
+        EXPECT_EQ(f.server->GetStat("tutorial"), c.tutorial) << c.args;
+        EXPECT_EQ(f.server->GetStat("tutorial2"), c.tutorial2) << c.args;
+    }
+}
+
+// Choosing again mid-song deletes the records the song in progress points
+// at: the song forgets them, and closing its phases reads no freed record.
+TEST(RulesHandlers, ChoosingTheBandAgainMidSongLeavesNoDanglingMusician) {
+    RulesFixture f;
+    ASSERT_EQ(f.Run("choose_starter_band",
+                    "{\"name1\":\"Zeke Zodiac\",\"name2\":\"Con Kwest\",\"name3\":\"Cass Single\","
+                    "\"name4\":\"Mimi Shriek\"}\n")
+                  .status,
+              "ok");
+    const MusicianRecord* writer = f.server->GetPlayer().band[0];
+    f.server->SetStat("mixingdesk", 0);
+    f.Run("add_song");
+    f.Run("set_song_settings",
+          R"({"name":"Tune","genre":"Rock","record_label":"Self publish","lyrical_style":"Love"})");
+    const std::string args =
+        R"({"musician_id_1":")" + std::to_string(writer->spriteId) + R"(","phase_1":"writing"})";
+    ASSERT_EQ(f.Run("song_record_phases", args.c_str()).status, "ok");
+    f.server->RecordSoloResult(0, 5.0f, 0, writer->name);
+    ASSERT_EQ(f.server->GetSongWork().slots[0].musician, writer);
+    ASSERT_EQ(f.server->GetSongWork().challenges.size(), 1u);
+
+    f.server->SetStat("default_band", 0);
+    ASSERT_EQ(f.Run("choose_starter_band", "{\"name1\":\"Kiki Steelcap\"}\n").status, "ok");
+    const SongWork& song = f.server->GetSongWork();
+    for (const PhaseSlot& slot : song.slots) EXPECT_EQ(slot.musician, nullptr);
+    EXPECT_EQ(song.challenges[0].musician, nullptr);
+    EXPECT_EQ(song.challenges[0].points, 5.0f);
+    auto r = f.Run("song_complete_phases", R"({"phase_1":"writing"})");
+    EXPECT_EQ(r.status, "ok");
+}
+
 TEST(RulesHandlers, LyricalStylesFollowUnlocks) {
     RulesFixture f;
     auto r = f.Run("list_lyrical_styles");

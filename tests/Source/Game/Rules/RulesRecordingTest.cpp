@@ -114,9 +114,37 @@ TEST(RulesRecording, UnknownPhaseOrMusicianFailsAndChangesNothing) {
         EXPECT_EQ(f.server->GetStat("musiciansplaying"), 0) << args;
         EXPECT_TRUE(f.songModel.pending.empty()) << args;
     }
-    for (const char* args : {R"({"phase_1":"writing"})", R"({"phase_1":"horns"})"}) {
-        EXPECT_NE(f.Run("song_complete_phases", args).errorFlag, 0) << args;
-    }
+    // A phase the song was not prepared with has no slot to close.
+    EXPECT_NE(f.Run("song_complete_phases", R"({"phase_1":"horns"})").errorFlag, 0);
+}
+
+// A prepared phase nobody played is closed like the others: penalised, its
+// drink counted, and no quest credited to a musician it does not have.
+TEST(RulesRecording, CompletePhasesClosesAPhaseNobodyPlayed) {
+    RulesFixture f;
+    MusicianRecord* m = Hire(*f.server, "Zeke Zodiac");
+    Hire(*f.server, "Con Kwest");
+    Hire(*f.server, "Tiny Huge");
+    StartRockSong(f);
+    m->energy = 7.0f;
+    ActiveQuests quests;
+    quests.Activate(f.server->GetPlayer(), {"quest_billy_auteur", "quest_willie_drinks"});
+    f.server->SetStat("quest_billy_auteur", 1);
+    ASSERT_EQ(
+        f.Run("song_record_phases", (R"({"musician_id_1":")" + IdOf(m) + R"(","phase_1":"polish"})").c_str())
+            .errorFlag,
+        0);
+    SongWork& song = f.server->GetSongWork();
+    for (PhaseSlot& slot : song.slots) slot.drinkGiven = 1;
+    song.slots[0].total = 50.0f;  // "writing": prepared, never played
+    auto r = f.Run("song_complete_phases", R"({"phase_1":"writing","phase_2":"guitar","phase_3":"singer"})");
+    EXPECT_EQ(r.replies, 1);
+    EXPECT_EQ(r.status, "ok");
+    EXPECT_EQ(f.server->GetStat("musiciansplaying"), 0);
+    EXPECT_EQ(song.slots[0].total, 0.0f);                    // start energy 0, "zeroPenalty" 0
+    EXPECT_EQ(f.server->GetStat("quest_willie_drinks"), 1);  // three drinks, "mixingdesk" 0
+    // The guitar phase nobody played is not the (missing) writer's.
+    EXPECT_EQ(f.server->GetStat("quest_billy_auteur"), 0);
 }
 
 TEST(RulesRecording, CompletePhasesPenalisesAPhaseStartedWithoutEnergy) {

@@ -78,7 +78,7 @@ protected:
     ItemReplies replies;
 };
 
-TEST_F(RulesStoreTest, EveryCashPurchaseIsChargedOnceAndOwnedSkinsAreEquippedFree) {
+TEST_F(RulesStoreTest, EveryItemIsChargedOnceAndOwnedSkinsAreEquippedFree) {
     Buy("the_leaker");  // spa level 1, 500
     ASSERT_EQ(replies.replies.size(), 1u);
     EXPECT_EQ(replies.replies[0].result, 1);
@@ -86,33 +86,43 @@ TEST_F(RulesStoreTest, EveryCashPurchaseIsChargedOnceAndOwnedSkinsAreEquippedFre
     EXPECT_EQ(Stat("cash"), 999500);
     EXPECT_EQ(Stat("recspalevel"), 1);
     EXPECT_EQ(Stat("cash_spent"), 500);
-    Buy("the_leaker");  // a second purchase pays again
-    EXPECT_EQ(Stat("cash"), 999000);
+    // Bought twice, charged once; the second grant still applies the item.
+    server.SetStat("recspalevel", 0);
+    Buy("the_leaker");
+    EXPECT_EQ(Stat("cash"), 999500);
+    EXPECT_EQ(Stat("recspalevel"), 1);
+    EXPECT_EQ(replies.replies.back().result, 1);
 
     Buy("astroblaster");  // guitar skin 2, 10,000
-    EXPECT_EQ(Stat("cash"), 989000);
+    EXPECT_EQ(Stat("cash"), 989500);
     EXPECT_EQ(Stat("guitar_skin"), 2);
     EXPECT_EQ(Stat("ac_instrument"), 1);
     EXPECT_EQ(server.GetPlayer().purchases.count("astroblaster"), 1u);
     Buy("guitar1");  // the starting skin: owned, selecting it costs nothing
     Buy("astroblaster");
-    EXPECT_EQ(Stat("cash"), 989000);
+    EXPECT_EQ(Stat("cash"), 989500);
     EXPECT_EQ(Stat("guitar_skin"), 2);
     EXPECT_EQ(replies.replies.back().result, 1);
     EXPECT_FALSE(f.store.saves.empty());
 }
 
+// An unknown item is answered with an empty document and result 0; an
+// unaffordable one with a failure; neither changes anything.
 TEST_F(RulesStoreTest, UnknownAndUnaffordableItemsAreRefusedWithoutChange) {
     server.SetStat("cash", 400);
-    for (const char* name : {"no_such_item", "", "astroblaster", "the_leaker"}) {
+    struct Case {
+        const char* name;
+        int errorFlag;
+    } cases[] = {{"no_such_item", 0}, {"", 0}, {nullptr, 0}, {"astroblaster", 1}, {"the_leaker", 1}};
+    for (const Case& c : cases) {
+        const std::string what = c.name ? c.name : "(null)";
         replies.replies.clear();
-        Buy(name);
-        ASSERT_EQ(replies.replies.size(), 1u) << name;
-        EXPECT_EQ(replies.replies[0].result, 0) << name;
-        EXPECT_EQ(replies.replies[0].errorFlag, 1) << name;
+        server.PurchaseItem(c.name, replies.Delegate());
+        ASSERT_EQ(replies.replies.size(), 1u) << what;
+        EXPECT_EQ(replies.replies[0].result, 0) << what;
+        EXPECT_EQ(replies.replies[0].errorFlag, c.errorFlag) << what;
+        if (c.errorFlag == 0) EXPECT_EQ(replies.replies[0].text, "") << what;
     }
-    server.PurchaseItem(nullptr, replies.Delegate());
-    EXPECT_EQ(replies.replies.back().result, 0);
     EXPECT_EQ(Stat("cash"), 400);
     EXPECT_EQ(Stat("guitar_skin"), 1);  // the starting skin
     EXPECT_EQ(Stat("recspalevel"), 0);
@@ -387,28 +397,32 @@ void UntilAnswered(LocalScriptServer& server) {
     EXPECT_FALSE(server.IsGiftCodeRequestPending());
 }
 
-TEST_F(RulesStoreTest, GiftCodesTravelInTheQueryAndSaveOnlyWhenAccepted) {
-    {
-        GiftService service(200);
-        RulesFixture::Result r = f.Run("use_gift_code", R"({"id":"AB 1&x=y"})");
-        EXPECT_EQ(r.status, "ok");
+// No reply, ever; the state is saved once the request is sent, and the
+// service's answer, whatever it is, changes nothing.
+TEST_F(RulesStoreTest, GiftCodesTravelInTheQueryWithoutReplyAndSaveOnSending) {
+    struct Case {
+        int status;
+        const char* args;
+        const char* query;
+    } cases[] = {
+        {200, R"({"id":"AB 1&x=y"})", "GET /gifts?code=AB%201%26x%3Dy HTTP/1.1"},
+        {404, R"({"id":"WRONG"})", "GET /gifts?code=WRONG HTTP/1.1"},
+        {200, R"({"id":""})", "GET /gifts?code= HTTP/1.1"},
+        {200, R"({"id":7})", "GET /gifts?code= HTTP/1.1"},
+    };
+    for (const Case& c : cases) {
+        GiftService service(c.status);
         const size_t saves = f.store.saves.size();
+        RulesFixture::Result r = f.Run("use_gift_code", c.args);
+        EXPECT_TRUE(r.handled) << c.args;
+        EXPECT_EQ(r.replies, 0) << c.args;
+        EXPECT_EQ(f.store.saves.size(), saves + 1) << c.args;
         UntilAnswered(server);
         const std::string request = service.Request();
-        EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /gifts?code=AB%201%26x%3Dy HTTP/1.1");
-        EXPECT_EQ(request.find("Content-Length"), std::string::npos);
-        EXPECT_EQ(f.store.saves.size(), saves + 1);
+        EXPECT_EQ(request.substr(0, request.find("\r\n")), c.query) << c.args;
+        EXPECT_EQ(request.find("Content-Length"), std::string::npos) << c.args;
+        EXPECT_EQ(f.store.saves.size(), saves + 1) << c.args;
     }
-    {
-        GiftService service(404);
-        f.Run("use_gift_code", R"({"id":"WRONG"})");
-        const size_t saves = f.store.saves.size();
-        UntilAnswered(server);
-        EXPECT_NE(service.Request().find("code=WRONG"), std::string::npos);
-        EXPECT_EQ(f.store.saves.size(), saves);
-    }
-    EXPECT_NE(f.Run("use_gift_code", R"({"id":""})").status, "ok");
-    EXPECT_NE(f.Run("use_gift_code", R"({"id":7})").status, "ok");
 }
 
 }  // namespace

@@ -38,28 +38,25 @@ TEST(ScriptDispatch, NamesMatchIgnoringCaseOnlyAtTheirLength) {
         EXPECT_EQ(r.text, kEmptyResult) << name;
         EXPECT_EQ(r.errorFlag, 0);
     }
-    for (const char* name : {"energy_poll ", "energy_pol", "", "energy_poll\t"}) {
-        auto r = f.Run(name);
-        EXPECT_FALSE(r.handled) << name;
-        EXPECT_EQ(r.replies, 1) << name;
-        EXPECT_EQ(r.errorFlag, 1);
-        EXPECT_NE(r.status, "ok");
-    }
 }
 
-TEST(ScriptDispatch, UnknownScriptIsAnsweredWithAFailure) {
+// A name the back end does not know: one line on standard output (not the
+// debug log), false, and no reply at all.
+TEST(ScriptDispatch, UnknownScriptGetsNoReply) {
     RulesFixture f;
-    static std::string printed;
-    printed.clear();
-    const Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
-    auto r = f.Run("check_for_refund");
-    Gantry::SetDebugSink(previous);
-    EXPECT_FALSE(r.handled);
-    EXPECT_EQ(printed, "Unhandled script call: check_for_refund\n");
-    ASSERT_EQ(r.replies, 1);
-    EXPECT_EQ(r.errorFlag, 1);
-    EXPECT_EQ(r.status, "error");
-    EXPECT_EQ(r.resultName, "");
+    static std::string logged;
+    logged.clear();
+    for (const char* name : {"check_for_refund", "energy_poll ", "energy_pol", "", "energy_poll\t"}) {
+        const Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { logged += text; });
+        testing::internal::CaptureStdout();
+        auto r = f.Run(name);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        Gantry::SetDebugSink(previous);
+        EXPECT_FALSE(r.handled) << name;
+        EXPECT_EQ(r.replies, 0) << name;
+        EXPECT_EQ(printed, std::string("Unhandled script call: ") + name + "\n");
+    }
+    EXPECT_EQ(logged, "");
 }
 
 TEST(ScriptDispatch, SongCompleteRecordingIsAcceptedWithoutReply) {
@@ -87,53 +84,45 @@ TEST(ScriptDispatch, ContextWordsComeBackWithTheReply) {
     EXPECT_EQ(catcher.b, 22);
 }
 
-// Arguments that do not parse, have the wrong type or name nothing refuse the
-// call and leave the state as it was.
-TEST(ScriptDispatch, BadArgumentsGiveAFailureAndChangeNothing) {
+// Argument text that does not parse, and members of the wrong type, read as
+// their defaults: the call runs and is answered "ok". Handlers that find
+// nothing under the defaults still refuse.
+TEST(ScriptDispatch, BadArgumentsReadAsTheirDefaults) {
+    // Deep enough to refuse, short enough to be read.
+    std::string nested = "{\"name1\":";
+    nested.append(60000, '[');
     struct Case {
         const char* script;
-        const char* args;
+        std::string args;
+        const char* status;
+        size_t band;  // band size afterwards
     } cases[] = {
-        {"choose_starter_band", "{\"name1\":"},
-        {"choose_starter_band", "[1,2]\n"},
-        {"choose_starter_band", "{\"name1\":5,\"name2\":\"Zeke Zodiac\"}\n"},
-        {"choose_starter_band", "{} trailing"},
-        {"set_tutorial_flag", "{\"flag\":\"5\",\"stat\":\"tutorial\"}\n"},
-        {"set_tutorial_flag", "{\"flag\":99999999999,\"stat\":\"tutorial\"}\n"},
-        {"set_tutorial_flag", "{\"flag\":1.5,\"stat\":\"tutorial\"}\n"},
-        {"set_tutorial_flag", "{\"stat\":\"tutorial\"}\n"},
-        {"set_tutorial_flag", "{\"flag\":3,\"stat\":7}\n"},
-        {"increment_stat", "{\"challenge\":false,\"delta\":\"3\",\"stat\":\"cash\"}\n"},
-        {"increment_stat", "{\"challenge\":\"yes\",\"delta\":3,\"stat\":\"cash\"}\n"},
-        {"increment_stat", "{\"challenge\":false,\"delta\":1e300,\"stat\":\"cash\"}\n"},
-        {"increment_stat", "{\"challenge\":false,\"delta\":3}\n"},
-        {"increment_stat", "{\"delta\":3,\"stat\":{\"a\":1}}\n"},
-        {"get_muso_info", "{\"id\":\"4242\"}\n"},
-        {"get_muso_info", "{\"id\":19}\n"},
-        {"public_check", "{\"name\":[\"a\"]}\n"},
+        {"choose_starter_band", "{\"name1\":", "ok", 4},
+        {"choose_starter_band", "[1,2]\n", "ok", 4},
+        {"choose_starter_band", "{\"name1\":5,\"name2\":\"Zeke Zodiac\"}\n", "ok", 4},
+        {"choose_starter_band", "{} trailing", "ok", 4},
+        {"choose_starter_band", nested, "ok", 4},
+        {"increment_stat", "{\"challenge\":false,\"delta\":3}\n", "error", 0},
+        {"increment_stat", "{\"delta\":3,\"stat\":{\"a\":1}}\n", "error", 0},
+        {"get_muso_info", "{\"id\":\"4242\"}\n", "error", 0},
+        {"get_muso_info", "{\"id\":19}\n", "error", 0},
+        {"public_check", "{\"name\":[\"a\"]}\n", "ok", 0},
     };
     for (const Case& c : cases) {
         RulesFixture f;
-        const auto statsBefore = f.server->GetPlayer().stats;
-        auto r = f.Run(c.script, c.args);
-        EXPECT_TRUE(r.handled) << c.script << " " << c.args;
-        EXPECT_EQ(r.replies, 1) << c.args;
-        EXPECT_EQ(r.errorFlag, 1) << c.args;
-        EXPECT_EQ(r.status, "error") << c.args;
-        EXPECT_TRUE(f.server->GetPlayer().band.empty()) << c.args;
-        EXPECT_EQ(f.server->GetPlayer().stats, statsBefore) << c.args;
-        EXPECT_TRUE(f.server->GetPendingRewards().empty()) << c.args;
-        EXPECT_TRUE(f.store.saves.empty()) << c.args;
+        auto r = f.Run(c.script, c.args.c_str());
+        const std::string what = std::string(c.script) + " " + c.args.substr(0, 40);
+        EXPECT_TRUE(r.handled) << what;
+        EXPECT_EQ(r.replies, 1) << what;
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(f.server->GetPlayer().band.size(), c.band) << what;
     }
-}
-
-TEST(ScriptDispatch, DeeplyNestedArgumentsAreRefused) {
+    // Names that are no text make musicians from the fallback template.
     RulesFixture f;
-    std::string args = "{\"name1\":";
-    args.append(100000, '[');
-    auto r = f.Run("choose_starter_band", args.c_str());
-    EXPECT_EQ(r.errorFlag, 1);
-    EXPECT_TRUE(f.server->GetPlayer().band.empty());
+    f.Run("choose_starter_band", "{\"name1\":5,\"name2\":\"Zeke Zodiac\"}\n");
+    ASSERT_EQ(f.server->GetPlayer().band.size(), 4u);
+    EXPECT_EQ(f.server->GetPlayer().band[0]->name, "Tiny Huge");
+    EXPECT_EQ(f.server->GetPlayer().band[1]->name, "Zeke Zodiac");
 }
 
 TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
@@ -271,10 +260,14 @@ TEST(ScriptDispatch, TextOverItsLimitIsRefused) {
         f.server->TakePendingRewards(taken);
         auto r = f.Run(c.script, c.args.c_str());
         const std::string what = std::string(c.script) + " " + c.args.substr(0, 40);
-        EXPECT_EQ(r.replies, 1) << what;
-        EXPECT_EQ(r.errorFlag, 1) << what;
-        EXPECT_NE(r.text.find("too long"), std::string::npos) << what;
-        EXPECT_LT(r.text.size(), 200u) << what;
+        // "use_gift_code" never answers.
+        const bool answers = std::string(c.script) != "use_gift_code";
+        EXPECT_EQ(r.replies, answers ? 1 : 0) << what;
+        if (answers) {
+            EXPECT_EQ(r.errorFlag, 1) << what;
+            EXPECT_NE(r.text.find("too long"), std::string::npos) << what;
+            EXPECT_LT(r.text.size(), 200u) << what;
+        }
         EXPECT_EQ(f.server->GetPlayer().stats, stats) << what;
         EXPECT_TRUE(f.server->GetPlayer().band.empty()) << what;
         EXPECT_EQ(f.server->GetSongWork().name, songName) << what;

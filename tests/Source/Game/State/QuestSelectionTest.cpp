@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
@@ -216,6 +218,28 @@ TEST(ChartCurves, ClimbChart) {
     player.ClimbChart(0, sales, position, 0);
     EXPECT_EQ(sales, 1000);
     EXPECT_EQ(position, 40);
+}
+
+// Climbs past the 32-bit range stop at its edge instead of wrapping round.
+TEST(ChartCurves, ClimbChartStaysInRange) {
+    PlayerState player;
+    struct Case {
+        int chartType;
+        int32_t sales;
+        int places;
+        int32_t expected;
+        int32_t position;
+    } cases[] = {
+        {3, 2000000000, 1000000, INT32_MAX, 1},  // rate -187500 per place
+        {3, INT32_MAX, 1, INT32_MAX, 1},
+        {0, 10000, -10000000, INT32_MIN, 40},  // rate -375, a fall
+    };
+    for (const Case& c : cases) {
+        int32_t sales = c.sales, position = 0;
+        player.ClimbChart(c.chartType, sales, position, c.places);
+        EXPECT_EQ(sales, c.expected) << c.chartType << " " << c.sales << " " << c.places;
+        EXPECT_EQ(position, c.position) << c.chartType << " " << c.sales << " " << c.places;
+    }
 }
 
 // A song climbs on its own chart, whatever chart the band releases into now.

@@ -74,8 +74,10 @@ TEST_F(Models, LoadModelChoosesTheReaderByExtension) {
 
 class OrderMesh : public Mesh {
 public:
-    OrderMesh(const char* name, float z, std::vector<std::string>* order) : Mesh(nullptr, AsciiString(name)), order_(order) {
+    OrderMesh(const char* name, float z, std::vector<std::string>* order, float x = 0.0f)
+        : Mesh(nullptr, AsciiString(name)), order_(order) {
         MeshNode node;
+        node.boxMin[0] = node.boxMax[0] = x;
         node.boxMin[2] = node.boxMax[2] = z;
         SetNodes(&node, 1);
     }
@@ -99,6 +101,25 @@ TEST_F(Models, MeshesDrawFarthestFirst) {
     ASSERT_EQ(order.size(), 1102u);
     EXPECT_EQ(order[0], "far");
     EXPECT_EQ(order[1], "near");
+}
+
+// With w taken from the centre's x, a centre at the origin has z = w = 0 and
+// no depth; those meshes come last and the others keep their order.
+TEST_F(Models, MeshesWithoutDepthDrawLast) {
+    MatrixStack::GetInstance().Reset();
+    std::vector<std::string> order;
+    SmartPtr<Model> model(new Model(AsciiString("m")));
+    for (int i = 0; i < 40; ++i) model->AddMesh(new OrderMesh("none", 0.0f, &order, 0.0f));
+    model->AddMesh(new OrderMesh("near", 2.0f, &order, 1.0f));
+    model->AddMesh(new OrderMesh("far", 5.0f, &order, 1.0f));
+    float world[16] = {};
+    world[3] = 1.0f;   // w = c.x
+    world[10] = 1.0f;  // z = c.z
+    model->Draw(world);
+    ASSERT_EQ(order.size(), 42u);
+    EXPECT_EQ(order[0], "far");
+    EXPECT_EQ(order[1], "near");
+    for (size_t i = 2; i < order.size(); ++i) EXPECT_EQ(order[i], "none") << i;
 }
 
 TEST_F(Models, SkeletonMatricesAndParents) {

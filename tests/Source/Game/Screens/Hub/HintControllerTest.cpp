@@ -546,6 +546,21 @@ TEST_F(Hints, TokensExpandAsATable) {
     EXPECT_EQ(controller->ExpandTokens("[BESTATTR]"), "LYRICS");
 }
 
+// A timed sale passing ten minutes left hands the controller its item and
+// raises the offer-warning flag the ending-offer hint is shown from.
+TEST_F(Hints, AnEndingSaleRaisesTheOfferWarning) {
+    RulesServices services = server->GetServices();
+    services.hints = controller;
+    server->SetServices(services);
+    if (server->GetTimedSaleNames().empty()) server->RegisterTimedStats();
+    EXPECT_EQ(controller->GetOfferWarning(), 0);
+    server->SetStat("inap_drinks_01_sale", 600500);
+    server->Update(1.0f);
+    EXPECT_EQ(server->GetStat("inap_drinks_01_sale"), 599500);
+    EXPECT_EQ(controller->GetOfferWarning(), 1);
+    EXPECT_EQ(controller->GetTokens().itemName, "inap_drinks_01");
+}
+
 TEST_F(Hints, FormatTextFillsSongAndGenreAndRestoresTheValues) {
     controller->SetMusician(nullptr);
     const std::string text = controller->FormatText("viralHit", model->GetBand().front(), "Polish", "my song");

@@ -5,14 +5,17 @@
 
 #include <memory>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
+#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/TextFormat.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/ModelSaveHost.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -206,6 +209,25 @@ TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreI
     EXPECT_EQ(Tickers().FindTicker(seven[5])->pendingBursts, 0);
     EXPECT_EQ(Tickers().CountQueued(), 0u);
     EXPECT_EQ(Tickers().GetActive().size(), 5u);
+}
+
+// A local slot is read at once, inside the model's load: the hub's reset
+// for the starting load comes first, and the tickers the loaded songs get
+// stay.
+TEST_F(SalesTickersTest, ALocalSlotLoadKeepsTheTickersOfItsChartedSongs) {
+    GameTesting::ModelSaveHost host;
+    GameServices::SetSaveHost(&host);
+    model->RequestContentLists(BandModel::ListsCompletion());
+    ASSERT_NE(ReleaseSongThroughScripts("Slot Song"), nullptr);
+    ASSERT_FALSE(model->GetChartedSongs().empty());
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+    server->GetPlayer().saveFileName.clear();
+
+    model->LoadGame(2, 0);
+    GameServices::SetSaveHost(nullptr);
+    ASSERT_FALSE(model->GetChartedSongs().empty()) << "the slot's charted song did not load";
+    for (const SongRecord* song : model->GetChartedSongs())
+        EXPECT_NE(Tickers().FindTicker(song), nullptr) << "\"" << song->name << "\" has no ticker";
 }
 
 TEST_F(SalesTickersTest, EventIconsStopAtSixOfAKind) {

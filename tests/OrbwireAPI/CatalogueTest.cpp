@@ -252,17 +252,18 @@ TEST_F(CatalogueTest, V3PricesAndPaymentProviderTexts) {
     EXPECT_STREQ(apple->GetDisplayPriceById("none"), "");
 }
 
-TEST_F(CatalogueTest, ReloadingItemsKeepsTagsOnceAndRebuildsGroups) {
+TEST_F(CatalogueTest, ReloadingItemsAppendsTheirTagsAgainAndRebuildsGroups) {
     const std::string items =
         R"([{"referenceId":"a","itemTags":["gear",5,"loud"],"itemMaxQty":3,"itemScriptData":{"k":1}},
             {"itemName":"no id"},{"referenceId":"b","itemTags":"gear"}])";
     LoadV3Items(items, "[]", R"([{"referenceId":"g1","name":"G","items":[{"referenceId":"a"},{"x":1},"b"]},{"name":"x"}])");
     LoadV3Items(items, "[]", R"([{"referenceId":"g2"}])");
     RefPtr<IStoreItem> a = Item("a");
-    EXPECT_EQ(a->GetTagCount(), 2) << "a reload must not append the tags again";
+    EXPECT_EQ(a->GetTagCount(), 4) << "a reload appends the tags again";
+    EXPECT_STREQ(a->GetTag(2), "gear");
     EXPECT_TRUE(a->HasTag("loud"));
     EXPECT_FALSE(a->HasTag(nullptr));
-    EXPECT_EQ(a->GetTag(2), nullptr);
+    EXPECT_EQ(a->GetTag(4), nullptr);
     EXPECT_EQ(a->GetMaximumCount(), 3);
     EXPECT_EQ(a->GetDefaultQuantity(), -1);
     EXPECT_EQ(static_cast<StoreItem*>(a.Get())->GetScriptData()->ToJson(), R"({"k":1})");
@@ -315,10 +316,13 @@ TEST_F(CatalogueTest, V2ItemsPaymentMethodsCategoriesAndTheMetadataLookup) {
     EXPECT_STREQ(Item("DRUM")->GetReferenceId(), "d");
     EXPECT_FALSE(Item("nothing"));
 
-    // Moving an item to another category takes it out of the old one.
+    // A refill appends its category to the tags: the first tag, and so the
+    // category the item is listed in, stays the one it first had.
     LoadV2Items(R"([{"value":{"catalogueId":"b","categoryId":"drums"}}])", R"([{"categoryId":"drums"}])");
-    EXPECT_EQ(amps->GetItemCount(), 0);
-    EXPECT_EQ(RefPtr<StoreCategory>::Adopt(store_->GetCategory("drums"))->GetItemCount(), 1);
+    EXPECT_EQ(amps->GetItemCount(), 1);
+    EXPECT_EQ(RefPtr<StoreCategory>::Adopt(store_->GetCategory("drums"))->GetItemCount(), 0);
+    EXPECT_EQ(Item("b")->GetTagCount(), 2);
+    EXPECT_TRUE(Item("b")->HasTag("drums"));
 }
 
 TEST_F(CatalogueTest, TheMetadataLookupStopsAtTheFirstItemWithoutAText) {

@@ -84,8 +84,12 @@ void Call(Orbwire::Client& client, Orbwire::User& user, uint8_t calls) {
             RefPtr<Orbwire::CloudObjects> objects =
                 RefPtr<Orbwire::CloudObjects>::Adopt(provider->GetCloudObjects(&user));
             if (!objects) break;
-            RefPtr<Orbwire::LocalDataStore> other =
-                RefPtr<Orbwire::LocalDataStore>::Adopt(objects->GetFriendObject(kFriendId, "profile"));
+            RefPtr<Orbwire::FriendUser> friendRecord = new Orbwire::FriendUser(&client);
+            RefPtr<Orbwire::Value> element = RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+            element->GetMemberByString("orbwireId")->SetAsString(kFriendId);
+            friendRecord->Fill(*element);
+            RefPtr<Orbwire::LocalDataStore> other = RefPtr<Orbwire::LocalDataStore>::Adopt(
+                objects->GetFriendObject(friendRecord.Get(), "profile"));
             int32_t ticket = 0;
             if (other) objects->RefreshObject(other.Get(), &ticket);
             RefPtr<Orbwire::LocalDataStore> own = RefPtr<Orbwire::LocalDataStore>::Adopt(objects->GetObject("profile"));

@@ -76,7 +76,8 @@ public:
     virtual User* GetUser() = 0;  // reference added
     virtual int32_t GetCurrencyById(const char* id) = 0;
     virtual int32_t GetCurrency(ICurrency* currency) = 0;
-    // The new balance; a change that would go below 0 is not made.
+    // The balance the view then shows; a change that would go below 0 is
+    // still sent, the service deciding on its own balance, but not shown.
     virtual int32_t ModifyCurrencyById(const char* id, int32_t delta) = 0;
     virtual int32_t ModifyCurrency(ICurrency* currency, int32_t delta) = 0;
 };

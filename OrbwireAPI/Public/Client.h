@@ -81,8 +81,10 @@ public:
     Settings();
     virtual void AddListener(ISettingsListener* l) { listeners_.Add(l); }
     virtual void RemoveListener(ISettingsListener* l) { listeners_.Remove(l); }
-    // Reference added; null until static data brought settings.
+    virtual void Update() {}
+    // Reference added; a null value until static data brought settings.
     virtual Value* GetValues();
+    virtual void Initialise() {}
     void Apply(const Value* settings);
 
 private:

@@ -18,6 +18,8 @@
 
 namespace Orbwire {
 
+class FriendUser;
+
 class Client;
 class CloudObjects;
 class TransactionGroup;
@@ -65,8 +67,9 @@ public:
     // The user's own object (tracked), reference added; null without an
     // account id or for an id the catalogue does not define.
     virtual LocalDataStore* GetObject(const char* objectId);
-    // Another player's object (not tracked), reference added.
-    virtual LocalDataStore* GetFriendObject(const char* ownerId, const char* objectId);
+    // Another player's object (not tracked), found by the record's
+    // "orbwireId"; reference added, null when the record has none.
+    virtual LocalDataStore* GetFriendObject(FriendUser* record, const char* objectId);
     virtual void RefreshObject(LocalDataStore* object, int32_t* ticket);
     virtual void UpdateObjects(LocalDataStore* const* objects, int32_t count, int32_t* ticket);
 

@@ -25,14 +25,27 @@ public:
     virtual const Value* GetData() const { return &data_; }
     virtual const std::string& GetPath() const { return path_; }
 
+    // Whether the last Load found the file but could not read it: its bytes
+    // were kept aside (GetDamagedCopy) before a save can write over them.
+    bool WasDamaged() const { return damaged_; }
+    // The path of the kept copy, "<path>.bad", or empty when none was kept.
+    const std::string& GetDamagedCopy() const { return damagedCopy_; }
+    // As much of the refused file's text as could be deciphered.
+    const std::string& GetDamagedText() const { return damagedText_; }
+
 protected:
     ~DataFile() override = default;
     // The whole file, or false; refuses files past the body limit.
     bool ReadWhole(const std::string& path, std::string& bytes) const;
+    // Keeps the refused bytes as "<path>.bad" and says which file it was.
+    void KeepDamaged(const std::string& bytes, const char* reason, std::string text);
 
     Client* client_;
     Value data_;
     std::string path_;
+    bool damaged_ = false;
+    std::string damagedCopy_;
+    std::string damagedText_;
 };
 
 // Static data signed by the maker: "<path>" holds the encrypted body and

@@ -86,6 +86,8 @@ public:
     virtual int32_t GetProductFamilyFriendCount() const { return static_cast<int32_t>(product_.size()); }
     virtual int32_t GetGlobalFriendCount() const { return static_cast<int32_t>(global_.size()); }
     virtual void LoadCachedFriends();
+    // Forgets every record, so the next reply fills them afresh.
+    virtual void ClearKnownFriends() { known_.clear(); }
 
     // Called with a reply error; the account clears its token on
     // "invalid token" and "user not found".

@@ -65,8 +65,14 @@ bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& j
 // Replaces the journal by an equivalent shorter one: repeated additions,
 // products, ORs, text appends and boolean ORs of one member become one
 // record. False, journal untouched, when it holds code 46 or anything the
-// replay would refuse. Replaying the result gives the data the original
-// gives.
+// replay would refuse. Additions and products are folded as whole numbers:
+// on a float member the folded record can round elsewhere than the steps.
 bool CompactJournal(Value& journal);
+
+// The same for a journal that will be replayed on `data` and `meta`: a fold
+// of additions or products is kept only when its replay there is identical
+// to the journal's, else they stay one record per step. Replaying the result
+// on that data gives exactly what the journal gives.
+bool CompactJournal(Value& journal, const Value& data, const Value& meta, uint32_t replayTime);
 
 }  // namespace Orbwire

@@ -172,6 +172,8 @@ public:
 
 private:
     ~TransactionList() override = default;
+    // Says how many groups a damaged file held that will not be sent.
+    void ReportUnreadGroups() const;
 
     Client* client_;
     RefPtr<DataFile> file_;

@@ -74,7 +74,7 @@ int32_t UserAchievements::ModifyProgressById(const char* id, int32_t delta) {
     if (id == nullptr || !user_) return 0;
     RefPtr<AchievementTransaction> change = new AchievementTransaction(client_);
     change->SetItem(id, delta);
-    RecordCountChange(*user_, change.Get(), kSection, kProgress);
+    RecordCountChange(*user_, change.Get());
     listeners_.Notify([this](IUserAchievementsListener* l) { l->OnAchievementsChanged(this); });
     return GetProgressById(id);
 }

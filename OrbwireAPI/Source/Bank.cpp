@@ -26,21 +26,20 @@ RefPtr<LuaReference> NewBankScriptTable(Client* client) {
 
 }  // namespace
 
-bool RecordCountChange(User& user, CountTransaction* change, const char* section, const char* amountMember) {
+void RecordCountChange(User& user, CountTransaction* change) {
+    // Recorded even when the view cannot pay it: the service applies it to
+    // its own balance, which may allow it; here it fails when applied.
     RefPtr<CountTransaction> keep = change;
-    const int32_t current = CatalogueRead::Amount(user.GetData(), section, change->GetId(), amountMember);
-    if (static_cast<int64_t>(current) + change->GetDelta() < 0) return false;
     RefPtr<TransactionGroup> open = RefPtr<TransactionGroup>::Adopt(user.GetOpenTransaction());
     if (open) {
         open->Add(change);
         user.RefreshView();
-        return true;
+        return;
     }
     user.BeginTransaction();
     open = RefPtr<TransactionGroup>::Adopt(user.GetOpenTransaction());
     open->Add(change);
     user.EndTransaction();
-    return true;
 }
 
 // ---- currencies ---------------------------------------------------------------
@@ -155,7 +154,7 @@ int32_t Bank::ModifyCurrencyById(const char* id, int32_t delta) {
     if (id == nullptr || !user_) return 0;
     RefPtr<BankTransaction> change = new BankTransaction(client_);
     change->SetItem(id, delta);
-    RecordCountChange(*user_, change.Get(), kBankSection, kBankAmount);
+    RecordCountChange(*user_, change.Get());
     listeners_.Notify([this](IBankListener* l) { l->OnBankChanged(this); });
     return GetCurrencyById(id);
 }
@@ -241,7 +240,7 @@ int32_t Inventory::ModifyItemCountById(const char* id, int32_t delta) {
     delta = ScriptedDelta(id, delta);
     RefPtr<InventoryTransaction> change = new InventoryTransaction(client_);
     change->SetItem(id, delta);
-    RecordCountChange(*user_, change.Get(), kInventorySection, kInventoryAmount);
+    RecordCountChange(*user_, change.Get());
     listeners_.Notify([this](IInventoryListener* l) { l->OnInventoryChanged(this); });
     return GetItemCountById(id);
 }

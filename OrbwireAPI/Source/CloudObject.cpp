@@ -1,6 +1,7 @@
 #include "OrbwireAPI/Public/CloudObject.h"
 
 #include "OrbwireAPI/Public/Client.h"
+#include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
@@ -101,7 +102,8 @@ LocalDataStore* CloudObjects::GetObject(const char* objectId) {
     return GetStore(owner, objectId, true);
 }
 
-LocalDataStore* CloudObjects::GetFriendObject(const char* ownerId, const char* objectId) {
+LocalDataStore* CloudObjects::GetFriendObject(FriendUser* record, const char* objectId) {
+    const char* ownerId = record != nullptr ? record->GetId("orbwireId") : nullptr;
     if (ownerId == nullptr || ownerId[0] == '\0' || objectId == nullptr) return nullptr;
     return GetStore(ownerId, objectId, false);
 }

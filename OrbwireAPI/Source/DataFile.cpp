@@ -1,5 +1,7 @@
 #include "OrbwireAPI/Public/DataFile.h"
 
+#include <cstdio>
+
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Envelope.h"
@@ -34,12 +36,48 @@ bool DataFile::ReadWhole(const std::string& path, std::string& bytes) const {
     return read == bytes.size();
 }
 
+void DataFile::KeepDamaged(const std::string& bytes, const char* reason, std::string text) {
+    damaged_ = true;
+    damagedText_ = std::move(text);
+    damagedCopy_.clear();
+    const std::string copy = path_ + ".bad";
+    if (!bytes.empty()) {
+        // As the game's save slots do: the refused bytes beside the file,
+        // replacing an earlier copy.
+        RefPtr<IHostFile> out =
+            RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(copy.c_str(), FileMode::kCreateReplace));
+        if (out) {
+            const size_t written = out->Write(bytes.size(), bytes.data());
+            if (out->Close() && written == bytes.size()) damagedCopy_ = copy;
+        }
+    }
+    if (!damagedCopy_.empty()) {
+        std::fprintf(
+            stderr,
+            "Orbwire: %s could not be read (%s); a copy was kept as %s and a fresh file replaces it\n",
+            path_.c_str(), reason, damagedCopy_.c_str());
+    } else if (bytes.empty()) {
+        std::fprintf(stderr, "Orbwire: %s could not be read (%s); a fresh file replaces it\n", path_.c_str(),
+                     reason);
+    } else {
+        std::fprintf(
+            stderr,
+            "Orbwire: %s could not be read (%s); no copy could be kept and a fresh file replaces it\n",
+            path_.c_str(), reason);
+    }
+}
+
 bool DataFile::Load() {
+    damaged_ = false;
     const Gantry::AesCipher& cipher = GetLocalFileCipher();
     if (!IsCipherKeyed(cipher)) return false;
     std::string bytes;
-    if (!ReadWhole(path_, bytes) || bytes.empty()) return false;
-    const std::string text = cipher.DecryptToString(bytes.data(), bytes.size());
+    if (!ReadWhole(path_, bytes)) return false;
+    if (bytes.empty()) {
+        KeepDamaged(bytes, "it is empty", std::string());
+        return false;
+    }
+    std::string text = cipher.DecryptToString(bytes.data(), bytes.size());
     Value* parsed = Value::Create();
     // The padding zeros end the text.
     const bool ok = parsed->Parse(std::string_view(text.c_str()));
@@ -48,6 +86,7 @@ bool DataFile::Load() {
         data_.SetAsValue(data);
     }
     parsed->Release();
+    if (!ok) KeepDamaged(bytes, "its text does not parse", std::string(text.c_str()));
     return ok;
 }
 

@@ -222,7 +222,15 @@ const Value& LocalDataStore::MoveJournalToInFlight() {
 CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
     if (!HasPendingEdits()) return nullptr;
     Value* local = file_->GetData()->GetMemberByString("local");
-    CompactJournal(*local);  // a journal that does not compact goes as it is
+    // Compacted against what the journal meets, the base with the edits
+    // already on their way, so the service's replay ends where ours did.
+    Value before;
+    before.SetAsValue(&base_);
+    Value* data = before.GetMemberByString("data");
+    Value* meta = before.GetMemberByString("meta");
+    const uint32_t now = client_->GetServerTimeNow();
+    if (tracked_ && !inFlight_.IsNull()) ReplayJournal(*data, *meta, now, inFlight_);
+    CompactJournal(*local, *data, *meta, now);  // a journal that does not compact goes as it is
     auto* transaction = new CloudObjectTransaction(client_, name_, key_, local);
     transaction->AddRef();
     local->SetAsValue(nullptr);

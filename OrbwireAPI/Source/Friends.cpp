@@ -105,7 +105,7 @@ FriendsList::FriendsList(Client* client, IUser* user, std::string guid)
 FriendsList::~FriendsList() {
     ClearFriends(global_, false);
     ClearFriends(product_, false);
-    known_.clear();
+    ClearKnownFriends();
 }
 
 IUser* FriendsList::GetUser() {

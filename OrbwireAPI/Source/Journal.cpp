@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -412,6 +413,11 @@ bool IsMergeable(int32_t code) {
     }
 }
 
+bool IsArithmetic(int32_t code) {
+    return code == static_cast<int32_t>(JournalCode::kAdd) ||
+           code == static_cast<int32_t>(JournalCode::kMultiply);
+}
+
 bool IsWholeNumber(const Value& v) { return v.IsInt() || v.IsUInt(); }
 
 // The two values as one, when the combination replays exactly as the pair
@@ -451,6 +457,8 @@ RefPtr<Value> Combine(int32_t code, const Value& a, const Value& b) {
 
 class Compactor {
 public:
+    explicit Compactor(bool foldArithmetic = true) : foldArithmetic_(foldArithmetic) {}
+
     bool Walk(const Value& journal) {
         if (!journal.IsArray()) return false;
         root_ = std::make_unique<Node>();
@@ -502,13 +510,16 @@ public:
         return true;
     }
 
-    // The last segment takes its keys and values out of the journal instead
-    // of copying them: the journal is replaced next.
-    void Write(Value& out) {
-        move_ = true;
+    // With `take`, the last segment takes its keys and values out of the
+    // journal instead of copying them: the journal is replaced next.
+    void Write(Value& out, bool take) {
+        move_ = take;
         FlattenSegment(out, false);
         if (out.IsNull()) out.Parse("[]");
     }
+
+    // Whether two additions or two products became one record.
+    bool FoldedArithmetic() const { return foldedArithmetic_; }
 
 private:
     Node* Child(Node* node, const Value* key) {
@@ -539,7 +550,8 @@ private:
     void Add(Record record) {
         if (MustFlushBefore(record)) Flush();
         std::vector<Record>& records = node_->records;
-        if (!records.empty() && record.prefix == 0 && IsMergeable(record.code)) {
+        if (!records.empty() && record.prefix == 0 && IsMergeable(record.code) &&
+            (foldArithmetic_ || !IsArithmetic(record.code))) {
             Record& latest = records.back();
             if (latest.prefix == 0 && latest.code == record.code &&
                 KeyId(*latest.args[0]) == KeyId(*record.args[0])) {
@@ -547,6 +559,7 @@ private:
                 RefPtr<Value> combined = Combine(record.code, earlier, *record.args[1]);
                 if (combined) {
                     latest.merged = combined;
+                    foldedArithmetic_ = foldedArithmetic_ || IsArithmetic(record.code);
                     return;
                 }
             }
@@ -615,7 +628,51 @@ private:
     Node* node_ = nullptr;
     std::vector<const Value*> path_;
     bool move_ = false;
+    bool foldArithmetic_ = true;
+    bool foldedArithmetic_ = false;
 };
+
+// Exact equality: floats by their bits, object members by name in any
+// order (a compacted journal may create members in another order).
+bool Identical(const Value& a, const Value& b) {
+    if (a.GetType() != b.GetType()) return false;
+    Value& x = const_cast<Value&>(a);
+    Value& y = const_cast<Value&>(b);
+    switch (a.GetType()) {
+        case ValueType::kFloat: {
+            const float fa = a.AsFloat(0.0f), fb = b.AsFloat(0.0f);
+            return std::memcmp(&fa, &fb, sizeof fa) == 0;
+        }
+        case ValueType::kString:
+            return JournalTextOf(a) == JournalTextOf(b);
+        case ValueType::kArray:
+            if (a.GetMemberCount() != b.GetMemberCount()) return false;
+            for (int32_t i = 0; i < a.GetMemberCount(); ++i)
+                if (!Identical(*x.GetMemberAt(i), *y.GetMemberAt(i))) return false;
+            return true;
+        case ValueType::kObject:
+            if (a.GetMemberCount() != b.GetMemberCount()) return false;
+            for (int32_t i = 0; i < a.GetMemberCount(); ++i) {
+                const Value* other = b.FindMember(ScalarText(*x.GetMemberName(i)));
+                if (other == nullptr || !Identical(*x.GetMemberAt(i), *other)) return false;
+            }
+            return true;
+        default:
+            return a.ToJson() == b.ToJson();
+    }
+}
+
+struct Replayed {
+    bool ok = false;
+    Value data;
+    Value meta;
+};
+
+void ReplayCopy(const Value& data, const Value& meta, uint32_t time, const Value& journal, Replayed& out) {
+    out.data.SetAsValue(&data);
+    out.meta.SetAsValue(&meta);
+    out.ok = ReplayJournal(out.data, out.meta, time, journal);
+}
 
 }  // namespace
 
@@ -647,8 +704,36 @@ bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& j
 bool CompactJournal(Value& journal) {
     Compactor compactor;
     if (!compactor.Walk(journal)) return false;
-    compactor.Write(compactor.output_);
+    compactor.Write(compactor.output_, true);
     journal.MoveContentFrom(compactor.output_);
+    return true;
+}
+
+bool CompactJournal(Value& journal, const Value& data, const Value& meta, uint32_t replayTime) {
+    Compactor folding;
+    if (!folding.Walk(journal)) return false;
+    if (!folding.FoldedArithmetic()) {
+        folding.Write(folding.output_, true);
+        journal.MoveContentFrom(folding.output_);
+        return true;
+    }
+    // Whole-number folds are exact on whole numbers only: a float member
+    // rounds at every step, so the folded sum can land elsewhere. What the
+    // data shows decides.
+    folding.Write(folding.output_, false);
+    Replayed original, compacted;
+    ReplayCopy(data, meta, replayTime, journal, original);
+    if (!original.ok) return false;
+    ReplayCopy(data, meta, replayTime, folding.output_, compacted);
+    if (compacted.ok && Identical(original.data, compacted.data) &&
+        Identical(original.meta, compacted.meta)) {
+        journal.MoveContentFrom(folding.output_);
+        return true;
+    }
+    Compactor stepwise(false);
+    if (!stepwise.Walk(journal)) return false;
+    stepwise.Write(stepwise.output_, true);
+    journal.MoveContentFrom(stepwise.output_);
     return true;
 }
 

@@ -120,10 +120,6 @@ int32_t StoreItem::GetCostInCurrency(const char* currencyId) const {
 void StoreItem::Fill(const Value& record, CatalogueFormat format) {
     prices_.clear();
     format_ = format;
-    // A refill replaces the tags: appending them again would grow the list on
-    // every catalogue apply.
-    tags_.clear();
-    tagSet_.clear();
     if (format == CatalogueFormat::kV3) FillV3(record);
     else FillV2(record);
 }

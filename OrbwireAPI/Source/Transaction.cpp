@@ -251,17 +251,48 @@ TransactionList::TransactionList(Client* client, std::string path)
     : client_(client), file_(new DataFile(client, std::move(path))) {}
 
 bool TransactionList::Load() {
-    if (!file_->Load()) return false;
+    if (!file_->Load()) {
+        if (file_->WasDamaged()) ReportUnreadGroups();
+        return false;
+    }
     groups_.clear();
     index_.clear();
     Value* items = file_->GetData();
-    if (!items->IsArray()) return true;
+    if (!items->IsArray()) {
+        if (!items->IsNull())
+            std::fprintf(stderr, "Orbwire: %s holds no list of transaction groups; none of it will be sent\n",
+                         file_->GetPath().c_str());
+        return true;
+    }
+    int32_t skipped = 0;
     for (int32_t i = 0; i < items->GetMemberCount(); ++i) {
         RefPtr<TransactionGroup> group = new TransactionGroup(client_);
-        group->FromJSON(*items->GetMemberAt(i));
+        const Value& item = *items->GetMemberAt(i);
+        group->FromJSON(item);
+        const Value* listed = item.IsObject() ? item.FindMember("transactionals") : nullptr;
+        if (listed != nullptr && listed->IsArray())
+            skipped += listed->GetMemberCount() - static_cast<int32_t>(group->GetCount());
         Add(group.Get());
     }
+    if (skipped > 0)
+        std::fprintf(stderr, "Orbwire: %s: %d transactions of no known kind were dropped\n",
+                     file_->GetPath().c_str(), skipped);
     return true;
+}
+
+void TransactionList::ReportUnreadGroups() const {
+    // The text up to the damage still shows how many groups were written.
+    const std::string& text = file_->GetDamagedText();
+    size_t groups = 0;
+    for (size_t at = text.find("\"transactionals\""); at != std::string::npos;
+         at = text.find("\"transactionals\"", at + 1))
+        ++groups;
+    const std::string& copy = file_->GetDamagedCopy();
+    std::fprintf(
+        stderr,
+        "Orbwire: %s: %zu transaction group%s (as far as its text could be read) will not be sent; %s%s\n",
+        file_->GetPath().c_str(), groups, groups == 1 ? "" : "s",
+        copy.empty() ? "no copy of them could be kept" : "they are kept in ", copy.c_str());
 }
 
 bool TransactionList::Save() {

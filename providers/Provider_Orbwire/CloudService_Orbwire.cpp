@@ -3,6 +3,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
 #include "engine/services/users/User.h"
+#include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Orbwire/UserData_Orbwire.h"
@@ -90,7 +91,10 @@ Gantry::IServiceData* CloudService_Orbwire::GetDocumentOfUser(Gantry::User* user
     if (user == nullptr || other == nullptr || name == nullptr) return nullptr;
     Orbwire::RefPtr<Orbwire::CloudObjects> objects = CloudObjectsOf(user);
     if (!objects) return nullptr;
-    return AdapterFor(objects->GetFriendObject(other->GetId("orbwireId"), name));
+    // Another provider's friend record has no account here.
+    const auto* friendRecord = dynamic_cast<const FriendUser_Orbwire*>(other);
+    if (friendRecord == nullptr) return nullptr;
+    return AdapterFor(objects->GetFriendObject(friendRecord->GetRecord(), name));
 }
 
 void CloudService_Orbwire::OpenOwnDocuments(Gantry::User* user) {

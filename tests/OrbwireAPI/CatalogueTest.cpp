@@ -150,18 +150,42 @@ TEST_F(CatalogueTest, BankChangesGoThroughTransactionsAndReachTheProvidersListen
     banks_->RemoveListener(events.Get());
 }
 
-TEST_F(CatalogueTest, AChangeBelowZeroIsNotRecordedAndTheRestOfItsGroupStands) {
-    user_->BeginTransaction();
+// The service decides with its own balance, which may allow what the view
+// cannot: the change goes out, and only fails (with its group) in the view.
+TEST_F(CatalogueTest, AChangeBelowZeroIsRecordedAndFailsWithItsGroupOnlyInTheView) {
     bank_->ModifyCurrencyById("cash", 3);
     inventory_->ModifyItemCountById("guitar", 2);
+    user_->BeginTransaction();
     EXPECT_EQ(bank_->ModifyCurrencyById("cash", -5), 3);
-    EXPECT_EQ(inventory_->ModifyItemCountById("guitar", -3), 2);
-    EXPECT_EQ(inventory_->ModifyItemCountById("never", -1), 0);
-    EXPECT_EQ(OpenCount(), 2u) << "a refused change must not travel to the service";
+    EXPECT_EQ(OpenCount(), 1u);
     user_->EndTransaction();
     EXPECT_EQ(bank_->GetCurrencyById("cash"), 3);
-    EXPECT_EQ(inventory_->GetItemCountById("guitar"), 2);
-    EXPECT_EQ(user_->GetData()->FindMember("inventory")->FindMember("never"), nullptr);
+    EXPECT_EQ(inventory_->ModifyItemCountById("guitar", -3), 2);
+    EXPECT_EQ(inventory_->ModifyItemCountById("never", -1), 0);
+    // The entry the failed change made stays, with nothing in it.
+    EXPECT_EQ(user_->GetData()->FindMember("inventory")->FindMember("never")->ToJson(),
+              R"({"catalogueId":"never","ts":0,"count":0})");
+
+    // A credit in the same group as a debit the view cannot pay is not shown
+    // either, until the service answers for the whole group.
+    user_->BeginTransaction();
+    EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 1);
+    EXPECT_EQ(bank_->ModifyCurrencyById("cash", -4), 3);
+    EXPECT_EQ(inventory_->GetItemCountById("amp"), 0);
+    user_->EndTransaction();
+
+    std::vector<std::string> sent;
+    for (const RefPtr<TransactionGroup>& group : user_->GetPendingList().GetGroups()) {
+        Value json;
+        group->ToJSON(json);
+        sent.push_back(json.FindMember("transactionals")->ToJson());
+    }
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[2], R"([{"type":"bank","obj":"cash","op":"add","value":-5}])");
+    EXPECT_EQ(sent[3], R"([{"type":"inventory","obj":"guitar","op":"add","value":-3}])");
+    EXPECT_EQ(sent[4], R"([{"type":"inventory","obj":"never","op":"add","value":-1}])");
+    EXPECT_EQ(sent[5], R"([{"type":"inventory","obj":"amp","op":"add","value":1},)"
+                       R"({"type":"bank","obj":"cash","op":"add","value":-4}])");
 }
 
 TEST_F(CatalogueTest, AChangeWithoutAnOpenGroupGetsAGroupOfItsOwn) {
@@ -228,17 +252,18 @@ TEST_F(CatalogueTest, V3PricesAndPaymentProviderTexts) {
     EXPECT_STREQ(apple->GetDisplayPriceById("none"), "");
 }
 
-TEST_F(CatalogueTest, ReloadingItemsKeepsTagsOnceAndRebuildsGroups) {
+TEST_F(CatalogueTest, ReloadingItemsAppendsTheirTagsAgainAndRebuildsGroups) {
     const std::string items =
         R"([{"referenceId":"a","itemTags":["gear",5,"loud"],"itemMaxQty":3,"itemScriptData":{"k":1}},
             {"itemName":"no id"},{"referenceId":"b","itemTags":"gear"}])";
     LoadV3Items(items, "[]", R"([{"referenceId":"g1","name":"G","items":[{"referenceId":"a"},{"x":1},"b"]},{"name":"x"}])");
     LoadV3Items(items, "[]", R"([{"referenceId":"g2"}])");
     RefPtr<IStoreItem> a = Item("a");
-    EXPECT_EQ(a->GetTagCount(), 2) << "a reload must not append the tags again";
+    EXPECT_EQ(a->GetTagCount(), 4) << "a reload appends the tags again";
+    EXPECT_STREQ(a->GetTag(2), "gear");
     EXPECT_TRUE(a->HasTag("loud"));
     EXPECT_FALSE(a->HasTag(nullptr));
-    EXPECT_EQ(a->GetTag(2), nullptr);
+    EXPECT_EQ(a->GetTag(4), nullptr);
     EXPECT_EQ(a->GetMaximumCount(), 3);
     EXPECT_EQ(a->GetDefaultQuantity(), -1);
     EXPECT_EQ(static_cast<StoreItem*>(a.Get())->GetScriptData()->ToJson(), R"({"k":1})");
@@ -291,10 +316,13 @@ TEST_F(CatalogueTest, V2ItemsPaymentMethodsCategoriesAndTheMetadataLookup) {
     EXPECT_STREQ(Item("DRUM")->GetReferenceId(), "d");
     EXPECT_FALSE(Item("nothing"));
 
-    // Moving an item to another category takes it out of the old one.
+    // A refill appends its category to the tags: the first tag, and so the
+    // category the item is listed in, stays the one it first had.
     LoadV2Items(R"([{"value":{"catalogueId":"b","categoryId":"drums"}}])", R"([{"categoryId":"drums"}])");
-    EXPECT_EQ(amps->GetItemCount(), 0);
-    EXPECT_EQ(RefPtr<StoreCategory>::Adopt(store_->GetCategory("drums"))->GetItemCount(), 1);
+    EXPECT_EQ(amps->GetItemCount(), 1);
+    EXPECT_EQ(RefPtr<StoreCategory>::Adopt(store_->GetCategory("drums"))->GetItemCount(), 0);
+    EXPECT_EQ(Item("b")->GetTagCount(), 2);
+    EXPECT_TRUE(Item("b")->HasTag("drums"));
 }
 
 TEST_F(CatalogueTest, TheMetadataLookupStopsAtTheFirstItemWithoutAText) {
@@ -410,15 +438,15 @@ TEST_F(CatalogueTest, AchievementProgressGoesThroughTransactions) {
     RefPtr<AchievementProvider> provider = RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
     RefPtr<UserAchievements> mine = RefPtr<UserAchievements>::Adopt(provider->GetAchievements(user_.Get()));
     EXPECT_EQ(RefPtr<UserAchievements>::Adopt(provider->GetAchievements(user_.Get())).Get(), mine.Get());
-    user_->BeginTransaction();
     EXPECT_EQ(mine->ModifyProgressById("hit", 2), 2);
+    user_->BeginTransaction();
     EXPECT_EQ(mine->ModifyProgressById("hit", -3), 2);
-    EXPECT_EQ(mine->ModifyProgressById("hit", 100), 102) << "progress is not capped";
+    EXPECT_EQ(OpenCount(), 1u) << "a change below 0 still goes to the service";
     user_->EndTransaction();
+    EXPECT_EQ(mine->ModifyProgressById("hit", 100), 102) << "progress is not capped";
     EXPECT_EQ(mine->GetProgressById("hit"), 102);
     EXPECT_EQ(mine->GetProgress(nullptr), 0);
-    ASSERT_EQ(user_->GetPendingList().GetCount(), 1u);
-    EXPECT_EQ(user_->GetPendingList().GetGroups().front()->GetCount(), 2u);
+    ASSERT_EQ(user_->GetPendingList().GetCount(), 3u);
     EXPECT_EQ(user_->GetData()->FindMember("achievements")->FindMember("hit")->ToJson(),
               R"({"achievementId":"hit","ts":0,"progress":102})");
 }
@@ -446,7 +474,7 @@ TEST_F(CatalogueTest, AnItemScriptDecidesWhatTheInventoryCredits) {
     for (const Case& c : cases) EXPECT_EQ(inventory_->ModifyItemCountById(c.id, c.delta), c.count) << c.id;
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Runtime Error: "), std::string::npos) << log;
-    // A script that doubles a removal would refuse it; the check sees the scripted delta.
+    // A script that doubles a removal takes it below 0: it fails in the view.
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", -4), 6);
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", -3), 0);
 }

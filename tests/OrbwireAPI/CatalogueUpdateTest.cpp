@@ -117,8 +117,9 @@ TEST_F(CatalogueUpdateTest, ANewSetsScriptsItemsAndGroupsTakeEffect) {
               {"Scripts", R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 3 end"}})"}}));
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 5) << "the new script replaces the old one";
     EXPECT_EQ(RefPtr<IStoreItem>::Adopt(store_->GetItem("amp")).Get(), amp.Get());
-    EXPECT_EQ(amp->GetTagCount(), 1);
-    EXPECT_TRUE(amp->HasTag("loud"));
+    EXPECT_EQ(amp->GetTagCount(), 2) << "the new set's tags follow the old ones";
+    EXPECT_STREQ(amp->GetTag(1), "loud");
+    EXPECT_TRUE(amp->HasTag("gear"));
     EXPECT_TRUE(RefPtr<IStoreItem>::Adopt(store_->GetItem("pick")));
     EXPECT_EQ(store_->GetItemGroupCount(), 1);
     EXPECT_STREQ(store_->GetItemGroupIdByIndex(0), "new");

@@ -5,6 +5,7 @@
 
 #include "OrbwireAPI/Public/CloudObject.h"
 #include "OrbwireAPI/Public/DataStore.h"
+#include "OrbwireAPI/Public/Friends.h"
 #include "support/LocalUser.h"
 #include "support/OnlineFixture.h"
 
@@ -43,6 +44,14 @@ protected:
         provider_.Reset();
         OnlineFixture::TearDown();
     }
+    // Another player's record as a friends reply gives it.
+    RefPtr<FriendUser> Friend(const char* orbwireId) {
+        RefPtr<FriendUser> record = new FriendUser(client_.Get());
+        RefPtr<Value> element = RefPtr<Value>::Adopt(Value::Create());
+        element->Parse(std::string(R"({"displayName":"F","orbwireId":")") + orbwireId + "\"}");
+        EXPECT_TRUE(record->Fill(*element));
+        return record;
+    }
     size_t LoggedCloudCalls() {
         const std::string log = standin_->Control(R"({"log":true})");
         size_t count = 0;
@@ -58,7 +67,7 @@ protected:
     // Friend 7's document, loaded, then its cash raised by 1 in a request
     // that fails before the service sees it: the edit stays in flight.
     void EditInAFailedRequest(RefPtr<LocalDataStore>& a, int32_t& ticket) {
-        a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+        a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
         objects_->RefreshObject(a.Get(), &ticket);
         ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
         RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
@@ -98,14 +107,20 @@ TEST_F(CloudObjectTest, RefusalsAreReportedAtOnceWithoutARequest) {
     EXPECT_EQ(LoggedCloudCalls(), 0u);
     // Ids the catalogue does not define make no object.
     EXPECT_EQ(objects_->GetObject("vip"), nullptr);
-    EXPECT_EQ(objects_->GetFriendObject("7", "vip"), nullptr);
+    EXPECT_EQ(objects_->GetFriendObject(Friend("7").Get(), "vip"), nullptr);
+    // A friend is found by the account id of the record.
+    RefPtr<FriendUser> nobody = new FriendUser(client_.Get());
+    EXPECT_EQ(objects_->GetFriendObject(nobody.Get(), "save"), nullptr);
+    EXPECT_EQ(objects_->GetFriendObject(nullptr, "save"), nullptr);
     user_->SetOrbwireID("");
     EXPECT_EQ(objects_->GetObject("save2"), nullptr);
 }
 
 TEST_F(CloudObjectTest, FriendObjectsAreFetchedAndUpdatedThroughTheService) {
-    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
-    RefPtr<LocalDataStore> b = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("8", "save"));
+    RefPtr<LocalDataStore> a =
+        RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
+    RefPtr<LocalDataStore> b =
+        RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("8").Get(), "save"));
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->IsTracked());
     int32_t ticket = 0;
@@ -172,7 +187,7 @@ TEST_F(CloudObjectTest, EditsInFlightOutliveTheProcessUntilTheAnswerComes) {
     results_->seen.clear();
     objects_->AddListener(results_.Get());
 
-    a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
     ASSERT_TRUE(a->HasPendingEdits());
     objects_->RefreshObject(a.Get(), &ticket);
     ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
@@ -186,13 +201,15 @@ TEST_F(CloudObjectTest, EditsInFlightOutliveTheProcessUntilTheAnswerComes) {
 }
 
 TEST_F(CloudObjectTest, AReplyForAnObjectNotHeldChangesNothing) {
-    RefPtr<LocalDataStore> b = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("8", "save"));
+    RefPtr<LocalDataStore> b =
+        RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("8").Get(), "save"));
     int32_t ticket = 0;
     // The stand-in answers for "7" too, which this user never asked for.
     standin_->Control(R"({"cloudObjectsAnswerAll":true})");
     objects_->RefreshObject(b.Get(), &ticket);
     ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
-    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject("7", "save"));
+    RefPtr<LocalDataStore> a =
+        RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
     EXPECT_EQ(a->GetCrc(), 0u);
     EXPECT_EQ(results_->seen[0], std::to_string(ticket) + " 0 null");
     EXPECT_NE(LastCloudCall().find("getObjects"), std::string::npos);

@@ -11,6 +11,8 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Public/User.h"
 #include "support/SignedFiles.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
@@ -77,6 +79,72 @@ TEST_F(DataFileTest, BadFilesLeaveTheDataAlone) {
     // Larger than any body may be: refused unread.
     std::filesystem::resize_file(path_, (size_t(16) << 20) + 4096);
     EXPECT_FALSE(File()->Load());
+}
+
+// A store of the online client that no longer reads is kept beside it as
+// "<name>.bad", the line names it, and a fresh file takes its place; the
+// groups of a transaction list that are lost are counted.
+TEST_F(DataFileTest, ADamagedStoreIsKeptAsideNamedAndReplaced) {
+    const std::string guid = "0123456789abcdef0123456789abcdef";
+    // Cut short by a torn write: two groups written, the end lost.
+    const std::string torn =
+        R"({"+":"1","data":[{"transactionals":[{"type":"bank","obj":"cash","op":"add","value":-5}],"id":7},)"
+        R"({"transactionals":[],"id":8})";
+    const std::string garbled = "{\"+\":\"1\",\"data\":&";
+    struct Case {
+        std::string path;
+        const std::string& text;
+        const char* extra;  // a further line the case must print
+    } cases[] = {
+        {client_->BuildUserPath("UserData.json", guid), garbled, nullptr},
+        {client_->BuildUserPath("UserProfileData.json", guid), garbled, nullptr},
+        {client_->BuildUserPath("UserTransactionsPending.json", guid), torn,
+         ": 2 transaction groups (as far as its text could be read) will not be sent; they are kept in "},
+        {client_->BuildSavePath("DownloadManager.json"), garbled, nullptr},
+        {client_->BuildSavePath("StaticData.json"), garbled, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+        const std::string bytes = GetLocalFileCipher().EncryptToString(c.text.data(), c.text.size());
+        OrbwireTesting::WriteBytes(c.path, bytes);
+        testing::internal::CaptureStderr();
+        {
+            RefPtr<Client> client =
+                RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+            client->Start();
+            RefPtr<User> user = RefPtr<User>::Adopt(client->GetUserByGuid(guid));
+            user->SaveAll();
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Orbwire: " + c.path +
+                           " could not be read (its text does not parse); a copy was kept as " + c.path +
+                           ".bad and a fresh file replaces it\n"),
+                  std::string::npos)
+            << log;
+        if (c.extra != nullptr)
+            EXPECT_NE(log.find(c.path + c.extra + c.path + ".bad\n"), std::string::npos) << log;
+        EXPECT_EQ(OrbwireTesting::ReadBytes(c.path + ".bad"), bytes) << c.path;
+        RefPtr<DataFile> fresh = new DataFile(client_.Get(), c.path);
+        EXPECT_TRUE(fresh->Load()) << c.path;
+        std::filesystem::remove(c.path);
+        std::filesystem::remove(c.path + ".bad");
+    }
+}
+
+// A list that reads drops only what no transaction kind takes, and says how many.
+TEST_F(DataFileTest, TransactionsOfNoKnownKindAreCountedWhenDropped) {
+    const std::string path = client_->BuildUserPath("UserTransactionsPending.json", "guid-1");
+    RefPtr<DataFile> file = new DataFile(client_.Get(), path);
+    file->GetData()->Parse(R"([{"transactionals":[{"type":"bank","obj":"cash","op":"add","value":2},)"
+                           R"({"type":"gift","obj":"x"},3],"id":4}])");
+    ASSERT_TRUE(file->Save());
+    RefPtr<TransactionList> list = new TransactionList(client_.Get(), path);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(list->Load());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Orbwire: " + path + ": 2 transactions of no known kind were dropped\n");
+    ASSERT_EQ(list->GetCount(), 1u);
+    EXPECT_EQ(list->GetGroups().front()->GetCount(), 1u);
 }
 
 // A process killed at any point of a save leaves a file that loads: the old

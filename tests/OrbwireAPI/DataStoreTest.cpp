@@ -219,6 +219,23 @@ TEST_F(DataStoreTest, TakingPendingEditsCompactsThemIntoOneTransaction) {
     EXPECT_FALSE(Store()->HasPendingEdits());  // saved
 }
 
+TEST_F(DataStoreTest, PendingEditsOfAFloatMemberReplayOnTheBaseAsTheyDidLocally) {
+    // Each +1 rounds back to 16777216 in single precision; a folded +2 would
+    // land on 16777218 at the service while the game shows 16777216.
+    RefPtr<LocalDataStore> store = Store();
+    store->Rebase(*Parse(R"({"data":{"score":16777216.0,"cash":5},"meta":{},"crc":1})"));
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(store->ApplyInt(At(data.Get(), "score"), EditKind::kAdd, 1));
+    const std::string shown = DataOf(*store);
+    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+    ASSERT_TRUE(t);
+    RefPtr<Value> server = Parse(R"({"score":16777216.0,"cash":5})");
+    Value meta;
+    ASSERT_TRUE(ReplayJournal(*server, meta, client_->GetServerTimeNow(), t->GetJournal()));
+    EXPECT_EQ(server->ToJson(), shown) << t->GetJournal().ToJson();
+    EXPECT_EQ(server->FindMember("score")->AsFloat(0.0f), 16777216.0f);
+}
+
 TEST_F(DataStoreTest, ATrackedStoreComesBackWithItsBaseAndJournal) {
     {
         RefPtr<LocalDataStore> store = BasedStore();

@@ -118,6 +118,12 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
     EXPECT_EQ(list_->GetGlobalFriendCount(), 0);
     RefreshGlobal();
     EXPECT_EQ(Global(0)->GetDisplayName(), "Ann B");
+    // Forgetting every known record leaves the lists as they are.
+    SetFriends(R"({"global":[{"orbwireId":"u1","displayName":"Ann C"}]})");
+    list_->ClearKnownFriends();
+    EXPECT_EQ(list_->GetGlobalFriendCount(), 1);
+    RefreshGlobal();
+    EXPECT_EQ(Global(0)->GetDisplayName(), "Ann C");
 
     // The cache brings the last reply back on a new client.
     PumpUntil([&] { return !host_->HasPendingRequests(); });

@@ -2,6 +2,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,109 @@ TEST(JournalCompaction, KeyKindsThatReshapeANodeAreNotReordered) {
     // order of first use decides the shape.
     ExpectSameReplay("{}", "[0,\"n\",0,3,20,\"x\",1,1,20,\"y\",2,0,5,20,\"x\",1]");
     ExpectSameReplay("{}", "[0,\"n\",0,3,20,\"x\",1,1,0,\"k\",20,\"x\",1,1,0,5,20,\"x\",1]");
+}
+
+// A deterministic source of journals: raw generator words only, so every
+// standard library draws the same cases.
+class JournalSource {
+public:
+    explicit JournalSource(uint32_t seed) : words_(seed) {}
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(words_() % n); }
+
+    // A float literal the reader keeps as a float: near 2^24 where a step of
+    // 1 rounds, a fraction, or a plain one.
+    std::string Float() {
+        char text[64];
+        switch (Below(3)) {
+            case 0:
+                std::snprintf(text, sizeof text, "%u.0", (1u << 24) + Below(8));
+                break;
+            case 1:
+                std::snprintf(text, sizeof text, "%.7f", (static_cast<double>(Below(2001)) - 1000.0) / 7.0);
+                break;
+            default:
+                std::snprintf(text, sizeof text, "%u.5", Below(100));
+                break;
+        }
+        return text;
+    }
+    std::string Number() {
+        return Below(4) == 0 ? Float() : std::to_string(static_cast<int32_t>(Below(11)) - 5);
+    }
+    std::string Member() { return std::string("\"") + static_cast<char>('a' + Below(3)) + "\""; }
+
+    std::string Document() {
+        std::string nested = "{\"a\":" + Float() + ",\"b\":" + Number() + "}";
+        return "{\"a\":" + Float() + ",\"b\":" + Float() + ",\"c\":" + Number() + ",\"n\":" + nested + "}";
+    }
+
+    std::string Journal() {
+        static constexpr int kCodes[] = {20, 20, 20, 21, 21, 23, 52};
+        std::string out = "[";
+        bool nested = false;
+        const uint32_t records = 2 + Below(10);
+        for (uint32_t i = 0; i < records; ++i) {
+            if (Below(5) == 0) {
+                out += nested ? "1," : "0,\"n\",";
+                nested = !nested;
+            }
+            const int code = kCodes[Below(sizeof kCodes / sizeof kCodes[0])];
+            const std::string value = code == 52 ? (Below(2) ? "true" : "false") : Number();
+            out += std::to_string(code) + "," + Member() + "," + value + ",";
+        }
+        out.back() = ']';
+        return out;
+    }
+
+private:
+    std::mt19937 words_;
+};
+
+std::string Exact(const Value& v) {
+    return OrbwireTest::CanonicalJson(v, true);
+}
+
+TEST(JournalCompaction, CheckedAgainstTheDataItGivesExactlyWhatTheJournalGives) {
+    // The fold of 1 and 1 into 2 lands on 16777218 where the steps stay at
+    // 16777216: the float member keeps the two steps.
+    {
+        RefPtr<Value> data = Parse(R"({"x":16777216.0})"), meta = Parse("{}");
+        RefPtr<Value> j = Parse(R"([20,"x",1,20,"x",1])");
+        ASSERT_TRUE(CompactJournal(*j, *data, *meta, kReplayTime));
+        EXPECT_EQ(j->ToJson(), R"([20,"x",1,20,"x",1])");
+        RefPtr<Value> whole = Parse(R"({"x":16777216})");
+        j = Parse(R"([20,"x",1,20,"x",1])");
+        ASSERT_TRUE(CompactJournal(*j, *whole, *meta, kReplayTime));
+        EXPECT_EQ(j->ToJson(), R"([20,"x",2])") << "a whole-number member still folds";
+    }
+
+    JournalSource source(20261216);
+    int folded = 0, keptApart = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const std::string document = source.Document();
+        const std::string journal = source.Journal();
+        // Parsed once each and copied: the reader's blocks are large.
+        RefPtr<Value> data = Parse(document), original = Parse(journal);
+        Value meta, compacted, structural;
+        compacted.SetAsValue(original.Get());
+        structural.SetAsValue(original.Get());
+        ASSERT_TRUE(CompactJournal(compacted, *data, meta, kReplayTime)) << journal;
+        ASSERT_TRUE(CompactJournal(structural));
+        if (compacted.GetMemberCount() < original->GetMemberCount()) ++folded;
+        if (compacted.GetMemberCount() > structural.GetMemberCount()) ++keptApart;
+
+        Value d1, m1, d2, m2;
+        d1.SetAsValue(data.Get());
+        d2.SetAsValue(data.Get());
+        ASSERT_TRUE(ReplayJournal(d1, m1, kReplayTime, *original));
+        ASSERT_TRUE(ReplayJournal(d2, m2, kReplayTime, compacted));
+        ASSERT_EQ(Exact(d1), Exact(d2))
+            << document << " " << journal << " compacted to " << compacted.ToJson();
+        ASSERT_EQ(Exact(m1), Exact(m2)) << document << " " << journal;
+    }
+    // The cases must reach both roads: folds kept, and folds refused on floats.
+    EXPECT_GT(folded, 300);
+    EXPECT_GT(keptApart, 5) << keptApart;
 }
 
 }  // namespace

@@ -555,6 +555,42 @@ TEST_F(HostileFolders, ContinueNamesTheDamagedSlotAndKeepsItsCopy) {
     EXPECT_EQ(ReadAll(SlotFolder() / "tunemoor1.xml"), damaged) << "continuing changed the slot";
 }
 
+// The online client's own files through the game's start: one that no
+// longer reads is kept beside it as ".bad", the line names it, and the game
+// starts on a fresh one.
+TEST_F(HostileSave, ADamagedOnlineClientFileIsKeptAsideAndNamed) {
+    fs::remove_all(root_ / "save");
+    OpenGame();
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                            kNetworkWaitFrames, "the start screen"));
+    CloseGame();
+    fs::path file;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "save"))
+        if (entry.path().filename() == "StaticData.json") file = entry.path();
+    ASSERT_FALSE(file.empty()) << "the client wrote no StaticData.json";
+
+    std::mt19937 draw(kRandomSeed);
+    std::string bytes(kRandomBytes, '\0');
+    for (char& c : bytes) c = static_cast<char>(draw());
+    WriteAll(file, bytes);
+    testing::internal::CaptureStderr();
+    OpenGame();
+    const bool started = FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                                     kNetworkWaitFrames, "the start screen");
+    CloseGame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    const fs::path aside = file.string() + ".bad";
+    // The line names the file as the game's file system does, inside the
+    // game's save folder.
+    const std::string named = file.lexically_relative(SlotFolder()).string();
+    EXPECT_NE(log.find("Orbwire: " + named + " could not be read"), std::string::npos) << named << "\n"
+                                                                                       << log;
+    EXPECT_NE(log.find("a copy was kept as " + named + ".bad"), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(aside), bytes) << "the refused bytes are gone";
+    EXPECT_NE(ReadAll(file), bytes) << "no fresh file replaced it";
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::PlayThrough

@@ -368,7 +368,12 @@ void OwuiLoginService::OnLoginTimedOut() {
         case kWaitingForPlatform: Report(false, flow->notAuthorized); break;
         case kLinking: Report(false, flow->registrationFailed); break;
         case kWaitingForMerge:
-            // Signed in already; the merge decision never came.
+            // Signed in already; the merge decision never came. The offer
+            // goes with the report: a screen still showing it can no longer
+            // start a merge that was reported as not attempted. A merge
+            // already asked for stays until its answer, which the store's
+            // listeners hear.
+            if (merge_ && !merge_->IsStarted()) merge_.reset();
             mergeStatus_ = kMergeNotAttempted;
             Report(true, flow->loginSuccessful, Tunemoor::kMergeNotAttempted);
             break;

@@ -137,6 +137,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, MergeTest,
                                            std::make_pair(MergeAnswer::kAcceptAfterGuestTokenRevoked,
                                                           "merge failed")));
 
+// The player never answers the offer: the time-out reports the sign-in with
+// "merge not attempted" and withdraws the offer, so a screen still showing it
+// cannot merge afterwards.
+TEST_F(LoginServiceTest, AnOfferNotAnsweredBeforeTheTimeOutIsWithdrawn) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("facebook:FB-SLOW");
+    const std::string guestId = SlotUser(0)->GetValue("owid");
+    standin->Control("{\"doMerge\":true}");
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    g_loginMergeReports.clear();
+    users->AddListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
+    struct Offers {
+        void Offered(AccountMerge* merge) { offered = merge; }
+        AccountMerge* offered = nullptr;
+    } offers;
+    owui.LoginWithFacebook(log.Delegate(), Tunemoor::AccountConflictDelegate(&offers, &Offers::Offered));
+    FacebookGrants("FB-SLOW");
+    ASSERT_TRUE(Pump([&] { return offers.offered != nullptr; }));
+    const AccountMergeRef shown(offers.offered);
+    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) + 1.0);
+    ASSERT_TRUE(PumpReports(log));
+    EXPECT_EQ(log.reports[0].message, "login successful");
+    EXPECT_EQ(log.reports[0].detail, "merge not attempted");
+
+    AccountMerge* late = shown.Get();
+    EXPECT_EQ(late, nullptr);
+    if (late != nullptr) late->Start();  // what the conflict screen would do
+    for (int i = 0; i < 200; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_FALSE(Account(guestId).isMember("mergedInto"));
+    EXPECT_TRUE(g_loginMergeReports.empty());
+    EXPECT_EQ(log.reports.size(), 1u);
+    users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
+}
+
 TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {
     Provider_Owui& owui = StartOwui();
     const std::string guestId = SlotUser(0)->GetValue("owid");

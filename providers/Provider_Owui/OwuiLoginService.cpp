@@ -221,15 +221,10 @@ int32_t OwuiLoginService::PollLogin(const Flow& flow) {
                 return ModalAsyncOperation::kDone;
             }
             const Orbwire::AuthState auth = authRequest_->GetState();
-            if (auth == Orbwire::AuthState::kSent || auth == Orbwire::AuthState::kCreated)
-                return ModalAsyncOperation::kNotDone;
+            if (auth == Orbwire::AuthState::kSent) return ModalAsyncOperation::kNotDone;
             if (auth == Orbwire::AuthState::kSucceeded) return FinishAuth(flow);
-            // Only the service's own "no such account" answer means the
-            // identity is free to link; a transport failure links nothing.
-            if (authRequest_->GetReplyText("error") == nullptr) {
-                Report(false, OwuiText::kNoAuthToken);
-                return ModalAsyncOperation::kDone;
-            }
+            // Any failure, the service's "no such account" or none at all,
+            // offers the identity to the current account instead.
             Link(flow);
             return state == kLinking ? ModalAsyncOperation::kNotDone : ModalAsyncOperation::kDone;
         }

@@ -188,6 +188,22 @@ TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {
     EXPECT_EQ(Account(guestId)["user"]["linkedAccounts"]["facebook"].asInt(), 1);
 }
 
+// An auth request that fails without the service's answer ends the same way
+// as "no such account": the link path runs, and its own failure is reported.
+TEST_F(LoginServiceTest, AnAuthRequestLostOnTheWayTakesTheLinkPath) {
+    Provider_Owui& owui = StartOwui();
+    owui.LoginWithFacebook(log.Delegate(), {});
+    standin->Kill();  // every request now fails at the transport
+    FacebookGrants("FB-LOST");
+    ASSERT_TRUE(PumpReports(log));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].flag, 0);
+    EXPECT_NE(log.reports[0].message, "failed to retrieve auth token");
+    ASSERT_NE(events.Find("registered"), nullptr);
+    EXPECT_EQ(events.Find("registered")->at("account_type"), "facebook");
+    EXPECT_EQ(Service().GetFacebookState(), OwuiLoginService::kLinkReported);
+}
+
 TEST_F(LoginServiceTest, LogoutPutsAGuestIntoSlotZeroAndKeepsOnlyTheGames) {
     Provider_Owui& owui = StartOwui();
     AddAccount("facebook:FB-OUT");

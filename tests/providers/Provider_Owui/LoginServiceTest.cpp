@@ -387,8 +387,10 @@ TEST_P(StatusTableTest, EachSituationReportsItsStatusOnce) {
     EXPECT_EQ(log.reports[0].message, row.message);
     EXPECT_EQ(log.reports[0].detail, "");
     EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
-    // Only a sign-in the service did not know starts a link.
-    const bool links = row.flag == 1 && std::string(row.message).find("registered") != std::string::npos;
+    // Only a sign-in the service did not know, or whose auth request got no
+    // answer, starts a link.
+    const bool links = (row.flag == 1 && std::string(row.message).find("registered") != std::string::npos) ||
+                       row.situation == Situation::kServiceUnreachable;
     EXPECT_EQ(events.Count("registered") + events.Count("linked_account"), links ? 1 : 0);
 }
 
@@ -401,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{Situation::kGoogleNoToken, 0, "google did not authorize"},
                       StatusRow{Situation::kReplyWithoutToken, 0, "failed to retrieve auth token"},
                       StatusRow{Situation::kReplyWithHugeToken, 0, "failed to retrieve auth token"},
-                      StatusRow{Situation::kServiceUnreachable, 0, "failed to retrieve auth token"},
+                      StatusRow{Situation::kServiceUnreachable, 0, "error"},
                       StatusRow{Situation::kFacebookKnown, 1, "login successful"},
                       StatusRow{Situation::kGoogleKnown, 1, "google login successful"},
                       StatusRow{Situation::kFacebookNoOnlineUser, 0, "error registering facebook user"},

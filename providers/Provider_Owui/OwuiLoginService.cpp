@@ -101,6 +101,9 @@ OwuiLoginService::OwuiLoginService() {
     facebookConfigured_ = !facebookAppId.empty();
     googleConfigured_ = !googleClientId.empty();
     facebookLogin_ = std::make_unique<Tunemoor::FacebookLogin>(facebookAppId);
+    facebookLogin_->SetUnrequestedSignInHandler([] {
+        if (OwuiLoginService* service = FindInstance()) service->ResumeFacebookLogin();
+    });
     googleLogin_ = std::make_unique<GoogleLogin>();
     googleLogin_->Initialise(googleClientId.c_str(), googleScheme.empty() ? nullptr : googleScheme.c_str());
 }
@@ -195,6 +198,27 @@ void OwuiLoginService::StartAuth(const Flow& flow) {
     }
     authRequest_ = Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(request);
     if (authRequest_) authRequest_->Send();
+}
+
+void OwuiLoginService::ResumeLogin(const Flow& flow) {
+    // The running operation owns the one auth request.
+    if (ModalAsyncOperation::GetInstance().IsRunning()) {
+        Gantry::WarningPrint("OwuiLoginService: a %s sign-in came while another operation runs; ignored\n",
+                             flow.service);
+        return;
+    }
+    StateOf(flow) = kWaitingForAuth;
+    running_ = &flow;
+    if (flow.google) {
+        StartGoogleAuth();
+    } else {
+        StartFacebookAuth();
+    }
+    ModalAsyncOperation::GetInstance().Begin(
+        flow.operation,
+        ModalAsyncOperation::PollDelegate(this, flow.google ? &OwuiLoginService::OnGoogleLoginPoll
+                                                            : &OwuiLoginService::OnFacebookLoginPoll),
+        ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLoginTimedOut));
 }
 
 int32_t OwuiLoginService::OnFacebookLoginPoll() { return PollLogin(kFacebookFlow); }

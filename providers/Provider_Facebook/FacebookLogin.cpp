@@ -6,19 +6,12 @@
 #include "engine/core/Clock.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Notifications.h"
-#include "engine/services/users/KeyStore.h"
 
 namespace Tunemoor {
 
-namespace {
-constexpr const char* kPendingStateKey = "FacebookSignInState";
-}  // namespace
-
 void FacebookLogin::KeepPendingState(std::string state) {
     pendingState_ = std::move(state);
-    std::string stored;
-    Gantry::LocalKeyStore::Read(kPendingStateKey, stored);
-    if (stored != pendingState_) Gantry::LocalKeyStore::Write(kPendingStateKey, pendingState_, stored);
+    keptState_.Keep(pendingState_);
 }
 
 FacebookLogin::FacebookLogin(std::string appId, std::string urlSchemeSuffix)
@@ -132,10 +125,10 @@ void FacebookLogin::HandleOpenURL(const char* url) {
 // Only the redirect carrying the state value of the sign-in an earlier run
 // started counts, and only once.
 void FacebookLogin::TakeReopenedRedirect(const std::string& url) {
-    std::string kept;
-    if (!Gantry::LocalKeyStore::Read(kPendingStateKey, kept) || kept.empty()) return;
     const std::string redirect = Social::Session(appId_, suffix_).GetRedirectUri();
     if (url.compare(0, redirect.size(), redirect) != 0) return;
+    const std::string kept = keptState_.Recall();
+    if (kept.empty()) return;
     const size_t hash = url.find('#');
     std::map<std::string, std::string> values =
         Social::SplitPairs(hash == std::string::npos ? std::string() : url.substr(hash + 1));

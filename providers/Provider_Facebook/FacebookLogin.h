@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "providers/Provider_Facebook/PendingSignInState.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 
 namespace Tunemoor {
@@ -63,6 +64,7 @@ private:
     // Kept across a restart, so that only that sign-in's redirect counts
     // when it reopens the game.
     std::string pendingState_;
+    PendingSignInState keptState_{"FacebookSignInState"};
     std::function<void()> unrequested_;
     std::shared_ptr<FacebookLogin*> token_;
 };

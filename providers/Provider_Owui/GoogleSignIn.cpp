@@ -12,7 +12,6 @@
 #include "engine/core/text/AsciiString.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/PlatformHelpers.h"
-#include "engine/services/users/KeyStore.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 
 namespace Tunemoor::Google {
@@ -51,23 +50,11 @@ std::string Parameters(const std::string& url) {
     return at == std::string::npos ? std::string() : url.substr(at + 1);
 }
 
-// The state value of a sign-in under way outlives the process that opened
-// the browser, as the library keeps it in the keychain: the game reopened by
-// the redirect still knows its own sign-in, and no other.
-constexpr const char* kPendingStateKey = "GoogleSignInState";
-
-std::string RecallPendingState() {
-    std::string text;
-    return Gantry::LocalKeyStore::Read(kPendingStateKey, text) ? text : std::string();
-}
-
 }  // namespace
 
 void SignInManager::SetPendingState(std::string state) {
     pendingState_ = std::move(state);
-    std::string stored;
-    Gantry::LocalKeyStore::Read(kPendingStateKey, stored);
-    if (stored != pendingState_) Gantry::LocalKeyStore::Write(kPendingStateKey, pendingState_, stored);
+    keptState_.Keep(pendingState_);
 }
 
 SignInManager::SignInManager(std::string clientId, std::string language, std::vector<std::string> scopes,
@@ -75,8 +62,7 @@ SignInManager::SignInManager(std::string clientId, std::string language, std::ve
     : clientId_(std::move(clientId)),
       language_(std::move(language)),
       scopes_(std::move(scopes)),
-      keychainName_(std::move(keychainName)),
-      pendingState_(RecallPendingState()) {}
+      keychainName_(std::move(keychainName)) {}
 
 void SignInManager::SetResponder(Responder responder) { ScriptedResponder() = std::move(responder); }
 
@@ -140,6 +126,9 @@ bool SignInManager::HandleUrl(const std::string& url, const std::string& /*sourc
     const std::string redirect = GetRedirectUri();
     if (url.compare(0, redirect.size(), redirect) != 0) return false;
     const std::map<std::string, std::string> values = Social::SplitPairs(Parameters(url));
+    // No sign-in in this run: the redirect may be that of one an earlier run
+    // started, which reopened the game.
+    if (pendingState_.empty()) pendingState_ = keptState_.Recall();
     auto state = values.find("state");
     if (pendingState_.empty() || state == values.end() || state->second != pendingState_) {
         // Nobody here asked for it: a forged or stale redirect signs nobody in.

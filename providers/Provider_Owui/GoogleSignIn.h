@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "providers/Provider_Facebook/PendingSignInState.h"
+
 namespace Tunemoor::Google {
 
 // The longest token taken; anything longer is not a token of ours.
@@ -72,6 +74,7 @@ private:
     std::vector<std::string> scopes_;
     std::string keychainName_;
     std::string pendingState_;
+    PendingSignInState keptState_{"GoogleSignInState"};
     Authentication stored_;
     FinishedHandler handler_;
 };

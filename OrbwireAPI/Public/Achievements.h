@@ -192,11 +192,18 @@ public:
     virtual void OnSubmitScoreReply(Request& request, Value* error, Value* result);
     void LoadLeaderboards(const Value& file);
     void Clear();
+    // Submissions are numbered from 1 in the order they are made. While a
+    // reply is told to the listeners, GetReplyingSubmission names the
+    // submission it answers; 0 at any other time.
+    int32_t GetLastSubmission() const { return lastSubmission_; }
+    int32_t GetReplyingSubmission() const { return replying_; }
 
 private:
     ~LeaderboardProvider() override = default;
     ListenerSet<ILeaderboardProviderListener> listeners_;
     Client* client_;
+    int32_t lastSubmission_ = 0;
+    int32_t replying_ = 0;
     std::map<std::string, RefPtr<Leaderboard>> boards_;
 };
 

@@ -94,16 +94,13 @@ public:
     // replayed on it, and one that no longer replays is dropped.
     void Rebase(const Value& serverObject);
     bool HasPendingEdits() const;
-    // Moves the journal behind the edits already in flight, saves, and
-    // returns them all for the owner's request. The file keeps them as its
-    // journal until `ClearInFlight`.
+    // Moves the journal behind the edits already in flight, saves the file
+    // without them, and returns them all for the owner's request. They live
+    // in memory only: a request that fails sends them again with the next
+    // one, a process that ends before the answer drops them.
     const Value& MoveJournalToInFlight();
-    // The answer came: the file keeps the in-flight edits in its journal
-    // until then, so the store counts as changed.
-    void ClearInFlight() {
-        inFlight_.SetAsValue(nullptr);
-        MarkUnsaved();
-    }
+    // The answer came.
+    void ClearInFlight() { inFlight_.SetAsValue(nullptr); }
     // The compacted journal as a transaction (one reference), or null. The
     // emptied journal is not written here: the store counts as changed until
     // the next SaveIfChanged.

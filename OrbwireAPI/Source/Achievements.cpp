@@ -251,13 +251,17 @@ void LeaderboardProvider::SubmitScoreFriendLeaderboard(User* user, const char* l
     request.GetParams().AppendString(Text(leaderboardId));
     request.GetParams().AppendInt(score);
     request.GetParams().AppendValue(metadata);
-    request.Send(client_, this, &LeaderboardProvider::OnSubmitScoreReply, 0);
+    request.Send(client_, this, &LeaderboardProvider::OnSubmitScoreReply, ++lastSubmission_);
 }
 
-void LeaderboardProvider::OnSubmitScoreReply(Request&, Value* error, Value*) {
+void LeaderboardProvider::OnSubmitScoreReply(Request& request, Value* error, Value*) {
     const std::string message = error->IsNull() ? std::string() : ReplyErrorText(error);
     const char* text = error->IsNull() ? nullptr : message.c_str();
+    RefPtr<LeaderboardProvider> keep(this);
+    const int32_t outer = replying_;
+    replying_ = request.GetContext();
     listeners_.Notify([&](ILeaderboardProviderListener* l) { l->OnScoreSubmitted(text); });
+    replying_ = outer;
 }
 
 Leaderboard* LeaderboardProvider::GetLeaderboard(const char* referenceId) {

@@ -109,17 +109,16 @@ void AuthRequest::ApplyLogin(Value* result) {
     if (id.empty()) return;
 
     RefPtr<User> user;
-    if (user_) {
-        const char* own = user_->GetOrbwireID();
-        if (own != nullptr && id == own) {
-            user = user_;
-        } else if (own == nullptr) {
-            // A record not yet bound (a new guest) takes this account, rather
-            // than a second record being made for it.
-            if (user_->SetAuthentication(token.c_str(), id.c_str(), false)) user = user_;
-        }
-    }
+    const char* own = user_ ? user_->GetOrbwireID() : nullptr;
+    if (own != nullptr && id == own) user = user_;
+    // The account's own record first: binding another one to it would take
+    // its place in the user list.
     if (!user) user = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    // A record not yet bound (a new guest) takes an account the device does
+    // not know, rather than a second record being made for it that its
+    // caller then binds as well.
+    if (!user && user_ && own == nullptr && user_->SetAuthentication(token.c_str(), id.c_str(), false))
+        user = user_;
     if (!user) {
         user = RefPtr<User>::Adopt(client_->CreateUser());
         user->SetAuthentication(token.c_str(), id.c_str(), false);

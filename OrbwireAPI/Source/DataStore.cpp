@@ -149,20 +149,7 @@ Value* LocalDataStore::GetData() {
 }
 
 bool LocalDataStore::Save() {
-    // Edits on their way to the service stay in the file's journal until
-    // the answer comes: a process that dies meanwhile sends them again on
-    // its next start rather than losing them.
-    Value* local = file_->GetData()->GetMemberByString("local");
-    Value journal;
-    const bool carryInFlight = inFlight_.IsArray() && inFlight_.GetMemberCount() > 0;
-    if (carryInFlight) {
-        journal.SetAsValue(local);
-        local->SetAsValue(&inFlight_);
-        local->AppendArray(&journal);
-    }
-    const bool saved = file_->Save();
-    if (carryInFlight) local->SetAsValue(journal.IsNull() ? nullptr : &journal);
-    if (!saved) return false;
+    if (!file_->Save()) return false;
     unsaved_ = false;
     return true;
 }
@@ -212,6 +199,9 @@ void LocalDataStore::Rebase(const Value& serverObject) {
 }
 
 const Value& LocalDataStore::MoveJournalToInFlight() {
+    // The file forgets the edits before they go: the service has no way to
+    // recognise a repeat, so a process that dies before the answer must not
+    // send them again. An edit the service never saw is lost in that case.
     Value* local = file_->GetData()->GetMemberByString("local");
     inFlight_.AppendArray(local);
     local->SetAsValue(nullptr);

@@ -147,9 +147,14 @@ void User::ScheduleSync(int32_t seconds) {
 
 void User::Update() {
     const int64_t now = Gantry::GetClock().WallSeconds();
-    // A synchronisation that falls due while one is on its way waits for its
-    // reply: the edits made meanwhile must still go out.
-    if (!syncScheduled_ || syncInFlight_ || now < syncDueTime_) return;
+    if (!syncScheduled_) return;
+    if (syncInFlight_) {
+        // Falling due while one is on its way drops it: the edits made
+        // meanwhile stay pending for the next synchronisation asked for.
+        if (now >= syncDueTime_) syncScheduled_ = false;
+        return;
+    }
+    if (now < syncDueTime_) return;
     syncScheduled_ = false;
     Sync();
 }

@@ -23,6 +23,7 @@
 #include "Source/Game/State/SongRecord.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
+#include "engine/services/users/AccountMerge.h"
 
 namespace Gantry {
 class InputUIHook;
@@ -126,7 +127,7 @@ public:
     // hub's sales tickers let go of the old game's songs, then the model
     // drops them from the charts.
     static void OnPlayerStateReset(void* game);
-    AccountMerge* GetPendingAccountConflict() const { return pendingAccountConflict_; }
+    AccountMerge* GetPendingAccountConflict() const { return pendingAccountConflict_.Get(); }
 
     bool HasTranslation(const char* key);
     // Sharing texts: the link, and the Twitter and Facebook messages with the
@@ -238,7 +239,8 @@ private:
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
     Tunemoor::GameAnalyticsInfo analyticsInfo_;
-    AccountMerge* pendingAccountConflict_ = nullptr;  // owned by the online provider
+    // Owned by the user store, which may replace it before the next frame.
+    AccountMergeRef pendingAccountConflict_;
     // The cloud views of a merge's two users, handed to the player state.
     std::unique_ptr<GameCloudUser_Orbwire> mergeSource_;
     std::unique_ptr<GameCloudUser_Orbwire> mergeTarget_;

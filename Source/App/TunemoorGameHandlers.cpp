@@ -168,7 +168,7 @@ void TunemoorGame::StopServices() {
 
 void TunemoorGame::OnUserStoreConflict(AccountMerge* merge) {
     // A newer offer replaces one not yet answered.
-    if (TunemoorGame* game = GetCurrent()) game->pendingAccountConflict_ = merge;
+    if (TunemoorGame* game = GetCurrent()) game->pendingAccountConflict_ = AccountMergeRef(merge);
 }
 
 void TunemoorGame::OnUserStoreMerged(void* sender, int result) {
@@ -178,9 +178,9 @@ void TunemoorGame::OnUserStoreMerged(void* sender, int result) {
 }
 
 void TunemoorGame::HandlePendingAccountConflict() {
-    if (pendingAccountConflict_ == nullptr) return;
-    AccountMerge* merge = pendingAccountConflict_;
-    pendingAccountConflict_ = nullptr;
+    AccountMerge* merge = pendingAccountConflict_.Get();
+    pendingAccountConflict_.Reset();
+    if (merge == nullptr) return;
     LocalScriptServer::GetInstance()->GetCloudSync().OnAccountConflict(merge);
 }
 

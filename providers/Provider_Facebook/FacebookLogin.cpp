@@ -9,6 +9,11 @@
 
 namespace Tunemoor {
 
+void FacebookLogin::KeepPendingState(std::string state) {
+    pendingState_ = std::move(state);
+    keptState_.Keep(pendingState_);
+}
+
 FacebookLogin::FacebookLogin(std::string appId, std::string urlSchemeSuffix)
     : appId_(std::move(appId)), suffix_(std::move(urlSchemeSuffix)),
       token_(std::make_shared<FacebookLogin*>(this)) {
@@ -48,7 +53,7 @@ void FacebookLogin::StartSession(bool allowLoginUi) {
                                                 const std::optional<Social::SessionError>& error) {
         if (FacebookLogin* self = *token) self->OnSessionState(session, state, error, first);
     });
-    pendingState_ = session_->GetPendingLoginState();
+    KeepPendingState(session_->GetPendingLoginState());
 }
 
 void FacebookLogin::OnSessionState(Social::Session& session, Social::SessionState state,
@@ -64,7 +69,7 @@ void FacebookLogin::OnSessionState(Social::Session& session, Social::SessionStat
 }
 
 void FacebookLogin::TakeOutcome(Social::Session& session) {
-    pendingState_.clear();
+    KeepPendingState(std::string());
     if (session.IsOpen()) {
         accessToken_ = session.GetAccessToken();
         const double left = session.GetExpirationDate() - static_cast<double>(Gantry::GetClock().WallSeconds());
@@ -79,7 +84,7 @@ void FacebookLogin::TakeOutcome(Social::Session& session) {
 }
 
 void FacebookLogin::Logout() {
-    pendingState_.clear();
+    KeepPendingState(std::string());
     if (session_) {
         session_->ClearHandler();
         session_->Close(true);
@@ -93,6 +98,10 @@ void FacebookLogin::HandleOpenURL(const char* url) {
     interrupted_ = false;
     const std::string text(url);
     if (session_ && session_->HandleOpenUrl(text)) return;  // the session's handler took the outcome
+    if (!loginStarted_) {
+        TakeReopenedRedirect(text);
+        return;
+    }
 
     // Only this object's own redirect, for a sign-in still under way, ends it:
     // any other URL (another app's, a forged one) changes nothing.
@@ -109,7 +118,30 @@ void FacebookLogin::HandleOpenURL(const char* url) {
         auto expires = values.find("expires_in");
         expiresIn_ = expires != values.end() ? expires->second : std::string();
     }
-    pendingState_.clear();
+    KeepPendingState(std::string());
+    finished_ = true;
+}
+
+// Only the redirect carrying the state value of the sign-in an earlier run
+// started counts, and only once.
+void FacebookLogin::TakeReopenedRedirect(const std::string& url) {
+    const std::string redirect = Social::Session(appId_, suffix_).GetRedirectUri();
+    if (url.compare(0, redirect.size(), redirect) != 0) return;
+    const std::string kept = keptState_.Recall();
+    if (kept.empty()) return;
+    const size_t hash = url.find('#');
+    std::map<std::string, std::string> values =
+        Social::SplitPairs(hash == std::string::npos ? std::string() : url.substr(hash + 1));
+    auto state = values.find("state");
+    if (state == values.end() || state->second != kept) return;
+    KeepPendingState(std::string());
+    auto token = values.find("access_token");
+    if (token == values.end() || token->second.empty() || token->second.size() > Social::kMaxTokenLength)
+        return;
+    accessToken_ = token->second;
+    auto expires = values.find("expires_in");
+    expiresIn_ = expires != values.end() ? expires->second : std::string();
+    if (unrequested_) unrequested_();
     finished_ = true;
 }
 

@@ -54,6 +54,8 @@ void ScoreSubmitQueue::Submit(Orbwire::User* user, const char* leaderboardId, in
 void ScoreSubmitQueue::SendNext() {
     if (waiting_.empty() || !provider_) return;
     inFlight_ = true;
+    // Known before the call: a reply that fails at once comes inside it.
+    awaited_ = provider_->GetLastSubmission() + 1;
     const Submission& s = waiting_.front();
     Orbwire::RefPtr<Orbwire::Value> metadata = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
     metadata->SetAsString(s.text.c_str());
@@ -62,8 +64,10 @@ void ScoreSubmitQueue::SendNext() {
 }
 
 void ScoreSubmitQueue::OnScoreSubmitted(const char* error) {
-    // A reply to a submission made past this queue is not ours to answer.
-    if (!inFlight_ || waiting_.empty()) return;
+    // The provider tells every listener of every submission's reply: only
+    // the reply to the submission this queue has on its way is its answer.
+    if (!inFlight_ || waiting_.empty() || !provider_ || provider_->GetReplyingSubmission() != awaited_)
+        return;
     Orbwire::RefPtr<ScoreSubmitQueue> keep(this);
     Submission done = std::move(waiting_.front());
     waiting_.pop_front();

@@ -24,8 +24,9 @@ class User;
 const char* LeaderboardTimeSpanText(int32_t timeSpan);
 
 // Score submissions of one library leaderboard provider, one at a time: the
-// provider's reply names no submission, so only one may be waiting for it.
-// Each reply answers the submission that is in flight, then the next goes.
+// provider tells every listener of every reply, so only one of ours may be
+// waiting. The reply to the submission in flight answers it, then the next
+// goes; replies to submissions made elsewhere are not ours.
 class ScoreSubmitQueue final : public Orbwire::ILeaderboardProviderListener {
 public:
     explicit ScoreSubmitQueue(Orbwire::LeaderboardProvider* provider);
@@ -51,6 +52,8 @@ private:
     Orbwire::RefPtr<Orbwire::LeaderboardProvider> provider_;
     std::deque<Submission> waiting_;
     bool inFlight_ = false;
+    // The provider's number of the submission on its way.
+    int32_t awaited_ = 0;
 };
 
 class OrbwireLeaderboardPage;

@@ -8,6 +8,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Notifications.h"
 #include "providers/Provider_Owui/GoogleSignIn.h"
+#include "providers/Provider_Owui/OwuiLoginService.h"
 
 GoogleLogin::GoogleLogin() : token_(std::make_shared<GoogleLogin*>(this)) {}
 
@@ -71,20 +72,34 @@ void GoogleLogin::OnEnterForeground() {
 }
 
 void GoogleLogin::OnFinished(const Tunemoor::Google::Authentication* authentication, const std::string& error) {
-    if (!requested_ || !waiting_) {
-        // Nothing asked for in this run: a result that comes anyway starts nothing.
+    if (!requested_) {
+        // No sign-in asked for in this run: the library took its own redirect
+        // of one an earlier run started, which reopened the game. With a
+        // token, the login flow goes on from its auth request.
+        if (authentication == nullptr) return;
+        TakeTokens(*authentication);
+        finished_ = true;
+        if (OwuiLoginService* service = OwuiLoginService::FindInstance()) service->ResumeGoogleLogin();
+        return;
+    }
+    if (!waiting_) {
+        // The sign-in of this run already ended: a later result is stale.
         Gantry::WarningPrint("GoogleLogin: a sign-in result nobody asked for was ignored\n");
         return;
     }
     waiting_ = false;
     if (authentication != nullptr) {
-        accessToken_ = authentication->accessToken;
-        refreshToken_ = authentication->refreshToken;
-        char text[24];
-        std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(authentication->expiresIn));
-        expiresIn_ = text;
+        TakeTokens(*authentication);
     } else if (!error.empty()) {
         Gantry::WarningPrint("GoogleLogin: sign-in ended without a token (%s)\n", error.c_str());
     }
     finished_ = true;
+}
+
+void GoogleLogin::TakeTokens(const Tunemoor::Google::Authentication& authentication) {
+    accessToken_ = authentication.accessToken;
+    refreshToken_ = authentication.refreshToken;
+    char text[24];
+    std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(authentication.expiresIn));
+    expiresIn_ = text;
 }

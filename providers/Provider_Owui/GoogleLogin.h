@@ -2,9 +2,10 @@
 // sign-in library. Login starts a sign-in; the login service polls
 // IsFinished every frame and then reads the tokens. A return to the game
 // while the sign-in is under way counts as finished without a token. A
-// result counts only for a sign-in this object started: the library takes
-// only the redirect carrying its own state value, and a result that arrives
-// with no sign-in requested is dropped.
+// result counts only for a sign-in the library started: it takes only the
+// redirect carrying its own state value, which it keeps across a restart.
+// A result with a token that comes with no sign-in requested in this run
+// (the game was reopened by the redirect) resumes the login service's flow.
 #pragma once
 
 #include <memory>
@@ -41,6 +42,7 @@ public:
 
 private:
     void OnFinished(const Tunemoor::Google::Authentication* authentication, const std::string& error);
+    void TakeTokens(const Tunemoor::Google::Authentication& authentication);
 
     bool initialised_ = false;
     std::string accessToken_;

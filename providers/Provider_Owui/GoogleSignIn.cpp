@@ -52,9 +52,16 @@ std::string Parameters(const std::string& url) {
 
 }  // namespace
 
+void SignInManager::SetPendingState(std::string state) {
+    pendingState_ = std::move(state);
+    keptState_.Keep(pendingState_);
+}
+
 SignInManager::SignInManager(std::string clientId, std::string language, std::vector<std::string> scopes,
                              std::string keychainName)
-    : clientId_(std::move(clientId)), language_(std::move(language)), scopes_(std::move(scopes)),
+    : clientId_(std::move(clientId)),
+      language_(std::move(language)),
+      scopes_(std::move(scopes)),
       keychainName_(std::move(keychainName)) {}
 
 void SignInManager::SetResponder(Responder responder) { ScriptedResponder() = std::move(responder); }
@@ -77,14 +84,16 @@ std::string SignInManager::GetRedirectUri() const {
 
 void SignInManager::Authenticate(bool clearKeychain) {
     if (clearKeychain) stored_ = Authentication();
-    pendingState_.clear();
+    SetPendingState(std::string());
     if (ScriptedResponder()) {
         const ScriptedOutcome outcome = ScriptedResponder()();
         switch (outcome.kind) {
             case ScriptedOutcome::kToken: Finish(&outcome.authentication, std::string()); return;
             case ScriptedOutcome::kNoToken: Finish(nullptr, std::string()); return;
             case ScriptedOutcome::kError: Finish(nullptr, "sign-in failed"); return;
-            case ScriptedOutcome::kPending: pendingState_ = NewState(); return;
+            case ScriptedOutcome::kPending:
+                SetPendingState(NewState());
+                return;
         }
         return;
     }
@@ -101,14 +110,14 @@ void SignInManager::Authenticate(bool clearKeychain) {
         Finish(&dev, std::string());
         return;
     }
-    pendingState_ = NewState();
+    SetPendingState(NewState());
     std::string scope;
     for (const std::string& s : scopes_) scope += (scope.empty() ? "" : " ") + s;
     const std::string url = Config::Get("GOOGLE_ACCOUNTS_URL") + "o/oauth2/auth?client_id=" + Encoded(clientId_) +
                             "&redirect_uri=" + Encoded(GetRedirectUri()) + "&response_type=token&scope=" +
                             Encoded(scope) + "&hl=" + Encoded(language_) + "&state=" + pendingState_;
     if (pendingState_.empty() || Gantry::OpenExternalUrl(url.c_str()) == 0) {
-        pendingState_.clear();
+        SetPendingState(std::string());
         Finish(nullptr, "the browser could not be opened");
     }
 }
@@ -117,13 +126,17 @@ bool SignInManager::HandleUrl(const std::string& url, const std::string& /*sourc
     const std::string redirect = GetRedirectUri();
     if (url.compare(0, redirect.size(), redirect) != 0) return false;
     const std::map<std::string, std::string> values = Social::SplitPairs(Parameters(url));
+    // No sign-in in this run: the redirect may be that of one an earlier run
+    // started, which reopened the game.
+    if (pendingState_.empty()) pendingState_ = keptState_.Recall();
     auto state = values.find("state");
     if (pendingState_.empty() || state == values.end() || state->second != pendingState_) {
         // Nobody here asked for it: a forged or stale redirect signs nobody in.
-        Gantry::WarningPrint("Google sign-in: a redirect without this run's state value was ignored\n");
+        Gantry::WarningPrint(
+            "Google sign-in: a redirect without the state value of its sign-in was ignored\n");
         return false;
     }
-    pendingState_.clear();
+    SetPendingState(std::string());
     auto token = values.find("access_token");
     if (token == values.end() || token->second.empty() || token->second.size() > kMaxTokenLength) {
         Finish(nullptr, values.count("error") != 0 ? values.at("error") : std::string("no token"));
@@ -140,7 +153,7 @@ bool SignInManager::HandleUrl(const std::string& url, const std::string& /*sourc
 }
 
 void SignInManager::SignOut() {
-    pendingState_.clear();
+    SetPendingState(std::string());
     stored_ = Authentication();
 }
 

@@ -4,7 +4,7 @@
 // tells its delegate the outcome (access token, refresh token and lifetime,
 // or an error). The desktop has no such library, so this is a layer of our
 // own. A sign-in opens the consent page in the browser with a fresh state
-// value; only the redirect carrying that value ends it. Tests script the
+// value, kept across a restart; only the redirect carrying that value ends it. Tests script the
 // outcome through a responder; the development build may answer with an
 // identity from the settings (GOOGLE_SIGNIN_DEV_TOKEN). Main thread only.
 #pragma once
@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "providers/Provider_Facebook/PendingSignInState.h"
 
 namespace Tunemoor::Google {
 
@@ -65,12 +67,14 @@ public:
 
 private:
     void Finish(const Authentication* authentication, const std::string& error);
+    void SetPendingState(std::string state);
 
     std::string clientId_;
     std::string language_;
     std::vector<std::string> scopes_;
     std::string keychainName_;
     std::string pendingState_;
+    PendingSignInState keptState_{"GoogleSignInState"};
     Authentication stored_;
     FinishedHandler handler_;
 };

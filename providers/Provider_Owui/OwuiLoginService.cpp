@@ -101,6 +101,9 @@ OwuiLoginService::OwuiLoginService() {
     facebookConfigured_ = !facebookAppId.empty();
     googleConfigured_ = !googleClientId.empty();
     facebookLogin_ = std::make_unique<Tunemoor::FacebookLogin>(facebookAppId);
+    facebookLogin_->SetUnrequestedSignInHandler([] {
+        if (OwuiLoginService* service = FindInstance()) service->ResumeFacebookLogin();
+    });
     googleLogin_ = std::make_unique<GoogleLogin>();
     googleLogin_->Initialise(googleClientId.c_str(), googleScheme.empty() ? nullptr : googleScheme.c_str());
 }
@@ -197,6 +200,27 @@ void OwuiLoginService::StartAuth(const Flow& flow) {
     if (authRequest_) authRequest_->Send();
 }
 
+void OwuiLoginService::ResumeLogin(const Flow& flow) {
+    // The running operation owns the one auth request.
+    if (ModalAsyncOperation::GetInstance().IsRunning()) {
+        Gantry::WarningPrint("OwuiLoginService: a %s sign-in came while another operation runs; ignored\n",
+                             flow.service);
+        return;
+    }
+    StateOf(flow) = kWaitingForAuth;
+    running_ = &flow;
+    if (flow.google) {
+        StartGoogleAuth();
+    } else {
+        StartFacebookAuth();
+    }
+    ModalAsyncOperation::GetInstance().Begin(
+        flow.operation,
+        ModalAsyncOperation::PollDelegate(this, flow.google ? &OwuiLoginService::OnGoogleLoginPoll
+                                                            : &OwuiLoginService::OnFacebookLoginPoll),
+        ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLoginTimedOut));
+}
+
 int32_t OwuiLoginService::OnFacebookLoginPoll() { return PollLogin(kFacebookFlow); }
 
 int32_t OwuiLoginService::OnGoogleLoginPoll() { return PollLogin(kGoogleFlow); }
@@ -221,15 +245,10 @@ int32_t OwuiLoginService::PollLogin(const Flow& flow) {
                 return ModalAsyncOperation::kDone;
             }
             const Orbwire::AuthState auth = authRequest_->GetState();
-            if (auth == Orbwire::AuthState::kSent || auth == Orbwire::AuthState::kCreated)
-                return ModalAsyncOperation::kNotDone;
+            if (auth == Orbwire::AuthState::kSent) return ModalAsyncOperation::kNotDone;
             if (auth == Orbwire::AuthState::kSucceeded) return FinishAuth(flow);
-            // Only the service's own "no such account" answer means the
-            // identity is free to link; a transport failure links nothing.
-            if (authRequest_->GetReplyText("error") == nullptr) {
-                Report(false, OwuiText::kNoAuthToken);
-                return ModalAsyncOperation::kDone;
-            }
+            // Any failure, the service's "no such account" or none at all,
+            // offers the identity to the current account instead.
             Link(flow);
             return state == kLinking ? ModalAsyncOperation::kNotDone : ModalAsyncOperation::kDone;
         }
@@ -368,7 +387,12 @@ void OwuiLoginService::OnLoginTimedOut() {
         case kWaitingForPlatform: Report(false, flow->notAuthorized); break;
         case kLinking: Report(false, flow->registrationFailed); break;
         case kWaitingForMerge:
-            // Signed in already; the merge decision never came.
+            // Signed in already; the merge decision never came. The offer
+            // goes with the report: a screen still showing it can no longer
+            // start a merge that was reported as not attempted. A merge
+            // already asked for stays until its answer, which the store's
+            // listeners hear.
+            if (merge_ && !merge_->IsStarted()) merge_.reset();
             mergeStatus_ = kMergeNotAttempted;
             Report(true, flow->loginSuccessful, Tunemoor::kMergeNotAttempted);
             break;

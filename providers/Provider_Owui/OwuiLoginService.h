@@ -98,6 +98,15 @@ public:
     void LoginWithGoogle(const Completion& completion, const MergeHandler& mergeHandler);
     void Logout(const Completion& completion);
 
+    // Asks the service for the account of the platform sign-in's identity.
+    void StartFacebookAuth() { StartAuth(kFacebookFlow); }
+    void StartGoogleAuth() { StartAuth(kGoogleFlow); }
+    // A platform sign-in that ended with a token this service did not ask
+    // for in this run (the game was reopened by the sign-in's callback): the
+    // flow goes on from its auth request and reports to whatever completion
+    // is kept. Nothing while another operation runs.
+    void ResumeFacebookLogin() { ResumeLogin(kFacebookFlow); }
+    void ResumeGoogleLogin() { ResumeLogin(kGoogleFlow); }
     int32_t OnFacebookLoginPoll();
     int32_t OnGoogleLoginPoll();
     int32_t OnLogoutPoll();
@@ -136,6 +145,7 @@ private:
 
     void StartLogin(const Flow& flow, const Completion& completion, const MergeHandler& mergeHandler);
     void StartAuth(const Flow& flow);
+    void ResumeLogin(const Flow& flow);
     int32_t PollLogin(const Flow& flow);
     int32_t FinishAuth(const Flow& flow);
     void Link(const Flow& flow);

@@ -87,6 +87,28 @@ TEST_F(AuthTest, ALoginForAnUnsignedRecordIsNotStuck) {
     EXPECT_STREQ(user->GetOrbwireID(), id.c_str());
 }
 
+// A login made for a record that is not bound yet, for an account the device
+// already keeps: the account's own record takes the reply and keeps its place
+// in the user list.
+TEST_F(AuthTest, ALoginForAKnownAccountKeepsItsOwnRecord) {
+    const std::string id = AddAnn();
+    RefPtr<AuthRequest> first = Login(nullptr);
+    ASSERT_TRUE(Finish(first.Get()));
+    RefPtr<User> own = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    ASSERT_TRUE(own);
+
+    RefPtr<User> fresh = RefPtr<User>::Adopt(client_->CreateUser());
+    RefPtr<AuthRequest> login = Login(fresh.Get());
+    ASSERT_TRUE(Finish(login.Get()));
+    ASSERT_EQ(login->GetState(), AuthState::kSucceeded);
+    EXPECT_EQ(fresh->GetOrbwireID(), nullptr);
+    RefPtr<User> found = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    EXPECT_EQ(found.Get(), own.Get());
+    RefPtr<DataFile> list = new DataFile(client_.Get(), client_->BuildSavePath("UserList.json"));
+    ASSERT_TRUE(list->Load());
+    EXPECT_STREQ((*list->GetData())[id]["guid"].AsString(""), own->GetGUID());
+}
+
 // On another device: a login makes a record for the account, bound to its
 // token, and shows the server's data.
 TEST_F(AuthTest, ALoginOnANewDeviceShowsTheServersData) {

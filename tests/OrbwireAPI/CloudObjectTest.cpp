@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -77,6 +81,21 @@ protected:
         objects_->RefreshObject(a.Get(), &ticket);
         ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 2; }));
         client_->SetUniverse(standin_->GetUniverse(), "build-1");
+    }
+    // A new client over the same files, as the next start of the process.
+    void RestartObjects() {
+        objects_->RemoveListener(results_.Get());
+        objects_.Reset();
+        provider_.Reset();
+        client_ = RefPtr<Client>::Adopt(
+            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+        provider_ = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+        RefPtr<Value> kinds = RefPtr<Value>::Adopt(Value::Create());
+        kinds->Parse(R"({"save":{"owner":"user","access":{"friends":1}}})");
+        provider_->LoadKinds(*kinds);
+        objects_ = RefPtr<CloudObjects>::Adopt(provider_->GetCloudObjects(user_.Get()));
+        results_->seen.clear();
+        objects_->AddListener(results_.Get());
     }
     static std::string DataOf(LocalDataStore& store) {
         RefPtr<Value> data = RefPtr<Value>::Adopt(store.GetData());
@@ -165,39 +184,73 @@ TEST_F(CloudObjectTest, AFailedRequestKeepsTheEditsInFlightForTheNextOne) {
     EXPECT_EQ(DataOf(*a), R"({"cash":22,"name":"a"})");
 }
 
-// Edits waiting for the service's answer are still in the file: a process
-// that ends before the answer sends them on its next start.
-TEST_F(CloudObjectTest, EditsInFlightOutliveTheProcessUntilTheAnswerComes) {
+// Edits on their way live in memory only: a process that ends before the
+// answer does not send them again, even when the service never saw them.
+TEST_F(CloudObjectTest, EditsInFlightAreNotKeptInTheFile) {
     RefPtr<LocalDataStore> a;
     int32_t ticket = 0;
     ASSERT_NO_FATAL_FAILURE(EditInAFailedRequest(a, ticket));
     ASSERT_FALSE(a->HasPendingEdits());  // in flight
+    EXPECT_EQ(a->GetInFlight().ToJson(), R"([20,"cash",1])");
 
-    // Everything of this user dropped, as a killed process drops it.
+    // Everything of this user dropped, as an ending process drops it.
     a.Reset();
-    objects_->RemoveListener(results_.Get());
-    objects_.Reset();
-    provider_.Reset();
-    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
-    provider_ = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
-    RefPtr<Value> kinds = RefPtr<Value>::Adopt(Value::Create());
-    kinds->Parse(R"({"save":{"owner":"user","access":{"friends":1}}})");
-    provider_->LoadKinds(*kinds);
-    objects_ = RefPtr<CloudObjects>::Adopt(provider_->GetCloudObjects(user_.Get()));
-    results_->seen.clear();
-    objects_->AddListener(results_.Get());
-
+    RestartObjects();
     a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
-    ASSERT_TRUE(a->HasPendingEdits());
+    EXPECT_FALSE(a->HasPendingEdits());
+    EXPECT_EQ(a->GetJournal().ToJson(), "null");
+    objects_->RefreshObject(a.Get(), &ticket);
+    ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
+    EXPECT_NE(LastCloudCall().find("getObjects"), std::string::npos);
+    EXPECT_EQ(DataOf(*a), R"({"cash":10,"name":"a"})");
+}
+
+// The service applied an addition and the process died before the answer:
+// the next start does not add it a second time.
+TEST_F(CloudObjectTest, AnEditAppliedBeforeTheProcessDiedIsAppliedOnce) {
+    host_->DropConnections();  // the child must not share the parent's sockets
+    int sent[2];
+    ASSERT_EQ(pipe(sent), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(sent[0]);
+        int32_t ticket = 0;
+        RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
+        objects_->RefreshObject(a.Get(), &ticket);
+        if (!PumpUntil([&] { return results_->seen.size() == 1; })) _exit(1);
+        RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
+        if (!a->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1)) _exit(1);
+        // The stand-in applies the update and holds its answer back.
+        if (standin_->Control(R"({"next":"no-answer"})").empty()) _exit(1);
+        objects_->RefreshObject(a.Get(), &ticket);
+        const char done = 1;
+        if (write(sent[1], &done, 1) != 1) _exit(1);
+        PumpUntil([] { return false; });
+        _exit(2);
+    }
+    close(sent[1]);
+    char done = 0;
+    const bool childSent = read(sent[0], &done, 1) == 1;
+    close(sent[0]);
+    bool applied = false;
+    for (int i = 0; childSent && i < 3000 && !applied; ++i) {
+        applied = standin_->Control(R"({"readCloudObjects":true})").find(R"("cash":11)") != std::string::npos;
+        if (!applied) poll(nullptr, 0, 5);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(childSent);
+    ASSERT_TRUE(applied);
+
+    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
+    EXPECT_FALSE(a->HasPendingEdits());
+    int32_t ticket = 0;
     objects_->RefreshObject(a.Get(), &ticket);
     ASSERT_TRUE(PumpUntil([&] { return results_->seen.size() == 1; }));
     EXPECT_EQ(results_->seen[0], std::to_string(ticket) + " 0 null");
     EXPECT_EQ(DataOf(*a), R"({"cash":11,"name":"a"})");
     EXPECT_NE(standin_->Control(R"({"readCloudObjects":true})").find(R"("cash":11)"), std::string::npos);
-    // Answered: the journal in the file is empty again.
-    a->SaveIfChanged();
-    EXPECT_FALSE(a->HasPendingEdits());
-    EXPECT_EQ(a->GetJournal().ToJson(), "null");
 }
 
 TEST_F(CloudObjectTest, AReplyForAnObjectNotHeldChangesNothing) {

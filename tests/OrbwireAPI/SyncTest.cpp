@@ -207,18 +207,21 @@ TEST_F(SyncTest, ExpiredTokensAreReportedAndRenewed) {
     user->RemoveListener(events_.Get());
 }
 
-// A sync scheduled to fall due while another is on its way runs once the
-// reply is in, so edits made meanwhile still go out.
-TEST_F(SyncTest, ASyncFallingDueInFlightRunsAfterTheReply) {
+// A sync scheduled to fall due while another is on its way is dropped; the
+// edits made meanwhile stay pending for the next one asked for.
+TEST_F(SyncTest, ASyncFallingDueInFlightIsDropped) {
     RefPtr<User> user = SignInGuest();
     user->Sync();
     user->SetMeta("late", "1");
     user->ScheduleSync(0);
     // The client's update while the reply cannot have been delivered yet.
     client_->Update();
-    EXPECT_TRUE(user->IsSyncScheduled());
-    ASSERT_TRUE(PumpUntil([&] { return Logged("game", "sync").size() == 2 && !user->IsSyncInFlight(); }));
     EXPECT_FALSE(user->IsSyncScheduled());
+    ASSERT_TRUE(PumpUntil([&] { return !user->IsSyncInFlight(); }));
+    client_->Update();
+    EXPECT_EQ(Logged("game", "sync").size(), 1u);
+    EXPECT_EQ(user->GetPendingList().GetCount(), 1u);
+    EXPECT_EQ(SyncNow(user.Get()), "sync 0 null");
     EXPECT_STREQ((*ServerAccount(user->GetOrbwireID()))["userData"]["metaData"]["late"].AsString(""), "1");
 }
 

@@ -108,7 +108,7 @@ void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
         Gantry::WarningPrint("tunemoor: an account conflict came without its merge; nothing to answer\n");
         return;
     }
-    pendingMerge_ = merge;
+    pendingMerge_ = AccountMergeRef(merge);
     SaveHost* host = GameServices::GetSaveHost();
     if (!host) return;
     GameServices::CloudUser* source = host->MergeSourceUser(merge);
@@ -132,10 +132,11 @@ void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
 }
 
 // Each offered merge takes one answer: a second tap on the conflict screen,
-// or an answer with no offer, changes nothing.
+// an answer with no offer, or one to an offer its owner withdrew meanwhile,
+// changes nothing.
 AccountMerge* PlayerCloudSync::TakePendingMerge(const char* answer) {
-    AccountMerge* merge = pendingMerge_;
-    pendingMerge_ = nullptr;
+    AccountMerge* merge = pendingMerge_.Get();
+    pendingMerge_.Reset();
     if (merge == nullptr)
         Gantry::WarningPrint("tunemoor: no account merge waits for an answer; the %s is ignored\n", answer);
     return merge;

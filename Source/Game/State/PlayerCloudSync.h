@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// Defined by the online providers; the game only passes it on.
-struct AccountMerge;
+#include "engine/services/users/AccountMerge.h"
 
 namespace Tunemoor {
 
@@ -46,7 +45,7 @@ public:
     void AcceptAccountMerge();
     void OnAccountMergeFinished(void* sender, int result);
     void ApplyCloudBalances();
-    AccountMerge* GetPendingAccountMerge() const { return pendingMerge_; }
+    AccountMerge* GetPendingAccountMerge() const { return pendingMerge_.Get(); }
     const Earnings& GetEarnings() const { return earnings_; }
     void SetEarnings(const Earnings& earnings) { earnings_ = earnings; }
 
@@ -67,7 +66,8 @@ private:
     AccountMerge* TakePendingMerge(const char* answer);
     void WriteDeviceGameInto(GameServices::CloudUser* target);
 
-    AccountMerge* pendingMerge_ = nullptr;
+    // Its owner may free it while the conflict screen is up.
+    AccountMergeRef pendingMerge_;
 };
 
 }  // namespace Tunemoor

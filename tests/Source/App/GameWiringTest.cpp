@@ -238,6 +238,36 @@ TEST_F(GameWiringTest, AMergeWhoseUserLeavesBeforeTheAnswerIsDeclined) {
     }
 }
 
+// The store frees an offer the game still holds (a newer one replaced it):
+// neither the next update nor the player's answer reaches the freed merge.
+TEST_F(GameWiringTest, AMergeFreedByItsOwnerIsNotAnswered) {
+    Gantry::UserStore* users = StartLoaded();
+    ASSERT_NE(users, nullptr);
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "freed while shown" : "freed before the update");
+        TwoBandMerge bands(users);
+        auto& [cloud, device, account, report, merge] = bands;
+        users->OfferMerge(merge.get());
+        parts.log.clear();
+        if (shown) {
+            game->Update(1.0f / 60.0f);
+            ASSERT_EQ(parts.log, std::vector<std::string>{"conflict Local Heroes|Cloud Nine"});
+        }
+        merge.reset();
+        game->Update(1.0f / 60.0f);
+        EXPECT_EQ(game->GetPendingAccountConflict(), nullptr);
+        LocalScriptServer::GetInstance()->GetCloudSync().AcceptAccountMerge();
+        EXPECT_EQ(g_merges, 0);
+        EXPECT_TRUE(report.results.empty());
+        EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "conflict Local Heroes|Cloud Nine"),
+                  shown ? 1 : 0);
+        GameServices::SetCloudService(nullptr);
+        users->RemoveUser(device);
+        users->RemoveUser(account);
+        while (game->IsReloadPending()) game->Update(1.0f / 60.0f);
+    }
+}
+
 // A tap goes to the UI first from the game's start to its shut-down; the
 // binary's UI is the engine's UI manager.
 TEST_F(GameWiringTest, TouchesReachTheUIWhileTheGameRuns) {

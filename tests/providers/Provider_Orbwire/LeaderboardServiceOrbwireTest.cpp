@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Achievements.h"
+#include "OrbwireAPI/Public/Request.h"
 #include "engine/services/Leaderboards.h"
 #include "engine/services/ServiceList.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
-#include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
 #include "providers/Provider_Orbwire/NewsService_Orbwire.h"
+#include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
+#include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Orbwire/PurchaseService_Orbwire.h"
 #include "providers/Provider_Orbwire/StoreService_Orbwire.h"
-#include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 
 namespace {
 
@@ -80,6 +81,24 @@ TEST_F(LeaderboardServiceOrbwireTest, EachReplyAnswersItsOwnSubmission) {
     ASSERT_NE(fans, nullptr);
     EXPECT_STREQ(fans->GetId(), "fans");
     EXPECT_NE(fans->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardWeekly), nullptr);
+}
+
+// The library's provider tells its listeners of every submission's reply:
+// one to a submission made elsewhere does not answer the service's own.
+TEST_F(LeaderboardServiceOrbwireTest, AReplyToAnotherSubmissionIsNotTheServicesAnswer) {
+    ScoreAnswers answers;
+    service->SubmitScore(user, "fans", 9, answers.Callback());
+    auto boards = Orbwire::RefPtr<Orbwire::LeaderboardProvider>::Adopt(
+        GetOrbwireProvider()->GetClient()->GetLeaderboardProvider());
+    Orbwire::Request elsewhere("leaderboards", "submitScoreFriendLeaderboard");
+    auto error = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+    ASSERT_TRUE(error->Parse(R"([1,"user not found"])"));
+    auto result = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+    boards->OnSubmitScoreReply(elsewhere, error.Get(), result.Get());
+    EXPECT_TRUE(answers.codes.empty());
+    ASSERT_TRUE(Pump([&] { return !answers.codes.empty(); }));
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{Gantry::kLeaderboardDone});
+    EXPECT_EQ(StoredScore("fans"), 9);
 }
 
 TEST_F(LeaderboardServiceOrbwireTest, AServiceThatGoesAnswersItsWaitingSubmissionsOnce) {

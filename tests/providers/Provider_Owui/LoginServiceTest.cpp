@@ -137,6 +137,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, MergeTest,
                                            std::make_pair(MergeAnswer::kAcceptAfterGuestTokenRevoked,
                                                           "merge failed")));
 
+// The player never answers the offer: the time-out reports the sign-in with
+// "merge not attempted" and withdraws the offer, so a screen still showing it
+// cannot merge afterwards.
+TEST_F(LoginServiceTest, AnOfferNotAnsweredBeforeTheTimeOutIsWithdrawn) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("facebook:FB-SLOW");
+    const std::string guestId = SlotUser(0)->GetValue("owid");
+    standin->Control("{\"doMerge\":true}");
+    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
+    g_loginMergeReports.clear();
+    users->AddListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
+    struct Offers {
+        void Offered(AccountMerge* merge) { offered = merge; }
+        AccountMerge* offered = nullptr;
+    } offers;
+    owui.LoginWithFacebook(log.Delegate(), Tunemoor::AccountConflictDelegate(&offers, &Offers::Offered));
+    FacebookGrants("FB-SLOW");
+    ASSERT_TRUE(Pump([&] { return offers.offered != nullptr; }));
+    const AccountMergeRef shown(offers.offered);
+    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) + 1.0);
+    ASSERT_TRUE(PumpReports(log));
+    EXPECT_EQ(log.reports[0].message, "login successful");
+    EXPECT_EQ(log.reports[0].detail, "merge not attempted");
+
+    AccountMerge* late = shown.Get();
+    EXPECT_EQ(late, nullptr);
+    if (late != nullptr) late->Start();  // what the conflict screen would do
+    for (int i = 0; i < 200; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_FALSE(Account(guestId).isMember("mergedInto"));
+    EXPECT_TRUE(g_loginMergeReports.empty());
+    EXPECT_EQ(log.reports.size(), 1u);
+    users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
+}
+
 TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {
     Provider_Owui& owui = StartOwui();
     const std::string guestId = SlotUser(0)->GetValue("owid");
@@ -152,6 +186,22 @@ TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {
     EXPECT_TRUE(owui.GetOrbwireUser()->HasLinkedAccount("facebook"));
     // The identity now signs into the same account.
     EXPECT_EQ(Account(guestId)["user"]["linkedAccounts"]["facebook"].asInt(), 1);
+}
+
+// An auth request that fails without the service's answer ends the same way
+// as "no such account": the link path runs, and its own failure is reported.
+TEST_F(LoginServiceTest, AnAuthRequestLostOnTheWayTakesTheLinkPath) {
+    Provider_Owui& owui = StartOwui();
+    owui.LoginWithFacebook(log.Delegate(), {});
+    standin->Kill();  // every request now fails at the transport
+    FacebookGrants("FB-LOST");
+    ASSERT_TRUE(PumpReports(log));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].flag, 0);
+    EXPECT_NE(log.reports[0].message, "failed to retrieve auth token");
+    ASSERT_NE(events.Find("registered"), nullptr);
+    EXPECT_EQ(events.Find("registered")->at("account_type"), "facebook");
+    EXPECT_EQ(Service().GetFacebookState(), OwuiLoginService::kLinkReported);
 }
 
 TEST_F(LoginServiceTest, LogoutPutsAGuestIntoSlotZeroAndKeepsOnlyTheGames) {
@@ -337,8 +387,10 @@ TEST_P(StatusTableTest, EachSituationReportsItsStatusOnce) {
     EXPECT_EQ(log.reports[0].message, row.message);
     EXPECT_EQ(log.reports[0].detail, "");
     EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
-    // Only a sign-in the service did not know starts a link.
-    const bool links = row.flag == 1 && std::string(row.message).find("registered") != std::string::npos;
+    // Only a sign-in the service did not know, or whose auth request got no
+    // answer, starts a link.
+    const bool links = (row.flag == 1 && std::string(row.message).find("registered") != std::string::npos) ||
+                       row.situation == Situation::kServiceUnreachable;
     EXPECT_EQ(events.Count("registered") + events.Count("linked_account"), links ? 1 : 0);
 }
 
@@ -351,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{Situation::kGoogleNoToken, 0, "google did not authorize"},
                       StatusRow{Situation::kReplyWithoutToken, 0, "failed to retrieve auth token"},
                       StatusRow{Situation::kReplyWithHugeToken, 0, "failed to retrieve auth token"},
-                      StatusRow{Situation::kServiceUnreachable, 0, "failed to retrieve auth token"},
+                      StatusRow{Situation::kServiceUnreachable, 0, "error"},
                       StatusRow{Situation::kFacebookKnown, 1, "login successful"},
                       StatusRow{Situation::kGoogleKnown, 1, "google login successful"},
                       StatusRow{Situation::kFacebookNoOnlineUser, 0, "error registering facebook user"},

@@ -10,6 +10,7 @@
 #include "OrbwireAPI/Public/User.h"
 #include "engine/platform/MailComposer.h"
 #include "providers/Provider_Facebook/Provider_Facebook.h"
+#include "providers/Provider_Facebook/SocialSdk.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
 #include "providers/Provider_Owui/OwuiLoginRecord.h"
 #include "providers/Provider_Owui/UserComponent_Owui.h"
@@ -152,6 +153,49 @@ TEST_F(OwuiEdgeTest, GoogleTakesOnlyTheRedirectOfItsOwnSignIn) {
         (GoogleRedirect() + "#access_token=G-OWN&refresh_token=R&expires_in=60&state=" + state).c_str());
     ASSERT_TRUE(PumpReports(log));
     ExpectOneReport(log, 1, "google login successful");
+}
+
+// The game ends while the browser is open and the sign-in's redirect reopens
+// it: that sign-in goes on to its account. A redirect without its state value
+// starts nothing, before or after.
+TEST_F(OwuiEdgeTest, ASignInFinishedAfterTheGameWasReopenedSignsIn) {
+    for (const bool google : {false, true}) {
+        SCOPED_TRACE(google ? "google" : "facebook");
+        Provider_Owui& owui = StartOwui();
+        const std::string account = AddAccount(google ? "oauth:google:G-BACK" : "facebook:FB-BACK");
+        std::string prefix, state;
+        if (google) {
+            GoogleAnswers(ScriptedOutcome::kPending);
+            owui.LoginWithGoogle(log.Delegate(), {});
+            prefix = GoogleRedirect() + "#access_token=G-BACK&refresh_token=R&expires_in=60&state=";
+            state = Service().GetGoogleLogin()->GetManager()->GetPendingState();
+        } else {
+            owui.LoginWithFacebook(log.Delegate(), {});
+            prefix = std::string("fb") + OwuiTesting::kFacebookAppId +
+                     "://authorize#access_token=FB-BACK&expires_in=3600&state=";
+            state = Tunemoor::Social::Sdk::GetInstance().GetActiveSession()->GetPendingLoginState();
+        }
+        ASSERT_EQ(state.size(), 32u);
+        const std::string guestId = SlotUser(0)->GetValue("owid");
+        Gantry::ServiceManager::ResetForTests();
+        Tunemoor::Google::SignInManager::ResetForTests();
+        Tunemoor::Social::Sdk::GetInstance().ResetForTests();
+
+        StartOwui();
+        Gantry::QueueOpenedUrl((prefix + "0123").c_str());
+        for (int i = 0; i < 10; ++i) Gantry::ServiceManager::GetInstance().Update();
+        EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
+        EXPECT_STREQ(SlotUser(0)->GetValue("owid"), guestId.c_str());
+        Gantry::QueueOpenedUrl((prefix + state).c_str());
+        EXPECT_TRUE(ModalAsyncOperation::GetInstance().IsRunning());
+        ASSERT_TRUE(Pump([&] { return !ModalAsyncOperation::GetInstance().IsRunning(); }));
+        EXPECT_STREQ(SlotUser(0)->GetValue("owid"), account.c_str());
+        // Its state value served once.
+        Gantry::QueueOpenedUrl((prefix + state).c_str());
+        EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
+        EXPECT_TRUE(log.reports.empty()) << "the first run's caller is gone";
+        Gantry::ServiceManager::ResetForTests();
+    }
 }
 
 TEST_F(OwuiEdgeTest, GoogleSignInsThatEndWithoutAToken) {

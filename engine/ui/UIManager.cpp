@@ -520,7 +520,8 @@ void UIManager::RegisterCommand(IUICommand* command) {
 void UIManager::UnregisterCommand(IUICommand* command) {
     if (!command) return;
     auto it = commands_.find(command->GetName());
-    if (it == commands_.end()) return;
+    // Another command of the same name stays registered.
+    if (it == commands_.end() || it->second.get() != command) return;
     // The caller keeps the command.
     (void)it->second.release();
     commands_.erase(it);

@@ -70,7 +70,7 @@ void UIManager::Initialise(const char* projectFolder, const char*, const char* a
 void UIManager::RegisterBuiltInComponentFactories() {
     if (builtInsRegistered_) return;
     builtInsRegistered_ = true;
-    // The widget classes join here, in this order, as they are written:
+    // The widget library registers its classes through the hook, in this order:
     // ComponentVisual, ComponentTexture, ComponentSprite, ComponentWindow,
     // ComponentText, ComponentButton, ComponentButtonToggle, ComponentButtonRadio,
     // ComponentGenericScrollingPane, ComponentScrollableSpace, ComponentSwipie,

@@ -1,4 +1,4 @@
-// What the game object drives of the parts that later work builds: the
+// The game object's view of the game systems it drives: the
 // studio scene and layout, the main hub screen, the game's audio manager,
 // the particles, scene actions, UI sequences, the sprite-frame cache and the
 // UI start-up. The game calls them through this interface only; the binary

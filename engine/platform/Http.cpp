@@ -27,7 +27,9 @@ size_t HttpResponse::ReadBody(void* destination, size_t n, bool remove) {
 
 bool HttpResponse::ReadBodyAsString(AsciiString& out) {
     if (body.empty()) return false;
-    out.Assign(reinterpret_cast<const char*>(body.data()), body.size());
+    // A text: it ends at the first zero byte, and the whole body is used up.
+    const char* text = reinterpret_cast<const char*>(body.data());
+    out.Assign(text, strnlen(text, body.size()));
     body.clear();
     return true;
 }

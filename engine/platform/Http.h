@@ -22,8 +22,8 @@ public:
     int32_t GetStatusCode() const { return statusCode; }
     void AppendBody(const void* bytes, size_t length);
     size_t ReadBody(void* destination, size_t n, bool remove);
-    // Takes the whole body (zero bytes included) into the text; false and
-    // the text untouched when the body is empty.
+    // Takes the whole body off the response; the text is the body up to its
+    // first zero byte. False, and the text untouched, when the body is empty.
     bool ReadBodyAsString(AsciiString& out);
 
     AsciiString contentType;

@@ -70,7 +70,7 @@ void UIManager::Initialise(const char* projectFolder, const char*, const char* a
 void UIManager::RegisterBuiltInComponentFactories() {
     if (builtInsRegistered_) return;
     builtInsRegistered_ = true;
-    // The widget classes join here, in this order, as they are written:
+    // The widget library registers its classes through the hook, in this order:
     // ComponentVisual, ComponentTexture, ComponentSprite, ComponentWindow,
     // ComponentText, ComponentButton, ComponentButtonToggle, ComponentButtonRadio,
     // ComponentGenericScrollingPane, ComponentScrollableSpace, ComponentSwipie,
@@ -520,7 +520,8 @@ void UIManager::RegisterCommand(IUICommand* command) {
 void UIManager::UnregisterCommand(IUICommand* command) {
     if (!command) return;
     auto it = commands_.find(command->GetName());
-    if (it == commands_.end()) return;
+    // Another command of the same name stays registered.
+    if (it == commands_.end() || it->second.get() != command) return;
     // The caller keeps the command.
     (void)it->second.release();
     commands_.erase(it);

@@ -25,8 +25,8 @@ namespace Tunemoor {
 
 namespace {
 
-// One line per child, in HubChild order; a child left null opens as a
-// PendingScreen with its real id until its controller is built.
+// One line per child; a child left null opens as a PendingScreen with its
+// real id.
 std::array<HubChildMaker, kHubChildCount> MakeTable() {
     std::array<HubChildMaker, kHubChildCount> makers{};
     auto set = [&makers](HubChild child, HubChildMaker maker) { makers[static_cast<size_t>(child)] = maker; };

@@ -9,6 +9,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/Scene/PointerDispatcher.h"
+#include "Source/Game/UI/ComponentParticleEmitter.h"
+#include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/UICallbackRegistry.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Font.h"
@@ -38,9 +40,13 @@ void GameUIStartupSteps::SetDefaultFont(const char* path) {
     Gantry::UIManager::GetInstance().SetDefaultFontPath(path);
 }
 
-// The late types (particle emitter, recycling list) do not exist yet; their
-// factories join here when they do.
-void GameUIStartupSteps::RegisterLateComponentFactories() {}
+// The particle emitter and the recycling list. The game's component hook
+// usually has them in already when the manager starts; the first registration
+// wins, so this only fills them in when it has not.
+void GameUIStartupSteps::RegisterLateComponentFactories() {
+    Gantry::RegisterComponentType<ComponentParticleEmitter>("ComponentParticleEmitter");
+    Gantry::RegisterComponentType<ComponentRecyclingList>("ComponentRecyclingList");
+}
 
 bool GameUIStartupSteps::IsTablet() {
     return Gantry::IsTabletDevice();

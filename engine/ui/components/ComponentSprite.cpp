@@ -51,11 +51,13 @@ Vector2 ComponentSprite::GetTexCoordPos() {
     Vector2 pos = ComponentTexture::GetTexCoordPos();
     if (!IsValidSheet()) return pos;
     int32_t columns = m_pColumns->GetValue();
-    uint32_t n = static_cast<uint32_t>(columns) * static_cast<uint32_t>(m_pRows->GetValue());
+    // Counted in 64 bits: a large sheet's cell count would wrap to 0 (or to a
+    // divisor of -1) in 32.
+    uint64_t n = static_cast<uint64_t>(columns) * static_cast<uint64_t>(m_pRows->GetValue());
     int32_t frames = m_pFrameCount->GetValue();
-    if (frames != -1) n = std::min(static_cast<uint32_t>(frames), n);
-    int32_t f = m_pCurrentFrame->GetValue() % static_cast<int32_t>(n);
-    int32_t column = f % columns, row = f / columns;
+    if (frames != -1) n = std::min<uint64_t>(static_cast<uint32_t>(frames), n);
+    int64_t f = m_pCurrentFrame->GetValue() % static_cast<int64_t>(n);
+    int64_t column = f % columns, row = f / columns;
     Vector2 cell = GetTexCoordSize();
     return {pos.x + cell.x * static_cast<float>(column), pos.y + cell.y * static_cast<float>(row)};
 }

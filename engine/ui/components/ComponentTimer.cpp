@@ -63,9 +63,10 @@ void ComponentTimer::ParseFormat() {
 }
 
 void ComponentTimer::TotalFromUnits() {
-    int32_t total = 0;
-    for (int32_t i = 0; i < 5; ++i) total += m_pUnits[i]->GetValue() * kUnitSeconds[i];
-    m_totalSeconds = total;
+    // Summed wide and clamped: thousands of weeks from a screen file overflow 32 bits.
+    int64_t total = 0;
+    for (int32_t i = 0; i < 5; ++i) total += int64_t(m_pUnits[i]->GetValue()) * kUnitSeconds[i];
+    m_totalSeconds = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 void ComponentTimer::Normalise() {
@@ -113,9 +114,10 @@ std::string ComponentTimer::TimeText() const {
     return t;
 }
 
-// "Medium" and "Long" show the short form: no other form is defined.
+// Only the short form builds a time; "Medium" and "Long" put an empty one
+// into the pattern.
 void ComponentTimer::Format() {
-    const std::string t = TimeText();
+    const std::string t = m_timeFormat == kTimerShort ? TimeText() : std::string();
     m_bFormatting = true;
     if (m_pattern.IsEmpty()) {
         m_pText->SetValue(AsciiString(t.c_str()));
@@ -138,8 +140,8 @@ bool ComponentTimer::Tick(float dt, bool raiseEvent) {
         m_totalSeconds -= 1;
         m_fraction += 1.0f;
     }
-    // The last second runs out in full before the countdown ends.
-    if (m_totalSeconds < 0) {
+    // The countdown ends when the whole seconds reach 0; the fraction left is dropped.
+    if (m_totalSeconds <= 0) {
         m_totalSeconds = 0;
         m_fraction = 0.0f;
     }

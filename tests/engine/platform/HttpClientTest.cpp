@@ -321,8 +321,7 @@ TEST_F(HttpClientTest, GetWithHeadersAndCookiesCompletesOnlyInUpdate) {
     EXPECT_TRUE(c.received);
     EXPECT_EQ(c.contentType, "text/plain; charset=utf-8");
     ASSERT_TRUE(c.hadBody);
-    EXPECT_EQ(c.body.Length(), 5u);  // the whole body, past the zero byte
-    EXPECT_EQ(std::string(c.body.CStr(), c.body.Length()), body);
+    EXPECT_EQ(c.body, "ab");  // the text ends at the zero byte
 
     ASSERT_EQ(seen.size(), 1u);
     const SeenRequest& r = seen[0];
@@ -492,6 +491,11 @@ TEST(HttpRequest, FieldsAndBody) {
     Gantry::AsciiString text("kept");
     EXPECT_FALSE(response.ReadBodyAsString(text));
     EXPECT_STREQ(text.CStr(), "kept");
+    response.AppendBody("ab\0cd", 5);
+    EXPECT_TRUE(response.ReadBodyAsString(text));
+    EXPECT_EQ(text.Length(), 2u);  // up to the zero byte
+    EXPECT_STREQ(text.CStr(), "ab");
+    EXPECT_TRUE(response.body.empty());  // all of it used up
 }
 
 TEST(HttpRequest, UrlEncode) {

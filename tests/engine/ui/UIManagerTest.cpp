@@ -187,6 +187,8 @@ TEST_F(UIFixture, RegistriesFirstRegistrationWins) {
     EXPECT_EQ(ExecuteUICommand(nullptr, "Go", {}), 0);
     EXPECT_EQ(go->calls, 1);
     EXPECT_EQ(other->calls, 0);
+    ui().UnregisterCommand(other);  // not the registered one: nothing changes
+    EXPECT_EQ(ui().FindCommand("Go"), go);
     delete other;
     EXPECT_EQ(ExecuteUICommand(nullptr, "Nobody", {}), 0);
     EXPECT_EQ(ExecuteUICommand(nullptr, "go", {}), 0);  // names are case-sensitive

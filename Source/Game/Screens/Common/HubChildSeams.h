@@ -3,8 +3,8 @@
 // screens, the band manager and the training screen. The hub creates each
 // child through the makers HubScreens installs, opens it by its HubChild id
 // and reaches it only by casting it to the interface here that it
-// implements; a stand-in child (PendingScreen) implements none and is
-// skipped, as before it is built. The store reaches the solo challenge the
+// implements; a plain child (PendingScreen) implements none and is
+// skipped. The store reaches the solo challenge the
 // same way.
 #pragma once
 

@@ -59,8 +59,8 @@ enum class HubChild : int32_t {
 };
 constexpr size_t kHubChildCount = 20;
 
-// Makes one owned controller. Later screens register theirs; a child without
-// a maker is a PendingScreen with the child's real id.
+// Makes one owned controller; a child without a maker, or whose maker gives
+// none, is a PendingScreen with the child's real id.
 using HubChildMaker = std::unique_ptr<UIController> (*)();
 
 struct HubChildInfo {

@@ -1,6 +1,7 @@
-// A screen controller that later work replaces: it carries the real screen
-// id and name, so the hub opens, pauses and queues it as it will the real
-// one, and shows its screen file when one is given. Closing finishes at
+// A plain hub child with no behaviour of its own: the hub puts one in for a
+// child whose maker gives no controller. It carries the child's screen id and
+// name, so the hub opens, pauses and queues it like any child, and shows its
+// screen file when one is given. Closing finishes at
 // once and drops the screen, which loads afresh at the next opening.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Source/Game/UI/GameUIStartup.h"
+#include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
 
 namespace Tunemoor {
@@ -54,6 +55,17 @@ TEST(GameUIStartupTest, StepsRunInOrderAndTabletsGet1024By768) {
                                                        "particles", "pointer"}))
             << tablet;
     }
+}
+
+TEST(GameUIStartupTest, LateStepRegistersTheParticleEmitterAndRecyclingList) {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    ui.ResetForTests();
+    GameUIStartupSteps steps;
+    steps.RegisterLateComponentFactories();
+    EXPECT_NE(ui.FindFactory("ComponentParticleEmitter"), nullptr);
+    EXPECT_NE(ui.FindFactory("ComponentRecyclingList"), nullptr);
+    steps.RegisterLateComponentFactories();  // again: the first registration stays
+    ui.ResetForTests();
 }
 
 TEST(GameUIStartupTest, LowEndModels) {

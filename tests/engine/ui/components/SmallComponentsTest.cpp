@@ -46,6 +46,11 @@ TEST_F(SmallComponentsTest, SpriteSheetCells) {
         {4, 2, -1, 7, 0.75f, 0.5f, 0.25f, 0.5f},  // all eight cells
         {0, 2, 6, 3, 0.0f, 0.0f, 1.0f, 1.0f},     // no columns: the whole rectangle
         {4, 2, 0, 3, 0.0f, 0.0f, 1.0f, 1.0f},     // no frames
+        // Cell counts past 32 bits: 2^32 cells, and 2^32 - 1 with the lowest
+        // frame (a signed remainder, so a cell before the first).
+        {65536, 65536, -1, 5, 5.0f / 65536, 0.0f, 1.0f / 65536, 1.0f / 65536},
+        {65536, 65536, 6, 7, 1.0f / 65536, 0.0f, 1.0f / 65536, 1.0f / 65536},
+        {65535, 65537, -1, INT32_MIN, -32768.0f / 65535, -32768.0f / 65537, 1.0f / 65535, 1.0f / 65537},
     };
     for (const Case& c : cases) {
         sprite->FindProperty<int32_t>("spriteSheetColumns")->SetValue(c.columns);
@@ -59,6 +64,8 @@ TEST_F(SmallComponentsTest, SpriteSheetCells) {
         EXPECT_FLOAT_EQ(s.y, c.dv);
     }
     // The cell is cut out of the texture rectangle shown.
+    sprite->FindProperty<int32_t>("spriteSheetColumns")->SetValue(4);
+    sprite->FindProperty<int32_t>("spriteSheetRows")->SetValue(2);
     sprite->FindProperty<int32_t>("spriteSheetFrameCount")->SetValue(6);
     Testing::SetPropertyText(sprite, "texCoordPos", "0.5,0");
     Testing::SetPropertyText(sprite, "texCoordSize", "0.5,1");

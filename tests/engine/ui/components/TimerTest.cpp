@@ -51,13 +51,17 @@ TEST_F(Timer, FormatsTheDurationAsTheExamplesShow) {
         {{{"seconds", "6"}, {"millisecondDigitsToDisplay", "2"}}, 0.5445f, "5:45"},
         {{{"seconds", "6"}, {"millisecondDigitsToDisplay", "5"}}, 0.5445f, "5:455"},
         {{{"seconds", "65"}, {"text", "Back in {0} ({1})"}}, 0, "Back in 1:05 ({1})"},
-        {{{"seconds", "2"}, {"minutes", "3"}, {"alwaysPadMinutes", "True"}, {"alwaysPadHours", "True"},
+        {{{"seconds", "2"},
+          {"minutes", "3"},
+          {"alwaysPadMinutes", "True"},
+          {"alwaysPadHours", "True"},
           {"minDisplayItem", "Hours"}},
          0,
          "00:03:02"},
-        // Only the short form is defined; the others show it rather than nothing.
-        {{{"seconds", "65"}, {"timeFormat", "Medium"}}, 0, "1:05"},
-        {{{"seconds", "65"}, {"timeFormat", "Long"}, {"text", "T-{0}"}}, 0, "T-1:05"},
+        // Only the short form builds a time; the others show an empty one.
+        {{{"seconds", "65"}, {"timeFormat", "Medium"}}, 0, ""},
+        {{{"seconds", "65"}, {"timeFormat", "Long"}, {"text", "T-{0}"}}, 0, "T-"},
+        {{{"seconds", "65"}, {"timeFormat", "Long"}, {"millisecondDigitsToDisplay", "2"}}, 0, ""},
     };
     for (const Case& c : cases) {
         timer = tree.Add<ComponentTimer>("ComponentTimer", "timer", screen, {{"selfCountdown", "False"}});
@@ -84,6 +88,10 @@ TEST_F(Timer, SecondsFromTheScreenFileAreNormalisedWhenLoadingEnds) {
     EXPECT_EQ(later->GetTotalSeconds(), 3725);
     Testing::SetPropertyText(later, "maxDisplayItem", "Hours");
     EXPECT_EQ(later->FindProperty<AsciiString>("text")->GetValue(), "1:02:05");
+
+    // More weeks than 32 bits of seconds hold: the longest time that fits.
+    Testing::SetPropertyText(later, "weeks", "4000");
+    EXPECT_EQ(later->GetTotalSeconds(), INT32_MAX);
 }
 
 TEST_F(Timer, ACountdownFiresOnceWhenTheTimeIsReallySpent) {
@@ -97,12 +105,21 @@ TEST_F(Timer, ACountdownFiresOnceWhenTheTimeIsReallySpent) {
         Step();
         if (counter.fired && !firedAt) firedAt = frame;
     }
-    // 5 s at 60 updates a second, give or take the last step's rounding.
-    EXPECT_GE(firedAt, 300);
-    EXPECT_LE(firedAt, 301);
+    // It ends when the whole seconds reach 0: after 4 s at 60 updates a
+    // second (the first update takes 5 down to 4), give or take rounding.
+    EXPECT_GE(firedAt, 240);
+    EXPECT_LE(firedAt, 242);
     EXPECT_EQ(counter.fired, 1);
     EXPECT_EQ(Shown(), "0");
     EXPECT_FALSE(timer->HasTimeLeft());
+
+    // Half a second left over once the whole seconds are gone is dropped.
+    Testing::SetPropertyText(timer, "seconds", "2");
+    EXPECT_TRUE(timer->Tick(1.5f, true));
+    EXPECT_EQ(timer->GetFraction(), 0.0f);
+    EXPECT_EQ(counter.fired, 2);
+    EXPECT_FALSE(timer->Tick(1.0f, true));  // nothing left to count
+    EXPECT_EQ(counter.fired, 2);
 }
 
 TEST_F(Timer, WithoutSelfCountdownTheTextOnlyFollowsProperties) {

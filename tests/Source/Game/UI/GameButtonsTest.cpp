@@ -137,18 +137,27 @@ TEST_F(GameButtons, PushButtonKeepsItsLookOutAndBackAndClicksOnce) {
     EXPECT_FLOAT_EQ(PropertyOf<Vector3>(button, "scale").x, 1.0f);
 }
 
-TEST_F(GameButtons, CancelledPushKeepsTheDesignedTint) {
-    auto* button = Add<ComponentButtonPush>("ComponentButtonPush", "p", 100, 100, 100, 50);
-    button->SetColour(Colour(200, 100, 50, 255));
+TEST_F(GameButtons, CancelledPushEndsOpaqueWhiteWhateverItsPushColour) {
+    ComponentButtonPush* buttons[2] = {Add<ComponentButtonPush>("ComponentButtonPush", "plain", 100, 100, 100, 50),
+                                       Add<ComponentButtonPush>("ComponentButtonPush", "tinted", 300, 100, 100, 50)};
+    for (auto* button : buttons) {
+        button->SetColour(Colour(200, 100, 50, 128));
+        button->SetProperty<Colour>("colourPush", Colour(1, 2, 3, 255));
+    }
+    buttons[1]->SetProperty<bool>("colourChangeWhenPush", true);
     Load();
     PushCounter counter;
-    button->pushEvent.AddListener(ComponentButtonPush::PushListener(&counter, &PushCounter::OnPush));
-    Down(150, 125);
-    Move(600, 500);
-    Up(600, 500);
-    EXPECT_EQ(counter.pushes, 0);
-    EXPECT_FALSE(button->IsArmed());
-    EXPECT_EQ(button->GetColour(), Colour(200, 100, 50, 255));
+    for (auto* button : buttons) {
+        SCOPED_TRACE(button == buttons[0] ? "plain" : "tinted");
+        button->pushEvent.AddListener(ComponentButtonPush::PushListener(&counter, &PushCounter::OnPush));
+        Vector3 at = button->GetPosition();
+        Down(at.x + 50, at.y + 25);
+        Move(600, 500);
+        Up(600, 500);
+        EXPECT_EQ(counter.pushes, 0);
+        EXPECT_FALSE(button->IsArmed());
+        EXPECT_EQ(button->GetColour(), Colour(255, 255, 255, 255));
+    }
 }
 
 TEST_F(GameButtons, PushButtonWithOriginFromCentreScalesInPlace) {

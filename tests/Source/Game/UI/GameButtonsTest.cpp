@@ -138,8 +138,9 @@ TEST_F(GameButtons, PushButtonKeepsItsLookOutAndBackAndClicksOnce) {
 }
 
 TEST_F(GameButtons, CancelledPushEndsOpaqueWhiteWhateverItsPushColour) {
-    ComponentButtonPush* buttons[2] = {Add<ComponentButtonPush>("ComponentButtonPush", "plain", 100, 100, 100, 50),
-                                       Add<ComponentButtonPush>("ComponentButtonPush", "tinted", 300, 100, 100, 50)};
+    ComponentButtonPush* buttons[2] = {
+        Add<ComponentButtonPush>("ComponentButtonPush", "plain", 100, 100, 100, 50),
+        Add<ComponentButtonPush>("ComponentButtonPush", "tinted", 300, 100, 100, 50)};
     for (auto* button : buttons) {
         button->SetColour(Colour(200, 100, 50, 128));
         button->SetProperty<Colour>("colourPush", Colour(1, 2, 3, 255));

@@ -75,7 +75,9 @@ TEST_F(GameButtons, MaskedButtonHitsInsideItsPolygonOrFallsBackToItsRectangle) {
         {"three-field quad: rectangle, not the diamond", 4, "0 100 0", diamond, 50, 80, false},
         {"fewer corners than promised: rectangle", 5, "0 100 0 100", diamond, 5, 5, true},
         {"corner without y: rectangle", 4, "0 100 0 100", "50 0,100 50,50,0 50", 5, 5, true},
-        {"not a number: rectangle", 4, "0 x 0 100", diamond, 5, 5, true},
+        {"a box field that is not a number counts as 0", 4, "0 x 0 100", diamond, 50, 50, false},
+        {"a corner field that is not a number counts as 0", 4, "0 100 0 100", "50 0,100 50,50 100,x 50", 50,
+         80, true},
         {"negative count: rectangle", -2, "0 100 0 100", diamond, 5, 5, true},
     };
     for (const MaskCase& c : cases) {

@@ -22,15 +22,10 @@ namespace {
 constexpr float kEnlargedScale = 1.001f;
 const char* const kReplicaId = "ButtonReplica";
 
-// Whole-number fields: a leading integer, the rest (a fraction) ignored.
-// False when the field does not start with a number.
-bool ParseWhole(const std::string& field, float& out) {
-    const char* start = field.c_str();
-    char* end = nullptr;
-    long value = std::strtol(start, &end, 10);
-    if (end == start) return false;
-    out = static_cast<float>(value);
-    return true;
+// Whole-number fields: a leading integer, the rest (a fraction) ignored; a
+// field that does not start with a number counts as 0.
+float ParseWhole(const std::string& field) {
+    return static_cast<float>(std::strtol(field.c_str(), nullptr, 10));
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -153,15 +148,19 @@ void ComponentButtonHoverMasked::ParseMask() {
     std::string maskText = maskProperty ? maskProperty->GetValue().CStr() : "";
     bool valid = maskPointCount_ > 0;
     std::vector<std::string> quad = Split(quadText, ' ');
-    valid = valid && quad.size() == 4 && ParseWhole(quad[0], maskMinX_) && ParseWhole(quad[1], maskMaxX_) &&
-            ParseWhole(quad[2], maskMinY_) && ParseWhole(quad[3], maskMaxY_);
+    valid = valid && quad.size() == 4;
+    if (valid) {
+        maskMinX_ = ParseWhole(quad[0]);
+        maskMaxX_ = ParseWhole(quad[1]);
+        maskMinY_ = ParseWhole(quad[2]);
+        maskMaxY_ = ParseWhole(quad[3]);
+    }
     std::vector<std::string> corners = Split(maskText, ',');
     valid = valid && corners.size() >= static_cast<size_t>(maskPointCount_);
     for (int32_t i = 0; valid && i < maskPointCount_; ++i) {
         std::vector<std::string> fields = Split(corners[static_cast<size_t>(i)], ' ');
-        Vector2 point;
-        valid = fields.size() >= 2 && ParseWhole(fields[0], point.x) && ParseWhole(fields[1], point.y);
-        maskPoints_.push_back(point);
+        valid = fields.size() >= 2;
+        if (valid) maskPoints_.push_back(Vector2{ParseWhole(fields[0]), ParseWhole(fields[1])});
     }
     if (!valid) {
         std::fprintf(stderr, "ComponentButtonHoverMasked '%s': malformed mask (%d corners, quad '%s', mask '%s'); "

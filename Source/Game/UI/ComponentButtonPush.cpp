@@ -67,7 +67,6 @@ void ComponentButtonPush::OnPress(Component*, const Vector2&, bool& handled) {
     // below it; a button below must not take the focus, and with it the
     // release, from the button drawn over it that this touch pressed first.
     if (TakenByButtonAbove()) return;
-    if (!pushed_) colourBeforePress_ = GetColour();
     ApplyPushedLook();
     armed_ = true;
     // The UI manager sends a touch's moves and its release only to the
@@ -102,10 +101,9 @@ void ComponentButtonPush::OnReleaseOutside(Component*, const Vector2&, bool&) {
     RestoreLook();
     if (IsLive()) {
         armed_ = false;
-        // A cancelled push shows the button as it was before the press,
-        // keeping any tint its screen gave it.
-        SetColour(colourBeforePress_);
+        SetColour(Colour{255, 255, 255, 255});
     }
+    // Every press took the focus, so every release gives it back.
     Gantry::UIManager::GetInstance().SetFocus(nullptr);
 }
 

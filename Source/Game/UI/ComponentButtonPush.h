@@ -53,8 +53,6 @@ private:
     std::optional<Gantry::Colour> savedColour_;
     std::optional<Gantry::Vector3> savedScale_;
     std::optional<Gantry::Vector3> savedPosition_;
-    // The tint before the press, which a cancelled push goes back to.
-    Gantry::Colour colourBeforePress_{255, 255, 255, 255};
 };
 
 }  // namespace Tunemoor

@@ -74,11 +74,14 @@ void ComponentMusicianDragDropArea::Draw() {
     const float cx = GetWidth() / 2 - origin.x, cy = GetHeight() / 2 - origin.y;
     const Vector2 centre{m.m[0] * cx + m.m[4] * cy + m.m[12], m.m[1] * cx + m.m[5] * cy + m.m[13]};
     const Gantry::Colour c = GetWorldColour();
-    if (node_) node_->SetColour(c.r, c.g, c.b, c.a);
     // A sprite draws its own opacity times its parent's, never its colour's
-    // alpha: the layer carries the world alpha, so a slot faded out (a
-    // landed pickup) shows nothing.
-    layer_->SetOpacity(c.a);
+    // alpha, so the main node takes the world alpha as its opacity too: a slot
+    // faded out (a landed pickup) shows nothing, while its shadow and glow
+    // keep their own look.
+    if (node_) {
+        node_->SetColour(c.r, c.g, c.b, c.a);
+        node_->SetOpacity(c.a);
+    }
     layer_->SetPosition(centre);
     layer_->SetScaleX(scale.x);
     layer_->SetScaleY(scale.y);

@@ -48,19 +48,22 @@ void ComponentScene::LoadScene(const std::string& path) {
 
 void ComponentScene::LoadSceneText(const std::string& path, const std::string& text) {
     Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kSceneLabelSheet, nullptr, "");
-    // The old tree goes either way: a counted root releases it whole.
-    root_ = new SpriteNode();
+    // No file shows nothing rather than another file's scene.
     if (text.empty()) {
         Gantry::WarningPrint("ComponentScene: %s is missing or empty", path.c_str());
+        root_ = new SpriteNode();
         return;
     }
+    // A broken file keeps what is shown.
     Json::Value document;
     std::string error;
     if (!Gantry::ParseJson(text, document, &error) || !document.isObject()) {
         Gantry::WarningPrint("ComponentScene: %s is not a scene: %s", path.c_str(),
-                           error.empty() ? "not an object" : error.c_str());
+                             error.empty() ? "not an object" : error.c_str());
         return;
     }
+    // The counted root releases the old tree whole.
+    root_ = new SpriteNode();
     root_->AddChild(BuildNode(document, 0).Get(), 0);
 }
 

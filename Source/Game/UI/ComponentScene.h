@@ -25,8 +25,9 @@ public:
     ComponentScene();
     ~ComponentScene() override;
 
-    // Replaces the tree by the file's. A missing file or one that is not a
-    // scene leaves an empty root and says so on the debug log.
+    // Replaces the tree by the file's; a missing or empty file by an empty
+    // root. A file that is not a scene keeps the previous tree. Both say so
+    // on the debug log.
     void LoadScene(const std::string& path);
     // The same from text already in memory, named by `path` in messages.
     void LoadSceneText(const std::string& path, const std::string& text);

@@ -1,5 +1,8 @@
 #include "Source/Game/UI/ComponentVEKProgressBar2.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Tunemoor {
 
 using Gantry::Component;
@@ -33,10 +36,11 @@ void ComponentVEKProgressBar2::OnOwnPropertyChanged(Component*, Gantry::Bindable
     if (!background) return;
     int32_t backgroundWidth = static_cast<int32_t>(GetWidth());
     background->SetSize(static_cast<float>(backgroundWidth), background->GetHeight());
-    // Below nothing is nothing: a negative share shows empty, not a sliver.
-    float progress = completionProgress_->GetValue();
-    if (!(progress > 0.0f)) progress = 0.0f;
-    int32_t fill = static_cast<int32_t>(static_cast<float>(backgroundWidth - kInset) * progress);
+    float share = static_cast<float>(backgroundWidth - kInset) * completionProgress_->GetValue();
+    // Kept inside what an int holds: a NaN or huge share would not convert.
+    if (std::isnan(share)) share = 0.0f;
+    share = std::clamp(share, -1.0e9f, 1.0e9f);
+    int32_t fill = static_cast<int32_t>(share);
     Gantry::ComponentVisual* foreground = VisualChild(background, "ForegroundBar");
     if (!foreground) return;
     foreground->SetEnabled(true);

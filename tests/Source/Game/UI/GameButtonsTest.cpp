@@ -75,7 +75,9 @@ TEST_F(GameButtons, MaskedButtonHitsInsideItsPolygonOrFallsBackToItsRectangle) {
         {"three-field quad: rectangle, not the diamond", 4, "0 100 0", diamond, 50, 80, false},
         {"fewer corners than promised: rectangle", 5, "0 100 0 100", diamond, 5, 5, true},
         {"corner without y: rectangle", 4, "0 100 0 100", "50 0,100 50,50,0 50", 5, 5, true},
-        {"not a number: rectangle", 4, "0 x 0 100", diamond, 5, 5, true},
+        {"a box field that is not a number counts as 0", 4, "0 x 0 100", diamond, 50, 50, false},
+        {"a corner field that is not a number counts as 0", 4, "0 100 0 100", "50 0,100 50,50 100,x 50", 50,
+         80, true},
         {"negative count: rectangle", -2, "0 100 0 100", diamond, 5, 5, true},
     };
     for (const MaskCase& c : cases) {
@@ -137,18 +139,28 @@ TEST_F(GameButtons, PushButtonKeepsItsLookOutAndBackAndClicksOnce) {
     EXPECT_FLOAT_EQ(PropertyOf<Vector3>(button, "scale").x, 1.0f);
 }
 
-TEST_F(GameButtons, CancelledPushKeepsTheDesignedTint) {
-    auto* button = Add<ComponentButtonPush>("ComponentButtonPush", "p", 100, 100, 100, 50);
-    button->SetColour(Colour(200, 100, 50, 255));
+TEST_F(GameButtons, CancelledPushEndsOpaqueWhiteWhateverItsPushColour) {
+    ComponentButtonPush* buttons[2] = {
+        Add<ComponentButtonPush>("ComponentButtonPush", "plain", 100, 100, 100, 50),
+        Add<ComponentButtonPush>("ComponentButtonPush", "tinted", 300, 100, 100, 50)};
+    for (auto* button : buttons) {
+        button->SetColour(Colour(200, 100, 50, 128));
+        button->SetProperty<Colour>("colourPush", Colour(1, 2, 3, 255));
+    }
+    buttons[1]->SetProperty<bool>("colourChangeWhenPush", true);
     Load();
     PushCounter counter;
-    button->pushEvent.AddListener(ComponentButtonPush::PushListener(&counter, &PushCounter::OnPush));
-    Down(150, 125);
-    Move(600, 500);
-    Up(600, 500);
-    EXPECT_EQ(counter.pushes, 0);
-    EXPECT_FALSE(button->IsArmed());
-    EXPECT_EQ(button->GetColour(), Colour(200, 100, 50, 255));
+    for (auto* button : buttons) {
+        SCOPED_TRACE(button == buttons[0] ? "plain" : "tinted");
+        button->pushEvent.AddListener(ComponentButtonPush::PushListener(&counter, &PushCounter::OnPush));
+        Vector3 at = button->GetPosition();
+        Down(at.x + 50, at.y + 25);
+        Move(600, 500);
+        Up(600, 500);
+        EXPECT_EQ(counter.pushes, 0);
+        EXPECT_FALSE(button->IsArmed());
+        EXPECT_EQ(button->GetColour(), Colour(255, 255, 255, 255));
+    }
 }
 
 TEST_F(GameButtons, PushButtonWithOriginFromCentreScalesInPlace) {

@@ -67,20 +67,28 @@ TEST_F(GameDragArea, TintReachesOnlyTheMainNodeAndTheLayerSitsOnTheCentre) {
     EXPECT_EQ(children[2].Get(), main.Get());
 }
 
-// What the slot shows fades with it: a pickup whose slot was faded out must
-// not stay drawn over the hub.
-TEST_F(GameDragArea, TheShownSpritesDrawAtTheSlotsWorldAlpha) {
+// The shown figure fades with its slot: a pickup whose slot was faded out
+// must not stay drawn over the hub. Its shadow and glow keep their own alpha.
+TEST_F(GameDragArea, OnlyTheMainSpriteDrawsAtTheSlotsWorldAlpha) {
     SmartPtr<Gantry::Texture> texture(new FakeTexture(32, 32));
     SmartPtr<Gantry::SpriteFrame> frame(PutFrame("drag_area_pickup.png", 32, 32, texture.Get()));
+    SmartPtr<SpriteNode> back(new SpriteNode()), front(new SpriteNode());
+    back->SetSpriteFrame(frame.Get());
+    front->SetSpriteFrame(frame.Get());
+    a->SetBackNode(back.Get());
+    a->SetFrontNode(front.Get());
     for (const uint8_t alpha : {uint8_t{0}, uint8_t{128}, uint8_t{255}}) {
+        SCOPED_TRACE(int{alpha});
         SmartPtr<SpriteNode> main(new SpriteNode());
         main->SetSpriteFrame(frame.Get());
         a->SetNode(main.Get());
         a->SetColour(Gantry::Colour(255, 255, 255, alpha));
         ui().Update(0.0f);
         a->Draw();
-        main->UpdateQuad();
-        EXPECT_FLOAT_EQ(main->GetVertices()[0].a, static_cast<float>(alpha)) << int{alpha};
+        for (SpriteNode* node : {main.Get(), back.Get(), front.Get()}) node->UpdateQuad();
+        EXPECT_FLOAT_EQ(main->GetVertices()[0].a, static_cast<float>(alpha));
+        EXPECT_FLOAT_EQ(back->GetVertices()[0].a, 255.0f);
+        EXPECT_FLOAT_EQ(front->GetVertices()[0].a, 255.0f);
     }
 }
 

@@ -93,26 +93,30 @@ TEST_F(GameSceneComponentsTest, SceneFileBuildsNodesWithTheirMembers) {
     EXPECT_EQ(node->GetChildren()[1]->GetColour()[3], 255);
 }
 
-TEST_F(GameSceneComponentsTest, ANewLoadReleasesTheOldTreeAndBadFilesGiveAnEmptyRoot) {
+TEST_F(GameSceneComponentsTest, BrokenFilesKeepThePreviousTreeAndMissingOnesClearIt) {
     auto scene = std::make_unique<ComponentScene>();
     scene->LoadSceneText("scenes/a.json", R"({"children":[{}]})");
-    Gantry::SmartPtr<SceneNode> old(scene->GetRoot()->GetChildren()[0].Get());
+    SpriteNode* root = scene->GetRoot();
+    Gantry::SmartPtr<SceneNode> old(root->GetChildren()[0].Get());
     struct Case {
         const char* name;
         const char* text;
     };
-    for (const Case c : {Case{"scenes/missing.json", ""}, Case{"scenes/bad.json", "{ not json"},
-                         Case{"scenes/list.json", "[1, 2]"}}) {
+    for (const Case c : {Case{"scenes/bad.json", "{ not json"}, Case{"scenes/list.json", "[1, 2]"}}) {
         Testing::DebugCapture::Clear();
         scene->LoadSceneText(c.name, c.text);
-        ASSERT_NE(scene->GetRoot(), nullptr) << c.name;
-        EXPECT_TRUE(scene->GetRoot()->GetChildren().empty()) << c.name;
+        EXPECT_EQ(scene->GetRoot(), root) << c.name;
+        ASSERT_EQ(root->GetChildren().size(), 1u) << c.name;
+        EXPECT_EQ(root->GetChildren()[0].Get(), old.Get()) << c.name;
         EXPECT_TRUE(LoggedAbout(c.name)) << c.name;
     }
+    scene->LoadSceneText("scenes/b.json", "{}");
     // Only this test still holds the first tree.
     EXPECT_EQ(old->GetRefCount(), 1);
-    // Through the file system: a file that is not there.
+    EXPECT_EQ(scene->GetRoot()->GetChildren().size(), 1u);
+    // No file at all shows nothing, not the scene before it.
     scene->LoadScene("scenes/nowhere.json");
+    ASSERT_NE(scene->GetRoot(), nullptr);
     EXPECT_TRUE(scene->GetRoot()->GetChildren().empty());
     EXPECT_TRUE(LoggedAbout("scenes/nowhere.json"));
 }

@@ -42,8 +42,8 @@ TEST_F(GameShapes, ProgressBarSizesItsTwoBars) {
         bool shown;
         float foreground;
     } cases[] = {
-        {"204", "0.5", 204, true, 100}, {"204", "0.1", 204, true, 22}, {"204", "0", 204, false, 0},
-        {"100.9", "1", 100, true, 96},  {"204", "-0.5", 204, false, 0},
+        {"204", "0.5", 204, true, 100}, {"204", "0.1", 204, true, 22},  {"204", "0", 204, false, 0},
+        {"100.9", "1", 100, true, 96},  {"204", "-0.5", 204, true, 22}, {"204", "-1e30", 204, true, 22},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " " + c.progress);

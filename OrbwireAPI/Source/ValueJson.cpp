@@ -58,6 +58,26 @@ bool ShortFloat(uint64_t mantissa, int digits, int exponent, float& out) {
     return true;
 }
 
+// Past white space and /* */ or // comments, which both passes take as space.
+const char* SkipJsonSpace(const char* p, const char* end) {
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++p;
+        } else if (c == '/' && p + 1 < end && p[1] == '*') {
+            const std::string_view rest(p + 2, static_cast<size_t>(end - p - 2));
+            const size_t close = rest.find("*/");
+            p = close == std::string_view::npos ? end : p + 2 + close + 2;
+        } else if (c == '/' && p + 1 < end && p[1] == '/') {
+            const void* nl = std::memchr(p + 2, '\n', static_cast<size_t>(end - p - 2));
+            p = nl == nullptr ? end : static_cast<const char*>(nl) + 1;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
 }  // namespace
 
 // One pass straight into the target: strings are read into the value's own
@@ -240,23 +260,7 @@ private:
         return false;
     }
 
-    [[gnu::noinline]] void SkipSpaceAndComments() {
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++p_;
-            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '*') {
-                const std::string_view rest(p_ + 2, static_cast<size_t>(end_ - p_ - 2));
-                const size_t close = rest.find("*/");
-                p_ = close == std::string_view::npos ? end_ : p_ + 2 + close + 2;
-            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '/') {
-                const void* nl = std::memchr(p_ + 2, '\n', static_cast<size_t>(end_ - p_ - 2));
-                p_ = nl == nullptr ? end_ : static_cast<const char*>(nl) + 1;
-            } else {
-                return;
-            }
-        }
-    }
+    [[gnu::noinline]] void SkipSpaceAndComments() { p_ = SkipJsonSpace(p_, end_); }
 
     bool Literal(std::string_view word) {
         if (static_cast<size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
@@ -758,23 +762,7 @@ private:
     char Peek() const { return p_ < end_ ? *p_ : '\0'; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    void SkipSpace() {
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++p_;
-            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '*') {
-                const std::string_view rest(p_ + 2, static_cast<size_t>(end_ - p_ - 2));
-                const size_t close = rest.find("*/");
-                p_ = close == std::string_view::npos ? end_ : p_ + 2 + close + 2;
-            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '/') {
-                const void* nl = std::memchr(p_ + 2, '\n', static_cast<size_t>(end_ - p_ - 2));
-                p_ = nl == nullptr ? end_ : static_cast<const char*>(nl) + 1;
-            } else {
-                return;
-            }
-        }
-    }
+    void SkipSpace() { p_ = SkipJsonSpace(p_, end_); }
 
     bool Take(char c) {
         SkipSpace();

@@ -15,6 +15,16 @@ bool ReadU32(const std::string& bytes, size_t& at, uint32_t& value) {
 }
 }  // namespace
 
+MessageQueueLimits LimitsForEntries(size_t textsPerEntry, size_t maxEntries, size_t maxTextBytes) {
+    MessageQueueLimits limits;
+    limits.textsPerEntry = textsPerEntry;
+    limits.maxEntries = maxEntries;
+    limits.maxTextBytes = maxTextBytes;
+    // The entry count, then each text's length and bytes.
+    limits.maxFileBytes = int64_t(maxEntries * textsPerEntry * (4 + maxTextBytes) + 4);
+    return limits;
+}
+
 std::string EncodeMessageQueue(const std::vector<MessageQueueEntry>& entries, size_t textsPerEntry) {
     size_t total = 4;
     for (const MessageQueueEntry& e : entries)

@@ -19,6 +19,11 @@ struct MessageQueueLimits {
     int64_t maxFileBytes = 1 << 20;  // a larger file is not read at all
 };
 
+// The limits of a file that holds at most `maxEntries` entries of
+// `textsPerEntry` texts of at most `maxTextBytes` each: a larger file is not
+// one this queue wrote.
+MessageQueueLimits LimitsForEntries(size_t textsPerEntry, size_t maxEntries, size_t maxTextBytes);
+
 using MessageQueueEntry = std::vector<std::string>;
 
 std::string EncodeMessageQueue(const std::vector<MessageQueueEntry>& entries, size_t textsPerEntry);

@@ -10,13 +10,8 @@ namespace Tunemoor {
 
 namespace {
 Gantry::MessageQueueLimits Limits() {
-    Gantry::MessageQueueLimits limits;
-    limits.textsPerEntry = 1;
-    limits.maxEntries = CreditedTransactions::kMaxRemembered;
-    limits.maxTextBytes = CreditedTransactions::kMaxIdBytes;
-    limits.maxFileBytes =
-        int64_t(CreditedTransactions::kMaxRemembered) * (4 + CreditedTransactions::kMaxIdBytes) + 4;
-    return limits;
+    return Gantry::LimitsForEntries(1, CreditedTransactions::kMaxRemembered,
+                                    CreditedTransactions::kMaxIdBytes);
 }
 }  // namespace
 

@@ -35,13 +35,8 @@ int64_t Now() {
 }
 
 Gantry::MessageQueueLimits Limits() {
-    Gantry::MessageQueueLimits limits;
-    limits.textsPerEntry = 1;
-    limits.maxEntries = KontagentMessageQueue::kMaxMessages;
-    limits.maxTextBytes = KontagentMessageQueue::kMaxMessageBytes;
-    limits.maxFileBytes =
-        int64_t(KontagentMessageQueue::kMaxMessages) * (4 + KontagentMessageQueue::kMaxMessageBytes) + 4;
-    return limits;
+    return Gantry::LimitsForEntries(1, KontagentMessageQueue::kMaxMessages,
+                                    KontagentMessageQueue::kMaxMessageBytes);
 }
 
 }  // namespace

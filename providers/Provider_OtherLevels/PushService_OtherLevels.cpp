@@ -71,14 +71,8 @@ int32_t LocalUtcOffsetSeconds() {
 }
 
 Gantry::MessageQueueLimits QueueLimits() {
-    Gantry::MessageQueueLimits limits;
-    limits.textsPerEntry = 2;
-    limits.maxEntries = PushService_OtherLevels::kMaxQueued;
-    limits.maxTextBytes = PushService_OtherLevels::kMaxMessageBytes;
-    limits.maxFileBytes =
-        int64_t(PushService_OtherLevels::kMaxQueued) * 2 * (4 + PushService_OtherLevels::kMaxMessageBytes) +
-        4;
-    return limits;
+    return Gantry::LimitsForEntries(2, PushService_OtherLevels::kMaxQueued,
+                                    PushService_OtherLevels::kMaxMessageBytes);
 }
 
 }  // namespace

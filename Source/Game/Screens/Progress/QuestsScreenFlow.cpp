@@ -357,8 +357,9 @@ void QuestsScreen::PlayRankUp() {
     }
     MainGameScreen* hub = PopupSteps::HubOf(*this);
     if (hub != nullptr && hub->GetSeams().effects != nullptr)
-        hub->GetSeams().effects->StartEffect(kRankUpFirework.effect, kRankUpFirework.effect, kRankUpFirework.layer,
-                                             LocatorPoint(kRankUpFirework.offset));
+        hub->GetSeams().effects->StartEffect(kRankUpFirework.effect, kRankUpFirework.effect,
+                                             kRankUpFirework.layer, LocatorPoint(kRankUpFirework.offset),
+                                             kEffectAgainstX);
     SetLayer(Window, kRaisedWindowLayer);
 }
 
@@ -378,7 +379,8 @@ void QuestsScreen::OnHighlightStarEnded() {
     MainGameScreen* hub = PopupSteps::HubOf(*this);
     if (hub == nullptr || hub->GetSeams().effects == nullptr) return;
     for (const Firework& f : kNewRankFireworks)
-        hub->GetSeams().effects->StartEffect(f.effect, f.effect, f.layer, LocatorPoint(f.offset));
+        hub->GetSeams().effects->StartEffect(f.effect, f.effect, f.layer, LocatorPoint(f.offset),
+                                             kEffectAgainstX);
 }
 
 void QuestsScreen::BurstStars() {

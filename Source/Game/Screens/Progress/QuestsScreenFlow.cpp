@@ -289,7 +289,7 @@ void QuestsScreen::RefreshAfterCompletion() {
 
 void QuestsScreen::ContinueAfterCompletion() {
     if (shownQuest_ < 0) {
-        ReturnToList("trans_Challenge_Full");
+        ReturnToList("trans_Challenge_Full", false);
         return;
     }
     FillQuestPanel(kContainerPath, SlotQuest(shownQuest_));
@@ -430,7 +430,7 @@ void QuestsScreen::OnRankSlidOut() {
 
 void QuestsScreen::ContinueAfterRankUp() {
     if (shownQuest_ < 0) {
-        ReturnToList("trans_Banner_Full");
+        ReturnToList("trans_Banner_Full", true);
         return;
     }
     PopupSteps::Play(Window, "trans_Banner_Challenge");

@@ -365,6 +365,33 @@ SoundVoice* AudioManager::PlaySoundEx(int32_t soundId, int32_t limit, bool mark)
     return nullptr;
 }
 
+SoundVoice* AudioManager::PlaySoundAtVolume(int32_t soundId, int32_t limit, float volume) {
+    SoundVoice* voice = PlaySoundEx(soundId, limit, false);
+    if (voice != nullptr) output_.SetVoiceVolume(voice, volume);
+    return voice;
+}
+
+AudioManager::VoiceSlot* AudioManager::FindHeldSlot(SoundVoice* voice) {
+    if (voice == nullptr) return nullptr;
+    for (VoiceSlot& slot : voices_) {
+        if (slot.instance == voice) return !slot.free && slot.marked ? &slot : nullptr;
+    }
+    return nullptr;
+}
+
+void AudioManager::SetHeldVoiceVolume(SoundVoice* voice, float volume) {
+    if (FindHeldSlot(voice) != nullptr) output_.SetVoiceVolume(voice, volume);
+}
+
+void AudioManager::StopHeldVoice(SoundVoice* voice) {
+    VoiceSlot* slot = FindHeldSlot(voice);
+    if (slot == nullptr) return;
+    output_.StopVoice(voice, 0.0f);
+    slot->marked = false;
+    slot->free = true;
+    slot->soundId = -1;
+}
+
 void AudioManager::StopMatching(int32_t soundId, float fadeSeconds, bool clearMark) {
     for (VoiceSlot& slot : voices_) {
         if (slot.soundId != soundId || !output_.IsPlaying(slot.instance)) continue;

@@ -35,6 +35,12 @@ public:
     SoundVoice* PlaySound(int32_t soundId, int32_t limit);
     SoundVoice* PlaySoundMarked(int32_t soundId, int32_t limit);
     SoundVoice* PlaySoundEx(int32_t soundId, int32_t limit, bool mark);
+    // A one-shot voice at the volume (0 to 1).
+    SoundVoice* PlaySoundAtVolume(int32_t soundId, int32_t limit, float volume);
+    // A held voice is one PlaySoundMarked returned; once it stopped and its
+    // slot went to another sound these calls leave that sound alone.
+    void SetHeldVoiceVolume(SoundVoice* voice, float volume);
+    void StopHeldVoice(SoundVoice* voice);
     void StopSound(int32_t soundId);
     void FadeOutSound(int32_t soundId, float fadeSeconds);
     void Update(float dt);
@@ -80,6 +86,7 @@ private:
     };
 
     void ApplyMusicVolume();
+    VoiceSlot* FindHeldSlot(SoundVoice* voice);
     bool IsMusicPlaying(const std::string& track);
     void StopMatching(int32_t soundId, float fadeSeconds, bool clearMark);
 

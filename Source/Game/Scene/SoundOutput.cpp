@@ -21,6 +21,9 @@ public:
     void StopVoice(SoundVoice* voice, float fadeSeconds) override {
         if (voice != nullptr) Instance(voice)->Stop(fadeSeconds);
     }
+    void SetVoiceVolume(SoundVoice* voice, float volume) override {
+        if (voice != nullptr) Instance(voice)->SetVolume(volume);
+    }
     void SetMusicVolume(float volume) override { Sound().SetMusicVolume(volume); }
     void PlayMusic(const char* name) override { Sound().PlayMusic(name); }
     void PlayMusicFaded(const char* name, float seconds) override { Sound().PlayMusicFaded(name, seconds); }

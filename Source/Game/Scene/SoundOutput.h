@@ -17,6 +17,8 @@ public:
     virtual void PlaySound(const char* eventName, SoundVoice* voice) = 0;
     virtual bool IsPlaying(SoundVoice* voice) = 0;
     virtual void StopVoice(SoundVoice* voice, float fadeSeconds) = 0;
+    // 0 silent, 1 as authored.
+    virtual void SetVoiceVolume(SoundVoice* voice, float volume) = 0;
     // The engine scales the music volume by its own mixer factor.
     virtual void SetMusicVolume(float volume) = 0;
     virtual void PlayMusic(const char* name) = 0;

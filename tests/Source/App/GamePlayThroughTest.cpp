@@ -142,6 +142,9 @@ void GamePlayThrough::FormBand(const std::string& name) {
     ASSERT_TRUE(FramesUntil([&] { return IsShown(".Login@CenterAnchor@BandName"); }, kNetworkWaitFrames,
                             "the band's name in the reveal", true));
     KeepShot("look_reveal");
+    // The spot lights sweep and the first fireworks burst.
+    Frames(1.2f);
+    KeepShot("look_reveal_fireworks");
     ASSERT_TRUE(FramesUntil([&] { return !login->IsOpen(); }, kNetworkWaitFrames, "the reveal's end", true));
     EXPECT_EQ(GetPlayerBandName(), name);
     EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));

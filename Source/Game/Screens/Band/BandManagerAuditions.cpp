@@ -252,7 +252,7 @@ void BandManager::OnDrinkLanded(intptr_t) {
     if (hub != nullptr && hub->GetSeams().effects != nullptr && locator != nullptr) {
         const Gantry::Vector2 at = locator->LocalToWorld(Gantry::Vector2{0.0f, 0.0f});
         hub->GetSeams().effects->StartEffect("drinkExplossion", "drinkExplossion", 2,
-                                             Gantry::Vector3{at.x, at.y, 0.0f});
+                                             Gantry::Vector3{at.x, at.y, 0.0f}, kEffectAgainstX);
     }
     PlaySound(kSoundHurry);
 }

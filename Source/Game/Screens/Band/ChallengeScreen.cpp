@@ -583,9 +583,9 @@ void ChallengeScreen::StartSolo() {
         const Gantry::Vector2 p = anchor != nullptr ? anchor->LocalToWorld({x, y}) : Gantry::Vector2{x, y};
         return Gantry::Vector3{p.x, p.y, 0.0f};
     };
-    effects->StartEffect("soloMiddle", "soloMiddle", 2, at(0.0f, -5.0f));
-    effects->StartEffect("soloFogBack", "soloFogBack", 2, at(0.0f, 50.0f));
-    effects->StartEffect("soloFront", "soloFront", 3, at(0.0f, 50.0f));
+    effects->StartEffect("soloMiddle", "soloMiddle", 2, at(0.0f, -5.0f), kEffectAgainstX);
+    effects->StartEffect("soloFogBack", "soloFogBack", 2, at(0.0f, 50.0f), kEffectAgainstX);
+    effects->StartEffect("soloFront", "soloFront", 3, at(0.0f, 50.0f), kEffectAgainstX);
     for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) effects->SetEffectOption(effect, 1);
 }
 

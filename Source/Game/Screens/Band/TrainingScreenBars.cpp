@@ -259,7 +259,8 @@ void TrainingScreenBars::OnLevelUpParticle(intptr_t attribute) {
         Child(IndexedChild(AttributeLabels, "Att_", static_cast<int>(attribute)), "Level_0"));
     if (hub != nullptr && hub->GetSeams().effects != nullptr && level != nullptr) {
         const std::string effect = std::string("trainingLevelUp_") + kAttributeKeys[attribute];
-        hub->GetSeams().effects->StartEffect(effect.c_str(), effect.c_str(), 0, level->GetWorldPosition());
+        hub->GetSeams().effects->StartEffect(effect.c_str(), effect.c_str(), 0, level->GetWorldPosition(),
+                                             kEffectAgainstX);
     }
     PopupSteps::Play(Panel, "shake");
 }

@@ -18,9 +18,16 @@ public:
         AudioManager::GetInstance().PlayGenreMusic(genre.c_str(), quiet);
     }
     void FadeOutMusic() override { AudioManager::GetInstance().FadeOutMusic(); }
-    void PlaySoundMarked(int32_t soundId, int32_t limit) override {
-        AudioManager::GetInstance().PlaySoundMarked(soundId, limit);
+    SoundVoice* PlaySoundMarked(int32_t soundId, int32_t limit) override {
+        return AudioManager::GetInstance().PlaySoundMarked(soundId, limit);
     }
+    void PlaySoundAtVolume(int32_t soundId, int32_t limit, float volume) override {
+        AudioManager::GetInstance().PlaySoundAtVolume(soundId, limit, volume);
+    }
+    void SetHeldVoiceVolume(SoundVoice* voice, float volume) override {
+        AudioManager::GetInstance().SetHeldVoiceVolume(voice, volume);
+    }
+    void StopHeldVoice(SoundVoice* voice) override { AudioManager::GetInstance().StopHeldVoice(voice); }
     void FadeOutSound(int32_t soundId, float seconds) override {
         AudioManager::GetInstance().FadeOutSound(soundId, seconds);
     }
@@ -28,11 +35,10 @@ public:
 
 class LiveScreenEffects : public IScreenEffects {
 public:
-    void StartEffect(const char* effect, const char* instance, int32_t layer,
-                     const Gantry::Vector3& position) override {
-        // Flames and bursts rise against the UI's x axis.
+    void StartEffect(const char* effect, const char* instance, int32_t layer, const Gantry::Vector3& position,
+                     const Gantry::Vector2& direction) override {
         Gantry::ParticleEffectManager::GetInstance().StartEffect(instance, effect, layer, position,
-                                                                 Gantry::Vector2{-1.0f, 0.0f});
+                                                                 direction);
     }
     void StopEffect(const char* instance) override { Gantry::ParticleEffectManager::GetInstance().StopEffect(instance); }
     void SetEffectOption(const char* instance, int32_t option) override {

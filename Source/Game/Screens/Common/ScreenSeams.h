@@ -13,6 +13,7 @@
 namespace Tunemoor {
 
 struct SongRecord;
+struct SoundVoice;
 
 class IScreenAudio {
 public:
@@ -28,17 +29,26 @@ public:
     virtual void PlayGenreMusic(const std::string& genre, bool quiet) = 0;
     // The music fades out over one second and stops.
     virtual void FadeOutMusic() = 0;
-    // A kept voice (a looping training sound) that FadeOutSound can end.
-    virtual void PlaySoundMarked(int32_t soundId, int32_t limit) = 0;
+    // A kept voice (a looping training sound) that FadeOutSound can end;
+    // null when none was free.
+    virtual SoundVoice* PlaySoundMarked(int32_t soundId, int32_t limit) = 0;
+    virtual void PlaySoundAtVolume(int32_t soundId, int32_t limit, float volume) = 0;
+    // Only a voice PlaySoundMarked returned, while it is still held.
+    virtual void SetHeldVoiceVolume(SoundVoice* voice, float volume) = 0;
+    virtual void StopHeldVoice(SoundVoice* voice) = 0;
     // Every playing voice of the sound fades out over the seconds.
     virtual void FadeOutSound(int32_t soundId, float seconds) = 0;
 };
+
+// Most effects run against the UI's x axis; a few (the band reveal's spot
+// lights and fireworks) turn another way.
+inline constexpr Gantry::Vector2 kEffectAgainstX{-1.0f, 0.0f};
 
 class IScreenEffects {
 public:
     virtual ~IScreenEffects() = default;
     virtual void StartEffect(const char* effect, const char* instance, int32_t layer,
-                             const Gantry::Vector3& position) = 0;
+                             const Gantry::Vector3& position, const Gantry::Vector2& direction) = 0;
     virtual void StopEffect(const char* instance) = 0;
     virtual void SetEffectOption(const char* instance, int32_t option) = 0;
     // Moves a running effect (flames follow their buttons every frame).

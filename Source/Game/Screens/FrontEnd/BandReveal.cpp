@@ -30,6 +30,9 @@ constexpr const char* kSpotLights = "spot_lights";
 constexpr const char* kFogBack = "introFogBack";
 constexpr const char* kFogFront = "introFogFront";
 constexpr float kEffectDepth = 100.0f;
+// The lights sweep slightly upward; the bursts fly along the x axis.
+constexpr Gantry::Vector2 kSpotLightsDirection{1.0f, 0.17f};
+constexpr Gantry::Vector2 kFireworksDirection{1.0f, 0.0f};
 // The band walks off to the nearer side of the 960-wide stage.
 constexpr float kStageMiddle = 480.0f;
 constexpr float kWalkOff = 1500.0f;
@@ -63,6 +66,10 @@ Gantry::Vector3 WorldOrigin(ComponentPath& path) {
 }  // namespace
 
 void BandReveal::Reset() {
+    // A reveal cut short (the screen closed mid-roll) leaves no voice held.
+    if (drumRollHeld_)
+        if (IScreenAudio* audio = FrontEnd::SeamsOf(&screen_).audio) audio->StopHeldVoice(drumRoll_);
+    drumRoll_ = nullptr;
     burstCount_ = 0;
     chantCount_ = 0;
     drumRollHeld_ = false;
@@ -103,20 +110,29 @@ void BandReveal::OpenDoors() {
 
 void BandReveal::StartDrumRoll() {
     drumRollDirection_ = 1;
-    drumRollHeld_ = true;
-    Sound(kSoundDrumRoll);
+    IScreenAudio* audio = FrontEnd::SeamsOf(&screen_).audio;
+    if (audio == nullptr) return;
+    drumRoll_ = audio->PlaySoundMarked(kSoundDrumRoll, -1);
+    drumRollHeld_ = drumRoll_ != nullptr;
+    if (drumRollHeld_) audio->SetHeldVoiceVolume(drumRoll_, drumRollVolume_);
 }
 
 void BandReveal::Update(float dt) {
     if (!drumRollHeld_) return;
+    IScreenAudio* audio = FrontEnd::SeamsOf(&screen_).audio;
+    if (audio == nullptr) return;
     if (drumRollDirection_ < 0) {
+        audio->SetHeldVoiceVolume(drumRoll_, drumRollVolume_);
         drumRollVolume_ -= dt;
         if (drumRollVolume_ < 0.0f) {
             drumRollDirection_ = 0;
             drumRollVolume_ = 0.0f;
+            audio->StopHeldVoice(drumRoll_);
+            drumRoll_ = nullptr;
             drumRollHeld_ = false;
         }
     } else if (drumRollDirection_ > 0) {
+        audio->SetHeldVoiceVolume(drumRoll_, drumRollVolume_);
         drumRollVolume_ += dt * 0.25f;
         if (drumRollVolume_ > 1.0f) {
             drumRollDirection_ = 0;
@@ -183,7 +199,8 @@ void BandReveal::Hit() {
 
 void BandReveal::Chant() {
     lastChantVolume_ = std::min(1.0f, 1.0f / 3.0f + static_cast<float>(chantCount_) * 2.0f / 15.0f);
-    Sound(kSoundChant);
+    if (IScreenAudio* audio = FrontEnd::SeamsOf(&screen_).audio)
+        audio->PlaySoundAtVolume(kSoundChant, -1, lastChantVolume_);
     ++chantCount_;
 }
 
@@ -197,7 +214,8 @@ void BandReveal::OnChantDue(intptr_t) {
 
 void BandReveal::SpotLights() {
     if (IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects)
-        effects->StartEffect(kSpotLights, kSpotLights, kEffectLayer, Gantry::Vector3{480.0f, 220.0f, kEffectDepth});
+        effects->StartEffect(kSpotLights, kSpotLights, kEffectLayer,
+                             Gantry::Vector3{480.0f, 220.0f, kEffectDepth}, kSpotLightsDirection);
 }
 
 void BandReveal::FadeOutDrumRoll() {
@@ -211,14 +229,15 @@ void BandReveal::Climax() {
 void BandReveal::IntroFog() {
     IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects;
     if (effects == nullptr) return;
-    effects->StartEffect(kFogBack, kFogBack, kEffectLayer, WorldOrigin(FogBackLocator));
-    effects->StartEffect(kFogFront, kFogFront, kFrontFogLayer, WorldOrigin(FogFrontLocator));
+    effects->StartEffect(kFogBack, kFogBack, kEffectLayer, WorldOrigin(FogBackLocator), kEffectAgainstX);
+    effects->StartEffect(kFogFront, kFogFront, kFrontFogLayer, WorldOrigin(FogFrontLocator), kEffectAgainstX);
 }
 
 void BandReveal::Firework() {
     const FireworkSpot& spot = kFireworkSpots[burstCount_ % 3];
     if (IScreenEffects* effects = FrontEnd::SeamsOf(&screen_).effects)
-        effects->StartEffect(kFireworks, kFireworks, kEffectLayer, Gantry::Vector3{spot.x, spot.y, kEffectDepth});
+        effects->StartEffect(kFireworks, kFireworks, kEffectLayer,
+                             Gantry::Vector3{spot.x, spot.y, kEffectDepth}, kFireworksDirection);
     Sound(spot.sound);
     if (burstCount_ == 3)
         // Not tied to the screen's opening: the effects outlive its close.

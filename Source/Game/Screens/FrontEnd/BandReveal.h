@@ -10,6 +10,7 @@
 namespace Tunemoor {
 
 class Login;
+struct SoundVoice;
 
 class BandReveal {
 public:
@@ -64,6 +65,7 @@ private:
     Login& screen_;
     int32_t burstCount_ = 0;
     int32_t chantCount_ = 0;
+    SoundVoice* drumRoll_ = nullptr;
     bool drumRollHeld_ = false;
     int32_t drumRollDirection_ = 0;
     float drumRollVolume_ = 0.0f;

@@ -102,7 +102,7 @@ void StartConfetti(const ScreenSeams& seams) {
         const Gantry::Vector2 world = locator->LocalToWorld(Gantry::Vector2{0.0f, -100.0f});
         at = Gantry::Vector3{world.x, world.y, 0.0f};
     }
-    seams.effects->StartEffect(kConfetti, kConfetti, kConfettiLayer, at);
+    seams.effects->StartEffect(kConfetti, kConfetti, kConfettiLayer, at, kEffectAgainstX);
     seams.effects->SetEffectOption(kConfetti, 1);
 }
 

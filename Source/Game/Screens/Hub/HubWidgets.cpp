@@ -139,7 +139,8 @@ void HubWidgets::IgniteButtonFlame(Gantry::Component* button) {
     Gantry::Component* slot = button->GetParent()->GetParent();
     const Gantry::Vector2 at = (slot != nullptr ? slot : button->GetParent())->LocalToWorld(kSlotFlamePoint);
     if (effects_ != nullptr) {
-        effects_->StartEffect(kFlames[i].effect, kFlames[i].effect, kFlameLayer, Gantry::Vector3{at.x, at.y, 0.0f});
+        effects_->StartEffect(kFlames[i].effect, kFlames[i].effect, kFlameLayer,
+                              Gantry::Vector3{at.x, at.y, 0.0f}, kEffectAgainstX);
         effects_->SetEffectOption(kFlames[i].effect, kEmitterOption);
     }
     PlaySound(kSoundFlamesReveal);
@@ -155,8 +156,9 @@ void HubWidgets::RefreshButtonFlame(Gantry::Component* button, bool raised) {
     if (i < 0 || !flameLit_[i] || effects_ == nullptr) return;
     const Gantry::Vector2 at = button->LocalToWorld(kButtonFlamePoint);
     effects_->StopEffect(kFlames[i].effect);
-    effects_->StartEffect(kFlames[i].effect, kFlames[i].effect, raised ? kRaisedFlameLayer : kLoweredFlameLayer,
-                          Gantry::Vector3{at.x, at.y, 0.0f});
+    effects_->StartEffect(kFlames[i].effect, kFlames[i].effect,
+                          raised ? kRaisedFlameLayer : kLoweredFlameLayer, Gantry::Vector3{at.x, at.y, 0.0f},
+                          kEffectAgainstX);
     effects_->SetEffectOption(kFlames[i].effect, kEmitterOption);
 }
 

@@ -590,10 +590,10 @@ void SalesTickers::SetTickerViralLevel(SongRecord* song, int32_t level) {
     Gantry::FormatString(orange, "orange_bubbles_{0}", ticker->serial);
     if (effects_ != nullptr) {
         effects_->StartEffect("orange_bubbles_0", orange.c_str(), kParticleLayer,
-                              WorldPointOf(ticker->orangeSparks.Get(), {-8.0f, 6.0f}));
+                              WorldPointOf(ticker->orangeSparks.Get(), {-8.0f, 6.0f}), kEffectAgainstX);
         effects_->SetEffectOption(orange.c_str(), kSalesTickersEmitterOption);
         effects_->StartEffect("blue_bubbles_0", blue.c_str(), kParticleLayer,
-                              WorldPointOf(ticker->blueSparks.Get(), {0.0f, 0.0f}));
+                              WorldPointOf(ticker->blueSparks.Get(), {0.0f, 0.0f}), kEffectAgainstX);
         effects_->SetEffectOption(blue.c_str(), kSalesTickersEmitterOption);
     }
     SalesTickersPlay(slider, "goViral");
@@ -675,7 +675,8 @@ void SalesTickers::OnDrinkBurstArrived(intptr_t argument) {
     SalesTickersSetText(label, std::to_string(std::max(1, ParseIntC(TextOf(label)) - 1)));
     if (effects_ != nullptr)
         effects_->StartEffect("drinkExplossion", "drinkExplossion", kParticleLayer,
-                              WorldPointOf(SalesTickersChild(*ticker, "@Icon"), {50.0f, 50.0f}));
+                              WorldPointOf(SalesTickersChild(*ticker, "@Icon"), {50.0f, 50.0f}),
+                              kEffectAgainstX);
     ticker->trendUp = true;
 }
 

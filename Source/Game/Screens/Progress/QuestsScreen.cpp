@@ -335,8 +335,7 @@ void QuestsScreen::SetListTouchable(bool touchable) {
 }
 
 void QuestsScreen::ShowQuestList() {
-    // The list alone completes nothing: "Challenge complete!" waits for a
-    // collected quest (ReturnToList).
+    PostTutorialPost();
     PostChainFinished();
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         hub->GetWidgets().ShowMenuSlider(false);
@@ -354,9 +353,10 @@ void QuestsScreen::ShowQuestList() {
     PoseAt(Window, "shine", kShinePose);
 }
 
-void QuestsScreen::ReturnToList(const char* transition) {
-    // Back from collecting a quest, with or without a rank-up on the way.
-    PostTutorialPost();
+void QuestsScreen::ReturnToList(const char* transition, bool afterRankUp) {
+    // Back from collecting a quest, with or without a rank-up on the way;
+    // the rank-up was celebration enough, so only the plain way has the hint.
+    if (!afterRankUp) PostTutorialPost();
     PostChainFinished();
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         hub->GetWidgets().ShowMenuSlider(true);

@@ -129,7 +129,7 @@ private:
     void PostChainFinished();
     // Back to the list after the last presentation: the window's
     // transition, then the remembered slide.
-    void ReturnToList(const char* transition);
+    void ReturnToList(const char* transition, bool afterRankUp);
     QuestRecord* SlotQuest(int32_t slot) const;
     void Sound(int32_t soundId);
 

@@ -289,7 +289,7 @@ void QuestsScreen::RefreshAfterCompletion() {
 
 void QuestsScreen::ContinueAfterCompletion() {
     if (shownQuest_ < 0) {
-        ReturnToList("trans_Challenge_Full");
+        ReturnToList("trans_Challenge_Full", false);
         return;
     }
     FillQuestPanel(kContainerPath, SlotQuest(shownQuest_));
@@ -357,8 +357,9 @@ void QuestsScreen::PlayRankUp() {
     }
     MainGameScreen* hub = PopupSteps::HubOf(*this);
     if (hub != nullptr && hub->GetSeams().effects != nullptr)
-        hub->GetSeams().effects->StartEffect(kRankUpFirework.effect, kRankUpFirework.effect, kRankUpFirework.layer,
-                                             LocatorPoint(kRankUpFirework.offset));
+        hub->GetSeams().effects->StartEffect(kRankUpFirework.effect, kRankUpFirework.effect,
+                                             kRankUpFirework.layer, LocatorPoint(kRankUpFirework.offset),
+                                             kEffectAgainstX);
     SetLayer(Window, kRaisedWindowLayer);
 }
 
@@ -378,7 +379,8 @@ void QuestsScreen::OnHighlightStarEnded() {
     MainGameScreen* hub = PopupSteps::HubOf(*this);
     if (hub == nullptr || hub->GetSeams().effects == nullptr) return;
     for (const Firework& f : kNewRankFireworks)
-        hub->GetSeams().effects->StartEffect(f.effect, f.effect, f.layer, LocatorPoint(f.offset));
+        hub->GetSeams().effects->StartEffect(f.effect, f.effect, f.layer, LocatorPoint(f.offset),
+                                             kEffectAgainstX);
 }
 
 void QuestsScreen::BurstStars() {
@@ -428,7 +430,7 @@ void QuestsScreen::OnRankSlidOut() {
 
 void QuestsScreen::ContinueAfterRankUp() {
     if (shownQuest_ < 0) {
-        ReturnToList("trans_Banner_Full");
+        ReturnToList("trans_Banner_Full", true);
         return;
     }
     PopupSteps::Play(Window, "trans_Banner_Challenge");

@@ -822,8 +822,10 @@ void SongSalesComplete::ShowChartLevelUp() {
             const Gantry::Vector2 p = locator->LocalToWorld(Gantry::Vector2{});
             at = Gantry::Vector3{p.x, p.y, 0.0f};
         }
-        hub->GetSeams().effects->StartEffect("confettiSlow", "confettiSlow", 2, {at.x, at.y - 100.0f, 0.0f});
-        hub->GetSeams().effects->StartEffect("confettiFast", "confettiFast", 1, {at.x, at.y - 250.0f, 0.0f});
+        hub->GetSeams().effects->StartEffect("confettiSlow", "confettiSlow", 2, {at.x, at.y - 100.0f, 0.0f},
+                                             kEffectAgainstX);
+        hub->GetSeams().effects->StartEffect("confettiFast", "confettiFast", 1, {at.x, at.y - 250.0f, 0.0f},
+                                             kEffectAgainstX);
     }
     confettiRunning_ = true;
     PlaySound(kSoundConfetti);

@@ -492,7 +492,8 @@ void Shop::ThrowHurryDrink(Gantry::Component* button) {
 void Shop::OnHurryBurst(intptr_t) {
     MainGameScreen* hub = FindHub();
     if (hub != nullptr && hub->GetSeams().effects != nullptr)
-        hub->GetSeams().effects->StartEffect("drinkExplossion", "drinkExplossion", kEffectLayer, hurryTarget_);
+        hub->GetSeams().effects->StartEffect("drinkExplossion", "drinkExplossion", kEffectLayer, hurryTarget_,
+                                             kEffectAgainstX);
     PlaySound(kSoundHurry);
 }
 

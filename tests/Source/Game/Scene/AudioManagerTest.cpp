@@ -59,6 +59,29 @@ void RunFor(AudioManager& audio, float seconds, float dt) {
     for (float t = 0; t < seconds - 1e-4f; t += dt) audio.Update(dt);
 }
 
+// A held voice takes its volume and stops at once; once its slot went to
+// another sound, the old handle leaves that sound alone.
+TEST_F(AudioManagerTest, AHeldVoiceTakesVolumesUntilItStops) {
+    auto* drum = reinterpret_cast<RecordingSoundOutput::Voice*>(Audio().PlaySoundMarked(143, -1));
+    ASSERT_NE(drum, nullptr);
+    Audio().SetHeldVoiceVolume(reinterpret_cast<SoundVoice*>(drum), 0.25f);
+    EXPECT_FLOAT_EQ(drum->volume, 0.25f);
+    Audio().StopHeldVoice(reinterpret_cast<SoundVoice*>(drum));
+    EXPECT_FALSE(drum->playing);
+    EXPECT_EQ(sound.stopFades, std::vector<float>{0.0f});
+    EXPECT_FALSE(Audio().IsSlotMarked(0));
+    EXPECT_EQ(Audio().GetSlotSoundId(0), -1);
+
+    auto* chant = reinterpret_cast<RecordingSoundOutput::Voice*>(Audio().PlaySoundAtVolume(145, -1, 0.6f));
+    ASSERT_EQ(chant, drum) << "the freed slot plays the next sound";
+    EXPECT_FLOAT_EQ(chant->volume, 0.6f);
+    Audio().SetHeldVoiceVolume(reinterpret_cast<SoundVoice*>(drum), 0.0f);
+    Audio().StopHeldVoice(reinterpret_cast<SoundVoice*>(drum));
+    EXPECT_FLOAT_EQ(chant->volume, 0.6f);
+    EXPECT_TRUE(chant->playing);
+    Audio().SetHeldVoiceVolume(nullptr, 1.0f);
+}
+
 TEST_F(AudioManagerTest, MenuToStudioWaitsFadesOutThenIn) {
     Audio().FadeToMenuMusic();
     RunFor(Audio(), 2.0f, 0.1f);

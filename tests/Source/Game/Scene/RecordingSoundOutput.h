@@ -17,6 +17,7 @@ public:
     struct Voice {
         int index = 0;
         bool playing = false;
+        float volume = 1.0f;
         std::string lastEvent;
     };
 
@@ -39,6 +40,7 @@ public:
     void PlaySound(const char* eventName, SoundVoice* voice) override {
         Voice* v = reinterpret_cast<Voice*>(voice);
         v->playing = true;
+        v->volume = 1.0f;
         v->lastEvent = eventName;
         played.push_back(eventName);
     }
@@ -46,6 +48,9 @@ public:
     void StopVoice(SoundVoice* voice, float fade) override {
         reinterpret_cast<Voice*>(voice)->playing = false;
         stopFades.push_back(fade);
+    }
+    void SetVoiceVolume(SoundVoice* voice, float volume) override {
+        reinterpret_cast<Voice*>(voice)->volume = volume;
     }
     void SetMusicVolume(float volume) override { volumes.push_back(volume); }
     void PlayMusic(const char* name) override { Music("play", name, 0.0f); }

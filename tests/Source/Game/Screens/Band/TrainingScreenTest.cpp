@@ -841,9 +841,10 @@ TEST_F(TrainingScreenTest, AMusicianTrainsInItsLookOrKeepsItsPortrait) {
 // the stars are out, or when no star came.
 class SoundFadeRecorder : public RecordingAudio {
 public:
-    void PlaySoundMarked(int32_t id, int32_t limit) override {
+    SoundVoice* PlaySoundMarked(int32_t id, int32_t limit) override {
         marked.push_back(id);
         PlaySound(id, limit);
+        return nullptr;
     }
     void FadeOutSound(int32_t id, float seconds) override { fades.push_back({id, seconds}); }
     std::vector<int32_t> marked;

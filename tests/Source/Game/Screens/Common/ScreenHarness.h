@@ -33,6 +33,7 @@ namespace Tunemoor::ScreenTesting {
 struct SoundCall {
     int32_t id;
     int32_t limit;
+    float volume = 1.0f;
 };
 
 class RecordingAudio : public IScreenAudio {
@@ -46,10 +47,16 @@ public:
         music.push_back("genre " + genre + (quiet ? " quiet" : ""));
     }
     void FadeOutMusic() override { music.push_back("fade out"); }
-    void PlaySoundMarked(int32_t id, int32_t limit) override {
+    SoundVoice* PlaySoundMarked(int32_t id, int32_t limit) override {
         sounds.push_back({id, limit});
         marked.push_back(id);
+        return nullptr;
     }
+    void PlaySoundAtVolume(int32_t id, int32_t limit, float volume) override {
+        sounds.push_back({id, limit, volume});
+    }
+    void SetHeldVoiceVolume(SoundVoice*, float) override {}
+    void StopHeldVoice(SoundVoice*) override {}
     void FadeOutSound(int32_t id, float seconds) override { fades.push_back({id, seconds}); }
     int CountSound(int32_t id) const;
 
@@ -64,12 +71,14 @@ struct EffectCall {
     std::string instance;
     int32_t layer = 0;
     Gantry::Vector3 position{};
+    Gantry::Vector2 direction{};
 };
 
 class RecordingEffects : public IScreenEffects {
 public:
-    void StartEffect(const char* effect, const char* instance, int32_t layer, const Gantry::Vector3& p) override {
-        calls.push_back({std::string("start ") + effect, instance, layer, p});
+    void StartEffect(const char* effect, const char* instance, int32_t layer, const Gantry::Vector3& p,
+                     const Gantry::Vector2& direction) override {
+        calls.push_back({std::string("start ") + effect, instance, layer, p, direction});
     }
     void StopEffect(const char* instance) override { calls.push_back({"stop", instance, 0, {}}); }
     void SetEffectOption(const char* instance, int32_t option) override {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/FrontEnd/Login.h"
@@ -20,13 +20,15 @@
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
-#include "engine/core/io/XmlDocument.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/io/XmlDocument.h"
+#include "engine/platform/Keyboard.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/platform/Keyboard.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "tests/Source/Game/Scene/RecordingSoundOutput.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -220,6 +222,8 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(fireworks[i].second.position.x, spots[i][0]);
         EXPECT_EQ(fireworks[i].second.position.y, spots[i][1]);
+        EXPECT_EQ(fireworks[i].second.direction.x, 1.0f);
+        EXPECT_EQ(fireworks[i].second.direction.y, 0.0f);
     }
     for (int s : {147, 148, 149}) EXPECT_EQ(audio.CountSound(s), s == 147 ? 2 : 1);
     EXPECT_NEAR(clearedAt - fireworks[3].first, 1.6f, 0.05f);
@@ -235,6 +239,84 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     saved << file.rdbuf();
     EXPECT_EQ(server->GetSaveSlotBandName(1), kTrickyName);
     EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {B} \xC3\x9C" "ber\""), std::string::npos);
+}
+
+// The reveal's voices through the live audio manager: the drum roll is one
+// held voice whose volume swells by a quarter a second to 1 and dies by 1 a
+// second, then stops; each chant is louder than the last. The lights and
+// fog turn their own ways.
+class VolumeLog : public RecordingSoundOutput {
+public:
+    void SetVoiceVolume(SoundVoice* voice, float volume) override {
+        RecordingSoundOutput::SetVoiceVolume(voice, volume);
+        log.push_back({reinterpret_cast<Voice*>(voice)->lastEvent, volume});
+    }
+    std::vector<std::pair<std::string, float>> log;
+};
+
+TEST_F(LoginTest, TheRevealRampsItsDrumRollAndSwellsItsChants) {
+    OpenNewGameOnSlot1();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Frames(0.6f);
+    TypeName("Moor");
+    VolumeLog output;
+    ScreenSeams live = hub->GetSeams();
+    live.audio = &GetLiveScreenAudio();
+    hub->SetSeams(live);
+    effects.calls.clear();
+    PushStart();
+
+    const std::string drum = AudioManager::SoundEventName(143);
+    const std::string chant = AudioManager::SoundEventName(145);
+    RecordingSoundOutput::Voice* drumVoice = nullptr;
+    float peak = 0.0f, stoppedAt = -1.0f, t = 0.0f;
+    for (; Screen().IsOpen() && t < 20.0f; t += 0.01f) {
+        Frame(0.01f);
+        for (auto& v : output.voices)
+            if (v->lastEvent == drum) drumVoice = v.get();
+        if (drumVoice == nullptr) continue;
+        peak = std::max(peak, drumVoice->volume);
+        if (stoppedAt < 0.0f && !drumVoice->playing) stoppedAt = t;
+    }
+    live.audio = &audio;
+    hub->SetSeams(live);
+    ASSERT_NE(drumVoice, nullptr) << "no drum roll";
+    EXPECT_EQ(std::count(output.played.begin(), output.played.end(), drum), 1);
+    // The fade starts before the swell could reach 1.
+    EXPECT_GT(peak, 0.5f);
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(stoppedAt, 0.0f) << "the faded drum roll still plays";
+    std::vector<float> drumVolumes, chantVolumes;
+    for (const auto& [event, volume] : output.log)
+        (event == drum ? drumVolumes : chantVolumes).push_back(volume);
+    // Swelling by dt/4 a frame, then falling by dt a frame, to 0.
+    ASSERT_GT(drumVolumes.size(), 100u);
+    EXPECT_EQ(drumVolumes.front(), 0.0f);
+    const size_t top =
+        static_cast<size_t>(std::max_element(drumVolumes.begin(), drumVolumes.end()) - drumVolumes.begin());
+    ASSERT_GT(top, 2u);
+    EXPECT_NEAR(drumVolumes[2] - drumVolumes[1], 0.0025f, 1e-4f);
+    EXPECT_NEAR(drumVolumes[top] - drumVolumes[top + 1], 0.01f, 1e-4f);
+    EXPECT_NEAR(drumVolumes.back(), 0.0f, 0.011f);
+    EXPECT_NEAR(drumVolumes[drumVolumes.size() - 2] - drumVolumes.back(), 0.01f, 1e-4f);
+    // Three hits and three scheduled chants.
+    ASSERT_EQ(chantVolumes.size(), 6u);
+    for (size_t n = 0; n < chantVolumes.size(); ++n)
+        EXPECT_NEAR(chantVolumes[n], std::min(1.0f, 1.0f / 3.0f + n * 2.0f / 15.0f), 1e-5f) << n;
+    EXPECT_EQ(std::count(output.played.begin(), output.played.end(), chant), 6);
+
+    std::map<std::string, Gantry::Vector2> turned;
+    for (const EffectCall& e : effects.calls)
+        if (e.what.rfind("start ", 0) == 0) turned[e.instance] = e.direction;
+    ASSERT_EQ(turned.count("spot_lights"), 1u);
+    EXPECT_EQ(turned["spot_lights"].x, 1.0f);
+    EXPECT_EQ(turned["spot_lights"].y, 0.17f);
+    for (const char* fog : {"introFogBack", "introFogFront"}) {
+        EXPECT_EQ(turned[fog].x, -1.0f) << fog;
+        EXPECT_EQ(turned[fog].y, 0.0f) << fog;
+    }
 }
 
 int Fixed() {

@@ -139,16 +139,16 @@ TEST_F(QuestsScreenTest, OpeningPostsTheTutorialHintsAndCountsEveryOpening) {
     EXPECT_EQ(server->GetStat("ac_open_challenge"), opened + 2);
     EXPECT_EQ(CountPosted("ChallengePost"), 0);
 
-    // From tutorial 13 too, a list with nothing collected says no
-    // "Challenge complete!" and spends none of the once-only bits.
+    // From tutorial 13 the first list shows the challenge hint once and
+    // keeps the other once-only bits.
     server->SetStat("tutorial", 13);
     server->SetStat("tutorial2", 0x1);
     for (int i = 0; i < 2; ++i) {
         Open();
         CloseWithOk();
     }
-    EXPECT_EQ(CountPosted("ChallengePost"), 0);
-    EXPECT_EQ(server->GetStat("tutorial2"), 0x1);
+    EXPECT_EQ(CountPosted("ChallengePost"), 1);
+    EXPECT_EQ(server->GetStat("tutorial2"), 0x200001);
 }
 
 TEST_F(QuestsScreenTest, ClosingPostsTheTutorialStep) {
@@ -617,8 +617,8 @@ TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList)
     EXPECT_TRUE(InputOn(kQuestsOk));
     EXPECT_EQ(Quests().GetShownQuest(), -1);
     EXPECT_TRUE(Quests().GetPendingMusicians().empty());
-    // Back from the rank-up the collection is celebrated as well.
-    EXPECT_EQ(CountPosted("ChallengePost"), 1);
+    // The way back from a rank-up has no challenge hint.
+    EXPECT_EQ(CountPosted("ChallengePost"), 0);
     CloseWithOk();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/io/FileStream.h"
 
 #include "engine/core/Mutex.h"
+#include "engine/core/Warning.h"
 
 #include <cstdlib>
 #include <utility>
@@ -139,9 +140,17 @@ bool FileSystem::ReadWholeFile(const char* path, FileBlock& block, uint32_t moun
 }
 
 FileStream* FileSystem::OpenStream(const char* path, int mode, uint32_t mountKey) {
+    const bool writing = (mode & 1) != 0;  // bit 0: a write
     for (FileSource* s : sources_) {
         if (!Matches(s, mountKey)) continue;
         if (FileStream* stream = s->OpenStream(path, mode)) return stream;
+        // A folder that refuses a write (made read-only, say) but holds the
+        // file would still answer every later read with its older copy: a
+        // copy written further down would never be read again.
+        if (writing && s->TakesWrites() && s->Exists(path)) {
+            WarningPrint("%s could not be written where it is read; the previous file stays\n", path);
+            return nullptr;
+        }
     }
     if ((mode & 1) == 0) Missed(path, mountKey);
     return nullptr;

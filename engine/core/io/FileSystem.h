@@ -89,6 +89,9 @@ public:
     // Copies a file this source holds to another name in it; false when the
     // source cannot write.
     virtual bool CopyFile(const char* /*from*/, const char* /*to*/) { return false; }
+    // True for a source meant to take writes (a folder mounted writable),
+    // even when a write to it fails at the moment; an archive never does.
+    virtual bool TakesWrites() const { return false; }
 
     uint32_t GetMountKey() const { return mountKey_; }
     int32_t GetPriority() const { return priority_; }

@@ -135,6 +135,7 @@ public:
 
     const std::string& GetBasePath() const { return basePath_; }
     bool IsReadOnly() const { return readOnly_; }
+    bool TakesWrites() const override { return !readOnly_; }
 
 private:
     std::string basePath_;

@@ -64,9 +64,12 @@ public:
         return new Gantry::MemoryFileStream(this, block, static_cast<int32_t>(n));
     }
     bool DeleteFile(const char*) override { return false; }
+    bool TakesWrites() const override { return takesWrites; }
 
     int reads = 0;
     int streams = 0;
+    // A folder mounted writable that refuses writes at the moment.
+    bool takesWrites = false;
 
 private:
     std::map<std::string, std::string> files_;
@@ -441,6 +444,41 @@ TEST_F(FileSystemTest, AFailedWriteKeepsTheOldSave) {
     }
     EXPECT_EQ(ReadHostFile(dir / "save/slot.xml"), "<good save/>");
     EXPECT_TRUE(TemporariesOf(dir / "save/slot.xml").empty());
+}
+
+// A write the first folder refuses goes on down only where that folder does
+// not hold the file: otherwise reads would keep finding its older copy and
+// the one written below would never be read.
+TEST_F(FileSystemTest, AWriteRefusedWhereItsFileIsReadGoesNowhereElse) {
+    struct Case {
+        const char* name;
+        bool firstTakesWrites;
+        Files firstHolds;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a refusing folder that holds the file", true, {{"save/slot.xml", "old"}}, false},
+        {"a refusing folder without the file", true, {}, true},
+        {"an archive holding the file", false, {{"save/slot.xml", "old"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs.Clear();
+        TempDir dir;
+        auto* first = new FakeSource(c.firstHolds);
+        first->takesWrites = c.firstTakesWrites;
+        fs.AddSource(first, kSave, 5);
+        fs.AddSource(Folder(dir.Path()), kSave, 4);
+        {
+            Gantry::File out("save/slot.xml", Gantry::kFileModeWrite, kSave);
+            EXPECT_EQ(out.Open(), c.written);
+            if (c.written) {
+                EXPECT_TRUE(out.Write("new", 3));
+                EXPECT_TRUE(out.Close());
+            }
+        }
+        EXPECT_EQ(HostFileExists(dir / "save/slot.xml"), c.written);
+    }
 }
 
 TEST_F(FileSystemTest, TheTargetIsNeverMissingDuringReplacement) {

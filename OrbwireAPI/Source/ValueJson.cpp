@@ -58,6 +58,14 @@ bool ShortFloat(uint64_t mantissa, int digits, int exponent, float& out) {
     return true;
 }
 
+// Takes `word` when the text at `p` starts with it.
+bool TakeJsonLiteral(const char*& p, const char* end, std::string_view word) {
+    if (static_cast<size_t>(end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0)
+        return false;
+    p += word.size();
+    return true;
+}
+
 // Past white space and /* */ or // comments, which both passes take as space.
 const char* SkipJsonSpace(const char* p, const char* end) {
     while (p < end) {
@@ -262,11 +270,7 @@ private:
 
     [[gnu::noinline]] void SkipSpaceAndComments() { p_ = SkipJsonSpace(p_, end_); }
 
-    bool Literal(std::string_view word) {
-        if (static_cast<size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
-        p_ += word.size();
-        return true;
-    }
+    bool Literal(std::string_view word) { return TakeJsonLiteral(p_, end_, word); }
 
     static int HexDigit(char c) {
         if (c >= '0' && c <= '9') return c - '0';
@@ -773,12 +777,7 @@ private:
         return false;
     }
 
-    bool Literal(std::string_view word) {
-        if (static_cast<size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
-            return false;
-        p_ += word.size();
-        return true;
-    }
+    bool Literal(std::string_view word) { return TakeJsonLiteral(p_, end_, word); }
 
     bool CheckValue() {
         SkipSpace();

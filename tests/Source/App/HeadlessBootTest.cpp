@@ -19,10 +19,11 @@
 
 #include <json/value.h>
 
+#include "GameProcess.h"
+#include "PlayersOwnFiles.h"
+#include "PngFile.h"
 #include "Source/App/AppOptions.h"
 #include "engine/core/io/JsonReader.h"
-#include "GameProcess.h"
-#include "PngFile.h"
 #include "support/StandinProcess.h"
 #include "tests/engine/render/GLTestContext.h"
 
@@ -31,6 +32,8 @@ namespace Tunemoor {
 namespace {
 
 namespace fs = std::filesystem;
+using PlayThrough::kClientUserFolder;
+using PlayThrough::kFilesNotYetWritten;
 
 class HeadlessBoot : public ::testing::Test {
 protected:
@@ -45,25 +48,6 @@ protected:
     fs::path root;
 };
 
-// The files a first boot looks for and may miss: the player's own, not
-// written yet. Anything else it misses is a name the bundle or the code got
-// wrong.
-const std::set<std::string> kFilesNotYetWritten = {
-    "settings.xml",  // the player's settings, written on the first change
-    // The user store's records, looked for and then written at its first start.
-    "KeyStore.Users.txt",
-    "LocalKeyStore.LocalUsers.txt",
-    // The online client's stores in the save mount. Without a server the
-    // clock offset and the list of known accounts stay unwritten.
-    "save/Time.json",
-    "save/UserList.json",
-    "save/DownloadManager.json",
-    "save/StaticData.json",
-    // The platform store's credited transactions, written at the first purchase.
-    "apple_credited.dat",
-};
-// The online client's files of one local user, under a folder named by its GUID.
-constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
 const std::set<std::string> kClientUserFiles = {
     "UserData.json",           "UserLocalData.json",     "UserProfileData.json",
     "UserTransactionsPending.json", "UserTransactionsSent.json", "UserTransactionsVerified.json",

@@ -1,6 +1,7 @@
 // The play-through's fault counting: what a drawn screen names that the
 // bundle does not hold.
 #include "PlayThrough.h"
+#include "PlayersOwnFiles.h"
 
 #include <limits>
 
@@ -11,20 +12,6 @@ namespace Tunemoor::PlayThrough {
 
 namespace {
 
-// The player's own files, looked for before they are first written: a first
-// start misses them by design.
-const std::set<std::string> kFilesNotYetWritten = {
-    "settings.xml",
-    "KeyStore.Users.txt",
-    "LocalKeyStore.LocalUsers.txt",
-    "save/Time.json",
-    "save/UserList.json",
-    "save/DownloadManager.json",
-    "save/StaticData.json",
-    // The platform store's credited transactions, written at the first purchase.
-    "apple_credited.dat",
-};
-constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";
 constexpr const char* kSaveSlotPrefix = "tunemoor";
 // A glyph's ink may reach a pixel or two past its line (antialiasing, an
 // outline): only more counts as not fitting.

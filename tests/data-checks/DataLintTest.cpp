@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,10 +135,11 @@ TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
     EXPECT_EQ(Run("animations " + Write("wrong.xml", "<Other/>")), 1);
 }
 
-// A "plain" frame is drawn without its name (the game writes its own text on
-// it): two plain frames of one size and colour give the same page whatever
-// their names, while named ones do not.
-TEST_F(DataLint, PlainFramesCarryNoName) {
+// No frame carries its name: a frame shows what its name stands for, so two
+// names that stand for one thing give the same page, and two that stand for
+// different things do not. A "plain" frame (the game writes its own text on
+// it) is a flat field whatever its name.
+TEST_F(DataLint, FramesShowWhatTheyStandForNotTheirNames) {
     const std::string out = (dir_ / "stage").string();
     auto page = [&](const std::string& frame) {
         const std::string source = "sheet ui/b.plist\npage textures/sheets/b.tex\n" + frame + "\n";
@@ -156,6 +158,37 @@ TEST_F(DataLint, PlainFramesCarryNoName) {
     EXPECT_EQ(plainA, plainB);
     EXPECT_NE(namedA, namedB);
     EXPECT_NE(plainA, namedA);
+
+    struct Alike {
+        const char* a;
+        const char* b;
+    };
+    const Alike alike[] = {
+        {"sofa.png", "old_sofa_2.png"},
+        {"speaker_wall.png", "speaker_left.png"},
+        {"giant_hand.png", "hand.png"},
+        {"solo_spotlight.png", "spotlight_infront.png"},
+        {"nano_button_drink.png", "nano_button_energydrink.png"},
+        {"_PROP_guitar_gold_stand.png", "_PROP_guitar_base_stand.png"},
+        {"genre_icon.png", "icon_genre_rock.png"},
+        {"studio_floor.png", "floor.png"},
+        {"box_center.png", "something_unknown.png"},
+    };
+    for (const Alike& c : alike) {
+        const std::string a = page(std::string("frame ") + c.a + " 96x64 8040A0");
+        EXPECT_EQ(a, page(std::string("frame ") + c.b + " 96x64 8040A0")) << c.a << " / " << c.b;
+    }
+    // Different things look different, and none is the flat field a plain frame is.
+    const char* things[] = {"sofa.png",       "coin.png",          "drums.png",          "guitar.png",
+                            "giant_hand.png", "energydrink_1.png", "solo_spotlight.png", "panel.png"};
+    std::vector<std::string> pages;
+    for (const char* t : things) pages.push_back(page(std::string("frame ") + t + " 96x64 8040A0"));
+    const std::string flat = page("frame sofa.png 96x64 8040A0 plain");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_NE(pages[i], flat) << things[i];
+        for (size_t j = i + 1; j < pages.size(); ++j)
+            EXPECT_NE(pages[i], pages[j]) << things[i] << " / " << things[j];
+    }
 }
 
 TEST_F(DataLint, SheetSourcesRefuseFramesTheGameCannotDraw) {

@@ -2,12 +2,12 @@
 //
 //   placeholder-art sheet SOURCE.txt OUT_DIR FONT.ttf [MUSICIANS.txt]
 //       a sprite sheet from a text source (see Sheet.h): the packed TEX page at
-//       its bundle path and binaries/<sheet>.bin, every frame labelled with its
-//       name, so screens stay legible and trim mistakes show. A source with a
+//       its bundle path and binaries/<sheet>.bin, every frame a simple picture
+//       of what its name stands for (Pictogram.h), never the name itself. A source with a
 //       "musicians" line needs the catalogue list (tools/musician-list).
 //   placeholder-art portraits MUSICIANS.txt OUT_DIR FONT.ttf WIDTH HEIGHT
 //       every catalogue musician's big texture, OUT_DIR/textures/<id>_big.tex:
-//       a colour of the musician's own with its number and name.
+//       a figure in a colour of the musician's own with its number and name.
 //   placeholder-art launch OUT.png WIDTH HEIGHT FONT.ttf TITLE
 //       the launch image: a dark field with the title.
 //   placeholder-art OUT_DIR SHEET PAGE_WIDTH PAGE_HEIGHT FRAME...
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Pictogram.h"
 #include "Raster.h"
 #include "Sheet.h"
 #include "engine/core/io/FileSystem.h"
@@ -75,11 +76,15 @@ bool WritePage(const std::string& outDir, const std::string& pagePath, const Ras
     return ok;
 }
 
-// A musician's card: the number large in the upper part, the name below it.
+// A musician's card: the figure in the upper part, the number and the name below it.
 void DrawMusicianCard(PlaceholderArt::TextPainter& painter, Raster& image, const std::string& number,
-                      const std::string& name, PlaceholderArt::Rgb colour, int bottom) {
-    painter.DrawLine(image, number, image.height / 5, image.height / 4, colour);
-    painter.DrawWrapped(image, name, std::max(8, image.height / 10), image.height / 2, bottom, colour);
+                      const std::string& name, PlaceholderArt::Rgb colour) {
+    const int textTop = image.height * 3 / 5;
+    PlaceholderArt::DrawMusicianFigure(image, colour, textTop);
+    const int numberSize = std::max(8, image.height / 10);
+    painter.DrawLine(image, number, numberSize, textTop + numberSize / 2 + 2, colour);
+    painter.DrawWrapped(image, name, std::max(8, image.height / 14), textTop + numberSize + 2,
+                        image.height - 3, colour);
 }
 
 int MakeSheet(const std::string& sourcePath, const std::string& outDir, const std::string& fontPath,
@@ -102,15 +107,12 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     Raster page(pageWidth, pageHeight);
     for (const SheetFrame& f : source.frames) {
         Raster image(f.width, f.height);
-        image.FillFramed(f.colour);
         if (f.plain) {
-            // the game writes its own text over it
+            image.FillFramed(f.colour);  // the game writes its own text over it
         } else if (f.caption.empty()) {
-            painter.DrawCentred(image, f.name, std::min(14, f.height / 2), f.colour);
+            PlaceholderArt::DrawMotif(image, PlaceholderArt::MotifForName(f.name), f.colour, f.name);
         } else {
-            const int nameSize = std::min(10, f.height / 8);
-            DrawMusicianCard(painter, image, f.heading, f.caption, f.colour, f.height - 2 * nameSize);
-            painter.DrawLine(image, f.name, nameSize, f.height - nameSize, f.colour);
+            DrawMusicianCard(painter, image, f.heading, f.caption, f.colour);
         }
         image.CopyTo(page, f.x, f.y, f.rotated);
     }
@@ -142,8 +144,7 @@ int MakePortraits(const std::string& listPath, const std::string& outDir, const 
         char number[16];
         std::snprintf(number, sizeof number, "%03d", m.Number());
         Raster image(width, height);
-        image.FillFramed(colour);
-        DrawMusicianCard(painter, image, number, m.name, colour, height - 4);
+        DrawMusicianCard(painter, image, number, m.name, colour);
         if (!WritePage(outDir, "textures/" + m.spriteId + "_big.tex", image)) return 1;
     }
     return 0;

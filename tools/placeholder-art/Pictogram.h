@@ -1,0 +1,81 @@
+// Stand-in pictures for the frames the game ships without drawn art. A frame's
+// name says what it stands for ("sofa.png", "_PROP_drums_red.png",
+// "nano_button_drink.png"), so the name picks a motif: a simple silhouette of
+// the thing (an instrument, furniture, a coin, a drink, a hand, a spotlight)
+// or, for the pieces screens are built from (panels, bars, box edges, masks),
+// a plain surface. Nothing is written into the picture: the player sees the
+// thing, never the file's name.
+#pragma once
+
+#include <string>
+
+#include "Raster.h"
+
+namespace PlaceholderArt {
+
+enum class Motif {
+    Surface,  // a panel, box edge, bar or mask: filled to its edges
+    Button,
+    Floor,
+    Wall,
+    Guitar,
+    Bass,
+    Drums,
+    Cymbal,
+    Keyboard,
+    Horn,
+    Microphone,
+    Decks,
+    Speaker,
+    Desk,
+    Sofa,
+    Arcade,
+    Spa,
+    Glow,
+    Spotlight,
+    Sparkle,
+    Fire,
+    Shadow,
+    Hand,
+    Coin,
+    CoinSack,
+    Drink,
+    Bulb,
+    Star,
+    Trophy,
+    Chest,
+    Lyrics,
+    Note,
+    Rhythm,
+    Polish,
+    Face,
+    Person,
+    Record,
+    Chart,
+    Bubble,
+    Arrow,
+    Tick,
+    Cross,
+    Plus,
+    Padlock,
+    Dice,
+    Truck,
+    Thumb,
+    Television,
+    Book,
+    Sign,
+};
+
+// The motif a frame's name asks for; a name that says nothing known gives a surface.
+Motif MotifForName(const std::string& frameName);
+
+// Draws the motif over a cleared image in the frame's colour. A surface or a
+// button fills the image to its edges; any other motif leaves its
+// surroundings transparent.
+void DrawMotif(Raster& image, Motif motif, Rgb colour, const std::string& frameName);
+
+// A musician's figure: head, hair and body in the musician's colour, over a
+// card of the same colour, leaving `textTop` and below for the name.
+void DrawMusicianFigure(Raster& image, Rgb colour, int textTop);
+
+}  // namespace PlaceholderArt

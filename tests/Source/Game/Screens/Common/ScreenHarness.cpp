@@ -6,14 +6,14 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
-#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentCappedSprite.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "Source/Game/UI/GameComponents.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
@@ -31,6 +31,7 @@
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "engine/ui/components/WidgetRegistration.h"
@@ -466,6 +467,25 @@ std::string ScreenHarness::ExplainTouch(const std::string& path) const {
         out += "\n  hit: " + std::string((*it)->GetPath().CStr()) + " layer " +
                std::to_string((*it)->GetEffectiveLayer()) + ((*it)->AcceptsTouch() ? " takes touches" : "");
     return out;
+}
+
+bool StandsOnOpaquePanel(const std::string& element, const std::string& panel) {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    Gantry::Component* shown = ui.FindComponent(element.c_str());
+    Gantry::Component* root = ui.FindComponent(panel.c_str());
+    if (shown == nullptr || root == nullptr) return false;
+    const Gantry::UIRect box = shown->GetWorldBounds();
+    std::function<bool(Gantry::Component*)> covered = [&](Gantry::Component* c) {
+        if (!c->IsEnabled()) return false;
+        if (dynamic_cast<Gantry::ComponentQuad*>(c) != nullptr && c->GetWorldColour().a >= 240) {
+            const Gantry::UIRect q = c->GetWorldBounds();
+            if (q.x0 <= box.x0 && q.y0 <= box.y0 && q.x1 >= box.x1 && q.y1 >= box.y1) return true;
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            if (child != shown && covered(child)) return true;
+        return false;
+    };
+    return covered(root);
 }
 
 }  // namespace Tunemoor::ScreenTesting

@@ -240,4 +240,9 @@ private:
 
 };
 
+// True when the component at `element` lies wholly over an enabled, opaque
+// quad inside the one at `panel`: a popup's texts and buttons never float
+// over the room behind it.
+bool StandsOnOpaquePanel(const std::string& element, const std::string& panel);
+
 }  // namespace Tunemoor::ScreenTesting

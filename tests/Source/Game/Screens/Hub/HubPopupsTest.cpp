@@ -80,6 +80,13 @@ TEST_F(HubPopupsTest, RoyaltiesShowGroupedAndCollectOnceIntoEarnedCash) {
     EXPECT_EQ(Text(std::string(kRoyaltiesPanel) + "@CashRoyalties"), "1,234,567");
     EXPECT_EQ(Text(std::string(kRoyaltiesPanel) + "@RoyaltiesLabel"), "WelcomeBackRoyalties");
     EXPECT_EQ(Text(std::string(kRoyaltiesPanel) + ".OkButton.ComponentText"), "COLLECT");
+    // The amount beside its coin, and everything on the popup's own panel.
+    ASSERT_TRUE(StepUntilAnimationEnded(kRoyaltiesPopup, "slideIn"));
+    const Gantry::UIRect coin = Find(std::string(kRoyaltiesPanel) + "@RoyaltiesIcon")->GetWorldBounds();
+    const Gantry::UIRect amount = Find(std::string(kRoyaltiesPanel) + "@CashRoyalties")->GetWorldBounds();
+    EXPECT_LE(coin.x1, amount.x0) << "the coin does not sit under the amount";
+    for (const char* part : {"@CashRoyalties", "@RoyaltiesIcon", "@RoyaltiesLabel", ".OkButton"})
+        EXPECT_TRUE(StandsOnOpaquePanel(std::string(kRoyaltiesPanel) + part, kRoyaltiesPanel)) << part;
 
     Press(std::string(kRoyaltiesPanel) + ".OkButton");
     // The popup is still sliding out: neither a second press nor the hub's

@@ -113,6 +113,8 @@ TEST_F(ViralEventsTest, TheFirstPromotionIsFreeAndLaterOnesNeedDrinks) {
     EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").find("FIRST LIGHT") != std::string::npos, true);
     EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "VIRAL HIT");
     EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText2"), "x3");
+    for (const char* part : {"@ViralEventLabel", ".SlamItButton"})
+        EXPECT_TRUE(StandsOnOpaquePanel(std::string(kHitPanel) + part, kHitPanel)) << part;
     EXPECT_FALSE(IsEnabled(std::string(kHitPanel) + ".SlamItButton.plus")) << "free, even without drinks";
     ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".SlamItButton"));
     EXPECT_EQ(server->GetStat("energy_drinks"), 0);
@@ -166,6 +168,8 @@ TEST_F(ViralEventsTest, AnEventsIconLandsInItsTickerAfterOk) {
         EXPECT_EQ(audio.CountSound(c.sound), 1);
         EXPECT_FALSE(Popup()->GetText().empty());
         EXPECT_EQ(Popup()->GetText()[0] == '*', false) << "the event's text has a row";
+        for (const char* part : {"@ViralEventLabel", ".OkButton"})
+            EXPECT_TRUE(StandsOnOpaquePanel(std::string(kEventPanel) + part, kEventPanel)) << part;
         auto* replica = dynamic_cast<Gantry::ComponentVisual*>(Find("ViralEvents@replicaIcon"));
         ASSERT_NE(replica, nullptr);
         EXPECT_EQ(replica->GetWidth(), 116.0f);

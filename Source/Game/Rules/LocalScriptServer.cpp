@@ -136,13 +136,13 @@ void LocalScriptServer::Initialise() {
         giftCodeClient_ = Gantry::HttpClient::Create();
         Gantry::HttpClient::PlatformInit(giftCodeClient_.get());
     }
-    counterBlock_[0] = counterBlock_[1] = counterBlock_[2] = 0;
+    reservedCounters_[0] = reservedCounters_[1] = reservedCounters_[2] = 0;
     royaltiesActive_ = false;
     SetPendingRoyalties(-1);
     player_.RestorePendingRoyalties();
     finishedImport_ = nullptr;
-    pendingCharacterPack_.clear();
-    restoreAllPacks_ = false;
+    pendingPackName_.clear();
+    restoringPurchases_ = false;
     RegisterTimedStats();
     SubscribeToInventory();
 }
@@ -157,8 +157,8 @@ void LocalScriptServer::Update(float dt) {
     // A gift-code answer lands before the timed rules run.
     if (giftCodeClient_) giftCodeClient_->Update();
     ApplyTimedRules(dt);
-    if (packCheckRequested_) {
-        packCheckRequested_ = false;
+    if (inventoryChanged_) {
+        inventoryChanged_ = false;
         UnlockCharacterPacks();
     }
 }

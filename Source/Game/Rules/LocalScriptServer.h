@@ -115,7 +115,7 @@ public:
     const std::string& GetExtraText() const { return extraText_; }
     bool IsAvailable() const { return true; }
     std::string GetBlankText() const { return std::string(); }
-    int32_t* GetCounterBlock() { return counterBlock_; }
+    int32_t* GetReservedCounters() { return reservedCounters_; }
 
     // Names match ignoring case, only at their exact length. An unknown name
     // gets no reply: a line on standard output and false.
@@ -189,7 +189,7 @@ public:
     int32_t GetActiveQuestMusicianId(int slot) const;
     std::string GetActiveQuestMusicianName(int slot) const;
     bool CompleteQuest(int slot);
-    float GetRecentSongQuality() const;
+    float AverageRecentSongQuality() const;
     void CountOwnedMusicians();
     void AddShopCategoryBits(int32_t bits);
     AchievementRecord* UpdateAchievementProgress(int& count);
@@ -336,7 +336,7 @@ private:
     float resumeMark_ = 0.0f;
     std::vector<std::string> timedStats_;
     std::string extraText_;
-    int32_t counterBlock_[3] = {0, 0, 0};
+    int32_t reservedCounters_[3] = {0, 0, 0};
     std::string soloist_;
     bool royaltiesActive_ = false;
     bool timersHeld_ = false;
@@ -347,9 +347,9 @@ private:
     std::map<std::string, int32_t> trainingUnlockSnapshot_;
     std::set<int32_t> warnedHires_;
     ImportEntry* finishedImport_ = nullptr;
-    bool packCheckRequested_ = false;
-    bool restoreAllPacks_ = false;
-    std::string pendingCharacterPack_;
+    bool inventoryChanged_ = false;
+    bool restoringPurchases_ = false;
+    std::string pendingPackName_;
     // Store: replies owed per real-money item, the gift-code client, the
     // inventory we listen to.
     void SubscribeToInventory();

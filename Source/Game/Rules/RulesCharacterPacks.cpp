@@ -74,8 +74,8 @@ void LocalScriptServer::ApplyUnlock(const CharacterPack& pack) {
 }
 
 void LocalScriptServer::RequestCharacterPackUnlock() {
-    restoreAllPacks_ = true;
-    packCheckRequested_ = true;
+    restoringPurchases_ = true;
+    inventoryChanged_ = true;
 }
 
 bool LocalScriptServer::CanCreditPacksNow() {
@@ -96,7 +96,7 @@ void LocalScriptServer::UnlockCharacterPacks() {
         if (inventory->GetItemQuantity(user, key) <= 0) continue;
         for (int p = 0; p < GetCharacterPackCount(); ++p) {
             const CharacterPack& pack = packs[p];
-            const bool wanted = restoreAllPacks_ || SameNoCase(pendingCharacterPack_.c_str(), pack.statistic);
+            const bool wanted = restoringPurchases_ || SameNoCase(pendingPackName_.c_str(), pack.statistic);
             if (!wanted || !SameNoCase(key, pack.statistic)) continue;
             // Packs are credited through the same check as every reported purchase.
             if (!AcceptReportedPurchase(key)) continue;
@@ -107,17 +107,17 @@ void LocalScriptServer::UnlockCharacterPacks() {
             }
         }
     }
-    if (restoreAllPacks_ && services_.model) services_.model->ReportRestoredPurchases(credited);
+    if (restoringPurchases_ && services_.model) services_.model->ReportRestoredPurchases(credited);
     if (credited > 0) {
         player_.vipListsDirty = true;
         Save(true);
     }
-    pendingCharacterPack_.clear();
-    restoreAllPacks_ = false;
+    pendingPackName_.clear();
+    restoringPurchases_ = false;
 }
 
 void LocalScriptServer::OnInventoryChanged() {
-    packCheckRequested_ = true;
+    inventoryChanged_ = true;
 }
 
 void LocalScriptServer::SubscribeToInventory() {

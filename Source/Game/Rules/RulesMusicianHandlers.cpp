@@ -120,7 +120,6 @@ bool LocalScriptServer::UpdateAudition(float dt) {
         SetStat("audition_timer", left);
         return false;
     }
-    SetStat("audition_timer", 0);
     if (type >= 0 && type < GetAuditionCampaignCount()) {
         const AuditionCampaign& campaign = GetAuditionCampaignTable()[type];
         std::vector<std::string> names = GetAuditionCandidates(type);

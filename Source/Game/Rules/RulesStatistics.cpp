@@ -221,7 +221,7 @@ bool LocalScriptServer::CompleteQuest(int slot) {
     return third;
 }
 
-float LocalScriptServer::GetRecentSongQuality() const {
+float LocalScriptServer::AverageRecentSongQuality() const {
     const std::vector<PlayerSong>& songs = player_.songs;
     float sum = 0.0f;
     for (size_t k = 1; k <= 4; ++k) {
@@ -292,7 +292,7 @@ int32_t RoundToNiceStep(int32_t value) {
 }
 
 void ScaleQuestRewards(QuestRecord& quest, const LocalScriptServer& server) {
-    const float q = server.GetRecentSongQuality();
+    const float q = server.AverageRecentSongQuality();
     const float s = q * q;
     if (quest.cashReward > 0) {
         int32_t scaled = RoundToNiceStep(static_cast<int32_t>(s * 5.0f));

@@ -167,7 +167,7 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
         return;
     }
 
-    if (pack != nullptr) pendingCharacterPack_ = pack->statistic;
+    if (pack != nullptr) pendingPackName_ = pack->statistic;
     if (charge) SpendCash(item->cost);
     if (pack == nullptr) player_.purchases[itemName] = 1;
 

@@ -375,6 +375,9 @@ void PlayerCloudSave::Save(bool force) {
     }
 
     if ((document_ = cloud->GetDocument(user, "vip")) != nullptr) {
+        // A forced write includes the lounge: after loading a save whose
+        // lounge keys are in an older form, it is written in the form the
+        // stamped version reads.
         if (player_.vipListsDirty || forceWrite_) {
             SetInt("numVIPs", static_cast<int32_t>(player_.vipLounge.size()));
             for (size_t i = 0; i < player_.vipLounge.size(); ++i)

@@ -102,6 +102,8 @@ TEST_F(RulesAuditionTest, CountdownEndsWithCandidatesInTheLounge) {
     std::srand(3);
     EXPECT_EQ(server->UpdateAudition(1.6f), 1);
     EXPECT_EQ(Stat("audition_type"), -1);
+    // An ended audition leaves its timer as it was.
+    EXPECT_EQ(Stat("audition_timer"), 100);
     EXPECT_EQ(Stat("audition_results_pending"), 1);
     EXPECT_EQ(server->GetAuditionTimeRemaining(), -1.0f);
     const size_t n = server->GetPlayer().vipLounge.size();

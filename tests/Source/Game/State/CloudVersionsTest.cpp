@@ -130,6 +130,35 @@ TEST_F(CloudVersions, Version0StoresFieldsByName) {
     EXPECT_EQ(player.songs[0].name, "Zero Song");
 }
 
+// A version-0 save keeps its lounge by field name; the first save after
+// loading it must write the lounge in the packed form the new version reads,
+// though nothing in the lounge changed.
+TEST_F(CloudVersions, Version0LoungeSurvivesTheRewrite) {
+    FakeCloudDocument& save = cloud.Doc("save");
+    save.SetInt("numMusos", 0);
+    FakeCloudDocument& vip = cloud.Doc("vip");
+    vip.SetInt("numVIPs", 1);
+    vip.SetString("vip0name", "Fugu Tetsuo");
+    vip.SetInt("vip0creativity", 91);
+    vip.SetInt("numFired", 1);
+    vip.SetString("fired0name", "Zeke Zodiac");
+    saveFile.Load("");
+    ASSERT_EQ(GetLoadedCloudVersion(), 0);
+    ASSERT_EQ(player.vipLounge.size(), 1u);
+    ASSERT_EQ(player.firedMusicians.size(), 1u);
+    saveFile.Save(false, nullptr);
+
+    PlayerState again;
+    PlayerSaveFile againFile(again);
+    againFile.Load("");
+    EXPECT_EQ(GetLoadedCloudVersion(), 4);
+    ASSERT_EQ(again.vipLounge.size(), 1u);
+    EXPECT_EQ(again.vipLounge[0]->name, "Fugu Tetsuo");
+    EXPECT_EQ(again.vipLounge[0]->creativity, 91);
+    ASSERT_EQ(again.firedMusicians.size(), 1u);
+    EXPECT_EQ(again.firedMusicians[0]->name, "Zeke Zodiac");
+}
+
 TEST_F(CloudVersions, Version1And2Load) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);

@@ -462,9 +462,11 @@ int32_t PlayerState::GetStat(const std::string& name) const {
 }
 
 void PlayerState::ClearMusicians() {
-    // A slot may point at a musician's challenge; it must not outlive the record.
+    // A slot may point at a musician's challenge, and the song in progress at
+    // the musician; neither may outlive the record.
     for (auto* list : {&band, &vipLounge, &firedMusicians}) {
         for (MusicianRecord* m : *list) {
+            if (rules != nullptr) rules->ForgetMusician(m);
             for (QuestRecord& q : m->challenges) {
                 for (QuestRecord*& slot : challengeSlots) {
                     if (slot == &q) slot = nullptr;

@@ -393,6 +393,7 @@ void TunemoorGame::Update(float dt) {
     // needs one reads it at once). A game left at the start screen holds
     // only what it shows.
     if (!parts_->IsStartScreenOpen()) parts_->UpdateSpriteFrameCache(step);
+    Gantry::Keyboard::GetInstance().Update();
     Gantry::ServiceManager::GetInstance().Update();
     EventBus::GetInstance()->UpdateDelayed(step);
     parts_->UpdateActions(step);
@@ -406,6 +407,7 @@ void TunemoorGame::Update(float dt) {
     parts_->UpdateMainGameScreen(step);
     ui_->Update(step);
     parts_->UpdateAudioManager(step);
+    Gantry::SoundManager::GetInstance().Update(step);
     parts_->UpdateParticles(step);
     parts_->RefreshCashCounter();
     mainMenuTimer_ += step;

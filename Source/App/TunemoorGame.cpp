@@ -259,7 +259,8 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.CreateTouchDevices(kAllTouchDevices);
     input.LoadBindings(kInputBindings);
-    Gantry::Keyboard::GetInstance().Initialise();
+    // Makes the text field at its stored place and size.
+    Gantry::Keyboard::GetInstance().Show();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     services.Initialise(kServicesFolder, GetVersionString(), nullptr);
     if (services.GetConfig() != nullptr) services.GetConfig()->SetDefine("platform", "linux");
@@ -347,6 +348,7 @@ void TunemoorGame::CountServerTimeWait(float step) {
 
 void TunemoorGame::Update(float dt) {
     if (!IsPlugged()) return;
+    frameTimer_.Start();
     savedSinceLastFrame_ = false;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
     CountServerTimeWait(step);
@@ -391,6 +393,7 @@ void TunemoorGame::Update(float dt) {
     // needs one reads it at once). A game left at the start screen holds
     // only what it shows.
     if (!parts_->IsStartScreenOpen()) parts_->UpdateSpriteFrameCache(step);
+    Gantry::Keyboard::GetInstance().Update();
     Gantry::ServiceManager::GetInstance().Update();
     EventBus::GetInstance()->UpdateDelayed(step);
     parts_->UpdateActions(step);
@@ -404,6 +407,7 @@ void TunemoorGame::Update(float dt) {
     parts_->UpdateMainGameScreen(step);
     ui_->Update(step);
     parts_->UpdateAudioManager(step);
+    Gantry::SoundManager::GetInstance().Update(step);
     parts_->UpdateParticles(step);
     parts_->RefreshCashCounter();
     mainMenuTimer_ += step;
@@ -521,6 +525,7 @@ void TunemoorGame::Render(float) {
         parts_->DrawParticles(pass[0]);
         ui_->Draw(pass[1]);
     }
+    frameTimer_.Tick();
 }
 
 void TunemoorGame::GetOnlineUserId() {

@@ -21,6 +21,7 @@
 #include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/State/SaveFolderLock.h"
 #include "Source/Game/State/SongRecord.h"
+#include "engine/core/Time.h"
 #include "engine/platform/GantryGame.h"
 #include "engine/platform/Notifications.h"
 #include "engine/services/users/AccountMerge.h"
@@ -168,6 +169,7 @@ public:
     const std::map<std::string, std::string>& GetDeepLinkParameters() const { return deepLinkParameters_; }
     SaveFolderLock::Result GetSaveFolderClaim() const { return saveLock_.GetResult(); }
     GameCamera& GetCamera() { return camera_; }
+    const Gantry::FrameTimer& GetFrameTimer() const { return frameTimer_; }
 
 private:
     // True once the parts and the UI are plugged in; without them the game
@@ -207,6 +209,8 @@ private:
     PointerState pointerStates_[kPointerStates];
     std::string documentsPath_;
     GameCamera camera_;
+    // Busy time per frame: the update starts it, the render ticks it.
+    Gantry::FrameTimer frameTimer_;
     bool loaded_ = false;
     bool resetHookInstalled_ = false;
     // A save was written and no frame has run since: it holds the last change.

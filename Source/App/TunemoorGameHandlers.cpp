@@ -68,7 +68,7 @@ void TunemoorGame::OnShouldAutorotate(int32_t orientation, bool* allow) {
 }
 
 void TunemoorGame::OnDidEnterBackground() {
-    AnalyticsReporter::GetInstance().TrackSession();
+    AnalyticsReporter::GetInstance().SendSessionEvent();
     LocalScriptServer::GetInstance()->AddStat("session_count", 1);
     SaveProgress();
 }

@@ -193,7 +193,7 @@ bool AnalyticsReporter::IsInspiradoTransactionOpen(int32_t kind) const {
     return m_openInspirado.count(KindText(kInspiradoKinds, 6, kind)) != 0;
 }
 
-void AnalyticsReporter::TrackSession() {
+void AnalyticsReporter::SendSessionEvent() {
     const AnalyticsGameInfo& info = Info();
     std::string baking;
     if (info.GetNextImportTime() != -1.0f) baking = "import";

@@ -50,7 +50,7 @@ public:
     void BeginInspiradoTransaction(int32_t balance, int32_t kind);
     void FlushInspiradoTransaction(int32_t kind);
     bool IsInspiradoTransactionOpen(int32_t kind) const;
-    void TrackSession();
+    void SendSessionEvent();
     void TrackSongRecorded();
     void TrackHire(const char* musicianName, int32_t starter);
     void TrackVirtualPurchase(const char* itemName, const char* category);

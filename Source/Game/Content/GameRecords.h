@@ -7,6 +7,7 @@
 
 namespace Tunemoor {
 
+class LocalScriptServer;
 class PlayerState;
 struct MusicianRecord;
 
@@ -36,6 +37,10 @@ struct QuestRecord {
     // Goal statistic / target as a float clamped to 0..1; 0 without a goal.
     float GetProgress(const PlayerState& player) const;
     bool IsTrainingQuest() const;
+    // Cash and fame scaled to the square of the back end's recent song quality.
+    void ScaleRewards(const LocalScriptServer& server);
+    // Unlock, cash, fame, inspirado and drinks, each only when set.
+    void GrantRewards(LocalScriptServer& server) const;
     // No prerequisite, or its statistic holds the required value.
     bool PrerequisiteHolds(const PlayerState& player) const;
 };

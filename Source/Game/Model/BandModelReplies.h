@@ -2,6 +2,7 @@
 // printing of whole replies and role names as the scripts spell them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,15 @@ inline int32_t Int(const pugi::xml_node& e, const char* name) {
 }
 inline double Float(const pugi::xml_node& e, const char* name) {
     return std::atof(e.attribute(name).as_string("0"));
+}
+// A number truncated toward zero and held to the 32-bit range (NaN gives 0):
+// converting one outside it is undefined.
+inline int32_t Whole(const pugi::xml_node& e, const char* name) {
+    const double v = Float(e, name);
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 // Whole replies are player data: they go to the console only, never to the

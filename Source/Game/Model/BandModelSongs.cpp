@@ -163,19 +163,21 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
                 (!p.attribute(ReplyFields::kStartEnergy) || Float(p, ReplyFields::kStartEnergy) <= 0.0) ? 1
                                                                                                         : 0;
             song.phaseAttributes[static_cast<int32_t>(role)] = {
-                static_cast<int32_t>(Float(p, ReplyFields::kLyrics)),
-                static_cast<int32_t>(Float(p, ReplyFields::kCreativity)),
-                static_cast<int32_t>(Float(p, ReplyFields::kMelody)),
-                static_cast<int32_t>(Float(p, ReplyFields::kRhythm)),
-                static_cast<int32_t>(Float(p, ReplyFields::kPolish))};
+                Whole(p, ReplyFields::kLyrics), Whole(p, ReplyFields::kCreativity),
+                Whole(p, ReplyFields::kMelody), Whole(p, ReplyFields::kRhythm),
+                Whole(p, ReplyFields::kPolish)};
         }
     }
+    // Totals stay in range however large the parts are.
+    auto add = [](int32_t& total, int32_t amount) {
+        total = static_cast<int32_t>(std::clamp<int64_t>(int64_t{total} + amount, INT32_MIN, INT32_MAX));
+    };
     for (const auto& [role, gains] : song.phaseAttributes) {
-        for (int i = 0; i < 5; ++i) song.attributeTotals[i] += gains[i];
+        for (int i = 0; i < 5; ++i) add(song.attributeTotals[i], gains[i]);
     }
     for (const SongSolo& solo : song.solos) {
         if (solo.attributeIndex >= 0 && solo.attributeIndex < 5)
-            song.attributeTotals[solo.attributeIndex] += solo.amount;
+            add(song.attributeTotals[solo.attributeIndex], solo.amount);
     }
     song.isCritical = Int(r, "isCritical") != 0 ? 1 : 0;
 }

@@ -124,6 +124,8 @@ void LocalScriptServer::SetServices(const RulesServices& services) {
 
 LocalScriptServer::~LocalScriptServer() {
     if (PlayerState::GetActive() == &player_) PlayerState::SetActive(nullptr);
+    // The song is destroyed before the player state frees its records.
+    player_.rules = nullptr;
     UnsubscribeFromInventory();
 }
 

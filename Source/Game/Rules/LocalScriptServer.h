@@ -242,6 +242,7 @@ public:
     void GetPlayerRecords(PlayerInfo& info) const;
     // The start energy of the song slot the musician plays; 0 when none.
     int32_t GetSongPartValue(const MusicianRecord* musician) const override;
+    void ForgetMusician(const MusicianRecord* musician) override { song_.ForgetMusician(musician); }
     // ---- musician rules: auditions, the VIP lounge, hiring ----
     // Audition countdown and costs; true when candidates arrived in this call.
     bool UpdateAudition(float dt);

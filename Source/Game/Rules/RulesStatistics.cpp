@@ -1,6 +1,7 @@
 // Statistics, currencies and the active quest slots of the rules back end.
 #include <strings.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 
@@ -8,6 +9,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/QuestRewards.h"
+#include "Source/Game/Rules/SongWork.h"
 
 namespace Tunemoor {
 
@@ -211,7 +213,7 @@ bool LocalScriptServer::CompleteQuest(int slot) {
             }
         }
     }
-    if (quest) GrantQuestRewards(*quest, *this);
+    if (quest) quest->GrantRewards(*this);
     player_.ChooseQuest(slot);
     SetQuestStat("quest_senator_fans", GetStat("fame"));
     if (GetStat("quest_rest_100") >= 1) {
@@ -291,23 +293,26 @@ int32_t RoundToNiceStep(int32_t value) {
     return static_cast<int32_t>(rounded);
 }
 
-void ScaleQuestRewards(QuestRecord& quest, const LocalScriptServer& server) {
+void QuestRecord::ScaleRewards(const LocalScriptServer& server) {
+    // Song qualities come from the save and may be of any size: the products
+    // are held to the 32-bit range rather than converted out of it.
     const float q = server.AverageRecentSongQuality();
     const float s = q * q;
-    if (quest.cashReward > 0) {
-        int32_t scaled = RoundToNiceStep(static_cast<int32_t>(s * 5.0f));
+    if (cashReward > 0) {
+        int32_t scaled = RoundToNiceStep(TruncateToInt32(s * 5.0f));
         if (scaled < 5000) scaled = 5000;
-        quest.cashReward = static_cast<int32_t>(static_cast<int64_t>(quest.cashBase) * scaled / 10);
+        const int64_t cash = static_cast<int64_t>(cashBase) * scaled / 10;
+        cashReward = static_cast<int32_t>(std::clamp<int64_t>(cash, INT32_MIN, INT32_MAX));
     }
-    if (quest.fame > 0) quest.fame = RoundToNiceStep(static_cast<int32_t>(s * 1.5f));
+    if (fame > 0) fame = RoundToNiceStep(TruncateToInt32(s * 1.5f));
 }
 
-void GrantQuestRewards(const QuestRecord& quest, LocalScriptServer& server) {
-    if (!quest.unlock.empty()) server.SetStatIfHigher(quest.unlock, 1);
-    if (quest.cashReward > 0) server.AddEarnedCash(quest.cashReward, 2);
-    if (quest.fame > 0) server.AddAchievementStat("fame", quest.fame);
-    if (quest.inspirado > 0) server.AddInspirado(quest.inspirado, 3);
-    if (quest.energyDrinks > 0) server.AddEnergyDrinks(quest.energyDrinks, 1);
+void QuestRecord::GrantRewards(LocalScriptServer& server) const {
+    if (!unlock.empty()) server.SetStatIfHigher(unlock, 1);
+    if (cashReward > 0) server.AddEarnedCash(cashReward, 2);
+    if (fame > 0) server.AddAchievementStat("fame", fame);
+    if (inspirado > 0) server.AddInspirado(inspirado, 3);
+    if (energyDrinks > 0) server.AddEnergyDrinks(energyDrinks, 1);
 }
 
 }  // namespace Tunemoor

@@ -1,5 +1,6 @@
 #include "Source/Game/Rules/SongWork.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,17 +111,26 @@ float SumSongPoints(const SongWork& song) {
     return sum;
 }
 
+int32_t TruncateToInt32(float value) {
+    // A converted float outside the range is undefined; a restored song's
+    // points may be anything finite.
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 SongTotals SongAttributeTotals(const SongWork& song) {
     SongTotals t;
     for (const PhaseSlot& slot : song.slots) {
-        t.creativity += static_cast<float>(static_cast<int32_t>(slot.creativity));
-        t.melody += static_cast<float>(static_cast<int32_t>(slot.melody));
-        t.rhythm += static_cast<float>(static_cast<int32_t>(slot.rhythm));
-        t.lyrics += static_cast<float>(static_cast<int32_t>(slot.lyrics));
-        t.polish += static_cast<float>(static_cast<int32_t>(slot.polish));
+        t.creativity += static_cast<float>(TruncateToInt32(slot.creativity));
+        t.melody += static_cast<float>(TruncateToInt32(slot.melody));
+        t.rhythm += static_cast<float>(TruncateToInt32(slot.rhythm));
+        t.lyrics += static_cast<float>(TruncateToInt32(slot.lyrics));
+        t.polish += static_cast<float>(TruncateToInt32(slot.polish));
     }
     for (const SongChallenge& c : song.challenges) {
-        const float points = static_cast<float>(static_cast<int32_t>(c.points));
+        const float points = static_cast<float>(TruncateToInt32(c.points));
         switch (c.kind) {
             case 0:
                 t.lyrics += points;
@@ -145,9 +155,9 @@ SongTotals SongAttributeTotals(const SongWork& song) {
 }
 
 int32_t SongPointsForSlot(const PhaseSlot& slot, const SongWork& song) {
-    int32_t r = static_cast<int32_t>(slot.total);
+    int32_t r = TruncateToInt32(slot.total);
     for (const SongChallenge& c : song.challenges) {
-        if (slot.role && c.role == slot.role) r = static_cast<int32_t>(static_cast<float>(r) + c.points);
+        if (slot.role && c.role == slot.role) r = TruncateToInt32(static_cast<float>(r) + c.points);
     }
     return r;
 }

@@ -28,6 +28,8 @@ public:
 
     // The start energy of the song slot the musician plays; 0 when none.
     virtual int32_t GetSongPartValue(const MusicianRecord* musician) const = 0;
+    // Before the record is freed: the song in progress must stop naming it.
+    virtual void ForgetMusician(const MusicianRecord* musician) = 0;
 };
 
 }  // namespace Tunemoor

@@ -290,12 +290,13 @@ QuestRecord::QuestRecord(const char* key, const char* statistic, int32_t target,
 }
 
 float QuestRecord::GetProgress(const PlayerState& player) const {
-    // An unset record has target -1; never divide by a non-positive target.
-    if (statistic.empty() || target <= 0) return 0.0f;
-    float progress = static_cast<float>(player.GetStat(statistic)) / static_cast<float>(target);
-    if (progress < 0.0f) return 0.0f;
-    if (progress > 1.0f) return 1.0f;
-    return progress;
+    if (statistic.empty()) return 0.0f;
+    const float value = static_cast<float>(player.GetStat(statistic));
+    // A goal of 0 is reached by any count above it; 0 / 0 is no progress.
+    if (target == 0) return value > 0.0f ? 1.0f : 0.0f;
+    const float progress = value / static_cast<float>(target);
+    if (!(progress > 0.0f)) return 0.0f;
+    return progress > 1.0f ? 1.0f : progress;
 }
 
 bool QuestRecord::IsTrainingQuest() const {
@@ -462,9 +463,11 @@ int32_t PlayerState::GetStat(const std::string& name) const {
 }
 
 void PlayerState::ClearMusicians() {
-    // A slot may point at a musician's challenge; it must not outlive the record.
+    // A slot may point at a musician's challenge, and the song in progress at
+    // the musician; neither may outlive the record.
     for (auto* list : {&band, &vipLounge, &firedMusicians}) {
         for (MusicianRecord* m : *list) {
+            if (rules != nullptr) rules->ForgetMusician(m);
             for (QuestRecord& q : m->challenges) {
                 for (QuestRecord*& slot : challengeSlots) {
                     if (slot == &q) slot = nullptr;

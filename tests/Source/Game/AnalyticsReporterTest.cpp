@@ -187,18 +187,18 @@ TEST_F(AnalyticsReporterTest, SessionDescribesWhatRuns) {
     reporter().EnableSending();
     reporter().exitScreen = 7;
     m_player.stats["session_count"] = 1;
-    reporter().TrackSession();
+    reporter().SendSessionEvent();
     info.import = 30.0f;
     info.audition = 5.0f;
     info.activeSongs = 1;
     m_player.stats["session_count"] = 2;
-    reporter().TrackSession();
+    reporter().SendSessionEvent();
     info.import = -1.0f;
     info.activeSongs = 0;
     info.flags = 0x10000;
-    reporter().TrackSession();
+    reporter().SendSessionEvent();
     info.flags = 0x40;
-    reporter().TrackSession();
+    reporter().SendSessionEvent();
     ASSERT_EQ(events.size(), 4u);
 
     EXPECT_EQ(Arg(0, "baking"), "none");

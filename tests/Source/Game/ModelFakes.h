@@ -51,6 +51,15 @@ public:
     static void ReadGenres(BandModel& model, const char* text) {
         ReadList(model, &BandModel::ReadGenres, text);
     }
+    // Runs the song-results reader over a reply text.
+    static void ReadSongResults(BandModel& model, const char* replyText, SongRecord& song) {
+        Gantry::XmlDocument document;
+        document.Parse(replyText);
+        ScriptReply reply;
+        reply.document = &document;
+        reply.text = replyText;
+        model.ReadSongResults(reply, song, "");
+    }
     static void ReadSongs(BandModel& model, const char* text) {
         ReadList(model, &BandModel::ReadSongList, text);
     }

@@ -122,7 +122,7 @@ void QuestsScreen::FindCompletedQuest() {
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         QuestRecord* quest = SlotQuest(slot);
         if (quest == nullptr) continue;
-        ScaleQuestRewards(*quest, *server);
+        quest->ScaleRewards(*server);
         if (quest->GetProgress(server->GetPlayer()) >= 1.0f) {
             shownQuest_ = slot;
             return;

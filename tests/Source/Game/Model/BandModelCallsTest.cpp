@@ -254,6 +254,43 @@ TEST(BandModelCalls, SongQueriesMatchGenreAndStyleAndKnowTheCharts) {
     EXPECT_EQ(order, (std::vector<SongRecord*>{high, low}));
 }
 
+// A part's gains are whole numbers of any size the reply gives: each is held
+// to the 32-bit range (NaN gives 0), and so are the song's totals.
+TEST(BandModelCalls, SongResultGainsStayInRange) {
+    ModelFixture f;
+    struct Case {
+        const char* gain;
+        int32_t part;
+        int32_t total;  // the gain in two parts
+    } cases[] = {
+        {"12.9", 12, 24},
+        {"-7.9", -7, -14},
+        {"1e30", INT32_MAX, INT32_MAX},
+        {"-1e30", INT32_MIN, INT32_MIN},
+        {"nan", 0, 0},
+        {"inf", INT32_MAX, INT32_MAX},
+        {"2147483647.5", INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        const std::string g = c.gain;
+        const std::string reply =
+            "<reply><scripts><run status=\"ok\"><result name=\"Tune\"><phases>"
+            "<value name=\"singer\" start_energy=\"1\" ly=\"" +
+            g + "\" cr=\"" + g + "\" me=\"" + g + "\" rh=\"" + g + "\" po=\"" + g +
+            "\"/>"
+            "<value name=\"guitar\" start_energy=\"1\" ly=\"" +
+            g + "\" cr=\"" + g + "\" me=\"" + g + "\" rh=\"" + g + "\" po=\"" + g +
+            "\"/>"
+            "</phases></result></run></scripts></reply>";
+        SongRecord song;
+        BandModelTestAccess::ReadSongResults(*f.model, reply.c_str(), song);
+        ASSERT_EQ(song.phaseAttributes.size(), 2u) << c.gain;
+        for (const auto& [role, gains] : song.phaseAttributes)
+            for (int32_t gain : gains) EXPECT_EQ(gain, c.part) << c.gain;
+        for (int32_t total : song.attributeTotals) EXPECT_EQ(total, c.total) << c.gain;
+    }
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -137,35 +137,58 @@ TEST(RulesHandlers, SetTutorialFlagEdges) {
     }
 }
 
-// Choosing again mid-song deletes the records the song in progress points
-// at: the song forgets them, and closing its phases reads no freed record.
-TEST(RulesHandlers, ChoosingTheBandAgainMidSongLeavesNoDanglingMusician) {
-    RulesFixture f;
-    ASSERT_EQ(f.Run("choose_starter_band",
-                    "{\"name1\":\"Zeke Zodiac\",\"name2\":\"Con Kwest\",\"name3\":\"Cass Single\","
-                    "\"name4\":\"Mimi Shriek\"}\n")
-                  .status,
-              "ok");
-    const MusicianRecord* writer = f.server->GetPlayer().band[0];
-    f.server->SetStat("mixingdesk", 0);
-    f.Run("add_song");
-    f.Run("set_song_settings",
-          R"({"name":"Tune","genre":"Rock","record_label":"Self publish","lyrical_style":"Love"})");
-    const std::string args =
-        R"({"musician_id_1":")" + std::to_string(writer->spriteId) + R"(","phase_1":"writing"})";
-    ASSERT_EQ(f.Run("song_record_phases", args.c_str()).status, "ok");
-    f.server->RecordSoloResult(0, 5.0f, 0, writer->name);
-    ASSERT_EQ(f.server->GetSongWork().slots[0].musician, writer);
-    ASSERT_EQ(f.server->GetSongWork().challenges.size(), 1u);
+// Choosing again, or deleting the loaded slot, mid-song deletes the records
+// the song in progress points at: the song forgets them, and closing its
+// phases reads no freed record.
+TEST(RulesHandlers, DroppingTheBandMidSongLeavesNoDanglingMusician) {
+    struct Case {
+        const char* name;
+        void (*drop)(RulesFixture&);
+    } cases[] = {
+        {"choose again",
+         [](RulesFixture& f) {
+             f.server->SetStat("default_band", 0);
+             ASSERT_EQ(f.Run("choose_starter_band", "{\"name1\":\"Kiki Steelcap\"}\n").status, "ok");
+         }},
+        {"delete the loaded slot",
+         [](RulesFixture& f) {
+             f.server->SaveAs("tunemoor2.xml");
+             f.server->GetPlayer().saveFileName = "tunemoor2.xml";
+             ASSERT_TRUE(f.server->IsSaveSlotLoaded(2));
+             f.server->DeleteSaveSlot(2);
+             ASSERT_TRUE(f.server->GetPlayer().band.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RulesFixture f;
+        ASSERT_EQ(f.Run("choose_starter_band",
+                        "{\"name1\":\"Zeke Zodiac\",\"name2\":\"Con Kwest\",\"name3\":\"Cass Single\","
+                        "\"name4\":\"Mimi Shriek\"}\n")
+                      .status,
+                  "ok");
+        const MusicianRecord* writer = f.server->GetPlayer().band[0];
+        f.server->SetStat("mixingdesk", 0);
+        f.Run("add_song");
+        f.Run("set_song_settings",
+              R"({"name":"Tune","genre":"Rock","record_label":"Self publish","lyrical_style":"Love"})");
+        const std::string args =
+            R"({"musician_id_1":")" + std::to_string(writer->spriteId) + R"(","phase_1":"writing"})";
+        ASSERT_EQ(f.Run("song_record_phases", args.c_str()).status, "ok");
+        f.server->RecordSoloResult(0, 5.0f, 0, writer->name);
+        ASSERT_EQ(f.server->GetSongWork().slots[0].musician, writer);
+        ASSERT_EQ(f.server->GetSongWork().challenges.size(), 1u);
 
-    f.server->SetStat("default_band", 0);
-    ASSERT_EQ(f.Run("choose_starter_band", "{\"name1\":\"Kiki Steelcap\"}\n").status, "ok");
-    const SongWork& song = f.server->GetSongWork();
-    for (const PhaseSlot& slot : song.slots) EXPECT_EQ(slot.musician, nullptr);
-    EXPECT_EQ(song.challenges[0].musician, nullptr);
-    EXPECT_EQ(song.challenges[0].points, 5.0f);
-    auto r = f.Run("song_complete_phases", R"({"phase_1":"writing"})");
-    EXPECT_EQ(r.status, "ok");
+        c.drop(f);
+        const SongWork& song = f.server->GetSongWork();
+        for (const PhaseSlot& slot : song.slots) EXPECT_EQ(slot.musician, nullptr);
+        ASSERT_EQ(song.challenges.size(), 1u);
+        EXPECT_EQ(song.challenges[0].musician, nullptr);
+        EXPECT_EQ(song.challenges[0].points, 5.0f);
+        EXPECT_FALSE(IsMusicianOnSong(song, "Zeke Zodiac"));
+        auto r = f.Run("song_complete_phases", R"({"phase_1":"writing"})");
+        EXPECT_EQ(r.status, "ok");
+    }
 }
 
 TEST(RulesHandlers, LyricalStylesFollowUnlocks) {

@@ -130,12 +130,12 @@ TEST(QuestRewards, ScaleAndGrant) {
     RulesFixture f;
     LocalScriptServer& s = *f.server;
     QuestRecord q("challenge1_1", "quest_num_solos", 1, "unlock_lyrics_crime", 10, 5, 90, 2, nullptr, 0);
-    ScaleQuestRewards(q, s);  // no songs: quality 20, s = 400
+    q.ScaleRewards(s);  // no songs: quality 20, s = 400
     EXPECT_EQ(q.cashReward, 5000);
     EXPECT_EQ(q.fame, 600);
     QuestRecord none("x", "", 1, "None", 0, 0, 0, 0, nullptr, 0);
     EXPECT_EQ(none.cashReward, 10);
-    ScaleQuestRewards(none, s);
+    none.ScaleRewards(s);
     EXPECT_EQ(none.cashReward, 0);
     for (int i = 0; i < 5; ++i) {
         SongListEntry song;
@@ -143,10 +143,10 @@ TEST(QuestRewards, ScaleAndGrant) {
         s.GetPlayer().songs.push_back(song);
     }
     QuestRecord low("y", "", 1, "", 0, 5, 0, 0, nullptr, 0);
-    ScaleQuestRewards(low, s);
+    low.ScaleRewards(s);
     EXPECT_EQ(low.fame, 0);  // 150 rounds to 0
 
-    GrantQuestRewards(q, s);
+    q.GrantRewards(s);
     EXPECT_EQ(s.GetStat("unlock_lyrics_crime"), 1);
     EXPECT_EQ(s.GetStat("cash"), 5000);
     EXPECT_EQ(s.GetStat("cash_earned"), 5000);
@@ -154,8 +154,44 @@ TEST(QuestRewards, ScaleAndGrant) {
     EXPECT_EQ(s.GetStat("inspirado"), 90);
     EXPECT_EQ(s.GetStat("energy_drinks"), 2);
     EXPECT_EQ(s.GetStat("drinks_earned"), 2);
-    GrantQuestRewards(none, s);
+    none.GrantRewards(s);
     EXPECT_EQ(s.GetStat("None"), 1);
+}
+
+TEST(QuestRewards, ProgressIsTheGoalsShareClamped) {
+    RulesFixture f;
+    PlayerState& player = f.server->GetPlayer();
+    struct Case {
+        const char* statistic;
+        int32_t target;
+        int32_t value;
+        float progress;
+    } cases[] = {
+        {"quest_goal", 3, 5, 1.0f},   {"quest_goal", 4, 1, 0.25f},
+        {"quest_goal", 4, -2, 0.0f},  {"", 3, 5, 0.0f},
+        {"quest_goal", 0, 2, 1.0f},   {"quest_goal", 0, 0, 0.0f},
+        {"quest_goal", -2, -1, 0.5f}, {"quest_goal", -1, 5, 0.0f},
+    };
+    for (const Case& c : cases) {
+        player.stats["quest_goal"] = c.value;
+        const QuestRecord q("q", c.statistic, c.target, "None", 10, 0, 0, 0, nullptr, 0);
+        EXPECT_FLOAT_EQ(q.GetProgress(player), c.progress) << c.target << " " << c.value;
+    }
+}
+
+// Song qualities come from the save: however large, scaled rewards stay in range.
+TEST(QuestRewards, ScalingHugeQualitiesStaysInRange) {
+    RulesFixture f;
+    LocalScriptServer& s = *f.server;
+    for (int i = 0; i < 5; ++i) {
+        SongListEntry song;
+        song.quality = INT32_MAX;
+        s.GetPlayer().songs.push_back(song);
+    }
+    QuestRecord q("q", "", 1, "", 1000, 5, 0, 0, nullptr, 0);
+    q.ScaleRewards(s);
+    EXPECT_EQ(q.cashReward, INT32_MAX);
+    EXPECT_EQ(q.fame, RoundToNiceStep(INT32_MAX));
 }
 
 TEST(RulesQuests, CompletingTheThirdQuestOfAMusician) {

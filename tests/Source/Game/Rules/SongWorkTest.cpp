@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "Source/Game/Rules/SongWork.h"
 
@@ -101,6 +102,40 @@ TEST(SongWork, PointsAndLookups) {
     EXPECT_EQ(e.id, 7);
     EXPECT_EQ(e.quality, static_cast<int32_t>(SumSongPoints(song) / 6.0f));
     EXPECT_EQ(e.genreThemeRating, GetGenreThemeRating("Rock", "Love"));
+}
+
+// Points restored from a save may be any float; the slot's whole points stay
+// in range instead of converting out of it.
+TEST(SongWork, SlotPointsOutOfRangeAreHeld) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float total;
+        float solo;
+        int32_t points;
+    } cases[] = {
+        {1e30f, 0.0f, INT32_MAX},
+        {-1e30f, 0.0f, INT32_MIN},
+        {nan, 0.0f, 0},
+        {inf, 0.0f, INT32_MAX},
+        {-inf, 0.0f, INT32_MIN},
+        {2147483520.0f, 1e9f, INT32_MAX},
+        {-2147483520.0f, -1e9f, INT32_MIN},
+        {10.9f, nan, 0},
+        {10.9f, -3.5f, 6},
+        {-7.9f, 0.0f, -7},
+    };
+    for (const Case& c : cases) {
+        SongWork song;
+        song.Reset();
+        song.slots[0].role = "singer";
+        song.slots[0].total = c.total;
+        song.slots[0].creativity = c.total;
+        song.challenges.push_back({0, c.solo, nullptr, "singer"});
+        EXPECT_EQ(SongPointsForSlot(song.slots[0], song), c.points) << c.total << " + " << c.solo;
+        const SongTotals totals = SongAttributeTotals(song);
+        EXPECT_EQ(totals.creativity, static_cast<float>(TruncateToInt32(c.total))) << c.total;
+    }
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ struct RoyaltyRules : IPlayerRulesLink {
     int32_t GetPendingRoyalties() const override { return pending; }
     void SetPendingRoyalties(int32_t amount) override { pending = amount; }
     int32_t GetSongPartValue(const MusicianRecord*) const override { return 0; }
+    void ForgetMusician(const MusicianRecord*) override {}
     bool active = false;
     int32_t pending = 500;
 };

@@ -1,0 +1,90 @@
+// A local save slot loaded through the start screen, offline: the hub resets
+// itself as the load starts, and what the loaded game sets up comes after
+// that. A band with a song in the charts finds its sales ticker on the hub;
+// a reset run after the load would have taken it away again.
+#include <fstream>
+
+#include "PlayThrough.h"
+
+namespace Tunemoor::PlayThrough {
+
+namespace {
+
+constexpr const char* kRegularsSlot = "tunemoor1.xml";
+constexpr const char* kRegularsBand = "Chart Regulars";
+constexpr const char* kRegularsSong = "Moorland Anthem";
+
+// A band past the tutorial with one song on the local chart, saved at the
+// road's pinned start so no offline time moves it.
+std::string ChartingBandSave() {
+    std::string save = std::string("<user bandname=\"") + kRegularsBand + "\" nickname=\"reg\"/>\n";
+    for (const char* name : {"Zeke Zodiac", "Con Kwest", "Cass Single", "Mimi Shriek"})
+        save += std::string("<muso name=\"") + name +
+                "\" creativity=\"20\" lyrics=\"20\" polish=\"20\" rhythm=\"20\" melody=\"20\" energy=\"7\" "
+                "viewed=\"1\"/>\n";
+    save += "<attr name=\"default_band\" val=\"1\"/>\n<attr name=\"tutorial\" val=\"13\"/>\n";
+    save += "<attr name=\"timestamp\" val=\"" + std::to_string(kStartWallSeconds) + "\"/>\n";
+    save += std::string("<song id=\"0\" name=\"") + kRegularsSong +
+            "\" genre=\"Rock\" style=\"Love\" label=\"Self publish\" sales=\"120\" chart_highest=\"12\" "
+            "chart_current=\"12\" chartType=\"0\"/>\n";
+    save += std::string("<active_song id=\"0\" name=\"") + kRegularsSong +
+            "\" week=\"1\" recordLabel=\"Self publish\" totalUnitsSold=\"120\" fans=\"10\" "
+            "labelBonusAwarded=\"0\" chartDebutPosition=\"20\" chartHighestPosition=\"12\" isCritical=\"0\" "
+            "secret1=\"0\" secret2=\"0\" secret3=\"0\" chartType=\"L\"/>\n";
+    return save;
+}
+
+}  // namespace
+
+class PlayThroughSlotLoad : public GamePlayThrough {
+protected:
+    void SetUp() override {
+        GamePlayThrough::SetUp();
+        // Offline: the start screen offers the local slots at once.
+        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
+        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
+        // The connection error going offline shows is answered at once.
+        previousResponder_ = Gantry::Dialog_Linux::SetResponder(
+            [](const Gantry::Dialog& dialog) { return dialog.GetCancelIndex(); });
+    }
+    void TearDown() override {
+        GamePlayThrough::TearDown();
+        Gantry::Dialog_Linux::SetResponder(previousResponder_);
+        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
+    }
+
+    Gantry::DialogResponder previousResponder_ = nullptr;
+};
+
+TEST_F(PlayThroughSlotLoad, TheLoadedSlotsChartedSongKeepsItsTicker) {
+    const fs::path slots = root_ / "save" / "Tunemoor";
+    fs::create_directories(slots);
+    std::ofstream(slots / kRegularsSlot, std::ios::binary) << ChartingBandSave();
+
+    OpenGame();
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                            kNetworkWaitFrames, "the start screen"));
+    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    ASSERT_TRUE(TapFirstSlotOnceShown());
+    UIController* start = Hub().GetChild(HubChild::Start);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            BandModel* model = BandModel::GetInstance();
+            return !start->IsOpen() && model != nullptr && !model->GetBand().empty();
+        },
+        kNetworkWaitFrames, "the hub with the saved band"));
+    Frames(1.0f);
+    ASSERT_EQ(GetPlayerBandName(), kRegularsBand);
+
+    BandModel* model = BandModel::GetInstance();
+    ASSERT_EQ(model->GetChartedSongs().size(), 1u) << DescribeGame();
+    const SongRecord* song = model->GetChartedSongs()[0];
+    EXPECT_EQ(song->name, kRegularsSong);
+    EXPECT_EQ(model->GetCurrentSong(), song);
+    EXPECT_NE(Hub().GetSalesTickers().FindTicker(song), nullptr)
+        << "the hub's reset took the load's ticker away";
+    ExpectEachSongOnce();
+}
+
+}  // namespace Tunemoor::PlayThrough

@@ -389,7 +389,7 @@ void StoreCatalogue::RequestPrices(const Gantry::ProductDetailsCallback& done) c
         if (item->GetPaymentKind() == Gantry::StoreItem::kRealMoney)
             item->RequestProductDetails(kRealMoneyCurrency, done);
         else if (done)
-            done(item, kRealMoneyCurrency, "-");
+            done(item, "", "-");  // no product was asked for
     }
 }
 

@@ -19,9 +19,9 @@ namespace Gantry {
 
 namespace {
 
-// A slot member's name read as "%d" reads it: leading space, a sign and the
-// digits, whatever follows; -1 when no number starts it. A number past the
-// int range is no slot either.
+// A slot member's name as "%d" reads it: leading space, a sign and digits,
+// whatever follows them; -1 when no number starts it. A number past the int
+// range is no slot either.
 int32_t SlotIndexOf(const std::string& name) {
     const char* start = name.c_str();
     char* end = nullptr;

@@ -248,7 +248,7 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
         }
     } prices;
     catalogue.RequestPrices(Gantry::ProductDetailsCallback(&prices, &Prices::On));
-    EXPECT_EQ(prices.seen, (std::vector<std::string>{"real coins:$0.99", "real hat:-"}));
+    EXPECT_EQ(prices.seen, (std::vector<std::string>{"real coins:$0.99", " hat:-"}));
     EXPECT_EQ(catalogue.RestorePurchases({}), 7);
     EXPECT_EQ(services.purchases.restores, 1);
 }

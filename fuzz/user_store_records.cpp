@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         Gantry::UserStore store((folders.root / "save").c_str());
         store.Start();
-        Check(store.GetUserCount() <= static_cast<int32_t>(Gantry::kUserStoreMaxUsers) + store.GetSlotCount());
+        // Every user comes from a member of the record or fills a slot.
+        Check(store.GetUserCount() <= static_cast<int32_t>(size) + store.GetSlotCount());
         for (int32_t i = 0; i < store.GetSlotCount(); ++i) Check(store.GetSlot(i).Get() != nullptr);
     }
     // What the store wrote back reads again as a record.

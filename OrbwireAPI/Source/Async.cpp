@@ -87,7 +87,9 @@ void AsyncGames::Fill(const Value& reply) {
         if (ids == nullptr) return;
         for (int32_t i = 0; i < ids->GetMemberCount(); ++i) {
             Value record;
-            record.GetMemberByString("orbwireId")->SetAsString(At(*ids, i)->IsString() ? At(*ids, i)->AsString("") : "");
+            // A number is its text; null, object and array give an empty id.
+            const Value* id = At(*ids, i);
+            record.GetMemberByString("orbwireId")->SetAsString(id != nullptr ? id->AsString("") : "");
             RefPtr<FriendUser> user = new FriendUser(client_);
             user->Fill(record);  // an id that is no file name stays unset
             list.push_back(user);

@@ -95,8 +95,9 @@ void Request::OnResponse(IHostHttpRequest* http) {
         Fail();
         return;
     }
+    // A host answers an empty type for a reply that named none.
     const char* contentType = http->GetResponseContentType();
-    if (contentType == nullptr) {
+    if (contentType == nullptr || *contentType == '\0') {
         Fail();
         return;
     }

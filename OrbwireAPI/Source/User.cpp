@@ -33,7 +33,9 @@ std::vector<std::string> SplitKeyPath(const char* key) {
             current += *p;
         }
     }
-    if (!current.empty()) names.push_back(current);
+    // Only an empty name after a final "." is dropped: "" names the member
+    // with the empty name.
+    if (!current.empty() || names.empty()) names.push_back(current);
     return names;
 }
 
@@ -130,9 +132,9 @@ bool User::IsAuthenticated() const {
 }
 
 void User::ClearAuthToken() {
+    // Written with the record's next save; a token revived by a crash is
+    // refused again and cleared again.
     localData_->GetData()->GetMemberByString("authToken")->SetAsValue(nullptr);
-    // Saved at once: a crash must not bring a refused token back.
-    localData_->Save();
     listeners_.Notify([this](IUserListener* l) { l->OnAuthTokenCleared(this); });
 }
 
@@ -177,7 +179,8 @@ const char* User::GetMeta(const char* key) {
 }
 
 bool User::HasMeta(const char* key) {
-    if (key == nullptr) return false;
+    const Value* meta = ledger_->GetData()->FindMember("metaData");
+    if (key == nullptr || meta == nullptr || !meta->IsObject()) return false;
     const Value* v = FindMeta(key);
     return v != nullptr && v->IsString();
 }

@@ -164,8 +164,8 @@ public:
     virtual void SetPurchaseKind(int32_t /*kind*/) {}
 };
 
-// (status, item, price text).
-using StorePriceCallback = Delegate<void(int32_t, StoreItem*, const char*)>;
+// (item, product id, details: the localised price text, or null when unknown).
+using ProductDetailsCallback = Delegate<void(StoreItem*, const char*, const char*)>;
 // (result or null, status); status 2 means completed.
 using StorePurchaseCallback = Delegate2<void, IStorePurchase*, int32_t>;
 
@@ -184,7 +184,9 @@ public:
     virtual int32_t GetMaxCount() const = 0;
     // 0 to 3; kRealMoney goes through the purchase service.
     virtual int32_t GetPaymentKind() const = 0;
-    virtual void RequestPrice(int32_t status, const StorePriceCallback& done) = 0;
+    // Asks the purchase service that sells the product for its details; the
+    // callback hears nothing when no service sells it.
+    virtual void RequestProductDetails(const char* productId, const ProductDetailsCallback& done) = 0;
     // A null currency means the item's only currency.
     virtual void Purchase(User* user, const char* currency, const StorePurchaseCallback& done) = 0;
     // The item's product code in a platform store ("Apple"), or null.

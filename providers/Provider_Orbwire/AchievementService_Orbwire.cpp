@@ -81,20 +81,21 @@ bool AchievementService_Orbwire::Configure() {
 }
 
 void AchievementService_Orbwire::Update() {
-    if (syncRequested_ || client_ == nullptr) return;
+    if (client_ == nullptr) return;
+    auto provider = Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client_->GetAchievementProvider());
+    if (!provider) return;
     Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
     Gantry::UserStore* store = manager.GetUserStore();
     if (store == nullptr) return;
     Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(0);
     if (!slot || !slot->user) return;
     Gantry::User* user = slot->user.Get();
-    // Wait for the online account: a merge without it would find no progress
-    // here and would not be asked for again.
     Orbwire::User* libraryUser = LibraryUserOf(user);
     if (libraryUser == nullptr) return;
-    auto provider = Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client_->GetAchievementProvider());
-    if (!provider) return;
+    // Asked every frame: whoever holds the primary slot now, after a switch
+    // too, has its progress object, whose changes reach the listeners.
     auto achievements = Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
+    if (syncRequested_) return;
     syncRequested_ = true;
     if (auto* list = manager.GetServiceList<Gantry::IAchievementService>()) list->SyncAchievements(user);
 }

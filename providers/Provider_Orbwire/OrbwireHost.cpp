@@ -40,24 +40,25 @@ int32_t DeviceKeyFor(Orbwire::DeviceString index) {
     }
 }
 
+// The library's open flags, bit by bit, onto the engine's open mode: 2 is an
+// update (engine 1), 8 and 4 make it a new file; 1 (read) adds nothing.
+constexpr int32_t kFlagUpdate = 2;
+constexpr int32_t kFlagCreate = 4;
+constexpr int32_t kFlagTruncate = 8;
+
+int32_t EngineOpenMode(Orbwire::FileMode mode) {
+    const int32_t flags = static_cast<int32_t>(mode);
+    return ((flags & kFlagUpdate) != 0 ? 1 : 0) | ((flags & kFlagTruncate) != 0 ? 2 : 0) |
+           ((flags & kFlagCreate) != 0 ? 4 : 0);
+}
+
 bool IsWriteMode(Orbwire::FileMode mode) {
-    constexpr int32_t kWriteFlags = 2 | 4 | 8;
-    return (static_cast<int32_t>(mode) & kWriteFlags) != 0;
+    return (static_cast<int32_t>(mode) & (kFlagUpdate | kFlagCreate | kFlagTruncate)) != 0;
 }
 
 int32_t RequestTimeoutSeconds() {
     const int32_t seconds = std::atoi(Tunemoor::Config::Get("ORBWIRE_HTTP_TIMEOUT_SECONDS").c_str());
     return seconds > 0 ? seconds : kFallbackTimeoutSeconds;
-}
-
-// The largest reply body a request takes; the engine's own limit when the
-// deployment setting holds no positive number.
-size_t MaxBodyBytes() {
-    const std::string text = Tunemoor::Config::Get("ORBWIRE_MAX_BODY_BYTES");
-    char* end = nullptr;
-    const unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || text[0] == '-' || bytes == 0) return Gantry::kHttpDefaultMaxBodySize;
-    return static_cast<size_t>(bytes);
 }
 
 }  // namespace
@@ -104,7 +105,6 @@ OrbwireHttpRequest::OrbwireHttpRequest(OrbwireHost* host, const std::string& url
       request_(std::make_unique<Gantry::HttpRequest>(
           url, method == Orbwire::HttpMethod::kPost ? Gantry::kHttpPost : Gantry::kHttpGet)) {
     request_->SetTimeout(RequestTimeoutSeconds());
-    request_->SetMaxBodySize(MaxBodyBytes());
 }
 
 OrbwireHttpRequest::~OrbwireHttpRequest() = default;
@@ -149,9 +149,7 @@ void OrbwireHttpRequest::OnComplete(Gantry::HttpRequest* /*request*/, Gantry::Ht
         body_.swap(response->body);
         response->body.clear();
         position_ = 0;
-        // The engine keeps no type for a reply without the header.
         contentType_ = response->contentType.CStr();
-        hasContentType_ = !contentType_.empty();
     }
     if (request_) request_->SetCallback(Gantry::HttpCallback());
     Release();
@@ -211,8 +209,7 @@ Orbwire::IHostFile* OrbwireHost::OpenFile(const char* path, Orbwire::FileMode mo
     Gantry::FileStream* stream = nullptr;
     if (path != nullptr) {
         Gantry::FileSystem& files = Gantry::FileSystem::GetInstance();
-        stream = IsWriteMode(mode) ? files.OpenStream(path, Gantry::kFileModeWrite, SaveMountKey())
-                                   : files.OpenStream(path, Gantry::kFileModeRead);
+        stream = files.OpenStream(path, EngineOpenMode(mode), IsWriteMode(mode) ? SaveMountKey() : 0);
     }
     auto* file = new OrbwireHostFile(stream);
     file->AddRef();

@@ -46,8 +46,8 @@ public:
     // first: its completion then only lets go of it.
     void Cancel() override;
     void AddHeader(const char* name, const char* value) override;
-    // Null until a reply with a Content-Type header arrived.
-    const char* GetResponseContentType() override { return hasContentType_ ? contentType_.c_str() : nullptr; }
+    // Empty until a reply arrives, and for a reply without the header.
+    const char* GetResponseContentType() override { return contentType_.c_str(); }
     void Send(const void* body, size_t length) override;
     Orbwire::HttpState GetState() override { return state_; }
     size_t GetResponseRemaining() override { return body_.size() - position_; }
@@ -64,7 +64,6 @@ private:
     std::unique_ptr<Gantry::HttpRequest> request_;
     Orbwire::HttpState state_ = Orbwire::HttpState::kCreated;
     std::string contentType_;
-    bool hasContentType_ = false;
     std::vector<uint8_t> body_;
     size_t position_ = 0;
     bool inFlight_ = false;

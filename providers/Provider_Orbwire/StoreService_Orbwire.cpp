@@ -97,33 +97,31 @@ void StoreItem_Orbwire::GetDisplayCost(const char* paymentProviderId, const char
     text = buffer;
 }
 
-void StoreItem_Orbwire::PriceRequest::OnProductInfo(Gantry::IPurchaseService* /*service*/,
-                                                    Gantry::StoreItem* item, const char* price) {
+void StoreItem_Orbwire::DetailsRequest::OnProductInfo(Gantry::IPurchaseService* /*service*/,
+                                                      Gantry::StoreItem* item, const char* details) {
     // Copied out first: the answer ends this request.
-    const Gantry::StorePriceCallback callback = done;
-    const int32_t answerStatus = status;
-    StoreItem_Orbwire* item_owner = owner;
-    for (auto it = item_owner->priceRequests_.begin(); it != item_owner->priceRequests_.end(); ++it)
+    const Gantry::ProductDetailsCallback callback = done;
+    const std::string product = productId;
+    StoreItem_Orbwire* itemOwner = owner;
+    for (auto it = itemOwner->detailsRequests_.begin(); it != itemOwner->detailsRequests_.end(); ++it)
         if (it->get() == this) {
-            item_owner->priceRequests_.erase(it);
+            itemOwner->detailsRequests_.erase(it);
             break;
         }
-    if (callback) callback(answerStatus, item, price);
+    if (callback) callback(item, product.c_str(), details);
 }
 
-void StoreItem_Orbwire::RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) {
+void StoreItem_Orbwire::RequestProductDetails(const char* productId,
+                                              const Gantry::ProductDetailsCallback& done) {
     Gantry::ServiceList<Gantry::IPurchaseService>* list = PurchaseServices();
-    Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrency(kRealMoneyCurrency) : nullptr;
-    // Nobody sells it: answered at once, without a price, so no screen waits.
-    if (seller == nullptr) {
-        if (done) done(status, this, nullptr);
-        return;
-    }
-    priceRequests_.push_back(std::make_unique<PriceRequest>(PriceRequest{this, status, done}));
-    PriceRequest* request = priceRequests_.back().get();
+    Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrency(productId) : nullptr;
+    if (seller == nullptr) return;
+    detailsRequests_.push_back(
+        std::make_unique<DetailsRequest>(DetailsRequest{this, productId != nullptr ? productId : "", done}));
+    DetailsRequest* request = detailsRequests_.back().get();
     // The service may answer before it returns.
-    seller->RequestProductInfo(this, kRealMoneyCurrency,
-                               Gantry::ProductInfoCallback(request, &PriceRequest::OnProductInfo));
+    seller->RequestProductInfo(this, productId,
+                               Gantry::ProductInfoCallback(request, &DetailsRequest::OnProductInfo));
 }
 
 StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseProduct(Gantry::User* user,

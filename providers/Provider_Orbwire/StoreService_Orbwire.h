@@ -62,9 +62,9 @@ public:
     Gantry::ValueRef GetMetadata() const override;
     int32_t GetMaxCount() const override { return item_->GetMaximumCount(); }
     int32_t GetPaymentKind() const override;
-    // The platform store's price text (null when there is none); the status
-    // is handed back unchanged.
-    void RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) override;
+    // Through the first purchase service that sells the product; nothing
+    // happens when none does.
+    void RequestProductDetails(const char* productId, const Gantry::ProductDetailsCallback& done) override;
     // A null currency buys with the item's only price; a refused purchase is
     // answered at once with (null, failed), so no caller waits for nothing.
     void Purchase(Gantry::User* user, const char* currency, const Gantry::StorePurchaseCallback& done) override;
@@ -102,22 +102,22 @@ public:
     StorePurchase_Orbwire* PurchaseWithPrice(Gantry::User* user, StorePrice_Orbwire* price,
                                              const Gantry::StorePurchaseCallback& done);
     Orbwire::IStoreItem* GetLibraryItem() const { return item_.Get(); }
-    size_t GetPendingPriceRequestCount() const { return priceRequests_.size(); }
+    size_t GetPendingDetailsRequestCount() const { return detailsRequests_.size(); }
 
 private:
-    // One RequestPrice waiting for the purchase service's answer.
-    struct PriceRequest {
+    // One details request waiting for the purchase service's answer.
+    struct DetailsRequest {
         StoreItem_Orbwire* owner;
-        int32_t status;
-        Gantry::StorePriceCallback done;
-        void OnProductInfo(Gantry::IPurchaseService* service, Gantry::StoreItem* item, const char* price);
+        std::string productId;
+        Gantry::ProductDetailsCallback done;
+        void OnProductInfo(Gantry::IPurchaseService* service, Gantry::StoreItem* item, const char* details);
     };
-    friend struct PriceRequest;
+    friend struct DetailsRequest;
 
     StoreService_Orbwire* service_;
     Orbwire::RefPtr<Orbwire::IStoreItem> item_;
     std::map<Orbwire::StorePrice*, std::unique_ptr<StorePrice_Orbwire>> prices_;
-    std::list<std::unique_ptr<PriceRequest>> priceRequests_;
+    std::list<std::unique_ptr<DetailsRequest>> detailsRequests_;
     bool refusalReported_ = false;
 };
 

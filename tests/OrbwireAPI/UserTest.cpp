@@ -67,14 +67,15 @@ TEST_F(UserTest, ProfileReadersFollowTheirTypeRules) {
 TEST_F(UserTest, MetaKeysArePathsThroughTheView) {
     RefPtr<User> user = NewUser();
     Value reply;
-    reply.Parse("{\"metaData\":{\"a\":{\"b\":\"x\",\"\":{\"b\":\"y\"}},\"c\":\"z\",\"n\":5}}");
+    reply.Parse("{\"metaData\":{\"a\":{\"b\":\"x\",\"\":{\"b\":\"y\"}},\"c\":\"z\",\"n\":5,\"\":\"e\"}}");
     user->ApplyServerUserData(&reply);
     struct Case {
         const char* key;
         const char* text;
         bool has;
-    } cases[] = {{"a.b", "x", true}, {"a..b", "y", true}, {"c.x", "", false}, {"c.", "z", true}, {"n", "", false},
-                 {"a.missing", "", false}, {"x.y.z", "", false}, {nullptr, "", false}};
+    } cases[] = {{"a.b", "x", true},   {"a..b", "y", true},  {"c.x", "", false},
+                 {"c.", "z", true},    {"n", "", false},     {"a.missing", "", false},
+                 {"x.y.z", "", false}, {nullptr, "", false}, {"", "e", true}};
     for (const Case& c : cases) {
         EXPECT_STREQ(user->GetMeta(c.key), c.text) << (c.key ? c.key : "null");
         EXPECT_EQ(user->HasMeta(c.key), c.has) << (c.key ? c.key : "null");
@@ -104,24 +105,32 @@ TEST_F(UserTest, AnEmptyTokenIsNotASignIn) {
     EXPECT_FALSE(user->IsAuthenticated());
 }
 
-// A cleared token is on disk at once (a crash must not revive it), in a
-// file only the owner can read; the account id stays.
-TEST_F(UserTest, ClearingTheTokenSavesAtOnce) {
-    RefPtr<User> user = NewUser();
-    ASSERT_TRUE(user->SetAuthentication("secret", "501", false));
-    user->AddListener(events_.Get());
-    user->ClearAuthToken();
-    EXPECT_EQ(events_->lines, std::vector<std::string>{"cleared"});
-    EXPECT_STREQ(user->GetOrbwireID(), "501");
-    RefPtr<Client> again = Reopen();
-    RefPtr<User> reloaded = RefPtr<User>::Adopt(again->FindUser("501"));
+// A cleared token reaches the disk with the record's next save, in a file
+// only the owner can read; the account id stays.
+TEST_F(UserTest, AClearedTokenIsWrittenWithTheNextSave) {
+    const std::string guid = [&] {
+        RefPtr<User> user = NewUser();
+        EXPECT_TRUE(user->SetAuthentication("secret", "501", false));
+        user->AddListener(events_.Get());
+        user->ClearAuthToken();
+        EXPECT_EQ(events_->lines, std::vector<std::string>{"cleared"});
+        EXPECT_STREQ(user->GetOrbwireID(), "501");
+        EXPECT_FALSE(user->IsAuthenticated());
+        // Not yet on disk: another reader still finds the token.
+        RefPtr<Client> early = Reopen();
+        RefPtr<User> before = RefPtr<User>::Adopt(early->FindUser("501"));
+        EXPECT_TRUE(before && before->IsAuthenticated());
+        user->RemoveListener(events_.Get());
+        return std::string(user->GetGUID());
+    }();
+    RestartClient();  // the record saves as it goes
+    RefPtr<User> reloaded = RefPtr<User>::Adopt(client_->FindUser("501"));
     ASSERT_TRUE(reloaded);
-    ASSERT_NE(reloaded.Get(), user.Get());
     EXPECT_FALSE(reloaded->IsAuthenticated());
+    EXPECT_STREQ(reloaded->GetOrbwireID(), "501");
     struct stat info {};
-    ASSERT_EQ(::stat(client_->BuildUserPath(kUserLocalDataName, user->GetGUID()).c_str(), &info), 0);
+    ASSERT_EQ(::stat(client_->BuildUserPath(kUserLocalDataName, guid.c_str()).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    user->RemoveListener(events_.Get());
 }
 
 TEST_F(UserTest, UserListEntriesThatAreNotGuidsAreIgnored) {

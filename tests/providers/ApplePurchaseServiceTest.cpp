@@ -25,7 +25,7 @@ public:
     Gantry::ValueRef GetMetadata() const override { return Gantry::ValueRef(); }
     int32_t GetMaxCount() const override { return 0; }
     int32_t GetPaymentKind() const override { return kRealMoney; }
-    void RequestPrice(int32_t, const Gantry::StorePriceCallback&) override {}
+    void RequestProductDetails(const char*, const Gantry::ProductDetailsCallback&) override {}
     void Purchase(Gantry::User*, const char*, const Gantry::StorePurchaseCallback&) override {}
     const char* GetSku(const char* store) const override {
         return std::string(store) == "Apple" && !sku_.empty() ? sku_.c_str() : nullptr;

@@ -379,7 +379,7 @@ void StoreCatalogue::FinishPendingPurchase(const std::string& name, bool success
     if (done) done(name.c_str(), success);
 }
 
-void StoreCatalogue::RequestPrices(const Gantry::StorePriceCallback& done) const {
+void StoreCatalogue::RequestPrices(const Gantry::ProductDetailsCallback& done) const {
     Gantry::IStoreService* store = StoreService();
     if (PrimaryUser() == nullptr || store == nullptr) return;
     const int32_t count = store->GetItemCount();
@@ -387,9 +387,9 @@ void StoreCatalogue::RequestPrices(const Gantry::StorePriceCallback& done) const
         Gantry::StoreItem* item = store->GetItem(i);
         if (item == nullptr) continue;
         if (item->GetPaymentKind() == Gantry::StoreItem::kRealMoney)
-            item->RequestPrice(0, done);
+            item->RequestProductDetails(kRealMoneyCurrency, done);
         else if (done)
-            done(0, item, "-");
+            done(item, "", "-");  // no product was asked for
     }
 }
 

@@ -118,7 +118,9 @@ public:
     // still under way is refused at once.
     void PurchaseFromStoreService(const char* name, const PurchaseCallback& done);
     bool IsPurchasePending(const char* name) const;
-    void RequestPrices(const Gantry::StorePriceCallback& done) const;
+    // Real-money items ask the store that sells "real" for their details; the
+    // others answer "-" at once.
+    void RequestPrices(const Gantry::ProductDetailsCallback& done) const;
     int32_t RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) const;
 
     static int32_t GetItemCount();

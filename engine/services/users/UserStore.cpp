@@ -3,7 +3,10 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
@@ -16,12 +19,16 @@ namespace Gantry {
 
 namespace {
 
-// "%d" of a slot member's name; -1 when it is not a plain decimal number.
+// A slot member's name as "%d" reads it: leading space, a sign and digits,
+// whatever follows them; -1 when no number starts it. A number past the int
+// range is no slot either.
 int32_t SlotIndexOf(const std::string& name) {
-    int value = -1;
-    char rest = 0;
-    if (std::sscanf(name.c_str(), "%d%c", &value, &rest) != 1) return -1;
-    return value;
+    const char* start = name.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return -1;
+    return static_cast<int32_t>(value);
 }
 
 std::string WriteCompact(const Json::Value& value) {
@@ -264,14 +271,8 @@ void UserStore::LoadUsers() {
     if (!ParseJson(text, record) || !record.isObject()) {
         WarningPrint("UserStore: the stored \"%s\" record is not JSON; keeping the users we have\n", kUsersRecord);
     } else {
-        const Json::Value& users = record["users"];
-        if (users.isObject() && users.size() > static_cast<Json::ArrayIndex>(kUserStoreMaxUsers)) {
-            WarningPrint("UserStore: the stored \"%s\" record names %u users; refused\n", kUsersRecord,
-                       users.size());
-        } else {
-            ApplyUsers(record);
-            lastUsersText_ = text;
-        }
+        ApplyUsers(record);
+        lastUsersText_ = text;
     }
     LoadLocalUsers();
 }

@@ -34,8 +34,6 @@ inline constexpr const char* kUserStoreName = "corvale_userstore";
 inline constexpr int32_t kUserStoreVersion = 100;
 // How often the shared record is read again, for the maker's other applications' changes.
 inline constexpr int64_t kUserStoreReloadSeconds = 5;
-// A stored record naming more users than this is refused whole.
-inline constexpr int32_t kUserStoreMaxUsers = 256;
 
 struct UserSlot : public virtual RefCountedBase {
     SmartPtr<User> user;  // null while the slot is empty

@@ -93,9 +93,7 @@ public:
     void AddHeader(const char* name, const char* value) override {
         request_.AddHeader(std::string(name) + ":" + value);
     }
-    const char* GetResponseContentType() override {
-        return hasContentType_ ? contentType_.c_str() : nullptr;
-    }
+    const char* GetResponseContentType() override { return contentType_.c_str(); }
     void Send(const void* body, size_t length) override {
         if (length > 0) request_.AppendBody(body, length);
         state_ = Orbwire::HttpState::kInProgress;
@@ -120,7 +118,6 @@ private:
         }
         if (response != nullptr) {
             body_ = response->body;
-            hasContentType_ = !response->contentType.IsEmpty();
             contentType_ = response->contentType.CStr();
             state_ = response->GetStatusCode() == 200 ? Orbwire::HttpState::kSucceeded : Orbwire::HttpState::kFailed;
         } else {
@@ -135,7 +132,6 @@ private:
     std::vector<uint8_t> body_;
     size_t read_ = 0;
     std::string contentType_;
-    bool hasContentType_ = false;
     bool cancelled_ = false;
 };
 

@@ -72,8 +72,8 @@ public:
     Gantry::ValueRef GetMetadata() const override { return metadata; }
     int32_t GetMaxCount() const override { return maxCount; }
     int32_t GetPaymentKind() const override { return paymentKind; }
-    void RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) override {
-        if (done) done(status, this, "$0.99");
+    void RequestProductDetails(const char* productId, const Gantry::ProductDetailsCallback& done) override {
+        if (done) done(this, productId, "$0.99");
     }
     void Purchase(Gantry::User* user, const char* currency,
                   const Gantry::StorePurchaseCallback& done) override {

@@ -149,6 +149,25 @@ TEST_F(AchievementServiceTest, TheFirstUpdateWithAnOnlinePrimaryUserTakesTheMast
     EXPECT_EQ(Progress("best"), 0);
 }
 
+// After the primary slot changes hands, the next frame gives the new
+// account its progress object (the catalogue holds it, and with it the user).
+TEST_F(AchievementServiceTest, EveryFrameTheCurrentPrimaryUserHasItsProgressObject) {
+    ASSERT_TRUE(service->IsSyncRequested());
+    Orbwire::User* first = LibraryUserOf(0);
+    Gantry::User* other = Store().CreateUser();
+    other->Initialise();
+    Store().ClearSlot(0, Gantry::SaveMode::kNoSave);
+    Store().SetSlotUser(other, 0, Gantry::SaveMode::kNoSave);
+    Orbwire::User* switched = LibraryUserOf(0);
+    ASSERT_NE(switched, nullptr);
+    ASSERT_NE(switched, first);
+    const int32_t before = switched->GetRefCount();
+    service->Update();
+    EXPECT_EQ(switched->GetRefCount(), before + 1);
+    service->Update();  // made once
+    EXPECT_EQ(switched->GetRefCount(), before + 1);
+}
+
 TEST_F(AchievementServiceTest, ListenersHearCatalogueAndProgressChanges) {
     service->AddAchievementListener(Gantry::AchievementHandler(this, &AchievementServiceTest::Heard));
     service->AddAchievementListener(Gantry::AchievementHandler());  // ignored

@@ -92,6 +92,26 @@ TEST_F(OrbwireHostTest, ReadsSearchEveryFileSystemWritesLandOnlyInSave) {
     missing->Release();
 }
 
+// The library's flags map bit by bit: 2 alone updates the file in place,
+// 4 or 8 make a new one; any of them asks only the save file system.
+TEST_F(OrbwireHostTest, OpenFlagsMapOntoTheEnginesModes) {
+    const struct {
+        int32_t flags;
+        const char* after;  // the save copy after writing "XY" at the start
+    } cases[] = {{2, "XYcdef"}, {4, "XY"}, {8, "XY"}, {14, "XY"}, {2 | 1, "XYcdef"}};
+    for (const auto& c : cases) {
+        ServicesTesting::WriteHostFile(SavePath("flags.txt"), "abcdef");
+        Put("flags.txt", "bundle");
+        Orbwire::IHostFile* file = host->OpenFile("flags.txt", static_cast<Orbwire::FileMode>(c.flags));
+        ASSERT_TRUE(file->IsOpen()) << c.flags;
+        EXPECT_EQ(file->Write(2, "XY"), 2u) << c.flags;
+        file->Close();
+        file->Release();
+        EXPECT_EQ(ReadHostFile(SavePath("flags.txt")), c.after) << c.flags;
+        EXPECT_EQ(ReadHostFile(root + "/flags.txt"), "bundle") << c.flags;
+    }
+}
+
 TEST_F(OrbwireHostTest, DeleteLeavesAnEmptyFileAndAnswersWhetherItDid) {
     EXPECT_FALSE(host->DeleteFile("nowhere.json"));
     EXPECT_EQ(host->GetFileInfo("nowhere.json"), -1);
@@ -131,17 +151,19 @@ TEST_F(OrbwireHostTest, AFailedReplyKeepsItsBodyAndTypeReadable) {
     request->Release();
 }
 
-// The transport fails a reply whose type it cannot tell: the host must say
-// "none" rather than an empty type.
-TEST_F(OrbwireHostTest, AReplyWithoutContentTypeAnswersNull) {
+// The type is an empty text until a reply arrives and for a reply that named
+// none; never null.
+TEST_F(OrbwireHostTest, AReplyWithoutContentTypeAnswersAnEmptyType) {
     LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}"));
     const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
     Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
-    EXPECT_EQ(request->GetResponseContentType(), nullptr);
+    ASSERT_NE(request->GetResponseContentType(), nullptr);
+    EXPECT_STREQ(request->GetResponseContentType(), "");
     request->Send(nullptr, 0);
     ASSERT_TRUE(PumpHost([&] { return request->GetState() != Orbwire::HttpState::kInProgress; }));
     EXPECT_EQ(request->GetState(), Orbwire::HttpState::kSucceeded);
-    EXPECT_EQ(request->GetResponseContentType(), nullptr);
+    ASSERT_NE(request->GetResponseContentType(), nullptr);
+    EXPECT_STREQ(request->GetResponseContentType(), "");
     EXPECT_EQ(request->GetResponseRemaining(), 2u);
     request->Release();
 }
@@ -191,39 +213,22 @@ public:
     std::vector<size_t> maxBodies;
 };
 
-TEST_F(OrbwireHostTest, RequestsCarryTheDeploymentTimeoutAndBodyLimit) {
+// The reply limit is the engine's own: the client's inflate limit applies
+// only once the body is decoded.
+TEST_F(OrbwireHostTest, RequestsCarryTheTimeoutAndTheEnginesBodyLimit) {
     auto owned = std::make_unique<RecordingHttpClient>();
     RecordingHttpClient* client = owned.get();
     host->SetHttpClient(std::move(owned));
-    const struct {
-        const char* maxBody;  // null: the deployment default
-        size_t expected;
-    } cases[] = {{nullptr, 16777216u}, {"4096", 4096u}, {"-5", Gantry::kHttpDefaultMaxBodySize},
-                 {"lots", Gantry::kHttpDefaultMaxBodySize}};
-    for (const auto& c : cases) {
-        if (c.maxBody != nullptr) setenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES", c.maxBody, 1);
+    for (const char* maxBody : {static_cast<const char*>(nullptr), "4096"}) {
+        if (maxBody != nullptr) setenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES", maxBody, 1);
         Orbwire::IHostHttpRequest* request = host->CreateHttpRequest("http://127.0.0.1:9/", Orbwire::HttpMethod::kPost);
         request->Send("x", 1);
         request->Release();
         unsetenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES");
         ASSERT_FALSE(client->maxBodies.empty());
-        EXPECT_EQ(client->maxBodies.back(), c.expected) << (c.maxBody != nullptr ? c.maxBody : "default");
+        EXPECT_EQ(client->maxBodies.back(), Gantry::kHttpDefaultMaxBodySize);
         EXPECT_EQ(client->timeouts.back(), 10);
     }
-}
-
-TEST_F(OrbwireHostTest, AReplyPastTheBodyLimitFails) {
-    setenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES", "64", 1);
-    const std::string body(100, 'x');
-    LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n"
-                                "Connection: close\r\n\r\n" + body));
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
-    Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
-    unsetenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES");
-    request->Send(nullptr, 0);
-    ASSERT_TRUE(PumpHost([&] { return request->GetState() != Orbwire::HttpState::kInProgress; }));
-    EXPECT_EQ(request->GetState(), Orbwire::HttpState::kFailed);
-    request->Release();
 }
 
 TEST_F(OrbwireHostTest, SeekTakesTheLibrarysOrigins) {

@@ -113,8 +113,12 @@ public:
         finished.emplace_back(purchase, state);
     }
     void OnChange() { ++changes; }
-    void OnPrice(int32_t status, Gantry::StoreItem* item, const char* price) {
-        prices.push_back(std::to_string(status) + " " + item->GetId() + " " + (price != nullptr ? price : "<none>"));
+    void OnPrice(Gantry::StoreItem* item, const char* product, const char* price) {
+        prices.push_back(std::string(product) + " " + item->GetId() + " " +
+                         (price != nullptr ? price : "<none>"));
+    }
+    Gantry::ProductDetailsCallback Prices() {
+        return Gantry::ProductDetailsCallback(this, &StorePurchaseTest::OnPrice);
     }
 
 protected:
@@ -434,9 +438,14 @@ TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
 
 TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     Tunemoor::PaymentQueue::ResetForTests();
-    // Without a platform store a price request is answered at once, empty.
-    Item("pass")->RequestPrice(7, Gantry::StorePriceCallback(this, &StorePurchaseTest::OnPrice));
-    EXPECT_EQ(prices, (std::vector<std::string>{"7 pass <none>"}));
+    // Details go to the service that sells the product: nobody sells "real"
+    // yet, so nothing answers; the online purchase service sells "cash" and
+    // knows no details.
+    Item("pass")->RequestProductDetails("real", Prices());
+    EXPECT_TRUE(prices.empty());
+    EXPECT_EQ(Item("pass")->GetPendingDetailsRequestCount(), 0u);
+    Item("pass")->RequestProductDetails("cash", Prices());
+    EXPECT_EQ(prices, (std::vector<std::string>{"cash pass <none>"}));
     Tunemoor::ApplePurchaseService apple;
     Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IPurchaseService>(&apple);
     apple.SetEnabled(true);
@@ -452,12 +461,13 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_EQ(purchase->GetState(), IStorePurchase::kInitiated);
     EXPECT_EQ(apple.GetPendingPurchaseCount(), 1u);
     Tunemoor::PaymentQueue::GetInstance().SetProduct({"com.tunemoor.pass", 199, {}});
-    Item("pass")->RequestPrice(8, Gantry::StorePriceCallback(this, &StorePurchaseTest::OnPrice));
+    Item("pass")->RequestProductDetails("real", Prices());
+    EXPECT_EQ(Item("pass")->GetPendingDetailsRequestCount(), 1u);
     Tunemoor::PaymentQueue::GetInstance().Update();
     ASSERT_EQ(prices.size(), 2u);
-    EXPECT_EQ(prices[1].rfind("8 pass ", 0), 0u) << prices[1];
-    EXPECT_NE(prices[1], "8 pass <none>");
-    EXPECT_EQ(Item("pass")->GetPendingPriceRequestCount(), 0u);
+    EXPECT_EQ(prices[1].rfind("real pass ", 0), 0u) << prices[1];
+    EXPECT_NE(prices[1], "real pass <none>");
+    EXPECT_EQ(Item("pass")->GetPendingDetailsRequestCount(), 0u);
     Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
         {{"com.tunemoor.pass", "t1", Tunemoor::TransactionState::kFailed}});
     Tunemoor::PaymentQueue::GetInstance().Update();

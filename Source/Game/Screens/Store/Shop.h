@@ -185,7 +185,7 @@ private:
     void RequestInventory();
     void OnInventory(const std::vector<StoreListing>& inventory);
     void OnInventoryReply(const std::vector<StoreListing>& inventory, LocalScriptServer*, int32_t);
-    void OnPriceReport(int32_t status, Gantry::StoreItem* product, const char* priceText);
+    void OnPriceReport(Gantry::StoreItem* product, const char* productId, const char* priceText);
     void ShowCategoryList();
     void ShowCurrentCategory();
     void RefreshAfterChange();

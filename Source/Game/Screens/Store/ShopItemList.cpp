@@ -172,7 +172,8 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
     // of this inventory by name, so later inventories need no new request.
     if (!pricesRequested_) {
         pricesRequested_ = true;
-        StoreCatalogue::GetInstance().RequestPrices(Gantry::StorePriceCallback(this, &Shop::OnPriceReport));
+        StoreCatalogue::GetInstance().RequestPrices(
+            Gantry::ProductDetailsCallback(this, &Shop::OnPriceReport));
     }
     std::stable_sort(allItems_.begin(), allItems_.end(),
                      [](const std::unique_ptr<ShopItem>& a, const std::unique_ptr<ShopItem>& b) {
@@ -181,7 +182,7 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
     inventoryLoaded_ = true;
 }
 
-void Shop::OnPriceReport(int32_t, Gantry::StoreItem* product, const char* priceText) {
+void Shop::OnPriceReport(Gantry::StoreItem* product, const char* /*productId*/, const char* priceText) {
     // An answer after the close finds no items and no rows: those went then.
     if (product == nullptr || priceText == nullptr || *priceText == '\0') return;
     const char* id = product->GetId();

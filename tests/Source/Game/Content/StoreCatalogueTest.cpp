@@ -243,12 +243,12 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
     services.store.Add(new FakeStoreItem("hat", "{}", 0, 1));
     struct Prices {
         std::vector<std::string> seen;
-        void On(int32_t status, Gantry::StoreItem* item, const char* text) {
-            seen.push_back(std::to_string(status) + item->GetId() + ":" + text);
+        void On(Gantry::StoreItem* item, const char* product, const char* text) {
+            seen.push_back(std::string(product) + " " + item->GetId() + ":" + text);
         }
     } prices;
-    catalogue.RequestPrices(Gantry::StorePriceCallback(&prices, &Prices::On));
-    EXPECT_EQ(prices.seen, (std::vector<std::string>{"0coins:$0.99", "0hat:-"}));
+    catalogue.RequestPrices(Gantry::ProductDetailsCallback(&prices, &Prices::On));
+    EXPECT_EQ(prices.seen, (std::vector<std::string>{"real coins:$0.99", " hat:-"}));
     EXPECT_EQ(catalogue.RestorePurchases({}), 7);
     EXPECT_EQ(services.purchases.restores, 1);
 }

@@ -154,14 +154,9 @@ TEST_F(UserStoreTest, TheFiveSecondReloadPicksUpAChangedRecordOnce) {
 }
 
 TEST_F(UserStoreTest, BadStoredRecordsAreRefusedAndTheStoreKeepsItsUsers) {
-    std::string thousands = "{\"users\":{";
-    for (int i = 0; i < 3000; ++i)
-        thousands += (i ? "," : "") + std::string("\"u") + std::to_string(i) + "\":{\"isGuest\":true}";
-    thousands += "},\"slots\":{\"0\":\"u1\"}}";
     const std::string cases[] = {
         "not json at all",
         std::string(10 << 20, '{'),
-        thousands,
         "{\"slots\":{\"7\":\"x\",\"-1\":\"x\",\"x\":\"y\",\"99999999999\":\"z\",\"0\":null},\"users\":[]}",
         "{\"users\":{\"\":{\"idMap\":{\"owid\":5,\"owauth\":[1]}}},\"slots\":\"0\"}",
         "[1,2,3]",
@@ -178,6 +173,23 @@ TEST_F(UserStoreTest, BadStoredRecordsAreRefusedAndTheStoreKeepsItsUsers) {
         EXPECT_EQ(std::string(store.GetSlot(0)->user->GetId()), slot0) << text.substr(0, 40);
         EXPECT_LE(store.GetUserCount(), 3);
     }
+}
+
+// A record of many users is taken whole; a slot name is read as "%d" reads
+// it, so "1x" names slot 1 and " 0" slot 0.
+TEST_F(UserStoreTest, ALargeRecordIsTakenAndSlotNamesReadLikeDecimal) {
+    std::string many = "{\"users\":{";
+    for (int i = 0; i < 300; ++i)
+        many += (i ? "," : "") + std::string("\"u") + std::to_string(i) + "\":{\"isGuest\":true}";
+    many += "},\"slots\":{\" 0\":\"u7\",\"1x\":\"u299\"}}";
+    UserStore& store = StartStore(2);
+    OtherAppWritesUsers(many);
+    store.LoadUsers();
+    EXPECT_GE(store.GetUserCount(), 300);
+    EXPECT_STREQ(store.GetSlot(0)->user->GetId(), "u7");
+    ASSERT_TRUE(store.GetSlot(1)->user);
+    EXPECT_STREQ(store.GetSlot(1)->user->GetId(), "u299");
+    EXPECT_EQ(store.GetLastUsersText(), many);
 }
 
 TEST_F(UserStoreTest, TheDevicesOwnRecordOffersAMergeIntoTheSlotsNewUser) {

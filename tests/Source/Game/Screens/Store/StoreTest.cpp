@@ -708,9 +708,10 @@ protected:
     class CountingItem : public GameTesting::FakeStoreItem {
     public:
         using FakeStoreItem::FakeStoreItem;
-        void RequestPrice(int32_t status, const Gantry::StorePriceCallback& done) override {
+        void RequestProductDetails(const char* productId,
+                                   const Gantry::ProductDetailsCallback& done) override {
             ++priceRequests;
-            FakeStoreItem::RequestPrice(status, done);
+            FakeStoreItem::RequestProductDetails(productId, done);
         }
         int priceRequests = 0;
     };
@@ -783,7 +784,7 @@ TEST_F(StorePurchaseTest, CancelGivesTheListBackAndClosingForgetsTheRows) {
     Frames(2);
     EXPECT_EQ(shop->CountLiveEntries(), 0u);
     // A late price answer after the close lands nowhere.
-    StoreCatalogue::GetInstance().RequestPrices(Gantry::StorePriceCallback());
+    StoreCatalogue::GetInstance().RequestPrices(Gantry::ProductDetailsCallback());
 }
 
 // A restore the purchase service takes holds the store until the back end

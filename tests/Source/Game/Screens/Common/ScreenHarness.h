@@ -9,8 +9,11 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
@@ -74,10 +77,17 @@ struct EffectCall {
     Gantry::Vector2 direction{};
 };
 
+// The effect names of the bundle's compiled effects file, read once through
+// the mounted bundle as the game's particle manager reads it.
+const std::set<std::string>& ShippedEffectNames();
+
 class RecordingEffects : public IScreenEffects {
 public:
+    // Every effect a screen starts must be one the shipped effects file
+    // defines: the game's manager starts nothing for an unknown name.
     void StartEffect(const char* effect, const char* instance, int32_t layer, const Gantry::Vector3& p,
                      const Gantry::Vector2& direction) override {
+        EXPECT_EQ(ShippedEffectNames().count(effect), 1u) << effect << " is not in the shipped effects file";
         calls.push_back({std::string("start ") + effect, instance, layer, p, direction});
     }
     void StopEffect(const char* instance) override { calls.push_back({"stop", instance, 0, {}}); }

@@ -124,10 +124,12 @@ public:
     void ShowLowEnergyHint() override {}
     void PickHintMusician() override {}
     SceneNode* FindRoomNode(const char*) override { return nullptr; }
+    MusicianHandle* GetSelectedMusician() const override { return selected; }
     void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
         questPrompts.push_back(quest + ":" + (musician != nullptr ? musician->name : "(idle)"));
     }
 
+    MusicianHandle* selected = nullptr;
     int cancels = 0, markerHides = 0, interactionRestores = 0;
     std::vector<std::string> questPrompts;
     bool menuMark = false, assigning = false;

@@ -94,10 +94,12 @@ public:
     void SetEffectOption(const char* instance, int32_t option) override {
         calls.push_back({"option " + std::to_string(option), instance, 0, {}});
     }
-    void MoveEffect(const char*, const Gantry::Vector3&) override {}
+    // Moves come every frame: only the last place of each instance is kept.
+    void MoveEffect(const char* instance, const Gantry::Vector3& p) override { movedTo[instance] = p; }
     int Count(const std::string& what) const;
 
     std::vector<EffectCall> calls;
+    std::map<std::string, Gantry::Vector3> movedTo;
 };
 
 // A studio room for the menu that does nothing; fakes take what they record.

@@ -407,6 +407,7 @@ void StudioScene::ClearActors() {
         roomRoot_->RemoveChild(actor.Get(), true);
     }
     actors_.clear();
+    selectedActor_ = nullptr;
     if (pressedActor_) {
         pressedActor_ = nullptr;
         dragging_ = false;
@@ -427,8 +428,16 @@ void StudioScene::RemoveMusicianActor(MusicianHandle* musician, BandModel*) {
         pressedActor_ = nullptr;
         dragging_ = false;
     }
+    if (selectedActor_ == actor) selectedActor_ = nullptr;
     hints_.ForgetActor(actor.Get());
     // Work records of the musician's place stay: the place has no occupant now.
+}
+
+MusicianHandle* StudioScene::GetSelectedMusician() const {
+    if (!selectedActor_) return nullptr;
+    for (const auto& actor : actors_)
+        if (actor == selectedActor_) return actor->GetMusician();
+    return nullptr;
 }
 
 MusicianActor* StudioScene::FindMusicianActor(MusicianHandle* musician) const {
@@ -808,6 +817,7 @@ void StudioScene::OnPointerReleased(const TouchList& touches) {
         MusicianHandle* musician = actor->GetMusician();
         const bool sliding = hud_ != nullptr && hud_->IsHudSliding();
         if (!touches.empty() && ActorContains(actor.Get(), p) && !sliding) {
+            selectedActor_ = actor;
             musicianTapped.Raise(actor.Get(), musician);
             if (menu_ != nullptr && menu_->HasAvailableOption(musician)) ShowSlotHighlight(musician, 0);
         }

@@ -215,6 +215,7 @@ public:
     void PickHintMusician() override { hints_.PickMusician(); }
     void RestoreInteraction() override { hints_.Restore(); }
     SceneNode* FindRoomNode(const char* id) override;
+    MusicianHandle* GetSelectedMusician() const override;
     void AddUnlockedProp(const char* name) override;
     // The hub hands over the slider container's position, (0, 0, 0) at rest,
     // while the camera rests centred on the room: it moves the camera away
@@ -314,6 +315,8 @@ private:
     bool dragEnabled_ = true;
     bool panEnabled_ = true;
     Gantry::SmartPtr<MusicianActor> pressedActor_;
+    // The actor last tapped; it counts only while it is still in the room.
+    Gantry::SmartPtr<MusicianActor> selectedActor_;
     bool dragging_ = false;
     Gantry::Vector2 pressPoint_{0.0f, 0.0f};
     Gantry::Vector2 swingInput_{0.0f, 0.0f};

@@ -80,6 +80,9 @@ public:
     virtual void ShowLowEnergyHint() = 0;
     virtual void PickHintMusician() = 0;
     virtual SceneNode* FindRoomNode(const char* id) = 0;
+    // The band member the player last tapped in the room, while still in
+    // the band; null when none.
+    virtual MusicianHandle* GetSelectedMusician() const = 0;
     // A prop won in play (a chart trophy by its statistic's name) joins the
     // room: it shows, glowing once, when its statistic is met.
     virtual void AddUnlockedProp(const char* name) = 0;

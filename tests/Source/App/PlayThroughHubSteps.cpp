@@ -621,6 +621,20 @@ bool TrainingPartInside(Gantry::Component* part, Gantry::Component* whole) {
 // level, and TRAIN! greyed with the price short in its entry without the cash.
 void GamePlayThrough::Training() {
     auto* training = static_cast<TrainingScreen*>(Hub().GetChild(HubChild::Training));
+    // The musician the player tapped in the room is the one training opens on.
+    StudioScene* studio = session_->GetParts().GetStudioScene();
+    const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
+    ASSERT_GE(band.size(), 2u);
+    // Not the first member, whom training offers first anyway; one standing
+    // in front of the others takes the tap.
+    MusicianHandle* tapped = nullptr;
+    for (size_t i = band.size() - 1; i >= 1 && tapped == nullptr; --i) {
+        TapStudioNode(studio, studio->FindMusicianActor(band[i]));
+        Hub().CloseContextualMenuIfOpen();
+        Frames(0.5f);
+        if (studio->GetSelectedMusician() == band[i]) tapped = band[i];
+    }
+    ASSERT_NE(tapped, nullptr) << "no tap reached a musician";
     ASSERT_TRUE(TapComponent(kTrainingButton));
     ASSERT_TRUE(FramesUntil(
         [&] {
@@ -632,6 +646,7 @@ void GamePlayThrough::Training() {
     ExpectTrainingBackdrop();
     KeepShot("look_training");
     MusicianHandle* musician = training->GetMusician();
+    EXPECT_EQ(musician, tapped) << "training opened on another musician than the one tapped";
     auto abilities = [&] {
         const MusicianRecord* r = musician->GetRecord();
         return r->creativity + r->rhythm + r->melody + r->lyrics + r->polish;

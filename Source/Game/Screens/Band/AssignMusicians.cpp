@@ -16,18 +16,19 @@
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioScene.h"
-#include "Source/Game/Screens/Store/DrinkAction.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
-#include "Source/Game/Screens/Hub/HintController.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Store/DrinkAction.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ControllerCalls.h"
+#include "Source/Game/UI/UISequence.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -57,8 +58,6 @@ constexpr const char* kSilhouette = "silhouette.png";
 constexpr const char* kDrinkHighlight = "drinkHighlight";
 constexpr const char* kDrinkRemoveHighlight = "drinkRemoveHighlight";
 constexpr int32_t kTutorialDrinkAlways = 11;
-// The length of "drinkRemoveHighlight" in the screen file.
-constexpr float kDrinkFadeSeconds = 0.3f;
 // Badges pop in one after another, wobble forever and settle after a drop.
 constexpr float kBadgePopDelay = 0.5f;
 constexpr float kBadgePopStep = 0.1f;
@@ -90,12 +89,14 @@ constexpr float kHandReleaseAt = kHandPressAt + kHandCarrySeconds;
 constexpr float kHandFadeAt = kHandPressAt + 0.4f;
 constexpr float kHandDipDegrees = 10.0f;
 constexpr float kHandCarryRate = 2.0f;
+constexpr float kHandGoneSeconds = 0.4f;
 constexpr float kBadgeReturnSeconds = 0.5f;
 const Gantry::Vector2 kHandDip{-10.0f, 8.0f};
+// Where the hand starts from the source zone's position, in the zone's parent's space.
+const Gantry::Vector2 kHandStartOffset{156.0f, -47.0f};
 constexpr float kSlotPitch = 150.0f;
 constexpr float kPi = 3.14159265f;
 constexpr float kSliderDelay = 0.9f;
-constexpr float kFadeOutSeconds = 0.5f;
 constexpr float kZeroEnergyHintDelay = 0.05f;
 
 const Gantry::Colour kSlotHighlighted{254, 115, 97, 255};
@@ -180,12 +181,14 @@ void SetColour(Gantry::Component* c, const Gantry::Colour& colour) {
 }  // namespace
 
 AssignMusicians::AssignMusicians() : UIController(kScreenAssignMusicians) {
+    sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kScreen);
     for (auto& badge : badges_) badge = new SpriteNode();
     BandModel::GetInstance()->OnCurrencyChanged.AddListener(this, &AssignMusicians::OnBandModelChanged);
 }
 
 AssignMusicians::~AssignMusicians() {
     BandModel::GetInstance()->OnCurrencyChanged.RemoveListener(this, &AssignMusicians::OnBandModelChanged);
+    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
 std::unique_ptr<UIController> AssignMusicians::Create() {
@@ -241,6 +244,7 @@ void AssignMusicians::Build() {
 
 int AssignMusicians::OnOpened() {
     BandModel* model = BandModel::GetInstance();
+    sequence_->Clear();
     PopupSteps::SetEnabled(gRoot, true);
     PopupSteps::SetEnabled(gContainer, true);
     PopupSteps::StopAll(gRoot);
@@ -282,6 +286,7 @@ int AssignMusicians::OnOpened() {
     handTimer_ = Tutorial() == kTutorialWriting ? kHandStartTutorial : 0.0f;
     handCarrying_ = false;
     handElapsed_ = -1.0f;
+    handGoneElapsed_ = -1.0f;
     handHintsEnabled_ = true;
     SetupSlots(model->GetBand());
     zeroEnergyHintDismissals_ = 0;
@@ -367,9 +372,6 @@ void AssignMusicians::SetupSlots(const std::vector<MusicianHandle*>& band) {
             if (m != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), true);
         }
         SetAttributeLevels(i, m);
-        // An empty slot shows its silhouette alone: skill names over no levels said nothing.
-        if (Gantry::Component* attributes = RequireComponent(SlotPath(i, ".Attributes")))
-            attributes->SetEnabled(m != nullptr);
     }
     HighlightSlotAttributes();
 }
@@ -472,9 +474,8 @@ void AssignMusicians::HighlightSlotBackground(int index) {
         Gantry::Component* background = RequireComponent(SlotPath(i, ".Background"));
         if (background == nullptr) continue;
         SetColour(background, i == index ? kSlotHighlighted : kSlotPlain);
-        // Members stand on every other column; an empty slot keeps its column
-        // under its silhouette, or nothing would show a slot is there.
-        background->SetEnabled(i == index || i % 2 == 0 || MusicianAt(i) == nullptr);
+        // Every other column is shaded; the highlighted one always shows.
+        background->SetEnabled(i == index || i % 2 == 0);
     }
 }
 
@@ -552,7 +553,7 @@ void AssignMusicians::OnTouchDown(const Gantry::Vector2& point) {
     if (picked_ >= 0) {
         if (picked_ == handSource_) {
             handCarrying_ = false;
-            handPressed_ = true;
+            handFollowStopped_ = true;
         }
         if (SceneNode* badge = BadgeAt(picked_)) badge->StopActionByTag(kTagBadgeSettle);
         const uint32_t job = slotJobs_[picked_];
@@ -572,13 +573,8 @@ void AssignMusicians::OnTouchMoved(const Gantry::Vector2& point) {
     if (!dragging_) {
         dragging_ = true;
         handHintsEnabled_ = false;
-        // The player's own drag ends the demonstration: the hand goes
-        // rather than stay frozen over the slots.
-        if (handElapsed_ >= 0.0f) {
-            handElapsed_ = -1.0f;
-            handCarrying_ = false;
-            PopupSteps::SetEnabled(gPointingHand, false);
-        }
+        // The badge in the player's hand no longer follows the demonstration.
+        if (picked_ == handSource_) handFollowStopped_ = true;
         if (Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone")))
             zone->SetProperty<int32_t>("layer", 1);
     }
@@ -667,16 +663,38 @@ void AssignMusicians::OnNextPressed() {
     handHintsEnabled_ = false;
     committed_ = true;
     zeroEnergyMusicians_.clear();
-    ScheduleControllerCall(this, ControllerCall(this, &AssignMusicians::OnHideSlider), kSliderDelay, 0);
+    // The hub's slider goes, the screen fades out and closes once the fade
+    // has played to its end.
+    sequence_->Clear();
+    const size_t hide = QueueCallback(&AssignMusicians::HideHubSlider);
+    sequence_->GetAction(hide).delay = kSliderDelay;
+    QueuePlay(gRoot, "fadeOutContinue", true);
+    QueueCallback(&AssignMusicians::CloseAfterFadeOut);
+    sequence_->Start();
 }
 
-void AssignMusicians::OnHideSlider(intptr_t) {
+size_t AssignMusicians::QueueCallback(void (AssignMusicians::*method)()) {
+    const size_t i = sequence_->AddAction(UISequenceActionType::Callback);
+    sequence_->GetAction(i).callback = Gantry::Delegate0<void>(this, method);
+    sequence_->GetAction(i).guard = ControllerCallGuard(this);
+    return i;
+}
+
+void AssignMusicians::QueuePlay(ComponentPath& path, const char* animation, bool untilEnded) {
+    const size_t i = sequence_->AddAction(UISequenceActionType::PlayAnimation);
+    UISequenceAction& action = sequence_->GetAction(i);
+    action.SetComponent(path.Resolve());
+    action.name = animation;
+    action.time = untilEnded ? UISequenceAction::kUntilEnded : 0.0f;
+}
+
+void AssignMusicians::HideHubSlider() {
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().HideMenuSlider();
-    PopupSteps::Play(gRoot, "fadeOutContinue");
-    ScheduleControllerCall(this, ControllerCall(this, &AssignMusicians::OnFadedOut), kFadeOutSeconds, 0);
 }
 
-void AssignMusicians::OnFadedOut(intptr_t) { Close(); }
+void AssignMusicians::CloseAfterFadeOut() {
+    Close();
+}
 
 void AssignMusicians::ResetSelection() { OnNextPressed(); }
 
@@ -690,7 +708,9 @@ bool AssignMusicians::Close() {
         if (step != nullptr) AnalyticsReporter::GetInstance().TrackTutorialStep(step);
     }
     handElapsed_ = -1.0f;
+    handGoneElapsed_ = -1.0f;
     handCarrying_ = false;
+    sequence_->Clear();
     // The badges wobble forever: their actions go with the screen.
     for (int i = 0; i < kSlotCount; ++i)
         if (SceneNode* badge = BadgeAt(i)) badge->StopAllActions();
@@ -788,6 +808,8 @@ void AssignMusicians::OnDrinkButtonPressed(ComponentButtonPush*) {
         return;
     }
     if (BandModel::GetInstance()->GetStat("energy_drinks") >= 1) {
+        // A hide still under way is dropped with the queue: the targets stay.
+        sequence_->Clear();
         drinkTargetsHiding_ = false;
         PopupSteps::SetEnabled(gDrinkPanel, true);
         PopupSteps::Play(gRoot, kDrinkHighlight);
@@ -803,11 +825,13 @@ void AssignMusicians::OnDrinkBackdropTouched(Gantry::Component*, const Gantry::V
 
 void AssignMusicians::HideDrinkTargets() {
     drinkTargetsHiding_ = true;
-    PopupSteps::Play(gRoot, kDrinkRemoveHighlight);
-    ScheduleControllerCall(this, ControllerCall(this, &AssignMusicians::OnDrinkTargetsFaded), kDrinkFadeSeconds, 0);
+    sequence_->Clear();
+    QueuePlay(gRoot, kDrinkRemoveHighlight, true);
+    QueueCallback(&AssignMusicians::OnDrinkTargetsFaded);
+    sequence_->Start();
 }
 
-void AssignMusicians::OnDrinkTargetsFaded(intptr_t) {
+void AssignMusicians::OnDrinkTargetsFaded() {
     // A highlight shown again before the fade ended keeps the panel.
     if (!drinkTargetsHiding_) return;
     drinkTargetsHiding_ = false;
@@ -855,6 +879,7 @@ void AssignMusicians::Update(float dt) {
         PlayHandHint();
         handTimer_ = 0.0f;
     }
+    UpdateHandGone(dt);
     if (handElapsed_ < 0.0f) return;
     const float before = handElapsed_;
     handElapsed_ += dt;
@@ -870,17 +895,19 @@ void AssignMusicians::Update(float dt) {
 
 void AssignMusicians::PlayHandHint() {
     handElapsed_ = 0.0f;
-    handPressed_ = false;
-    // The hand's tip (its lower left corner, where it presses) starts on
-    // the middle of the source badge, in the hand's own parent's space.
+    handGoneElapsed_ = -1.0f;
+    handFollowStopped_ = false;
+    // The hand starts beside the source zone: the zone's place in its own
+    // parent, moved by the start offset, brought into the hand's parent.
     auto* zone = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")));
+    auto* zoneParent = zone != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(zone->GetParent()) : nullptr;
     auto* hand = gPointingHand.ResolveVisual();
     auto* handParent = hand != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(hand->GetParent()) : nullptr;
-    if (zone != nullptr && handParent != nullptr) {
-        const Gantry::UIRect badge = zone->GetWorldBounds();
-        const Gantry::Vector2 tip =
-            handParent->WorldToLocal(Gantry::Vector2{(badge.x0 + badge.x1) * 0.5f, (badge.y0 + badge.y1) * 0.5f});
-        handStart_ = Gantry::Vector2{tip.x, tip.y - hand->GetHeight()};
+    if (zone != nullptr && zoneParent != nullptr && handParent != nullptr) {
+        const Gantry::Vector3 at = zone->GetPosition();
+        const Gantry::Vector2 world =
+            zoneParent->LocalToWorld(Gantry::Vector2{at.x + kHandStartOffset.x, at.y + kHandStartOffset.y});
+        handStart_ = handParent->WorldToLocal(world);
     }
     PopupSteps::SetEnabled(gPointingHand, true);
     PoseHand(0.0f);
@@ -912,7 +939,7 @@ void AssignMusicians::PoseHand(float t) {
     if (!handCarrying_) return;
     // The badge rides under the hand, and the slot under its tip lights up.
     Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone"));
-    if (SceneNode* badge = BadgeAt(handSource_); badge != nullptr && zone != nullptr) {
+    if (SceneNode* badge = BadgeAt(handSource_); badge != nullptr && zone != nullptr && !handFollowStopped_) {
         const Gantry::Vector2 pressed = HandPositionAt(kHandPressAt), scale = ScaleOf(zone);
         badge->SetPosition({(p.x - pressed.x) / scale.x, (p.y - pressed.y) / scale.y});
     }
@@ -921,11 +948,30 @@ void AssignMusicians::PoseHand(float t) {
     if (under >= 0) HighlightSlotBackground(under);
 }
 
+// The player took a badge before the hand pressed: the hand stops where it
+// is and fades out.
+void AssignMusicians::UpdateHandGone(float dt) {
+    if (handGoneElapsed_ < 0.0f) return;
+    auto* hand = gPointingHand.ResolveVisual();
+    handGoneElapsed_ += dt;
+    const float left = std::clamp(1.0f - handGoneElapsed_ / kHandGoneSeconds, 0.0f, 1.0f);
+    if (hand != nullptr) {
+        Gantry::Colour colour = hand->GetColour();
+        colour.a = static_cast<uint8_t>(static_cast<float>(handGoneFrom_) * left);
+        hand->SetColour(colour);
+    }
+    if (left > 0.0f) return;
+    handGoneElapsed_ = -1.0f;
+    PopupSteps::SetEnabled(gPointingHand, false);
+}
+
 void AssignMusicians::OnHandPressed() {
-    if (picked_ >= 0 || handPressed_) {
-        // The player took a badge meanwhile: the hand goes.
+    if (picked_ >= 0) {
+        handFollowStopped_ = true;
         handElapsed_ = -1.0f;
-        PopupSteps::SetEnabled(gPointingHand, false);
+        auto* hand = gPointingHand.ResolveVisual();
+        handGoneFrom_ = hand != nullptr ? hand->GetColour().a : 255;
+        handGoneElapsed_ = 0.0f;
         return;
     }
     handCarrying_ = true;
@@ -936,25 +982,35 @@ void AssignMusicians::OnHandReleased() {
     if (!handCarrying_) return;
     handCarrying_ = false;
     HighlightSlotBackground(-1);
-    if (Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")))
-        zone->SetProperty<int32_t>("layer", -1);
+    Gantry::Component* sourceZone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone"));
     if (phase_ == kPhaseAssignWriters && Tutorial() == kTutorialWriting && handTarget_ != handSource_ &&
         handTarget_ < static_cast<int>(slotJobs_.size())) {
+        // The tutorial's writer moves as a player's drop on a free member:
+        // from where the hand left the badge into the target's zone.
         HighlightAllAttributes(MaskFromText("11111"));
+        Gantry::Component* targetZone = RequireComponent(SlotPath(handTarget_, ".InstrumentDragDropZone"));
+        SceneNode* held = BadgeAt(handSource_);
+        const Gantry::Vector2 heldAt = held != nullptr ? held->GetPosition() : Gantry::Vector2{0.0f, 0.0f};
+        const Gantry::Vector2 from = CentreOf(sourceZone), to = CentreOf(targetZone),
+                              ts = ScaleOf(targetZone);
+        const Gantry::Vector2 dropped{heldAt.x + (from.x - to.x) / ts.x, heldAt.y + (from.y - to.y) / ts.y};
         slotJobs_[handSource_] = 0;
         slotJobs_[handTarget_] = kJobWrite;
         PlaceBadge(handSource_, 0);
         PlaceBadge(handTarget_, kJobWrite);
+        if (sourceZone != nullptr) sourceZone->SetProperty<int32_t>("layer", -1);
+        SettleBadge(handTarget_, dropped);
         HighlightSlotAttributes();
         PlaySound(kSoundAssigned, -1);
         return;
     }
     // Only shown: the badge goes home.
-    Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone"));
     if (SceneNode* badge = BadgeAt(handSource_)) {
         badge->StopActionByTag(kTagBadgeSettle);
         badge->RunActionWithTag(
-            EaseIn::Create(MoveToAndSetLayer::Create(kBadgeReturnSeconds, Gantry::Vector2{0.0f, 0.0f}, zone), kHandCarryRate),
+            EaseIn::Create(
+                MoveToAndSetLayer::Create(kBadgeReturnSeconds, Gantry::Vector2{0.0f, 0.0f}, sourceZone),
+                kHandCarryRate),
             kTagBadgeSettle);
     }
 }

@@ -27,6 +27,8 @@ class Component;
 namespace Tunemoor {
 
 class ComponentButtonPush;
+class ComponentPath;
+class UISequence;
 class ComponentMusicianDragDropArea;
 class IDrinkActionStudio;
 class StudioScene;
@@ -104,14 +106,17 @@ private:
     void OnNextButton(ComponentButtonPush*);
     void OnContainerAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&);
     void OnShinesAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&);
-    void OnFadedOut(intptr_t);
-    void OnHideSlider(intptr_t);
+    // The Next button's queue on the screen's sequence.
+    void HideHubSlider();
+    void CloseAfterFadeOut();
+    size_t QueueCallback(void (AssignMusicians::*method)());
+    void QueuePlay(ComponentPath& path, const char* animation, bool untilEnded);
     void OnBandModelChanged(uint32_t mask, BandModel* model, intptr_t silent);
     void ShowNextZeroEnergyHintCall(intptr_t) { ShowNextZeroEnergyHint(); }
 
     // The drink targets over the slots.
     void OnDrinkBackdropTouched(Gantry::Component*, const Gantry::Vector2&, bool& handled);
-    void OnDrinkTargetsFaded(intptr_t);
+    void OnDrinkTargetsFaded();
     void HideDrinkTargets();
     void RefreshEnergyBars();
     IDrinkActionStudio* Studio();
@@ -144,11 +149,13 @@ private:
     Gantry::Vector2 HandPositionAt(float t) const;
     void PoseHand(float t);
     void OnHandPressed();
+    void UpdateHandGone(float dt);
     void OnHandReleased();
 
     MusicianHandle* MusicianAt(int slot) const;
     int32_t Tutorial() const;
 
+    UISequence* sequence_ = nullptr;
     std::map<uint32_t, int32_t> roleAttributes_;
     std::set<uint32_t> phaseJobs_;
     std::vector<uint32_t> slotJobs_;
@@ -164,7 +171,12 @@ private:
     float handTimer_ = 0.0f;
     // Seconds since the hand started, -1 while it is not running.
     float handElapsed_ = -1.0f;
-    bool handPressed_ = false;
+    // The player took the source badge: it no longer rides under the hand.
+    bool handFollowStopped_ = false;
+    // Seconds into the hand's fade-out after the player picked first, -1
+    // while none runs; the alpha it fades from.
+    float handGoneElapsed_ = -1.0f;
+    uint8_t handGoneFrom_ = 255;
     // Where the hand starts, in its parent's space.
     Gantry::Vector2 handStart_{0.0f, 0.0f};
     int32_t handSource_ = 0;

@@ -53,6 +53,14 @@ constexpr float kEnergyDrainSeconds = 0.9f;
 constexpr float kDrinkFullSeconds = 1.0f;
 constexpr float kDrinkDoneSeconds = 1.8f;
 constexpr float kShopResumeSeconds = 0.5f;
+// The stage's studio pictures drawn over the game layer, one per overlay sprite.
+constexpr int32_t kStageOverlaySprites = 4;
+// Where the solo's effects stand below the musician, and where they wait
+// off the stage while the store covers it.
+constexpr float kSoloMiddleY = -5.0f;
+constexpr float kSoloFogY = 50.0f;
+constexpr float kSoloMiddleAwayY = 995.0f;
+constexpr float kSoloFogAwayY = 1050.0f;
 constexpr float kMaxEnergy = 7.0f;
 constexpr int32_t kBarFullWidth = 285;
 
@@ -429,6 +437,30 @@ void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Asci
     }
 }
 
+// The stage under the store: its studio pictures and the musician drop to
+// the lowest layer and its effects go off the stage; back on resuming.
+void ChallengeScreen::SetStageUnderStore(bool under) {
+    const int32_t layer = under ? 0 : 1;
+    Gantry::Component* overlays = RequireComponent(ChallengeParts::Overlays);
+    for (int32_t k = 0; k < kStageOverlaySprites && overlays != nullptr; ++k)
+        if (Gantry::Component* sprite =
+                overlays->FindComponent(("ComponentGameLayerSprite" + std::to_string(k)).c_str()))
+            sprite->SetLayer(layer);
+    Gantry::Component* anchor = RequireComponent(ChallengeParts::MusicianAnchor);
+    if (anchor != nullptr) anchor->SetLayer(layer);
+    MainGameScreen* hub = Hub();
+    if (hub == nullptr || hub->GetSeams().effects == nullptr) return;
+    auto at = [anchor](float y) {
+        const Gantry::Vector2 p =
+            anchor != nullptr ? anchor->LocalToWorld({0.0f, y}) : Gantry::Vector2{0.0f, y};
+        return Gantry::Vector3{p.x, p.y, 0.0f};
+    };
+    IScreenEffects* effects = hub->GetSeams().effects;
+    effects->MoveEffect("soloMiddle", at(under ? kSoloMiddleAwayY : kSoloMiddleY));
+    effects->MoveEffect("soloFogBack", at(under ? kSoloFogAwayY : kSoloFogY));
+    effects->MoveEffect("soloFront", at(under ? kSoloFogAwayY : kSoloFogY));
+}
+
 void ChallengeScreen::OnChildOpening(UIController* child) {
     if (child == nullptr || child->GetScreenIdCode() != kScreenShop) return;
     if (rules_.IsActive()) {
@@ -437,6 +469,7 @@ void ChallengeScreen::OnChildOpening(UIController* child) {
         if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(0);
         gamePausedByShop_ = true;
         PopupSteps::SetInput(HubPaths::InspiradoButton, false);
+        SetStageUnderStore(true);
         return;
     }
     PopupSteps::Play(ChallengeParts::Root, "hide");
@@ -468,7 +501,9 @@ void ChallengeScreen::OnShopResume(intptr_t) {
     PopupSteps::SetInput(ChallengeParts::GameRoot, true);
     gamePausedByShop_ = false;
     PopupSteps::SetInput(HubPaths::InspiradoButton, true);
+    // The button the solo is fed from comes back over the stage with it.
     if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(1);
+    SetStageUnderStore(false);
 }
 
 void ChallengeScreen::OpenShopInspirado() {
@@ -583,9 +618,9 @@ void ChallengeScreen::StartSolo() {
         const Gantry::Vector2 p = anchor != nullptr ? anchor->LocalToWorld({x, y}) : Gantry::Vector2{x, y};
         return Gantry::Vector3{p.x, p.y, 0.0f};
     };
-    effects->StartEffect("soloMiddle", "soloMiddle", 2, at(0.0f, -5.0f), kEffectAgainstX);
-    effects->StartEffect("soloFogBack", "soloFogBack", 2, at(0.0f, 50.0f), kEffectAgainstX);
-    effects->StartEffect("soloFront", "soloFront", 3, at(0.0f, 50.0f), kEffectAgainstX);
+    effects->StartEffect("soloMiddle", "soloMiddle", 2, at(0.0f, kSoloMiddleY), kEffectAgainstX);
+    effects->StartEffect("soloFogBack", "soloFogBack", 2, at(0.0f, kSoloFogY), kEffectAgainstX);
+    effects->StartEffect("soloFront", "soloFront", 3, at(0.0f, kSoloFogY), kEffectAgainstX);
     for (const char* effect : {"soloFogBack", "soloFront", "soloMiddle"}) effects->SetEffectOption(effect, 1);
 }
 

@@ -144,6 +144,7 @@ private:
     void OnPointLanded(intptr_t kind);
     void OnBurstPoint(intptr_t);
     void OnShopResume(intptr_t);
+    void SetStageUnderStore(bool under);
     void OnIdleNudge() override;
     void OnSpawnPoint(SoloPointKind kind) override;
     void OnBonusBurst(int32_t count) override;

@@ -250,10 +250,18 @@ void StartScreen::Update(float dt) {
     if (onlineWait_ >= OnlineIdTimeout()) GiveUpWaitingForOnline();
 }
 
-// No online user id came in time: play goes on with the local slots, and a
-// short message says so rather than a grey button forever.
+// No online user id came in time: play goes on rather than a grey button
+// forever. The account's band kept on this device is played from that copy,
+// as the game does when the server does not answer: the local slots would
+// hide it behind three empty ones. Without one, play offers the local slots
+// and a short message says so.
 void StartScreen::GiveUpWaitingForOnline() {
     onlineReady_ = true;
+    if (PlayerCloudSync::HasSavedBand()) {
+        SaveBackends::PlayOnlineSaveFromLocalCopy();
+        FrontEnd::SetLive(PlayButton, true);
+        return;
+    }
     offlineFallback_ = true;
     SaveBackends::FallBackToLocal();
     FrontEnd::SetText(OfflineMessage, kOfflineMessageKey);

@@ -8,7 +8,10 @@ namespace Tunemoor {
 namespace {
 
 // Order matters: see the header. Rows after "SpecialWarning" give texts to
-// names that other screens post.
+// names that other screens post for the assistant to say: the deep link's
+// special item, the empty band name and the first international top ten.
+// "notenoughcash" has no row on purpose: a hire the cash cannot cover is
+// normally not offered, and the post is only a notification.
 const HintDefinition kHintTableHints[] = {
     {"BillyIntro", "Excited", nullptr, nullptr, 0, 0.0f},
     {"BillyIntroC", "Explaining", kTargetRecordButton, nullptr, 0, 0.0f},
@@ -34,9 +37,12 @@ const HintDefinition kHintTableHints[] = {
     {"FirstSalesDone", "Explaining", kTargetQuestsButton, nullptr, 0, 0.0f},
     {"StoreChallenge", "Explaining", kTargetStoreButton, nullptr, 1, 0.0f},
     {"StoreOpen", "Explaining", ".Shop.CenterAnchor.FloatingContainer@ButtonUpgrades", nullptr, 1, 0.0f},
-    {"StoreUpgradesOpen", "Explaining", ".Shop.CenterAnchor.FloatingContainer@BuyButtonTutorialTarget", nullptr, 1, 0.0f},
-    {"StorePurchase", "Explaining", ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton", nullptr, 1, 0.0f},
-    {"StoreBack", "Explaining", ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton", nullptr, 0, 0.0f},
+    {"StoreUpgradesOpen", "Explaining", ".Shop.CenterAnchor.FloatingContainer@BuyButtonTutorialTarget",
+     nullptr, 1, 0.0f},
+    {"StorePurchase", "Explaining", ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton", nullptr,
+     1, 0.0f},
+    {"StoreBack", "Explaining", ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton", nullptr, 0,
+     0.0f},
     {"StoreLeakerPurchased", "Explaining", kTargetQuestsButton, nullptr, 1, 0.0f},
     {"RechargeChallenge", "Teaching", nullptr, nullptr, 1, 0.0f},
     {"RechargeChallengeC", "tutorial_spa.png", kTargetGameLayer, nullptr, 0, 0.0f},
@@ -220,7 +226,6 @@ const HintDefinition kHintTableHints[] = {
     {"SpecialWarning", "explaining", nullptr, nullptr, 0, 0.0f},
     {"Item special", "excited", nullptr, nullptr, 0, 0.0f},
     {"newAccountNoBandName", "explaining", nullptr, nullptr, 0, 0.0f},
-    {"notenoughcash", "thinking", nullptr, nullptr, 0, 0.0f},
     {"internationalTopTenPeak", "excited", nullptr, nullptr, 0, 0.0f},
 };
 

@@ -8,11 +8,13 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/BarkTexts.h"
-#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/StudioSceneSeams.h"
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr int32_t kHubButtonsTutorialOver = 12;
 constexpr int32_t kTutorialRecordBlocked = 7;
 constexpr int32_t kTutorialStoreOpens = 9;
+constexpr int32_t kTutorialQuestsRestoreRoom = 9;
 constexpr uint32_t kVipLoungePromptBit = 0x2000000;
 // Where a flame sits over its button slot, and where it hides.
 const Gantry::Vector2 kFlameOffset{0.0f, 24.0f};
@@ -118,6 +121,9 @@ void HubButtons::OnQuestsButton(ComponentButtonPush* button) {
     LocalScriptServer::GetInstance()->SetStat("challenge_alert_played", 0);
     hub_.PushChild(quests);
     hub_.GetWidgets().ExtinguishButtonFlame(button);
+    // The tutorial's hint pointed at the quests button with the room held still.
+    if (tutorial == kTutorialQuestsRestoreRoom && hub_.GetSeams().studio != nullptr)
+        hub_.GetSeams().studio->RestoreInteraction();
 }
 
 void HubButtons::OnSoloButton(ComponentButtonPush*) {
@@ -125,7 +131,15 @@ void HubButtons::OnSoloButton(ComponentButtonPush*) {
 }
 
 void HubButtons::OnTrainingButton(ComponentButtonPush*) {
-    hub_.PushChild(hub_.GetChild(HubChild::Training));
+    // Training opens for the musician picked in the room, when the screen
+    // takes one; else it stays shut.
+    UIController* training = hub_.GetChild(HubChild::Training);
+    auto* launch = dynamic_cast<ITrainingLaunch*>(training);
+    IHubStudio* studio = hub_.GetSeams().studio;
+    if (launch == nullptr ||
+        !launch->SetMusician(studio != nullptr ? studio->GetSelectedMusician() : nullptr))
+        return;
+    hub_.PushChild(training);
 }
 
 void HubButtons::OnDrinksButton(ComponentButtonPush*) {

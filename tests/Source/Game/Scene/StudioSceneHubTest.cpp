@@ -55,6 +55,20 @@ TEST_F(StudioSceneTest, HidingTheSelectionMarkerShrinksFadesAndMovesItAway) {
     EXPECT_FALSE(scene->HasMenuMark());
 }
 
+// The hub's training button asks for the musician last tapped in the room;
+// one that has left the band is no longer the selection.
+TEST_F(StudioSceneTest, TheHubsSeamNamesTheTappedMusicianWhileItIsInTheRoom) {
+    IHubStudio& studio = *scene;
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    EXPECT_EQ(studio.GetSelectedMusician(), nullptr);
+    const Gantry::Vector2 at = WorldOf(h);
+    scene->OnPointerPressed(Touch(at.x, at.y - 60.0f));
+    scene->OnPointerReleased(Touch(at.x, at.y - 60.0f));
+    EXPECT_EQ(studio.GetSelectedMusician(), h);
+    scene->RemoveMusicianActor(h, nullptr);
+    EXPECT_EQ(studio.GetSelectedMusician(), nullptr);
+}
+
 // A trophy won on the charts joins the room through the hub's seam.
 TEST_F(StudioSceneTest, TheHubsSeamPutsAWonTrophyInTheRoom) {
     IHubStudio& studio = *scene;

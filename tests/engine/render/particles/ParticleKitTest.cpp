@@ -42,7 +42,8 @@ protected:
 TEST_F(OurKit, LoadsTheSampleEffects) {
     ParticleSystem system(64);
     ASSERT_TRUE(system.Load("particles/particles.ptc", ParticleLoadOptions()));
-    EXPECT_EQ(system.GetPrototypeCount(), 18u);  // twelve effects and the hub's six button flames
+    EXPECT_EQ(system.GetPrototypeCount(),
+              27u);  // every effect the screens start, the six button flames among them
     for (const char* name : {"confettiSlow", "confettiFast", "drinkExplossion", "soloMiddle", "soloFogBack",
                              "soloFront", "Fireworks4_2", "trainingLevelUp_Polish"}) {
         EXPECT_NE(system.CreateEmitter(AsciiString(name), 2, nullptr), nullptr) << name;

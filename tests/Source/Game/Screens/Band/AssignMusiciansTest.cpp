@@ -7,20 +7,21 @@
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Store/DrinkAction.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
-#include "Source/Game/Screens/HubScreens.h"
-#include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
-#include "Source/Game/Scene/Action.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -208,6 +209,31 @@ TEST_F(AssignMusiciansTest, NextFlashesTheCostOnJobHoldersAndClosingSendsTheJobs
     EXPECT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseWriting));
 }
 
+// Next: the hub's slider goes after 0.9 s, then the screen fades out and
+// closes when "fadeOutContinue" has played to its end, not after a set time.
+TEST_F(AssignMusiciansTest, NextClosesWhenTheFadeOutHasEnded) {
+    StartSong();
+    hub->GetWidgets().ShowMenuSlider(false);
+    Screen()->OnNextPressed();
+    float t = 0.0f, fadeEnded = -1.0f, closedAt = -1.0f;
+    bool fading = false;
+    for (; t < 3.0f && closedAt < 0.0f; t += 0.01f) {
+        Step(0.01f);
+        if (IsPlaying(".AssignMusicians", "fadeOutContinue"))
+            fading = true;
+        else if (fading && fadeEnded < 0.0f)
+            fadeEnded = t;
+        if (!Screen()->IsOpen()) closedAt = t;
+    }
+    ASSERT_TRUE(fading) << "the screen never faded out";
+    ASSERT_GT(fadeEnded, 0.0f);
+    ASSERT_GT(closedAt, 0.0f);
+    // 0.9 s, then the 0.3 s fade of the screen file, to within the queue's
+    // step per action.
+    EXPECT_NEAR(fadeEnded, 1.2f, 0.05f);
+    EXPECT_NEAR(closedAt, fadeEnded, 0.03f);
+}
+
 TEST_F(AssignMusiciansTest, TheHubsReturnAfterAReplyLeavesOnlyAnOpenScreen) {
     StartSong();
     hub->ReturnToHubAfterReply();
@@ -243,9 +269,10 @@ TEST_F(AssignMusiciansTest, TheHandDemonstratesEveryTenSecondsAndPutsTheBadgeBac
     EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
 }
 
-// The hand dips onto the badge, its tip (the lower left corner) pressing
+// The hand starts beside the source zone (its place plus (156, -47)), dips
+// onto the badge, its tip (the lower left corner of its picture) pressing
 // the badge of slot 0, carries it two slots to the right while fading, lets
-// go over slot 2, and the badge then goes home.
+// go over slot 2's badge place, and the badge then goes home.
 TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     StartSong();
     const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
@@ -262,27 +289,30 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     EXPECT_TRUE(picture->IsActive());
     EXPECT_NE(picture->GetTexture(), nullptr) << "the pointing hand has no picture";
     const Gantry::Vector3 pressed = handAt();
-    // The badge's middle, less the hand's height, then the dip.
-    EXPECT_FLOAT_EQ(pressed.x, 5.0f + 40.0f + 30.0f - 10.0f);
-    EXPECT_FLOAT_EQ(pressed.y, 60.0f + 105.0f + 30.0f - 64.0f + 8.0f);
-    // Where the hand's tip is on screen, from its place in its parent.
+    // Slot 0 at (5, 60) in the container, its zone at (40, 105) in the slot:
+    // the start, then the dip.
+    EXPECT_FLOAT_EQ(pressed.x, 5.0f + 40.0f + 156.0f - 10.0f);
+    EXPECT_FLOAT_EQ(pressed.y, 60.0f + 105.0f - 47.0f + 8.0f);
+    // Where the hand's tip is on screen: its picture's lower left corner.
     auto tipIn = [&](int slot) {
-        auto* parent = dynamic_cast<Gantry::ComponentVisual*>(Find(hand)->GetParent());
-        const Gantry::Vector2 tip = parent->LocalToWorld(Gantry::Vector2{handAt().x, handAt().y + 64.0f});
-        const Gantry::UIRect s = dynamic_cast<Gantry::ComponentVisual*>(Find(kSlots + std::to_string(slot)))->GetWorldBounds();
-        const float x = tip.x, y = tip.y;
-        return x >= std::min(s.x0, s.x1) && x <= std::max(s.x0, s.x1) && y >= std::min(s.y0, s.y1) &&
-               y <= std::max(s.y0, s.y1);
+        Gantry::Component* h = Find(hand);
+        const Gantry::UIRect b = h->GetLocalBounds();
+        const Gantry::Vector2 tip = h->LocalToWorld(Gantry::Vector2{b.x0, b.y1});
+        const Gantry::UIRect s =
+            Find(kSlots + std::to_string(slot) + ".InstrumentDragDropZone")->GetWorldBounds();
+        return tip.x >= std::min(s.x0, s.x1) && tip.x <= std::max(s.x0, s.x1) &&
+               tip.y >= std::min(s.y0, s.y1) && tip.y <= std::max(s.y0, s.y1);
     };
-    EXPECT_TRUE(tipIn(0)) << "the hand presses beside the badge";
+    EXPECT_TRUE(tipIn(0)) << "the hand presses on the badge";
     Step(0.5f);
     ASSERT_TRUE(Screen()->IsHandCarrying());
     EXPECT_GT(handAt().x, pressed.x);
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().x, handAt().x - pressed.x);
-    Step(0.5f);
+    Step(0.39f);  // the last frame of the carry (drawn where it stands)
+    EXPECT_TRUE(tipIn(2)) << "the hand lets go over the target's badge place";
+    Step(0.11f);
     EXPECT_FALSE(Screen()->IsHandRunning());
     EXPECT_FLOAT_EQ(handAt().x, pressed.x + 300.0f);
-    EXPECT_TRUE(tipIn(2)) << "the hand lets go beside the target slot";
     EXPECT_EQ(Find(hand)->FindProperty<Gantry::Colour>("colour")->GetValue().a, 0);
     EXPECT_FALSE(IsEnabled(hand));
     for (int i = 0; i < 40; ++i) {
@@ -293,10 +323,11 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().y, 0.0f);
 }
 
-// A drag of the player's own, begun while the hand carries a badge across,
-// takes the hand away at once: it does not stay frozen over the slots where
-// the drag cut it (the player's first drag also ends the demonstrations).
-TEST_F(AssignMusiciansTest, ThePlayersDragTakesTheDemonstratingHandAway) {
+// The player taking the carried badge: the badge stays in the player's
+// hand, the demonstrating hand goes on to its end and fades away rather than
+// stay frozen over the slots, and the player's first drag ends the
+// demonstrations.
+TEST_F(AssignMusiciansTest, ThePlayersDragTakesTheBadgeFromTheDemonstratingHand) {
     const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
     StartSong();
     Screen()->ShowHandHintNow();
@@ -305,9 +336,19 @@ TEST_F(AssignMusiciansTest, ThePlayersDragTakesTheDemonstratingHandAway) {
     ASSERT_TRUE(IsEnabled(hand));
     const int from = Screen()->GetHandSource();
     Screen()->OnTouchDown(ZoneCentre(from));
-    Screen()->OnTouchMoved(Screen()->GetSlotCentre(from + 1));
+    EXPECT_FALSE(Screen()->IsHandCarrying());
+    const Gantry::Vector2 to = Screen()->GetSlotCentre(from + 1);
+    Screen()->OnTouchMoved(to);
+    SceneNode* badge = dynamic_cast<ComponentMusicianDragDropArea*>(
+                           Find(kSlots + std::to_string(from) + ".InstrumentDragDropZone"))
+                           ->GetNode();
+    ASSERT_NE(badge, nullptr);
+    const Gantry::Vector2 held = badge->GetPosition();
+    Step(0.3f);
+    EXPECT_FLOAT_EQ(badge->GetPosition().x, held.x) << "the badge left the player's finger for the hand";
+    Step(0.4f);
     EXPECT_FALSE(Screen()->IsHandRunning());
-    EXPECT_FALSE(IsEnabled(hand)) << "the hand stays where the drag cut it";
+    EXPECT_FALSE(IsEnabled(hand)) << "the hand stays where the drag found it";
     Screen()->OnTouchMoved(Screen()->GetSlotCentre(from));
     Screen()->OnTouchUp(Screen()->GetSlotCentre(from));
     Step(12.0f);
@@ -410,8 +451,12 @@ TEST_F(AssignMusiciansTest, EveryLevelStandsInItsSlotOnAPlateBesideItsSkillsName
             EXPECT_NE(plate->GetTexture(), nullptr) << "the plate draws nothing";
         }
     }
-    // An empty slot shows no skill names over levels it does not have.
-    for (size_t i = BandSize(); i < 6; ++i) EXPECT_FALSE(IsEnabled(kSlots + std::to_string(i) + ".Attributes")) << i;
+    // An empty slot keeps its skill names, with no levels beside them.
+    for (size_t i = BandSize(); i < 6; ++i) {
+        const std::string row = kSlots + std::to_string(i) + ".Attributes.";
+        EXPECT_TRUE(IsEnabled(kSlots + std::to_string(i) + ".Attributes")) << i;
+        for (const char* skill : skills) EXPECT_EQ(Text(row + skill + ".Text"), "") << i << " " << skill;
+    }
 }
 
 TEST_F(AssignMusiciansTest, MembersShowTheirPortraitAndEmptySlotsTheSilhouette) {
@@ -426,8 +471,8 @@ TEST_F(AssignMusiciansTest, MembersShowTheirPortraitAndEmptySlotsTheSilhouette) 
         auto* picture = dynamic_cast<Gantry::ComponentTexture*>(Find(slot + "@Image.Muso"));
         ASSERT_NE(picture, nullptr);
         if (empty) EXPECT_NE(picture->GetTexture(), nullptr) << "the silhouette draws nothing";
-        // Members stand on every other column; an empty slot keeps its column.
-        EXPECT_EQ(IsEnabled(slot + ".Background"), empty || i % 2 == 0);
+        // Every other column is shaded, whoever stands there.
+        EXPECT_EQ(IsEnabled(slot + ".Background"), i % 2 == 0);
     }
 }
 
@@ -570,6 +615,48 @@ TEST_F(AssignTutorialTest, TheHandMovesTheWriteJobToTheBestWriterAfter22AndAHalf
     EXPECT_EQ(Screen()->GetSlotJobs()[best], AssignMusicians::kJobWrite);
     EXPECT_EQ(Screen()->GetSlotJobs()[worst], 0u);
     EXPECT_EQ(audio.CountSound(kSoundAssigned), 1);
+}
+
+// The tutorial's writer goes into the best writer's slot as a player's drop
+// would: a new badge settling into the zone over 0.2 s with a back-out ease.
+TEST_F(AssignTutorialTest, TheAssignedWriteBadgeSettlesIntoItsNewSlot) {
+    OpenInTutorial();
+    ASSERT_NE(worst, best);
+    Screen()->ShowHandHintNow();
+    for (int i = 0; i < 200 && Screen()->GetSlotJobs()[best] != AssignMusicians::kJobWrite; ++i) Step();
+    ASSERT_EQ(Screen()->GetSlotJobs()[best], AssignMusicians::kJobWrite);
+    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(
+        Find(kSlots + std::to_string(best) + ".InstrumentDragDropZone"));
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->GetNode(), nullptr);
+    Action* settle = zone->GetNode()->GetActionByTag(11112);
+    ASSERT_NE(settle, nullptr) << "the badge appeared in place instead of moving there";
+    auto* ease = dynamic_cast<EaseBackOut*>(settle);
+    ASSERT_NE(ease, nullptr);
+    EXPECT_FLOAT_EQ(ease->GetDuration(), 0.2f);
+    auto* source = Find(kSlots + std::to_string(worst) + ".InstrumentDragDropZone");
+    EXPECT_EQ(source->FindProperty<int32_t>("layer")->GetValue(), -1);
+}
+
+// Picked before the hand pressed, the badge stays the player's: the hand
+// stops and fades out over 0.4 s.
+TEST_F(AssignTutorialTest, APickBeforeThePressFadesTheHandOut) {
+    const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
+    OpenInTutorial();
+    Screen()->ShowHandHintNow();
+    Step(0.1f);
+    ASSERT_TRUE(Screen()->IsHandRunning());
+    Screen()->OnTouchDown(ZoneCentre(worst));
+    Step(0.3f);  // the press comes
+    EXPECT_FALSE(Screen()->IsHandCarrying());
+    ASSERT_TRUE(IsEnabled(hand));
+    const Gantry::Vector3 stopped = Find(hand)->FindProperty<Gantry::Vector3>("position")->GetValue();
+    Step(0.2f);
+    EXPECT_NEAR(Find(hand)->FindProperty<Gantry::Colour>("colour")->GetValue().a, 127, 8);
+    EXPECT_EQ(Find(hand)->FindProperty<Gantry::Vector3>("position")->GetValue().x, stopped.x)
+        << "the hand went on";
+    Step(0.25f);
+    EXPECT_FALSE(IsEnabled(hand));
 }
 
 TEST_F(AssignTutorialTest, APickCancelsTheDemonstration) {

@@ -311,6 +311,57 @@ TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTappe
     EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
 }
 
+// Under the store the stage steps down: its studio pictures and the
+// musician's anchor drop to layer 0 and the solo's effects go off the stage;
+// half a second after the store closes all comes back.
+TEST_F(ChallengeScreenTest, TheStoreTakesTheStageDownAndResumingPutsItBack) {
+    const std::string stage = "ChallengeGameScreen.SoloGameScreen";
+    const std::string anchorPath = stage + ".MusicianAnchor";
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
+    challenge->StartSolo();
+    Frames(10);
+    auto layers = [&] {
+        std::vector<int32_t> out;
+        for (int k = 0; k < 4; ++k)
+            out.push_back(Find(stage + ".Overlays.ComponentGameLayerSprite" + std::to_string(k))->GetLayer());
+        out.push_back(Find(anchorPath)->GetLayer());
+        return out;
+    };
+    const std::vector<int32_t> up(5, 1), down(5, 0);
+    EXPECT_EQ(layers(), up);
+    auto anchorAt = [&](float y) {
+        const Gantry::Vector2 p = Find(anchorPath)->LocalToWorld({0.0f, y});
+        return p;
+    };
+    auto expectAt = [&](const char* effect, float y) {
+        ASSERT_EQ(effects.movedTo.count(effect), 1u) << effect;
+        EXPECT_FLOAT_EQ(effects.movedTo[effect].x, anchorAt(y).x) << effect;
+        EXPECT_FLOAT_EQ(effects.movedTo[effect].y, anchorAt(y).y) << effect;
+    };
+
+    challenge->OpenShopInspirado();
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    ASSERT_TRUE(shop->IsOpen());
+    EXPECT_EQ(layers(), down);
+    expectAt("soloMiddle", 995.0f);
+    expectAt("soloFogBack", 1050.0f);
+    expectAt("soloFront", 1050.0f);
+
+    shop->Close();
+    for (int i = 0; i < kStepCap && shop->IsOpen(); ++i) Step();
+    ASSERT_FALSE(shop->IsOpen());
+    Frames(25);
+    EXPECT_EQ(layers(), down) << "the stage comes back with the game, half a second later";
+    Frames(10);
+    ASSERT_FALSE(challenge->IsSoloPausedByShop());
+    EXPECT_EQ(layers(), up);
+    expectAt("soloMiddle", -5.0f);
+    expectAt("soloFogBack", 50.0f);
+    expectAt("soloFront", 50.0f);
+}
+
 // The taps a solo has spent stay off the inspirado counter while the store
 // holds the solo: a delayed update falling due then shows the spendable
 // inspirado less those taps, and only then.

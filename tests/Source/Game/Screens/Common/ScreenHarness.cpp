@@ -28,6 +28,8 @@
 #include "engine/platform/Keyboard.h"
 #include "engine/platform/PlatformHelpers.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/particlekit/PtcFormat.h"
+#include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -72,6 +74,22 @@ int RecordingAudio::CountSound(int32_t id) const {
     int n = 0;
     for (const SoundCall& s : sounds) n += s.id == id ? 1 : 0;
     return n;
+}
+
+const std::set<std::string>& ShippedEffectNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        Gantry::File file(Gantry::ParticleEffectManager::kEffectsFile);
+        Gantry::PtcFile effects;
+        std::string why;
+        if (!file.ReadAll() || !Gantry::ReadPtc(file.GetData(), file.GetSize(), &effects, &why)) {
+            ADD_FAILURE() << "the bundle's effects file does not read: " << why;
+            return out;
+        }
+        for (const Gantry::PtcEmitter& e : effects.emitters) out.insert(e.name);
+        return out;
+    }();
+    return names;
 }
 
 int RecordingEffects::Count(const std::string& what) const {

@@ -9,8 +9,11 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
@@ -74,20 +77,29 @@ struct EffectCall {
     Gantry::Vector2 direction{};
 };
 
+// The effect names of the bundle's compiled effects file, read once through
+// the mounted bundle as the game's particle manager reads it.
+const std::set<std::string>& ShippedEffectNames();
+
 class RecordingEffects : public IScreenEffects {
 public:
+    // Every effect a screen starts must be one the shipped effects file
+    // defines: the game's manager starts nothing for an unknown name.
     void StartEffect(const char* effect, const char* instance, int32_t layer, const Gantry::Vector3& p,
                      const Gantry::Vector2& direction) override {
+        EXPECT_EQ(ShippedEffectNames().count(effect), 1u) << effect << " is not in the shipped effects file";
         calls.push_back({std::string("start ") + effect, instance, layer, p, direction});
     }
     void StopEffect(const char* instance) override { calls.push_back({"stop", instance, 0, {}}); }
     void SetEffectOption(const char* instance, int32_t option) override {
         calls.push_back({"option " + std::to_string(option), instance, 0, {}});
     }
-    void MoveEffect(const char*, const Gantry::Vector3&) override {}
+    // Moves come every frame: only the last place of each instance is kept.
+    void MoveEffect(const char* instance, const Gantry::Vector3& p) override { movedTo[instance] = p; }
     int Count(const std::string& what) const;
 
     std::vector<EffectCall> calls;
+    std::map<std::string, Gantry::Vector3> movedTo;
 };
 
 // A studio room for the menu that does nothing; fakes take what they record.
@@ -114,10 +126,12 @@ public:
     void ShowLowEnergyHint() override {}
     void PickHintMusician() override {}
     SceneNode* FindRoomNode(const char*) override { return nullptr; }
+    MusicianHandle* GetSelectedMusician() const override { return selected; }
     void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
         questPrompts.push_back(quest + ":" + (musician != nullptr ? musician->name : "(idle)"));
     }
 
+    MusicianHandle* selected = nullptr;
     int cancels = 0, markerHides = 0, interactionRestores = 0;
     std::vector<std::string> questPrompts;
     bool menuMark = false, assigning = false;

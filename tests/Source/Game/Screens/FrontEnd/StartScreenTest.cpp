@@ -173,6 +173,29 @@ TEST_F(StartScreenTest, OnlineIdTimeOutOffersTheLocalSlotsWithAMessage) {
     EXPECT_EQ(host.pending, "tunemoor2.xml");
 }
 
+// An account whose band is kept on this device is not hidden by the
+// time-out: play goes to that band (read from its local copy), not to the
+// local slots.
+TEST_F(StartScreenTest, OnlineIdTimeOutPlaysTheAccountsBandKeptOnThisDevice) {
+    SetBackends("orbwire", "orbwire");
+    cloud.user.values.erase("owid");
+    cloud.user.guest = false;
+    cloud.Doc("save").SetInt("version", 1);
+    cloud.Doc("save2").SetString("bandname", "Kept Band");
+    StartHub();
+    ASSERT_FALSE(PlayIsLive());
+    for (int i = 0; i < 21 * 10; ++i) Step(0.1f);
+    EXPECT_TRUE(PlayIsLive());
+    EXPECT_FALSE(Start().IsOfflineFallback());
+    EXPECT_FALSE(IsEnabled(".StartScreen.StartScreenPanel@OfflineMessage"));
+    EXPECT_EQ(SaveBackends::LoadBackend(), "orbwire");
+    EXPECT_TRUE(SaveBackends::IsOnlineSaveFromLocalCopy());
+
+    Press(kPlay);
+    EXPECT_FALSE(Start().GetProfiles().IsShown());
+    EXPECT_EQ(host.pending, "tunemoor0.xml");
+}
+
 TEST_F(StartScreenTest, DeletingASlotThroughBothConfirmationsRemovesItsFile) {
     WriteSlot(2, "Second Band");
     server->LoadGame("");  // nothing loaded from slot 2

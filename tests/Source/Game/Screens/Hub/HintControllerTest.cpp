@@ -42,8 +42,8 @@ int32_t TouchLayer() {
 // ---- the table ----
 
 TEST(HintTable, KeepsTheOrderThatNumbersAndChainsHints) {
-    // 208 rows, then the names other screens post without a row of their own.
-    ASSERT_EQ(GetHintCount(), 212u);
+    // 208 rows, then three names other screens post for the assistant to say.
+    ASSERT_EQ(GetHintCount(), 211u);
     EXPECT_STREQ(GetHint(207).name, "SpecialWarning");
     EXPECT_STREQ(GetHint(208).name, "Item special");
     EXPECT_STREQ(GetHint(kAnalyticsHintRows - 1).name, "OpenStudioCC");
@@ -171,11 +171,14 @@ TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
     EXPECT_EQ(controller->GetQueueLength(), 3);
     Post("noSuchHint");
     EXPECT_EQ(controller->GetQueueLength(), 3);
-    // Names other screens post have rows of their own now.
+    // Names other screens post for the assistant to say have rows of their
+    // own; the band manager's "notenoughcash" is a notification only.
     controller->ClearQueue();
-    for (const char* name : {"Item special", "newAccountNoBandName", "notenoughcash", "internationalTopTenPeak"})
-        Post(name);
-    EXPECT_EQ(controller->GetQueueLength(), 4);
+    for (const char* name : {"Item special", "newAccountNoBandName", "internationalTopTenPeak"}) Post(name);
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    Post("notenoughcash");
+    EXPECT_EQ(controller->GetQueueLength(), 3);
+    EXPECT_EQ(FindHint("notenoughcash"), nullptr);
 }
 
 TEST_F(Hints, APopupEmptiedWhileItWaitedClosesAndLeavesTheModelRunning) {

@@ -2,12 +2,13 @@
 // deep link's "Item special" hint.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -53,6 +54,35 @@ TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
         hub->ResetHub();
         StepFrames(2);
     }
+}
+
+// At tutorial step 9 the hint that sent the player to the quests held the
+// room still: opening the quests gives it back.
+TEST_F(HubButtonsTest, TheQuestsAtTutorialStepNineGiveTheRoomBack) {
+    for (int32_t step : {8, 9, 10}) {
+        SCOPED_TRACE(step);
+        server->SetStat("tutorial", step);
+        const int before = studio.interactionRestores;
+        hub->GetButtons().OnQuestsButton(nullptr);
+        EXPECT_TRUE(Child(HubChild::Quests)->IsOpen());
+        EXPECT_EQ(studio.interactionRestores - before, step == 9 ? 1 : 0);
+        hub->ResetHub();
+        StepFrames(2);
+    }
+}
+
+// The training button opens training on the musician picked in the room.
+TEST_F(HubButtonsTest, TheTrainingButtonOpensForTheMusicianSelectedInTheRoom) {
+    server->SetStat("tutorial", 13);
+    for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
+    ASSERT_GE(model->GetBand().size(), 3u);
+    MusicianHandle* picked = model->GetBand()[2];
+    studio.selected = picked;
+    hub->GetButtons().OnTrainingButton(nullptr);
+    auto* training = dynamic_cast<TrainingScreen*>(Child(HubChild::Training));
+    ASSERT_NE(training, nullptr);
+    ASSERT_TRUE(training->IsOpen());
+    EXPECT_EQ(training->GetMusician(), picked);
 }
 
 TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) {

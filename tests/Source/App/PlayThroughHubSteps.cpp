@@ -841,6 +841,7 @@ void GamePlayThrough::MenuSlider() {
                                 "the information screen"));
         EXPECT_EQ(info->GetPage(), shortcut.page);
         ASSERT_TRUE(sliderShut());
+        KeepShot("look_info_page_" + std::to_string(shortcut.page));
         ASSERT_TRUE(TapComponent(kInfoBack));
         ASSERT_TRUE(
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));

@@ -236,17 +236,22 @@ void SongCharts::Build() {
             const bool mine = i == kPooledRows;
             const std::string id = mine ? "my_song" : "component_" + std::to_string(i);
             row->SetId(id.c_str());
+            if (!mine) {
+                row->SetEnabled(true);
+                row->SetProperty<Gantry::Vector3>("scale", {kRowScale, kRowScale, kRowScale});
+            }
             anchor->AddChild(row);
+            // Rows hidden below the chart's end still carry their texts.
+            for (const char* text : {"@Title", "@BandName", "Icon.ChartPosLabel"})
+                if (auto* label = dynamic_cast<Gantry::ComponentText*>(Part(row, text))) label->RebuildText();
             if (Gantry::Component* shadow = Part(row, "Shadow")) shadow->SetEnabled(mine);
             if (mine) {
                 const Gantry::Vector3 at = PositionOf(row);
                 auto* height = anchor->FindProperty<float>("height");
                 SetPosition(row, {at.x, height != nullptr ? height->GetValue() * 0.5f : 0.0f, at.z});
-                SongChartsSetColour(row, kMyRowTint);
-            } else {
-                row->SetProperty<Gantry::Vector3>("scale", {kRowScale, kRowScale, kRowScale});
+                row->SetEnabled(true);
+                row->SetProperty<Gantry::Colour>("boxColor", kMyRowTint);
             }
-            row->SetEnabled(true);
             row->FinishLoading();
             if (mine) {
                 myRow_.row.Set(row);
@@ -475,7 +480,6 @@ void SongCharts::Update(float dt) {
                 view.position = -1;
                 if (row != nullptr) row->SetEnabled(false);
             }
-            PlaceRow(view, view.slot);
             rows_.splice(rows_.begin(), rows_, it);
         }
         it = next;

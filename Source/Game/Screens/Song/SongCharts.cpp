@@ -58,10 +58,6 @@ constexpr float kRowEntryX = 1480.0f;
 constexpr float kRowRestX = 480.0f;
 constexpr size_t kTitleLimit = 24;
 constexpr size_t kTitleKept = 22;
-// A row's title is written at the row's size and made smaller, down to the
-// least size, until it fits its box: the player's row is drawn larger.
-constexpr float kRowTitleFontSize = 20.0f;
-constexpr float kRowTitleLeastFontSize = 10.0f;
 
 constexpr int32_t kSoundShuffle = 3;
 constexpr int32_t kSoundClose = 4;
@@ -140,23 +136,6 @@ void SetFrame(Gantry::Component* c, const std::string& frame) {
     if (c == nullptr) return;
     c->SetProperty<Gantry::AsciiString>("frameName", Gantry::AsciiString(frame.c_str()));
     PopupSteps::ShowSpriteFrame(c, frame);
-}
-
-float LaidOutWidth(Gantry::ComponentText* text) {
-    text->UpdateLayout(0.0f);
-    const Gantry::UIRect& bounds = text->GetTextBounds();
-    return bounds.x1 - bounds.x0;
-}
-
-void FitRowTitle(Gantry::Component* c) {
-    auto* text = dynamic_cast<Gantry::ComponentText*>(c);
-    if (text == nullptr) return;
-    float size = kRowTitleFontSize;
-    text->SetProperty<float>("fontSize", size);
-    while (size > kRowTitleLeastFontSize && LaidOutWidth(text) > text->GetWidth()) {
-        size -= 1.0f;
-        text->SetProperty<float>("fontSize", size);
-    }
 }
 
 Gantry::Vector3 PositionOf(Gantry::Component* c) {
@@ -290,7 +269,6 @@ void SongCharts::SetRow(RowView& view, int32_t p, const std::vector<ChartRow>& e
     const char* word = e.isPlayer ? StyleFor(type).word : kOtherStyle.word;
     SetFrame(Part(row, "@Background"), std::string("charts_songtitle_bucket_") + word + ".png");
     SongChartsSetText(Part(row, "@Title"), RowTitle(e.name));
-    FitRowTitle(Part(row, "@Title"));
     SongChartsSetText(Part(row, "@BandName"), e.band);
     SongChartsSetText(Part(row, "Icon.ChartPosLabel"), position);
 }

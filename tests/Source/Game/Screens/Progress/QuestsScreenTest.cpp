@@ -590,6 +590,32 @@ TEST_F(QuestsFlowTest, StarsShowTheScoreWithinItsRankAndTheTitles) {
 // Slots 0 and 2 complete at a score of 10: slot 0 is collected (star 4),
 // slot 2 follows without the list, its collection makes 12 (star 5) and the
 // rank-up, and only then the list comes back.
+// A second collection in one opening queues its row after the first's: a
+// second after it, where the first row waited half a second.
+TEST_F(QuestsFlowTest, ASecondCollectionsRowWaitsASecondAfterTheFirst) {
+    QuestRecord first = OwnedQuest("challenge_test_a", owner_, 0, 0);
+    QuestRecord second = OwnedQuest("challenge_test_b", owner_, 0, 0);
+    server->SetStat("quest_test_goal", 1);
+    Slots()[0] = &first;
+    Slots()[1] = nullptr;
+    Slots()[2] = &second;
+    SetScore(7);  // no rank-up on the way
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), 0);
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kQuestsNext); }));
+    Quests().OnNextPressed(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() == 2 && IsEnabled(kQuestsNext); }));
+    Quests().OnNextPressed(nullptr);
+    UISequence& list = Quests().GetListSequence();
+    ASSERT_TRUE(StepUntil([&] { return list.GetActionCount() == 2; }));
+    EXPECT_FALSE(list.IsRunning()) << "the rows slide in under the reward page";
+    EXPECT_FLOAT_EQ(list.GetAction(0).delay, 0.5f);
+    EXPECT_FLOAT_EQ(list.GetAction(1).delay, 1.0f);
+    EXPECT_EQ(list.GetAction(1).time, UISequenceAction::kUntilEnded);
+    EXPECT_EQ(list.GetAction(0).component.Get(), Find(kQuestPanel + "0"));
+    EXPECT_EQ(list.GetAction(1).component.Get(), Find(kQuestPanel + "2"));
+}
+
 TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList) {
     QuestRecord first = OwnedQuest("challenge_test_a", owner_, 40, 0);
     QuestRecord second = OwnedQuest("challenge_test_b", owner_, 0, 2);

@@ -116,7 +116,11 @@ void StudioBarks::Update(float dt) {
     const bool screenOpen = scene_.GetHud() != nullptr && scene_.GetHud()->HasOpenChild();
     if (cooldown_ == 0.0f && !suppressed_ && !screenOpen) {
         LocalScriptServer* server = LocalScriptServer::GetInstance();
-        const QuestRecord* quest = server->ShowQuestPrompt();
+        // A quest whose musician is not in the band has nobody to speak it:
+        // it waits, unmarked, and the quests after it may still be prompted.
+        const QuestRecord* quest = server->ShowQuestPrompt([&model](const QuestRecord& q) {
+            return q.owner != nullptr && model.FindBandMember(q.owner->name) == nullptr;
+        });
         if (quest != nullptr) {
             MusicianHandle* speaker = quest->owner != nullptr ? model.FindBandMember(quest->owner->name)
                                                               : scene_.PickIdleBandMember();

@@ -22,6 +22,7 @@
 #include "Source/Game/Screens/Store/Shop.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -210,8 +211,8 @@ void GamePlayThrough::ExpectTheRewardPageOverTheList() {
     }
 }
 
-// A second after the list comes back from a reward page, every row that
-// holds a quest is drawn: no fade is left at its start.
+// Once the list has come back from a reward page and its rows have slid in,
+// every row that holds a quest is drawn: no fade is left at its start.
 void GamePlayThrough::ExpectTheQuestRowsDrawn() {
     for (int slot = 0; slot < kQuestSlots; ++slot) {
         if (LocalScriptServer::GetInstance()->GetActiveQuests()[slot] == nullptr) continue;
@@ -367,7 +368,10 @@ void GamePlayThrough::SpaRest() {
                 TapComponent(kQuestsNext);
             } else if (quests->GetShownQuest() < 0 && IsReady(kQuestsOk)) {
                 if (rewardShown && !listChecked) {
-                    Frames(1.0f);
+                    // The rows the collection refilled slide in once the list is back.
+                    UISequence& rows = quests->GetListSequence();
+                    EXPECT_TRUE(FramesUntil([&] { return rows.GetCurrentIndex() >= rows.GetActionCount(); },
+                                            3 * kFramesPerSecond, "the rows' slide-in"));
                     KeepShot("hub_quests_after_reward");
                     EXPECT_FALSE(IsShown(kQuestsNext)) << "the NEXT stays over the list";
                     ExpectTheQuestRowsDrawn();
@@ -856,6 +860,7 @@ void GamePlayThrough::MenuSlider() {
                                 "the information screen"));
         EXPECT_EQ(info->GetPage(), shortcut.page);
         ASSERT_TRUE(sliderShut());
+        KeepShot("look_info_page_" + std::to_string(shortcut.page));
         ASSERT_TRUE(TapComponent(kInfoBack));
         ASSERT_TRUE(
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));

@@ -46,7 +46,6 @@ ComponentPath gBandRow = ComponentPath::ComponentPathWithSuffix(gBandPanel, "@Co
 ComponentPath gSongsList = ComponentPath::ComponentPathWithSuffix(gSongsPanel, "@ComponentList");
 ComponentPath gSongRow = ComponentPath::ComponentPathWithSuffix(gSongsPanel, "@ComponentListItem");
 // What the songs page says while it has no row.
-ComponentPath gSongsEmpty = ComponentPath::ComponentPathWithSuffix(gSongsPanel, "@EmptyText");
 ComponentPath gRankList = ComponentPath::ComponentPathWithSuffix(gRankPanel, "@ComponentList");
 ComponentPath gRankRow = ComponentPath::ComponentPathWithSuffix(gRankPanel, "@ComponentListItem");
 ComponentPath gAchievementsList = ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentRecyclingList");
@@ -378,9 +377,6 @@ void InfoScreen::FillSongs() {
         InfoScreenSetText(row->FindComponent("Profit"), Formatted(profit));
         InfoScreenSetEnabled(row->FindComponent("CriticalHitTexture"), song->critCount != 0);
     }
-    // Songs still in the charts come here when their run is over: until
-    // then the page says so rather than standing blank.
-    PopupSteps::SetEnabled(gSongsEmpty, shownCount == 0);
     FinishList(list, gSongsPanel);
 }
 
@@ -483,7 +479,6 @@ std::vector<ScreenUse> GetInfoScreenUses() {
         {s, "InfoScreen.InfoPanel.MySongs@ComponentList", "ComponentVEKList", nullptr},
         {s, "InfoScreen.InfoPanel.MySongs@ComponentListItem", "ComponentVEKListItem", nullptr},
         {s, "InfoScreen.InfoPanel.MySongs.Scrollbar", "ComponentVEKListScrollbar", nullptr},
-        {s, "InfoScreen.InfoPanel.MySongs@EmptyText", "ComponentText", nullptr},
         {s, "InfoScreen.InfoPanel.FanRank@ComponentList", "ComponentVEKList", nullptr},
         {s, "InfoScreen.InfoPanel.FanRank@ComponentListItem", "ComponentVEKListItem", nullptr},
         {s, "InfoScreen.InfoPanel.FanRank.Scrollbar", "ComponentVEKListScrollbar", nullptr},

@@ -374,9 +374,6 @@ void QuestsScreen::ReturnToList(const char* transition, bool afterRankUp) {
     PopupSteps::Play(Window, slideAnimation_.c_str());
     SetLayer(Window, 0);
     RefillPanels();
-    // The collected quest's row and any rows it opened fade in as the list
-    // comes back: a list back in place with its rows still waiting looked empty.
-    listSequence_->Start();
     PopupSteps::Play(Window, "shine");
     PoseAt(Window, "shine", kShinePose);
 }

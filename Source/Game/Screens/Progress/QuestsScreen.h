@@ -95,6 +95,8 @@ public:
     int32_t GetLevelNumber() const { return levelNumber_; }
     bool IsPopupShowing() const { return popupShowing_; }
     bool IsChainFinished() const { return chainFinished_; }
+    // The rows that slide in once the list is back.
+    UISequence& GetListSequence() { return *listSequence_; }
 
     void OnOkPressed(ComponentButtonPush* button);
     void OnNextPressed(ComponentButtonPush* button);

@@ -43,8 +43,11 @@ namespace {
 constexpr int32_t kRewardIcons = 3;
 constexpr float kStarCollectDelay = 2.1f;
 constexpr float kRefreshDelay = 0.75f;
-// The rows opened by a collection fade in one after another, this far apart.
-constexpr float kLateRowStagger = 0.1f;
+// The collected quest's row waits for the rows queued before it, or for the
+// list to settle when it is the first; the rows a collection opened follow.
+constexpr float kRefilledRowDelay = 1.0f;
+constexpr float kFirstRefilledRowDelay = 0.5f;
+constexpr float kLateRowDelay = 0.2f;
 constexpr float kNewRankHold = 2.5f;
 constexpr int32_t kStarLayers = 3;
 constexpr int32_t kRaisedWindowLayer = 1;
@@ -268,14 +271,15 @@ void QuestsScreen::RefreshAfterCompletion() {
     FillQuestPanel(panel.GetPath(), SlotQuest(shown));
     PoseAt(panel, "slideInCompleted", 0.0f);
     UISequenceQueue<QuestsScreen> queue(*listSequence_, *this);
-    queue.Animate(panel.Resolve(), "slideInCompleted");
+    const float delay = listSequence_->GetActionCount() > 0 ? kRefilledRowDelay : kFirstRefilledRowDelay;
+    queue.Animate(panel.Resolve(), "slideInCompleted", delay, UISequenceAction::kUntilEnded);
     for (int32_t slot = 1; slot < kSlots; ++slot) {
         // The back end may open the late slots when a quest is completed.
         if (slot == shown || !lateSlotsEmpty_ || SlotQuest(slot) == nullptr) continue;
         ComponentPath late((kPanelBase + std::to_string(slot)).c_str());
         FillQuestPanel(late.GetPath(), SlotQuest(slot));
         PoseAt(late, "slideInCompleted", 0.0f);
-        queue.Animate(late.Resolve(), "slideInCompleted", kLateRowStagger);
+        queue.Animate(late.Resolve(), "slideInCompleted", kLateRowDelay, UISequenceAction::kUntilEnded);
     }
     if (lateSlotsEmpty_ && (SlotQuest(1) != nullptr || SlotQuest(2) != nullptr)) lateSlotsEmpty_ = false;
     BandModel::GetInstance()->UpdateBandLevel();

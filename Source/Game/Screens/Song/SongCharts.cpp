@@ -58,10 +58,6 @@ constexpr float kRowEntryX = 1480.0f;
 constexpr float kRowRestX = 480.0f;
 constexpr size_t kTitleLimit = 24;
 constexpr size_t kTitleKept = 22;
-// A row's title is written at the row's size and made smaller, down to the
-// least size, until it fits its box: the player's row is drawn larger.
-constexpr float kRowTitleFontSize = 20.0f;
-constexpr float kRowTitleLeastFontSize = 10.0f;
 
 constexpr int32_t kSoundShuffle = 3;
 constexpr int32_t kSoundClose = 4;
@@ -142,23 +138,6 @@ void SetFrame(Gantry::Component* c, const std::string& frame) {
     PopupSteps::ShowSpriteFrame(c, frame);
 }
 
-float LaidOutWidth(Gantry::ComponentText* text) {
-    text->UpdateLayout(0.0f);
-    const Gantry::UIRect& bounds = text->GetTextBounds();
-    return bounds.x1 - bounds.x0;
-}
-
-void FitRowTitle(Gantry::Component* c) {
-    auto* text = dynamic_cast<Gantry::ComponentText*>(c);
-    if (text == nullptr) return;
-    float size = kRowTitleFontSize;
-    text->SetProperty<float>("fontSize", size);
-    while (size > kRowTitleLeastFontSize && LaidOutWidth(text) > text->GetWidth()) {
-        size -= 1.0f;
-        text->SetProperty<float>("fontSize", size);
-    }
-}
-
 Gantry::Vector3 PositionOf(Gantry::Component* c) {
     auto* p = c != nullptr ? c->FindProperty<Gantry::Vector3>("position") : nullptr;
     return p != nullptr ? p->GetValue() : Gantry::Vector3{};
@@ -236,17 +215,22 @@ void SongCharts::Build() {
             const bool mine = i == kPooledRows;
             const std::string id = mine ? "my_song" : "component_" + std::to_string(i);
             row->SetId(id.c_str());
+            if (!mine) {
+                row->SetEnabled(true);
+                row->SetProperty<Gantry::Vector3>("scale", {kRowScale, kRowScale, kRowScale});
+            }
             anchor->AddChild(row);
+            // Rows hidden below the chart's end still carry their texts.
+            for (const char* text : {"@Title", "@BandName", "Icon.ChartPosLabel"})
+                if (auto* label = dynamic_cast<Gantry::ComponentText*>(Part(row, text))) label->RebuildText();
             if (Gantry::Component* shadow = Part(row, "Shadow")) shadow->SetEnabled(mine);
             if (mine) {
                 const Gantry::Vector3 at = PositionOf(row);
                 auto* height = anchor->FindProperty<float>("height");
                 SetPosition(row, {at.x, height != nullptr ? height->GetValue() * 0.5f : 0.0f, at.z});
-                SongChartsSetColour(row, kMyRowTint);
-            } else {
-                row->SetProperty<Gantry::Vector3>("scale", {kRowScale, kRowScale, kRowScale});
+                row->SetEnabled(true);
+                row->SetProperty<Gantry::Colour>("boxColor", kMyRowTint);
             }
-            row->SetEnabled(true);
             row->FinishLoading();
             if (mine) {
                 myRow_.row.Set(row);
@@ -285,7 +269,6 @@ void SongCharts::SetRow(RowView& view, int32_t p, const std::vector<ChartRow>& e
     const char* word = e.isPlayer ? StyleFor(type).word : kOtherStyle.word;
     SetFrame(Part(row, "@Background"), std::string("charts_songtitle_bucket_") + word + ".png");
     SongChartsSetText(Part(row, "@Title"), RowTitle(e.name));
-    FitRowTitle(Part(row, "@Title"));
     SongChartsSetText(Part(row, "@BandName"), e.band);
     SongChartsSetText(Part(row, "Icon.ChartPosLabel"), position);
 }
@@ -475,7 +458,6 @@ void SongCharts::Update(float dt) {
                 view.position = -1;
                 if (row != nullptr) row->SetEnabled(false);
             }
-            PlaceRow(view, view.slot);
             rows_.splice(rows_.begin(), rows_, it);
         }
         it = next;

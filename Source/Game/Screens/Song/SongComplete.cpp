@@ -415,16 +415,16 @@ void SongComplete::OnShinesAnimationFinished(Gantry::Component*, const Gantry::A
 }
 
 void SongComplete::OnCustomCommand(Gantry::Component* issuer, const char* first, const char* second) {
-    // The relay serves every screen for the life of the program: a command
-    // from a reveal that outlived this screen must not play its sounds.
-    if (!IsOpen() || first == nullptr || second == nullptr) return;
+    // The relay serves every screen for the life of the program; any screen's
+    // command is answered.
+    if (first == nullptr || second == nullptr) return;
     const std::string command = first;
     const std::string argument = second;
     if (command == "PlayAnimation") {
         if (issuer != nullptr) issuer->PlayAnimation(argument.c_str(), true);
     } else if (command == "PlaySound") {
         if (argument == "MusoReveal") {
-            PlaySound(std::min(kSoundFirstMusoReveal + revealSoundCounter_, kSoundLastMusoReveal));
+            PlaySound(kSoundFirstMusoReveal + revealSoundCounter_);
             ++revealSoundCounter_;
         } else if (argument == "PointsReveal") {
             PlaySound(kSoundPointsReveal);

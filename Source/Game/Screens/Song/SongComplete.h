@@ -41,7 +41,6 @@ public:
     enum Slot : int { kSinger = 0, kSpare1, kSpare2, kSpare3, kSpare4, kDrummer };
     // Musician reveals play these sounds in turn; later ones repeat the last.
     static constexpr int32_t kSoundFirstMusoReveal = 97;
-    static constexpr int32_t kSoundLastMusoReveal = 102;
 
     SongComplete();
     ~SongComplete() override;

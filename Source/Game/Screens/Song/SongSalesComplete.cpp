@@ -831,6 +831,7 @@ void SongSalesComplete::ShowChartLevelUp() {
     PlaySound(kSoundConfetti);
     PlaySound(kSoundNumberOne);
     levelUpStage_ = 0;
+    if (Gantry::Component* stinger = gNumber1.Resolve()) stinger->OnAnimationFinishedEvent.ClearListeners();
     if (Gantry::Component* critical = gCritical.Resolve(); critical != nullptr && critical->IsActive())
         PopupSteps::Play(gSongSalesCompletePanel, "retractForChartLevelUp");
 }

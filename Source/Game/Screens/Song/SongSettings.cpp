@@ -10,10 +10,10 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -23,6 +23,7 @@
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -228,6 +229,7 @@ int SongSettings::OnOpened() {
     BuildLabelItems();
     BuildGenreItems();
     BuildStyleItems();
+    SettleIconLists();
 
     repeatWarned_ = false;
     cancelled_ = false;
@@ -320,12 +322,11 @@ void SongSettings::BuildGenreItems() {
         if (item == nullptr) break;
         item->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(genres[i].name.c_str()));
         item->SetEnabled(true);
-        item->FinishLoading();
         SetIconItem(item, genres[i].name, GenreGroupColour(genres[i].group), IsNewUnlock("unlock_genre_", genres[i].name));
+        // Loaded once filled: a reset of the item comes back to its genre.
+        item->FinishLoading();
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
     }
-    list->Refresh();
-    list->ScrollToItem(0, false, true);
 }
 
 void SongSettings::BuildStyleItems() {
@@ -338,23 +339,36 @@ void SongSettings::BuildStyleItems() {
         Gantry::Component* item = ClonePrototype(prototype, list, "lyrics_entry_%d", static_cast<int>(i));
         if (item == nullptr) break;
         item->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(styles[i].name.c_str()));
-        item->FinishLoading();
         SetIconItem(item, styles[i].name, i % 2 == 0 ? kStyleEven : kSongSettingsWhite, IsNewUnlock("unlock_lyrics_", styles[i].name));
         item->SetEnabled(true);
+        item->FinishLoading();
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
     }
-    list->Refresh();
-    list->ScrollToItem(0, false, true);
+}
+
+void SongSettings::SettleIconLists() {
+    for (ComponentPath* path : {&gGenreList, &gLyricsList}) {
+        auto* list = path->ResolveAs<ComponentVEKList>();
+        if (list == nullptr) continue;
+        list->Refresh();
+        list->ScrollToItem(0, false, true);
+        list->FinishLoading();
+    }
 }
 
 void SongSettings::SetItemText(Gantry::Component* item, const std::string& name, bool isNew) {
     if (!name.empty()) {
         if (Gantry::Component* label = item->FindComponent("Label")) {
             label->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(name.c_str()));
+            label->InvalidateLayout();
             label->UpdateLayout(0.0f);
         }
     }
     SongSettingsSetEnabled(item->FindComponent("@New"), isNew);
+    if (item->FindComponent("Secret1") == nullptr) return;
+    for (const char* secret : {"Secret1", "Secret2", "Secret3"})
+        if (auto* text = dynamic_cast<Gantry::ComponentText*>(item->FindComponent(secret)))
+            text->RebuildText();
 }
 
 void SongSettings::SetIconItem(Gantry::Component* item, const std::string& name, const Gantry::Colour& colour,

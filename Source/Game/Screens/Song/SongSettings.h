@@ -79,6 +79,8 @@ private:
     void BuildLabelItems();
     void BuildGenreItems();
     void BuildStyleItems();
+    // Scrolls the genre and style lists to their starts once both are filled.
+    void SettleIconLists();
     void SetItemText(Gantry::Component* item, const std::string& name, bool isNew);
     void SetIconItem(Gantry::Component* item, const std::string& name, const Gantry::Colour& colour, bool isNew);
     Gantry::Component* ClonePrototype(Gantry::Component* prototype, ComponentVEKList* list, const char* idFormat,

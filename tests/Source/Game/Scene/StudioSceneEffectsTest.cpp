@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
@@ -230,6 +231,39 @@ TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
     scene->UpdateBarks(10.0f);
     EXPECT_TRUE(b.promptShown);
     EXPECT_EQ(f.server->ShowQuestPrompt(), nullptr);
+    slots[0] = slots[1] = nullptr;
+}
+
+// A quest of a musician who is not in the band has nobody to speak its
+// prompt: it stays unprompted and the next quest's prompt is spoken.
+TEST_F(StudioSceneTest, AQuestOfAMusicianOutsideTheBandLetsTheNextPromptThrough) {
+    PlaceMember("Tiny Huge");
+    const MusicianRecord* outsider = FindMusicianTemplate("T-Bone Rambone");
+    ASSERT_NE(outsider, nullptr);
+    ASSERT_EQ(f.model->FindBandMember(outsider->name), nullptr);
+    RulesTesting::RecordingHints texts;
+    texts.translated = {{"qa_prompt1", 1}, {"qb_prompt1", 1}};
+    RulesServices services;
+    services.achievements = &f.achievements;
+    services.analytics = &f.analytics;
+    services.store = f.store.get();
+    services.hints = &texts;
+    f.server->SetServices(services);
+    QuestRecord a("qa", "stat_a", 5, "", 1, 0, 0, 0, nullptr, 0);
+    a.owner = outsider;
+    QuestRecord b("qb", "stat_b", 5, "", 1, 0, 0, 0, nullptr, 0);
+    QuestRecord** slots = f.server->GetActiveQuests();
+    slots[0] = &a;
+    slots[1] = &b;
+    slots[2] = nullptr;
+
+    scene->UpdateBarks(10.0f);
+    EXPECT_TRUE(b.promptShown) << "the outsider's quest blocks the next prompt";
+    ASSERT_NE(scene->GetSpeechBubble(), nullptr);
+    ASSERT_NE(scene->GetSpeechBubble()->GetLabel()->GetTextBlock(), nullptr);
+    EXPECT_STREQ(scene->GetSpeechBubble()->GetLabel()->GetTextBlock()->GetText(), "*qb_prompt1");
+    scene->UpdateBarks(10.0f);
+    EXPECT_FALSE(a.promptShown) << "nobody spoke it";
     slots[0] = slots[1] = nullptr;
 }
 

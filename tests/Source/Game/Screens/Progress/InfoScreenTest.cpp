@@ -324,8 +324,8 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
 // The page as the game reaches it: a song written, released and out of the
 // charts through the model's scripts, then SONGS from the menu slider's
 // shortcut. Its row is listed and drawn in the panel; a song still charting
-// is not listed yet, and the page says why instead of standing blank.
-TEST_F(InfoScreenTest, TheSongsPageListsASongOutOfTheChartsAndSaysWhyItIsEmptyBefore) {
+// is not listed yet.
+TEST_F(InfoScreenTest, TheSongsPageListsASongOnceItIsOutOfTheCharts) {
     UseTranslations();
     server->SetStat("tutorial", 13);
     hub->ShowHud();
@@ -356,16 +356,9 @@ TEST_F(InfoScreenTest, TheSongsPageListsASongOutOfTheChartsAndSaysWhyItIsEmptyBe
         StepSeconds(1.5f);
     };
 
-    // Charting: no row, and a line that says when songs come here.
+    // Charting: no row.
     openFromSlider();
     ASSERT_EQ(List("MySongs")->GetItemCount(), 0);
-    auto* empty = dynamic_cast<Gantry::ComponentText*>(Find(page + "@EmptyText"));
-    ASSERT_NE(empty, nullptr) << "a page without rows says nothing";
-    EXPECT_TRUE(empty->IsActive());
-    EXPECT_GT(empty->GetWorldColour().a, 0);
-    const std::string why = empty->GetDisplayText().CStr();
-    EXPECT_FALSE(why.empty());
-    EXPECT_NE(why[0], '*') << why;
     closePage();
 
     // The chart run ends: the song leaves the charts and has its row.
@@ -385,10 +378,8 @@ TEST_F(InfoScreenTest, TheSongsPageListsASongOutOfTheChartsAndSaysWhyItIsEmptyBe
     EXPECT_GT(row->GetWorldColour().a, 0);
     const Gantry::UIRect r = row->GetWorldBounds();
     const Gantry::UIRect p = Find(page)->GetWorldBounds();
-    EXPECT_TRUE(r.x0 >= p.x0 && r.x1 <= p.x1 && r.y0 >= p.y0 && r.y1 <= p.y1) << "the row lies outside its page";
-    empty = dynamic_cast<Gantry::ComponentText*>(Find(page + "@EmptyText"));
-    ASSERT_NE(empty, nullptr);
-    EXPECT_FALSE(empty->IsActive()) << "the empty page's line stays over the rows";
+    EXPECT_TRUE(r.x0 >= p.x0 && r.x1 <= p.x1 && r.y0 >= p.y0 && r.y1 <= p.y1)
+        << "the row lies outside its page";
     closePage();
 }
 

@@ -9,24 +9,25 @@
 #include <memory>
 #include <vector>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/AudioManager.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 #include "Source/Game/Screens/Progress/QuestsScreenInternal.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
-#include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/CustomCommandRelay.h"
+#include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -309,8 +310,8 @@ TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
 }
 
 // The reward page covers the list (its rows take no touches under it); once
-// the quest is collected the list comes back, and a second later each row
-// holding a quest is drawn whole and takes touches again.
+// the quest is collected the list comes back, and once its rows have slid in
+// each row holding a quest is drawn whole and takes touches again.
 TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
     server->GetPlayer().ChooseQuest(0);
     ASSERT_NE(Slots()[0], nullptr);
@@ -328,7 +329,12 @@ TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
     ASSERT_TRUE(Press(kQuestsNext)) << ExplainTouch(kQuestsNext);
     for (int i = 0; i < kStepCap && (Quests().GetShownQuest() >= 0 || !IsEnabled(kQuestsOk)); ++i) Frames(1);
     ASSERT_LT(Quests().GetShownQuest(), 0);
-    Frames(60);
+    UISequence& list = Quests().GetListSequence();
+    for (int i = 0;
+         i < kStepCap && (list.GetActionCount() == 0 || list.GetCurrentIndex() < list.GetActionCount()); ++i)
+        Frames(1);
+    ASSERT_EQ(list.GetCurrentIndex(), list.GetActionCount()) << "the rows never slid in";
+    Frames(1);
     // The collection is what "Challenge complete!" celebrates, once.
     EXPECT_EQ(CountPosted("ChallengePost"), 1);
     EXPECT_EQ(server->GetStat("tutorial2"), 0x200001);
@@ -348,6 +354,49 @@ TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
         EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue()) << "row " << slot;
     }
     EXPECT_GT(rows, 0);
+}
+
+// The collected quest's row and the rows its collection opened wait in the
+// list's queue, each played to its end, until the window's transition back
+// to the list has ended.
+TEST_F(QuestsScreenTest, RefilledRowsSlideInOnlyOnceTheListIsBack) {
+    server->GetPlayer().ChooseQuest(0);
+    Slots()[1] = Slots()[2] = nullptr;
+    ASSERT_NE(Slots()[0], nullptr);
+    Reach(Slots()[0]);
+    server->SetStat("quest_rest_100", 1);  // the collection opens the late slots
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), 0);
+    for (int i = 0; i < kStepCap && !IsEnabled(kQuestsNext); ++i) Frames(1);
+    Frames(30);
+    ASSERT_TRUE(Press(kQuestsNext)) << ExplainTouch(kQuestsNext);
+    UISequence& list = Quests().GetListSequence();
+    for (int i = 0; i < kStepCap && list.GetActionCount() == 0; ++i) Frames(1);
+    ASSERT_GT(list.GetActionCount(), 0u);
+    const size_t late = (Slots()[1] != nullptr ? 1u : 0u) + (Slots()[2] != nullptr ? 1u : 0u);
+    ASSERT_GT(late, 0u) << "the back end opened no late slot";
+    ASSERT_EQ(list.GetActionCount(), 1 + late);
+    for (size_t i = 0; i < list.GetActionCount(); ++i) {
+        const UISequenceAction& action = list.GetAction(i);
+        EXPECT_EQ(action.name, "slideInCompleted") << i;
+        EXPECT_FLOAT_EQ(action.delay, i == 0 ? 0.5f : 0.2f) << i;
+        EXPECT_EQ(action.time, UISequenceAction::kUntilEnded) << i;
+    }
+    EXPECT_EQ(list.GetAction(0).component.Get(), Find(kQuestPanel + "0"));
+
+    Gantry::Component* window = Find(".QuestsScreen@ChallengesWindow");
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < kStepCap && !window->IsAnimationPlaying("trans_Challenge_Full", false); ++i) {
+        EXPECT_FALSE(list.IsRunning()) << "the rows slide in under the reward page";
+        Frames(1);
+    }
+    ASSERT_TRUE(window->IsAnimationPlaying("trans_Challenge_Full", false));
+    for (int i = 0; i < kStepCap && window->IsAnimationPlaying("trans_Challenge_Full", false); ++i) {
+        EXPECT_FALSE(list.IsRunning()) << "the rows slide in before the list is back";
+        Frames(1);
+    }
+    Frames(1);
+    EXPECT_TRUE(list.IsRunning());
 }
 
 // A finished challenge says so: its tick, with art, is fully shown by the
@@ -541,6 +590,32 @@ TEST_F(QuestsFlowTest, StarsShowTheScoreWithinItsRankAndTheTitles) {
 // Slots 0 and 2 complete at a score of 10: slot 0 is collected (star 4),
 // slot 2 follows without the list, its collection makes 12 (star 5) and the
 // rank-up, and only then the list comes back.
+// A second collection in one opening queues its row after the first's: a
+// second after it, where the first row waited half a second.
+TEST_F(QuestsFlowTest, ASecondCollectionsRowWaitsASecondAfterTheFirst) {
+    QuestRecord first = OwnedQuest("challenge_test_a", owner_, 0, 0);
+    QuestRecord second = OwnedQuest("challenge_test_b", owner_, 0, 0);
+    server->SetStat("quest_test_goal", 1);
+    Slots()[0] = &first;
+    Slots()[1] = nullptr;
+    Slots()[2] = &second;
+    SetScore(7);  // no rank-up on the way
+    Open();
+    ASSERT_EQ(Quests().GetShownQuest(), 0);
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kQuestsNext); }));
+    Quests().OnNextPressed(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() == 2 && IsEnabled(kQuestsNext); }));
+    Quests().OnNextPressed(nullptr);
+    UISequence& list = Quests().GetListSequence();
+    ASSERT_TRUE(StepUntil([&] { return list.GetActionCount() == 2; }));
+    EXPECT_FALSE(list.IsRunning()) << "the rows slide in under the reward page";
+    EXPECT_FLOAT_EQ(list.GetAction(0).delay, 0.5f);
+    EXPECT_FLOAT_EQ(list.GetAction(1).delay, 1.0f);
+    EXPECT_EQ(list.GetAction(1).time, UISequenceAction::kUntilEnded);
+    EXPECT_EQ(list.GetAction(0).component.Get(), Find(kQuestPanel + "0"));
+    EXPECT_EQ(list.GetAction(1).component.Get(), Find(kQuestPanel + "2"));
+}
+
 TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList) {
     QuestRecord first = OwnedQuest("challenge_test_a", owner_, 40, 0);
     QuestRecord second = OwnedQuest("challenge_test_b", owner_, 0, 2);

@@ -8,13 +8,16 @@
 #include <map>
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/Song/SongCharts.h"
 #include "Source/Game/State/SongRecord.h"
+#include "Source/Game/UI/ComponentBorderedBox.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "tests/testing/FakeTextObjects.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -97,6 +100,48 @@ TEST(ChartsRows, TitlesAndStepTimes) {
         EXPECT_EQ(stepTime, c.stepTime) << c.d;
         EXPECT_EQ(easing, c.easing) << c.d;
     }
+}
+
+// Every pooled row has its texts built from the screen's building, the
+// rows still hidden below the chart's end too; the song's own row is told
+// apart by its box's tint alone, its texts keep their colours.
+TEST_F(Charts, RowsCarryTheirTextsFromTheStartAndOnlyTheSongsBoxIsTinted) {
+    // Text objects and a font for this test only; the blocks the texts keep stay valid.
+    static Gantry::Testing::FakeTextObjects texts;
+    Gantry::SetTextObjectFactory(&texts);
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    struct Uninstall {
+        std::string font;
+        ~Uninstall() {
+            Gantry::SetTextObjectFactory(nullptr);
+            Gantry::UIManager::GetInstance().SetDefaultFontPath(font.c_str());
+        }
+    } uninstall{ui.GetDefaultFontPath().CStr()};
+    ui.SetDefaultFontPath(texts.fonts.begin()->c_str());
+    Open();
+    ASSERT_TRUE(charts->IsOpen());
+    ASSERT_EQ(charts->GetRows().size(), static_cast<size_t>(SongCharts::kPooledRows));
+    int hidden = 0;
+    for (const SongCharts::RowView& view : charts->GetRows()) {
+        Gantry::Component* row = view.row.Get();
+        ASSERT_NE(row, nullptr);
+        hidden += row->IsEnabled() ? 0 : 1;
+        for (const char* path : {"@Title", "@BandName", "Icon.ChartPosLabel"}) {
+            auto* text = dynamic_cast<Gantry::ComponentText*>(row->FindComponent(path));
+            ASSERT_NE(text, nullptr) << path;
+            EXPECT_NE(text->GetTextBlock(), nullptr) << row->GetId().CStr() << " " << path;
+        }
+    }
+    EXPECT_EQ(hidden, SongCharts::kPooledRows - SongCharts::kPooledRows / 2);
+    auto* mine = dynamic_cast<ComponentBorderedBox*>(charts->GetMyRow());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->GetBoxColour(), (Gantry::Colour{179, 255, 187, 255}));
+    EXPECT_EQ(mine->GetColour(), (Gantry::Colour{255, 255, 255, 255}));
+    Step();
+    auto* title = dynamic_cast<Gantry::ComponentVisual*>(mine->FindComponent("@Title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetWorldColour().g, title->GetColour().g);
+    EXPECT_EQ(title->GetWorldColour().r, title->GetColour().r);
 }
 
 // The climb lands on the debut position wherever it is: the top (rows past

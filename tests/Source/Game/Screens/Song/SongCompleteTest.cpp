@@ -392,28 +392,32 @@ TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress
     ActionManager::GetInstance().Reset();
 }
 
-// The relay serves the whole program: only an open results screen answers
-// it, and the reveal sounds stop at the last of the six.
-TEST_F(SongCompleteTest, CustomSoundsOnlyWhileOpenAndRevealSoundsStopAtTheLast) {
-    audio.sounds.clear();
-    CustomCommandRelay::Raise(nullptr, "PlaySound", "MusoReveal");
-    CustomCommandRelay::Raise(nullptr, "PlaySound", "PointsReveal");
-    EXPECT_TRUE(audio.sounds.empty());
-
+// The relay serves the whole program: the results screen answers every
+// screen's commands, open or not; each reveal of an opening plays the next
+// reveal sound, from the first again at the next opening.
+TEST_F(SongCompleteTest, CustomCommandsOfAnyScreenAreAnsweredAndRevealSoundsCountPerOpening) {
     OpenOn(song);
     audio.sounds.clear();
-    for (int i = 0; i < 9; ++i) CustomCommandRelay::Raise(nullptr, "PlaySound", "MusoReveal");
+    for (int i = 0; i < 6; ++i) CustomCommandRelay::Raise(nullptr, "PlaySound", "MusoReveal");
     CustomCommandRelay::Raise(nullptr, "PlaySound", "Unknown");
     std::vector<int32_t> ids;
     for (const SoundCall& s : audio.sounds) ids.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<int32_t>{97, 98, 99, 100, 101, 102, 102, 102, 102}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{97, 98, 99, 100, 101, 102}));
 
     CloseNow();
     audio.sounds.clear();
     CustomCommandRelay::Raise(nullptr, "PlaySound", "LyricsMatch");
     CustomCommandRelay::Raise(Find(".mainscreen@GameControls"), "PlayAnimation", "slideOut");
-    EXPECT_TRUE(audio.sounds.empty());
-    EXPECT_FALSE(IsPlaying(".mainscreen@GameControls", "slideOut"));
+    ASSERT_EQ(audio.sounds.size(), 1u);
+    EXPECT_EQ(audio.sounds[0].id, 109);
+    EXPECT_TRUE(IsPlaying(".mainscreen@GameControls", "slideOut"));
+
+    OpenOn(song);
+    audio.sounds.clear();
+    CustomCommandRelay::Raise(nullptr, "PlaySound", "MusoReveal");
+    ASSERT_EQ(audio.sounds.size(), 1u);
+    EXPECT_EQ(audio.sounds[0].id, 97);
+    CloseNow();
 }
 
 }  // namespace

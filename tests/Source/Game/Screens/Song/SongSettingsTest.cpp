@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -16,8 +15,12 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "tests/testing/FakeTextObjects.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -142,6 +145,45 @@ TEST_F(SongSettingsTest, ListsFollowTheModelAndOnlyLaterUnlocksAreNew) {
         auto* padlock = dynamic_cast<Gantry::ComponentTexture*>(Item("LabelList", i)->FindComponent("Padlock"));
         ASSERT_NE(padlock, nullptr);
         if (!label.unlocked) EXPECT_NE(padlock->GetTexture(), nullptr) << label.name << "'s padlock draws nothing";
+    }
+}
+
+// Genre and style items are filled before they finish loading, so a reset
+// brings each back to its own name and colour, and each item's secret texts
+// are built as it is filled, though they stay hidden.
+TEST_F(SongSettingsTest, IconItemsKeepTheirFillAcrossAResetAndBuildTheirSecretTexts) {
+    // Text objects and a font for this test only; the blocks the texts keep stay valid.
+    static Gantry::Testing::FakeTextObjects texts;
+    Gantry::SetTextObjectFactory(&texts);
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    struct Uninstall {
+        std::string font;
+        ~Uninstall() {
+            Gantry::SetTextObjectFactory(nullptr);
+            Gantry::UIManager::GetInstance().SetDefaultFontPath(font.c_str());
+        }
+    } uninstall{ui.GetDefaultFontPath().CStr()};
+    ui.SetDefaultFontPath(texts.fonts.begin()->c_str());
+    LoadListsAndOpen();
+    for (const char* id : {"GenreList", "LyricsList"}) {
+        ASSERT_GT(List(id)->GetItemCount(), 1) << id;
+        for (int i = 0; i < 2; ++i) {
+            Gantry::Component* item = Item(id, i);
+            const std::string name = TextOf(item->FindComponent("Label"));
+            ASSERT_FALSE(name.empty()) << id << " " << i;
+            auto* background = dynamic_cast<Gantry::ComponentVisual*>(item->FindComponent("Background"));
+            ASSERT_NE(background, nullptr);
+            const Gantry::Colour colour = background->GetColour();
+            for (const char* secret : {"Secret1", "Secret2"}) {
+                auto* text = dynamic_cast<Gantry::ComponentText*>(item->FindComponent(secret));
+                ASSERT_NE(text, nullptr) << id << " " << secret;
+                EXPECT_NE(text->GetTextBlock(), nullptr)
+                    << id << " " << i << " " << secret << " was not built";
+            }
+            item->Reset();
+            EXPECT_EQ(TextOf(item->FindComponent("Label")), name) << id << " " << i;
+            EXPECT_EQ(background->GetColour(), colour) << id << " " << i;
+        }
     }
 }
 

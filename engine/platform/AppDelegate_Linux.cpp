@@ -1,5 +1,6 @@
 #include "engine/platform/AppDelegate_Linux.h"
 
+#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -60,7 +61,12 @@ void AppDelegate_Linux::DidEnterBackground() {
     if (game != nullptr && game->WantsBackgroundFrames()) {
         backgroundTimer_ = true;
         backgroundTask_ = true;
+        backgroundTaskEnds_ = GetClock().MonotonicTicks() + kBackgroundTaskNanoseconds;
     }
+}
+
+void AppDelegate_Linux::UpdateBackgroundTask() {
+    if (backgroundTask_ && GetClock().MonotonicTicks() >= backgroundTaskEnds_) ExpireBackgroundTask();
 }
 
 void AppDelegate_Linux::ExpireBackgroundTask() {
@@ -116,6 +122,9 @@ bool AppDelegate_Linux::HandleWindowEvent(const SDL_WindowEvent& event) {
             minimised_ = false;
             WillEnterForeground();
             DidBecomeActive();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            controller_.ViewResized(event.data1, event.data2);
             break;
         case SDL_WINDOWEVENT_CLOSE:
             return false;

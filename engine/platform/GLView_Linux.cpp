@@ -63,6 +63,12 @@ bool GLView_Linux::PresentFramebuffer() {
     return true;
 }
 
+void GLView_Linux::CreateCustomFramebuffer(int, int) {
+    if (window_ == nullptr || context_ == nullptr) return;
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    DeleteFramebuffer();
+}
+
 void GLView_Linux::OnResized() {
     if (window_ == nullptr) return;
     int width = 0, height = 0;

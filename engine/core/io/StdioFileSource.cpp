@@ -294,7 +294,8 @@ bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
     const int fd = OpenRegularFile(ResolvePath(path).c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX) {
+    // An empty file is a failed read: a source further down may hold the file.
+    if (::fstat(fd, &st) != 0 || st.st_size == 0 || st.st_size > INT32_MAX) {
         ::close(fd);
         return false;
     }
@@ -308,7 +309,6 @@ bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
         std::fclose(f);
         return false;
     }
-    // An empty file is an empty read, not a failure.
     const uint32_t count = block.GetSize();
     const bool ok = count == 0 || std::fread(data, 1, count, f) == count;
     std::fclose(f);

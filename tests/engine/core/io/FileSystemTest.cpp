@@ -233,7 +233,7 @@ TEST_F(FileSystemTest, TheMissHookHearsEveryReadLookupNoSourceAnswers) {
     EXPECT_EQ(g_missed, expected);
 }
 
-TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
+TEST_F(FileSystemTest, StdioReadsWholeFilesButAnEmptyOneIsAFailedRead) {
     TempDir dir;
     WriteHostFile(dir / "hundred.bin", std::string(100, 'h'));
     WriteHostFile(dir / "empty.txt", "");
@@ -246,12 +246,10 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     EXPECT_EQ(part.GetSize(), 10u);
     EXPECT_FALSE(part.IsOwned());
 
-    // An empty file is an empty read, not a failure.
     Gantry::FileBlock empty;
-    ASSERT_TRUE(src.ReadWholeFile("empty.txt", empty));
-    EXPECT_NE(empty.GetData(), nullptr);
-    EXPECT_EQ(empty.GetSize(), 0u);
-    EXPECT_TRUE(empty.IsOwned());
+    EXPECT_FALSE(src.ReadWholeFile("empty.txt", empty));
+    EXPECT_EQ(empty.GetData(), nullptr);
+    EXPECT_FALSE(empty.IsOwned());
 
     Gantry::FileBlock absent;
     EXPECT_FALSE(src.ReadWholeFile("absent.txt", absent));
@@ -265,11 +263,18 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     Gantry::FileBlock pipe;
     EXPECT_FALSE(src.ReadWholeFile("pipe.txt", pipe));
 
-    // Through the mount table too.
+    // Through the mount table an empty file hides nothing: a folder further
+    // down answers, and with none the read fails.
+    TempDir below;
+    WriteHostFile(below / "empty.txt", "below");
     fs.AddSource(Folder(dir.Path()), kBase, 5);
+    Gantry::File alone("empty.txt");
+    EXPECT_FALSE(alone.ReadAll());
+    EXPECT_EQ(alone.GetSize(), 0u);
+    fs.AddSource(Folder(below.Path()), kSave, 2);
     Gantry::File f("empty.txt");
-    EXPECT_TRUE(f.ReadAll());
-    EXPECT_EQ(f.GetSize(), 0u);
+    ASSERT_TRUE(f.ReadAll());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()), "below");
 }
 
 // A source that allocates and then fails: the mount table takes the block

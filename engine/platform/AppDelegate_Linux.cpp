@@ -1,5 +1,7 @@
 #include "engine/platform/AppDelegate_Linux.h"
 
+#include <json/writer.h>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/ApplicationEvents.h"
@@ -142,6 +144,14 @@ void AppDelegate_Linux::DidReceiveRemoteNotification(const Json::Value& payload)
     } else if (state == kApplicationActive) {
         DebugPrint("Got remote notification while in foreground\n");
         // Re-posted as a local notification, whose own delivery is swallowed.
+        // Its user information is the payload, which only an object can be.
+        if (!payload.isObject()) {
+            DebugPrint("nil localNotif!\n");
+            return;
+        }
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        DebugPrint("%s\n", Json::writeString(writer, payload).c_str());
         swallowNextLocalNotification_ = true;
         DidReceiveLocalNotification(payload);
     }

@@ -222,6 +222,29 @@ TEST_F(AppLifecycleTest, ForegroundPushIsSwallowedOnceAndLocalNotificationsFireW
     EXPECT_EQ(Gantry::GetScheduledLocalNotificationCount(), 0u);
 }
 
+// A foreground push whose payload cannot be a notification's user
+// information is not re-posted, and the next local notification is not
+// swallowed for it.
+TEST_F(AppLifecycleTest, AForegroundPushThatIsNoObjectIsNotRePosted) {
+    StartRunning();
+    static std::string printed;
+    printed.clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
+    app->DidReceiveRemoteNotification(Json::Value("not a dictionary"));
+    Json::Value push;
+    push["p"] = "x";
+    app->DidReceiveRemoteNotification(push);
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(printed,
+              "didReceiveNotification: 0\nGot remote notification while in foreground\nnil localNotif!\n"
+              "didReceiveNotification: 0\nGot remote notification while in foreground\n{\"p\":\"x\"}\n"
+              "didReceiveLocalNotification!!!\n");
+    Json::Value local;
+    local["delay"] = 5;
+    app->DidReceiveLocalNotification(local);
+    EXPECT_EQ(Log(), std::vector<std::string>{"hub:local 5"});
+}
+
 TEST_F(AppLifecycleTest, OpenedUrlsWaitForDeliveryAndOnlyTheLastIsKept) {
     std::vector<std::string> delivered;
     struct Listener {

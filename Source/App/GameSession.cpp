@@ -269,6 +269,9 @@ bool GameSession::Open() {
     Json::Value launchNotification;
     const bool notified = !options_.notify.empty() && Gantry::ParseJson(options_.notify, launchNotification);
     app_->DidFinishLaunching(notified ? &launchNotification : nullptr);
+    Json::Value launchLocal;
+    const bool local = !options_.localNotify.empty() && Gantry::ParseJson(options_.localNotify, launchLocal);
+    LocalNotificationHandler::DidFinishLaunching(local ? &launchLocal : nullptr);
     if (!options_.url.empty()) app_->OpenUrl(options_.url.c_str(), nullptr);
     app_->DidBecomeActive();
     return true;

@@ -77,8 +77,9 @@ bool SyncStaged(const StagedFile& staged) {
 // the target untouched) when the rename fails.
 bool RenameStaged(const StagedFile& staged) {
     if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-        WarningPrint("Gantry: replacing %s failed (%s); kept the old file\n", staged.target.c_str(),
-                     std::strerror(errno));
+        // perror's line, through the warning sink.
+        WarningPrint("Error renaming file: %s\nGantry: replacing %s failed; kept the old file\n",
+                     std::strerror(errno), staged.target.c_str());
         ::unlink(staged.temporary.c_str());
         return false;
     }

@@ -1,3 +1,4 @@
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/FolderLock.h"
@@ -449,6 +450,27 @@ TEST_F(FileSystemTest, AFailedWriteKeepsTheOldSave) {
     }
     EXPECT_EQ(ReadHostFile(dir / "save/slot.xml"), "<good save/>");
     EXPECT_TRUE(TemporariesOf(dir / "save/slot.xml").empty());
+}
+
+// A replacement the system refuses (a folder stands under the name) says so
+// in perror's words and leaves what was there.
+TEST_F(FileSystemTest, AFailedRenameSaysSoAndKeepsWhatWasThere) {
+    TempDir dir;
+    WriteHostFile(dir / "slot.xml/inside.txt", "kept");
+    fs.AddSource(Folder(dir.Path()), kSave, 2);
+    static std::string warned;
+    warned.clear();
+    const Gantry::DebugSink previous = Gantry::SetWarningSink([](const char* text) { warned += text; });
+    {
+        Gantry::File out("slot.xml", Gantry::kFileModeWrite, kSave);
+        ASSERT_TRUE(out.Open());
+        EXPECT_TRUE(out.Write("new", 3));
+        EXPECT_FALSE(out.Close());
+    }
+    Gantry::SetWarningSink(previous);
+    EXPECT_EQ(warned.rfind("Error renaming file: ", 0), 0u) << warned;
+    EXPECT_EQ(ReadHostFile(dir / "slot.xml/inside.txt"), "kept");
+    EXPECT_TRUE(TemporariesOf(dir / "slot.xml").empty());
 }
 
 // A write the first folder refuses goes on down only where that folder does

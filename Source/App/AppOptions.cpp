@@ -40,18 +40,22 @@ const char* StopPointName(StopPoint point) {
 const char* AppUsage() {
     return "usage: tunemoor [options] [URL]\n"
            "  --bundle DIR       folder holding DataIOS.zip (default: the build's bundle folder)\n"
-           "  --save-dir DIR     documents folder; saves go in its Tunemoor/ (default: $XDG_DATA_HOME/tunemoor)\n"
+           "  --save-dir DIR     documents folder; saves go in its Tunemoor/ (default: "
+           "$XDG_DATA_HOME/tunemoor)\n"
            "  --cache-dir DIR    caches folder (default: $XDG_CACHE_HOME/tunemoor)\n"
            "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"
            "  --frames N         stop after N frames\n"
            "  --screenshot FILE  write the last frame as PNG (needs --frames)\n"
            "  --notify JSON      launch as if from a push notification with this payload\n"
            "                     ({\"aps\":{\"alert\":...},\"p\":...,\"s\":...,\"o\":\"1||text\"})\n"
+           "  --local-notify JSON  launch as if the player opened one of the game's reminders\n"
+           "                     with this user information ({\"delay\":seconds,\"data\":...})\n"
            "  --log-missing-files  name each file read that no mount holds, on stderr\n"
            "  --verbose          debug texts on stderr as well as in tunemoor.log in the cache folder\n"
            "  --timings FILE     write start-up timings (JSON: monotonic nanoseconds of the first frame\n"
            "                     shown (the launch image), the game's first frame, the start screen and\n"
-           "                     the hub, seconds spent per kind of loading before the start screen) at exit\n"
+           "                     the hub, seconds spent per kind of loading before the start screen) at "
+           "exit\n"
            "  --continue         once the start screen is ready, go on with the saved band as PLAY\n"
            "                     would (with the local saves, the first slot holding a band); without\n"
            "                     one the start screen stays and the log says why\n"
@@ -91,11 +95,12 @@ bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundl
             if (!value(i, arg, &out->saveDir)) return false;
         } else if (std::strcmp(arg, "--cache-dir") == 0) {
             if (!value(i, arg, &out->cacheDir)) return false;
-        } else if (std::strcmp(arg, "--notify") == 0) {
-            if (!value(i, arg, &out->notify)) return false;
+        } else if (std::strcmp(arg, "--notify") == 0 || std::strcmp(arg, "--local-notify") == 0) {
+            std::string* text = std::strcmp(arg, "--notify") == 0 ? &out->notify : &out->localNotify;
+            if (!value(i, arg, text)) return false;
             Json::Value payload;
-            if (!Gantry::ParseJson(out->notify, payload) || !payload.isObject()) {
-                *error = "--notify needs a JSON object, not \"" + out->notify + "\"";
+            if (!Gantry::ParseJson(*text, payload) || !payload.isObject()) {
+                *error = std::string(arg) + " needs a JSON object, not \"" + *text + "\"";
                 return false;
             }
         } else if (std::strcmp(arg, "--timings") == 0) {

@@ -19,6 +19,8 @@ struct AppOptions {
     std::string screenshot;
     std::string url;       // a URL to open, as the platform would hand it over
     std::string notify;    // a push payload (JSON object) the game is launched with
+    std::string localNotify;       // the user information (JSON object) of the game's own
+                                   // local notification the game is launched from
     bool logMissingFiles = false;  // name on stderr each read no mount answers
     bool verbose = false;          // debug texts on stderr too, not only in the log file
     std::string timings;           // where to write the start-up timings (JSON) at exit
@@ -30,8 +32,8 @@ struct AppOptions {
 // Fills in the defaults: bundleDir from defaultBundle, saveDir from
 // $XDG_DATA_HOME/tunemoor (else ~/.local/share/tunemoor), cacheDir from
 // $XDG_CACHE_HOME/tunemoor (else ~/.cache/tunemoor). False with a message
-// for an unknown option, a missing or bad value (--notify takes a JSON
-// object; --stop-at takes first-frame, start-screen, signed-in
+// for an unknown option, a missing or bad value (--notify and --local-notify take a
+// JSON object; --stop-at takes first-frame, start-screen, signed-in
 // or hub), or --screenshot
 // without --frames.
 bool ParseAppOptions(int argc, const char* const* argv, const char* defaultBundle, AppOptions* out,

@@ -306,6 +306,7 @@ int RunGame(const AppOptions& options, const char* version) {
     int64_t drawn = 0;
     while (!g_quit && (options.frames < 0 || drawn < options.frames)) {
         if (!PumpEvents(session)) break;
+        app.UpdateBackgroundTask();
         if (session.Frame()) {
             ++drawn;
             if (stopReached) {

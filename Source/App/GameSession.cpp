@@ -23,6 +23,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/GLView_Linux.h"
+#include "engine/platform/LaunchImageName.h"
 #include "engine/platform/MatchmakingUI.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/PlatformHelpers.h"
@@ -47,7 +48,7 @@ namespace {
 
 constexpr const char* kWindowTitle = "Tune Moor";
 constexpr const char* kSessionArchiveName = "DataIOS.zip";
-constexpr const char* kLaunchImage = "Default.png";
+constexpr const char* kLaunchImageType = ".png";
 constexpr uint64_t kNanoseconds = 1000000000ull;
 
 bool MakeFolder(const std::string& path) {
@@ -93,8 +94,21 @@ public:
         : bundle_(std::move(bundle)), view_(view), width_(width), height_(height) {}
     int64_t GetShownAt() const { return shownAt_; }
     void Load() {
-        const std::string path = bundle_ + "/" + kLaunchImage;
-        if (!std::filesystem::exists(path)) return;
+        Gantry::GantryGame* game = Gantry::GantryGame::GetInstance();
+        Gantry::LaunchImageDevice device;
+        device.tablet = Gantry::IsTabletDevice();
+        device.screenScale = Gantry::IsRetinaScreen() ? 2.0f : 1.0f;
+        device.framebufferWidth = width_;
+        device.framebufferHeight = height_;
+        const int32_t orientation =
+            game != nullptr ? game->GetOrientation() : Gantry::kOrientationLandscapeRight;
+        device.portrait = orientation == Gantry::kOrientationPortrait ||
+                          orientation == Gantry::kOrientationPortraitUpsideDown;
+        const std::string name = Gantry::ChooseLaunchImage(device, [this](const std::string& n) {
+            return std::filesystem::exists(bundle_ + "/" + n + kLaunchImageType);
+        });
+        if (name.empty()) return;
+        const std::string path = bundle_ + "/" + name + kLaunchImageType;
         SDL_Surface* image = IMG_Load(path.c_str());
         if (image == nullptr) {
             std::fprintf(stderr, "tunemoor: the launch image %s cannot be read: %s\n", path.c_str(),
@@ -119,7 +133,7 @@ public:
             Gantry::LaunchImageQuad::Draw(texture->GetGLName(), width_, height_) && view_->PresentFramebuffer()) {
             shownAt_ = Gantry::LoadCosts::Now();
         }
-        if (Gantry::GantryGame* game = Gantry::GantryGame::GetInstance()) game->SetTexture(texture.Get());
+        if (game != nullptr) game->SetTexture(texture.Get());
     }
 
 private:
@@ -244,6 +258,7 @@ bool GameSession::Open() {
     info.version = version_.c_str();
     info.deviceName = Gantry::UIDeviceHardware().PlatformStringUTF8().ToStdString();
     info.fastHardware = Gantry::IsFastHardware();
+    info.systemVersion = Gantry::GetSystemVersion().ToStdString();
     info.language = Gantry::GetDeviceLanguage().ToStdString();
     info.bundlePath = bundle;
     info.documentsPath = documents;
@@ -254,6 +269,9 @@ bool GameSession::Open() {
     Json::Value launchNotification;
     const bool notified = !options_.notify.empty() && Gantry::ParseJson(options_.notify, launchNotification);
     app_->DidFinishLaunching(notified ? &launchNotification : nullptr);
+    Json::Value launchLocal;
+    const bool local = !options_.localNotify.empty() && Gantry::ParseJson(options_.localNotify, launchLocal);
+    LocalNotificationHandler::DidFinishLaunching(local ? &launchLocal : nullptr);
     if (!options_.url.empty()) app_->OpenUrl(options_.url.c_str(), nullptr);
     app_->DidBecomeActive();
     return true;

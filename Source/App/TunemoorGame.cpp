@@ -90,7 +90,8 @@ constexpr uint32_t kAllTouchDevices = 15;
 // Reads try the highest first; a new file goes to the first folder that
 // takes writes, so the game's own folder ranks above the documents folder:
 // saves and settings land in "<documents>/Tunemoor", and a save an older
-// build left in the documents folder itself is still found.
+// build left in the documents folder itself is still found. Ranked below
+// it, that older copy would be read ahead of the player's newer save.
 enum MountPriority : int32_t {
     kCachePriority = 1,
     kBasePriority = 4,

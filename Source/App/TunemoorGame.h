@@ -41,6 +41,14 @@ namespace Tunemoor {
 // The game's reaction to a local notification the user opened.
 void OnLocalNotificationPayload(const Json::Value& userInfo);
 
+// At launch: reports the game's own local notification the player opened to
+// start the game, or logs that the game was launched normally.
+class LocalNotificationHandler {
+public:
+    // userInfo: the notification's user information; null without one.
+    static void DidFinishLaunching(const Json::Value* userInfo);
+};
+
 class GameParts;
 class GameUI;
 

@@ -102,12 +102,29 @@ void TunemoorGame::OnLocalNotification(const Json::Value& userInfo) {
     OnLocalNotificationPayload(userInfo);
 }
 
-void OnLocalNotificationPayload(const Json::Value& userInfo) {
-    if (Gantry::GetApplicationState() != Gantry::kApplicationInactive || !userInfo.isObject()) return;
+namespace {
+// Reports a reminder the player answered; one without "data" and "delay" is
+// not the game's and is left alone.
+void TrackNotificationResponse(const Json::Value& userInfo) {
+    if (!userInfo.isObject()) return;
     const Json::Value& data = userInfo["data"];
     const Json::Value& delay = userInfo["delay"];
     if (!data.isString() || !delay.isInt()) return;
     AnalyticsReporter::GetInstance().TrackNotificationResponse(data.asCString(), delay.asInt());
+}
+}  // namespace
+
+void OnLocalNotificationPayload(const Json::Value& userInfo) {
+    if (Gantry::GetApplicationState() != Gantry::kApplicationInactive) return;
+    TrackNotificationResponse(userInfo);
+}
+
+void LocalNotificationHandler::DidFinishLaunching(const Json::Value* userInfo) {
+    if (userInfo == nullptr) {
+        Gantry::DebugPrint("application Launched normally\n");
+        return;
+    }
+    TrackNotificationResponse(*userInfo);
 }
 
 void TunemoorGame::OnSettingChanged(const char* name) {

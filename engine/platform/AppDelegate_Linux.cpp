@@ -1,5 +1,8 @@
 #include "engine/platform/AppDelegate_Linux.h"
 
+#include <json/writer.h>
+
+#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
@@ -60,7 +63,12 @@ void AppDelegate_Linux::DidEnterBackground() {
     if (game != nullptr && game->WantsBackgroundFrames()) {
         backgroundTimer_ = true;
         backgroundTask_ = true;
+        backgroundTaskEnds_ = GetClock().MonotonicTicks() + kBackgroundTaskNanoseconds;
     }
+}
+
+void AppDelegate_Linux::UpdateBackgroundTask() {
+    if (backgroundTask_ && GetClock().MonotonicTicks() >= backgroundTaskEnds_) ExpireBackgroundTask();
 }
 
 void AppDelegate_Linux::ExpireBackgroundTask() {
@@ -117,6 +125,9 @@ bool AppDelegate_Linux::HandleWindowEvent(const SDL_WindowEvent& event) {
             WillEnterForeground();
             DidBecomeActive();
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            controller_.ViewResized(event.data1, event.data2);
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             return false;
         default:
@@ -133,6 +144,14 @@ void AppDelegate_Linux::DidReceiveRemoteNotification(const Json::Value& payload)
     } else if (state == kApplicationActive) {
         DebugPrint("Got remote notification while in foreground\n");
         // Re-posted as a local notification, whose own delivery is swallowed.
+        // Its user information is the payload, which only an object can be.
+        if (!payload.isObject()) {
+            DebugPrint("nil localNotif!\n");
+            return;
+        }
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        DebugPrint("%s\n", Json::writeString(writer, payload).c_str());
         swallowNextLocalNotification_ = true;
         DidReceiveLocalNotification(payload);
     }

@@ -151,13 +151,6 @@ AsciiString GetSystemVersion() {
     return ::uname(&info) == 0 ? AsciiString(info.release) : AsciiString();
 }
 
-AsciiString GetSystemMaker() {
-    std::string value = OsReleaseValue("NAME");
-    if (!value.empty()) return AsciiString(value);
-    utsname info{};
-    return ::uname(&info) == 0 ? AsciiString(info.sysname) : AsciiString();
-}
-
 bool CanUseDisplayLink() {
     if (g_canUseDisplayLink < 0) g_canUseDisplayLink = UIDeviceHardware().GetCanUseDisplayLink() ? 1 : 0;
     return g_canUseDisplayLink == 1;
@@ -211,10 +204,6 @@ void DeviceInfo::Create() {
     AsciiString id;
     Set(kDeviceId, GetDeviceIdentifier(id) ? id : AsciiString());
     Set(kCountryCode, CountryFromLocale(CurrentLocale().c_str()));
-    // The online service's device record reads these three.
-    Set(kLanguage, GetDeviceLanguage());
-    Set(kModel, UIDeviceHardware().Platform());
-    Set(kManufacturer, GetSystemMaker());
     Set(kDeviceClass, AsciiString(DeviceClass(IsTabletDevice(), GetDeviceModelName())));
 }
 

@@ -34,8 +34,6 @@ private:
 AsciiString GetDeviceLanguage();
 AsciiString GetDeviceModelName();
 AsciiString GetSystemVersion();
-// The system's name from /etc/os-release ("Debian GNU/Linux"), else uname's.
-AsciiString GetSystemMaker();
 bool CanUseDisplayLink();
 bool IsFastHardware();
 bool IsRetinaScreen();
@@ -51,6 +49,8 @@ AsciiString CountryFromLocale(const char* locale);
 
 class DeviceInfo {
 public:
+    // Create fills 0, 1, 3, 16 and 19; the other keys are asked for by
+    // readers, which fall back on their own defaults.
     enum Key : int32_t {
         kDeviceId = 0,
         kHardwareModel = 1,

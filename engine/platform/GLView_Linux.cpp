@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/Debug.h"
+
 namespace Gantry {
 
 GLView_Linux::~GLView_Linux() {
@@ -37,8 +39,14 @@ bool GLView_Linux::Create(const char* title, int width, int height) {
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) return Fail("SDL_CreateWindow (OpenGL ES 2.0)");
     context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr) return Fail("SDL_GL_CreateContext (OpenGL ES 2.0)");
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) return Fail("SDL_GL_MakeCurrent");
+    if (context_ == nullptr) {
+        DebugPrint("Failed to create ES context\n");
+        return Fail("SDL_GL_CreateContext (OpenGL ES 2.0)");
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        DebugPrint("Failed to set ES context current\n");
+        return Fail("SDL_GL_MakeCurrent");
+    }
     vsync_ = SDL_GL_SetSwapInterval(1) == 0;
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     return true;
@@ -53,6 +61,12 @@ bool GLView_Linux::PresentFramebuffer() {
     if (context_ == nullptr) return false;
     SDL_GL_SwapWindow(window_);
     return true;
+}
+
+void GLView_Linux::CreateCustomFramebuffer(int, int) {
+    if (window_ == nullptr || context_ == nullptr) return;
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    DeleteFramebuffer();
 }
 
 void GLView_Linux::OnResized() {

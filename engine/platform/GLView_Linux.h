@@ -33,6 +33,11 @@ public:
     int GetFramebufferHeight() const override { return height_; }
     void SetFramebuffer() override;
     bool PresentFramebuffer() override;
+    // The render device set its viewport. The window's framebuffer is its
+    // drawable and keeps the window's size whatever the width: a desktop
+    // window has no content scale to set. It is read again and dropped, so
+    // the next frame rebinds it and presents nothing.
+    void CreateCustomFramebuffer(int width, int height) override;
     // The window was resized.
     void OnResized();
 

@@ -20,6 +20,10 @@ int32_t LeadingNumber(const char* text) {
     }
     return static_cast<int32_t>(value);
 }
+
+std::string Cut(const char* text, size_t length) {
+    return text != nullptr ? std::string(text, strnlen(text, length)) : std::string();
+}
 }  // namespace
 
 void GantryGame::SetAccessor(Accessor accessor) {
@@ -46,7 +50,7 @@ bool GantryGame::IsSlowDevice(const char* deviceName, const char*) const {
 }
 
 void GantryGame::SetVersion(const char* text) {
-    versionText_ = text != nullptr ? text : "";
+    versionText_ = Cut(text, kVersionLength);
     const char* p = versionText_.c_str();
     minor_ = 0;
     patch_ = 0;
@@ -74,8 +78,12 @@ void GantryGame::SetVersion(const char* text) {
 }
 
 void GantryGame::SetDeviceName(const char* name, bool fastHardware) {
-    deviceName_ = name != nullptr ? name : "";
+    deviceName_ = Cut(name, kDeviceNameLength);
     fastHardware_ = fastHardware;
+}
+
+void GantryGame::SetLanguage(const char* language) {
+    language_ = Cut(language, kLanguageLength);
 }
 
 void GantryGame::SetState(int32_t request) {

@@ -22,6 +22,12 @@ enum GameState : int32_t {
 
 class GantryGame {
 public:
+    // The longest version text, device name and language code kept; longer
+    // ones are cut.
+    static constexpr size_t kVersionLength = 63;
+    static constexpr size_t kDeviceNameLength = 63;
+    static constexpr size_t kLanguageLength = 31;
+
     // The one game, created by the installed accessor on first call.
     static GantryGame* GetInstance();
     static GantryGame* GetCurrent() { return GetInstance(); }
@@ -61,7 +67,8 @@ public:
     virtual const char* GetVersionString() const { return "1.0.0"; }
     virtual void SetState(int32_t request);
     virtual int32_t GetState() const { return state_; }
-    virtual void SetLanguage(const char* language) { language_ = language != nullptr ? language : ""; }
+    // Keeps at most kLanguageLength characters.
+    virtual void SetLanguage(const char* language);
     virtual int32_t GetOrientation() const { return 3; }
     // The launch image's texture. Kept by its reference-counted base so the
     // shell does not depend on the renderer; the renderer's texture type.

@@ -72,12 +72,11 @@ void MatchmakingUI::OnTouches(const PlatformTouch* touches, int32_t count, int32
     // Asked once per event; the game's device gets the touches either way.
     if (!IsVisible() || touches == nullptr) return;
     for (int32_t i = 0; i < count; ++i) {
-        const float x = touches[i].x / viewWidth_;
-        const float y = touches[i].y / viewHeight_;
+        // A lift is taken by the touch alone, wherever it happened.
         if (phase == kTouchEnded) {
-            HandleTouchUp(touches[i].key, x, y);
+            HandleTouchUp(touches[i].key, 0.0f, 0.0f);
         } else {
-            HandleTouchDown(touches[i].key, x, y);
+            HandleTouchDown(touches[i].key, touches[i].x / viewWidth_, touches[i].y / viewHeight_);
         }
     }
 }

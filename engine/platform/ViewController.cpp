@@ -4,8 +4,10 @@
 
 #include "engine/core/Clock.h"
 #include "engine/platform/ApplicationEvents.h"
+#include "engine/platform/DeviceInfo.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GantryGame.h"
+#include "engine/platform/InterfaceOrientation.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/platform/SystemInfo.h"
@@ -39,7 +41,9 @@ bool ViewController_Linux::CreateGame(const GameLaunchInfo& info) {
     game_->MountFileSystems(info.bundlePath.c_str(), info.documentsPath.c_str(),
                             info.cachesPath.empty() ? nullptr : info.cachesPath.c_str());
     SoundManager::GetInstance().Start();
+    renderAtHalfFrames_ = game_->IsSlowDevice(info.deviceName.c_str(), info.systemVersion.c_str());
     hurtz_ = game_->GetFrameRate();
+    interfaceOrientation_ = InterfaceOrientationOf(game_->GetOrientation());
     return true;
 }
 
@@ -96,6 +100,58 @@ void ViewController_Linux::AttachHoldingView() {
 
 void ViewController_Linux::DidReceiveMemoryWarning() {
     ApplicationEvents::GetInstance().OnMemoryWarning.Raise(1);
+}
+
+bool ViewController_Linux::ShouldAutorotate(int32_t interfaceOrientation) {
+    if (gameHasBeenInitialised_ || IsTabletDevice()) {
+        bool allow = true;
+        ApplicationEvents::GetInstance().OnShouldAutorotate.Raise(GameOrientationOf(interfaceOrientation),
+                                                                  &allow);
+        return allow;
+    }
+    if (game_ == nullptr) return interfaceOrientation == kInterfaceLandscapeRight;
+    return interfaceOrientation == InterfaceOrientationOf(game_->GetOrientation());
+}
+
+int32_t ViewController_Linux::SupportedInterfaceOrientations() {
+    int32_t mask = 0;
+    if (gameHasBeenInitialised_ || IsTabletDevice()) {
+        ApplicationEvents& events = ApplicationEvents::GetInstance();
+        for (int32_t orientation : {kOrientationLandscapeLeft, kOrientationLandscapeRight,
+                                    kOrientationPortrait, kOrientationPortraitUpsideDown}) {
+            bool allow = true;
+            events.OnShouldAutorotate.Raise(orientation, &allow);
+            if (allow) mask |= OrientationMaskOf(orientation);
+        }
+    } else {
+        mask = OrientationMaskOf(game_ != nullptr ? game_->GetOrientation() : kOrientationLandscapeRight);
+    }
+    return mask != 0 ? mask : kLandscapeOrientationMask;
+}
+
+void ViewController_Linux::WillRotate(int32_t toInterfaceOrientation, float duration) {
+    ApplicationEvents::GetInstance().OnWillRotate.Raise(GameOrientationOf(toInterfaceOrientation),
+                                                        GameOrientationOf(interfaceOrientation_), duration);
+}
+
+void ViewController_Linux::DidRotate(int32_t fromInterfaceOrientation) {
+    ApplicationEvents::GetInstance().OnDidRotate.Raise(GameOrientationOf(interfaceOrientation_),
+                                                       GameOrientationOf(fromInterfaceOrientation));
+}
+
+void ViewController_Linux::ViewResized(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const bool portrait = height > width;
+    const bool wasPortrait =
+        interfaceOrientation_ == kInterfacePortrait || interfaceOrientation_ == kInterfacePortraitUpsideDown;
+    if (portrait == wasPortrait) return;
+    const int32_t to = portrait ? kInterfacePortrait : kInterfaceLandscapeRight;
+    if (!ShouldAutorotate(to)) return;
+    // A window takes its new shape at once: the rotation has no animation.
+    WillRotate(to, 0.0f);
+    const int32_t from = interfaceOrientation_;
+    interfaceOrientation_ = to;
+    DidRotate(from);
 }
 
 void ViewController_Linux::Present() {

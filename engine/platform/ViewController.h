@@ -36,6 +36,7 @@ struct GameLaunchInfo {
     std::string version;     // the build's project version
     std::string deviceName;  // the device's marketing name
     bool fastHardware = false;
+    std::string systemVersion;
     std::string language;
     std::string bundlePath;
     std::string documentsPath;
@@ -84,6 +85,25 @@ public:
 
     void DidReceiveMemoryWarning();
 
+    // Rotation, in the platform's interface orientations. Once the game is
+    // initialised (on tablets from the start) the hub's OnShouldAutorotate
+    // listeners decide; before that only the game's own orientation is
+    // allowed (landscape right without a game).
+    bool ShouldAutorotate(int32_t interfaceOrientation);
+    // The mask of the allowed orientations; both landscapes when none is.
+    int32_t SupportedInterfaceOrientations();
+    void WillRotate(int32_t toInterfaceOrientation, float duration);
+    void DidRotate(int32_t fromInterfaceOrientation);
+    int32_t GetInterfaceOrientation() const { return interfaceOrientation_; }
+    // A desktop turns its interface by reshaping the window: higher than
+    // wide is portrait, else landscape (a window cannot tell left from
+    // right). A change the rotation query allows rotates the interface;
+    // a refused one leaves it as it was, drawn into the new shape.
+    void ViewResized(int width, int height);
+
+    // The game's answer to whether this is a slow device; nothing depends on it.
+    bool RendersAtHalfFrames() const { return renderAtHalfFrames_; }
+
     // While true, frames only create the framebuffer and, once, initialise.
     void SetInBackground(bool inBackground) { inBackground_ = inBackground; }
     bool IsInBackground() const { return inBackground_; }
@@ -107,6 +127,8 @@ private:
     bool gameHasBeenInitialised_ = false;
     int32_t animationFrameInterval_ = kDefaultFrameInterval;
     double hurtz_ = 60.0;
+    bool renderAtHalfFrames_ = false;
+    int32_t interfaceOrientation_ = 3;  // landscape right
     bool hasRendered_ = false;
     bool wasRendered_ = false;
     bool firstFrameDone_ = false;

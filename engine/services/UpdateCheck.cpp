@@ -104,19 +104,11 @@ static_assert(std::size(kUpdateActions) == kUpdateMandatory + 1);
 
 }  // namespace
 
-int32_t UpdateCheckService::GetAnsweredState() {
-    ServiceList<IVersionService>* list = manager_.GetServiceList<IVersionService>();
-    return list != nullptr && list->HasChild(this) ? list->GetFirstAnswer() : GetUpdateState();
-}
-
-const char* UpdateCheckService::GetAnsweredUrl() {
-    ServiceList<IVersionService>* list = manager_.GetServiceList<IVersionService>();
-    return list != nullptr && list->HasChild(this) ? list->GetUpdateUrl() : GetUpdateUrl();
-}
-
 void UpdateCheckService::ApplyUpdateState(bool inGame) {
     if (dialogShown_) return;
-    const int32_t state = GetAnsweredState();
+    // The remote configuration's own state: "no answer" (4) changes nothing
+    // here, whatever the other version services answer.
+    const int32_t state = GetUpdateState();
     if (state < kUpdateNone || state > kUpdateMandatory) return;
     const UpdateStateAction& action = kUpdateActions[state];
     SetOnlineAvailable(action.onlineAvailable);
@@ -209,9 +201,9 @@ void UpdateCheckService::OnDialogButton(int32_t index) {
         return;
     }
     // The mandatory dialog never goes away.
-    if (GetAnsweredState() == kUpdateMandatory) ShowMandatoryUpdateDialog();
-    const char* url = GetAnsweredUrl();
-    if (url != nullptr) OpenExternalUrl(url);
+    if (GetUpdateState() == kUpdateMandatory) ShowMandatoryUpdateDialog();
+    // Without a link the platform is given none and opens nothing.
+    OpenExternalUrl(GetUpdateUrl());
 }
 
 Provider_Default::~Provider_Default() = default;

@@ -52,10 +52,6 @@ public:
     static StringTableFinder SetStringTableFinder(StringTableFinder finder);
 
 private:
-    // What the version services answer together: this service's state, or,
-    // when it has no answer, the first other service's.
-    int32_t GetAnsweredState();
-    const char* GetAnsweredUrl();
     // Switches the online features and shows the state's dialog.
     void ApplyUpdateState(bool inGame);
     void SetOnlineAvailable(bool available);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "Source/Game/Scene/SceneNode.h"
-#include "engine/core/Debug.h"
 
 namespace Tunemoor {
 
@@ -136,7 +136,7 @@ void ActionManager::RemoveAction(Action* action) {
     if (action == nullptr) return;
     ActionEntry* entry = FindEntry(action->GetStartTarget());
     if (entry == nullptr) {
-        Gantry::DebugPrint("uh oh\n");
+        std::printf("uh oh\n");
         return;
     }
     auto it = std::find_if(entry->actions.begin(), entry->actions.end(),
@@ -183,7 +183,7 @@ void ActionManager::RemoveAllActionsFromTarget(SceneNode* target) {
 void ActionManager::RemoveActionByTag(int32_t tag, SceneNode* target) {
     ActionEntry* entry = FindEntry(target);
     if (entry == nullptr) {
-        Gantry::DebugPrint("uh oh\n");
+        std::printf("uh oh\n");
         return;
     }
     auto it = std::find_if(entry->actions.begin(), entry->actions.end(),

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "Source/Game/Scene/RoomGlow.h"
-#include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonMember.h"
@@ -188,7 +187,7 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     }
     if (r.Has("rotation")) {
         const int32_t rotation = r.GetInt("rotation");
-        Gantry::DebugPrint("rotation: %d\n", rotation);
+        std::printf("rotation: %d\n", rotation);
         node->SetRotation(static_cast<float>(rotation));
     }
     if (r.Has("colour")) {

@@ -77,8 +77,9 @@ bool SyncStaged(const StagedFile& staged) {
 // the target untouched) when the rename fails.
 bool RenameStaged(const StagedFile& staged) {
     if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-        WarningPrint("Gantry: replacing %s failed (%s); kept the old file\n", staged.target.c_str(),
-                     std::strerror(errno));
+        // perror's line, through the warning sink.
+        WarningPrint("Error renaming file: %s\nGantry: replacing %s failed; kept the old file\n",
+                     std::strerror(errno), staged.target.c_str());
         ::unlink(staged.temporary.c_str());
         return false;
     }
@@ -294,7 +295,8 @@ bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
     const int fd = OpenRegularFile(ResolvePath(path).c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX) {
+    // An empty file is a failed read: a source further down may hold the file.
+    if (::fstat(fd, &st) != 0 || st.st_size == 0 || st.st_size > INT32_MAX) {
         ::close(fd);
         return false;
     }
@@ -308,7 +310,6 @@ bool StdioFileSource::ReadWholeFile(const char* path, FileBlock& block) {
         std::fclose(f);
         return false;
     }
-    // An empty file is an empty read, not a failure.
     const uint32_t count = block.GetSize();
     const bool ok = count == 0 || std::fread(data, 1, count, f) == count;
     std::fclose(f);

@@ -356,17 +356,22 @@ TEST(AppOptions, StopPointsGoByTheirNames) {
 
 TEST(AppOptions, NotifyTakesAJsonObjectOnly) {
     struct Case {
+        const char* option;
         const char* payload;
         bool ok;
     };
-    for (Case c : {Case{"{\"aps\":{\"alert\":\"hi\"},\"o\":\"1||Main\"}", true}, Case{"[1]", false},
-                   Case{"{\"aps\":", false}}) {
-        const char* argv[] = {"tunemoor", "--notify", c.payload};
+    for (Case c : {Case{"--notify", "{\"aps\":{\"alert\":\"hi\"},\"o\":\"1||Main\"}", true},
+                   Case{"--notify", "[1]", false}, Case{"--notify", "{\"aps\":", false},
+                   Case{"--local-notify", "{\"delay\":3600,\"data\":\"come_back\"}", true},
+                   Case{"--local-notify", "3600", false}}) {
+        const char* argv[] = {"tunemoor", c.option, c.payload};
         AppOptions options;
         std::string error;
-        EXPECT_EQ(ParseAppOptions(3, argv, "/b", &options, &error), c.ok) << c.payload;
+        EXPECT_EQ(ParseAppOptions(3, argv, "/b", &options, &error), c.ok) << c.option << " " << c.payload;
         if (c.ok) {
-            EXPECT_EQ(options.notify, c.payload);
+            EXPECT_EQ(std::string(c.option) == "--notify" ? options.notify : options.localNotify, c.payload);
+        } else {
+            EXPECT_EQ(error.rfind(std::string(c.option) + " needs a JSON object", 0), 0u) << error;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayThrough.h"
+#include "engine/core/Debug.h"
 #include "engine/platform/MatchmakingUI.h"
 
 namespace Tunemoor::PlayThrough {
@@ -22,6 +23,18 @@ TEST_F(ShellTouchHook, TheShellHooksTheMatchmakingOverlayIntoTouchesWhileOpen) {
     EXPECT_EQ(overlay.GetTouchesTaken(), 0) << "a hidden overlay takes no touch";
     CloseGame();
     EXPECT_FALSE(overlay.IsTouchHookInstalled());
+}
+
+// The launch sequence asks the game's local-notification handler: a launch
+// from no reminder says so in the log.
+TEST_F(ShellTouchHook, APlainLaunchIsLoggedAsSuch) {
+    static std::string printed;
+    printed.clear();
+    const Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
+    OpenGame();
+    Gantry::SetDebugSink(previous);
+    EXPECT_NE(printed.find("application Launched normally\n"), std::string::npos) << printed;
+    CloseGame();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Source/App/TunemoorGame.h"
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/FakeServices.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -15,6 +17,7 @@
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveBackends.h"
+#include "engine/core/Debug.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/io/FileSystem.h"
@@ -23,6 +26,7 @@
 #include "engine/core/text/HashName.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
+#include "engine/platform/Notifications.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/platform/SystemInfo.h"
 #include "testing/ManualClock.h"
@@ -144,6 +148,39 @@ TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
     auto* caches = dynamic_cast<Gantry::StdioFileSource*>(Gantry::FileSystem::GetInstance().GetSources()[3]);
     ASSERT_NE(caches, nullptr);
     EXPECT_EQ(caches->GetBasePath().rfind(docs + "/caches", 0), 0u) << caches->GetBasePath();
+}
+
+// A player whose older build saved in the documents folder itself and who
+// has played on since has both copies: the newer one, in the save folder,
+// is the one read, and the next save replaces it there.
+TEST_F(GameLogicTest, TheSaveFolderCopyOfASaveIsReadBeforeAnOlderBuildsCopy) {
+    const std::filesystem::path docs = folder / "upgraded";
+    std::filesystem::create_directories(docs / "Tunemoor");
+    const auto write = [](const std::filesystem::path& path, const char* text) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write(docs / "tunemoor1.xml", "older build");
+    write(docs / "Tunemoor" / "tunemoor1.xml", "played since");
+    game->MountFileSystems("/nonexistent-bundle", docs.c_str(), nullptr);
+    const auto read = [] {
+        Gantry::File file("tunemoor1.xml");
+        return file.ReadAll() ? std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize())
+                              : std::string("<none>");
+    };
+    EXPECT_EQ(read(), "played since");
+    Gantry::File out("tunemoor1.xml", Gantry::kFileModeWrite);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("saved now", 9));
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(read(), "saved now");
+    std::FILE* kept = std::fopen((docs / "tunemoor1.xml").c_str(), "rb");
+    ASSERT_NE(kept, nullptr);
+    char buffer[32] = {};
+    EXPECT_EQ(std::string(buffer, std::fread(buffer, 1, sizeof buffer, kept)), "older build");
+    std::fclose(kept);
 }
 
 // A second copy of the game on the same save folder is told so and saves nothing.
@@ -407,6 +444,32 @@ TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {
     EXPECT_EQ(game->GetTwitterText("Moor Song"), "Hear MOOR SONG by " + band + " {2}");
     EXPECT_EQ(game->GetFacebookText(), band + " rocks {1}");
     EXPECT_EQ(game->GetShareUrl(), "https://tunemoor.example");
+}
+
+// Launched from one of its reminders, the game reports the answer whatever
+// the application state; a notification not of the game's making is left
+// alone; a plain launch is logged.
+TEST(LocalNotificationHandler, ALaunchFromAReminderIsReportedAndAPlainOneLogged) {
+    AnalyticsReporter::ResetForTests();
+    Gantry::SetApplicationState(Gantry::kApplicationActive);
+    static std::string printed;
+    printed.clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
+    Json::Value reminder;
+    reminder["delay"] = 3600;
+    reminder["data"] = "come_back";
+    LocalNotificationHandler::DidFinishLaunching(&reminder);
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetQueuedCount(), 1u);
+    Json::Value foreign;
+    foreign["delay"] = 5;
+    LocalNotificationHandler::DidFinishLaunching(&foreign);
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetQueuedCount(), 1u);
+    EXPECT_EQ(printed, "");
+    LocalNotificationHandler::DidFinishLaunching(nullptr);
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(printed, "application Launched normally\n");
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetQueuedCount(), 1u);
+    AnalyticsReporter::ResetForTests();
 }
 
 TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/platform/AppDelegate_Linux.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog_Linux.h"
 #include "engine/platform/SystemInfo.h"
-#include "tests/engine/platform/ShellFakes.h"
 #include "testing/ManualClock.h"
+#include "tests/engine/platform/ShellFakes.h"
 
 namespace {
 
@@ -138,6 +139,47 @@ TEST_F(AppLifecycleTest, BackgroundFramesOfOneThirtiethWhileWanted) {
     EXPECT_EQ(Log(), std::vector<std::string>{});
 }
 
+// Nothing on a desktop ends the task: it expires after the ten minutes a
+// phone gives, logs, and leaves the background frames running.
+TEST_F(AppLifecycleTest, TheBackgroundTaskTimesOutAfterTenMinutes) {
+    game->wantsBackground = true;
+    StartRunning();
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(app->IsBackgroundTaskOpen());
+    static std::string printed;
+    printed.clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
+    clock.AdvanceSeconds(599.0);
+    app->UpdateBackgroundTask();
+    EXPECT_TRUE(app->IsBackgroundTaskOpen());
+    EXPECT_EQ(printed, "");
+    clock.AdvanceSeconds(1.0);
+    app->UpdateBackgroundTask();
+    app->UpdateBackgroundTask();
+    Gantry::SetDebugSink(previous);
+    EXPECT_FALSE(app->IsBackgroundTaskOpen());
+    EXPECT_TRUE(app->IsBackgroundTimerRunning());
+    EXPECT_EQ(printed,
+              "****************************************\n  APP TIMED OUT  \n"
+              "****************************************\n");
+}
+
+TEST_F(AppLifecycleTest, AWindowTurnedPortraitIsAskedToRotate) {
+    StartRunning();
+    struct Asked {
+        void Should(int32_t orientation, bool*) { log.push_back(orientation); }
+        std::vector<int32_t> log;
+    } asked;
+    ApplicationEvents::GetInstance().OnShouldAutorotate.AddListener(&asked, &Asked::Should);
+    SDL_WindowEvent e = {};
+    e.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.data1 = 500;
+    e.data2 = 800;
+    EXPECT_TRUE(app->HandleWindowEvent(e));
+    EXPECT_EQ(asked.log, std::vector<int32_t>{Gantry::kOrientationPortrait});
+    EXPECT_EQ(controller->GetInterfaceOrientation(), 1);
+}
+
 TEST_F(AppLifecycleTest, ModalDialogStopsAndRestartsTheLoop) {
     StartRunning();
     static bool animatingDuringDialog = true;
@@ -178,6 +220,29 @@ TEST_F(AppLifecycleTest, ForegroundPushIsSwallowedOnceAndLocalNotificationsFireW
     const std::vector<std::string> expected = {"hub:remote", "hub:local 30", "hub:local 60"};
     EXPECT_EQ(Log(), expected);
     EXPECT_EQ(Gantry::GetScheduledLocalNotificationCount(), 0u);
+}
+
+// A foreground push whose payload cannot be a notification's user
+// information is not re-posted, and the next local notification is not
+// swallowed for it.
+TEST_F(AppLifecycleTest, AForegroundPushThatIsNoObjectIsNotRePosted) {
+    StartRunning();
+    static std::string printed;
+    printed.clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
+    app->DidReceiveRemoteNotification(Json::Value("not a dictionary"));
+    Json::Value push;
+    push["p"] = "x";
+    app->DidReceiveRemoteNotification(push);
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(printed,
+              "didReceiveNotification: 0\nGot remote notification while in foreground\nnil localNotif!\n"
+              "didReceiveNotification: 0\nGot remote notification while in foreground\n{\"p\":\"x\"}\n"
+              "didReceiveLocalNotification!!!\n");
+    Json::Value local;
+    local["delay"] = 5;
+    app->DidReceiveLocalNotification(local);
+    EXPECT_EQ(Log(), std::vector<std::string>{"hub:local 5"});
 }
 
 TEST_F(AppLifecycleTest, OpenedUrlsWaitForDeliveryAndOnlyTheLastIsKept) {

@@ -94,15 +94,15 @@ TEST_F(DeviceIdTest, KeyedHashOfMachineId) {
     EXPECT_STREQ(untouched.CStr(), "kept");
 }
 
-TEST_F(DeviceIdTest, TableHoldsItsKeysLanguageAndMakerIncluded) {
+TEST_F(DeviceIdTest, TableHoldsItsFiveKeysOnly) {
     ::unsetenv("LANGUAGE");
     ::setenv("LC_ALL", "fr_CA.UTF-8", 1);
     Gantry::DeviceInfo::Create();
     ::unsetenv("LC_ALL");
     ASSERT_TRUE(Gantry::DeviceInfo::Exists());
     for (int32_t key = 0; key < 32; ++key) {
-        bool expected = key == 0 || key == 1 || key == 3 || key == 11 || key == 14 || key == 15 || key == 16 ||
-                        key == 19;
+        // Language (11), model (14) and maker (15) are left to the readers' defaults.
+        bool expected = key == 0 || key == 1 || key == 3 || key == 16 || key == 19;
         EXPECT_EQ(Gantry::DeviceInfo::Has(key), expected) << key;
     }
     EXPECT_EQ(Gantry::DeviceInfo::Get(0), Id());
@@ -110,11 +110,6 @@ TEST_F(DeviceIdTest, TableHoldsItsKeysLanguageAndMakerIncluded) {
     EXPECT_STREQ(Gantry::DeviceInfo::Get(3), Gantry::GetSystemVersion().CStr());
     EXPECT_STRNE(Gantry::DeviceInfo::Get(3), "");
     EXPECT_STREQ(Gantry::DeviceInfo::Get(16), "CA");
-    // The online service's envelope carries the language; model and maker go in its device record.
-    EXPECT_STREQ(Gantry::DeviceInfo::Get(11), "fr");
-    EXPECT_STREQ(Gantry::DeviceInfo::Get(14), Gantry::UIDeviceHardware().Platform().CStr());
-    EXPECT_STREQ(Gantry::DeviceInfo::Get(15), Gantry::GetSystemMaker().CStr());
-    EXPECT_STRNE(Gantry::DeviceInfo::Get(15), "");
     EXPECT_EQ(Gantry::DeviceInfo::Get(20), nullptr);
 
     Gantry::DeviceInfo::Set(20, "push");

@@ -265,4 +265,102 @@ TEST_F(FrameLoopTest, LaunchImageGoesOnTheSecondFrameAfterInitialisation) {
     EXPECT_FALSE(controller->IsHoldingViewShown());
 }
 
+TEST_F(FrameLoopTest, TheGameIsAskedOnceWhetherTheDeviceIsSlow) {
+    struct Case {
+        const char* device;
+        bool slow;
+    };
+    const Case cases[] = {{"iPhone 3G", true}, {"iPod Touch 1G", true}, {"x86_64", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        controller->DestroyGame();
+        Gantry::GameLaunchInfo info;
+        info.deviceName = c.device;
+        info.systemVersion = "12";
+        ASSERT_TRUE(controller->CreateGame(info));
+        game = RecordingGame::Current();
+        EXPECT_EQ(game->slowDeviceAsked, std::string(c.device) + " | 12");
+        EXPECT_EQ(controller->RendersAtHalfFrames(), c.slow);
+    }
+}
+
+struct RotationLog {
+    void Should(int32_t orientation, bool* allow) {
+        log.push_back("should " + std::to_string(orientation));
+        if (refuse == orientation) *allow = false;
+    }
+    void Will(int32_t to, int32_t from, float duration) {
+        log.push_back("will " + std::to_string(to) + " " + std::to_string(from) + " " +
+                      std::to_string(duration));
+    }
+    void Did(int32_t to, int32_t from) {
+        log.push_back("did " + std::to_string(to) + " " + std::to_string(from));
+    }
+    int32_t refuse = -1;
+    std::vector<std::string> log;
+};
+
+class RotationTest : public FrameLoopTest {
+protected:
+    void SetUp() override {
+        FrameLoopTest::SetUp();
+        ApplicationEvents& events = ApplicationEvents::GetInstance();
+        events.OnShouldAutorotate.AddListener(&rotation, &RotationLog::Should);
+        events.OnWillRotate.AddListener(&rotation, &RotationLog::Will);
+        events.OnDidRotate.AddListener(&rotation, &RotationLog::Did);
+    }
+    RotationLog rotation;
+};
+
+// Before the game is initialised only its own orientation is allowed and no
+// listener is asked; afterwards the listeners decide, the last one's answer
+// counting.
+TEST_F(RotationTest, QueriesAskTheGameUntilItIsInitialisedThenTheListeners) {
+    game->orientation = Gantry::kOrientationPortrait;
+    EXPECT_TRUE(controller->ShouldAutorotate(1));   // portrait
+    EXPECT_FALSE(controller->ShouldAutorotate(3));  // landscape right
+    EXPECT_EQ(controller->SupportedInterfaceOrientations(), 2);
+    game->orientation = 7;  // not an orientation
+    EXPECT_EQ(controller->SupportedInterfaceOrientations(), 24);
+    EXPECT_TRUE(rotation.log.empty());
+
+    game->orientation = Gantry::kOrientationLandscapeRight;
+    controller->StartAnimation();
+    Frame();                                       // initialises
+    EXPECT_TRUE(controller->ShouldAutorotate(1));  // nobody refuses
+    rotation.refuse = Gantry::kOrientationLandscapeLeft;
+    EXPECT_FALSE(controller->ShouldAutorotate(4));  // landscape left is game code 2
+    EXPECT_TRUE(controller->ShouldAutorotate(9));   // any other value asks for portrait
+    EXPECT_EQ(controller->SupportedInterfaceOrientations(), 2 | 4 | 8);
+    const std::vector<std::string> asked = {"should 0", "should 2", "should 0", "should 2",
+                                            "should 3", "should 0", "should 1"};
+    EXPECT_EQ(rotation.log, asked);
+}
+
+TEST_F(RotationTest, AWindowThatTurnsItsShapeRotatesTheInterfaceWhenAllowed) {
+    controller->StartAnimation();
+    Frame();
+    EXPECT_EQ(controller->GetInterfaceOrientation(), 3);
+    controller->ViewResized(1200, 700);  // still landscape: no question
+    EXPECT_TRUE(rotation.log.empty());
+
+    controller->ViewResized(600, 900);
+    const std::vector<std::string> turned = {"should 0", "will 0 3 0.000000", "did 0 3"};
+    EXPECT_EQ(rotation.log, turned);
+    EXPECT_EQ(controller->GetInterfaceOrientation(), 1);
+    rotation.log.clear();
+    controller->ViewResized(900, 600);
+    const std::vector<std::string> back = {"should 3", "will 3 0 0.000000", "did 3 0"};
+    EXPECT_EQ(rotation.log, back);
+
+    // A landscape-only game keeps its orientation in a portrait window.
+    rotation.refuse = Gantry::kOrientationPortrait;
+    rotation.log.clear();
+    controller->ViewResized(600, 900);
+    EXPECT_EQ(rotation.log, std::vector<std::string>{"should 0"});
+    EXPECT_EQ(controller->GetInterfaceOrientation(), 3);
+    controller->ViewResized(0, 0);  // no shape
+    EXPECT_EQ(rotation.log.size(), 1u);
+}
+
 }  // namespace

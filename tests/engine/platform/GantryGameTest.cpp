@@ -46,11 +46,23 @@ TEST(GantryGame, ConstructionParsesTheBaseVersionAndSetVersionResetsTheDevice) {
     game.SetVersion("2.0.0");
     EXPECT_EQ(game.GetDeviceName(), "IPHONE");
     EXPECT_FALSE(game.IsFastHardware());
-    const std::string longName(300, 'n');
-    game.SetDeviceName(longName.c_str(), true);
-    game.SetLanguage(longName.c_str());
-    EXPECT_EQ(game.GetDeviceName(), longName);
-    EXPECT_EQ(game.GetLanguage(), longName);
+}
+
+// The version text and device name keep 63 characters, the language 31; a
+// version is read from what was kept.
+TEST(GantryGame, LongTextsAreCutToTheirFields) {
+    PlainGame game;
+    const std::string zeros(61, '0');
+    game.SetVersion(("1." + zeros + ".5").c_str());
+    EXPECT_EQ(std::string(game.GetVersionText()), "1." + zeros);
+    EXPECT_EQ(game.GetVersionNumber(), 10000);  // the ".5" was cut off
+    const std::string name(80, 'n');
+    game.SetDeviceName(name.c_str(), true);
+    EXPECT_EQ(game.GetDeviceName(), name.substr(0, 63));
+    game.SetLanguage(name.c_str());
+    EXPECT_EQ(game.GetLanguage(), name.substr(0, 31));
+    game.SetLanguage("pt-PT");
+    EXPECT_EQ(game.GetLanguage(), "pt-PT");
 }
 
 TEST(GantryGame, StateOneSticks) {

@@ -72,11 +72,18 @@ public:
         Log().push_back("refresh");
         return 0;
     }
+    bool IsSlowDevice(const char* deviceName, const char* systemVersion) const override {
+        slowDeviceAsked = std::string(deviceName) + " | " + systemVersion;
+        return GantryGame::IsSlowDevice(deviceName, systemVersion);
+    }
+    int32_t GetOrientation() const override { return orientation; }
     bool ShouldPresentFrame() const override { return presentEarly; }
     bool WantsBackgroundFrames() const override { return wantsBackground; }
 
     bool presentEarly = true;
     bool wantsBackground = false;
+    int32_t orientation = 3;
+    mutable std::string slowDeviceAsked;
     std::vector<float> steps;
 };
 

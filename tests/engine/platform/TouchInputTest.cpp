@@ -345,8 +345,9 @@ TEST_F(TouchInput, LoadBindingsReadsTheFileThroughTheFileSystem) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetOwners(), (std::vector<uint32_t>{Gantry::HashName("xml/Input.conf")}));
 
+    // An empty file cannot be read whole: no bindings were loaded from it.
     FilesTest::WriteHostFile(dir / "xml/Empty.conf", "");
-    EXPECT_TRUE(m.LoadBindings("xml/Empty.conf"));
+    EXPECT_FALSE(m.LoadBindings("xml/Empty.conf"));
     Gantry::FileSystem::GetInstance().Clear();
 }
 

@@ -274,7 +274,10 @@ public:
     const char* url = "https://links.test/late";
 };
 
-TEST_F(UpdateCheckTest, TheOtherVersionServicesAnswerOnlyWhenTheFirstHasNoAnswer) {
+// The list asks the other version services when the engine's own has no
+// answer, but the main menu and the dialog go by the engine's own state and
+// link alone: state 4 changes nothing there, whatever the others answer.
+TEST_F(UpdateCheckTest, TheMainMenuGoesByItsOwnStateWhateverTheOtherServicesAnswer) {
     ServiceManager& m = ServiceManager::GetInstance();
     SetRemote("{\"update\":4}");  // applied before the late service exists
     LateVersionService late;
@@ -285,21 +288,20 @@ TEST_F(UpdateCheckTest, TheOtherVersionServicesAnswerOnlyWhenTheFirstHasNoAnswer
     EXPECT_EQ(late.checks, 1);  // asked once, on the frame after it joined
 
     late.state = kUpdateMandatory;
+    EXPECT_EQ(m.GetServiceList<IVersionService>()->GetUpdateState(), kUpdateMandatory);
+    MainMenu();
+    NamedEvent("OnInGameCheck").Send();
+    EXPECT_EQ(Front(), nullptr);
+    EXPECT_TRUE(service->IsOnlineAvailable());
+
+    // Its own mandatory state with no build id: the dialog stays, and no link
+    // is opened, not even the other service's.
+    SetRemote("{\"update\":3}");
     MainMenu();
     ASSERT_NE(Front(), nullptr);
-    EXPECT_EQ(Front()->GetMessage(), "To continue playing, please download the latest version!");
-    EXPECT_FALSE(service->IsOnlineAvailable());
     Recorded::Urls().clear();
     service->OnDialogButton(0);
-    ASSERT_FALSE(Recorded::Urls().empty());
-    EXPECT_EQ(Recorded::Urls().back(), "https://links.test/late");
-    DialogManager::GetInstance().Clear();
-
-    // The engine's own answer comes first again.
-    SetRemote("{\"update\":1}");
-    service->OnDialogButton(1);
-    MainMenu();
-    EXPECT_TRUE(service->IsOnlineAvailable());
-    EXPECT_EQ(m.GetServiceList<IVersionService>()->GetUpdateState(), kUpdateOptional);
+    EXPECT_TRUE(Recorded::Urls().empty());
+    EXPECT_TRUE(service->IsDialogShown());
     m.UnregisterService<IVersionService>(&late);
 }

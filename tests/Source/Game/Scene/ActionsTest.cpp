@@ -314,10 +314,12 @@ TEST_F(ActionsTest, ActionsOfOtherClassesInsideCommonOnesKeepTheirOwnSteps) {
 TEST_F(ActionsTest, RemovalsForUnknownTargetsReportUhOh) {
     g_actionsDebug.clear();
     auto previous = Gantry::SetDebugSink(&CaptureActionsDebug);
+    testing::internal::CaptureStdout();
     node->StopActionByTag(3);
+    const std::string printed = testing::internal::GetCapturedStdout();
     Gantry::SetDebugSink(previous);
-    ASSERT_EQ(g_actionsDebug.size(), 1u);
-    EXPECT_EQ(g_actionsDebug[0], "uh oh\n");
+    EXPECT_EQ(printed, "uh oh\n");  // on the standard output, not the debug log
+    EXPECT_TRUE(g_actionsDebug.empty());
 
     // Tag 0 finds an untagged action; a tag picks the first match only.
     node->RunAction(DelayTime::Create(1));

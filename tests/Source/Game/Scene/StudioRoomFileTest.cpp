@@ -72,10 +72,12 @@ TEST_F(StudioRoomFileTest, NodeKeysPlaceScaleAndColourTheNode) {
     EXPECT_EQ(untinted->GetColour()[0], 255);
 }
 
-TEST_F(StudioRoomFileTest, RotationIsAppliedAndGoesToTheDebugLog) {
+TEST_F(StudioRoomFileTest, RotationIsAppliedAndGoesToTheStandardOutput) {
+    testing::internal::CaptureStdout();
     RoomSpriteNode* node = BuildOne(R"({"rotation": 45})");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "rotation: 45\n");
     EXPECT_FLOAT_EQ(node->GetRotation(), 45.0f);
-    EXPECT_TRUE(Logged("rotation: 45\n"));
+    EXPECT_FALSE(Logged("rotation: 45\n"));
 }
 
 TEST_F(StudioRoomFileTest, OnlyIdsAreFoundAndChildrenAreSortedByZ) {

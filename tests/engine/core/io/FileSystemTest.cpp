@@ -1,3 +1,4 @@
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/FolderLock.h"
@@ -233,7 +234,7 @@ TEST_F(FileSystemTest, TheMissHookHearsEveryReadLookupNoSourceAnswers) {
     EXPECT_EQ(g_missed, expected);
 }
 
-TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
+TEST_F(FileSystemTest, StdioReadsWholeFilesButAnEmptyOneIsAFailedRead) {
     TempDir dir;
     WriteHostFile(dir / "hundred.bin", std::string(100, 'h'));
     WriteHostFile(dir / "empty.txt", "");
@@ -246,12 +247,10 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     EXPECT_EQ(part.GetSize(), 10u);
     EXPECT_FALSE(part.IsOwned());
 
-    // An empty file is an empty read, not a failure.
     Gantry::FileBlock empty;
-    ASSERT_TRUE(src.ReadWholeFile("empty.txt", empty));
-    EXPECT_NE(empty.GetData(), nullptr);
-    EXPECT_EQ(empty.GetSize(), 0u);
-    EXPECT_TRUE(empty.IsOwned());
+    EXPECT_FALSE(src.ReadWholeFile("empty.txt", empty));
+    EXPECT_EQ(empty.GetData(), nullptr);
+    EXPECT_FALSE(empty.IsOwned());
 
     Gantry::FileBlock absent;
     EXPECT_FALSE(src.ReadWholeFile("absent.txt", absent));
@@ -265,11 +264,18 @@ TEST_F(FileSystemTest, StdioReadsWholeFilesIncludingEmptyOnes) {
     Gantry::FileBlock pipe;
     EXPECT_FALSE(src.ReadWholeFile("pipe.txt", pipe));
 
-    // Through the mount table too.
+    // Through the mount table an empty file hides nothing: a folder further
+    // down answers, and with none the read fails.
+    TempDir below;
+    WriteHostFile(below / "empty.txt", "below");
     fs.AddSource(Folder(dir.Path()), kBase, 5);
+    Gantry::File alone("empty.txt");
+    EXPECT_FALSE(alone.ReadAll());
+    EXPECT_EQ(alone.GetSize(), 0u);
+    fs.AddSource(Folder(below.Path()), kSave, 2);
     Gantry::File f("empty.txt");
-    EXPECT_TRUE(f.ReadAll());
-    EXPECT_EQ(f.GetSize(), 0u);
+    ASSERT_TRUE(f.ReadAll());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.GetData()), f.GetSize()), "below");
 }
 
 // A source that allocates and then fails: the mount table takes the block
@@ -444,6 +450,27 @@ TEST_F(FileSystemTest, AFailedWriteKeepsTheOldSave) {
     }
     EXPECT_EQ(ReadHostFile(dir / "save/slot.xml"), "<good save/>");
     EXPECT_TRUE(TemporariesOf(dir / "save/slot.xml").empty());
+}
+
+// A replacement the system refuses (a folder stands under the name) says so
+// in perror's words and leaves what was there.
+TEST_F(FileSystemTest, AFailedRenameSaysSoAndKeepsWhatWasThere) {
+    TempDir dir;
+    WriteHostFile(dir / "slot.xml/inside.txt", "kept");
+    fs.AddSource(Folder(dir.Path()), kSave, 2);
+    static std::string warned;
+    warned.clear();
+    const Gantry::DebugSink previous = Gantry::SetWarningSink([](const char* text) { warned += text; });
+    {
+        Gantry::File out("slot.xml", Gantry::kFileModeWrite, kSave);
+        ASSERT_TRUE(out.Open());
+        EXPECT_TRUE(out.Write("new", 3));
+        EXPECT_FALSE(out.Close());
+    }
+    Gantry::SetWarningSink(previous);
+    EXPECT_EQ(warned.rfind("Error renaming file: ", 0), 0u) << warned;
+    EXPECT_EQ(ReadHostFile(dir / "slot.xml/inside.txt"), "kept");
+    EXPECT_TRUE(TemporariesOf(dir / "slot.xml").empty());
 }
 
 // A write the first folder refuses goes on down only where that folder does

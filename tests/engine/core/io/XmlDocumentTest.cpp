@@ -297,8 +297,9 @@ TEST_F(XmlFileTest, LoadsTextAndImagesThroughTheFileSystem) {
 
     EXPECT_FALSE(doc.LoadFile("xml/missing.xml"));
     EXPECT_EQ(doc.ErrorId(), Gantry::kXmlErrorOpeningFile);
+    // An empty file in a folder cannot be read whole at all.
     EXPECT_FALSE(doc.LoadFile("xml/empty.xml"));
-    EXPECT_EQ(doc.ErrorId(), Gantry::kXmlErrorDocumentEmpty);
+    EXPECT_EQ(doc.ErrorId(), Gantry::kXmlErrorOpeningFile);
 }
 
 TEST_F(XmlFileTest, SaveReplacesTheFileOrKeepsTheOldOne) {

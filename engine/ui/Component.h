@@ -40,6 +40,7 @@ struct ComponentTypeInfo {
 constexpr uint32_t kComponentTypeId = 1;
 constexpr uint32_t kComponentVisualTypeId = 2;
 constexpr uint32_t kComponentScreenTypeId = 15;
+constexpr uint32_t kComponentDebuggerTypeId = 25;
 constexpr uint32_t kFirstCountedComponentTypeId = 49;
 
 // The next value of the start-up counter of component type ids (49, 50, ...).
@@ -402,6 +403,8 @@ protected:
     bool takesHandledInput_ = false;
     bool deletable_ = true;
     bool renamable_ = true;
+    // Built from a screen's or a type's own definition (not a run-time template).
+    bool instance_ = false;
     int32_t effectiveUpdateMask_ = -1;
     int32_t effectiveAnimationUpdateMask_ = -1;
     int32_t effectiveLayer_ = -1;
@@ -427,6 +430,8 @@ public:
     bool IsPendingDeletion() const { return pendingDeletion_; }
     bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_; }
     void SetDeletable(bool value) { deletable_ = value; }
+    bool IsInstance() const { return instance_; }
+    void SetInstance(bool value) { instance_ = value; }
     uint32_t GetIdHash() const { return idHash_; }
     // The animation whose end the component is announcing, while it does.
     const AsciiString& GetFinishedAnimationName() const { return finishedAnimationName_; }

@@ -159,6 +159,9 @@ public:
     // Building from definitions, loading, reset.
     void SetTypeDefinition(ComponentTypeDefinition* definition) { definition_ = definition; }
     ComponentTypeDefinition* GetTypeDefinition() const { return definition_; }
+    // An attached node follows the component: it is linked under the parent
+    // component's node while both have one, and one still attached when the
+    // component is destroyed goes with it.
     void AttachDefinitionRecord(ComponentDefinition* record) { definitionRecord_ = record; }
     ComponentDefinition* GetDefinitionRecord() const { return definitionRecord_; }
     // The type's properties (bases first) and default sub-components.
@@ -328,6 +331,11 @@ protected:
     void CopyInto(Component& clone);
     // Copies the property values into another component: set or created.
     void CopyPropertiesInto(Component& other);
+    void CopyDefinitionRecordInto(Component& other);
+    // The child's node goes under this component's node, at the child's place.
+    void LinkDefinitionRecord(Component* child, int32_t index);
+    // Takes the node out of its parent node (not a screen's).
+    void UnlinkDefinitionRecord();
     // Children into a clone: merged into a same-id child the clone already
     // has, else cloned and appended.
     void CloneChildrenInto(Component& clone);

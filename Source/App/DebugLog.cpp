@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/DebugLogging.h"
 #include "engine/core/io/RegularFile.h"
 
 namespace Tunemoor {
@@ -36,6 +37,9 @@ DebugLog::DebugLog(const std::string& folder, bool verbose) : verbose_(verbose) 
     active_ = this;
     previousDebug_ = Gantry::SetDebugSink(&DebugLog::OnDebugText);
     previousWarning_ = Gantry::SetWarningSink(&DebugLog::OnWarningText);
+    // Verbose runs print the engine's diagnostic lines too.
+    previousDebugLogging_ = Gantry::IsDebugLogging();
+    Gantry::SetDebugLogging(verbose);
     if (file_ == nullptr)
         Gantry::WarningPrint("tunemoor: the log %s cannot be written (%s); debug texts are dropped\n",
                              path_.c_str(), why.c_str());
@@ -44,6 +48,7 @@ DebugLog::DebugLog(const std::string& folder, bool verbose) : verbose_(verbose) 
 DebugLog::~DebugLog() {
     Gantry::SetDebugSink(previousDebug_);
     Gantry::SetWarningSink(previousWarning_);
+    Gantry::SetDebugLogging(previousDebugLogging_);
     active_ = previous_;
     if (file_ != nullptr) std::fclose(file_);
 }

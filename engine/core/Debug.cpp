@@ -1,6 +1,8 @@
 #include "engine/core/Debug.h"
+#include "engine/core/DebugLogging.h"
 #include "engine/core/Warning.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,7 @@ void StderrSink(const char* text) {
 }
 
 DebugSink g_sink = &StderrSink;
+std::atomic<bool> g_debugLogging{false};
 DebugSink g_warningSink = nullptr;
 
 std::string Format(const char* format, va_list args) {
@@ -27,6 +30,14 @@ std::string Format(const char* format, va_list args) {
 }
 
 }  // namespace
+
+void SetDebugLogging(bool on) {
+    g_debugLogging = on;
+}
+
+bool IsDebugLogging() {
+    return g_debugLogging;
+}
 
 DebugSink SetDebugSink(DebugSink sink) {
     DebugSink old = g_sink;

@@ -197,25 +197,31 @@ void ApplyBevel(GlyphEffectCaches& caches, uint16_t* image, int width, int heigh
                 const float parameters[4]) {
     if (width <= 0 || height <= 0) return;
     FindGlyphEdges(caches.edges, image, width, height);
-    const int size = int(parameters[0]);
+    // The size keeps its fraction: offsets run from -size (cut towards zero)
+    // while below it, and depths compare against it as it is.
+    const float size = parameters[0];
+    const int first = int(-size);
     struct Cell {
         float dx = 0.0f, dy = 0.0f, distance = 10000000.0f;
     };
     std::vector<Cell> grid(size_t(width) * size_t(height));
     for (const GlyphEdge& edge : caches.edges) {
         const float inset = float(Coverage(edge.value)) / 255.0f;
-        for (int i = -size; i < size; ++i) {
+        for (int i = first; float(i) < size; ++i) {
             const int y = edge.y + i;
             if (y < 0 || y >= height) continue;
-            for (int j = -size; j < size; ++j) {
+            for (int j = first; float(j) < size; ++j) {
                 const int x = edge.x + j;
                 if (x < 0 || x >= width || Coverage(image[y * width + x]) == 0) continue;
                 Cell& cell = grid[size_t(y) * width + x];
                 const float length = std::sqrt(float(i * i + j * j));
                 const float d = length + inset;
                 cell.distance = std::min(cell.distance, d);
-                if ((i != 0 || j != 0) && length > 0.01f) {
-                    const float weight = float(size) + 2.0f - d;
+                if (i == 0 && j == 0) {
+                    // An edge pixel points nowhere until later edges push it.
+                    cell.dx = cell.dy = 0.0f;
+                } else if (length > 0.01f) {
+                    const float weight = size + 2.0f - d;
                     cell.dx += float(j) / length * weight;
                     cell.dy += float(i) / length * weight;
                 }
@@ -233,7 +239,7 @@ void ApplyBevel(GlyphEffectCaches& caches, uint16_t* image, int width, int heigh
         for (int x = 0; x < width; ++x) {
             const Cell& cell = grid[size_t(y) * width + x];
             const size_t at = size_t(y) * width + x;
-            if (cell.distance >= float(size)) {
+            if (cell.distance >= size) {
                 out[at] = Pixel(0);
                 continue;
             }
@@ -253,14 +259,14 @@ void ApplyBevel(GlyphEffectCaches& caches, uint16_t* image, int width, int heigh
                 out[at] = Pixel(0);
                 continue;
             }
-            const float t = std::clamp(cell.distance / float(size), 0.0f, 1.0f);
+            const float t = std::clamp(cell.distance / size, 0.0f, 1.0f);
             float vx = (1.0f - t) * nx, vy = (1.0f - t) * ny;
             float vz = 10.0f * softness * std::sqrt(1.0f - (1.0f - t) * (1.0f - t));
             const float vl = std::sqrt(vx * vx + vy * vy + vz * vz);
             if (vl > 0.0f) vx /= vl, vy /= vl, vz /= vl;
             const float shade = std::clamp((1.0f - (vx * lx + vy * ly + vz * lz)) * 255.0f, 0.0f, 255.0f);
             const float w = std::min(1.0f, 2.0f * (facing - 0.125f));
-            const float f = std::min(1.5f, float(size) - cell.distance) / 1.5f;
+            const float f = std::min(1.5f, size - cell.distance) / 1.5f;
             const float value = std::min(float(Coverage(image[at])), f * f * w * shade);
             out[at] = Pixel(int(value));
         }

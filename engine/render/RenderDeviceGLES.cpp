@@ -1,5 +1,6 @@
 #include "engine/render/RenderDeviceGLES.h"
 
+#include "engine/platform/DeviceInfo.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/Matrix4.h"
@@ -20,8 +21,10 @@ struct GLStateCache {
     int blendSrc = kBlendOne;
     int blendDst = kBlendOne;
     int blendEnabled = 0;
+    int highResolution = -1;  // -1: the platform was not asked yet
 };
 GLStateCache g_state;
+RenderDeviceGLES::ScreenQuery g_screenQuery = &IsRetinaScreen;
 
 const GLenum kCompare[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                             GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -44,6 +47,16 @@ RenderDeviceGLES::RenderDeviceGLES() {
 
 void RenderDeviceGLES::ResetStateCache() {
     g_state = GLStateCache();
+}
+
+void RenderDeviceGLES::SetScreenQueryForTests(ScreenQuery query) {
+    g_screenQuery = query != nullptr ? query : &IsRetinaScreen;
+    g_state.highResolution = -1;
+}
+
+bool RenderDeviceGLES::IsHighResolution() const {
+    if (g_state.highResolution < 0) g_state.highResolution = g_screenQuery() ? 1 : 0;
+    return g_state.highResolution == 1;
 }
 
 void RenderDeviceGLES::Init(int, const char*, void*) {

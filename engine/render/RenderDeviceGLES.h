@@ -35,6 +35,8 @@ public:
     void SetViewport(int32_t top, int32_t bottom, int32_t left, int32_t right) override;
     void ClearDepth() override;
     void SetClearColour(const Colour& colour) override;
+    // Whether the main screen's scale is above 1; the platform is asked once.
+    bool IsHighResolution() const override;
     unsigned GetMagFilter() const override;
     unsigned GetMinFilter() const override;
     unsigned GetWrapS() const override;
@@ -49,6 +51,10 @@ public:
 
     // Forgets the cached GL state (a new context starts from GL's defaults).
     static void ResetStateCache();
+    // Tests: what the platform answers about the screen's scale (null: the
+    // platform's own answer); the cached answer is forgotten.
+    using ScreenQuery = bool (*)();
+    static void SetScreenQueryForTests(ScreenQuery query);
 
     // Frames drawn into the lower-left 1/divisor of the drawable each way: the
     // same scene and the same GL calls, a fraction of the rasterizer's work.

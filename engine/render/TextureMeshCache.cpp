@@ -64,32 +64,37 @@ TextureMeshCache& TextureMeshCache::GetInstance() {
 uint64_t TextureMeshCache::KeyOf(Texture* texture) {
     const uint32_t identity = texture->GetHash();
     if (identity != 0) return identity;
-    return (uint64_t(1) << 63) | (reinterpret_cast<uintptr_t>(texture) & ~(uint64_t(1) << 63));
+    return kNamelessKey | (reinterpret_cast<uintptr_t>(texture) & ~kNamelessKey);
 }
 
 TextureMeshRecord* TextureMeshCache::FindOrCreate(Texture* texture) {
-    if (texture == nullptr || texture->GetAuxShorts().size() < 3) return nullptr;
+    if (texture == nullptr) return nullptr;
     const uint64_t key = KeyOf(texture);
     auto known = m_keyOfTexture.find(texture);
     if (known != m_keyOfTexture.end() && known->second != key) {
-        // The texture's identity changed with a new source: leave the old entry.
+        // The texture's identity changed with a new source: leave its old entry.
         OnTextureDestroyed(texture);
     }
     auto it = m_records.find(key);
     if (it == m_records.end()) {
+        // A texture without a mesh gets an entry all the same, with no vertices.
         auto record = std::make_unique<TextureMeshRecord>();
         record->m_mesh.Build(texture->GetAuxShorts(), texture->GetAuxPairs(), texture->GetAuxValue());
         record->m_tree.SetRootMesh(texture->GetAuxPairs(), texture->GetAuxShorts(), texture->GetAuxValue());
         it = m_records.emplace(key, std::move(record)).first;
     }
-    it->second->m_users.insert(texture);
-    m_keyOfTexture[texture] = key;
+    if (key & kNamelessKey) {
+        it->second->m_users.insert(texture);
+        m_keyOfTexture[texture] = key;
+    }
     return it->second.get();
 }
 
 void TextureMeshCache::OnTextureDestroyed(const Texture* texture) {
     TextureMeshCache* cache = g_cache;
     if (cache == nullptr) return;
+    // Only entries keyed by a texture's address are tracked: a later texture
+    // at the same address must not find its mesh.
     auto known = cache->m_keyOfTexture.find(texture);
     if (known == cache->m_keyOfTexture.end()) return;
     auto it = cache->m_records.find(known->second);

@@ -1,6 +1,8 @@
-// Prepared outline meshes of textures, one entry per texture identity. A
-// texture without an identity (memory sources) gets an entry of its own, and
-// an entry goes away with the last texture that used it.
+// Prepared outline meshes of textures, one entry per texture identity, kept
+// for the program's life: the first mesh seen for an identity stays. A
+// texture without an identity (memory and vector sources) gets an entry of its
+// own instead of sharing the first such texture's mesh; that entry goes away
+// with the texture.
 #pragma once
 
 #include "engine/core/events/Event.h"
@@ -74,11 +76,11 @@ public:
     static TextureMeshCache& GetInstance();
 
     // The entry of the texture's identity (of the texture itself when the
-    // identity is 0), built from its mesh when missing; null when the texture
-    // has no outline mesh.
+    // identity is 0), built from its mesh when missing (no vertices when the
+    // texture has no outline mesh).
     TextureMeshRecord* FindOrCreate(Texture* texture);
     TextureMeshRecord* GetOrCreate(Texture* texture) { return FindOrCreate(texture); }
-    // Called by a dying texture: entries it alone used are dropped.
+    // Called by a dying texture: drops its entry when it has no identity.
     static void OnTextureDestroyed(const Texture* texture);
     void Clear();
     size_t Count() const { return m_records.size(); }
@@ -86,8 +88,10 @@ public:
 private:
     // Identities in the low 32 bits; textures without one by address, with bit 63 set.
     static uint64_t KeyOf(Texture* texture);
+    static constexpr uint64_t kNamelessKey = uint64_t(1) << 63;
 
     std::map<uint64_t, std::unique_ptr<TextureMeshRecord>> m_records;
+    // Textures without an identity and the key of their entry.
     std::map<const Texture*, uint64_t> m_keyOfTexture;
 };
 

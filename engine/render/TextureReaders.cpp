@@ -89,9 +89,11 @@ bool ReadTexHead(BinaryReader& in, TexContainerImage& image, bool whole) {
         in.SkipToEnd();
     }
 
-    // No levels means no pixels at all, whatever the face count says.
-    if (f.levelCount == 0 || f.levelCount > kMaxTextureLevels) return false;
-    if (f.width == 0 || f.height == 0 || f.width > kMaxTextureSide || f.height > kMaxTextureSide) return false;
+    // No faces or no levels: an image without blocks. Counts and sides beyond
+    // what any real texture has come from damaged files; refused here, they
+    // never reach the per-level loops and allocations of the load path.
+    if (f.levelCount > kMaxTextureLevels) return false;
+    if (f.width > kMaxTextureSide || f.height > kMaxTextureSide) return false;
     const size_t blocks = size_t(f.faceCount) * f.levelCount;
     if (blocks > std::max<size_t>(in.GetRemaining() / 4, kMinBlockTableRoom)) return false;
     if (!whole && in.GetRemaining() < blocks * 4) return false;
@@ -121,7 +123,8 @@ TextureImage* ReadTexContainerHead(const uint8_t* data, size_t size, size_t file
     if (data == nullptr || size > UINT32_MAX || size > fileSize) return nullptr;
     BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
     auto image = std::make_unique<TexContainerImage>();
-    if (!ReadTexHead(in, *image, false)) return nullptr;
+    // Without blocks there are no rows to stream.
+    if (!ReadTexHead(in, *image, false) || image->Blocks.empty()) return nullptr;
     // The whole reader refuses a file whose blocks run past its end.
     uint64_t blocks = 0;
     for (uint32_t b : image->BlockSizes) blocks += b;
@@ -259,6 +262,11 @@ bool Header16Description(int index, PixelFormat* out, int* bits) {
 
 class HeaderedImage : public ViewTextureImage {};
 
+// 2 to the power of a stored log2 side, kept to 16 bits as the image's side.
+uint16_t SideOfLog2(int log2) {
+    return log2 < 16 ? static_cast<uint16_t>(1u << log2) : 0;
+}
+
 }  // namespace
 
 TextureImage* ReadHeader16Image(const uint8_t* data, size_t size) {
@@ -266,7 +274,6 @@ TextureImage* ReadHeader16Image(const uint8_t* data, size_t size) {
     if ((data[2] | (data[3] << 8)) != 4) return nullptr;
     const uint32_t format = Le32(data + 4);
     const int log2w = data[8], log2h = data[9], levels = data[11];
-    if (log2w >= int(kMaxTextureLevels) || log2h >= int(kMaxTextureLevels)) return nullptr;
     if (levels > std::max(log2w, log2h) + 1) return nullptr;
     const int kind = (format >> 8) & 15;
     PixelFormat pf;
@@ -280,6 +287,9 @@ TextureImage* ReadHeader16Image(const uint8_t* data, size_t size) {
     } else {
         return nullptr;
     }
+    // Sides this large state more bytes than any block can hold (and more
+    // than 64 bits count): such a size check never matches.
+    if (log2w + log2h > 58) return nullptr;
     uint64_t w = uint64_t(1) << log2w, h = uint64_t(1) << log2h, sum = 0;
     for (int i = 0; i < levels; ++i) {
         sum += (uint64_t(bits) * w * h) / 8;
@@ -294,8 +304,8 @@ TextureImage* ReadHeader16Image(const uint8_t* data, size_t size) {
     }
     auto image = std::make_unique<HeaderedImage>();
     image->Format.pixelFormat = pf;
-    image->Format.width = static_cast<uint16_t>(1u << log2w);
-    image->Format.height = static_cast<uint16_t>(1u << log2h);
+    image->Format.width = SideOfLog2(log2w);
+    image->Format.height = SideOfLog2(log2h);
     image->Format.contentWidth = data[12] | (data[13] << 8);
     image->Format.contentHeight = data[14] | (data[15] << 8);
     image->Data = data + 16;
@@ -309,15 +319,17 @@ TextureImage* ReadHeader12Image(const uint8_t* data, size_t size) {
     PixelFormat pf;
     int bits = 0;
     if (!RawFormatDescription(index, &pf, &bits)) return nullptr;
-    if (log2w >= int(kMaxTextureLevels) || log2h >= int(kMaxTextureLevels)) return nullptr;
     if (index < 11 || index > 14) {
-        const uint64_t expected = 12 + ((((uint64_t(bits) << log2w) + 7) >> 3) << log2h);
-        if (size != expected) return nullptr;
+        // A shift by 32 or more leaves nothing: the level is then 0 bytes.
+        const uint64_t row = log2w >= 32 ? 0 : ((uint64_t(bits) << log2w) + 7) >> 3;
+        if (log2h < 32 && row > ((size - 12) >> log2h)) return nullptr;  // more than the bytes hold
+        const uint64_t level = log2h >= 32 ? 0 : row << log2h;
+        if (size != 12 + level) return nullptr;
     }
     auto image = std::make_unique<HeaderedImage>();
     image->Format.pixelFormat = pf;
-    image->Format.width = static_cast<uint16_t>(1u << log2w);
-    image->Format.height = static_cast<uint16_t>(1u << log2h);
+    image->Format.width = SideOfLog2(log2w);
+    image->Format.height = SideOfLog2(log2h);
     image->Format.contentWidth = data[4] | (data[5] << 8);
     image->Format.contentHeight = data[6] | (data[7] << 8);
     image->Data = data + 12;

@@ -202,6 +202,7 @@ Component::~Component() {
     // gone must never stay linked.
     if (parent_) {
         parent_->OnChildrenChanged();
+        UnlinkDefinitionRecord();
         Component* parent = parent_;
         if (prevSibling_)
             prevSibling_->nextSibling_ = nextSibling_;
@@ -212,6 +213,13 @@ Component::~Component() {
         else
             parent->lastChild_ = prevSibling_;
         parent_ = prevSibling_ = nextSibling_ = nullptr;
+    }
+    if (definitionRecord_) {
+        // A screen's node may still hang in its parent node: it leaves that
+        // node before it goes.
+        if (definitionRecord_->GetParent()) definitionRecord_->Unlink().release();
+        delete definitionRecord_;
+        definitionRecord_ = nullptr;
     }
 }
 
@@ -295,6 +303,7 @@ void Component::CopyInto(Component& clone) {
     clone.drawn_ = drawn_;
     clone.animationSpeed_ = animationSpeed_;
     clone.deletable_ = deletable_;
+    CopyDefinitionRecordInto(clone);
     CopyPropertiesInto(clone);
     clone.animations_.clear();
     for (const auto& animation : animations_) {
@@ -350,12 +359,29 @@ void Component::CopyPropertiesInto(Component& other) {
     if (storage) storage->Drop();
 }
 
+void Component::CopyDefinitionRecordInto(Component& other) {
+    if (!definitionRecord_) return;
+    if (!other.definitionRecord_) {
+        other.definitionRecord_ = definitionRecord_->CloneNode().release();
+        return;
+    }
+    // The nodes the copy lets go of belong to the other's children, which
+    // keep them (and link them again when they are added somewhere).
+    for (auto& node : other.definitionRecord_->CopyFrom(*definitionRecord_)) node.release();
+}
+
+void Component::UnlinkDefinitionRecord() {
+    if (definitionRecord_ && definitionRecord_->GetParent() && !definitionRecord_->isScreen)
+        definitionRecord_->Unlink().release();  // the component holds it again
+}
+
 void Component::CloneChildrenInto(Component& clone) {
     for (Component* child = firstChild_; child; child = child->nextSibling_) {
         Component* existing = nullptr;
         for (Component* c = clone.firstChild_; c && !existing; c = c->nextSibling_)
             if (c->id_ == child->id_) existing = c;
         if (existing) {
+            child->CopyDefinitionRecordInto(*existing);
             child->CopyPropertiesInto(*existing);
             child->CloneChildrenInto(*existing);
         } else if (Component* copy = child->Clone()) {
@@ -572,9 +598,20 @@ int32_t Component::AddChild(Component* child, int32_t index) {
             firstChild_ = child;
         lastChild_ = child;
     }
+    LinkDefinitionRecord(child, index);
     RefreshAncestorsEnabled(child);
     OnChildrenChanged();
     return result;
+}
+
+void Component::LinkDefinitionRecord(Component* child, int32_t index) {
+    ComponentDefinition* node = child->definitionRecord_;
+    if (!definitionRecord_ || !node || node->GetParent() == definitionRecord_) return;
+    std::unique_ptr<ComponentDefinition> owned(node->GetParent() ? node->Unlink().release() : node);
+    ComponentDefinitionList& nodes = definitionRecord_->children;
+    owned->parent = definitionRecord_;
+    const bool append = index < 0 || static_cast<size_t>(index) >= nodes.size();
+    nodes.insert(append ? nodes.end() : nodes.begin() + index, std::move(owned));
 }
 
 void Component::RemoveFromParent() {
@@ -582,6 +619,7 @@ void Component::RemoveFromParent() {
     if (UIManager::GetInstance().IsBusy()) return;
     Component* parent = parent_;
     parent->OnChildrenChanged();
+    UnlinkDefinitionRecord();
     if (prevSibling_)
         prevSibling_->nextSibling_ = nextSibling_;
     else

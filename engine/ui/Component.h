@@ -40,6 +40,7 @@ struct ComponentTypeInfo {
 constexpr uint32_t kComponentTypeId = 1;
 constexpr uint32_t kComponentVisualTypeId = 2;
 constexpr uint32_t kComponentScreenTypeId = 15;
+constexpr uint32_t kComponentDebuggerTypeId = 25;
 constexpr uint32_t kFirstCountedComponentTypeId = 49;
 
 // The next value of the start-up counter of component type ids (49, 50, ...).
@@ -158,6 +159,9 @@ public:
     // Building from definitions, loading, reset.
     void SetTypeDefinition(ComponentTypeDefinition* definition) { definition_ = definition; }
     ComponentTypeDefinition* GetTypeDefinition() const { return definition_; }
+    // An attached node follows the component: it is linked under the parent
+    // component's node while both have one, and one still attached when the
+    // component is destroyed goes with it.
     void AttachDefinitionRecord(ComponentDefinition* record) { definitionRecord_ = record; }
     ComponentDefinition* GetDefinitionRecord() const { return definitionRecord_; }
     // The type's properties (bases first) and default sub-components.
@@ -327,6 +331,11 @@ protected:
     void CopyInto(Component& clone);
     // Copies the property values into another component: set or created.
     void CopyPropertiesInto(Component& other);
+    void CopyDefinitionRecordInto(Component& other);
+    // The child's node goes under this component's node, at the child's place.
+    void LinkDefinitionRecord(Component* child, int32_t index);
+    // Takes the node out of its parent node (not a screen's).
+    void UnlinkDefinitionRecord();
     // Children into a clone: merged into a same-id child the clone already
     // has, else cloned and appended.
     void CloneChildrenInto(Component& clone);
@@ -402,6 +411,8 @@ protected:
     bool takesHandledInput_ = false;
     bool deletable_ = true;
     bool renamable_ = true;
+    // Built from a screen's or a type's own definition (not a run-time template).
+    bool instance_ = false;
     int32_t effectiveUpdateMask_ = -1;
     int32_t effectiveAnimationUpdateMask_ = -1;
     int32_t effectiveLayer_ = -1;
@@ -427,6 +438,8 @@ public:
     bool IsPendingDeletion() const { return pendingDeletion_; }
     bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_; }
     void SetDeletable(bool value) { deletable_ = value; }
+    bool IsInstance() const { return instance_; }
+    void SetInstance(bool value) { instance_ = value; }
     uint32_t GetIdHash() const { return idHash_; }
     // The animation whose end the component is announcing, while it does.
     const AsciiString& GetFinishedAnimationName() const { return finishedAnimationName_; }

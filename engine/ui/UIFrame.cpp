@@ -31,7 +31,6 @@ private:
 
 void UIManager::Update(float dt) {
     if (!root_) return;
-    UpdateDebugger();
     UIMessageDataUpdate data(dt);
     UIMessage message;
     message.type = kUIMessageUpdate;
@@ -45,6 +44,7 @@ void UIManager::Update(float dt) {
     viewportSize_ = {static_cast<float>(device.GetViewportWidth()),
                      static_cast<float>(device.GetViewportHeight())};
     screenSize_ = viewportSize_;
+    UpdateDebugger();
     FontOverrideScope fontScope;
     OnUpdate(dt);
     for (auto& [layer, list] : drawLists_) list.clear();

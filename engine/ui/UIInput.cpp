@@ -63,18 +63,12 @@ void UIManager::BeginInput() {
     passConsumed_ = false;
     lastTestedPointer_ = pointerPosition_;
     pointerTested_ = false;
-    hitTestOwed_ = false;
 }
 
 bool UIManager::HandleInputEvent(const InputEvent& event) {
     bool r = DispatchInput(event);
     passConsumed_ = r || passConsumed_;
     return r;
-}
-
-void UIManager::SettleOwedHitTest() {
-    hitTestOwed_ = false;
-    passConsumed_ = root_->FindTouchTarget(owedHitPoint_, nullptr) || passConsumed_;
 }
 
 bool UIManager::EndInput() {
@@ -91,9 +85,6 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         return true;
     }
     if (!root_) return false;
-    // What an owed test would have answered is part of the pass's answer from
-    // here on: it is worked out before this event changes anything.
-    if (hitTestOwed_ && (event.GetKinds() & 0xFu) != kInputUp) SettleOwedHitTest();
     UIMessageDataHandleInput data(&event);
     UIMessage message;
     message.type = kUIMessageHandleInput;
@@ -194,18 +185,10 @@ bool UIManager::DispatchInput(const InputEvent& event) {
     if (!consumed && (in.isTouchCode || in.isMouseCode || in.isPointer) && kinds != 0 &&
         (pointerPosition_.x != lastTestedPointer_.x || pointerPosition_.y != lastTestedPointer_.y ||
          !pointerTested_)) {
+        // A component that accepts touches under the pointer keeps the event
+        // from the game even when no handler claimed it.
+        consumed = root_->FindTouchTarget(pointerPosition_, nullptr);
         pointerTested_ = true;
-        if (kinds == kInputUp) {
-            // A button that stays up, sent every frame for every touch and
-            // the pointer: its answer is only wanted if a later event of the
-            // pass is more than that, so the test waits for one.
-            hitTestOwed_ = true;
-            owedHitPoint_ = pointerPosition_;
-        } else {
-            // A component that accepts touches under the pointer keeps the
-            // event from the game even when no handler claimed it.
-            consumed = root_->FindTouchTarget(pointerPosition_, nullptr);
-        }
     }
     eventConsumed_ = consumed;
     return consumed;

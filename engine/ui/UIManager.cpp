@@ -8,9 +8,11 @@
 
 #include "engine/core/text/StringTable.h"
 #include "engine/platform/Keyboard.h"
+#include "engine/render/Font.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/ui/Component.h"
@@ -124,7 +126,11 @@ void UIManager::Init(const UISettings& settings, const char* activeSkuName) {
     skus_->Activate(activeSkuName);
     stringTables_->SelectLanguage();
     stringTables_->LoadStartupTables();
-    if (settings_.useSpriteBatch) spriteBatchCreated_ = true;
+    if (settings_.useSpriteBatch) {
+        spriteBatchCreated_ = true;
+        const int capacities[kSpriteBatchLayers] = {kSpriteBatchCapacity, kSpriteBatchCapacity};
+        SpriteBatch::GetInstance().Init(kSpriteBatchLayers, capacities);
+    }
     ViewportRect viewport;
     RenderDevice::GetInstance().GetViewport(&viewport);
     viewportSize_ = {static_cast<float>(viewport.right - viewport.left),
@@ -157,6 +163,7 @@ void UIManager::Clear() {
     for (auto& [name, prototype] : prototypes_) delete prototype;
     prototypes_.clear();
     g_destroying = false;
+    if (spriteBatchCreated_) SpriteBatch::GetInstance().Shutdown();
     spriteBatchCreated_ = false;
     for (auto& texture : defaultTextures_) texture = nullptr;
     typeDefinitions_.clear();
@@ -194,7 +201,7 @@ void UIManager::ResetForTests() {
     frameCounters_ = FrameCounters();
     gameRegistration_ = Delegate<void()>();
     busy_ = false;
-    fontScale_ = 1.0f;
+    FontManager::GetInstance().SetScale(1.0f);
     screenSize_ = {1.0f, 1.0f};
 }
 
@@ -248,10 +255,9 @@ ComponentFactory* UIManager::FindFactory(const AsciiString& typeName) {
 ComponentTypeDefinition* UIManager::RegisterComponentFactory(const char* typeName,
                                                              ComponentFactory* factory) {
     AsciiString name(typeName);
-    // The first factory wins, but a type first met in a screen or type file
-    // holds only a null placeholder, which a real factory replaces.
-    auto [slot, added] = factories_.emplace(name, factory);
-    if (!added && slot->second == nullptr) slot->second = factory;
+    // The first registration wins, even the empty one a type asked for
+    // before any registration leaves.
+    factories_.emplace(name, factory);
     auto it = typeDefinitions_.find(name);
     if (it == typeDefinitions_.end())
         it = typeDefinitions_.emplace(name, std::make_unique<ComponentTypeDefinition>(name)).first;
@@ -305,6 +311,7 @@ Component* UIManager::BuildComponent(Component* parent, ComponentDefinition& def
         delete component;
         return nullptr;
     }
+    component->SetInstance(definition.instanceFlag != 0);
     BeginRename();
     component->SetId(definition.id.CStr());
     EndRename();
@@ -448,8 +455,9 @@ float UIManager::GetUniformScale() const {
 }
 
 void UIManager::UpdateFontScale() {
-    float s = GetUniformScale();
-    fontScale_ = s > 1.0f ? std::min(4.0f, s) : 1.0f;
+    // Glyphs are drawn at the viewport's density, up to four times the design's.
+    const float s = GetUniformScale();
+    FontManager::GetInstance().SetScale(s > 1.0f ? std::min(4.0f, s) : 1.0f);
 }
 
 SkuEntry* UIManager::FindSku(const char* name) {

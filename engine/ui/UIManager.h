@@ -122,9 +122,8 @@ public:
     Vector2 GetScreenSize() const { return screenSize_; }
     Vector2 GetScale() const;
     float GetUniformScale() const;
+    // Hands the font manager the uniform scale, kept within 1 to 4.
     void UpdateFontScale();
-    // The scale handed to the font manager (1 to 4).
-    float GetFontScale() const { return fontScale_; }
 
     // SKUs (see SkuRegistry).
     SkuRegistry& GetSkus() const { return *skus_; }
@@ -272,6 +271,10 @@ public:
     }
     virtual const UIDebugChannel* GetDebugChannel() const { return nullptr; }
 
+    // The sprite batch the manager sets up when the settings ask it to.
+    static constexpr int kSpriteBatchLayers = 2;
+    static constexpr int kSpriteBatchCapacity = 2000;
+
     // Frame update and layer drawing.
     void Update(float dt);
     // The overlay layer has no list: the overlay hook draws it.
@@ -322,8 +325,6 @@ protected:
         return false;
     }
     bool DispatchInput(const InputEvent& event);
-    // Runs the pointer test an "up" event put off; its answer joins the pass's.
-    void SettleOwedHitTest();
     void UpdateComponent(float dt, Component* component, int32_t inheritedLayer);
     void PostUpdateComponent(Component* component);
     void ReparentPending(Component* component);
@@ -348,7 +349,6 @@ private:
     Component* root_ = nullptr;
     Vector2 viewportSize_;
     Vector2 screenSize_{1.0f, 1.0f};
-    float fontScale_ = 1.0f;
     SmartPtr<Texture> defaultTextures_[3];
     std::vector<Component*> deletionQueue_;
     ComponentDestroyedHook componentDestroyedHook_ = nullptr;
@@ -391,10 +391,6 @@ private:
     bool passConsumed_ = false;
     bool inInputPass_ = false;
     bool pointerTested_ = false;
-    // A pointer test an "up" event of this pass owes (see DispatchInput),
-    // at the point it was due.
-    bool hitTestOwed_ = false;
-    Vector2 owedHitPoint_;
     bool pointerDown_ = false;
     // The touch under way began on a component that took it (handled it or
     // took the focus): until its release every touch, mouse and pointer

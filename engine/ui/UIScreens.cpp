@@ -198,7 +198,7 @@ void UIManager::HideDebugger() {
 void UIManager::SetupDebuggerScreen(Component* screen) {
     if (!screen) return;
     Component* existing = screen->FindComponent(kDebuggerComponentPath);
-    if (existing && existing->GetTypeInfo().name == "ComponentDebugger") return;
+    if (existing && existing->IsA(kComponentDebuggerTypeId)) return;
     Component* debugger = InstantiateTemplate(screen, "ComponentDebugger", kDebuggerComponentPath);
     if (!debugger) return;
     debugger->SetProperty<float>("width", 300.0f);

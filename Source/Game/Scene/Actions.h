@@ -220,6 +220,7 @@ public:
         : IntervalAction(duration), delta_(delta), height_(height), jumps_(jumps) {}
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
+    const Gantry::Vector2& GetDelta() const { return delta_; }
 
 protected:
     Gantry::Vector2 delta_;

@@ -2,10 +2,12 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "Source/Game/Scene/AudioManager.h"
 #include "engine/core/Debug.h"
+#include "engine/core/DebugLogging.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/text/HashName.h"
@@ -109,6 +111,7 @@ void AnimationManager::RemoveAnimationsWithTag(uint32_t tag) {
 }
 
 uint32_t AnimationManager::LoadFile(const char* fileName, const char* prefix) {
+    if (Gantry::IsDebugLogging()) std::printf("AnimationManager::LoadFile anim=%s\n", fileName);
     Gantry::XmlDocument document;
     if (!document.LoadFile(fileName)) {
         Gantry::WarningPrint("AnimationManager: cannot read %s\n", fileName);
@@ -136,22 +139,18 @@ uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix
     }
     for (pugi::xml_node a = root.first_child(); a; a = a.next_sibling()) {
         if (a.type() != pugi::node_element) continue;
+        // A missing attribute reads as empty text (and a missing time as 0).
         pugi::xml_attribute name = a.attribute("name");
-        if (!name) {
-            Gantry::WarningPrint("AnimationManager: %s: an animation without a name is skipped\n", fileName);
-            continue;
-        }
+        if (!name) Gantry::WarningPrint("AnimationManager: %s: an animation has no name\n", fileName);
         SmartPtr<Animation> animation = GetOrCreateAnimation((pre + name.value()).c_str());
         animation->ownerTag = tag;
         if (pugi::xml_attribute loop = a.attribute("loop")) animation->loop = strcasecmp(loop.value(), "true") == 0;
         for (pugi::xml_node f = a.first_child(); f; f = f.next_sibling()) {
             if (f.type() != pugi::node_element) continue;
             pugi::xml_attribute sprite = f.attribute("sprite"), time = f.attribute("time");
-            if (!sprite || !time) {
+            if (!sprite || !time)
                 Gantry::WarningPrint("AnimationManager: %s: a frame of %s lacks sprite or time\n", fileName,
-                                   name.value());
-                continue;
-            }
+                                     name.value());
             animation->AddFrameByName((pre + sprite.value()).c_str(), static_cast<float>(time.as_double()));
         }
         if (animation->frames.empty()) {

@@ -8,6 +8,7 @@
 
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/StudioRoom.h"
+#include "engine/render/RenderDevice.h"
 
 namespace Tunemoor {
 
@@ -86,7 +87,11 @@ void CrowdWanderAction::PickDestination() {
 }
 
 Gantry::Vector2 CrowdWanderAction::PickOffset() const {
-    const int32_t a = std::rand() % static_cast<int32_t>(kDesignWidth);
+    // The screen's width in points; a view not sized yet (0) would leave
+    // nothing to draw from, so it counts as the design's width.
+    int32_t width = static_cast<int32_t>(Gantry::RenderDevice::GetInstance().GetViewWidth());
+    if (width <= 0) width = static_cast<int32_t>(kDesignWidth);
+    const int32_t a = std::rand() % width;
     const float q = std::max(1.0f, static_cast<float>(std::abs(a - 510)));
     const int32_t r = q / 500.0f >= 1.0f ? 201 : static_cast<int32_t>(q / 500.0f * 200.0f + 1.0f);
     const Gantry::Vector2 destination{static_cast<float>(a - 500), static_cast<float>(120 + std::rand() % r)};

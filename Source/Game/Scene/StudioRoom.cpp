@@ -154,6 +154,16 @@ bool StudioRoom::LoadNodesText(std::string_view text, std::string* error) {
     return slots_.LoadNodesText(text, error);
 }
 
+namespace {
+
+bool IsSelfOrAncestor(const SceneNode* node, const SceneNode* of) {
+    for (const SceneNode* at = of; at != nullptr; at = at->GetParent())
+        if (at == node) return true;
+    return false;
+}
+
+}  // namespace
+
 void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, RoomSpriteNode* parent) {
     Gantry::JsonObjectReader r(object);
     const std::string frame = r.GetString("frame", kMaxRoomNameBytes);
@@ -180,10 +190,7 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     if (r.Has("id")) {
         const std::string id = r.GetString("id", kMaxRoomNameBytes);
         node->SetName(id);
-        // The first node of an id keeps it; a repeat is built as a node of its own.
-        auto [it, inserted] = nodesById_.emplace(id, node);
-        if (!inserted && it->second != node)
-            Gantry::WarningPrint("room: the id \"%s\" is used twice; the first node keeps it\n", id.c_str());
+        nodesById_[id] = node;
     }
     if (r.Has("rotation")) {
         const int32_t rotation = r.GetInt("rotation");
@@ -197,13 +204,27 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
             node->SetColour(static_cast<uint8_t>(rgb & 0xFF), static_cast<uint8_t>((rgb >> 8) & 0xFF),
                             static_cast<uint8_t>((rgb >> 16) & 0xFF), 255);
     }
-    if (parent != nullptr && node->GetParent() == nullptr) parent->AddChild(node, z, SceneNode::kNoTag);
+    if (parent != nullptr) {
+        // A node met again by its id keeps its first parent; one never goes
+        // under itself or its own subtree (that would make the tree a loop).
+        if (node->GetParent() == nullptr && !IsSelfOrAncestor(node, parent))
+            parent->AddChild(node, z, SceneNode::kNoTag);
+        if (node->GetParent() == parent) parent->ReorderChild(node, z);
+    }
 
     const Json::Value* children = r.Find("children");
     if (children == nullptr) return;
     for (Json::ArrayIndex i = 0; i < children->size(); ++i) {
-        Gantry::SmartPtr<RoomSpriteNode> child(new RoomSpriteNode(std::to_string(i)));
-        BuildNode((*children)[i], child.Get(), node);
+        // A child whose id names a node already built is built on that node.
+        Gantry::SmartPtr<RoomSpriteNode> child;
+        const Json::Value& element = (*children)[i];
+        Gantry::JsonObjectReader childReader(element);
+        if (childReader.Has("id")) {
+            auto known = nodesById_.find(childReader.GetString("id", kMaxRoomNameBytes));
+            if (known != nodesById_.end() && known->second != nullptr) child = known->second;
+        }
+        if (!child) child = new RoomSpriteNode(std::to_string(i));
+        BuildNode(element, child.Get(), node);
     }
 }
 

@@ -746,10 +746,8 @@ void StudioScene::OnPointerMoved(const TouchList& touches) {
         const uint32_t state = musician->stateCode;
         const Gantry::Vector2 moved = Sub(p, pressPoint_);
         const bool far = std::sqrt(moved.x * moved.x + moved.y * moved.y) > kDragThreshold;
-        // The arcade and the spa carry the forced bit too, but a player
-        // never lifts a musician out of them.
-        const bool leisure = state == kRoleRecVideoGame || state == kRoleRecSpa;
-        const bool liftable = state == kRoleIdle || ((state & kStatePickUpBits) != 0 && !leisure);
+        // Idle, practising or in a forced activity (the arcade and the spa carry that bit).
+        const bool liftable = state == kRoleIdle || (state & kStatePickUpBits) != 0;
         if (dragEnabled_ && liftable && far) {
             MusicianAppearance::Instance().PickUpActor(actor, musician);
             if (actor->GetParent() != nullptr) actor->GetParent()->ReorderChild(actor, kDraggedActorZ);

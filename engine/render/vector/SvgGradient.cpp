@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Gantry {
@@ -16,12 +17,14 @@ using namespace SvgText;
 bool BuildGradientColourTable(const SvgGradient& gradient, uint8_t table[256][4]) {
     const std::vector<SvgGradientStop>& stops = gradient.stops;
     if (stops.size() < 2) return false;
-    // Positions in eighths of an entry, clamped to the table before any
-    // integer conversion; a stop never lies before its predecessor.
-    std::vector<int> positions(stops.size());
+    // Positions in eighths of an entry, truncated; an offset outside the
+    // table lies outside it. Only values no 32-bit integer holds are held at
+    // its ends (the conversion is not defined past them). A stop never lies
+    // before its predecessor.
+    std::vector<int64_t> positions(stops.size());
     for (size_t i = 0; i < stops.size(); ++i) {
-        const double raw = double(stops[i].offset) * 255.0 * 8.0;
-        int position = raw > 0.0 ? static_cast<int>(std::min(raw, 2040.0)) : 0;
+        const double raw = std::trunc(double(stops[i].offset * 255.0f * 8.0f));
+        int64_t position = !(raw == raw) ? 0 : int64_t(std::clamp(raw, double(INT32_MIN), double(INT32_MAX)));
         if (i > 0) position = std::max(position, positions[i - 1]);
         positions[i] = position;
     }
@@ -33,7 +36,7 @@ bool BuildGradientColourTable(const SvgGradient& gradient, uint8_t table[256][4]
     };
     size_t segment = 0;
     for (int i = 0; i < 256; ++i) {
-        const int x = 8 * i;
+        const int64_t x = 8 * i;
         if (x <= positions.front()) {
             copy(table[i], stops.front().colour);
             continue;
@@ -44,9 +47,9 @@ bool BuildGradientColourTable(const SvgGradient& gradient, uint8_t table[256][4]
         }
         // The span (p, q] holding x; equal positions form no span.
         while (!(positions[segment] < x && x <= positions[segment + 1])) ++segment;
-        const int p = positions[segment];
-        const int q = positions[segment + 1];
-        const float k = float(x - p) / float(q - p);
+        const int64_t p = positions[segment];
+        const int64_t q = positions[segment + 1];
+        const float k = float(double(x - p) / double(q - p));
         uint8_t previous[4], next[4];
         copy(previous, stops[segment].colour);
         copy(next, stops[segment + 1].colour);

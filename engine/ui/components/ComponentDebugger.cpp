@@ -53,7 +53,9 @@ const ComponentTypeInfo& ComponentDebugger::StaticTypeInfo() {
     return info;
 }
 
-ComponentDebugger::ComponentDebugger() : ComponentVisual(StaticTypeInfo()) {
+ComponentDebugger::ComponentDebugger() : ComponentDebugger(StaticTypeInfo()) {}
+
+ComponentDebugger::ComponentDebugger(const ComponentTypeInfo& typeInfo) : ComponentVisual(typeInfo) {
     fontName_ = stringProperties_.GetOrCreate("fontName", AsciiString());
     fontSize_ = floatProperties_.GetOrCreate("fontSize", 10.0f);
     console_ = std::make_unique<DebuggerConsole>(

@@ -16,8 +16,6 @@ namespace Gantry {
 class ComponentButton;
 class ComponentText;
 
-constexpr uint32_t kComponentDebuggerTypeId = 25;
-
 class ComponentDebugger : public ComponentVisual {
 public:
     // The input code of the key that submits a line.
@@ -46,6 +44,10 @@ public:
     ComponentText* GetOutput() const { return output_; }
     ComponentText* GetInput() const { return input_; }
     ComponentText* GetWatchText() const { return watchText_; }
+
+protected:
+    // For consoles of types derived from this one.
+    explicit ComponentDebugger(const ComponentTypeInfo& typeInfo);
 
 private:
     void BuildParts();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Source/App/AppOptions.h"
+#include "engine/core/DebugLogging.h"
 
 namespace Tunemoor {
 
@@ -59,6 +60,18 @@ TEST_F(DebugLogTest, ChatterGoesToTheFileAndWarningsToTheTerminalToo) {
         EXPECT_NE(terminal.find("Save: tunemoor0.xml could not be written"), std::string::npos) << terminal;
         EXPECT_EQ(terminal.find("Connecto!") != std::string::npos, verbose) << terminal;
         EXPECT_EQ(terminal.find("Waiting till later") != std::string::npos, verbose) << terminal;
+    }
+}
+
+// --verbose sets the engine's debug-logging flag for as long as the log lives.
+TEST_F(DebugLogTest, VerboseSetsTheDebugLoggingFlagWhileTheLogLives) {
+    Gantry::SetDebugLogging(false);
+    for (const bool verbose : {false, true}) {
+        {
+            const DebugLog log((root / "cache").string(), verbose);
+            EXPECT_EQ(Gantry::IsDebugLogging(), verbose);
+        }
+        EXPECT_FALSE(Gantry::IsDebugLogging());
     }
 }
 

@@ -92,6 +92,20 @@ TEST(GlyphEffects, GlowIsHollow) {
     EXPECT_EQ(img.At(0, 0), 0);
 }
 
+// Two covered pixels side by side, both edges. Each edge pixel's own pass
+// leaves it pointing nowhere, so only the later edge's push on the earlier
+// one is left: the pair's normal points along the light (azimuth 0).
+TEST(GlyphEffects, BevelEdgePixelsPointNowhereUntilLaterEdges) {
+    GlyphEffectCaches caches;
+    Image img(12, 12);
+    img.Fill(5, 5, 7, 6, 255);
+    const GlyphEffect bevel = GlyphEffect::Bevel(3, 0, 0.0f, 0.8f);
+    ApplyBevel(caches, img.px.data(), img.w, img.h, bevel.parameters);
+    EXPECT_EQ(img.At(5, 5), 255);
+    EXPECT_EQ(img.At(6, 5), 255);
+    EXPECT_EQ(img.Total(), 2 * 255);
+}
+
 TEST(GlyphEffects, BevelIsZeroBeyondItsSizeAndAwayFromTheLight) {
     GlyphEffectCaches caches;
     Image img(30, 30);
@@ -108,6 +122,17 @@ TEST(GlyphEffects, BevelIsZeroBeyondItsSizeAndAwayFromTheLight) {
     // rim faces the light and the left rim faces away.
     EXPECT_GT(img.At(25, 15), 0);
     EXPECT_EQ(img.At(4, 15) + img.At(5, 15), 0);
+
+    // A fractional size reaches its fraction deeper: two pixels in (depth 2)
+    // is inside a size of 2.5 but not of 2.
+    for (const float size : {2.5f, 2.0f}) {
+        Image square(30, 30);
+        square.Fill(4, 4, 26, 26, 255);
+        const GlyphEffect b = GlyphEffect::Bevel(size, 0, 0.0f, 0.8f);
+        ApplyBevel(caches, square.px.data(), square.w, square.h, b.parameters);
+        EXPECT_GT(square.At(25, 15), 0) << size;
+        EXPECT_EQ(square.At(24, 15) > 0, size > 2.0f) << size;
+    }
 
     EXPECT_FLOAT_EQ(GlyphEffect::Bevel(1, 1, -1.0f, 7.0f).parameters[2], 6.28318f - 1.0f);
     EXPECT_NEAR(GlyphEffect::Bevel(1, 1, -1.0f, 7.0f).parameters[3], 7.0f - 6.28318f, 1e-5);

@@ -80,6 +80,20 @@ TEST_F(RenderDeviceFake, NoFixedFunctionCallsReachTheContext) {
     EXPECT_EQ(device().GetAlphaFunc(), 4);
 }
 
+int g_screenQueries = 0;
+
+TEST_F(RenderDeviceFake, HighResolutionAsksThePlatformOnce) {
+    for (const bool scaled : {true, false}) {
+        g_screenQueries = 0;
+        RenderDeviceGLES::SetScreenQueryForTests(scaled ? +[] { return ++g_screenQueries > 0; }
+                                                        : +[] { return ++g_screenQueries < 0; });
+        EXPECT_EQ(device().IsHighResolution(), scaled);
+        EXPECT_EQ(device().IsHighResolution(), scaled);
+        EXPECT_EQ(g_screenQueries, 1);
+    }
+    RenderDeviceGLES::SetScreenQueryForTests(nullptr);
+}
+
 TEST_F(RenderDeviceFake, RotatedDisplaySwapsTheViewport) {
     RenderDeviceGLES& d = device();
     float rotation[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

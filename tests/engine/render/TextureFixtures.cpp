@@ -97,7 +97,7 @@ Bytes WriteHeader16(int log2w, int log2h, uint32_t formatWord, int levels,
     o.U16(0), o.U16(4);
     o.U32(formatWord);
     o.U8(log2w), o.U8(log2h), o.U8(0), o.U8(levels);
-    o.U16(1u << log2w), o.U16(1u << log2h);
+    o.U16(log2w < 16 ? 1u << log2w : 0), o.U16(log2h < 16 ? 1u << log2h : 0);
     o.Raw(pixels.data(), pixels.size());
     return o;
 }

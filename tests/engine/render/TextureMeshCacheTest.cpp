@@ -9,7 +9,8 @@ using namespace Gantry;
 
 class MeshTexture : public Texture {
 public:
-    MeshTexture(uint32_t identity, float x) : m_identity(identity) {
+    MeshTexture(uint32_t identity, float x, bool withMesh = true) : m_identity(identity) {
+        if (!withMesh) return;
         m_auxPairs = {{x, 0}, {1, 0}, {0, 1}};
         m_auxShorts = {0, 1, 2};
         m_auxValue = 3;
@@ -44,12 +45,26 @@ TEST(TextureMeshCache, OneEntryPerIdentityAndOnePerNamelessTexture) {
 
     m1 = nullptr;  // its entry dies with it
     EXPECT_EQ(cache.Count(), 2u);
-    a = nullptr;  // b still uses the shared entry
+    a = nullptr;
+    b = nullptr;  // an identity's entry outlives its textures
     EXPECT_EQ(cache.Count(), 2u);
-    b = nullptr;
-    EXPECT_EQ(cache.Count(), 1u);
     m2 = nullptr;
-    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.Count(), 1u);
+
+    // Neither removed nor rebuilt: a later texture of the identity gets the first mesh.
+    SmartPtr<Texture> later(new MeshTexture(77, 0.9f));
+    EXPECT_EQ(cache.FindOrCreate(later.Get()), ra);
+    EXPECT_EQ(ra->GetMesh()->Vertices()[0].x, 0.0f);
+
+    // A texture without a mesh gets an entry with no vertices.
+    SmartPtr<Texture> plain(new MeshTexture(78, 0.0f, false));
+    TextureMeshRecord* empty = cache.FindOrCreate(plain.Get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->GetMesh()->Vertices().empty());
+    ASSERT_NE(empty->GetMesh()->GetPart(), nullptr);
+    EXPECT_EQ(empty->GetMesh()->GetPart()->vertexCount, 0);
+    EXPECT_EQ(cache.FindOrCreate(plain.Get()), empty);
+    cache.Clear();
 }
 
 TEST(TextureMesh, BuildMakesOnePartAndFiresOnce) {

@@ -64,6 +64,17 @@ TEST(TexContainer, WrongMagicAndEmptyFaceCounts) {
     ASSERT_TRUE(img);
     size_t n = 0;
     EXPECT_EQ(img->GetLevelData(0, 0, &n), nullptr);
+
+    // No levels: the image loads, with no blocks.
+    TexLayout noLevels = TwoFacesTwoLevels();
+    noLevels.levels = 0;
+    noLevels.blocks.clear();
+    const Bytes levelless = WriteTex(noLevels);
+    img.reset(ReadTexContainer(levelless.data(), levelless.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.faceCount, 2);
+    EXPECT_EQ(img->Format.levelCount, 0);
+    EXPECT_EQ(img->GetLevelData(0, 0, &n), nullptr);
 }
 
 TEST(TexContainer, CutInsideOutlineIndicesStillLoads) {
@@ -259,6 +270,33 @@ TEST(HeaderedReaders, SizeChecks) {
     EXPECT_EQ(ReadHeader12Image(badIndex.data(), badIndex.size()), nullptr);
     Bytes hugeExp = WriteHeader12(40, 0, 0, std::vector<uint8_t>(4, 0));
     EXPECT_EQ(ReadHeader12Image(hugeExp.data(), hugeExp.size()), nullptr);
+    // Sides are 2^log2 whatever their size (kept to 16 bits); the size check
+    // alone decides.
+    struct Side {
+        int log2w, log2h, index;
+        size_t pixelBytes;
+        bool read;
+        uint16_t width, height;
+    };
+    for (const Side& c : std::vector<Side>{{14, 0, 0, 3 * 16384, true, 16384, 1},
+                                           {14, 0, 0, 3 * 16384 - 1, false, 0, 0},
+                                           {15, 15, 12, 5, true, 32768, 32768},
+                                           {16, 3, 12, 5, true, 0, 8},
+                                           {31, 31, 0, 5, false, 0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.log2w << "," << c.log2h << " index " << c.index);
+        Bytes file = WriteHeader12(c.log2w, c.log2h, c.index, std::vector<uint8_t>(c.pixelBytes, 0));
+        img.reset(ReadHeader12Image(file.data(), file.size()));
+        ASSERT_EQ(img != nullptr, c.read);
+        if (!img) continue;
+        EXPECT_EQ(img->Format.width, c.width);
+        EXPECT_EQ(img->Format.height, c.height);
+    }
+    Bytes wide16 = WriteHeader16(14, 0, 0x102, 1, std::vector<uint8_t>(4 * 16384, 0));
+    img.reset(ReadHeader16Image(wide16.data(), wide16.size()));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Format.width, 16384);
+    Bytes vast16 = WriteHeader16(40, 40, 0x102, 1, std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(ReadHeader16Image(vast16.data(), vast16.size()), nullptr);
 
     // 16-byte header: RGBA8888 2x2 with two levels = 16 + 4 bytes.
     Bytes h16 = WriteHeader16(1, 1, 0x102, 2, std::vector<uint8_t>(20, 0));

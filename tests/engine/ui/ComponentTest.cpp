@@ -179,3 +179,61 @@ TEST_F(ComponentTree, RootAnswersAndOwningScreen) {
     deepTarget->SetProperty<AsciiString>("layerName", "Unknown");
     EXPECT_EQ(deepTarget->GetLayer(), -1);
 }
+
+namespace {
+
+ComponentDefinition* Node(const char* id) {
+    auto* node = new ComponentDefinition();
+    node->typeName = "Component";
+    node->id = id;
+    return node;
+}
+
+std::vector<std::string> ChildIds(const ComponentDefinition& node) {
+    std::vector<std::string> ids;
+    for (const auto& child : node.children) ids.emplace_back(child->id.CStr());
+    return ids;
+}
+
+}  // namespace
+
+// Attached definition nodes follow their components: linked under the
+// parent's node at the child's place, unlinked on removal, copied by a clone
+// and destroyed with the component (LeakSanitizer sees any left behind).
+TEST_F(ComponentTree, AttachedDefinitionNodesFollowTheirComponents) {
+    ComponentDefinition* parentNode = Node("Body");
+    body->AttachDefinitionRecord(parentNode);
+    Component* a = Make(nullptr, "A");
+    Component* b = Make(nullptr, "B");
+    a->AttachDefinitionRecord(Node("A"));
+    b->AttachDefinitionRecord(Node("B"));
+    body->AddChild(a, -1);
+    body->AddChild(b, 0);
+    EXPECT_EQ(ChildIds(*parentNode), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(a->GetDefinitionRecord()->GetParent(), parentNode);
+    body->AddChild(a, -1);  // already under the node: not linked twice
+    EXPECT_EQ(ChildIds(*parentNode), (std::vector<std::string>{"B", "A"}));
+
+    b->RemoveFromParent();
+    EXPECT_EQ(ChildIds(*parentNode), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(b->GetDefinitionRecord()->GetParent(), nullptr);
+
+    Component* copy = body->Clone();
+    ASSERT_NE(copy, nullptr);
+    ComponentDefinition* copied = copy->GetDefinitionRecord();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, parentNode);
+    EXPECT_EQ(copied->id, parentNode->id);
+    // The cloned child brought a node of its own, linked under the copy's.
+    Component* copiedA = copy->FindChild("A");
+    ASSERT_NE(copiedA, nullptr);
+    ASSERT_NE(copiedA->GetDefinitionRecord(), nullptr);
+    EXPECT_NE(copiedA->GetDefinitionRecord(), a->GetDefinitionRecord());
+    EXPECT_EQ(copiedA->GetDefinitionRecord()->GetParent(), copied);
+
+    delete copy;
+    delete b;
+    Component* gone = a;
+    ui().DestroyComponent(gone);
+    EXPECT_TRUE(parentNode->children.empty());
+}

@@ -251,8 +251,9 @@ TEST_F(UIInputRouting, AnAcceptingComponentUnderThePointerKeepsAHeldButtonFromTh
     EXPECT_TRUE(log.empty());
 }
 
-// A button left up, sent every frame, has its pointer test put off; a later
-// event of the same pass still gets the answer it would have made the pass's.
+// A button left up, sent every frame, is tested at the pointer like any
+// other: it is itself kept from the game over an accepting component, and its
+// answer decides the rest of the pass.
 TEST_F(UIInputRouting, AnUpEventsPointerTestStillDecidesTheRestOfThePass) {
     Component* screen = MakeScreen();
     AddBox(screen, "a")->accepts = true;
@@ -260,7 +261,7 @@ TEST_F(UIInputRouting, AnUpEventsPointerTestStillDecidesTheRestOfThePass) {
         SCOPED_TRACE(x);
         ui().SetPointerPosition({x, 50.0f});
         ui().BeginInput();
-        ui().HandleInputEvent(ButtonEvent(kInputMouseButton1, kInputUp));
+        EXPECT_EQ(ui().HandleInputEvent(ButtonEvent(kInputMouseButton1, kInputUp)), x < 100.0f);
         // Not tested again at the same point: only the up's answer can consume it.
         EXPECT_EQ(ui().HandleInputEvent(ButtonEvent(kInputMouseButton1, kInputDown)), x < 100.0f);
         EXPECT_EQ(ui().EndInput(), x < 100.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "UIFileSupport.h"
@@ -7,6 +8,8 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/StringTable.h"
+#include "engine/render/Font.h"
+#include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/SkuRegistry.h"
@@ -47,8 +50,25 @@ TEST_F(UIFixture, ScaleAndFontScaleFollowTheViewport) {
         Start();
         EXPECT_FLOAT_EQ(ui().GetScale().x, c.scale);
         EXPECT_FLOAT_EQ(ui().GetUniformScale(), c.scale);
-        EXPECT_FLOAT_EQ(ui().GetFontScale(), c.font) << c.w;
+        EXPECT_FLOAT_EQ(FontManager::GetInstance().GetScale(), c.font) << c.w;
     }
+}
+
+TEST_F(UIFixture, TheSpriteBatchIsSetUpOnlyWhenAskedAndReleasedByClear) {
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    batch.Shutdown();
+    UISettings settings;
+    settings.useSpriteBatch = 0;
+    Start(settings, "~base");
+    EXPECT_EQ(batch.GetLayerCount(), 0);
+    ui().ResetForTests();
+
+    Start();                                                              // the settings' default asks for it
+    ASSERT_EQ(batch.GetLayerCount(), UIManager::kSpriteBatchLayers + 1);  // and the batch's own last layer
+    EXPECT_EQ(batch.GetLayer(0)->capacity, 2000u);
+    EXPECT_EQ(batch.GetLayer(1)->capacity, 2000u);
+    ui().Shutdown();
+    EXPECT_EQ(batch.GetLayerCount(), 0);
 }
 
 TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
@@ -155,9 +175,21 @@ TEST_F(UIFixture, ClearForgetsScreensAndCommands) {
     ComponentDefinition screen;
     screen.typeName = "ComponentScreen";
     screen.id = "Main";
+    auto child = std::make_unique<ComponentDefinition>();
+    child->typeName = "Component";
+    child->id = "Inner";
+    child->instanceFlag = 5;
+    screen.AddChild(std::move(child));
     Component* built = ui().BuildFromDefinition(ui().GetRoot(), screen);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(screen.instanceFlag, 1);
+    // The components keep their definitions' flags; a template instance has none.
+    EXPECT_TRUE(built->IsInstance());
+    ASSERT_NE(ui().FindComponent(".main.inner"), nullptr);
+    EXPECT_TRUE(ui().FindComponent(".main.inner")->IsInstance());
+    Component* item = ui().InstantiateTemplate(built, "Component", "Item");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->IsInstance());
     EXPECT_EQ(ui().FindLoadedScreen("MAIN"), built);
     EXPECT_EQ(ui().FindComponent(".main"), built);
     ui().Shutdown();
@@ -172,13 +204,12 @@ TEST_F(UIFixture, RegistriesFirstRegistrationWins) {
     Component* w = ui().CreateComponent("Widget");
     EXPECT_NE(dynamic_cast<Widget*>(w), nullptr);
     delete w;
-    // A type asked for before its factory exists keeps no null factory.
+    // A type asked for before any registration keeps its empty entry: a
+    // factory registered later has no effect.
     ui().GetComponentTypeDefinition("LateWidget");
     EXPECT_EQ(ui().CreateComponent("LateWidget"), nullptr);
     ComponentFactoryFor<Widget> late("LateWidget");
-    Component* lateWidget = ui().CreateComponent("LateWidget");
-    EXPECT_NE(dynamic_cast<Widget*>(lateWidget), nullptr);
-    delete lateWidget;
+    EXPECT_EQ(ui().CreateComponent("LateWidget"), nullptr);
 
     auto* go = new CountingCommand("Go", 0);
     auto* other = new CountingCommand("Go", 2);

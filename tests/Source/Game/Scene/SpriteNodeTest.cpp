@@ -9,6 +9,7 @@
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "engine/core/Debug.h"
+#include "engine/core/DebugLogging.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/core/text/HashName.h"
 
@@ -71,6 +72,16 @@ TEST_F(SpriteNodeTest, LoadsTheFixtureUnderItsNamesAndTagsIt) {
     AnimationManager::GetInstance().RemoveAnimationsWithTag(tag);
     EXPECT_EQ(AnimationManager::GetInstance().GetCount(), 0u);
     EXPECT_EQ(AnimationManager::GetInstance().LoadFile("anims/not-there.xml", ""), 0u);
+}
+
+TEST_F(SpriteNodeTest, LoadingSaysWhichFileOnlyWhileDebugLogging) {
+    for (const bool logging : {true, false}) {
+        Gantry::SetDebugLogging(logging);
+        testing::internal::CaptureStdout();
+        AnimationManager::GetInstance().LoadFile("anims/not-there.xml", "");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, logging ? "AnimationManager::LoadFile anim=anims/not-there.xml\n" : "");
+    }
 }
 
 TEST_F(SpriteNodeTest, LoopingAndEndingAnimationsStepTheirFrames) {
@@ -177,7 +188,7 @@ TEST_F(SpriteNodeTest, BadFilesLoadWhatTheyCanAndSaySo) {
         const char* message;  // a piece of the debug text
     } cases[] = {{"bad-no-frames.xml", "has no frames"},
                  {"bad-zero-loop.xml", "loops but ends at 0"},
-                 {"bad-attributes.xml", "without a name"},
+                 {"bad-attributes.xml", "has no name"},
                  {"bad-not-xml.xml", "cannot read"}};
     for (auto c : cases) {
         g_spriteDebug.clear();
@@ -188,9 +199,18 @@ TEST_F(SpriteNodeTest, BadFilesLoadWhatTheyCanAndSaySo) {
         for (auto& line : g_spriteDebug) all += line;
         EXPECT_NE(all.find(c.message), std::string::npos) << c.file << ": " << all;
     }
+    // Missing attributes read as empty: the nameless animation is named by
+    // the prefix alone; a frame without a sprite names no frame and is left
+    // out, one without a time ends at 0.
+    auto nameless = AnimationManager::GetInstance().FindAnimation("");
+    ASSERT_TRUE(nameless);
+    EXPECT_EQ(nameless->frames.size(), 1u);
     auto partial = AnimationManager::GetInstance().FindAnimation("partial");
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->frames.size(), 1u);
+    ASSERT_EQ(partial->frames.size(), 2u);
+    EXPECT_EQ(partial->frames[0].spriteFrame.Get(), frames[1]);
+    EXPECT_FLOAT_EQ(partial->frames[0].endTime, 0.0f);
+    EXPECT_FLOAT_EQ(partial->frames[1].endTime, 0.3f);
 
     // The zero-length loop plays without hanging.
     SmartPtr<SpriteNode> node(new SpriteNode());

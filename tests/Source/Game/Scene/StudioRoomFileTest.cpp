@@ -107,22 +107,26 @@ TEST_F(StudioRoomFileTest, OnlyIdsAreFoundAndChildrenAreSortedByZ) {
     }
 }
 
-TEST_F(StudioRoomFileTest, ARepeatedIdKeepsItsFirstNodeAndBuildsNoCycle) {
-    Load(R"({"root_sprite_node": {"children": [
-            {"id": "amp", "position_abs_x": 1, "children": [ {"id": "amp", "position_abs_x": 2} ]},
-            {"id": "amp", "position_abs_x": 3}
+// An element whose id names a node already built is built on that node,
+// which keeps its first parent; nothing goes under itself.
+TEST_F(StudioRoomFileTest, ARepeatedIdBuildsOnItsNodeAndBuildsNoCycle) {
+    Load(R"({"root_sprite_node": {"id": "top", "children": [
+            {"id": "amp", "position_abs_x": 1, "z": 5, "children": [ {"id": "amp", "position_abs_x": 2} ]},
+            {"id": "desk", "z": 3},
+            {"id": "amp", "position_abs_x": 3, "z": 1, "children": [ {"id": "top"} ]}
          ]}})",
          "{}");
     RoomSpriteNode* amp = room->FindNode("amp");
     ASSERT_NE(amp, nullptr);
-    EXPECT_FLOAT_EQ(amp->GetPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(amp->GetPosition().x, 3.0f);
     EXPECT_EQ(amp->GetParent(), room->GetRoot());
-    ASSERT_EQ(amp->GetChildren().size(), 1u);
-    SceneNode* inner = amp->GetChildren()[0].Get();
-    EXPECT_NE(inner, amp);
-    EXPECT_FLOAT_EQ(inner->GetPosition().x, 2.0f);
-    EXPECT_EQ(RoomChildren(room->GetRoot()).size(), 2u);
-    EXPECT_TRUE(Logged("\"amp\" is used twice"));
+    EXPECT_TRUE(RoomChildren(amp).empty());
+    EXPECT_EQ(room->GetRoot()->GetParent(), nullptr);
+    // Built again with z 1, the amp moves before the desk.
+    const std::vector<RoomSpriteNode*> children = RoomChildren(room->GetRoot());
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0], amp);
+    EXPECT_EQ(amp->GetZ(), 1);
 }
 
 std::string Nested(int depth) {

@@ -1,4 +1,5 @@
 // The studio's work progress, barks, crowd, solos and hints over the test room.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/TextBlock.h"
 #include "tests/Source/Game/RulesFakes.h"
 
@@ -135,6 +137,27 @@ TEST_F(StudioWorkTest, RecordingPhasePlaysTheCrowdWhichPausesAfterMixingButTheWa
     EXPECT_EQ(fan->GetPosition().y, pausedAt.y);
     EXPECT_TRUE(wanderer->GetPosition().x != wandererAt.x || wanderer->GetPosition().y != wandererAt.y);
     EXPECT_FALSE(scene->AreBarksSuppressed());
+}
+
+// The wanderer's spots are drawn across the screen's width in points
+// (x = a - 500 for a below the width): a 480-point view never sends it right
+// of x = -20, as the 960-point design would.
+TEST(StudioCrowdWander, DestinationsSpanTheViewsWidth) {
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
+    const int width = device.GetViewWidth(), height = device.GetViewHeight();
+    device.SetViewSize(480, 320);
+    std::srand(7);
+    Gantry::SmartPtr<SceneNode> node(new SceneNode());
+    Gantry::SmartPtr<CrowdWanderAction> wander(CrowdWanderAction::Create());
+    wander->StartWithTarget(node.Get());
+    float rightmost = -1e9f;
+    for (int i = 0; i < 400; ++i) {
+        wander->PickDestination();
+        rightmost = std::max(rightmost, wander->GetHop()->GetDelta().x);
+    }
+    EXPECT_LT(rightmost, -20.0f);
+    EXPECT_GE(rightmost, -60.0f);
+    device.SetViewSize(width, height);
 }
 
 TEST(StudioCrowdLevels, FameThresholds) {

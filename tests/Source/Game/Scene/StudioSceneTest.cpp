@@ -121,18 +121,23 @@ TEST_F(StudioSceneTest, EmptyEnergyWithPendingPickupGoesIdleNextFrame) {
     }
 }
 
+// Idle, or a state with the practice (0x10000) or forced (0x80000) bit: the
+// arcade and the spa carry the forced bit, so their musicians can be lifted
+// out; a musician at work cannot.
 TEST_F(StudioSceneTest, DragStartsPastFourPointsOnlyForIdleAndPractice) {
     MusicianHandle* h = PlaceMember("Tiny Huge");
-    const Gantry::Vector2 at = WorldOf(h);
-    const Gantry::Vector2 grip{at.x, at.y - 60.0f};
     struct Case {
         uint32_t state;
         float move;
         bool drags;
     };
     for (const Case c : {Case{kRoleIdle, 4.0f, false}, Case{kRoleIdle, 4.01f, true},
-                         Case{kRoleRecVideoGame, 20.0f, false}, Case{kRolePractice | kRoleGuitar, 20.0f, true}}) {
+                         Case{kRoleRecVideoGame, 20.0f, true}, Case{kRoleRecSpa, 20.0f, true},
+                         Case{kRoleGuitar, 20.0f, false}, Case{kRolePractice | kRoleGuitar, 20.0f, true}}) {
         h->stateCode = c.state;
+        // A cancelled drag takes the musician to its state's place: grip it there.
+        const Gantry::Vector2 at = WorldOf(h);
+        const Gantry::Vector2 grip{at.x, at.y - 60.0f};
         scene->OnPointerPressed(Touch(grip.x, grip.y));
         EXPECT_EQ(scene->GetDraggedMusicianId(), h->id);
         scene->OnPointerMoved(Touch(grip.x + c.move, grip.y));

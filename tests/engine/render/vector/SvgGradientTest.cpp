@@ -189,7 +189,9 @@ TEST(SvgGradientTable, EntriesBetweenStops) {
         int entries[5];  // table entries 0, 64, 128, 192, 255
     } cases[] = {
         {"plain ramp", Stops({{0.0f, 0}, {1.0f, 255}}), {0, 64, 128, 192, 255}},
-        {"offsets beyond the table", Stops({{-1e38f, 0}, {1e38f, 255}}), {0, 64, 128, 192, 255}},
+        // Offsets are not clamped: stops outside the table stretch the ramp.
+        {"offsets beyond the table", Stops({{-1.0f, 0}, {2.0f, 255}}), {85, 106, 128, 149, 170}},
+        {"offsets far beyond the table", Stops({{-1e38f, 0}, {1e38f, 255}}), {127, 127, 127, 127, 127}},
         {"equal stops make a hard edge", Stops({{0.5f, 0}, {0.5f, 255}}), {0, 0, 255, 255, 255}},
         {"a decreasing offset counts as its predecessor",
          Stops({{0.0f, 0}, {0.5f, 100}, {0.25f, 200}, {1.0f, 255}}),

@@ -168,6 +168,31 @@ TEST_F(Debugger, OutputKeepsOnlyItsLastLines) {
 
 namespace {
 
+class ConsoleOfOurOwn : public ComponentDebugger {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo() {
+        static const ComponentTypeInfo info{"ConsoleOfOurOwn", 99, &ComponentDebugger::StaticTypeInfo()};
+        return info;
+    }
+    ConsoleOfOurOwn() : ComponentDebugger(StaticTypeInfo()) {}
+};
+
+// A console of a type derived from the debugger's is kept; anything else at
+// its path gets a console beside it.
+TEST_F(Debugger, ADerivedConsoleIsKept) {
+    for (const bool derived : {true, false}) {
+        Component* host = tree.Add("ComponentScreen", derived ? "derivedHost" : "plainHost");
+        Component* existing = derived ? static_cast<Component*>(new ConsoleOfOurOwn()) : new Component();
+        existing->SetId("uidebuggerComponent");
+        host->AddChild(existing);
+        ui().SetupDebuggerScreen(host);
+        int consoles = 0;
+        for (Component* c = host->GetFirstChild(); c; c = c->GetNextSibling())
+            consoles += c->GetId() == "uidebuggerComponent";
+        EXPECT_EQ(consoles, derived ? 1 : 2) << derived;
+    }
+}
+
 TEST_F(Debugger, TheDebuggerScreenGetsAWorkingConsole) {
     UIDebugOptions& options = GetUIDebugOptions();
     options.showDebugger = 1;

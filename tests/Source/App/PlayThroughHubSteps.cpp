@@ -640,8 +640,12 @@ void GamePlayThrough::Training() {
     const int32_t cashBefore = Stat("cash");
     ASSERT_LE(training->GetSelectedTraining()->cost, cashBefore) << "the band cannot pay its training";
     ASSERT_TRUE(TapComponent(kTrainButton));
+    ASSERT_TRUE(FramesUntil([&] { return training->GetState() == TrainingState::Bars; }, kNetworkWaitFrames,
+                            "the training's bars", true));
+    KeepShot("look_training_bars");
     ASSERT_TRUE(FramesUntil([&] { return training->GetState() == TrainingState::Done; }, kNetworkWaitFrames,
                             "the training's end", true));
+    KeepShot("look_training_done");
     EXPECT_EQ(Stat("cash"), cashBefore - training->GetSelectedTraining()->cost);
     EXPECT_GT(abilities(), before) << "the training raised nothing";
     for (int k = 0; k < training->GetBarCount(); ++k) {
@@ -660,6 +664,8 @@ void GamePlayThrough::Training() {
             return training->GetState() == TrainingState::Idle;
         },
         5 * kFramesPerSecond, "the training's result confirmed"));
+    Frames(1.0f);
+    KeepShot("look_training_again");
     EXPECT_FALSE(IsShown(kTrainingStage)) << "the training's stage stays over the pickers";
     EXPECT_TRUE(IsShown(kTrainingPicker) && IsShown(kMusicianPicker));
     // Each attribute shows its one level: the coming ones wait unseen.

@@ -365,6 +365,27 @@ TEST_F(ModelEndToEnd, RealTimeCountdownsFollowTheClockNotTheFrame) {
     EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - kMoved - kStep, 0.01f);
 }
 
+// Across a restart the countdowns keep to the clock too: the save's time
+// stamp takes the time the game was closed off them as it loads.
+TEST_F(ModelEndToEnd, ARestartTakesTheTimeAwayOffTheCountdowns) {
+    HireEntry hire(7, 0);
+    hire.countdown = 3600.0f;
+    server->GetPlayer().hires.push_back(hire);
+    server->GetPlayer().imports.push_back(ImportEntry("drinks_pack", 3600, 2));
+    server->GetPlayer().bandName = "Clockwork";
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(1).c_str());
+    server->GetPlayer().hires.clear();
+    server->GetPlayer().imports.clear();
+    server->GetPlayer().saveFileName.clear();
+    time.time += 600;  // the service's clock, which the save's time stamp is read from
+    model->LoadGame(1, 0);
+    ASSERT_EQ(server->GetPlayer().bandName, "Clockwork");
+    ASSERT_EQ(server->GetHires().size(), 1u);
+    EXPECT_NEAR(server->GetHires().front().countdown, 3000.0f, 1.0f);
+    ASSERT_EQ(server->GetPlayer().imports.size(), 1u);
+    EXPECT_NEAR(server->GetPlayer().imports.front().countdown, 3000.0f, 1.0f);
+}
+
 struct HireExpiries {
     int count = 0;
     void On(BandModel*, intptr_t) { ++count; }

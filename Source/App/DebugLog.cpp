@@ -54,6 +54,7 @@ DebugLog::~DebugLog() {
 }
 
 void DebugLog::Write(const char* text) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (file_ == nullptr || full_) return;
     const size_t length = std::strlen(text);
     if (written_ + length > kMaxFileBytes) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "engine/core/Warning.h"
@@ -17,6 +18,8 @@ namespace Tunemoor {
 class DebugLog {
 public:
     static constexpr const char* kFileName = "tunemoor.log";
+    // OpenAL Soft's own messages, beside it (it writes the file itself).
+    static constexpr const char* kOpenALFileName = "openal.log";
     // Past this size the file takes no more debug texts (it starts afresh
     // at every launch); warnings still reach stderr.
     static constexpr uint64_t kMaxFileBytes = 8u * 1024u * 1024u;
@@ -48,6 +51,8 @@ private:
     bool verbose_ = false;
     bool previousDebugLogging_ = false;
     DebugLog* previous_ = nullptr;
+    // The sound thread writes too (the sound libraries' messages).
+    std::mutex mutex_;
     Gantry::DebugSink previousDebug_ = nullptr;
     Gantry::DebugSink previousWarning_ = nullptr;
 };

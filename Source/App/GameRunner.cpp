@@ -30,6 +30,7 @@
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLView_Linux.h"
 #include "engine/platform/Keyboard_Linux.h"
+#include "engine/platform/SoundLibraryLog.h"
 #include "engine/platform/ViewController.h"
 
 namespace Tunemoor {
@@ -281,6 +282,9 @@ int RunGame(const AppOptions& options, const char* version) {
     InstallQuitSignals();
     StartupMilestones milestones(options.stopAt);
     const DebugLog log(options.cacheDir, options.verbose);
+    // Before the sound starts: the libraries' own lines go to the logs, and
+    // a machine without sound hears of it once, plainly.
+    Gantry::RouteSoundLibraryMessages(options.cacheDir + "/" + DebugLog::kOpenALFileName);
     GameSession session(options, version);
     if (!session.Open()) return kExitFailure;
     milestones.OnLaunchImageShown(session.GetLaunchImageShownAt());

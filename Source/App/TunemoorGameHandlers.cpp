@@ -295,10 +295,7 @@ bool TunemoorGame::HasTranslation(const char* key) {
 }
 
 void TunemoorGame::ClearTextureCache() {
-    Tunemoor::DownscaledTextureCache& cache = Tunemoor::DownscaledTextureCache::Instance();
-    Tunemoor::DownscaledTextureEntry* first = cache.GetFirst();
-    if (first == nullptr || !first->IsReady() || !first->IsStarted()) return;
-    if (first->RunStep(true)) cache.RemoveFirst();
+    Tunemoor::DownscaledTextureCache::Instance().ProcessPending();
 }
 
 void TunemoorGame::SetUIScreenSize(int32_t width, int32_t height) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/platform/AudioSession.h"
+#include "engine/platform/SoundLibraryLog.h"
 
 namespace Gantry {
 
@@ -246,6 +247,8 @@ void OpenALMixerOut::Run() {
     if (OpenDevice()) {
         m_hasDevice.store(true);
         for (int i = 0; i < 3; ++i) FillBuffer();
+    } else {
+        ReportNoSoundDevice();
     }
     bool paused = false;
     while (!IsStopRequested()) {

@@ -166,14 +166,15 @@ void BandModel::DropSoloPromptHold() {
 }
 
 void BandModel::Tick(float dt) {
-    server_->Update(dt);
+    const float countdown = CountdownStep(dt);
+    server_->Update(countdown);
 
     if (chartHoldReasons == 0 && (GetPhase() == kPhaseIdle || IsWorkPhase(GetPhase()))) StepCharts(dt);
 
-    if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
+    if (!server_->IsTimersHeld()) UpdateRoyalties(countdown);
 
-    RunDeliveries(dt);
-    UpdateHireAnnouncements(dt);
+    RunDeliveries(countdown);
+    UpdateHireAnnouncements(countdown);
 
     if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);
@@ -267,12 +268,18 @@ void BandModel::UpdateHireAnnouncements(float dt) {
     if (!hireTimer_) {
         if (hub && hub->IsHubIdle() && hub->IsHireTimerRunning()) {
             if (const HireEntry* due = server_->UpdateHires(dt)) hireTimer_ = *due;
+        } else {
+            // The contacts' times run on while a screen covers the hub; only
+            // what is due waits for the hub to be free to say it.
+            server_->AdvanceHireCountdowns(dt);
         }
         return;
     }
     const bool ready = seams_.hints && seams_.hints->IsReady();
-    if (!ready || !hub || hub->IsStartScreenOpen() || GetPhase() < kPhaseIdle || hub->IsPopupShowing())
+    if (!ready || !hub || hub->IsStartScreenOpen() || GetPhase() < kPhaseIdle || hub->IsPopupShowing()) {
+        server_->AdvanceHireCountdowns(dt);
         return;
+    }
     const intptr_t top = hub->GetTopController();
     const bool post = top == 0 || seams_.hints->CountQueued() == 0;
     if (hireTimer_->countdown <= 0.0f) {
@@ -282,6 +289,7 @@ void BandModel::UpdateHireAnnouncements(float dt) {
         OnHireTimerExpired.Raise(this, 0);
     } else {
         hireTimer_.reset();
+        server_->AdvanceHireCountdowns(dt);
         if (post) EventBus::GetInstance()->Post("hire_timer_remainder", top);
     }
 }

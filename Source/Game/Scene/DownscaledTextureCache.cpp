@@ -17,6 +17,12 @@ DownscaledTextureEntry* DownscaledTextureCache::GetFirst() const {
     return entries_.empty() ? nullptr : entries_.front().get();
 }
 
+void DownscaledTextureCache::ProcessPending() {
+    DownscaledTextureEntry* first = GetFirst();
+    if (first == nullptr || !first->IsReady() || !first->IsStarted()) return;
+    if (first->RunStep(true)) RemoveFirst();
+}
+
 void DownscaledTextureCache::RemoveFirst() {
     if (!entries_.empty()) entries_.pop_front();
 }

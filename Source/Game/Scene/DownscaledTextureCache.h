@@ -1,6 +1,7 @@
 // Reduced copies of textures being generated a few lines per frame, for
 // low-end devices. The cache lists the jobs under way; the game can force
-// the first one to finish (ClearTextureCache) before a screen needs memory.
+// the first one to finish (ProcessPending, the game's ClearTextureCache)
+// before a screen needs memory: the training screen does as it opens.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,9 @@ public:
     DownscaledTextureEntry* GetFirst() const;
     void RemoveFirst();
     size_t GetCount() const { return entries_.size(); }
+    // Finishes the first job when it is ready and already under way (all its
+    // remaining lines at once) and drops it once done; otherwise nothing.
+    void ProcessPending();
 
 private:
     std::list<std::unique_ptr<DownscaledTextureEntry>> entries_;

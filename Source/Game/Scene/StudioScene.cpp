@@ -305,7 +305,7 @@ void StudioScene::UpdateStoryQuests(float dt) {
     if (jam >= 1 && jam < kBillyJamQuestGoal) server->SetStat(kBillyJamQuest, 0);
     const bool paused = Model().GetPauseReasons() != 0;
     for (MusicianHandle* member : Model().GetBand())
-        if (member != nullptr) server->StepMusicianActivities(member->id, dt, paused);
+        if (member != nullptr) server->StepMusicianActivities(member->id, Model().CountdownStep(dt), paused);
     if (drinkGiven_) return;
     for (const auto& actor : actors_) MusicianAppearance::Instance().UpdateEnergyBar(actor.Get(), actor->GetMusician());
 }

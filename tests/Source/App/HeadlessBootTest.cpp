@@ -299,6 +299,45 @@ TEST_F(HeadlessBoot, AWindowWithoutGLEndsTheRunNamingTheFailingStep) {
     EXPECT_NE(run.log.find("cannot open the game window: SDL_"), std::string::npos) << run.log;
 }
 
+// A player's machine with no sound device: the terminal says so once, in a
+// sentence, and the sound libraries' own lines (alsa-lib's and OpenAL's,
+// nine of them with a stock configuration) go to the logs instead. An empty
+// ALSA configuration has no device on any machine.
+TEST_F(HeadlessBoot, WithoutASoundDeviceTheTerminalHearsItOnceAndTheLogsKeepTheDetail) {
+    const fs::path conf = root / "alsa.conf", cache = root / "cache";
+    std::ofstream(conf).close();
+    // ALSA's configuration, read for the device that is not there, keeps two
+    // blocks in a library it has unloaded by the end: the leak check cannot
+    // tell whose they are, so it is off for this run.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string kept = lsan != nullptr ? lsan : "";
+    setenv("LSAN_OPTIONS", (kept.empty() ? std::string("detect_leaks=0") : kept + ":detect_leaks=0").c_str(),
+           1);
+    GameRun run = RunGame({"--frames", "30", "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
+                           (root / "save").string(), "--cache-dir", cache.string()},
+                          root / "outside", root / "logs" / "run.txt", "offscreen",
+                          {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + conf.string()}, true);
+    if (lsan != nullptr)
+        setenv("LSAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("LSAN_OPTIONS");
+    ASSERT_EQ(run.status, 0) << run.log;
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(run.log, "No sound device: the game runs silent."), 1u) << run.log;
+    EXPECT_EQ(count(run.log, "ALSA lib"), 0u) << run.log;
+    EXPECT_EQ(count(run.log, "AL lib"), 0u) << run.log;
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_NE(read(cache / "tunemoor.log").find("ALSA lib pcm.c"), std::string::npos);
+    EXPECT_NE(read(cache / "openal.log").find("Could not open playback device"), std::string::npos);
+}
+
 TEST_F(HeadlessBoot, BadOptionsExitNonZeroAndHelpDoesNot) {
     struct Case {
         std::vector<std::string> args;

@@ -23,6 +23,7 @@
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/UISequence.h"
+#include "engine/core/Clock.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -33,6 +34,28 @@
 namespace Tunemoor::PlayThrough {
 
 namespace {
+
+// A frame that takes this long, as on a loaded machine.
+constexpr float kSlowFrameSeconds = 600.0f;
+
+// While it lives, the game's clock is ahead of the session's by `seconds`:
+// the next frame took that much longer than its step.
+class MovedClock : public Gantry::Clock {
+public:
+    explicit MovedClock(float seconds)
+        : ahead_(static_cast<uint64_t>(seconds * 1e9)), base_(&Gantry::GetClock()) {
+        Gantry::SetClock(this);
+    }
+    ~MovedClock() override { Gantry::SetClock(base_); }
+    int64_t WallSeconds() override {
+        return base_->WallSeconds() + static_cast<int64_t>(ahead_ / 1000000000u);
+    }
+    uint64_t MonotonicTicks() override { return base_->MonotonicTicks() + ahead_; }
+
+private:
+    uint64_t ahead_;
+    Gantry::Clock* base_;
+};
 
 constexpr const char* kStoreButton = ".mainscreen@GameControls.StoreButtonSlot.Slider.StoreButton";
 constexpr const char* kBandButton = ".mainscreen@GameControls.InfoButtonSlot.Slider.InfoButton";
@@ -567,6 +590,20 @@ void GamePlayThrough::BandManager() {
                             "the audition's start", true));
     Frames(0.5f);
     KeepShot("look_audition_running");
+    // The audition's hours follow the clock, not the frames: a frame that
+    // took a minute (a loaded machine) takes a minute off.
+    {
+        LocalScriptServer* server = LocalScriptServer::GetInstance();
+        const float before = server->GetAuditionTimeRemaining();
+        ASSERT_GT(before, 10.0f);
+        {
+            MovedClock moved(before / 2.0f);
+            Frames(2.0f / kFramesPerSecond);
+        }
+        const float after = server->GetAuditionTimeRemaining();
+        EXPECT_LE(after, before / 2.0f + 1.0f) << "the audition's countdown kept to the frames";
+        EXPECT_GT(after, 0.0f);
+    }
     EXPECT_LT(Stat("cash"), cashBefore) << "the flier was paid for";
     const int32_t drinks = Stat("energy_drinks");
     if (drinks > 0 && IsReady(kManagerHurry)) {
@@ -584,6 +621,33 @@ void GamePlayThrough::BandManager() {
     Frames(1.0f);
     TapHintsAway();
     KeepShot("look_contacts");
+    // The contact's countdown runs while its page is open, by the frames and
+    // by the clock when a frame takes long, and the page shows it.
+    {
+        MusicianHandle* contact = BandModel::GetInstance()->FindRosterMusician(name);
+        ASSERT_NE(contact, nullptr) << name;
+        auto left = [&] {
+            return BandModel::GetInstance()->GetHireTimeRemaining(contact->GetRecord()->spriteId);
+        };
+        auto shown = [&] {
+            auto* text =
+                dynamic_cast<Gantry::ComponentText*>(Find(std::string(entry->GetPath().CStr()) + "@Time"));
+            return text != nullptr ? std::string(text->GetDisplayText().CStr()) : std::string();
+        };
+        const float before = left();
+        ASSERT_GT(before, 2.0f * kSlowFrameSeconds) << "the contact's time is nearly out";
+        Frames(1.0f);
+        EXPECT_LE(left(), before - 0.9f) << "the contact's countdown stands still while its page is open";
+        const std::string shownBefore = shown();
+        const float beforeMove = left();
+        {
+            MovedClock moved(kSlowFrameSeconds);
+            Frames(2.0f / kFramesPerSecond);
+        }
+        EXPECT_LE(left(), beforeMove - kSlowFrameSeconds + 1.0f)
+            << "the contact's countdown kept to the frames";
+        EXPECT_NE(shown(), shownBefore) << "the page shows a countdown that did not move";
+    }
     ASSERT_TRUE(TapComponent(std::string(entry->GetPath().CStr()) + "@HireButton"));
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },
                             kNetworkWaitFrames, "the hired contact in the band", true));
@@ -659,8 +723,12 @@ void GamePlayThrough::Training() {
     const int32_t cashBefore = Stat("cash");
     ASSERT_LE(training->GetSelectedTraining()->cost, cashBefore) << "the band cannot pay its training";
     ASSERT_TRUE(TapComponent(kTrainButton));
+    ASSERT_TRUE(FramesUntil([&] { return training->GetState() == TrainingState::Bars; }, kNetworkWaitFrames,
+                            "the training's bars", true));
+    KeepShot("look_training_bars");
     ASSERT_TRUE(FramesUntil([&] { return training->GetState() == TrainingState::Done; }, kNetworkWaitFrames,
                             "the training's end", true));
+    KeepShot("look_training_done");
     EXPECT_EQ(Stat("cash"), cashBefore - training->GetSelectedTraining()->cost);
     EXPECT_GT(abilities(), before) << "the training raised nothing";
     for (int k = 0; k < training->GetBarCount(); ++k) {
@@ -679,6 +747,8 @@ void GamePlayThrough::Training() {
             return training->GetState() == TrainingState::Idle;
         },
         5 * kFramesPerSecond, "the training's result confirmed"));
+    Frames(1.0f);
+    KeepShot("look_training_again");
     EXPECT_FALSE(IsShown(kTrainingStage)) << "the training's stage stays over the pickers";
     EXPECT_TRUE(IsShown(kTrainingPicker) && IsShown(kMusicianPicker));
     // Each attribute shows its one level: the coming ones wait unseen.

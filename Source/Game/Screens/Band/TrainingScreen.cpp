@@ -15,19 +15,20 @@
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
-#include "Source/Game/Screens/Hub/ContextualMenu.h"
-#include "Source/Game/Screens/Hub/HintController.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Band/TrainingScreenParts.h"
+#include "Source/Game/Screens/Band/TrainingScreenPaths.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
-#include "Source/Game/Screens/Band/TrainingScreenParts.h"
-#include "Source/Game/Screens/Band/TrainingScreenPaths.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentCappedSprite.h"
@@ -293,6 +294,9 @@ int TrainingScreen::OnOpened() {
         PopupSteps::SetEnabled(DrinkPlus, false);
     }
     PopupSteps::SetEnabled(PlusesArea, false);
+    // The screen is about to need the musician's training look: one texture
+    // still being reduced is finished now rather than during the training.
+    DownscaledTextureCache::Instance().ProcessPending();
     shown_ = true;
     infoIcon_ = nullptr;
     PopupSteps::Play(Shines, "continueShine");
@@ -489,6 +493,9 @@ void TrainingScreen::OnTrainPressed() {
     replyHandled_ = false;
     musician_->GetAttributes(attributesBefore_);
     SetControlsInput(false);
+    // TRAIN! leaves until the player chooses again: in its place the result
+    // offers AGAIN!, the one way on.
+    PopupSteps::SetEnabled(TrainButton, false);
     energyAtStart_ = EnergySegments(MusicianEnergy());
     props_.SetUp(musician_, selected_->name, selected_->animation);
     BandModel::GetInstance()->Train(musician_, selected_->id,
@@ -504,6 +511,7 @@ void TrainingScreen::EndFailedTraining() {
     props_.Release();
     SetControlsInput(true);
     PopupSteps::SetInput(Panel, true);
+    PopupSteps::SetEnabled(TrainButton, true);
     UpdateTrainButton();
 }
 
@@ -651,11 +659,32 @@ void TrainingScreen::ShowDone() {
     BandModel* model = BandModel::GetInstance();
     if ((model->GetStat("tutorial2") & kFirstTrainingGoodBit) == 0) {
         HintController::GetInstance().SetMusician(musician_);
+        // The hint says what the musician got better at: what this
+        // training raised, not the musician's best attribute.
+        HintController::GetInstance().SetAttribute(TrainedAttributeKey());
         EventBus::GetInstance()->Post("firstTrainingGood", reinterpret_cast<intptr_t>(this));
         model->SetStat("tutorial2", kFirstTrainingGoodBit);
     }
     FinishTraining();
     bars_.HoldAfterDone(kBarTimerAfterDone);
+}
+
+// The attribute whose level rose first in the barks' order; without a
+// level-up, the one that gained most (the first in attribute order on a tie).
+const char* TrainingScreen::TrainedAttributeKey() const {
+    static constexpr const char* kKeys[kAttributeCount] = {"Lyrics", "Creativity", "Melody", "Rhythm",
+                                                           "Polish"};
+    if (musician_ == nullptr) return "";
+    int32_t now[kAttributeCount] = {};
+    musician_->GetAttributes(now);
+    for (const LevelBark& row : kLevelBarks)
+        if (Level(now[row.attribute]) > Level(attributesBefore_[row.attribute])) return kKeys[row.attribute];
+    int best = -1;
+    for (int a = 0; a < kAttributeCount; ++a)
+        if (now[a] - attributesBefore_[a] > 0 &&
+            (best < 0 || now[a] - attributesBefore_[a] > now[best] - attributesBefore_[best]))
+            best = a;
+    return best >= 0 ? kKeys[best] : "";
 }
 
 void TrainingScreen::FinishTraining() {
@@ -748,6 +777,7 @@ void TrainingScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Ascii
         // The stage the training played on leaves with it: the pickers are
         // back where the chosen training and the portrait stood.
         PopupSteps::SetEnabled(ReplicaArea, false);
+        SetColour(RequireComponent(PlusesArea), kWhite);
         SetControlsInput(true);
         PopupSteps::SetInput(Panel, true);
         PopupSteps::SetEnabled(TrainAgainButton, false);
@@ -755,6 +785,7 @@ void TrainingScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Ascii
         UpdateTrainButton();
         barkThreshold_ = kLowEnergyBarkAfterTraining;
         UpdateEnergyBars();
+        PopupSteps::SetEnabled(TrainButton, true);
         PopupSteps::PopIn(TrainButton);
         state_ = TrainingState::Idle;
     } else if (n == "finishTrainingEarly") {

@@ -91,7 +91,9 @@ std::string ExpandHintTokens(const std::string& text, HintTokenValues& values) {
     std::map<std::string, std::string> tokens;
     if (record != nullptr) {
         tokens["[MUSO]"] = Upper(TranslateName(record->name));
-        tokens["[BESTATTR]"] = Upper(TranslateHintText(BestAttributeKey(*record)));
+        const std::string attribute =
+            values.attributeKey.empty() ? BestAttributeKey(*record) : values.attributeKey;
+        tokens["[BESTATTR]"] = Upper(TranslateHintText(attribute));
     }
     tokens["[BANDNAME]"] = Upper(GetPlayerBandName());
     tokens["[ROLE]"] = Upper(values.role);

@@ -215,7 +215,7 @@ void HubButtons::OnFanHintClose(ComponentButtonPush* filter) {
 void HubButtons::RunBandAlerts(float dt) {
     LocalScriptServer* server = LocalScriptServer::GetInstance();
     BandModel* model = BandModel::GetInstance();
-    server->UpdateAudition(dt);
+    server->UpdateAudition(model->CountdownStep(dt));
     HubWidgets& widgets = hub_.GetWidgets();
     Gantry::Component* band = HubPaths::InfoButton.Resolve();
     const bool bandOpen = hub_.GetChild(HubChild::BandManager)->IsOpen();

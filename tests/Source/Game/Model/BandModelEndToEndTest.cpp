@@ -305,21 +305,85 @@ TEST_F(ModelEndToEnd, ALocalSlotLoadsAfterTheHubHeardItStart) {
     EXPECT_EQ(bus.Count("serverError"), 0);
 }
 
-// A contact's hire countdown runs on the idle hub and stands still while a
-// screen holds it (the band manager, while it shows the contacts).
-TEST_F(ModelEndToEnd, HireCountdownsStandStillWhileTheHubHoldsThem) {
+// A contact's hire countdown runs whether or not a screen covers the hub
+// (the band manager, while it shows the contacts, holds only the notices):
+// the page would show a time that stands still. One that runs out while
+// held is announced once the hub is free, not before.
+TEST_F(ModelEndToEnd, HireCountdownsRunWhileAScreenHoldsTheirNotices) {
     HireEntry entry(7, 0);
     entry.countdown = 3600.0f;
     server->GetPlayer().hires.push_back(entry);
+    model->SetPhase(kPhaseIdle);
     model->Tick(kStep);
     const float running = server->GetHires().front().countdown;
     EXPECT_LT(running, 3600.0f);
     hub.hireTimersRunning = false;
     for (int i = 0; i < 20; ++i) model->Tick(kStep);
-    EXPECT_EQ(server->GetHires().front().countdown, running);
+    EXPECT_NEAR(server->GetHires().front().countdown, running - 20 * kStep, 0.01f);
+
+    struct Expiries {
+        int count = 0;
+        void On(BandModel*, intptr_t) { ++count; }
+    } expiries;
+    model->OnHireTimerExpired.AddListener(&expiries, &Expiries::On);
+    server->GetPlayer().hires.front().countdown = kStep / 2;
+    for (int i = 0; i < 5; ++i) model->Tick(kStep);
+    EXPECT_LT(server->GetHires().front().countdown, 0.0f)
+        << "the run-out contact is gone or reset while held";
+    EXPECT_EQ(expiries.count, 0) << "announced while a screen held the notices";
     hub.hireTimersRunning = true;
+    for (int i = 0; i < 5; ++i) model->Tick(kStep);
+    EXPECT_EQ(expiries.count, 1);
+    EXPECT_TRUE(server->GetHires().empty());
+    model->OnHireTimerExpired.RemoveListener(&expiries, &Expiries::On);
+}
+
+// A frame the game capped at its step while the clock moved ten minutes
+// moves every real-time countdown by ten minutes: the contacts', the
+// deliveries', the royalties' and the timed offers'.
+TEST_F(ModelEndToEnd, RealTimeCountdownsFollowTheClockNotTheFrame) {
+    constexpr float kMoved = 600.0f;
+    HireEntry hire(7, 0);
+    hire.countdown = 3600.0f;
+    server->GetPlayer().hires.push_back(hire);
+    server->GetPlayer().imports.push_back(ImportEntry("drinks_pack", 3600, 2));
+    RoyaltyEntry royalty("Song", 10);
+    royalty.countdown = 3600.0f;
+    server->GetPlayer().royalties.push_back(royalty);
+    server->SetRoyaltiesActive(true);
+    server->SetStat("inap_drinks_01_sale", 3600 * 1000);
+    model->SetPhase(kPhaseIdle);
+    model->SetClockStep(kMoved);
     model->Tick(kStep);
-    EXPECT_LT(server->GetHires().front().countdown, running);
+    model->SetClockStep(0.0f);
+    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - kMoved, 0.01f);
+    EXPECT_NEAR(server->GetPlayer().imports.front().countdown, 3600.0f - kMoved, 0.01f);
+    EXPECT_NEAR(server->GetPlayer().royalties.front().countdown, 3600.0f - kMoved, 0.01f);
+    EXPECT_EQ(server->GetStat("inap_drinks_01_sale"), static_cast<int32_t>((3600.0f - kMoved) * 1000.0f));
+    // Without the clock's seconds a frame steps by its own.
+    model->Tick(kStep);
+    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - kMoved - kStep, 0.01f);
+}
+
+// Across a restart the countdowns keep to the clock too: the save's time
+// stamp takes the time the game was closed off them as it loads.
+TEST_F(ModelEndToEnd, ARestartTakesTheTimeAwayOffTheCountdowns) {
+    HireEntry hire(7, 0);
+    hire.countdown = 3600.0f;
+    server->GetPlayer().hires.push_back(hire);
+    server->GetPlayer().imports.push_back(ImportEntry("drinks_pack", 3600, 2));
+    server->GetPlayer().bandName = "Clockwork";
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(1).c_str());
+    server->GetPlayer().hires.clear();
+    server->GetPlayer().imports.clear();
+    server->GetPlayer().saveFileName.clear();
+    time.time += 600;  // the service's clock, which the save's time stamp is read from
+    model->LoadGame(1, 0);
+    ASSERT_EQ(server->GetPlayer().bandName, "Clockwork");
+    ASSERT_EQ(server->GetHires().size(), 1u);
+    EXPECT_NEAR(server->GetHires().front().countdown, 3000.0f, 1.0f);
+    ASSERT_EQ(server->GetPlayer().imports.size(), 1u);
+    EXPECT_NEAR(server->GetPlayer().imports.front().countdown, 3000.0f, 1.0f);
 }
 
 struct HireExpiries {

@@ -259,9 +259,16 @@ TEST_F(BandManagerAuditionsTest, ExhaustedCampaignsPointToTheStore) {
 
 TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
     // Each new contact goes to the top of the list: add them bottom first.
-    const float seconds[] = {599.0f, 600.0f, 1799.0f, 1800.0f, 3725.0f};
+    // The times run while the page opens: the ones at a bark's edge keep
+    // seconds to spare.
+    const float seconds[] = {599.0f, 610.0f, 1799.0f, 1810.0f, 3725.0f};
     std::vector<std::string> names(5);
-    for (int i = 4; i >= 0; --i) names[static_cast<size_t>(i)] = AddContact(1000, seconds[i])->name;
+    std::vector<int32_t> ids(5);
+    for (int i = 4; i >= 0; --i) {
+        MusicianRecord* contact = AddContact(1000, seconds[i]);
+        names[static_cast<size_t>(i)] = contact->name;
+        ids[static_cast<size_t>(i)] = contact->spriteId;
+    }
     Open();
     Screen()->ShowContactsPanel();
     Step();
@@ -289,7 +296,12 @@ TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
                                   .CStr()),
                   stripe);
     }
-    EXPECT_EQ(Text(std::string(EntryOf(names[4])->GetPath().CStr()) + "@Time"), "01:02:05");
+    // The page shows the time left as it is now, hours, minutes and seconds.
+    const int32_t left = static_cast<int32_t>(model->GetHireTimeRemaining(ids[4]));
+    EXPECT_LT(left, 3725) << "the time stood still while the page was open";
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", left / 3600, left / 60 % 60, left % 60);
+    EXPECT_EQ(Text(std::string(EntryOf(names[4])->GetPath().CStr()) + "@Time"), shown);
 }
 
 // Opened as a player does, from the band panel's CONTACTS button: every row

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "tests/Source/Game/Scene/RecordingSoundOutput.h"
-#include "tests/Source/Game/Scene/StudioSceneParts.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -21,9 +20,12 @@
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/DownscaledTextureCache.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/Screens/Common/HintTokens.h"
+#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
@@ -31,6 +33,9 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Scene/RecordingSoundOutput.h"
+#include "tests/Source/Game/Scene/StudioSceneParts.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -519,6 +524,85 @@ TEST_F(TrainingScreenTest, TheResultBarkFollowsItsChance) {
         Screen()->Close();
     }
     BalanceSettings::GetInstance()->trainingSuccessBarkChance = 60;
+}
+
+// "Make a Mix Tape" raises creativity alone: while its label stands by the
+// bar no other label shows under it, the result's bark stays clear of the
+// training's name and price, the tutorial hint names creativity (not the
+// musician's best attribute), and TRAIN! is gone until the player chooses
+// again; then every label is back in its own row and TRAIN! returns.
+TEST_F(TrainingScreenTest, AMixTapeShowsCreativityAloneAndPutsEveryLabelBackAfterwards) {
+    BalanceSettings::GetInstance()->trainingSuccessBarkChance = 100;
+    MusicianHandle* m = Member(0);
+    MusicianRecord* r = m->GetRecord();
+    r->lyrics = 150;
+    r->creativity = 40;
+    r->rhythm = 15;
+    server->SetStat("tutorial2", 1);
+    Open(m);
+    Select("Make a Mix Tape");
+    const std::string labels = std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_";
+    auto box = [&](const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        return visual != nullptr ? visual->GetWorldBounds() : Gantry::UIRect{};
+    };
+    auto alpha = [&](const std::string& path) { return static_cast<int>(Find(path)->GetWorldColour().a); };
+    auto overlaps = [](const Gantry::UIRect& a, const Gantry::UIRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    std::vector<Gantry::UIRect> rows;
+    for (int a = 0; a < 5; ++a) rows.push_back(box(labels + std::to_string(a)));
+
+    Press(kTrainButton);
+    ASSERT_EQ(CountScript("train"), 1);
+    EXPECT_FALSE(IsEnabled(kTrainButton)) << "TRAIN! shows while it does nothing";
+    ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+    StepWithActions(40);
+    const Gantry::UIRect moved = box(labels + "1");
+    EXPECT_GT(std::fabs(moved.y0 - rows[1].y0), 1.0f) << "the creativity label did not go to its bar";
+    for (int a : {0, 2, 3, 4}) {
+        if (overlaps(box(labels + std::to_string(a)), moved))
+            EXPECT_EQ(alpha(labels + std::to_string(a)), 0) << "label " << a << " shows under creativity's";
+    }
+    ASSERT_TRUE(StepUntilState(TrainingState::Done));
+    EXPECT_FALSE(IsEnabled(kTrainButton));
+    EXPECT_TRUE(IsEnabled(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton"));
+    std::string creativity = TranslateHintText("Creativity");
+    for (char& c : creativity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(HintController::GetInstance().ExpandTokens("[BESTATTR]"), creativity)
+        << "the hint names the musician's best attribute, not what the training raised";
+    ASSERT_TRUE(IsEnabled(kBubble));
+    for (const char* part : {".Name", ".Cost"})
+        EXPECT_FALSE(overlaps(box(kBubble), box(std::string(kTrainingScreenPanel) +
+                                                ".TrainingTypeReplicaArea.TrainingOptionPrototype" + part)))
+            << "the bark lies over the training's " << part;
+
+    StepWithActions(60);
+    Press(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton");
+    ASSERT_TRUE(StepUntilState(TrainingState::Idle));
+    StepWithActions(60);
+    EXPECT_TRUE(IsEnabled(kTrainButton));
+    EXPECT_NEAR(box(labels + "1").y0, rows[1].y0, 1.0f)
+        << "the creativity label stays by the bar that has gone";
+    for (int a : {0, 2, 3, 4}) EXPECT_EQ(alpha(labels + std::to_string(a)), 80) << "label " << a;
+    EXPECT_EQ(Find(std::string(kTrainingScreenPanel) + ".PanelOverlay.PlusesArea")->GetWorldColour().a, 255);
+    BalanceSettings::GetInstance()->trainingSuccessBarkChance = 60;
+}
+
+// Opening the screen finishes the reduced texture under way, so that its
+// lines are not still being made while the musician trains.
+TEST_F(TrainingScreenTest, OpeningFinishesTheTextureBeingReduced) {
+    struct Job : DownscaledTextureEntry {
+        bool GenerateLines(bool finish) override { return finish; }
+    };
+    DownscaledTextureCache::ResetForTests();
+    auto job = std::make_unique<Job>();
+    job->SetReady(true);
+    job->RunStep(false);
+    DownscaledTextureCache::Instance().Add(std::move(job));
+    Open(Member(0));
+    EXPECT_EQ(DownscaledTextureCache::Instance().GetCount(), 0u);
+    DownscaledTextureCache::ResetForTests();
 }
 
 TEST_F(TrainingScreenTest, ABarAtThirtyFedTwoStarsReachesThirtyOneWithOneLevelUpAndKeepsAStar) {

@@ -1,0 +1,20 @@
+// Where the sound libraries' own messages go. alsa-lib and OpenAL Soft write
+// their errors to stderr; on a machine with no sound device that is nine
+// lines of library detail at every start. The game says once, plainly, that
+// it runs silent; the detail goes to the logs.
+#pragma once
+
+#include <string>
+
+namespace Gantry {
+
+// ALSA's errors become debug texts (the game's log); OpenAL Soft writes its
+// own into `openalLogPath` unless the environment already names a file
+// (ALSOFT_LOGFILE). Call before the first OpenAL call: OpenAL reads its
+// settings once, then.
+void RouteSoundLibraryMessages(const std::string& openalLogPath);
+
+// The one line a player reads when no device opened; said once a run.
+void ReportNoSoundDevice();
+
+}  // namespace Gantry

@@ -244,6 +244,8 @@ bool GameSession::Open() {
     UpdatePointerSizes();
     // The view asks the matchmaking overlay once per touch event whether it shows.
     Gantry::MatchmakingUI::GetInstance().InstallTouchHook();
+    // Mail links (the support mail) open through the desktop's URL opener.
+    Gantry::InstallExternalUrlHandler();
     controller_ = std::make_unique<Gantry::ViewController_Linux>(view_.get(), renderer_.get());
     app_ = std::make_unique<Gantry::AppDelegate_Linux>(*controller_);
     // The launch image goes up before the game mounts its archive and claims

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -485,12 +486,23 @@ void DrawShape(Canvas& c, Motif motif, Rgb colour, const std::string& lowered) {
                        {0.4f, 0.4f}},
                       kWhite);
             break;
-        case Motif::Fire:
-            c.Polygon(
-                {{0.5f, 0.0f}, {0.8f, 0.45f}, {0.92f, 0.8f}, {0.5f, 1.0f}, {0.08f, 0.8f}, {0.2f, 0.45f}},
-                Tone({240, 90, 20}, 1));
-            c.Polygon({{0.5f, 0.35f}, {0.7f, 0.7f}, {0.5f, 0.98f}, {0.3f, 0.7f}}, Tone({255, 220, 60}, 1));
+        case Motif::Fire: {
+            // The frames of a flame's animation ("fire_0001", "fire_0002" ...)
+            // lean to alternate sides, so the flame flickers.
+            const size_t digits = lowered.find_last_not_of("0123456789");
+            const int frame = digits + 1 < lowered.size() ? std::atoi(lowered.c_str() + digits + 1) : 0;
+            const float lean = 0.08f * float(frame % 3 - 1);
+            c.Polygon({{0.5f + lean, 0.0f},
+                       {0.8f, 0.45f},
+                       {0.92f, 0.8f},
+                       {0.5f, 1.0f},
+                       {0.08f, 0.8f},
+                       {0.2f, 0.45f}},
+                      Tone({240, 90, 20}, 1));
+            c.Polygon({{0.5f + lean, 0.35f}, {0.7f, 0.7f}, {0.5f, 0.98f}, {0.3f, 0.7f}},
+                      Tone({255, 220, 60}, 1));
             break;
+        }
         case Motif::Shadow:
             c.Ellipse(0.5f, 0.5f, 0.5f, 0.5f, Rgba{0, 0, 0, 0.45f});
             break;

@@ -4,7 +4,9 @@
 
 #include "PlayThrough.h"
 #include "engine/core/Debug.h"
+#include "engine/platform/MailComposer.h"
 #include "engine/platform/MatchmakingUI.h"
+#include "engine/platform/PlatformHelpers.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -35,6 +37,22 @@ TEST_F(ShellTouchHook, APlainLaunchIsLoggedAsSuch) {
     Gantry::SetDebugSink(previous);
     EXPECT_NE(printed.find("application Launched normally\n"), std::string::npos) << printed;
     CloseGame();
+}
+
+// The support mail opens as a mailto link through the desktop's URL opener.
+TEST_F(ShellTouchHook, MailLinksOpenThroughTheDesktop) {
+    static std::vector<std::string> opened;
+    opened.clear();
+    const Gantry::ExternalUrlOpener previous = Gantry::SetExternalUrlOpener([](const char* url) {
+        opened.emplace_back(url);
+        return true;
+    });
+    OpenGame();
+    EXPECT_TRUE(Gantry::OpenMailComposer("help@example.com", "Hi", "Band"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "mailto:help@example.com?subject=Hi&body=Band");
+    CloseGame();
+    Gantry::SetExternalUrlOpener(previous);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
-#include "tests/testing/FakeTextObjects.h"
+#include "tests/testing/ScopedScreenTexts.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -106,18 +106,7 @@ TEST(ChartsRows, TitlesAndStepTimes) {
 // rows still hidden below the chart's end too; the song's own row is told
 // apart by its box's tint alone, its texts keep their colours.
 TEST_F(Charts, RowsCarryTheirTextsFromTheStartAndOnlyTheSongsBoxIsTinted) {
-    // Text objects and a font for this test only; the blocks the texts keep stay valid.
-    static Gantry::Testing::FakeTextObjects texts;
-    Gantry::SetTextObjectFactory(&texts);
-    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    struct Uninstall {
-        std::string font;
-        ~Uninstall() {
-            Gantry::SetTextObjectFactory(nullptr);
-            Gantry::UIManager::GetInstance().SetDefaultFontPath(font.c_str());
-        }
-    } uninstall{ui.GetDefaultFontPath().CStr()};
-    ui.SetDefaultFontPath(texts.fonts.begin()->c_str());
+    const Gantry::Testing::ScopedScreenTexts texts;  // text objects and a font for this test only
     Open();
     ASSERT_TRUE(charts->IsOpen());
     ASSERT_EQ(charts->GetRows().size(), static_cast<size_t>(SongCharts::kPooledRows));

@@ -20,7 +20,7 @@
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
-#include "tests/testing/FakeTextObjects.h"
+#include "tests/testing/ScopedScreenTexts.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -152,18 +152,7 @@ TEST_F(SongSettingsTest, ListsFollowTheModelAndOnlyLaterUnlocksAreNew) {
 // brings each back to its own name and colour, and each item's secret texts
 // are built as it is filled, though they stay hidden.
 TEST_F(SongSettingsTest, IconItemsKeepTheirFillAcrossAResetAndBuildTheirSecretTexts) {
-    // Text objects and a font for this test only; the blocks the texts keep stay valid.
-    static Gantry::Testing::FakeTextObjects texts;
-    Gantry::SetTextObjectFactory(&texts);
-    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    struct Uninstall {
-        std::string font;
-        ~Uninstall() {
-            Gantry::SetTextObjectFactory(nullptr);
-            Gantry::UIManager::GetInstance().SetDefaultFontPath(font.c_str());
-        }
-    } uninstall{ui.GetDefaultFontPath().CStr()};
-    ui.SetDefaultFontPath(texts.fonts.begin()->c_str());
+    const Gantry::Testing::ScopedScreenTexts texts;  // text objects and a font for this test only
     LoadListsAndOpen();
     for (const char* id : {"GenreList", "LyricsList"}) {
         ASSERT_GT(List(id)->GetItemCount(), 1) << id;

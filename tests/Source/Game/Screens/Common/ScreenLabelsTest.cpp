@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/UI/GameUIStartup.h"
 #include "engine/render/Font.h"
@@ -61,6 +62,34 @@ TEST_F(ScreenLabels, TheBandManagersLabelsSitInsideTheirButtons) {
     ASSERT_TRUE(manager->IsOpen());
     Settle();
     EXPECT_GT(ExpectTextsInsideTheirBoxes(".BandManager"), 0);
+}
+
+// A running audition: HURRY, its label clear of its price, stands centred
+// under the countdown; GET DRINKS, when it shows, keeps apart from it.
+TEST_F(ScreenLabels, TheAuditionsHurryStandsCentredUnderItsCountdown) {
+    ASSERT_TRUE(StartHubWithBand());
+    server->SetStat("tutorial", 13);
+    server->SetStat("energy_drinks", 0);
+    server->SetStat("audition_type", 1);
+    server->SetStat("audition_timer", 3661700);
+    hub->GetCounters().OnCountersChanged(kCounterMaskAll, false);
+    auto* manager = dynamic_cast<BandManager*>(hub->GetChild(HubChild::BandManager));
+    ASSERT_NE(manager, nullptr);
+    hub->OpenChild(manager);
+    manager->ShowHirePanel();
+    Settle();
+    const std::string timer = ".BandManager@HirePanel.AuditionTimer";
+    ASSERT_TRUE(manager->IsAuditionRunning());
+    EXPECT_GT(ExpectTextsInsideTheirBoxes(timer), 0);
+    Gantry::Component* hurry = Find(timer + "@HurryButton");
+    Gantry::Component* time = Find(timer + "@Time");
+    Gantry::Component* drinks = Find(timer + "@GetDrinksButton");
+    ASSERT_TRUE(hurry != nullptr && time != nullptr && drinks != nullptr);
+    const Gantry::UIRect h = hurry->GetWorldBounds(), t = time->GetWorldBounds();
+    EXPECT_NEAR((h.x0 + h.x1) * 0.5f, (t.x0 + t.x1) * 0.5f, 1.0f);
+    ASSERT_TRUE(drinks->IsActive()) << "no drinks for the hurry: GET DRINKS shows";
+    const Gantry::UIRect d = drinks->GetWorldBounds();
+    EXPECT_TRUE(h.x1 <= d.x0 || d.x1 <= h.x0 || h.y1 <= d.y0 || d.y1 <= h.y0);
 }
 
 }  // namespace

@@ -409,8 +409,11 @@ int ScreenHarness::ExpectTextsInsideTheirBoxes(const std::string& path, float ro
             float a[4], b[4];
             Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
             Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
-            const Gantry::UIRect ink{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
-                                     std::max(a[1], b[1])};
+            // The outline is drawn around the lines' ink.
+            const auto* outline = text->FindProperty<float>("strokeSize");
+            const float stroke = outline != nullptr ? std::max(0.0f, outline->GetValue()) : 0.0f;
+            const Gantry::UIRect ink{std::min(a[0], b[0]) - stroke, std::min(a[1], b[1]) - stroke,
+                                     std::max(a[0], b[0]) + stroke, std::max(a[1], b[1]) + stroke};
             const Gantry::UIRect box = text->GetWorldBounds();
             EXPECT_TRUE(ink.x0 >= box.x0 - kSlack && ink.x1 <= box.x1 + kSlack && ink.y0 >= box.y0 - kSlack &&
                         ink.y1 <= box.y1 + kSlack)

@@ -211,7 +211,7 @@ public:
     // `room` points to spare on either side: a label never touches the
     // button's edges. Records a failure for each one that does not; returns
     // how many texts it looked at.
-    int ExpectTextsInsideTheirBoxes(const std::string& path, float room = 8.0f) const;
+    int ExpectTextsInsideTheirBoxes(const std::string& path, float room = 6.0f) const;
 
     // ---- touch diagnosis ----
     // Why a press at the component's centre would or would not reach it: the

@@ -92,6 +92,18 @@ TEST_F(ScreenLabels, TheAuditionsHurryStandsCentredUnderItsCountdown) {
     EXPECT_TRUE(h.x1 <= d.x0 || d.x1 <= h.x0 || h.y1 <= d.y0 || d.y1 <= h.y0);
 }
 
+// The store's rows for an item the player cannot pay for offer GET COINS.
+TEST_F(ScreenLabels, TheStoresLabelsSitInsideTheirButtons) {
+    ASSERT_TRUE(StartHubWithBand());
+    server->SetStat("tutorial", 13);
+    server->SetStat("cash", 0);
+    model->ApplyPendingRewards();
+    hub->OpenShop("upgrade", "", nullptr);
+    Settle();
+    ASSERT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    EXPECT_GT(ExpectTextsInsideTheirBoxes(".Shop"), 0);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

@@ -118,9 +118,11 @@ void GamePlayThrough::FormBand(const std::string& name) {
         SCOPED_TRACE("pick " + std::to_string(i));
         ASSERT_TRUE(TapComponent(kLoginSlot + std::to_string(i)));
         ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginAction); }, kFramesPerSecond, "PICK"));
+        if (i == 0) KeepShot("look_new_band_details");
         ASSERT_TRUE(TapComponent(kLoginAction));
         ASSERT_TRUE(FramesUntil([&] { return !IsShown(kLoginDetails); }, kFramesPerSecond, "the details' fade"));
         ASSERT_TRUE(candidatesRest("the pick on its star"));
+        if (i == 1) KeepShot("look_new_band_picked");
     }
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginGo); }, 2 * kFramesPerSecond, "the line-up's OK"));
     ASSERT_TRUE(TapComponent(kLoginGo));

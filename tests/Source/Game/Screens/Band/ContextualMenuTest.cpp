@@ -267,6 +267,30 @@ TEST_F(ContextMenu, PanelIsClampedBelowTheHud) {
     EXPECT_LE(panel->FindProperty<Gantry::Vector3>("position")->GetValue().y, ContextualMenu::kMaxPanelY);
 }
 
+// A musician low in the room: the options open above the hub's bottom row,
+// never over its record button.
+TEST_F(ContextMenu, OptionsOfALowMusicianLeaveTheRecordButtonClear) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    const float lowLeft[4] = {150.0f, 900.0f, 250.0f, 1100.0f};
+    menu->OpenFor(member, lowLeft);
+    ASSERT_TRUE(menu->IsOpen());
+    StepFrames(60);
+    Gantry::Component* record = Find(".mainscreen@GameControls.RecordSongButtonSlot@RecordButton");
+    ASSERT_NE(record, nullptr);
+    const Gantry::UIRect r = record->GetWorldBounds();
+    int shown = 0;
+    for (const char* name : {"Drink", "Solo", "Train"}) {
+        ComponentButtonPush* button = Button(name);
+        if (button == nullptr || !button->IsActive()) continue;
+        ++shown;
+        const Gantry::UIRect o = button->GetWorldBounds();
+        EXPECT_TRUE(o.x1 <= r.x0 || r.x1 <= o.x0 || o.y1 <= r.y0 || r.y1 <= o.y0)
+            << name << " (" << o.x0 << "," << o.y0 << ")-(" << o.x1 << "," << o.y1 << ") covers the record button ("
+            << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ")";
+    }
+    EXPECT_GT(shown, 0);
+}
+
 // A second opening within five seconds: the first timeout finds a newer id.
 TEST_F(ContextMenu, OnlyTheLatestOpeningsTimeoutCloses) {
     Set(12, kPhaseIdle, kRoleIdle);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "Source/Game/AnalyticsReporter.h"
@@ -397,6 +399,56 @@ int ScreenHarness::ExpectShownButtonsLabelled(const std::string& path) const {
             visit(child);
     };
     visit(Find(path));
+    return checked;
+}
+
+int ScreenHarness::ExpectTextsInsideTheirBoxes(const std::string& path, float room) const {
+    constexpr float kSlack = 1.0f;
+    auto drawn = [](Gantry::Component* c) {
+        return c != nullptr && c->IsActive() && c->GetWorldColour().a > 0;
+    };
+    auto describe = [](const Gantry::UIRect& r) {
+        char out[80];
+        std::snprintf(out, sizeof out, "(%.0f,%.0f)-(%.0f,%.0f)", r.x0, r.y0, r.x1, r.y1);
+        return std::string(out);
+    };
+    int checked = 0;
+    std::function<void(Gantry::Component*, Gantry::Component*)> visit = [&](Gantry::Component* c,
+                                                                            Gantry::Component* button) {
+        if (!drawn(c)) return;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr) button = c;
+        auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+        Gantry::ITextBlock* block = text != nullptr ? text->GetTextBlock() : nullptr;
+        const std::string shown = text != nullptr ? text->GetDisplayText().CStr() : std::string();
+        if (block != nullptr && block->GetLineCount() > 0 && !shown.empty() && text->IsDrawable()) {
+            ++checked;
+            const Gantry::Matrix4 world = text->GetWorldTransform();
+            const Gantry::UIRect lines = text->GetTextBounds();
+            float a[4], b[4];
+            Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
+            Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
+            // The outline is drawn around the lines' ink.
+            const auto* outline = text->FindProperty<float>("strokeSize");
+            const float stroke = outline != nullptr ? std::max(0.0f, outline->GetValue()) : 0.0f;
+            const Gantry::UIRect ink{std::min(a[0], b[0]) - stroke, std::min(a[1], b[1]) - stroke,
+                                     std::max(a[0], b[0]) + stroke, std::max(a[1], b[1]) + stroke};
+            const Gantry::UIRect box = text->GetWorldBounds();
+            EXPECT_TRUE(ink.x0 >= box.x0 - kSlack && ink.x1 <= box.x1 + kSlack && ink.y0 >= box.y0 - kSlack &&
+                        ink.y1 <= box.y1 + kSlack)
+                << c->GetPath().CStr() << " \"" << shown << "\": its lines " << describe(ink)
+                << " leave its box " << describe(box);
+            if (button != nullptr) {
+                const Gantry::UIRect face = button->GetWorldBounds();
+                EXPECT_TRUE(ink.x0 >= face.x0 + room && ink.x1 <= face.x1 - room &&
+                            ink.y0 >= face.y0 - kSlack && ink.y1 <= face.y1 + kSlack)
+                    << c->GetPath().CStr() << " \"" << shown << "\": its lines " << describe(ink)
+                    << " reach the edges of its button " << describe(face);
+            }
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child, button);
+    };
+    visit(Find(path), nullptr);
     return checked;
 }
 

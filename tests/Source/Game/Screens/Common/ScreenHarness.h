@@ -220,6 +220,13 @@ public:
     // that does not; returns how many buttons it looked at.
     int ExpectShownButtonsLabelled(const std::string& path) const;
 
+    // Every text shown under the component whose lines are laid out keeps
+    // its ink inside its own box, and inside the push button it labels with
+    // `room` points to spare on either side: a label never touches the
+    // button's edges. Records a failure for each one that does not; returns
+    // how many texts it looked at.
+    int ExpectTextsInsideTheirBoxes(const std::string& path, float room = 6.0f) const;
+
     // ---- touch diagnosis ----
     // Why a press at the component's centre would or would not reach it: the
     // ancestors that refuse input, the modal layer and the components the

@@ -358,6 +358,47 @@ TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
     expectOnStars("back from the naming");
 }
 
+// A member on its star stands clear of the roster: its figure covers no
+// unpicked candidate's figure or shadow.
+TEST_F(LoginTest, AMemberOnItsStarCoversNoCandidateLeftInTheRoster) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    // The figure or its shadow as drawn: the frame's size at the slot's
+    // scale, about the slot's middle (the shadow 110 below it).
+    auto drawn = [&](int candidate, bool shadow) {
+        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(Find(LoginSlot(candidate)));
+        EXPECT_NE(area, nullptr);
+        if (area == nullptr) return Gantry::UIRect{};
+        auto* node = dynamic_cast<SpriteNode*>(shadow ? area->GetBackNode() : area->GetNode());
+        EXPECT_TRUE(node != nullptr && node->GetSpriteFrame() != nullptr);
+        if (node == nullptr || node->GetSpriteFrame() == nullptr) return Gantry::UIRect{};
+        const Gantry::UIRect box = area->GetWorldBounds();
+        const float scale = (box.x1 - box.x0) / area->GetWidth();
+        const float x = (box.x0 + box.x1) * 0.5f,
+                    y = (box.y0 + box.y1) * 0.5f + (shadow ? 110.0f * scale : 0.0f);
+        const float* size = node->GetSpriteFrame()->fullSize;
+        return Gantry::UIRect{x - size[0] * scale * 0.5f, y - size[1] * scale * 0.5f,
+                              x + size[0] * scale * 0.5f, y + size[1] * scale * 0.5f};
+    };
+    auto apart = [](const Gantry::UIRect& a, const Gantry::UIRect& b) {
+        return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+    };
+    for (int i = 0; i < 4; ++i) Pick(i);
+    Frames(1.0f);
+    for (int star = 0; star < 4; ++star) {
+        const int member = login.GetBandPosition(star);
+        ASSERT_GE(member, 0);
+        const Gantry::UIRect figure = drawn(member, false);
+        for (int other = 0; other < static_cast<int>(login.GetCandidateSlots().size()); ++other) {
+            if (login.IsPicked(other)) continue;
+            EXPECT_TRUE(apart(figure, drawn(other, false)))
+                << "star " << star << " covers candidate " << other;
+            EXPECT_TRUE(apart(figure, drawn(other, true)))
+                << "star " << star << " covers candidate " << other << "'s shadow";
+        }
+    }
+}
+
 // The slots draw in their order under one parent, each with its shadow:
 // a member on the floor is drawn after every roster slot, or the lower row's
 // shadows lie over the members' feet.

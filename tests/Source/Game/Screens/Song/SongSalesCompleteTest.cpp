@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
@@ -280,6 +281,46 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
     EXPECT_EQ(CountPosted("localTopTen"), 0);
     EXPECT_EQ(CountPosted("FirstSalesDone"), 1);
     EXPECT_EQ(server->GetStat("tutorial"), 8);
+}
+
+// A guest's second song asks them to share on Facebook, but only where this
+// build can post there: a build without it offers no prompt whose buttons
+// could do nothing.
+TEST_F(Sales, TheSharePromptComesOnlyWhereFacebookPostingExists) {
+    class FacebookSwitch : public IScreenSharing {
+    public:
+        bool CanPostTo(ShareNetwork network) override { return network == ShareNetwork::Facebook && facebook; }
+        void PostToFacebook(const SongRecord*, const char*) override {}
+        void PostToTwitter(const SongRecord*, const char*) override {}
+        bool facebook = false;
+    } sharing;
+    ScreenSeams seams = hub->GetSeams();
+    seams.sharing = &sharing;
+    hub->SetSeams(seams);
+    GameTesting::FakeCloudUser guest;
+    GameServices::SetPrimaryUser(&guest);
+    Listen("FacebookPrompt");
+    // The prompt follows the band's second song.
+    while (song->id < 2) song = ReleaseSong();
+    ASSERT_EQ(song->id, 2);
+    song->chartDebutPosition = 8;
+    song->chartHighestPosition = 3;
+    song->chartType = 'L';
+    for (bool postable : {false, true}) {
+        SCOPED_TRACE(postable ? "posting exists" : "no posting");
+        sharing.facebook = postable;
+        posted.clear();
+        Entry()->salesPaid = 0;
+        OpenResults();
+        ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+        Press(kSongSalesCompleteOk);
+        // The royalties of the earlier song may follow; the results are done.
+        ASSERT_TRUE(StepUntil([this] { return !sales->IsOpen() && sales->GetState() == 0; }));
+        EXPECT_EQ(CountPosted("FacebookPrompt"), postable ? 1 : 0);
+        hub->CloseAllChildren();
+        StepFrames(30);
+    }
+    GameServices::SetPrimaryUser(nullptr);
 }
 
 // The first international top-ten peak has a hint of its own, with the

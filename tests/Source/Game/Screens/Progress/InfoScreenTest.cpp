@@ -179,9 +179,11 @@ TEST_F(InfoScreenTest, BandInfoValuesStayInsideTheirRows) {
     ComponentVEKList* list = List("BandHistory");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 10);
-    for (int32_t i = 0; i < list->GetItemCount(); ++i) ExpectChildrenInsideRow(list->GetItem(i), {"Value", "EntryTitle"});
-    EXPECT_EQ(list->GetItem(8)->FindComponent("Value")->FindProperty<Gantry::Vector3>("position")->GetValue().x,
-              485.0f);
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+        ExpectChildrenInsideRow(list->GetItem(i), {"Value", "EntryTitle"});
+    EXPECT_EQ(
+        list->GetItem(8)->FindComponent("Value")->FindProperty<Gantry::Vector3>("position")->GetValue().x,
+        485.0f);
 }
 
 TEST_F(InfoScreenTest, BandSummaryTakesTheFirstOfATieAndSkipsChartingSongs) {
@@ -360,7 +362,8 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
                   "icon_coin.png");
         const float coinEnd = coin->FindProperty<Gantry::Vector3>("position")->GetValue().x +
                               coin->FindProperty<float>("width")->GetValue();
-        const float profitAt = row->FindComponent("Profit")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
+        const float profitAt =
+            row->FindComponent("Profit")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
         EXPECT_LE(coinEnd, profitAt);
         EXPECT_GE(coinEnd, profitAt - 12.0f);
         ExpectChildrenInsideRow(row, {"ProfitCoin", "Profit", "Song", "GenreLyrics"});

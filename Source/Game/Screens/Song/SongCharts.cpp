@@ -257,7 +257,6 @@ void SongCharts::OnChartsIcon2Finished(Gantry::Component* icon, const Gantry::As
 
 void SongCharts::SetRow(RowView& view, int32_t p, const std::vector<ChartRow>& entries, char type) {
     view.position = p;
-    view.passed = false;
     // Past the chart's end the row keeps what it showed before.
     if (p <= 0 || static_cast<size_t>(p) > entries.size()) return;
     const ChartRow& e = entries[static_cast<size_t>(p - 1)];
@@ -436,15 +435,14 @@ void SongCharts::Update(float dt) {
         PlaceRow(view, view.slot);
         Gantry::Component* rowLabel = Part(row, "Icon.ChartPosLabel");
         const std::string comment = SongChartsTextOf(row, "comment");
-        if (view.slot >= kCentreSlot && rowLabel != nullptr && !view.passed) {
+        // A row not passed yet still shows the place its comment holds.
+        if (view.slot >= kCentreSlot && rowLabel != nullptr && SongChartsTextOf(rowLabel) == comment) {
             SongChartsSetText(label, comment);
             if (elapsed_ != 0.0f) PlaySound(kSoundShuffle);
-            // The passed entry drops one place and shows it at once: two
-            // rows never read the same place while the song climbs.
+            // The passed entry drops one place; its label keeps the old
+            // place until the landing, so no row reads past the chart's end.
             const std::string dropped = std::to_string(std::atoi(comment.c_str()) + 1);
             row->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(dropped.c_str()));
-            SongChartsSetText(rowLabel, dropped);
-            view.passed = true;
         }
         if (view.slot >= 1.0f) {
             if (nextPosition_ >= 1) {

@@ -50,8 +50,6 @@ public:
         float slot = 0.0f;
         int32_t position = -1;
         bool isCharting = false;
-        // The player's row has gone past it this run (it shows its new place).
-        bool passed = false;
     };
 
     SongCharts();

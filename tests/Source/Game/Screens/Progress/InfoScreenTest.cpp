@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
@@ -27,6 +28,24 @@ namespace Tunemoor::ScreenTesting {
 namespace {
 
 constexpr const char* kInfoScreenPanel = "InfoScreen.InfoPanel";
+
+// Every child a row shows stays inside the row: a value moved beside its
+// icon included, so the next row never covers it.
+void ExpectChildrenInsideRow(Gantry::Component* row, std::initializer_list<const char*> children) {
+    auto* width = row->FindProperty<float>("width");
+    auto* height = row->FindProperty<float>("height");
+    ASSERT_TRUE(width != nullptr && height != nullptr);
+    for (const char* name : children) {
+        Gantry::Component* c = row->FindComponent(name);
+        ASSERT_NE(c, nullptr) << name;
+        const Gantry::Vector3 at = c->FindProperty<Gantry::Vector3>("position")->GetValue();
+        const float w = c->FindProperty<float>("width")->GetValue();
+        const float h = c->FindProperty<float>("height")->GetValue();
+        EXPECT_GE(at.y, 0.0f) << row->GetId().CStr() << " " << name;
+        EXPECT_LE(at.y + h, height->GetValue()) << row->GetId().CStr() << " " << name;
+        EXPECT_LE(at.x + w, width->GetValue()) << row->GetId().CStr() << " " << name;
+    }
+}
 
 class InfoScreenTest : public ScreenHarness {
 protected:
@@ -151,6 +170,20 @@ TEST_F(InfoScreenTest, BandInfoWithoutSongsListsTenRowsOnceAndShowsTheCountersFi
     Step();
     Open(2);
     EXPECT_EQ(List("BandHistory")->GetItemCount(), 10);
+}
+
+// The best chart position's value stands beside the chart icon, inside its
+// row like every other row's value.
+TEST_F(InfoScreenTest, BandInfoValuesStayInsideTheirRows) {
+    Open(2);
+    ComponentVEKList* list = List("BandHistory");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 10);
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+        ExpectChildrenInsideRow(list->GetItem(i), {"Value", "EntryTitle"});
+    EXPECT_EQ(
+        list->GetItem(8)->FindComponent("Value")->FindProperty<Gantry::Vector3>("position")->GetValue().x,
+        485.0f);
 }
 
 TEST_F(InfoScreenTest, BandSummaryTakesTheFirstOfATieAndSkipsChartingSongs) {
@@ -319,6 +352,22 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
     // (1000 - 180) x 0.55 in single precision, truncated.
     EXPECT_EQ(ChildText(list->GetItem(1), "Profit"), std::string(FormatNumberLocalized(451).CStr()));
     EXPECT_EQ(ChildText(list->GetItem(1), "@ChartPosition"), "3");
+    // The profit reads as coins: the coin icon just left of the figure.
+    for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+        Gantry::Component* row = list->GetItem(i);
+        Gantry::Component* coin = row->FindComponent("ProfitCoin");
+        ASSERT_NE(coin, nullptr);
+        EXPECT_TRUE(coin->IsEnabled());
+        EXPECT_EQ(std::string(coin->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr()),
+                  "icon_coin.png");
+        const float coinEnd = coin->FindProperty<Gantry::Vector3>("position")->GetValue().x +
+                              coin->FindProperty<float>("width")->GetValue();
+        const float profitAt =
+            row->FindComponent("Profit")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
+        EXPECT_LE(coinEnd, profitAt);
+        EXPECT_GE(coinEnd, profitAt - 12.0f);
+        ExpectChildrenInsideRow(row, {"ProfitCoin", "Profit", "Song", "GenreLyrics"});
+    }
 }
 
 // The page as the game reaches it: a song written, released and out of the

@@ -3,6 +3,7 @@
 // and closes, marking the song loop's progress on the way out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -180,10 +181,11 @@ TEST_F(Charts, TheClimbLandsOnTheDebutThenATapMovesOnAndTheScreenCloses) {
     }
 }
 
-// While the song climbs, every row on show reads its own place: a passed
-// entry shows the place it dropped to at once (two rows read 40 while the
-// song slid in over the chart's last entry).
-TEST_F(Charts, NoTwoRowsReadOnePlaceWhileTheSongClimbs) {
+// A passed entry keeps the place it showed until the song lands: no row
+// ever reads a place past the chart's end while the song climbs. At the
+// landing the entries under the song read their new places, the one pushed
+// past the end dropping out of the chart.
+TEST_F(Charts, PassedRowsKeepTheirPlaceUntilTheLanding) {
     const int32_t size = ChartSizeForType(song->chartType);
     for (int32_t debut : {size - 1, size - 8}) {
         SCOPED_TRACE(debut);
@@ -198,19 +200,44 @@ TEST_F(Charts, NoTwoRowsReadOnePlaceWhileTheSongClimbs) {
         int frames = 0;
         while (charts->GetClimbState() != SongCharts::kRevealed && frames++ < kStepCap * 4) {
             Step();
-            std::map<std::string, int> shown;
-            if (charts->GetClimbState() == SongCharts::kClimbing && label(charts->GetMyRow()) != "-")
-                ++shown[label(charts->GetMyRow())];
-            for (const SongCharts::RowView& row : charts->GetRows())
-                if (row.row.Get() != nullptr && row.row.Get()->IsActive()) ++shown[label(row.row.Get())];
-            for (const auto& [text, count] : shown)
-                ASSERT_EQ(count, 1) << "two rows read " << text << " at frame " << frames;
+            if (charts->GetClimbState() != SongCharts::kClimbing) continue;
+            for (const SongCharts::RowView& row : charts->GetRows()) {
+                if (row.row.Get() == nullptr || !row.row.Get()->IsActive()) continue;
+                ASSERT_LE(std::atoi(label(row.row.Get()).c_str()), size)
+                    << "a row reads " << label(row.row.Get()) << " at frame " << frames;
+            }
         }
         ASSERT_EQ(charts->GetClimbState(), SongCharts::kRevealed);
+        for (const SongCharts::RowView& row : charts->GetRows()) {
+            if (row.position < debut || row.position > size + 1) continue;
+            EXPECT_EQ(label(row.row.Get()), std::to_string(row.position));
+        }
         charts->Close();
         ASSERT_TRUE(StepUntilClosed(charts));
         Step();
     }
+}
+
+// Left alone, the result stays up long enough to read: the climb starts 2 s
+// after the opening, the landing holds 2.5 s, the rows leave for 2.5 s, then
+// the screen fades and goes.
+TEST_F(Charts, UntouchedTheResultHoldsForItsTimes) {
+    const int32_t size = ChartSizeForType(song->chartType);
+    song->chartDebutPosition = size - 2;  // a 3.51-row run of 2 s a row
+    const float climb = 3.51f / 7.0f * 2.0f;
+    Open();
+    ASSERT_TRUE(charts->IsOpen());
+    float t = 0.0f, landed = -1.0f, leaving = -1.0f, closed = -1.0f;
+    for (int i = 0; i < kStepCap * 4 && closed < 0.0f; ++i) {
+        Step();
+        t += kFrame;
+        if (landed < 0.0f && charts->GetClimbState() == SongCharts::kRevealed) landed = t;
+        if (leaving < 0.0f && charts->GetClimbState() == SongCharts::kLeaving) leaving = t;
+        if (!charts->IsOpen()) closed = t;
+    }
+    EXPECT_NEAR(landed, 2.0f + climb, 3 * kFrame);
+    EXPECT_NEAR(leaving - landed, 2.5f, 3 * kFrame);
+    EXPECT_GE(closed - leaving, 2.5f);
 }
 
 // The bonus place: the first run stops one place short without a reveal,

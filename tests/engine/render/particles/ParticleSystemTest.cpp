@@ -132,7 +132,8 @@ TEST_F(Particles, QuadsBlendAfterAnOpaqueDraw) {
     std::vector<std::string> seen;
     for (const std::string& call : gl_.state().calls) {
         if (call == "Enable(3042)" || call == "Disable(3042)" || call.rfind("DrawElements", 0) == 0)
-            seen.push_back(call.substr(0, call.find('(')) + (call.find("3042") != std::string::npos ? " blend" : ""));
+            seen.push_back(call.substr(0, call.find('(')) +
+                           (call.find("3042") != std::string::npos ? " blend" : ""));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Enable blend", "DrawElements"}));
     EXPECT_EQ(RenderDevice::GetInstance().IsBlendEnabled(), 1);

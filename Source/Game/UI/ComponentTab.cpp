@@ -40,9 +40,11 @@ const ComponentTypeInfo& ComponentTab::StaticTypeInfo() {
 
 ComponentTab::ComponentTab() : ComponentButton(StaticTypeInfo()) {
     look_.Create(*this, "2");
-    OnTouchDownEvent.AddListener(this, &ComponentTab::OnDown);
-    OnTouchUpEvent.AddListener(this, &ComponentTab::OnUp);
-    OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentTab::OnUpOutside);
+    // The look changes before the button reacts, so its press sees the restored children.
+    DetachTouchHandlers();
+    OnTouchDownEvent.AddListener(this, &ComponentTab::OnTabDown);
+    OnTouchUpEvent.AddListener(this, &ComponentTab::OnTabUp);
+    OnTouchUpHeldOutsideEvent.AddListener(this, &ComponentTab::OnTabUpOutside);
 }
 
 ComponentTab::~ComponentTab() = default;
@@ -97,18 +99,23 @@ void ComponentTab::RestoreLook() {
     }
 }
 
-void ComponentTab::OnDown(Component*, const Vector2&, bool&) {
+void ComponentTab::OnTabDown(Component* sender, const Vector2& at, bool& handled) {
     ApplyPushLook();
+    OnDown(sender, at, handled);
     pressed_ = true;
 }
 
-void ComponentTab::OnUp(Component*, const Vector2&, bool&) {
+void ComponentTab::OnTabUp(Component* sender, const Vector2& at, bool& handled) {
     RestoreLook();
+    OnUp(sender, at, handled);
     if (pressed_ && IsType(GetParent(), "ComponentTabSet")) static_cast<ComponentTabSet*>(GetParent())->SelectTab(this);
     pressed_ = false;
 }
 
-void ComponentTab::OnUpOutside(Component*, const Vector2&, bool&) { RestoreLook(); }
+void ComponentTab::OnTabUpOutside(Component* sender, const Vector2& at, bool& handled) {
+    RestoreLook();
+    OnUpOutside(sender, at, handled);
+}
 
 void ComponentTab::Draw() {
     if (!GetTexture()) return;

@@ -30,9 +30,9 @@ public:
 private:
     void ApplyPushLook();
     void RestoreLook();
-    void OnDown(Gantry::Component*, const Gantry::Vector2&, bool& handled);
-    void OnUp(Gantry::Component*, const Gantry::Vector2&, bool& handled);
-    void OnUpOutside(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnTabDown(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnTabUp(Gantry::Component*, const Gantry::Vector2&, bool& handled);
+    void OnTabUpOutside(Gantry::Component*, const Gantry::Vector2&, bool& handled);
 
     PushLookProperties look_;
 

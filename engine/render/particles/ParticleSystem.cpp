@@ -432,7 +432,11 @@ void ParticleAtlasPage::Flush() {
 }
 
 void ParticleAtlasPage::DrawQuads(const ParticleVertex* vertices, int32_t quadCount, uint32_t indexBuffer) {
-    RenderDevice::GetInstance().SetDisplayColour(Colour(255, 255, 255, 255));
+    RenderDevice& device = RenderDevice::GetInstance();
+    // The draw before may have been opaque: without blending the quads would
+    // overwrite what lies under them, soft edges and all.
+    device.SetBlendEnabled(1);
+    device.SetDisplayColour(Colour(255, 255, 255, 255));
     ShaderManager& shaders = ShaderManager::GetInstance();
     shaders.UseProgram(kParticleProgram);
     if (ShaderProgram* program = shaders.GetCurrentProgram()) {

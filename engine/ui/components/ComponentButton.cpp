@@ -56,6 +56,12 @@ void ComponentButton::ListSpecialAnimationNames(std::vector<AsciiString>& list) 
     list.emplace_back("ButtonReleased");
 }
 
+void ComponentButton::DetachTouchHandlers() {
+    OnTouchDownEvent.RemoveListener(this, &ComponentButton::OnDown);
+    OnTouchUpEvent.RemoveListener(this, &ComponentButton::OnUp);
+    OnTouchUpHeldOutsideEvent.RemoveListener(this, &ComponentButton::OnUpOutside);
+}
+
 void ComponentButton::OnDown(Component*, const Vector2&, bool& handled) {
     if (!IsTouchable()) return;
     ShowPressedState();

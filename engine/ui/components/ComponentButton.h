@@ -44,10 +44,14 @@ public:
 protected:
     explicit ComponentButton(const ComponentTypeInfo& typeInfo);
 
-private:
+    // For a derived button whose own steps must run before the touch
+    // handling: it unhooks these and calls them from its own listeners.
+    void DetachTouchHandlers();
     void OnDown(Component*, const Vector2&, bool& handled);
     void OnUp(Component*, const Vector2&, bool& handled);
     void OnUpOutside(Component*, const Vector2&, bool& handled);
+
+private:
     void OnMovedOutside(Component*, const Vector2&, bool& handled);
     void OnMoved(Component*, const Vector2&, bool& handled);
     void OnButtonPropertyChanged(Component*, BindablePropertyBase* property, bool& handled);

@@ -57,6 +57,32 @@ TEST_F(GameTabs, PushLookMultipliesChannelsIntoTheLowEightBitsAndRestores) {
     EXPECT_FLOAT_EQ(PropertyOf<Vector3>(label, "scale").x, 1.0f);
 }
 
+// Logs, in firing order, the label's tint, the tab's own pressed colour and the press.
+struct TouchOrderLog {
+    std::vector<std::string> entries;
+    void OnLabelChanged(Component*, Gantry::BindablePropertyBase* property, bool&) {
+        if (property->GetName() == "colour") entries.push_back("look");
+    }
+    void OnTabChanged(Component*, Gantry::BindablePropertyBase* property, bool&) {
+        if (property->GetName() == "colour") entries.push_back("button");
+    }
+    void OnPressed(Component*, bool&) { entries.push_back("pressed"); }
+};
+
+TEST_F(GameTabs, LookChangesBeforeTheButtonHandlesTheTouch) {
+    ComponentTab* tab = AddTab("a", 0);
+    tab->SetProperty<bool>("colourChangeWhenPush2", true);
+    Component* label = tree.Add("ComponentText", "label", tab, {{"colour", "200,100,50,255"}});
+    Load();
+    TouchOrderLog log;
+    label->OnPropertyChangedEvent.AddListener(&log, &TouchOrderLog::OnLabelChanged);
+    tab->OnPropertyChangedEvent.AddListener(&log, &TouchOrderLog::OnTabChanged);
+    tab->OnButtonPressed.AddListener(&log, &TouchOrderLog::OnPressed);
+    Down(10, 10);
+    Up(10, 10);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"look", "button", "look", "button", "pressed"}));
+}
+
 TEST_F(GameTabs, ReleasingATabSelectsItAndReleasingOutsideDoesNot) {
     ComponentTab* a = AddTab("a", 0);
     ComponentTab* b = AddTab("b", 100);

@@ -113,6 +113,32 @@ TEST_F(Particles, PortionBeyondTheBatchIsCut) {
     EXPECT_EQ(gl_.state().Count("DrawElements"), 0u) << "layers out of range draw nothing";
 }
 
+// After an opaque draw the particles still blend: each page's draw turns blending on.
+TEST_F(Particles, QuadsBlendAfterAnOpaqueDraw) {
+    KitAtlasChange page;
+    page.kind = kAtlasNewPage;
+    page.width = page.height = 16;
+    kit().atlasChanges = {page};
+    auto system = Loaded(1);
+    RenderTest::MountData();
+    ASSERT_NE(ShaderManager::GetInstance().GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
+    system->CreateEmitter(AsciiString("fx0"), 2, nullptr);
+    kit().particleCount = 4;
+    RenderDevice::GetInstance().SetBlendEnabled(0);
+    gl_.state().Clear();
+    float identity[16];
+    Matrix4::Identity(identity);
+    system->Render(2, identity);
+    std::vector<std::string> seen;
+    for (const std::string& call : gl_.state().calls) {
+        if (call == "Enable(3042)" || call == "Disable(3042)" || call.rfind("DrawElements", 0) == 0)
+            seen.push_back(call.substr(0, call.find('(')) +
+                           (call.find("3042") != std::string::npos ? " blend" : ""));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Enable blend", "DrawElements"}));
+    EXPECT_EQ(RenderDevice::GetInstance().IsBlendEnabled(), 1);
+}
+
 std::vector<uint8_t> SolidImage(int w, int h, uint8_t red) {
     BufferTextureImage image;
     image.Format.pixelFormat = PixelFormats::kRGBA8888;

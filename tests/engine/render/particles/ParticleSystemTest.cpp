@@ -38,6 +38,19 @@ protected:
         EXPECT_TRUE(system->Load(ParticleEffectManager::kEffectsFile, ParticleLoadOptions()));
         return system;
     }
+    // One effect with an emitter "fx0" on the layer, drawing through a
+    // 16 x 16 atlas page with the data's shaders mounted.
+    std::unique_ptr<ParticleSystem> DrawingOnOnePage(int layer) {
+        KitAtlasChange page;
+        page.kind = kAtlasNewPage;
+        page.width = page.height = 16;
+        kit().atlasChanges = {page};
+        auto system = Loaded(1);
+        RenderTest::MountData();
+        EXPECT_NE(ShaderManager::GetInstance().GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
+        system->CreateEmitter(AsciiString("fx0"), layer, nullptr);
+        return system;
+    }
     FakeKit::State& kit() { return kit_.state(); }
 
     RecordingGL::Scope gl_;
@@ -93,14 +106,7 @@ TEST_F(Particles, InterruptAndRestart) {
 }
 
 TEST_F(Particles, PortionBeyondTheBatchIsCut) {
-    KitAtlasChange page;
-    page.kind = kAtlasNewPage;
-    page.width = page.height = 16;
-    kit().atlasChanges = {page};
-    auto system = Loaded(1);
-    RenderTest::MountData();
-    ASSERT_NE(ShaderManager::GetInstance().GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
-    system->CreateEmitter(AsciiString("fx0"), 3, nullptr);
+    auto system = DrawingOnOnePage(3);
     kit().particleCount = 3000;
     gl_.state().Clear();
     float identity[16];
@@ -115,14 +121,7 @@ TEST_F(Particles, PortionBeyondTheBatchIsCut) {
 
 // After an opaque draw the particles still blend: each page's draw turns blending on.
 TEST_F(Particles, QuadsBlendAfterAnOpaqueDraw) {
-    KitAtlasChange page;
-    page.kind = kAtlasNewPage;
-    page.width = page.height = 16;
-    kit().atlasChanges = {page};
-    auto system = Loaded(1);
-    RenderTest::MountData();
-    ASSERT_NE(ShaderManager::GetInstance().GetProgram("gles1_vertex_unlit", 0, nullptr), nullptr);
-    system->CreateEmitter(AsciiString("fx0"), 2, nullptr);
+    auto system = DrawingOnOnePage(2);
     kit().particleCount = 4;
     RenderDevice::GetInstance().SetBlendEnabled(0);
     gl_.state().Clear();

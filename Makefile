@@ -39,10 +39,11 @@ OPT_TESTS = cd build/opt && ctest --output-on-failure -j$(NPROC) -L 'orbwire|pro
 # run on many cores and takes nothing from the tests on two. Its tests then
 # run beside the sanitised ones at the usual priority (some wait on sockets
 # with deadlines; they spend most of their time waiting). Their output
-# follows the sanitised tests'; the build's only when it fails.
+# follows the sanitised tests'; the build's only when it fails. A warning in
+# the product code fails this build (CI's), not `make run`'s.
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUNEMOOR_SANITIZE=ON -DTUNEMOOR_BENCH=OFF $(LAUNCHER) \
-	    $(TEST_COMPILER_OPTIONS)
+	    -DTUNEMOOR_WERROR=ON $(TEST_COMPILER_OPTIONS)
 	$(if $(filter clang,$(TEST_COMPILER)),$(CLANG_HEAP)) cmake --build build/test
 	@mkdir -p build/opt; rm -f build/opt/tests.log; \
 	( ( $(OPT_CONFIGURE) && nice -n 10 $(OPT_BUILD) ) >build/opt/build.log 2>&1 || exit 97; \

@@ -202,7 +202,7 @@ set(_rc_json ${CMAKE_SOURCE_DIR}/tests/data/services/remote/config_a.json)
 set(_rc_out ${CMAKE_BINARY_DIR}/fuzz-signed)
 add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp
                ${CMAKE_SOURCE_DIR}/fuzz/support/OrbwireSeeds.cpp)
-target_link_libraries(fuzz-seed-writer PRIVATE game_core)
+target_link_libraries(fuzz-seed-writer PRIVATE game_core engine_render orbwire)
 add_custom_command(
     OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed ${_seeds}/song_in_progress/writing.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_rc_out}

@@ -142,12 +142,13 @@ target_link_libraries(render_test_support PUBLIC engine_render GTest::gtest)
 target_include_directories(render_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/engine/render)
 target_compile_definitions(render_test_support PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
 tunemoor_test_code_flags(render_test_support)
-# The online stand-in as a child process, and the engine host of the client library.
+# The online stand-in as a child process, and the engine host of the client
+# library (over the engine's HTTP services, which the library itself does not use).
 set(_orbwire_support
     ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/StandinProcess.cpp
     ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI/support/TestHost.cpp)
 add_library(orbwire_test_support OBJECT ${_orbwire_support})
-target_link_libraries(orbwire_test_support PUBLIC orbwire PkgConfig::CURL)
+target_link_libraries(orbwire_test_support PUBLIC orbwire engine_services PkgConfig::CURL)
 target_include_directories(orbwire_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(orbwire_test_support PRIVATE ${TUNEMOOR_TEST_DEFINITIONS}
     TUNEMOOR_ORBWIRE_STANDIN="$<TARGET_FILE:orbwire-standin>")

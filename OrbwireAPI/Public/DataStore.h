@@ -14,6 +14,7 @@
 #include "OrbwireAPI/Public/IUser.h"
 #include "OrbwireAPI/Public/RefCounted.h"
 #include "OrbwireAPI/Public/Value.h"
+#include "engine/core/DataEditKinds.h"
 
 namespace Orbwire {
 
@@ -21,38 +22,9 @@ class Client;
 class CloudObjectTransaction;
 class LocalDataStore;
 
-// The set family of edits: which replacement wins.
-enum class SetKind : int32_t {
-    kIfUnchanged = 0,  // only over the value the edit saw (by hash)
-    kIfSmaller = 1,
-    kIfLarger = 2,
-    kIfNewer = 3,      // only over a value stamped no later
-};
-
-// The other edits, by the kind numbers scripts and the engine pass.
-enum class EditKind : int32_t {
-    kAdd = 0,
-    kMultiply = 1,
-    kAnd = 2,
-    kOr = 3,
-    kXor = 4,
-    kNot = 5,
-    kModulo = 6,
-    kAddPerSecond = 7,
-    kAppendText = 8,
-    kPrepend = 9,
-    kAppend = 10,
-    kRemoveFirst = 11,
-    kRemoveLast = 12,
-    kRemoveAllEqual = 13,
-    kRemoveFirstEqual = 14,
-    kAppendLimited = 15,
-    kToggle = 16,
-    kAndBool = 17,
-    kOrBool = 18,
-    kXorBool = 19,
-    kRename = 20,
-};
+// The edit kinds, by the numbers scripts and the engine pass.
+using SetKind = Gantry::DataSetKind;
+using EditKind = Gantry::DataChangeKind;
 
 class IDataStoreListener : public RefCounted {
 public:

@@ -12,41 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/DataEditKinds.h"
 #include "engine/core/ValueRef.h"
 
 namespace Gantry {
-
-// Which replacement wins, for the set family of edits.
-enum class DataSetKind : int32_t {
-    kIfUnchanged = 0,  // only over the value the edit saw
-    kIfSmaller = 1,
-    kIfLarger = 2,
-    kIfNewer = 3,
-};
-
-// The other edits, by the numbers the services use.
-enum class DataChangeKind : int32_t {
-    kAdd = 0,
-    kMultiply = 1,
-    kAnd = 2,
-    kOr = 3,
-    kXor = 4,
-    kNot = 5,
-    kModulo = 6,
-    kAddPerSecond = 7,
-    kAppendText = 8,
-    kPrepend = 9,
-    kAppend = 10,
-    kRemoveFirst = 11,
-    kRemoveLast = 12,
-    kRemoveAllEqual = 13,
-    kRemoveFirstEqual = 14,
-    kAppendLimited = 15,
-    kToggle = 16,
-    kAndBool = 17,
-    kOrBool = 18,
-    kXorBool = 19,
-};
 
 // What an edit does with its argument: a set of the kind, a merging set of
 // the kind, a change of the kind, or an append kept to a maximum length.

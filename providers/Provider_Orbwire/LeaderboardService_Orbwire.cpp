@@ -32,7 +32,7 @@ OrbwireLeaderboard* LeaderboardService_Orbwire::FindOrMake(const char* id) {
     auto leaderboard = Orbwire::RefPtr<Orbwire::Leaderboard>::Adopt(leaderboards_->GetLeaderboard(id));
     if (!leaderboard) return nullptr;
     boards_.push_back(
-        std::make_unique<OrbwireLeaderboard>(leaderboard.Get(), client_, leaderboards_.Get(), submissions_.Get()));
+        std::make_unique<OrbwireLeaderboard>(leaderboard.Get(), leaderboards_.Get(), submissions_.Get()));
     return boards_.back().get();
 }
 

@@ -82,7 +82,7 @@ Gantry::ILeaderboardQuery* OrbwireLeaderboard::GetQuery(int32_t kind, int32_t ti
     if (kind != Gantry::kLeaderboardFriendScores) return nullptr;
     for (const auto& query : queries_)
         if (query->GetTimeSpan() == timeSpan) return query.get();
-    queries_.push_back(std::make_unique<OrbwireLeaderboardQuery>(GetId(), client_, provider_, timeSpan));
+    queries_.push_back(std::make_unique<OrbwireLeaderboardQuery>(GetId(), provider_, timeSpan));
     return queries_.back().get();
 }
 

@@ -144,9 +144,8 @@ private:
 
 class OrbwireLeaderboardQuery final : public Gantry::ILeaderboardQuery {
 public:
-    OrbwireLeaderboardQuery(std::string name, Orbwire::Client* client, Orbwire::LeaderboardProvider* provider,
-                            int32_t timeSpan)
-        : name_(std::move(name)), client_(client), provider_(provider), timeSpan_(timeSpan) {}
+    OrbwireLeaderboardQuery(std::string name, Orbwire::LeaderboardProvider* provider, int32_t timeSpan)
+        : name_(std::move(name)), provider_(provider), timeSpan_(timeSpan) {}
     ~OrbwireLeaderboardQuery() override;
 
     int32_t GetKind() const override { return Gantry::kLeaderboardFriendScores; }
@@ -162,7 +161,6 @@ private:
     void DropPage(OrbwireLeaderboardPage* page);
 
     std::string name_;
-    Orbwire::Client* client_;                   // not owned
     Orbwire::LeaderboardProvider* provider_;    // not owned
     int32_t timeSpan_;
     std::vector<std::unique_ptr<OrbwireLeaderboardPage>> pages_;
@@ -172,9 +170,9 @@ private:
 class OrbwireLeaderboard final : public Gantry::ILeaderboard {
 public:
     // submissions: shared by the leaderboards of one provider (not owned).
-    OrbwireLeaderboard(Orbwire::Leaderboard* leaderboard, Orbwire::Client* client,
-                       Orbwire::LeaderboardProvider* provider, ScoreSubmitQueue* submissions)
-        : leaderboard_(leaderboard), client_(client), provider_(provider), submissions_(submissions) {}
+    OrbwireLeaderboard(Orbwire::Leaderboard* leaderboard, Orbwire::LeaderboardProvider* provider,
+                       ScoreSubmitQueue* submissions)
+        : leaderboard_(leaderboard), provider_(provider), submissions_(submissions) {}
 
     const char* GetId() const override { return leaderboard_ ? leaderboard_->GetReferenceId() : ""; }
     const char* GetProviderId() const override { return nullptr; }
@@ -188,7 +186,6 @@ public:
 
 private:
     Orbwire::RefPtr<Orbwire::Leaderboard> leaderboard_;
-    Orbwire::Client* client_;                 // not owned
     Orbwire::LeaderboardProvider* provider_;  // not owned
     ScoreSubmitQueue* submissions_;           // not owned
     std::vector<std::unique_ptr<OrbwireLeaderboardQuery>> queries_;

@@ -11,11 +11,10 @@
 
 // ---- purchase object ----------------------------------------------------------
 
-StorePurchase_Orbwire::StorePurchase_Orbwire(Orbwire::Client* client, Gantry::User* user, StoreItem_Orbwire* item,
+StorePurchase_Orbwire::StorePurchase_Orbwire(Gantry::User* user, StoreItem_Orbwire* item,
                                              const char* productId, StorePrice_Orbwire* price,
                                              const Gantry::StorePurchaseCallback& callback)
-    : client_(client),
-      user_(user),
+    : user_(user),
       item_(item),
       productId_(productId != nullptr ? productId : ""),
       price_(price),

@@ -32,9 +32,8 @@ inline constexpr const char* kPurchaseCannotCredit = "cannot credit item";
 
 class StorePurchase_Orbwire final : public Gantry::IStorePurchase {
 public:
-    StorePurchase_Orbwire(Orbwire::Client* client, Gantry::User* user, StoreItem_Orbwire* item,
-                          const char* productId, StorePrice_Orbwire* price,
-                          const Gantry::StorePurchaseCallback& callback);
+    StorePurchase_Orbwire(Gantry::User* user, StoreItem_Orbwire* item, const char* productId,
+                          StorePrice_Orbwire* price, const Gantry::StorePurchaseCallback& callback);
 
     Gantry::StoreItem* GetItem() const override;
     Gantry::User* GetUser() const override { return user_; }
@@ -62,7 +61,6 @@ private:
     // Credits the prepared goods; false (nothing credited) when they cannot be.
     bool Credit();
 
-    Orbwire::Client* client_;  // not owned
     Gantry::User* user_;       // not owned
     StoreItem_Orbwire* item_;  // not owned
     std::string productId_;

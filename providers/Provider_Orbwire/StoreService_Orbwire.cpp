@@ -140,7 +140,7 @@ StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseProduct(Gantry::User* user,
         }
         if (seller == nullptr) return nullptr;
     }
-    auto* purchase = new StorePurchase_Orbwire(service_->GetClient(), user, this, productId, nullptr, done);
+    auto* purchase = new StorePurchase_Orbwire(user, this, productId, nullptr, done);
     service_->KeepPurchase(purchase);
     seller->Purchase(purchase);
     return purchase;
@@ -165,7 +165,7 @@ StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseWithPrice(Gantry::User* user, 
     Gantry::ServiceList<Gantry::IPurchaseService>* list = PurchaseServices();
     Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrencies(CurrenciesOf(*price)) : nullptr;
     if (seller == nullptr) return nullptr;
-    auto* purchase = new StorePurchase_Orbwire(service_->GetClient(), user, this, nullptr, price, done);
+    auto* purchase = new StorePurchase_Orbwire(user, this, nullptr, price, done);
     service_->KeepPurchase(purchase);
     seller->Purchase(purchase);
     return purchase;
@@ -181,8 +181,7 @@ void StoreItem_Orbwire::Purchase(Gantry::User* user, const char* currency, const
 void StoreItem_Orbwire::RecordPlatformPurchase(const char* store, const char* transactionId) {
     if (!service_->NoteRecordedTransaction(store, transactionId)) return;
     Gantry::User* user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
-    auto* purchase = new StorePurchase_Orbwire(service_->GetClient(), user, this, store, nullptr,
-                                               Gantry::StorePurchaseCallback());
+    auto* purchase = new StorePurchase_Orbwire(user, this, store, nullptr, Gantry::StorePurchaseCallback());
     service_->KeepPurchase(purchase);
     purchase->SetPurchaseKind(Gantry::IStorePurchase::kPlatformStorePurchase);
     purchase->SetState(Gantry::IStorePurchase::kInitiated);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/RulesRandom.h"
 
 namespace Tunemoor {
 
@@ -370,17 +371,17 @@ std::vector<const TitleWordList*> ListsOf(const TitleWordList (&lists)[N]) {
 
 const char* PickWord(const TitleTable& table, const std::string& genreKey, const std::string& themeKey) {
     const TitleWordList* genre = nullptr;
-    if (std::rand() % 100 >= 21) {
+    if (RulesRand() % 100 >= 21) {
         genre = Find(table, genreKey);
         if (genre == nullptr) genre = Find(table, NameToKey(GetSuperGenre(genreKey.c_str())));
     }
     const TitleWordList* theme = nullptr;
-    if (std::rand() % 100 > 20) theme = Find(table, themeKey);
+    if (RulesRand() % 100 > 20) theme = Find(table, themeKey);
     if (genre == nullptr && theme == nullptr) genre = Find(table, "general");
 
     const int genreWeight = genre ? genre->weight : 0;
     const int themeWeight = theme ? theme->weight : 0;
-    int pick = std::rand() % (genreWeight + themeWeight);
+    int pick = RulesRand() % (genreWeight + themeWeight);
     const TitleWordList* list = genre;
     if (pick >= genreWeight) {
         pick -= genreWeight;
@@ -420,7 +421,7 @@ const char* PickTitleAdjective(const std::string& genreKey, const std::string& t
 std::string SongTitleGenerator(const std::string& genreKey, const std::string& themeKey) {
     std::string title;
     for (int attempt = 1; title.empty() || title.size() > 21; ++attempt) {
-        int r = std::rand() % 100;
+        int r = RulesRand() % 100;
         if (attempt >= 3) r = 99;
         // Words are drawn left to right, so each branch spells its order.
         if (r < 30) {

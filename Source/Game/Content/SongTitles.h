@@ -1,6 +1,6 @@
 // Made-up song titles that fit a genre and a lyrical theme. Keys are lower
 // case ("speed metal", "love"); words come from fixed noun and adjective
-// tables keyed by genre or theme, drawn with rand().
+// tables keyed by genre or theme, drawn with the rules' random source.
 #pragma once
 
 #include <string>

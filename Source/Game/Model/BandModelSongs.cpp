@@ -13,6 +13,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandModelReplies.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
@@ -594,13 +595,13 @@ void BandModel::ShowRandomEvent(ChartEvent& event, SongRecord& song) {
     std::string key;
     switch (event.type) {
         case 6: {
-            int32_t c = g_goodEventCounter + std::rand() % 7;
+            int32_t c = g_goodEventCounter + RulesRand() % 7;
             g_goodEventCounter = c + 1 > 21 ? c - 20 : c + 1;
             Gantry::FormatString(key, "good_event_{0}", g_goodEventCounter);
             break;
         }
         case 7: {
-            int32_t c = g_badEventCounter + std::rand() % 5;
+            int32_t c = g_badEventCounter + RulesRand() % 5;
             g_badEventCounter = c + 1 > 14 ? c - 13 : c + 1;
             Gantry::FormatString(key, "bad_event_{0}", g_badEventCounter);
             break;
@@ -617,7 +618,7 @@ void BandModel::ShowRandomEvent(ChartEvent& event, SongRecord& song) {
     }
     // An empty band has nobody to name in the event.
     MusicianHandle* musician = nullptr;
-    if (!bandView_.empty()) musician = bandView_[static_cast<size_t>(std::rand()) % bandView_.size()];
+    if (!bandView_.empty()) musician = bandView_[static_cast<size_t>(RulesRand()) % bandView_.size()];
     if (musician && seams_.texts && seams_.texts->Translate(key).find("[MUSO]") != std::string::npos)
         event.musician = musician->name;
     if (seams_.hints) seams_.hints->PrepareEventText(key, musician, song.genre, song.name);

@@ -104,7 +104,7 @@ LocalScriptServer::LocalScriptServer() {
     PlayerState::SetActive(&player_);
     player_.rules = this;
     // Ratings, challenges, default statistics, the log-in day and the seed of
-    // rand() from the clock.
+    // the rules' draws from the clock.
     player_.Initialise();
     RegisterSetupHandlers(*this);
     RegisterQueryHandlers(*this);

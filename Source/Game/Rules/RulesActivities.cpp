@@ -12,6 +12,7 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/RulesRandom.h"
 
 namespace Tunemoor {
 
@@ -74,7 +75,7 @@ void LocalScriptServer::GainEnergyPoint(MusicianRecord& musician) {
         AddQuestStat("quest_billy_meditate", 1);
         if (musician.energy == kFullEnergy) {
             SetQuestStat("quest_rest_100", 1);
-            if (std::rand() % 100 < BalanceSettings::GetInstance()->energyFullBarkChance && services_.model)
+            if (RulesRand() % 100 < BalanceSettings::GetInstance()->energyFullBarkChance && services_.model)
                 services_.model->ShowEnergyFullBark(musician.spriteId);
         }
     }

@@ -9,6 +9,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/RulesHandlers.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SaveCodecs.h"
 
@@ -123,12 +124,12 @@ bool LocalScriptServer::UpdateAudition(float dt) {
     if (type >= 0 && type < GetAuditionCampaignCount()) {
         const AuditionCampaign& campaign = GetAuditionCampaignTable()[type];
         std::vector<std::string> names = GetAuditionCandidates(type);
-        size_t picks = std::rand() % 100 > 70 ? 3 : 2;
+        size_t picks = RulesRand() % 100 > 70 ? 3 : 2;
         if (picks > names.size()) picks = names.size();
         const int32_t hireTime = BalanceSettings::GetInstance()->hiredMusoTime;
         for (; picks > 0; --picks) {
             // Each pick comes from the first `picks` entries of the shrinking list.
-            const size_t index = static_cast<size_t>(std::rand()) % picks;
+            const size_t index = static_cast<size_t>(RulesRand()) % picks;
             MusicianRecord* musician = NewMusicianRecord(names[index].c_str());
             musician->cost = static_cast<int32_t>(static_cast<float>(campaign.cost) * campaign.discount);
             player_.vipLounge.insert(player_.vipLounge.begin(), musician);

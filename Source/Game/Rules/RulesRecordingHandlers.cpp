@@ -13,6 +13,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/SongScoring.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 
 namespace Tunemoor {
@@ -158,7 +159,7 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
                 base = balance->inspiradoWrite;
             else if (RecordingNameContains(role, "polish"))
                 base = balance->inspiradoPolish;
-            inspirado = base + (std::rand() & 3) - 1;
+            inspirado = base + (RulesRand() & 3) - 1;
             if (context.services.model) context.services.model->AddStudioPending(inspirado);
         }
 

@@ -10,6 +10,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/Rules/SongScoring.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SongRecord.h"
 
@@ -56,7 +57,7 @@ void HandleSongCompletePost(RulesContext& context, ScriptCall& call) {
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const int32_t releaseTime = balance->songReleaseTime;
     auto eventTime = [releaseTime] { return DrawSongEventTime(5, releaseTime, 6); };
-    auto roll = [] { return std::rand() % 100; };
+    auto roll = [] { return RulesRand() % 100; };
     const char* genreName = context.song.genre ? context.song.genre->name : "";
     const char* styleName = context.song.style ? context.song.style : "";
 
@@ -65,7 +66,7 @@ void HandleSongCompletePost(RulesContext& context, ScriptCall& call) {
         context.song.genre && context.song.style ? GetGenreThemeRating(genreName, styleName) : 0;
     context.song.repeat = context.rules.IsGenreStyleRepeated() ? 1 : 0;
     const bool drawsCount = !context.song.repeat && (match == 0 || match == 3);
-    const SongBuzz buzz = SongBuzzFor(match, context.song.repeat != 0, drawsCount && (std::rand() & 1));
+    const SongBuzz buzz = SongBuzzFor(match, context.song.repeat != 0, drawsCount && (RulesRand() & 1));
     for (int32_t i = 0; i < buzz.eventCount; ++i) ScheduleSongEvent(context, buzz.eventType, eventTime());
 
     // Stories: at most one bad one.
@@ -117,7 +118,7 @@ void HandleSongCompletePost(RulesContext& context, ScriptCall& call) {
         context.rules.SetStat("critical_chance", balance->criticalBaseChance);
         context.song.criticalBonus = CriticalBonusUnits(units, balance->criticalCoinBoost);
         units += context.song.criticalBonus;
-        const int32_t t = 15 + std::rand() % 10;
+        const int32_t t = 15 + RulesRand() % 10;
         ScheduleSongEvent(context, 0, t);
         ScheduleSongEvent(context, 8, t);
         ScheduleSongEvent(context, 8, t + 2);

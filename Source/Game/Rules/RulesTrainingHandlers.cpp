@@ -13,6 +13,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/ReplyText.h"
 #include "Source/Game/Rules/RulesHandlers.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SaveCodecs.h"
 
@@ -29,7 +30,7 @@ bool SameText(const char* a, const char* b) {
 
 // One attribute's training roll; returns whether it levelled up.
 bool ApplyTrainingGain(int32_t& value, int32_t gain, int32_t energyCost, int32_t* steps) {
-    float x = static_cast<float>(std::rand() % 10 + std::rand() % 10 + 15) / 25.0f;
+    float x = static_cast<float>(RulesRand() % 10 + RulesRand() % 10 + 15) / 25.0f;
     const int32_t softCap = energyCost == 3 ? 100 : energyCost == 4 ? 150 : 200;
     if (value > softCap) x *= 0.9f - static_cast<float>(value - softCap) / 150.0f;
     int32_t increase = static_cast<int32_t>(static_cast<float>(gain) * 7.0f * x + 0.5f);

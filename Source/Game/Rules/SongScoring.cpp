@@ -9,6 +9,7 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/SongWork.h"
+#include "Source/Game/RulesRandom.h"
 
 namespace Tunemoor {
 
@@ -139,11 +140,11 @@ int32_t FinalSongUnits(int32_t units) {
 int32_t DrawSongEventTime(int32_t offset, int32_t releaseTime, int32_t margin) {
     const int32_t span = releaseTime - margin;
     if (span <= 0) return offset;
-    return offset + std::rand() % span;
+    return offset + RulesRand() % span;
 }
 
 int32_t DrawBandIndex(int32_t bandSize) {
-    return bandSize > 0 ? std::rand() % bandSize : -1;
+    return bandSize > 0 ? RulesRand() % bandSize : -1;
 }
 
 int32_t EnergyAfterCost(int32_t energy, int32_t cost) {

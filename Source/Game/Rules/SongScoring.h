@@ -56,11 +56,11 @@ float ChartSalesMultiplier(int32_t chartType);
 int32_t FinalSongFame(int32_t fame);
 int32_t FinalSongUnits(int32_t units);
 
-// offset + rand() % (releaseTime - margin): the time of a chart event. A
+// offset + RulesRand() % (releaseTime - margin): the time of a chart event. A
 // release time of `margin` or less (a remote setting) draws nothing and gives
 // `offset`, instead of dividing by zero or a negative number.
 int32_t DrawSongEventTime(int32_t offset, int32_t releaseTime, int32_t margin);
-// rand() % bandSize, or -1 for an empty band.
+// RulesRand() % bandSize, or -1 for an empty band.
 int32_t DrawBandIndex(int32_t bandSize);
 // Energy left after a cost; never below 0.
 int32_t EnergyAfterCost(int32_t energy, int32_t cost);

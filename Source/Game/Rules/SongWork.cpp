@@ -6,6 +6,7 @@
 
 #include "Source/Game/Rules/ReplyText.h"
 #include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 
 namespace Tunemoor {
@@ -90,15 +91,15 @@ void ApplyPhaseContribution(PhaseSlot& slot, MusicianRecord* musician, float bud
     const float s = weights != 0.0f ? budget / weights : 0.0f;
     // Five draws, in this order.
     slot.creativity = s * (w.creativity * static_cast<float>(musician->creativity)) +
-                      static_cast<float>(std::rand() % 5) * budget;
+                      static_cast<float>(RulesRand() % 5) * budget;
     slot.lyrics =
-        s * (w.lyrics * static_cast<float>(musician->lyrics)) + static_cast<float>(std::rand() % 5) * budget;
+        s * (w.lyrics * static_cast<float>(musician->lyrics)) + static_cast<float>(RulesRand() % 5) * budget;
     slot.melody =
-        s * (w.melody * static_cast<float>(musician->melody)) + static_cast<float>(std::rand() % 5) * budget;
+        s * (w.melody * static_cast<float>(musician->melody)) + static_cast<float>(RulesRand() % 5) * budget;
     slot.rhythm =
-        s * (w.rhythm * static_cast<float>(musician->rhythm)) + static_cast<float>(std::rand() % 5) * budget;
+        s * (w.rhythm * static_cast<float>(musician->rhythm)) + static_cast<float>(RulesRand() % 5) * budget;
     slot.polish =
-        s * (w.polish * static_cast<float>(musician->polish)) + static_cast<float>(std::rand() % 5) * budget;
+        s * (w.polish * static_cast<float>(musician->polish)) + static_cast<float>(RulesRand() % 5) * budget;
     slot.total = slot.creativity + slot.lyrics + slot.melody + slot.polish + slot.rhythm;
     slot.musician = musician;
     slot.drinkGiven = 0;

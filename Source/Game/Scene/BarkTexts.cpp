@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Scene/SceneRandom.h"
 
 namespace Tunemoor {
 
@@ -18,8 +19,8 @@ void BarkTexts::ResetForTests() {
 std::string BarkTexts::Pick(const std::string& key) {
     auto it = lastVariant_.find(key);
     // Moving on by 1 to 4 places never lands on the last one again.
-    const int32_t variant =
-        it == lastVariant_.end() ? std::rand() % kVariants + 1 : (it->second + (std::rand() & 3)) % kVariants + 1;
+    const int32_t variant = it == lastVariant_.end() ? SceneRand() % kVariants + 1
+                                                     : (it->second + (SceneRand() & 3)) % kVariants + 1;
     lastVariant_[key] = variant;
     return Translate(key + "_" + std::to_string(variant));
 }

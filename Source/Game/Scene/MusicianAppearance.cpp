@@ -9,6 +9,7 @@
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SceneRandom.h"
 
 namespace Tunemoor {
 
@@ -193,7 +194,7 @@ SpriteNode* MusicianAppearance::AddSpriteProp(SpriteNode* actor, const std::stri
 void MusicianAppearance::Randomise(SpriteNode* actor) {
     Animation* animation = actor->GetAnimation();
     if (animation == nullptr) return;
-    const float fraction = static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.0f);
+    const float fraction = static_cast<float>(SceneRand()) / (static_cast<float>(RAND_MAX) + 1.0f);
     actor->SetFrameIndex(0);
     actor->SetAnimationTime(animation->TotalDuration() * fraction);
 }
@@ -345,7 +346,7 @@ void MusicianAppearance::IdleStep(SpriteNode* actor, MusicianHandle* musician) {
         if (look != nullptr && musician->stateCode == kRoleIdle && record != nullptr && record->state == 0) {
             if (excitedFrames > 0) {
                 PlayActorAnimation(actor, musician, look->excitedAnim, true);
-            } else if ((std::rand() & kFlourishMask) == 0) {
+            } else if ((SceneRand() & kFlourishMask) == 0) {
                 PlayActorAnimation(actor, musician, look->genreIdleAnim, false);
             }
         }

@@ -5,6 +5,7 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/ComposedTextureCache.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace Tunemoor {
@@ -16,7 +17,7 @@ constexpr const char* kTemplateFolder = "texture_templates/";
 constexpr const char* kPortraitTemplate = "texture_templates/generic_portrait";
 
 int RandomPortrait() {
-    return std::rand() % MusicianTextures::kPortraitTemplateCount + 1;
+    return SceneRand() % MusicianTextures::kPortraitTemplateCount + 1;
 }
 
 std::string Digits(const std::string& spriteId, size_t count) {

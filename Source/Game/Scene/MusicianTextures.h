@@ -49,7 +49,7 @@ public:
     static void ReleaseHandles(TextureHandles& handles);
     void QueueTrainingTexture(MusicianHandle* musician);
 
-    // Portrait template number 1..5; rand() % 5 + 1 unless replaced.
+    // Portrait template number 1..5; SceneRand() % 5 + 1 unless replaced.
     using PortraitPicker = int (*)();
     void SetPortraitPicker(PortraitPicker picker) { pickPortrait_ = picker; }
 

@@ -9,6 +9,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/BarkTexts.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Scene/StudioSceneKit.h"
 #include "Source/Game/State/SongRecord.h"
@@ -134,7 +135,7 @@ void StudioBarks::Update(float dt) {
         const BalanceSettings& balance = *BalanceSettings::GetInstance();
         if (idleTimer_ > static_cast<float>(balance.idleBarkDelay)) {
             MusicianHandle* speaker = scene_.PickIdleBandMember();
-            if (speaker != nullptr && std::rand() % 100 < balance.idleBarkChance)
+            if (speaker != nullptr && SceneRand() % 100 < balance.idleBarkChance)
                 Show(PickBarkText("barkIdleFun"), speaker);
             idleTimer_ = 0.0f;
         }
@@ -148,7 +149,7 @@ void StudioBarks::Update(float dt) {
     const QueuedBark bark = front;
     queue_.pop_front();
     queueTimer_ = 0.0f;
-    if (!bark.text.empty() && static_cast<float>(std::rand() % 100) / 100.0f <= bark.chance)
+    if (!bark.text.empty() && static_cast<float>(SceneRand() % 100) / 100.0f <= bark.chance)
         Show(bark.text, bark.musician);
 }
 
@@ -177,13 +178,13 @@ void StudioBarks::FromNamedMusician(const std::string& name, const std::string& 
 std::string StudioBarks::PickStateBark(uint32_t state, BandModel& model) {
     std::string bark;
     if (state == kRoleRecSpa) {
-        if (!suppressed_ && std::rand() % 10 > 4) {
+        if (!suppressed_ && SceneRand() % 10 > 4) {
             bark = PickBarkText("barkSpa");
             cooldown_ = kStateBarkCooldown;
         }
     } else if (state == kRoleRecVideoGame) {
-        if (!suppressed_ && std::rand() % 10 > 4) {
-            if (std::rand() % 10 < 7) {
+        if (!suppressed_ && SceneRand() % 10 > 4) {
+            if (SceneRand() % 10 < 7) {
                 const int32_t level = model.GetStat("recgamelevel");
                 bark = level >= 3   ? PickBarkText("barkOrchardBlade")
                        : level == 2 ? PickBarkText("barkSkywardSprocket")
@@ -199,7 +200,7 @@ std::string StudioBarks::PickStateBark(uint32_t state, BandModel& model) {
 }
 
 void StudioBarks::OnEnergyDrink(MusicianHandle* musician) {
-    if (!suppressed_ && std::rand() % 10 >= 4) {
+    if (!suppressed_ && SceneRand() % 10 >= 4) {
         Show(PickBarkText("barkEnergyDrink"), musician);
         cooldown_ = kStateBarkCooldown;
     }
@@ -225,7 +226,7 @@ void StudioBarks::QueueRecordingBarks() {
     std::vector<MusicianHandle*> workers;
     for (const WorkRecord& record : scene_.GetWorkRecords())
         workers.push_back(record.location != nullptr ? record.location->occupant : nullptr);
-    for (size_t i = 1; i < workers.size(); ++i) std::swap(workers[i], workers[std::rand() % (i + 1)]);
+    for (size_t i = 1; i < workers.size(); ++i) std::swap(workers[i], workers[SceneRand() % (i + 1)]);
     constexpr float kDelays[] = {1.55f, 5.75f, 4.5f, 5.0f};
     constexpr const char* kTutorialLines[] = {"Here we go! Our first recording session!",
                                               "I can't believe we're actually doing this!",

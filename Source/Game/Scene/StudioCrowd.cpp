@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "engine/render/RenderDevice.h"
 
@@ -91,10 +92,10 @@ Gantry::Vector2 CrowdWanderAction::PickOffset() const {
     // nothing to draw from, so it counts as the design's width.
     int32_t width = static_cast<int32_t>(Gantry::RenderDevice::GetInstance().GetViewWidth());
     if (width <= 0) width = static_cast<int32_t>(kDesignWidth);
-    const int32_t a = std::rand() % width;
+    const int32_t a = SceneRand() % width;
     const float q = std::max(1.0f, static_cast<float>(std::abs(a - 510)));
     const int32_t r = q / 500.0f >= 1.0f ? 201 : static_cast<int32_t>(q / 500.0f * 200.0f + 1.0f);
-    const Gantry::Vector2 destination{static_cast<float>(a - 500), static_cast<float>(120 + std::rand() % r)};
+    const Gantry::Vector2 destination{static_cast<float>(a - 500), static_cast<float>(120 + SceneRand() % r)};
     const Gantry::Vector2 at = target_ != nullptr ? target_->GetPosition() : Gantry::Vector2{0.0f, 0.0f};
     return Gantry::Vector2{destination.x - at.x, destination.y - at.y};
 }
@@ -145,7 +146,7 @@ void StudioCrowd::StartAnimations() {
             TimedAction* bob = Sequence::Create(
                 EaseOut::Create(MoveBy::Create(kBobSeconds, {0.0f, -kBobHeight}), kBobRate),
                 EaseIn::Create(MoveBy::Create(kBobSeconds, {0.0f, kBobHeight}), kBobRate), nullptr);
-            fan->RunAction(Sequence::Create(DelayTime::Create(static_cast<float>(std::rand() % 11) / 12.0f),
+            fan->RunAction(Sequence::Create(DelayTime::Create(static_cast<float>(SceneRand() % 11) / 12.0f),
                                             Repeat::Create(bob, kBobRepeats), nullptr));
         }
     }
@@ -154,7 +155,7 @@ void StudioCrowd::StartAnimations() {
         if (fan == nullptr) continue;
         fan->StopAllActions();
         fan->SetOpacity(0);
-        const float wait = static_cast<float>(std::rand() % 10 + flasher.minimumWait);
+        const float wait = static_cast<float>(SceneRand() % 10 + flasher.minimumWait);
         fan->RunAction(RepeatForever::Create(Sequence::Create(SetOpacity::Create(0), DelayTime::Create(wait),
                                                               SetOpacity::Create(255),
                                                               DelayTime::Create(kFlashSeconds), nullptr)));

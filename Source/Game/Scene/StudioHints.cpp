@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Scene/StudioSceneKit.h"
 
@@ -95,7 +96,7 @@ void StudioHints::ShowLowEnergyHint() {
 void StudioHints::PickMusician() {
     float best = 0.0f;
     for (const auto& actor : scene_.GetActors()) {
-        if (from_ && std::rand() % 100 >= 33) continue;
+        if (from_ && SceneRand() % 100 >= 33) continue;
         const float energy = Energy(actor->GetMusician());
         if (energy > best || energy > 4.0f) {
             from_ = actor;

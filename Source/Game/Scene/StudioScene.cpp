@@ -23,6 +23,7 @@
 #include "Source/Game/Scene/ParticleEffectPool.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/RoomGlow.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/StudioSceneKit.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/core/Debug.h"
@@ -522,7 +523,7 @@ void StudioScene::ApplyMusicianState(MusicianHandle* musician, BandModel* model,
         const Gantry::Vector2 target{static_cast<float>(location->x), static_cast<float>(location->y)};
         actor->SetPosition({target.x, target.y - StudioKit::kScreenHeight});
         roomRoot_->ReorderChild(actor, kDroppingActorZ);
-        const float wait = static_cast<float>(std::rand() % 10) / 25.0f + 0.5f;
+        const float wait = static_cast<float>(SceneRand() % 10) / 25.0f + 0.5f;
         actor->RunAction(Sequence::Create(
             DelayTime::Create(wait), EaseIn::Create(MoveTo::Create(kDropMoveSeconds, target), kDropEaseRate),
             new SceneCall(this, &StudioScene::DressArrivedActor), new SceneCall(this, &StudioScene::ReorderToSlot),
@@ -661,14 +662,14 @@ void StudioScene::ResetRoom() {
 
 MusicianHandle* StudioScene::RandomBandMember() const {
     const auto& band = Model().GetBand();
-    return band.empty() ? nullptr : band[std::rand() % band.size()];
+    return band.empty() ? nullptr : band[SceneRand() % band.size()];
 }
 
 MusicianHandle* StudioScene::PickIdleBandMember() const {
     std::vector<MusicianHandle*> idle;
     for (MusicianHandle* musician : Model().GetBand())
         if (musician->stateCode == kRoleIdle) idle.push_back(musician);
-    return idle.empty() ? nullptr : idle[std::rand() % idle.size()];
+    return idle.empty() ? nullptr : idle[SceneRand() % idle.size()];
 }
 
 MusicianHandle* StudioScene::FindBandMemberByRole(uint32_t mask) const {

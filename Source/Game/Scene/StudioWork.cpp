@@ -9,6 +9,7 @@
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/PolylinePath.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Scene/StudioSceneKit.h"
 #include "Source/Game/State/SongRecord.h"
@@ -132,8 +133,8 @@ void StudioWork::Update(float p) {
         lastEventProgress_ = 0.0f;
     } else if (p - lastEventProgress_ >= 0.05f) {
         lastEventProgress_ = p;
-        if (std::rand() % 100 < chance && !records_.empty()) {
-            const WorkRecord& record = records_[std::rand() % records_.size()];
+        if (SceneRand() % 100 < chance && !records_.empty()) {
+            const WorkRecord& record = records_[SceneRand() % records_.size()];
             if (record.location != nullptr && record.location->occupant != nullptr)
                 SpawnInspiradoPickup(record.location->occupant);
         }
@@ -201,7 +202,7 @@ void StudioWork::ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32
             RemoveSelf::Create(), nullptr));
         return;
     }
-    const float side = std::rand() % 2 == 0 ? 1.0f : -1.0f;
+    const float side = SceneRand() % 2 == 0 ? 1.0f : -1.0f;
     const float curve[6] = {130.0f * side, 200.0f, 60.0f * side, -120.0f, 70.0f * side, -120.0f};
     icon->RunAction(EaseIn::Create(RotateBy::Create(0.94f, 40.0f * side), 3.5f));
     icon->RunAction(Sequence::Create(
@@ -271,9 +272,9 @@ void StudioWork::SpawnInspiradoPickup(MusicianHandle* musician) {
     if (hasTarget && !spritePool_.empty()) {
         if (const GameCamera* camera = scene_.GetCamera()) target = camera->UIToWorld(target);
         const Gantry::Vector2 at = actor->GetPosition();
-        const float side = (std::rand() % 10 < 5 || musician->stateCode == kRolePolish) ? -80.0f : 80.0f;
-        const float j1 = static_cast<float>(std::rand() % 20 - 10);
-        const float j2 = static_cast<float>(std::rand() % 20 - 10);
+        const float side = (SceneRand() % 10 < 5 || musician->stateCode == kRolePolish) ? -80.0f : 80.0f;
+        const float j1 = static_cast<float>(SceneRand() % 20 - 10);
+        const float j2 = static_cast<float>(SceneRand() % 20 - 10);
         const Gantry::Vector2 landing = Add(at, {side + j1, j2});
         const int32_t z = actor->GetZ() + static_cast<int32_t>(j2);
 

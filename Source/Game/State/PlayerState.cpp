@@ -7,8 +7,9 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/StoreCondition.h"
-#include "engine/core/text/HashName.h"
+#include "Source/Game/RulesRandom.h"
 #include "engine/core/Time.h"
+#include "engine/core/text/HashName.h"
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 
@@ -408,11 +409,11 @@ MusicianRecord* NewMusicianRecord(const char* name) {
     if (!row) row = FindMusicianTemplate("Tiny Huge");
     MusicianRecord* record = new MusicianRecord(*row);
     // Draw order is creativity, lyrics, polish, melody, rhythm.
-    record->creativity = std::rand() % 9 + 10 * row->creativity - 9;
-    record->lyrics = std::rand() % 9 + 10 * row->lyrics - 9;
-    record->polish = std::rand() % 9 + 10 * row->polish - 9;
-    record->melody = std::rand() % 9 + 10 * row->melody - 9;
-    record->rhythm = std::rand() % 9 + 10 * row->rhythm - 9;
+    record->creativity = RulesRand() % 9 + 10 * row->creativity - 9;
+    record->lyrics = RulesRand() % 9 + 10 * row->lyrics - 9;
+    record->polish = RulesRand() % 9 + 10 * row->polish - 9;
+    record->melody = RulesRand() % 9 + 10 * row->melody - 9;
+    record->rhythm = RulesRand() % 9 + 10 * row->rhythm - 9;
     record->energy = 7.0f;
     record->spriteId = record->sprite.size() > 1 ? std::atoi(record->sprite.c_str() + 1) : 0;
     record->spaTime = 0.0f;
@@ -448,9 +449,9 @@ void PlayerState::Initialise() {
     BuildChallengeTable();
     for (const StatDefault& row : kStatDefaults) stats[row.name] = row.value;
     UpdateDailyLogin();
-    // The rules draw from rand(); the seed is the clock's time, so a test that
-    // pins the clock pins the draws.
-    std::srand(static_cast<unsigned>(Gantry::GetCurrentTime()));
+    // The rules' draws are seeded with the clock's time, so a test that pins
+    // the clock pins the draws.
+    SeedRulesRandom(static_cast<uint32_t>(Gantry::GetCurrentTime()));
 }
 
 void PlayerState::UpdateDailyLogin() {

@@ -13,6 +13,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/RulesRandom.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
@@ -226,7 +227,7 @@ public:
         services.store = store.get();
         server->SetServices(services);
         server->Initialise();
-        std::srand(5);
+        Tunemoor::SeedRulesRandom(5);
         BandModel::ResetForTests();
         model = BandModel::GetInstance();
         BandModelSeams seams;

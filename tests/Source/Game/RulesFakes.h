@@ -10,6 +10,7 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/core/io/XmlDocument.h"
 
@@ -147,7 +148,7 @@ public:
         services.store = &store;
         services.model = &songModel;
         server->SetServices(services);
-        std::srand(7);
+        Tunemoor::SeedRulesRandom(7);
     }
 
     struct Result {

@@ -20,19 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The layer order of the design: each layer with the layers right below it.
-// A layer may include itself and everything reachable downwards.
+// The layer graph of the design: each layer with the layers right below it.
+// A layer may include itself and everything reachable downwards. It is a
+// graph, not a chain: the services and the drawing both stand on the
+// platform, the online library on the core alone, the game's rules on the
+// services; the game meets the UI first in its studio scene.
 const std::map<std::string, std::vector<std::string>>& DesignOrder() {
     static const std::map<std::string, std::vector<std::string>> order = {
         {"engine/core", {}},
         {"engine/platform", {"engine/core"}},
         {"engine/services", {"engine/platform"}},
-        {"engine/render", {"engine/services"}},
+        {"engine/render", {"engine/platform"}},
         {"engine/ui", {"engine/render"}},
         {"engine/ui/components", {"engine/ui"}},
-        {"OrbwireAPI", {"engine/services"}},
-        {"Source/Game", {"engine/ui/components", "OrbwireAPI"}},
-        {"Source/Game/Scene", {"Source/Game"}},
+        {"OrbwireAPI", {"engine/core"}},
+        {"Source/Game", {"engine/services"}},
+        {"Source/Game/Scene", {"Source/Game", "engine/ui/components"}},
         {"Source/Game/UI", {"Source/Game/Scene"}},
         {"Source/Game/Screens", {"Source/Game/UI"}},
         {"providers", {"Source/Game", "OrbwireAPI"}},
@@ -396,7 +399,7 @@ TEST(LayerIncludes, ScanFindsAPlantedUpwardInclude) {
           "#include \"engine/core/Thing.h\"\n#include <vector>\n#include \"config/Deployment.h\"\n");
     write("engine/render/Draw.cpp", "#include \"engine/core/Thing.h\"\n  #  include \"ui/Widget.h\"\n");
     write("engine/ui/Widget.cpp", "#include \"engine/ui/Widget.h\"\n#include \"Source/Game/Model.h\"\n");
-    write("Source/Game/Model.cpp", "#include \"engine/ui/Widget.h\"\n");
+    write("Source/Game/Model.cpp", "#include \"engine/core/Thing.h\"\n");
     write("tools/packer/main.cpp", "#include \"Source/Game/Model.h\"\n");
 
     const std::vector<std::string> upward = FindUpwardIncludes(root, LayerGraph(DesignOrder()));
@@ -406,6 +409,38 @@ TEST(LayerIncludes, ScanFindsAPlantedUpwardInclude) {
         "engine/ui/Widget.cpp:2: includes Source/Game/Model.h, a header of Source/Game, from engine/ui",
     };
     EXPECT_EQ(upward, expected) << Lines(upward);
+}
+
+// Each edge the old single chain allowed and the graph does not: a planted
+// include along it is refused by the scan.
+TEST(LayerIncludes, ScanRefusesEdgesOutsideTheGraph) {
+    struct Edge {
+        const char* from;
+        const char* header;
+    };
+    const Edge refused[] = {
+        {"engine/render/Draw.cpp", "engine/services/Http.h"},
+        {"engine/ui/Screen.cpp", "engine/services/Http.h"},
+        {"OrbwireAPI/Source/Client.cpp", "engine/services/Http.h"},
+        {"OrbwireAPI/Source/Client.cpp", "engine/platform/Clock.h"},
+        {"Source/Game/Rules/Server.cpp", "engine/ui/components/Button.h"},
+        {"Source/Game/Rules/Server.cpp", "engine/render/Texture.h"},
+        {"Source/Game/Model/Band.cpp", "OrbwireAPI/Public/Client.h"},
+        {"Source/Game/State/Player.cpp", "engine/ui/Screen.h"},
+    };
+    const fs::path root = fs::temp_directory_path() / ("layer-graph-" + std::to_string(::getpid()));
+    for (const Edge& edge : refused) {
+        fs::remove_all(root);
+        for (const std::string& path : {std::string(edge.from), std::string(edge.header)}) {
+            fs::create_directories((root / path).parent_path());
+            std::ofstream(root / path)
+                << (path == edge.from ? "#include \"" + std::string(edge.header) + "\"\n"
+                                      : std::string("#pragma once\n"));
+        }
+        const std::vector<std::string> upward = FindUpwardIncludes(root, LayerGraph(DesignOrder()));
+        EXPECT_EQ(upward.size(), 1u) << edge.from << " -> " << edge.header << " passed the scan";
+    }
+    fs::remove_all(root);
 }
 
 // The core's scan on a small tree: floors of the core are held to their
@@ -447,11 +482,15 @@ TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
     LayerGraph graph(DesignOrder());
     EXPECT_TRUE(graph.MayInclude("Source/App", "engine/core"));
     EXPECT_TRUE(graph.MayInclude("providers", "OrbwireAPI"));
-    EXPECT_TRUE(graph.MayInclude("Source/Game", "OrbwireAPI"));
+    EXPECT_FALSE(graph.MayInclude("Source/Game", "OrbwireAPI"));
     EXPECT_FALSE(graph.MayInclude("OrbwireAPI", "engine/render"));
     EXPECT_FALSE(graph.MayInclude("providers", "Source/Game/Screens"));
     EXPECT_FALSE(graph.MayInclude("Source/Game/Scene", "Source/Game/UI"));
     EXPECT_FALSE(graph.MayInclude("engine/ui", "engine/ui/components"));
+    EXPECT_FALSE(graph.MayInclude("engine/render", "engine/services"));
+    EXPECT_FALSE(graph.MayInclude("Source/Game", "engine/render"));
+    EXPECT_TRUE(graph.MayInclude("Source/Game/Scene", "engine/ui/components"));
+    EXPECT_TRUE(graph.MayInclude("Source/Game/Scene", "engine/services"));
     EXPECT_EQ(graph.LayerOf("engine/ui/components/ComponentText.h"), "engine/ui/components");
     EXPECT_EQ(graph.LayerOf("engine/core/io/JsonReader.h"), "engine/core");
     EXPECT_EQ(graph.LayerOf("config/Deployment.h"), "");

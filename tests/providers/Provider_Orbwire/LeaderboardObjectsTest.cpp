@@ -34,8 +34,7 @@ protected:
         Orbwire::RefPtr<Orbwire::Leaderboard> fans =
             Orbwire::RefPtr<Orbwire::Leaderboard>::Adopt(provider->GetLeaderboard("fans"));
         ASSERT_TRUE(fans);
-        board = std::make_unique<OrbwireLeaderboard>(fans.Get(), GetOrbwireProvider()->GetClient(), provider.Get(),
-                                                     queue.Get());
+        board = std::make_unique<OrbwireLeaderboard>(fans.Get(), provider.Get(), queue.Get());
     }
     void TearDown() override {
         board.reset();
@@ -185,7 +184,7 @@ TEST_F(LeaderboardObjectsTest, SubmissionsAreAnsweredOneByOneAndClampedTo32Bits)
     EXPECT_NE(calls.find("\"fans\"," + std::to_string(INT32_MIN)), std::string::npos) << calls;
 
     // Nothing to submit to: a failure at once.
-    OrbwireLeaderboard none(nullptr, GetOrbwireProvider()->GetClient(), provider.Get(), queue.Get());
+    OrbwireLeaderboard none(nullptr, provider.Get(), queue.Get());
     submitted.clear();
     none.SubmitScore(user, 1, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     EXPECT_EQ(submitted, std::vector<int32_t>{Gantry::kLeaderboardFailed});

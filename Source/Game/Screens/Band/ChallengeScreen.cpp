@@ -11,15 +11,16 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/ChallengeParts.h"
 #include "Source/Game/Screens/Band/ChallengeScreenStudio.h"
-#include "Source/Game/Screens/Hub/HintController.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
@@ -692,7 +693,7 @@ void ChallengeScreen::OnPointLanded(intptr_t kindValue) {
         if (count == 1) PopupSteps::Play(area, "popFirst");
     }
     PopupSteps::Play(area, "shakeScreen");
-    PlaySound(kSoundPointEarned + std::rand() % 4);
+    PlaySound(kSoundPointEarned + SceneRand() % 4);
     if (collectPending_ && rules_.GetPointsInFlight() == 0) {
         collectPending_ = false;
         TallyPoints();

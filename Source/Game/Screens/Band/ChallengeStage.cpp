@@ -10,12 +10,13 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/PolylinePath.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/ChallengeEntries.h"
 #include "Source/Game/Screens/Band/ChallengeParts.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Band/SoloRules.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/ui/Component.h"
@@ -78,7 +79,7 @@ void ChallengeStage::Prepare() {
             sparkle->SetSpriteFrameByName(kChallengeSparkleFrames[k]);
             mote->AddChild(sparkle.Get(), k, k);
         }
-        const int32_t lit = std::rand() % kChallengeSparkleKinds;
+        const int32_t lit = SceneRand() % kChallengeSparkleKinds;
         for (int32_t k = 0; k < kChallengeSparkleKinds; ++k)
             mote->GetChildByTag(k)->SetOpacity(k == lit ? 255 : 0);
         host->SetNode(mote.Get());
@@ -95,8 +96,8 @@ void ChallengeStage::Prepare() {
     // The motes drift down through the spotlight, one more each second, and
     // fade out before they start again.
     for (int32_t i = 0; i < kChallengeDustMotes; ++i) {
-        const int32_t a = std::rand() % 70, b = std::rand() % 5, c = std::rand() % 70, d = std::rand() % 5;
-        const int32_t e = std::rand() % 70, f = std::rand() % 5, g = std::rand();
+        const int32_t a = SceneRand() % 70, b = SceneRand() % 5, c = SceneRand() % 70, d = SceneRand() % 5;
+        const int32_t e = SceneRand() % 70, f = SceneRand() % 5, g = SceneRand();
         SceneNode* mote = motes[i].Get();
         if (mote == nullptr) continue;
         const float curve[6] = {static_cast<float>(e - 35),        static_cast<float>(f + 240),
@@ -180,7 +181,7 @@ void ChallengeStage::LaunchFlight(int32_t slot, int32_t order) {
 
 void ChallengeStage::ResetEqualizer() {
     eqLevel_ = -1;
-    eqLeadColumn_ = std::rand() % kEqColumns;
+    eqLeadColumn_ = SceneRand() % kEqColumns;
 }
 
 void ChallengeStage::UpdateEqualizer(float dt, const SoloRules& rules, bool paused) {
@@ -192,23 +193,23 @@ void ChallengeStage::UpdateEqualizer(float dt, const SoloRules& rules, bool paus
             eqHeights_[eqLeadColumn_] = static_cast<float>(level);
             for (int32_t c = 0; c < kEqColumns; ++c) {
                 if (c == eqLeadColumn_) continue;
-                eqHeights_[c] = static_cast<float>(std::max(level - std::rand() % spread, 0));
-                eqTimers_[c] = static_cast<float>(std::rand() % 20) / 100.0f;
+                eqHeights_[c] = static_cast<float>(std::max(level - SceneRand() % spread, 0));
+                eqTimers_[c] = static_cast<float>(SceneRand() % 20) / 100.0f;
             }
         } else {
             for (int32_t c = 0; c < kEqColumns; ++c) {
                 if (c == eqLeadColumn_) continue;
                 eqTimers_[c] -= dt;
                 if (eqTimers_[c] < 0.0f) {
-                    eqTimers_[c] = static_cast<float>(std::rand() % 20) / 100.0f;
-                    eqHeights_[c] = static_cast<float>(std::max(level - std::rand() % spread, 0));
+                    eqTimers_[c] = static_cast<float>(SceneRand() % 20) / 100.0f;
+                    eqHeights_[c] = static_cast<float>(std::max(level - SceneRand() % spread, 0));
                 }
             }
         }
     } else if (!rules.IsActive()) {
         eqTimers_[0] -= dt;
         if (eqTimers_[0] < 0.0f) {
-            eqTimers_[0] = static_cast<float>(std::rand() % 20) / 100.0f;
+            eqTimers_[0] = static_cast<float>(SceneRand() % 20) / 100.0f;
             for (float& height : eqHeights_) height = std::max(height - 1.0f, 0.0f);
         }
     }
@@ -229,7 +230,7 @@ void ChallengeStage::UpdateEqualizer(float dt, const SoloRules& rules, bool paus
 }
 
 void ChallengeStage::StartEqualizerFall() {
-    eqTimers_[0] = static_cast<float>(std::rand() % 20) / 100.0f;
+    eqTimers_[0] = static_cast<float>(SceneRand() % 20) / 100.0f;
 }
 
 void ChallengeStage::UpdateSparkles(float dt) {
@@ -237,8 +238,8 @@ void ChallengeStage::UpdateSparkles(float dt) {
     if (sparkleTimer_ >= 0.0f) return;
     Gantry::Component* dust = RequireComponent(ChallengeParts::Dust);
     for (int32_t n = 0; n < 6; ++n) {
-        const int32_t i = std::rand() % kChallengeDustMotes;
-        const int32_t lit = std::rand() % kChallengeSparkleKinds;
+        const int32_t i = SceneRand() % kChallengeDustMotes;
+        const int32_t lit = SceneRand() % kChallengeSparkleKinds;
         auto* host = dust != nullptr ? dynamic_cast<ComponentMusicianDragDropArea*>(dust->FindComponent(
                                            (std::string(kChallengeDustMote) + std::to_string(i)).c_str()))
                                      : nullptr;
@@ -247,7 +248,7 @@ void ChallengeStage::UpdateSparkles(float dt) {
         for (int32_t k = 0; k < kChallengeSparkleKinds; ++k)
             if (SceneNode* sparkle = mote->GetChildByTag(k)) sparkle->SetOpacity(k == lit ? 255 : 0);
     }
-    sparkleTimer_ = static_cast<float>(std::rand() % 50) / 100.0f + 1.0f;
+    sparkleTimer_ = static_cast<float>(SceneRand() % 50) / 100.0f + 1.0f;
 }
 
 void ChallengeStage::StopDust(bool fade) {

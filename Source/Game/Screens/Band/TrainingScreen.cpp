@@ -19,6 +19,7 @@
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/TrainingScreenParts.h"
@@ -715,7 +716,7 @@ void TrainingScreen::FinishTraining() {
         for (int a = 0; a < kAttributeCount; ++a) shownValues_[a] = now[a];
     }
     ShowPluses();
-    const int r = std::rand() % 100;
+    const int r = SceneRand() % 100;
     if (!text.empty() && r < BalanceSettings::GetInstance()->trainingSuccessBarkChance) ShowBubble(text);
     PopupSteps::SetText(CashValue, FormatNumberLocalized(HubCash()).CStr(), false);
     UpdateSelectedTraining();
@@ -879,7 +880,7 @@ void TrainingScreen::OnDrinkFinished(intptr_t) {
 void TrainingScreen::OnBackPressed() {
     if (!IsOpen()) return;
     if (trainedThisOpening_.empty()) {
-        const int r = std::rand() % 100;
+        const int r = SceneRand() % 100;
         const MusicianRecord* record = openedFor_ != nullptr ? openedFor_->GetRecord() : nullptr;
         if (r < BalanceSettings::GetInstance()->trainingCancelBarkChance && record != nullptr && record->energy > 0.0f)
             if (IContextualMenuStudio* studio = ContextualMenu::Instance().GetStudio())

@@ -5,12 +5,13 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/Animation.h"
-#include "Source/Game/Screens/Common/PopupSteps.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
-#include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Band/TrainingScreenParts.h"
 #include "Source/Game/Screens/Band/TrainingScreenPaths.h"
+#include "Source/Game/Screens/Common/PopupSteps.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/Warning.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -263,7 +264,7 @@ void TrainingScreenProps::Update(float dt) {
     alienTimer_ -= dt;
     if (alienTimer_ <= 0.0f) {
         alienTimer_ = kAlienNextSound;
-        if (!alienSounds_.empty()) screen_.PlaySound(alienSounds_[std::rand() % alienSounds_.size()].c_str());
+        if (!alienSounds_.empty()) screen_.PlaySound(alienSounds_[SceneRand() % alienSounds_.size()].c_str());
     }
 }
 

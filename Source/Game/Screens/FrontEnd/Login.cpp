@@ -15,11 +15,12 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/SpriteNode.h"
-#include "Source/Game/ScriptNames.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
-#include "Source/Game/Screens/FrontEnd/LoginPaths.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/FrontEnd/LoginPaths.h"
+#include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SaveHost.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
@@ -28,8 +29,8 @@
 #include "engine/core/io/XmlDocument.h"
 #include "engine/platform/Keyboard.h"
 #include "engine/ui/Component.h"
-#include "engine/ui/UIManager.h"
 #include "engine/ui/ScreenRegistry.h"
+#include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTextInput.h"
 
@@ -135,7 +136,7 @@ std::unique_ptr<UIController> Login::Create() {
 }
 
 int Login::DefaultRandom() {
-    return std::rand();
+    return SceneRand();
 }
 
 // ---- life cycle ----

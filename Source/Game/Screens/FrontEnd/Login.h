@@ -48,7 +48,7 @@ public:
         kStateNaming = 4,
     };
 
-    // A generator of non-negative numbers like the C library's rand().
+    // A generator of non-negative numbers (the scene's draws unless replaced).
     using RandomSource = int (*)();
 
     Login();

@@ -16,19 +16,20 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Screens/Common/HintTokens.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 #include "Source/Game/Screens/Progress/QuestsScreenInternal.h"
 #include "Source/Game/Screens/Progress/QuestsScreenPaths.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
@@ -398,9 +399,9 @@ void QuestsScreen::BurstStars() {
     };
     for (int32_t b = 0; b < kStarSlots; ++b) {
         float x = 350.0f * static_cast<float>(b) - 1050.0f;
-        const int32_t spread = std::rand() % 200;
+        const int32_t spread = SceneRand() % 200;
         x += b >= 3 ? static_cast<float>(spread) : -static_cast<float>(spread);
-        const float height = -300.0f - static_cast<float>(std::rand() % 80);
+        const float height = -300.0f - static_cast<float>(SceneRand() % 80);
         const std::string slot = StarSlotPath(b);
         for (int32_t layer = 0; layer < kStarLayers; ++layer) {
             auto* visual = dynamic_cast<Gantry::ComponentVisual*>(

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/State/PlayerState.h"
 
 namespace Tunemoor {
@@ -33,15 +34,15 @@ std::string ReplayWord(bool nouns, const std::string& g, const std::string& t) {
         return nouns ? FindTitleNouns(key) : FindTitleAdjectives(key);
     };
     const TitleWordList* genre = nullptr;
-    if (std::rand() % 100 >= 21) {
+    if (Tunemoor::RulesRand() % 100 >= 21) {
         genre = find(g);
         if (!genre) genre = find(NameToKey(GetSuperGenre(g.c_str())));
     }
-    const TitleWordList* theme = std::rand() % 100 > 20 ? find(t) : nullptr;
+    const TitleWordList* theme = Tunemoor::RulesRand() % 100 > 20 ? find(t) : nullptr;
     if (!genre && !theme) genre = find("general");
     int gw = genre ? genre->weight : 0;
     int tw = theme ? theme->weight : 0;
-    int pick = std::rand() % (gw + tw);
+    int pick = Tunemoor::RulesRand() % (gw + tw);
     const TitleWordList* list = pick < gw ? genre : theme;
     if (pick >= gw) pick -= gw;
     return list->words[pick % list->words.size()];
@@ -51,7 +52,7 @@ Replay ReplayTitle(const std::string& g, const std::string& t) {
     Replay out;
     while (out.title.empty() || out.title.size() > 21) {
         ++out.attempts;
-        int r = std::rand() % 100;
+        int r = Tunemoor::RulesRand() % 100;
         if (out.attempts >= 3) r = 99;
         auto n = [&] { return ReplayWord(true, g, t); };
         auto a = [&] { return ReplayWord(false, g, t); };
@@ -131,13 +132,13 @@ TEST(SongTitles, SeededTitlesFollowTheSixPatternsAndFitInTwentyOneBytes) {
     int thirdAttempts = 0;
     for (const auto& [g, t] : keys) {
         for (unsigned seed = 1; seed <= 1500; ++seed) {
-            std::srand(seed);
+            Tunemoor::SeedRulesRandom(seed);
             std::string title = SongTitleGenerator(g, t);
-            int after = std::rand();
-            std::srand(seed);
+            int after = Tunemoor::RulesRand();
+            Tunemoor::SeedRulesRandom(seed);
             Replay replay = ReplayTitle(g, t);
             ASSERT_EQ(title, replay.title) << seed;
-            ASSERT_EQ(after, std::rand()) << "draw count differs at seed " << seed;
+            ASSERT_EQ(after, Tunemoor::RulesRand()) << "draw count differs at seed " << seed;
             ASSERT_GE(title.size(), 1u);
             ASSERT_LE(title.size(), 21u);
             patterns.insert(replay.pattern);
@@ -162,7 +163,7 @@ TEST(SongTitles, WordsComeFromTheGenreGroupThemeOrGeneralLists) {
     const std::set<std::string> toughAdj = WordsOf(FindTitleAdjectives("being tough"));
     bool sawMetal = false, sawSpace = false, sawTough = false;
     for (unsigned seed = 1; seed <= 400; ++seed) {
-        std::srand(seed);
+        Tunemoor::SeedRulesRandom(seed);
         std::string n = PickTitleNoun("speed metal", "no such theme");
         EXPECT_TRUE(metal.count(n) || general.count(n)) << n;
         sawMetal |= metal.count(n) > 0;

@@ -10,9 +10,10 @@
 #include <pugixml.hpp>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/RulesRandom.h"
+#include "tests/Source/Game/ModelFakes.h"
 #include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/RichState.h"
-#include "tests/Source/Game/ModelFakes.h"
 #include "tests/Source/Game/SaveFixture.h"
 #include "tests/testing/ManualClock.h"
 
@@ -60,7 +61,7 @@ protected:
         server = LocalScriptServer::GetInstance();
         server->SetServices(RulesServices());  // the player state's own files
         server->Initialise();
-        std::srand(31);
+        Tunemoor::SeedRulesRandom(31);
         BandModel::ResetForTests();
         model = BandModel::GetInstance();
         BandModelSeams seams;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/State/SongRecord.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
@@ -23,7 +24,7 @@ std::string Phase(const MusicianRecord* m, const char* role) {
 TEST(SongEndToEnd, SeededSongFromIdeaToRoyalties) {
     RulesFixture f;
     PlayerState& player = f.server->GetPlayer();
-    std::srand(2024);
+    Tunemoor::SeedRulesRandom(2024);
     for (const char* name : {"Zeke Zodiac", "Con Kwest", "Tiny Huge"})
         player.band.push_back(NewMusicianRecord(name));
     // Two earlier songs, so this one is the third and starts royalties.

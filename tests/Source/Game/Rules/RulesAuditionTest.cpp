@@ -7,6 +7,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/RulesRandom.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -99,7 +100,7 @@ TEST_F(RulesAuditionTest, CountdownEndsWithCandidatesInTheLounge) {
     EXPECT_EQ(server->UpdateAudition(1.4f), 0);
     EXPECT_EQ(Stat("audition_timer"), 100);
     EXPECT_FLOAT_EQ(server->GetAuditionTimeRemaining(), 0.1f);
-    std::srand(3);
+    Tunemoor::SeedRulesRandom(3);
     EXPECT_EQ(server->UpdateAudition(1.6f), 1);
     EXPECT_EQ(Stat("audition_type"), -1);
     // An ended audition leaves its timer as it was.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Game/Content/SongTitles.h"
+#include "Source/Game/RulesRandom.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -390,10 +391,10 @@ TEST(RulesHandlers, WholeRepliesKeepEveryByte) {
     // The two name echoes keep their blanks around "=".
     EXPECT_EQ(f.Run("public_check", R"({"name":"Big & \"Loud\""})").text,
               kOpenBare + R"(<result name = "Big &amp; &quot;Loud&quot;" />)" + kCloseBare);
-    srand(11);
+    Tunemoor::SeedRulesRandom(11);
     const std::string title = SongTitleGenerator("rock", "love");
     ASSERT_FALSE(title.empty());
-    srand(11);
+    Tunemoor::SeedRulesRandom(11);
     EXPECT_EQ(f.Run("get_random_song_name", R"({"genre":"Rock","style":"Love"})").text,
               kOpenBare + "<result name = \"" + title + "\" />" + kCloseBare);
 }

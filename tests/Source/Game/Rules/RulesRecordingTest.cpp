@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/RulesRandom.h"
 #include "tests/Source/Game/RulesSongFixture.h"
 
 namespace Tunemoor {
@@ -80,7 +81,7 @@ TEST(RulesRecording, PowerOfTheRoleScalesThePoints) {
         Hire(*f.server, "Tiny Huge");
         StartRockSong(f);
         f.server->SetStat("guitar_power", row.power);
-        std::srand(11);
+        Tunemoor::SeedRulesRandom(11);
         const std::string args = R"({"musician_id_1":")" + IdOf(m) + R"(","phase_1":"guitar"})";
         ASSERT_EQ(f.Run("song_record_phases", args.c_str()).errorFlag, 0);
         const float total = f.server->GetSongWork().slots[3].total;

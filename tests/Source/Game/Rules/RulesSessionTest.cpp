@@ -2,6 +2,7 @@
 // back; the packed song texts of the save.
 #include <gtest/gtest.h>
 
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "tests/Source/Game/RulesFakes.h"
 #include "tests/Source/Game/SaveFixture.h"
@@ -16,7 +17,7 @@ TEST_F(RulesSession, ScriptedSessionSavesAndLoadsBack) {
     LocalScriptServer server;
     RulesServices services;  // no store given: the player state's own files
     server.SetServices(services);
-    std::srand(11);
+    Tunemoor::SeedRulesRandom(11);
     server.Initialise();
     server.GetPlayer().bandName = "Caf\xC3\xA9 \"<&>\"";
 

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include "Source/Game/Content/SongTitles.h"
+#include "Source/Game/RulesRandom.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/RulesFakes.h"
@@ -347,14 +348,14 @@ TEST(ScriptDispatch, RandomSongNameIgnoresTheCaseOfGenreAndStyle) {
     RulesFixture f;
     for (const char* args :
          {"{\"genre\":\"Rock\",\"style\":\"Love\"}\n", "{\"genre\":\"rock\",\"style\":\"love\"}\n"}) {
-        srand(7);
+        Tunemoor::SeedRulesRandom(7);
         auto r = f.Run("get_random_song_name", args);
         ASSERT_EQ(r.status, "ok") << args;
         Gantry::XmlDocument doc;
         ASSERT_TRUE(doc.Parse(r.text.c_str()));
         const std::string title =
             doc.select_node("/reply/scripts/run/result").node().attribute("name").value();
-        srand(7);
+        Tunemoor::SeedRulesRandom(7);
         EXPECT_EQ(title, SongTitleGenerator("rock", "love")) << args;
         EXPECT_GE(title.size(), 1u);
         EXPECT_LE(title.size(), 21u);

@@ -7,6 +7,7 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Rules/SongWork.h"
+#include "Source/Game/RulesRandom.h"
 
 namespace Tunemoor {
 
@@ -95,7 +96,7 @@ TEST(SongScoring, CriticalHitsAndTheirChance) {
 }
 
 TEST(SongScoring, GuardedDraws) {
-    std::srand(7);
+    Tunemoor::SeedRulesRandom(7);
     for (int i = 0; i < 200; ++i) {
         int32_t t = DrawSongEventTime(5, 55, 6);
         EXPECT_GE(t, 5);

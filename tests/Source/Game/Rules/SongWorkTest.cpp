@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Source/Game/Rules/SongWork.h"
+#include "Source/Game/RulesRandom.h"
 
 namespace Tunemoor {
 
@@ -70,7 +71,7 @@ TEST(SongWork, PointsAndLookups) {
     song.slots[2].definition = &rock->slots[2];
     song.slots[2].role = rock->slots[2].role;
     song.slots[2].drinkGiven = 1;
-    std::srand(3);
+    Tunemoor::SeedRulesRandom(3);
     ApplyPhaseContribution(song.slots[2], &m, 2.0f);
     EXPECT_EQ(song.slots[2].musician, &m);
     EXPECT_EQ(song.slots[2].drinkGiven, 0);

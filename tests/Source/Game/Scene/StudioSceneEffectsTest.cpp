@@ -129,8 +129,13 @@ TEST_F(StudioWorkTest, RecordingPhasePlaysTheCrowdWhichPausesAfterMixingButTheWa
     f.model->SetPhase(kPhaseRecording);
     Frames(120);
     const Gantry::Vector2 fanAt = fan->GetPosition(), wandererAt = wanderer->GetPosition();
-    Frames(30);
-    EXPECT_NE(fan->GetPosition().y, fanAt.y);
+    // A fan waits a random while between hops: it moves within a few seconds.
+    bool fanMoved = false;
+    for (int frame = 0; frame < 120 && !fanMoved; ++frame) {
+        Frame();
+        fanMoved = fan->GetPosition().y != fanAt.y;
+    }
+    EXPECT_TRUE(fanMoved);
     f.model->SetPhase(kPhasePolishingDone);
     const Gantry::Vector2 pausedAt = fan->GetPosition();
     Frames(60);

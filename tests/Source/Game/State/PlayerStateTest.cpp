@@ -6,12 +6,13 @@
 #include <set>
 
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/RulesRandom.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
+#include "engine/core/Time.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
-#include "engine/core/Time.h"
 #include "testing/ManualClock.h"
 #include "tests/Source/Game/FakeServices.h"
 
@@ -105,7 +106,7 @@ TEST(PlayerStateReset, ResetEmptiesSlotsThatPointIntoFreedMusicians) {
 }
 
 TEST(PlayerStateRecords, NewMusicianFromTemplate) {
-    std::srand(7);
+    Tunemoor::SeedRulesRandom(7);
     MusicianRecord* m = NewMusicianRecord("Nobody At All");
     EXPECT_EQ(m->name, "Tiny Huge");
     EXPECT_EQ(m->spriteId, 1);
@@ -123,10 +124,10 @@ TEST(PlayerStateRecords, NewMusicianFromTemplate) {
     delete m;
 
     // Draw order: creativity, lyrics, polish, melody, rhythm.
-    std::srand(11);
+    Tunemoor::SeedRulesRandom(11);
     int draws[5];
-    for (int& d : draws) d = std::rand() % 9;
-    std::srand(11);
+    for (int& d : draws) d = Tunemoor::RulesRand() % 9;
+    Tunemoor::SeedRulesRandom(11);
     m = NewMusicianRecord("Mimi Shriek");  // 3, 3, 3, 3, 2
     EXPECT_EQ(m->creativity, draws[0] + 21);
     EXPECT_EQ(m->lyrics, draws[1] + 21);
@@ -141,10 +142,10 @@ TEST(PlayerStateRecords, SeedComesFromTheClock) {
     clock.wallSeconds = 1234567;
     PlayerState a;
     a.Initialise();
-    int first = std::rand();
+    int first = Tunemoor::RulesRand();
     PlayerState b;
     b.Initialise();
-    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(Tunemoor::RulesRand(), first);
 }
 
 TEST(PlayerStateRecords, ServerTimeNeedsAReadyService) {

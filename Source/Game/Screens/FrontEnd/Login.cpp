@@ -252,7 +252,7 @@ void Login::Update(float dt) {
     reveal_.Update(dt);
     if (state_ != kStateNaming) return;
     Gantry::Component* entry = TextEntryArea.Resolve();
-    if (entry == nullptr || entry->IsAnimationPlaying("keyboardHide", true)) return;
+    if (entry == nullptr || entry->IsAnimationPlaying("", false)) return;
     if (PositionOf(entry).y >= kEntryRestY || Gantry::Keyboard::GetInstance().shown) return;
     Gantry::Component* field = NameField.Resolve();
     if (field != nullptr && field->HasFocus()) field->ReleaseFocus();

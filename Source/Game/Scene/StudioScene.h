@@ -207,6 +207,7 @@ public:
     void FadeOutSoloSpotlights() { solos_.FadeOutSpotlights(); }
     void ShowCelebration(float seconds) { solos_.ShowCelebration(seconds); }
     void StopCelebration() { solos_.StopCelebration(); }
+    void RemoveTemporaryEffects(float delaySeconds) override { solos_.RemoveTemporaryEffects(delaySeconds); }
 
     // ---- hints (StudioHints) ----
     void ShowHintMarker(SceneNode* node) { hints_.ShowMarker(node); }

@@ -86,6 +86,9 @@ public:
     // A prop won in play (a chart trophy by its statistic's name) joins the
     // room: it shows, glowing once, when its statistic is met.
     virtual void AddUnlockedProp(const char* name) = 0;
+    // The room's passing effects (a celebration's emitters) go now, or after
+    // the delay in seconds.
+    virtual void RemoveTemporaryEffects(float delaySeconds) = 0;
 };
 
 }  // namespace Tunemoor

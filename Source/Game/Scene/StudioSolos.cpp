@@ -244,6 +244,15 @@ void StudioSolos::ShowCelebration(float seconds) {
     MusicianAppearance::Instance().excitedFrames = MusicianAppearance::kExcitedFramesAfterFireworks;
 }
 
+void StudioSolos::RemoveTemporaryEffects(float delaySeconds) {
+    if (delaySeconds <= 0.0f) {
+        StopCelebration();
+        return;
+    }
+    EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &StudioSolos::StopCelebrationLater),
+                                      delaySeconds, 0);
+}
+
 void StudioSolos::StopCelebrationLater(intptr_t) {
     StopCelebration();
 }

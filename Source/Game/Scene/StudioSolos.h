@@ -41,6 +41,8 @@ public:
     void SetSideSpotlights(MusicianHandle* musician, int32_t mode);
     void ShowCelebration(float seconds);
     void StopCelebration();
+    // The celebration's emitters go now, or after the delay.
+    void RemoveTemporaryEffects(float delaySeconds);
 
     SpriteNode* GetSpotlightFront() const { return spotlightFront_.Get(); }
     SpriteNode* GetSoloSpotlight() const { return soloSpotlight_.Get(); }

@@ -55,6 +55,7 @@ constexpr int32_t kNoTouchLayer = -1;
 constexpr const char* kShadowFrame = "tm_shadow.png";
 constexpr const char* kRandomClicked = "randomClicked";
 constexpr float kRandomBandSettles = 1.7f;
+constexpr float kMembersDropDelay = 0.9f;
 // Heights of jumps: negative is up.
 constexpr float kJumpHigh = -200.0f;
 constexpr float kJumpLow = -20.0f;
@@ -238,7 +239,9 @@ int Login::OnOpened() {
                                             EaseIn::Create(MoveBy::Create(0.75f, Gantry::Vector2{0.0f, 1000.0f}), 2.0f),
                                             kLoginEndOfList));
     }
-    FrontEnd::PlaySound(this, kSoundMembersDrop);  // after the drop's 0.9 s lead, on the studio's clock
+    // The thud as the first candidates land.
+    Run(FrontEnd::Find(Root), Sequence::Create(DelayTime::Create(kMembersDropDelay),
+                                               PlaySoundAction::Create(kSoundMembersDrop), kLoginEndOfList));
     reveal_.Reset();
     SetComment(RandomBandButton, "");
     AnalyticsReporter::GetInstance().TrackTutorialStep("T000");
@@ -250,7 +253,7 @@ void Login::Update(float dt) {
     reveal_.Update(dt);
     if (state_ != kStateNaming) return;
     Gantry::Component* entry = TextEntryArea.Resolve();
-    if (entry == nullptr || entry->IsAnimationPlaying("keyboardHide", true)) return;
+    if (entry == nullptr || entry->IsAnimationPlaying("", false)) return;
     if (PositionOf(entry).y >= kEntryRestY || Gantry::Keyboard::GetInstance().shown) return;
     Gantry::Component* field = NameField.Resolve();
     if (field != nullptr && field->HasFocus()) field->ReleaseFocus();
@@ -712,8 +715,9 @@ void Login::OnBackButton(ComponentButtonPush*) {
         ComponentMusicianDragDropArea* area = AsArea(slot);
         const int star = StarOf(static_cast<int>(i));
         if (star >= 0) {
-            // Back where the pick put it, on its star.
-            const Gantry::Vector2 target = GetBandSlotTarget(star, slot);
+            // Back to its star: a full slot's width left of it, not the pick's place.
+            const Gantry::Vector2 at = PositionOf(Star(star).Resolve());
+            const Gantry::Vector2 target{at.x - FloatOf(slot, "width"), at.y - FloatOf(slot, "height")};
             Run(slot, ScaleTo::Create(0.4f, 1.0f));
             Run(slot, Sequence::Create(JumpTo::Create(0.4f, target, kJumpHigh, 1), JumpTo::Create(0.2f, target, kJumpLow, 1),
                                        PlaySoundAction::Create(kSoundPickDrop), kLoginEndOfList));

@@ -17,6 +17,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -131,6 +132,19 @@ Gantry::Vector2 InArea(Gantry::Component* area, Gantry::Component* c) {
     return area->WorldToLocal(WorldOf(c));
 }
 
+// The source's place in the area as the coins take it: its world position
+// scaled by how much larger the area is drawn than the source, then in the
+// area's coordinates. A source drawn at no size keeps its world position.
+Gantry::Vector2 ScaledInArea(Gantry::Component* area, Gantry::Component* source) {
+    auto* areaVisual = dynamic_cast<Gantry::ComponentVisual*>(area);
+    auto* sourceVisual = dynamic_cast<Gantry::ComponentVisual*>(source);
+    if (areaVisual == nullptr || sourceVisual == nullptr) return InArea(area, source);
+    const float sourceScale = sourceVisual->GetWorldScale().x;
+    const float ratio = sourceScale != 0.0f ? areaVisual->GetWorldScale().x / sourceScale : 1.0f;
+    const Gantry::Vector2 world = WorldOf(source);
+    return area->WorldToLocal({world.x * ratio, world.y * ratio});
+}
+
 Gantry::Component* SlotOf(Gantry::Component* area, const std::string& name) {
     if (area == nullptr) return nullptr;
     Gantry::Component* slot = area->FindComponent(name.c_str());
@@ -182,7 +196,7 @@ void HubPickups::SpawnCoinPickups(Gantry::Component* source, ComponentPath* area
     if (coinArea == nullptr) return;
     Gantry::Component* chest = SlotOf(coinArea, ".CoinChest");
     if (source != nullptr) {
-        const Gantry::Vector2 p = InArea(coinArea, source);
+        const Gantry::Vector2 p = ScaledInArea(coinArea, source);
         if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(chest)) visual->SetPosition({p.x, p.y, 0.0f});
         if (auto* coins = dynamic_cast<Gantry::ComponentVisual*>(SlotOf(coinArea, ".Coins")))
             coins->SetPosition({p.x + 15.0f, p.y + 15.0f, 0.0f});
@@ -393,18 +407,20 @@ void HubPickups::FlyItemToRecordButton(ComponentPath* area) {
 void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {
     Gantry::Component* counter = RequireComponent(HubPaths::DrinkCounter);
     Gantry::Component* hudIcon = counter != nullptr ? counter->FindComponent("@Icon") : nullptr;
+    if (hudIcon == nullptr || target == nullptr) return;
+    // The turning can, placed on the drink counter.
+    SpawnPickup(PickupKind::Drinks, hudIcon, hudIcon, nullptr);
+    SetupPickupAnimation(PickupKind::Drinks, nullptr);
     Gantry::Component* area = RequireComponent(HubPaths::DrinksArea);
-    Gantry::Component* can = SlotOf(area, ".Drinks");
-    if (hudIcon == nullptr || target == nullptr || can == nullptr) return;
-    EnsureSprite(can, InfoOf(PickupKind::Drinks).frame);
-    const Gantry::Vector2 start = InArea(area, hudIcon);
-    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(can)) visual->SetPosition({start.x, start.y, 0.0f});
-    can->SetEnabled(true);
+    Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(SlotOf(area, ".Drinks"));
+    if (!node) return;
+    // The flight runs in design units; a UI drawn smaller than designed
+    // shortens the world distance by its scale.
+    float scale = std::min(1.0f, Gantry::UIManager::GetInstance().GetUniformScale());
+    if (scale <= 0.0f) scale = 1.0f;  // no viewport yet
     const Gantry::Vector2 from = WorldOf(hudIcon);
     const Gantry::Vector2 to = WorldOf(target);
-    const FlightCurve curve = MakeFlightCurve({0.0f, 0.0f}, {to.x - from.x, to.y - from.y});
-    Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(can);
-    if (!node) return;
+    const FlightCurve curve = MakeFlightCurve({0.0f, 0.0f}, {(to.x - from.x) / scale, (to.y - from.y) / scale});
     node->SetOpacity(255);
     node->RunAction(Spawn::Create(EasedFlight(seconds, curve),
                                   Sequence::Create(DelayTime::Create(seconds), FadeOut::Create(0.05f), nullptr),

@@ -52,8 +52,8 @@ public:
     // Swings to one side and back, differently each time.
     static FlightCurve MakeFlightCurve(const Gantry::Vector2& start, const Gantry::Vector2& end);
 
-    // No source: only the chest's look is reset (the coin slots live in the
-    // screen file). A source: the chest and the coins move there.
+    // No source: the ten coin sprites are made, unseen. A source: the chest
+    // and the coins move there. Either way the chest gets its sprite, unseen.
     void SpawnCoinPickups(Gantry::Component* source, ComponentPath* area);
     void SetupCoinChest(ComponentPath* area);
     // Credits the amount in up to fifty steps as the coins land; returns how
@@ -71,7 +71,7 @@ public:
     void SpawnItemPickup(Gantry::Component* source, ComponentPath* area);
     void FlyItemToRecordButton(ComponentPath* area);
 
-    // A can from the drink counter to the target (a ticker's icon).
+    // The turning can from the drink counter to the target (a ticker's icon).
     void FlyDrinkBurst(Gantry::Component* target, float seconds);
 
     // How the coin show credits and times an amount.

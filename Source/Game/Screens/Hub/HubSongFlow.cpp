@@ -164,8 +164,10 @@ void HubSongFlow::StartSongCompleteSequence() {
     hub_.ShowBlackout();
     hub_.GetWidgets().ShowStingerText(kSongCompleteText);
     const SongRecord* song = model->GetCurrentSong();
-    if (song != nullptr && song->genreStyleMatch >= kCrowdSoundFromScore && seams.audio != nullptr)
-        seams.audio->PlaySound(kSoundCrowdAwesome, -1);
+    if (song != nullptr && song->genreStyleMatch >= kCrowdSoundFromScore) {
+        if (seams.audio != nullptr) seams.audio->PlaySound(kSoundCrowdAwesome, -1);
+        if (seams.studio != nullptr) seams.studio->RemoveTemporaryEffects(kSongCompleteEffectsSeconds);
+    }
     EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &HubSongFlow::RunSongCompletePost),
                                       kSongCompletePostDelay, 0);
 }

@@ -23,6 +23,8 @@ class HubSongFlow : private INoticeActions {
 public:
     static constexpr float kSongCompletePostDelay = 1.5f;
     static constexpr float kCrowdSoundFromScore = 0.25f;
+    // The room's passing effects last this long after "SONG COMPLETE!".
+    static constexpr float kSongCompleteEffectsSeconds = 3.0f;
     static constexpr const char* kSongCompleteText = "SONG COMPLETE!";
 
     explicit HubSongFlow(MainGameScreen& hub);

@@ -493,6 +493,11 @@ void MainGameScreen::ResetHub() {
     resetting_ = false;
 }
 
+void MainGameScreen::ResumeNotices() {
+    if (seams_.studio != nullptr) seams_.studio->RemoveTemporaryEffects(0.0f);
+    ReleaseNotices(kNoticeHeldForResume);
+}
+
 void MainGameScreen::OnGameResetEvent(BandModel*, intptr_t flag) {
     if (flag == 0) OnGameReset();
 }

@@ -141,7 +141,8 @@ public:
     HubSongFlow& GetSongFlow() { return songFlow_; }
     void AddNotice(const HubNotice& notice) { songFlow_.GetNotices().Add(notice); }
     void ReleaseNotices(int32_t hold) { songFlow_.GetNotices().Release(hold); }
-    void ResumeNotices() { ReleaseNotices(kNoticeHeldForResume); }
+    // The room's passing effects go first, then the notices held for it.
+    void ResumeNotices();
     void ClearStudioHint() { studioHint_ = 0; }
     void SetSoloNudgeTimer(float seconds) { soloNudgeTimer_ = seconds; }
     float GetSoloNudgeTimer() const { return soloNudgeTimer_; }

@@ -110,6 +110,8 @@ public:
     // Pushed under the band manager, which stays open below the store.
     void OpenForUnlock(const std::string& item, UIController* bandManager) override;
     void OnPurchasesRestored() override;
+    // The model's reply to a purchase: only a result of 1 is a success.
+    void OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status);
     void HideAnnouncement();
     void UpdateNewItemBadges();
     // The badges by the back end's inventory of now: a shut store's items
@@ -208,7 +210,6 @@ private:
     void OnBuyOrEquip(ComponentButtonPush* button);
     void StartPurchase();
     void OnImportStarted(const std::string& item, const std::string& reveal, int32_t result, int status);
-    void OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status);
     void HandlePurchaseResult(const std::string& item, const std::string& reveal, bool success);
     void ShowPurchaseResult(const std::string& item);
     void SetupAnnouncement(const std::string& item);

@@ -33,6 +33,7 @@ using namespace ShopPaths;
 
 namespace {
 
+constexpr int32_t kPurchaseSucceeded = 1;
 constexpr int32_t kShopPurchaseTutorialStore = 8;
 constexpr int32_t kSoundSalesMilestone = 8;
 constexpr int32_t kSoundEquipped = 76;
@@ -126,7 +127,7 @@ void Shop::OnImportStarted(const std::string&, const std::string&, int32_t, int 
 }
 
 void Shop::OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status) {
-    HandlePurchaseResult(item, reveal, status == kModelStatusOk && result != 0);
+    HandlePurchaseResult(item, reveal, status == kModelStatusOk && result == kPurchaseSucceeded);
 }
 
 void Shop::HandlePurchaseResult(const std::string& item, const std::string& reveal, bool success) {

@@ -6,10 +6,12 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Scene/ParticleEffectPool.h"
 #include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextBlock.h"
+#include "engine/core/text/HashName.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -352,6 +354,28 @@ TEST_F(StudioSceneTest, CelebrationWithoutTheEffectStillCountsDown) {
     scene->ShowCelebration(2.0f);
     EXPECT_TRUE(scene->GetCelebrationEmitters().empty());
     EXPECT_EQ(MusicianAppearance::Instance().excitedFrames, MusicianAppearance::kExcitedFramesAfterFireworks);
+}
+
+// The hub's removal of the room's passing effects: the celebration's
+// emitters go after the delay, or at once without one.
+TEST_F(StudioSceneTest, PassingEffectsGoAfterTheDelayOrAtOnce) {
+    ParticleEffectPool::ResetForTests();
+    ParticleEffectPool& pool = ParticleEffectPool::GetInstance();
+    pool.AllocateInstances();
+    pool.AddDefinition({Gantry::HashNameN("rainbow_blade", 13), 1});
+    scene->ShowCelebration(100.0f);
+    ASSERT_EQ(scene->GetCelebrationEmitters().size(), 4u);
+    IHubStudio& hubSide = *scene;
+    hubSide.RemoveTemporaryEffects(3.0f);
+    Frames(static_cast<int>(2.9f * 60));
+    EXPECT_EQ(scene->GetCelebrationEmitters().size(), 4u);
+    Frames(12);
+    EXPECT_TRUE(scene->GetCelebrationEmitters().empty());
+    scene->ShowCelebration(100.0f);
+    ASSERT_EQ(scene->GetCelebrationEmitters().size(), 4u);
+    hubSide.RemoveTemporaryEffects(0.0f);
+    EXPECT_TRUE(scene->GetCelebrationEmitters().empty());
+    ParticleEffectPool::ResetForTests();
 }
 
 TEST_F(StudioSceneTest, SoloZoomsInAndOutUnderSpotlights) {

@@ -121,6 +121,7 @@ public:
     int32_t CountPendingPickups() const override { return flyingInspirado; }
     void SetCameraPosition(const Gantry::Vector3& p) override { camera = p; }
     void AddUnlockedProp(const char* name) override { unlockedProps.emplace_back(name); }
+    void RemoveTemporaryEffects(float delaySeconds) override { effectRemovals.push_back(delaySeconds); }
     void RestoreInteraction() override { ++interactionRestores; }
     void ShowSpaHint() override {}
     void ShowLowEnergyHint() override {}
@@ -138,6 +139,7 @@ public:
     int32_t crowd = -1, flyingInspirado = 0;
     Gantry::Vector3 camera{};
     std::vector<std::string> unlockedProps;
+    std::vector<float> effectRemovals;
 };
 
 struct ScriptCall {

@@ -85,7 +85,7 @@ protected:
     Login& Screen() { return *static_cast<Login*>(hub->GetChild(HubChild::Login)); }
 
     // The start screen's first slot, then what the game's update does with it.
-    void OpenNewGameOnSlot1() {
+    void OpenNewGameOnSlot1(float settle = 1.8f) {
         StartHub();
         Press(".StartScreen.StartScreenPanel@PlayButton");
         Press(".StartScreen.StartScreenPanel.SlotsPanel.SlotButton_1");
@@ -94,7 +94,7 @@ protected:
         hub->CloseFrontEnd();
         if (!Screen().IsOpen()) model->BeginPlay();
         ASSERT_TRUE(Screen().IsOpen());
-        Frames(1.8f);  // the candidates drop in
+        Frames(settle);  // the candidates drop in
     }
     void Pick(int candidate) {
         Press(LoginSlot(candidate));
@@ -324,9 +324,29 @@ int Fixed() {
     return next++ * 7;
 }
 
+// The candidates drop in silently; the thud comes 0.9 s after the screen
+// opens, once, through the game's audio.
+TEST_F(LoginTest, TheBandDropSoundsAfterTheCandidatesFall) {
+    RecordingSoundOutput output;
+    OpenNewGameOnSlot1(0.0f);
+    const std::string drop = AudioManager::SoundEventName(140);
+    EXPECT_EQ(audio.CountSound(140), 0);
+    float heardAt = -1.0f;
+    for (float t = kFrame; t < 1.5f && heardAt < 0.0f; t += kFrame) {
+        Frame();
+        if (std::count(output.played.begin(), output.played.end(), drop) > 0) heardAt = t;
+    }
+    // The sequence starts its sound on the step after the delay ends.
+    EXPECT_GE(heardAt, 0.9f - 0.5f * kFrame);
+    EXPECT_LE(heardAt, 0.9f + 2.5f * kFrame);
+    Frames(1.0f);
+    EXPECT_EQ(std::count(output.played.begin(), output.played.end(), drop), 1);
+}
+
 // Each picked member stands on its star, its middle over the star and its
-// feet on it, once picked and again after the naming's back button (the
-// line-up stood the band 128 px left of its stars).
+// feet on it (the line-up once stood the band 128 px left of its stars).
+// Back from the naming, each steps to a full slot's width left of its star
+// position instead, its feet still on the star.
 TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
     OpenNewGameOnSlot1();
     Login& login = Screen();
@@ -355,7 +375,23 @@ TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
     Press(".Login@BackButton");
     Frames(1.0f);
     ASSERT_EQ(login.GetState(), Login::kStateChoosing);
-    expectOnStars("back from the naming");
+    for (int star = 0; star < 4; ++star) {
+        Gantry::Component* slot = Find(LoginSlot(login.GetBandPosition(star)));
+        Gantry::Component* mark = LoginPaths::Star(star).Resolve();
+        const Gantry::Vector3 at = mark->FindProperty<Gantry::Vector3>("position")->GetValue();
+        const Gantry::Vector3 stands = slot->FindProperty<Gantry::Vector3>("position")->GetValue();
+        EXPECT_FLOAT_EQ(stands.x, at.x - slot->FindProperty<float>("width")->GetValue()) << star;
+        EXPECT_FLOAT_EQ(stands.y, at.y - slot->FindProperty<float>("height")->GetValue()) << star;
+    }
+    // Looked at again, a member goes back to its place over its star.
+    Press(LoginSlot(login.GetBandPosition(2)));
+    Press(kDetailsBlackout);
+    Frames(1.0f);
+    const int again = login.GetBandPosition(2);
+    const Gantry::UIRect member = Find(LoginSlot(again))->GetWorldBounds();
+    const Gantry::UIRect mark = LoginPaths::Star(2).Resolve()->GetWorldBounds();
+    const float middle = (member.x0 + member.x1) * 0.5f;
+    EXPECT_TRUE(middle >= mark.x0 && middle <= mark.x1) << middle;
 }
 
 // A member on its star stands clear of the roster: its figure covers no

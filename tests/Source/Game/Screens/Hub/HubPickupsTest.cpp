@@ -2,6 +2,7 @@
 // flights and credits, and when the counter takes each credit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,8 @@
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 #include "tests/Source/Game/Scene/StudioSceneParts.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -234,6 +237,68 @@ TEST_F(HubPickupSpritesTest, SetupGivesTheAnimatedLooks) {
     pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
     pickups.SetupPickupAnimation(PickupKind::Fame, nullptr);
     EXPECT_EQ(FrameAt(".FameArea.Fame"), "3dfame_large.png");
+}
+
+// A sales ticker's drink burst flies the turning can from the drink counter
+// to the ticker; on a UI drawn smaller than designed the flight covers the
+// world distance divided by the UI's scale (a larger one is not divided).
+TEST_F(HubPickupSpritesTest, ADrinkBurstFliesTheTurningCanAcrossTheScaledDistance) {
+    ASSERT_NE(AnimationManager::GetInstance().LoadFile("effects/energydrink_pickup.xml", ""), 0u);
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    const Gantry::Vector2 viewport = ui.GetViewportSize();
+    const Gantry::Vector2 design = ui.GetDesignSize();
+    auto* drinks = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.DrinksArea.Drinks"));
+    auto* counterIcon = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(".PlayerAttributes.BucketsContainer.EnergyDrinkCounter")->FindComponent("@Icon"));
+    auto* target = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon"));
+    ASSERT_NE(drinks, nullptr);
+    ASSERT_NE(counterIcon, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (float uiScale : {1.0f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(uiScale);
+        // The viewport as the window gives it (each UI frame reads it anew).
+        const Gantry::Vector3 from = counterIcon->GetWorldPosition(), to = target->GetWorldPosition();
+        ui.SetViewportSize(design.x * uiScale, design.y * uiScale);
+        hub->GetPickups().FlyDrinkBurst(target, 0.5f);
+        ui.SetViewportSize(viewport.x, viewport.y);
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(drinks);
+        auto* can = host != nullptr ? dynamic_cast<SpriteNode*>(host->GetNode()) : nullptr;
+        ASSERT_NE(can, nullptr);
+        EXPECT_EQ(can->GetAnimation(), AnimationManager::GetInstance().FindAnimation("energydrink_pickup").Get())
+            << "the can turns as it flies";
+        const Gantry::Vector3 start = drinks->GetPosition();
+        Frames(31);
+        const float divide = std::min(1.0f, uiScale);
+        EXPECT_NEAR(drinks->GetPosition().x - start.x, (to.x - from.x) / divide, 0.5f);
+        EXPECT_NEAR(drinks->GetPosition().y - start.y, (to.y - from.y) / divide, 0.5f);
+        Frames(10);
+    }
+}
+
+// Coins leave their source's world position scaled by how much larger the
+// coin area is drawn than the source.
+TEST_F(HubPickupsTest, CoinsStartAtTheSourceScaledToTheArea) {
+    auto* source = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon"));
+    auto* area = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.CoinArea"));
+    auto* chest = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.CoinArea.CoinChest"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(chest, nullptr);
+    const Gantry::Vector3 scale = source->FindProperty<Gantry::Vector3>("scale")->GetValue();
+    source->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{scale.x * 0.5f, scale.y * 0.5f, scale.z});
+    Frames(2);
+    const float ratio = area->GetWorldScale().x / source->GetWorldScale().x;
+    ASSERT_GT(std::fabs(ratio - 1.0f), 0.1f) << "the source is drawn at the area's size";
+    const Gantry::Vector3 world = source->GetWorldPosition();
+    hub->GetPickups().SpawnCoinPickups(source, nullptr);
+    const Gantry::Vector2 expected = area->WorldToLocal({world.x * ratio, world.y * ratio});
+    EXPECT_NEAR(chest->GetPosition().x, expected.x, 1e-3f);
+    EXPECT_NEAR(chest->GetPosition().y, expected.y, 1e-3f);
+    const Gantry::Vector2 unscaled = area->WorldToLocal({world.x, world.y});
+    EXPECT_GT(std::fabs(chest->GetPosition().x - unscaled.x) + std::fabs(chest->GetPosition().y - unscaled.y), 1.0f);
+    source->SetProperty<Gantry::Vector3>("scale", scale);
 }
 
 }  // namespace

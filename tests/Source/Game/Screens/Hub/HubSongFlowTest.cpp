@@ -103,6 +103,40 @@ TEST_F(HubFlow, ASongFromTheRecordButtonToItsRelease) {
     EXPECT_EQ(CountScript("song_released"), 1);
 }
 
+// "SONG COMPLETE!" with a score of at least a quarter: the crowd cheers and
+// the room's passing effects go 3 s later; below it, neither.
+TEST_F(HubFlow, AGoodSongCheersAndClearsTheRoomsEffectsLater) {
+    SongRecord* song = ReleaseSongThroughScripts("Cheered");
+    ASSERT_NE(song, nullptr);
+    struct Case {
+        float score;
+        bool cheered;
+    };
+    for (const Case& c : {Case{0.24f, false}, Case{0.25f, true}, Case{0.9f, true}}) {
+        SCOPED_TRACE(c.score);
+        audio.sounds.clear();
+        studio.effectRemovals.clear();
+        song->genreStyleMatch = c.score;
+        hub->GetSongFlow().StartSongCompleteSequence();
+        EXPECT_EQ(audio.CountSound(106), c.cheered ? 1 : 0);
+        EXPECT_EQ(studio.effectRemovals, c.cheered ? std::vector<float>{3.0f} : std::vector<float>{});
+    }
+}
+
+// Resuming the notices clears the room's passing effects at once, then lets
+// the notices held for it through.
+TEST_F(HubFlow, ResumingNoticesClearsTheRoomsEffectsThenReleasesTheHeld) {
+    Listen("resumed");
+    hub->AddNotice(Notice(kNoticeEvent, "resumed", 0, kNoticeHeldForResume));
+    StepFrames(3);
+    EXPECT_EQ(CountPosted("resumed"), 0);
+    EXPECT_TRUE(studio.effectRemovals.empty());
+    hub->ResumeNotices();
+    EXPECT_EQ(studio.effectRemovals, std::vector<float>{0.0f});
+    StepFrames(2);
+    EXPECT_EQ(CountPosted("resumed"), 1);
+}
+
 // A settings screen whose choice the test sets.
 class ChosenSettings : public PendingScreen, public ISongSettingsScreen {
 public:

@@ -772,6 +772,18 @@ TEST_F(StorePurchaseTest, AFailedPurchaseShowsTheDialogAndTryAgainBuysAgain) {
     EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
 }
 
+// A reply that is neither a failure nor a result of 1 buys nothing: the
+// dialog offers the purchase again.
+TEST_F(StorePurchaseTest, OnlyAResultOfOneIsABoughtItem) {
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_TRUE(BuyFirstRow());
+    shop->OnPurchaseReply("coins_small", "", 2, kModelStatusOk);
+    EXPECT_TRUE(IsEnabled(kErrorDialog));
+    EXPECT_FALSE(IsEnabled(kPopup));
+    EXPECT_TRUE(shop->HasPurchaseItem()) << "kept for a retry";
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
+}
+
 TEST_F(StorePurchaseTest, CancelGivesTheListBackAndClosingForgetsTheRows) {
     ASSERT_TRUE(OpenOn("coin"));
     ASSERT_TRUE(BuyFirstRow());

@@ -1,8 +1,8 @@
 #include "engine/render/TextureRegistry.h"
 
 #include "engine/core/io/Path.h"
-#include "engine/render/ApparentSizeTextureSource.h"
 #include "engine/core/text/HashName.h"
+#include "engine/render/ApparentSizeTextureSource.h"
 #include "engine/render/TextureReaders.h"
 
 #include <cinttypes>

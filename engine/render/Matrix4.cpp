@@ -40,7 +40,7 @@ float Minor(const float* m, int r, int c) {
 
 }  // namespace
 
-bool Matrix4::Inverse(const float* matrix, float* out) {
+void Matrix4::Inverse(const float* matrix, float* out) {
     float cof[16];
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -48,20 +48,15 @@ bool Matrix4::Inverse(const float* matrix, float* out) {
             cof[r * 4 + c] = sign * Minor(matrix, r, c);
         }
     }
+    // A singular matrix gives infinities or NaNs: whatever is placed with it
+    // lands nowhere, as a transform that collapses everything should.
     float det = matrix[0] * cof[0] + matrix[1] * cof[1] + matrix[2] * cof[2] + matrix[3] * cof[3];
-    // A singular matrix has no inverse; callers get the identity instead of
-    // infinities that would poison every transform built from it.
-    if (!std::isfinite(det) || std::fabs(det) < 1e-30f) {
-        Identity(out);
-        return false;
-    }
     float inv = 1.0f / det;
     float r[16];
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) r[i * 4 + j] = cof[j * 4 + i] * inv;
     }
     std::memcpy(out, r, sizeof(r));
-    return true;
 }
 
 void Matrix4::TransformPoint(float x, float y, float z, const float* m, float* out) {

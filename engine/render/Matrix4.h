@@ -51,8 +51,8 @@ struct Matrix4 {
     static void Identity(float* out);
     // out = the transform that applies a first and then b. out may alias a or b.
     static void Multiply(const float* a, const float* b, float* out);
-    // Returns false (and writes the identity) when the matrix has no inverse.
-    static bool Inverse(const float* matrix, float* out);
+    // By cofactors; a singular matrix gives non-finite values, unreported.
+    static void Inverse(const float* matrix, float* out);
     // out = matrix x (x, y, z, 1), no division by w.
     static void TransformPoint(float x, float y, float z, const float* matrix, float* out);
     static void ApplyScale(float* matrix, float sx, float sy, float sz);

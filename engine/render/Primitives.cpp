@@ -120,6 +120,12 @@ void DrawWithMaterial(const UIVertex* vertices, int count, int type, Material& m
     if (texture != nullptr) texture->Unbind(1);
 }
 
+// Only plain two-dimensional textures are drawn with; a volume or a cube
+// map counts as no texture.
+Texture* PlainTexture(Texture* texture) {
+    return texture != nullptr && texture->GetFormat().shape == 0 ? texture : nullptr;
+}
+
 }  // namespace
 
 void InitStreamBuffers() {
@@ -149,12 +155,12 @@ void DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int 
     // this draw's state is set up.
     if (material != nullptr) {
         FrameReplay::BeforeDirectDraw();
-        DrawWithMaterial(vertices, count, primitiveType, *material, texture);
+        DrawWithMaterial(vertices, count, primitiveType, *material, PlainTexture(texture));
         return;
     }
     SpriteBatch& batch = SpriteBatch::GetInstance();
     if (batch.IsOpen()) {
-        Texture* t = texture != nullptr ? texture : Texture2D::GetCurrent();
+        Texture* t = texture != nullptr ? PlainTexture(texture) : Texture2D::GetCurrent();
         batch.Submit(t, vertices, count, primitiveType, blend, -1, -1);
         return;
     }

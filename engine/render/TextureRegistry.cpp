@@ -2,6 +2,7 @@
 
 #include "engine/core/io/Path.h"
 #include "engine/core/text/HashName.h"
+#include "engine/render/ApparentSizeTextureSource.h"
 #include "engine/render/TextureReaders.h"
 
 #include <cinttypes>
@@ -192,9 +193,29 @@ SmartPtr<Texture> CreateTextureForSource(const SmartPtr<TextureSource>& source, 
     return Texture2D::Create(source.Get(), 0, sizing);
 }
 
+TextureVariants& GetTextureVariants() {
+    static TextureVariants variants;
+    return variants;
+}
+
+SmartPtr<TextureSource> LoadVariantTextureSource(const AsciiString& path) {
+    SmartPtr<TextureSource> base = LoadTextureSource(path);
+    const TextureVariants& variants = GetTextureVariants();
+    if (variants.prefix.IsEmpty() && variants.suffix.IsEmpty()) return base;
+    const PathInfo info(path.CStr());
+    AsciiString variantPath = path.Substring(0, info.GetNameStart());
+    variantPath.Append(variants.prefix).Append(info.GetName()).Append(variants.suffix);
+    SmartPtr<TextureSource> variant = LoadTextureSource(variantPath);
+    if (variant && base) return SmartPtr<TextureSource>(new ApparentSizeTextureSource(variant, base));
+    return variant ? variant : base;
+}
+
 SmartPtr<Texture> CreateTextureFromFile(const char* path, int32_t sizing) {
     if (path == nullptr) return nullptr;
-    return CreateTextureForSource(LoadTextureSource(AsciiString(path)), sizing);
+    const AsciiString name(path);
+    SmartPtr<TextureSource> source =
+        GetTextureVariants().enabled ? LoadVariantTextureSource(name) : LoadTextureSource(name);
+    return CreateTextureForSource(source, sizing);
 }
 
 }  // namespace Gantry

@@ -92,6 +92,19 @@ SmartPtr<TextureSource> CreateMemoryTextureSource(uint8_t* block, uint32_t lengt
 // The same with the caller's way of freeing the block.
 SmartPtr<TextureSource> CreateMemoryTextureSource(uint8_t* block, uint32_t length,
                                                   const ReleaseBlockDelegate& releaseBlock);
+// Variant files: with the switch on and a prefix or suffix set, a texture
+// file "dir/name" is drawn from "dir/<prefix>name<suffix>" when that exists,
+// while it keeps the base file's size. Off and empty at start; nothing in
+// the game turns them on.
+struct TextureVariants {
+    bool enabled = false;
+    AsciiString prefix;
+    AsciiString suffix;
+};
+TextureVariants& GetTextureVariants();
+// The base file's source, or the variant's as above; null when neither exists.
+SmartPtr<TextureSource> LoadVariantTextureSource(const AsciiString& path);
+
 // A GL texture over the source when it gives a plain 2D image. Sizing 1
 // scales sides that are not powers of two up, 0 pads them.
 SmartPtr<Texture> CreateTextureForSource(const SmartPtr<TextureSource>& source, int32_t sizing);

@@ -37,21 +37,23 @@ TEST(Matrix4, MultiplyAppliesFirstThenSecondAndMayAlias) {
     EXPECT_TRUE(Matrix4::Equal(t, out));
 }
 
-TEST(Matrix4, InverseRoundTripsAndRefusesSingular) {
+TEST(Matrix4, InverseRoundTripsAndSingularGivesNonFinite) {
     float m[16], inv[16], prod[16], id[16];
     Matrix4::Identity(m);
     Matrix4::ApplyScale(m, 2, 3, 4);
     Matrix4::ApplyRotationZ(m, 0.6f, 0.8f);
     m[12] = 5, m[13] = -7, m[14] = 1;
-    ASSERT_TRUE(Matrix4::Inverse(m, inv));
+    Matrix4::Inverse(m, inv);
     Matrix4::Multiply(m, inv, prod);
     Matrix4::Identity(id);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(prod[i], id[i], 1e-5f) << i;
 
+    // No report and no stand-in: a collapsing transform stays one.
     float singular[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1};
-    EXPECT_FALSE(Matrix4::Inverse(singular, inv));
-    for (float v : inv) EXPECT_TRUE(std::isfinite(v));
-    EXPECT_TRUE(Matrix4::Equal(inv, id));
+    Matrix4::Inverse(singular, inv);
+    bool anyNonFinite = false;
+    for (float v : inv) anyNonFinite = anyNonFinite || !std::isfinite(v);
+    EXPECT_TRUE(anyNonFinite);
 }
 
 TEST(Matrix4, LocalTranslationAndLookAt) {

@@ -79,6 +79,33 @@ TEST_F(PrimitivesFake, OpenBatchTakesDrawsAsEntries) {
     batch.Shutdown();
 }
 
+TEST_F(PrimitivesFake, OnlyPlainTexturesReachTheBatch) {
+    TextureFormat f;
+    f.pixelFormat = PixelFormats::kRGBA8888;
+    f.width = f.height = 4;
+    const std::vector<uint8_t> px(4 * 4 * 4, 0xFF);
+    SmartPtr<TextureSource> plainSource(new MemoryBlockTextureSource(f, px.data(), px.size()));
+    f.shape = 1;  // a volume
+    SmartPtr<TextureSource> volumeSource(new MemoryBlockTextureSource(f, px.data(), px.size()));
+    SmartPtr<Texture> plain = Texture2D::Create(plainSource.Get(), 0, 1);
+    SmartPtr<Texture> volume = Texture2D::Create(volumeSource.Get(), 0, 1);
+    ASSERT_TRUE(plain && volume);
+    ASSERT_EQ(volume->GetFormat().shape, 1u);
+
+    SpriteBatch& batch = SpriteBatch::GetInstance();
+    batch.Init(1, nullptr);
+    batch.Begin();
+    batch.SetCurrentLayer(0);
+    DrawPrimitives(tri_, 3, 3, 1, nullptr, plain.Get());
+    DrawPrimitives(tri_, 3, 3, 1, nullptr, volume.Get());
+    const SpriteBatchLayer* layer = batch.GetLayer(0);
+    ASSERT_EQ(layer->blendedCount, 2u);
+    EXPECT_EQ(layer->blendedEntries[0].texture.Get(), plain.Get());
+    EXPECT_EQ(layer->blendedEntries[1].texture.Get(), nullptr);
+    batch.Flush(0, nullptr);
+    batch.Shutdown();
+}
+
 TEST_F(PrimitivesFake, BufferUploadPolicy) {
     GLVertexBuffer buffer;
     const char data[400] = {};

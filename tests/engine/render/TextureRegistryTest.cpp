@@ -74,6 +74,39 @@ TEST_F(Registry, EmptyMissingAndUnreadableFiles) {
     EXPECT_TRUE(registry().LoadTexture("textures/junk.tex"));
 }
 
+Bytes SquareTex(uint16_t side) {
+    TexLayout layout;
+    layout.format = PixelFormats::kA8;
+    layout.width = layout.height = side;
+    layout.contentWidth = layout.contentHeight = side;
+    layout.blocks = {std::vector<uint8_t>(size_t(side) * side, 7)};
+    return WriteTex(layout);
+}
+
+TEST_F(Registry, VariantFilesLendPixelsWhileTheBaseKeepsItsSize) {
+    RenderTest::WriteFile(dir_ + "/textures/v.tex", SquareTex(4));
+    RenderTest::WriteFile(dir_ + "/textures/lo_v.tex", SquareTex(2));
+    TextureVariants& variants = GetTextureVariants();
+    variants.enabled = true;
+    variants.prefix = AsciiString("lo_");
+    SmartPtr<Texture> t = registry().LoadTexture("textures/v.tex");
+    // Without a variant file the base is drawn as it is.
+    SmartPtr<Texture> plain = registry().LoadTexture("textures/a.tex");
+    variants = TextureVariants();
+    ASSERT_TRUE(t && plain);
+    EXPECT_EQ(t->GetWidth(), 2);
+    EXPECT_EQ(t->GetFormat().contentWidth, 4u);
+    EXPECT_EQ(t->GetFormat().contentHeight, 4u);
+    EXPECT_EQ(plain->GetWidth(), 2);
+    EXPECT_EQ(plain->GetFormat().contentWidth, 1u);
+
+    // With the switch off (as the game runs) the variant is never read.
+    registry().Clear();
+    t = registry().LoadTexture("textures/v.tex");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetWidth(), 4);
+}
+
 int g_freed = 0;
 void CountFree(void* block) {
     ++g_freed;

@@ -17,6 +17,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
 #include "engine/ui/components/WidgetRegistration.h"
@@ -75,6 +76,9 @@ void GameUIStartupSteps::InitFonts() {
 void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) {
     Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd);
     Tunemoor::ComposedTextureCache::Instance().SetLowEndDevice(lowEnd);
+}
+void GameUIStartupSteps::InitParticles() {
+    Gantry::ParticleEffectManager::GetInstance().Init();
 }
 void GameUIStartupSteps::StartUICallbacks() { Tunemoor::UICallbackRegistry::GetInstance().Start(); }
 void GameUIStartupSteps::StartAnalytics() { AnalyticsReporter::GetInstance().EnableSending(); }

@@ -68,6 +68,7 @@ public:
     void SetLowEndDevice(bool) override {}
     void StartUICallbacks() override {}
     void StartAnalytics() override {}
+    void InitParticles() override {}
     void BindPointerInput() override {}
 };
 

@@ -2,7 +2,6 @@
 
 #include "Source/App/TunemoorGame.h"
 #include "Source/Game/UI/GameComponents.h"
-#include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
 
@@ -33,10 +32,6 @@ void AppGameUIStartup::SetScreenSize(int32_t width, int32_t height) {
     } else {
         GameUIStartupSteps::SetScreenSize(width, height);
     }
-}
-
-void AppGameUIStartup::InitParticles() {
-    Gantry::ParticleEffectManager::GetInstance().Init();
 }
 
 }  // namespace Tunemoor

@@ -15,7 +15,6 @@ public:
 
     void InitUIManager(const Gantry::UISettings& settings, const char* activeSku) override;
     void SetScreenSize(int32_t width, int32_t height) override;
-    void InitParticles() override;
 };
 
 // The game's component types, as the UI manager registers them at each start.

@@ -290,9 +290,10 @@ void StudioScene::UpdateActors() {
             work_.SpawnInspiradoPickup(musician);
             continue;
         }
-        // Shown every pickup: look no more until practice earns again.
-        musician->pendingPickup = 0;
+        // The flag stays up until the musician runs dry and stops; a later
+        // practice at empty energy starts clean.
         if (Energy(musician) == 0.0f) {
+            musician->pendingPickup = 0;
             Model().SetMusicianState(musician, kRoleIdle);
             room_->UpdateInstrumentProps(musician);
         }
@@ -521,7 +522,7 @@ void StudioScene::ApplyMusicianState(MusicianHandle* musician, BandModel* model,
         MoveActorToLocation(location, actor, musician);
     } else {
         const Gantry::Vector2 target{static_cast<float>(location->x), static_cast<float>(location->y)};
-        actor->SetPosition({target.x, target.y - StudioKit::kScreenHeight});
+        actor->SetPosition({target.x, target.y - StudioKit::ScreenHeight()});
         roomRoot_->ReorderChild(actor, kDroppingActorZ);
         const float wait = static_cast<float>(SceneRand() % 10) / 25.0f + 0.5f;
         actor->RunAction(Sequence::Create(

@@ -13,12 +13,23 @@
 #include "Source/Game/Scene/LabelNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioWork.h"
+#include "engine/render/RenderDevice.h"
 
 namespace Tunemoor::StudioKit {
 
 inline const Gantry::Vector2 kScreenCentre{480.0f, 320.0f};
-inline constexpr float kScreenWidth = 960.0f;
-inline constexpr float kScreenHeight = 640.0f;
+inline constexpr float kDesignWidth = 960.0f;
+inline constexpr float kDesignHeight = 640.0f;
+
+// The screen's size in points; a view not sized yet counts as the design's.
+inline float ScreenWidth() {
+    const int width = Gantry::RenderDevice::GetInstance().GetViewWidth();
+    return width > 0 ? static_cast<float>(width) : kDesignWidth;
+}
+inline float ScreenHeight() {
+    const int height = Gantry::RenderDevice::GetInstance().GetViewHeight();
+    return height > 0 ? static_cast<float>(height) : kDesignHeight;
+}
 inline constexpr int32_t kNoLimit = AudioManager::kNoLimit;
 
 inline constexpr const char* kSmallIcons[] = {"icon_lyrics_small.png", "icon_creativity_small.png",

@@ -235,7 +235,7 @@ void StudioSolos::ShowCelebration(float seconds) {
         for (int32_t k = 0; k < kCelebrationEmitters; ++k) {
             EmitterInstance* emitter = pool.SpawnEmitter(effect, nullptr, 1);
             if (emitter == nullptr) continue;
-            emitter->x = static_cast<float>(k + 1) * StudioKit::kScreenWidth / 5.0f;
+            emitter->x = static_cast<float>(k + 1) * StudioKit::ScreenWidth() / 5.0f;
             emitter->y = -20.0f;
             emitter->scale = 1.0f;
             celebrationEmitters_.push_back(emitter);

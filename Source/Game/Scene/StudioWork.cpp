@@ -264,13 +264,14 @@ void StudioWork::SpawnInspiradoPickup(MusicianHandle* musician) {
     BandModel& model = Model();
     model.IncrementStat("questinspirado", 1, true, false);
     MusicianActor* actor = scene_.FindMusicianActor(musician);
-    Gantry::Vector2 target;
-    // Without the HUD icon on the current screen the pickup has nowhere to
-    // fly; the inspirado still counts.
-    IStudioHud* hud = scene_.GetHud();
-    const bool hasTarget = actor != nullptr && hud != nullptr && hud->FindInspiradoIcon(target);
-    if (hasTarget && !spritePool_.empty()) {
-        if (const GameCamera* camera = scene_.GetCamera()) target = camera->UIToWorld(target);
+    if (actor != nullptr && !spritePool_.empty()) {
+        // Without the HUD icon on the current screen the pickup has nowhere to
+        // fly: it pops out and fades where it lands, and its gain still lands.
+        Gantry::Vector2 target;
+        IStudioHud* hud = scene_.GetHud();
+        const bool hasTarget = hud != nullptr && hud->FindInspiradoIcon(target);
+        if (hasTarget)
+            if (const GameCamera* camera = scene_.GetCamera()) target = camera->UIToWorld(target);
         const Gantry::Vector2 at = actor->GetPosition();
         const float side = (SceneRand() % 10 < 5 || musician->stateCode == kRolePolish) ? -80.0f : 80.0f;
         const float j1 = static_cast<float>(SceneRand() % 20 - 10);
@@ -292,11 +293,10 @@ void StudioWork::SpawnInspiradoPickup(MusicianHandle* musician) {
         const float o = side + j1;
         const Gantry::Vector2 end{target.x - (centre.x + o), target.y - 50.0f - (centre.y + j1)};
         const float curve[6] = {end.x, end.y, o, 50.0f, 0.8f * o + 0.2f * end.x, 0.65f * end.y + 17.5f};
+        TimedAction* fade = Sequence::Create(DelayTime::Create(0.5f), FadeOut::Create(0.05f), nullptr);
         pickup->RunAction(Sequence::Create(
             Spawn::Create(ScaleTo::Create(0.3f, 1.0f), JumpTo::Create(0.4f, landing, -75.0f, 1), nullptr),
-            Spawn::Create(BezierMove::Create(0.55f, curve),
-                          Sequence::Create(DelayTime::Create(0.5f), FadeOut::Create(0.05f), nullptr),
-                          nullptr),
+            hasTarget ? Spawn::Create(BezierMove::Create(0.55f, curve), fade, nullptr) : fade,
             RemoveSelf::Create(), nullptr));
         AudioManager::GetInstance().PlaySound(kSoundInspiradoSpawn, 1);
 

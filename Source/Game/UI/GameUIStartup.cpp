@@ -17,6 +17,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
 #include "engine/ui/components/WidgetRegistration.h"
@@ -65,13 +66,19 @@ void GameUIStartupSteps::InitSpriteBatch(int layerCount, const int* capacities) 
 }
 
 void GameUIStartupSteps::InitFonts() {
-    // Glyph format 1 (the game's), every page kept.
+    // Glyph format 1 (the game's), every page kept. Starting the fonts puts
+    // their scale back to 1; the UI set it for the viewport's density when it
+    // started, so it sets it again, or a large window's text is drawn blurred.
     Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
+    Gantry::UIManager::GetInstance().UpdateFontScale();
 }
 
 void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) {
     Gantry::SpriteFrameCache::GetInstance().SetLowEndDevice(lowEnd);
     Tunemoor::ComposedTextureCache::Instance().SetLowEndDevice(lowEnd);
+}
+void GameUIStartupSteps::InitParticles() {
+    Gantry::ParticleEffectManager::GetInstance().Init();
 }
 void GameUIStartupSteps::StartUICallbacks() { Tunemoor::UICallbackRegistry::GetInstance().Start(); }
 void GameUIStartupSteps::StartAnalytics() { AnalyticsReporter::GetInstance().EnableSending(); }

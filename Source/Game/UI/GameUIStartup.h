@@ -30,8 +30,7 @@ public:
     virtual void SetLowEndDevice(bool lowEnd);
     virtual void StartUICallbacks();
     virtual void StartAnalytics();
-    // Stands in for the particle manager until it exists.
-    virtual void InitParticles() {}
+    virtual void InitParticles();
     virtual void BindPointerInput();
 };
 

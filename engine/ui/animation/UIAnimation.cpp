@@ -73,7 +73,7 @@ void UIAnimation::Play(uint32_t delayMs, bool silent) {
     delayLeftSeconds_ = static_cast<float>(delayMs) * 0.001f;
     delayLeftMs_ = delayMs;
     UIManager& ui = UIManager::GetInstance();
-    if (!silent && ui.IsDebuggerActive())
+    if (!silent && component_ && ui.IsDebuggerActive())
         ReportAnimationStarted(ui.GetDebugChannel(), component_->GetPath().CStr(), name_.CStr(), 0);
     ApplyTracks();
 }

@@ -88,7 +88,7 @@ inline Rotation BlendTrackValue<Rotation>(const Rotation& a, const Rotation& b, 
 }
 template <>
 inline int32_t BlendTrackValue<int32_t>(const int32_t& a, const int32_t& b, float e) {
-    // The difference wraps as a 32-bit integer, as it always has.
+    // The difference is a 32-bit integer: far-apart values wrap.
     const int32_t difference = static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a));
     return TrackBlend::TruncateToInt(static_cast<float>(a) + e * static_cast<float>(difference));
 }

@@ -263,7 +263,7 @@ int32_t ResetComponent(Component*, Component* target) {
 }  // namespace
 
 // The engine's own commands ("SetProperty_bool" ... "ResetComponent") are
-// created here, in their fixed order, as they are written.
+// created here, in their fixed order.
 void RegisterBuiltInUICommands() {
     UIManager& ui = UIManager::GetInstance();
     using TextCommand = UIDelegateCommand<UIDelegateCommandKind::Text>;
@@ -280,12 +280,12 @@ void RegisterBuiltInUICommands() {
     ui.RegisterCommand(new PlayAnimationCommand());
     ui.RegisterCommand(new PlayAnimationDelayedCommand());
     ui.RegisterCommand(new StopAnimationCommand());
-    ui.RegisterCommand(new IsAnimFinishedCommand());
     ui.RegisterCommand(new TextCommand("DisplayScreen", TextCommand::Handler(&DisplayScreen), ""));
     ui.RegisterCommand(new TextCommand("LoadScreen", TextCommand::Handler(&LoadScreen), ""));
     ui.RegisterCommand(new ScreenCommand("HideScreen", ScreenCommand::Handler(&HideScreen), ""));
     ui.RegisterCommand(new TransitionToScreenCommand());
     ui.RegisterCommand(new TextCommand("RemoveScreen", TextCommand::Handler(&RemoveScreen), ""));
+    ui.RegisterCommand(new IsAnimFinishedCommand());
     ui.RegisterCommand(new SendMessageCommand());
     ui.RegisterCommand(new PlaySoundCommand());
     ui.RegisterCommand(new PlayMusicCommand());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/text/PropertyValueText.h"
+#include "engine/ui/UIEnums.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {
@@ -363,12 +364,9 @@ void ComponentVisual::SetBoundsInParent(const UIRect& target) {
 }
 
 void DockChildrenInside(Component* container, const UIRect& inner) {
-    float L = inner.x0, T = inner.y0, Rt = inner.x1, B = inner.y1;
-    UIRect outer{L, T, Rt, B}, fill{L, T, Rt, B};
-    float TL = L, TR = Rt, TY = T;
-    float LT = T, LX = L, LB = B;
-    float RX = Rt, RT = T, RB = B;
-    float BL = L, BY = B, BR = Rt;
+    DockRegions regions;
+    regions.Init(inner);
+    // Corners first, then edges, then what is left to the fill children.
     for (int pass = 0; pass < 3; ++pass) {
         for (Component* c = container->GetFirstChild(); c; c = c->GetNextSibling()) {
             if (!c->IsA(kComponentVisualTypeId)) continue;
@@ -378,56 +376,7 @@ void DockChildrenInside(Component* container, const UIRect& inner) {
             bool edge = dock >= kDockTop && dock <= kDockBottom;
             if ((pass == 0 && !corner) || (pass == 1 && !edge) || (pass == 2 && dock != kDockFill)) continue;
             UIRect b = child->GetBoundsInParent();
-            float w = b.x1 - b.x0, h = b.y1 - b.y0;
-            UIRect n;
-            switch (dock) {
-                case kDockTop:
-                    n = {TL, TY, TR, TY + h};
-                    TY += h;
-                    fill.y0 = TY;
-                    break;
-                case kDockLeft:
-                    n = {LX, LT, LX + w, LB};
-                    LX += w;
-                    fill.x0 = LX;
-                    break;
-                case kDockRight:
-                    n = {RX - w, RT, RX, RB};
-                    RX -= w;
-                    fill.x1 = RX;
-                    break;
-                case kDockBottom:
-                    n = {BL, BY - h, BR, BY};
-                    BY -= h;
-                    fill.y1 = BY;
-                    break;
-                case kDockTopLeft:
-                    n = {outer.x0, outer.y0, outer.x0 + w, outer.y0 + h};
-                    TL = std::max(TL, outer.x0 + w);
-                    LT = std::max(LT, outer.y0 + h);
-                    break;
-                case kDockTopRight:
-                    n = {outer.x1 - w, outer.y0, outer.x1, outer.y0 + h};
-                    TR = std::min(TR, outer.x1 - w);
-                    RT = std::max(RT, outer.y0 + h);
-                    break;
-                case kDockBottomLeft:
-                    n = {outer.x0, outer.y1 - h, outer.x0 + w, outer.y1};
-                    BL = std::max(BL, outer.x0 + w);
-                    LB = std::min(LB, outer.y1 - h);
-                    break;
-                case kDockBottomRight:
-                    n = {outer.x1 - w, outer.y1 - h, outer.x1, outer.y1};
-                    BR = std::min(BR, outer.x1 - w);
-                    RB = std::min(RB, outer.y1 - h);
-                    break;
-                default:
-                    n = fill;
-                    break;
-            }
-            n.x1 = std::max(n.x0, n.x1);
-            n.y1 = std::max(n.y0, n.y1);
-            child->SetBoundsInParent(n);
+            child->SetBoundsInParent(regions.Place(dock, b.x1 - b.x0, b.y1 - b.y0));
         }
     }
 }

@@ -18,8 +18,7 @@ namespace Gantry {
 
 namespace {
 
-// Two characters match when equal or 32 apart, as the type files were
-// always read.
+// Two characters match when equal or 32 apart (letter case, loosely).
 bool NameIs(const char* name, const char* expected) {
     for (; *name && *expected; ++name, ++expected) {
         const int a = static_cast<unsigned char>(*name), b = static_cast<unsigned char>(*expected);

@@ -9,9 +9,9 @@
 #include "Source/Game/Scene/ParticleEffectPool.h"
 #include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
+#include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextBlock.h"
-#include "engine/core/text/HashName.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -115,13 +115,18 @@ TEST_F(StudioWorkTest, PickupsLandOnePerFrameAndCountWithoutAHudIcon) {
     ASSERT_EQ(landedAt.size(), 2u);
     EXPECT_EQ(landedAt[1], landedAt[0] + 1);
 
-    // Without the HUD icon on screen the flight is skipped; the inspirado counts.
+    // Without the HUD icon on screen only the flight is skipped: the pickup
+    // pops out, counts, and its gain still lands.
     hud.hasIcon = false;
     h->counter = 1;
     const int32_t before = f.server->GetStat("inspirado");
     scene->SpawnInspiradoPickup(h);
-    EXPECT_EQ(scene->CountPendingPickups(), 0);
+    EXPECT_EQ(scene->CountPendingPickups(), 1);
     EXPECT_EQ(f.server->GetStat("inspirado"), before + 1);
+    const int gains = hud.inspiradoGains;
+    Frames(120);
+    EXPECT_EQ(hud.inspiradoGains, gains + 1);
+    EXPECT_EQ(scene->CountPendingPickups(), 0);
 }
 
 TEST_F(StudioWorkTest, RecordingPhasePlaysTheCrowdWhichPausesAfterMixingButTheWanderer) {
@@ -376,6 +381,30 @@ TEST_F(StudioSceneTest, PassingEffectsGoAfterTheDelayOrAtOnce) {
     hubSide.RemoveTemporaryEffects(0.0f);
     EXPECT_TRUE(scene->GetCelebrationEmitters().empty());
     ParticleEffectPool::ResetForTests();
+}
+
+// The blades spread across the view's width and a new member drops from a
+// view's height above its place, whatever size the window has.
+TEST_F(StudioSceneTest, CelebrationAndDropsFollowTheViewsSize) {
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
+    const int width = device.GetViewWidth(), height = device.GetViewHeight();
+    device.SetViewSize(1280, 720);
+    ParticleEffectPool& pool = ParticleEffectPool::GetInstance();
+    pool.AllocateInstances();
+    pool.AddDefinition({Gantry::HashNameN("rainbow_blade", 13), 1});
+    scene->ShowCelebration(2.0f);
+    std::vector<float> xs;
+    for (const EmitterInstance* emitter : scene->GetCelebrationEmitters()) xs.push_back(emitter->x);
+    EXPECT_EQ(xs, (std::vector<float>{256.0f, 512.0f, 768.0f, 1024.0f}));
+
+    MusicianHandle* h = AddMember("Tiny Huge");
+    f.model->SetMusicianState(h, kRoleIdle);
+    RoomLocation* place = room->GetSlots().FindHeldLocation(h);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(scene->FindMusicianActor(h)->GetPosition().y, place->y - 720.0f);
+    scene->StopCelebration();
+    ParticleEffectPool::ResetForTests();
+    device.SetViewSize(width, height);
 }
 
 TEST_F(StudioSceneTest, SoloZoomsInAndOutUnderSpotlights) {

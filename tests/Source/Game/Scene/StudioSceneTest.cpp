@@ -117,6 +117,15 @@ TEST_F(StudioSceneTest, EmptyEnergyWithPendingPickupGoesIdleNextFrame) {
         h->pendingPickup = 1;
         Frame();
         EXPECT_EQ(h->stateCode, c.expected) << c.energy;
+        // The flag waits for the musician to run dry, however many frames later.
+        h->GetRecord()->energy = 0.0f;
+        Frame();
+        EXPECT_EQ(h->stateCode, kRoleIdle) << c.energy;
+        EXPECT_EQ(h->pendingPickup, 0) << c.energy;
+        // Once stopped, practising at empty energy is the player's choice again.
+        f.model->SetMusicianState(h, kRolePractice | kRoleGuitar);
+        Frame();
+        EXPECT_EQ(h->stateCode, static_cast<uint32_t>(kRolePractice | kRoleGuitar)) << c.energy;
         f.model->SetMusicianState(h, kRoleIdle);
     }
 }

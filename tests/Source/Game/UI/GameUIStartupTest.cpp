@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Source/Game/UI/GameUIStartup.h"
+#include "engine/render/Font.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
 
@@ -55,6 +57,38 @@ TEST(GameUIStartupTest, StepsRunInOrderAndTabletsGet1024By768) {
                                                        "particles", "pointer"}))
             << tablet;
     }
+}
+
+// The real UI and font steps on a window twice the design's size: the fonts
+// end up drawn at twice their size, not reset to 1 by their own start.
+class FontScaleSteps : public GameUIStartupSteps {
+public:
+    void SeedRandom(uint32_t) override {}
+    bool IsTablet() override { return false; }
+    void SetLowEndDevice(bool) override {}
+    void StartUICallbacks() override {}
+    void StartAnalytics() override {}
+    void InitParticles() override {}
+    void BindPointerInput() override {}
+};
+
+TEST(GameUIStartupTest, FontsKeepTheScaleTheUISetForALargeWindow) {
+    Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
+    const int width = device.GetViewWidth(), height = device.GetViewHeight();
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    for (const Case c : {Case{1920, 1280, 2.0f}, Case{960, 640, 1.0f}, Case{4800, 3200, 4.0f}}) {
+        ui.ResetForTests();
+        device.SetViewSize(c.width, c.height);
+        FontScaleSteps steps;
+        InitGameUI(steps);
+        EXPECT_FLOAT_EQ(Gantry::FontManager::GetInstance().GetScale(), c.scale) << c.width;
+    }
+    ui.ResetForTests();
+    device.SetViewSize(width, height);
 }
 
 TEST(GameUIStartupTest, LateStepRegistersTheParticleEmitterAndRecyclingList) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
@@ -203,6 +204,12 @@ void ComponentTexture::RefreshTexture() {
 void ComponentTexture::ApplySpriteFrameName() {
     if (!loaded_ || m_pSpriteSheet->GetValue().IsEmpty() || m_pSpriteFrameName->GetValue().IsEmpty())
         return;
+    // A name of blanks asks for no picture: nothing is drawn and no sheet is searched.
+    const std::string_view name = m_pSpriteFrameName->GetValue().CStr();
+    if (name.find_first_not_of(' ') == std::string_view::npos) {
+        SetSpriteFrame(nullptr);
+        return;
+    }
     SmartPtr<SpriteFrame> frame =
         SpriteFrameCache::GetInstance().GetSpriteFrame(m_pSpriteFrameName->GetValue().CStr());
     SetSpriteFrame(frame.Get());

@@ -43,7 +43,9 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
     if (component == nullptr || !component->IsActive()) return;
     if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component)) {
         const Gantry::AsciiString& frame = texture->GetSpriteFrameName();
-        if (!frame.IsEmpty() && Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame.CStr()).Get() == nullptr)
+        // A name of blanks asks for no picture at all.
+        const bool blank = std::string_view(frame.CStr()).find_first_not_of(' ') == std::string_view::npos;
+        if (!blank && Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frame.CStr()).Get() == nullptr)
             faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": " + frame.CStr());
     }
     // A figure a screen stands in a drop area (the band picker's candidates)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -680,8 +681,36 @@ public:
         auto* shown = dynamic_cast<Gantry::ComponentText*>(text);
         std::printf("[ road ] hint: %s\n", shown != nullptr ? shown->GetDisplayText().CStr() : "?");
         std::fflush(stdout);
+        ExpectTheHintNamesItsButton();
         TapComponent(kHintMain);
         Frames(0.5f);
+    }
+
+    // A hint that sends the player on to a labelled button says the label
+    // the player looks for (one spoke of "Upgrades" over a FURNITURE button).
+    void ExpectTheHintNamesItsButton() {
+        const auto& queue = HintController::GetInstance().GetQueue();
+        if (queue.empty()) return;
+        const QueuedHint& hint = *queue.front();
+        hintsShown_.push_back(hint.name);
+        if (hint.targetPath.empty()) return;
+        std::string label;
+        std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+            if (c == nullptr || !c->IsActive() || !label.empty()) return;
+            if (auto* words = dynamic_cast<Gantry::ComponentText*>(c)) label = words->GetDisplayText().CStr();
+            for (Gantry::Component* child = c->GetFirstChild(); child != nullptr;
+                 child = child->GetNextSibling())
+                visit(child);
+        };
+        visit(Find(hint.targetPath));
+        if (label.empty()) return;
+        auto upper = [](std::string t) {
+            for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            return t;
+        };
+        const std::string said = upper(ShownText(kHintText));
+        EXPECT_NE(said.find(upper(label)), std::string::npos)
+            << "the hint \"" << hint.name << "\" (" << said << ") sends the player to " << label;
     }
 
     // ---- the road ----
@@ -731,6 +760,8 @@ protected:
     OrbwireTesting::StandinProcess standin_;
     std::unique_ptr<GameSession> session_;
     RoadFaults faults_;
+    // The hints the road was shown, by name, in turn.
+    std::vector<std::string> hintsShown_;
 };
 
 }  // namespace Tunemoor::PlayThrough

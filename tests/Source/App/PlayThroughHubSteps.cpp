@@ -113,6 +113,9 @@ constexpr const char* kTrainingBars =
 constexpr const char* kMusicianPicker =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
     "MusicianPicker";
+constexpr const char* kMusicianDrink =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
+    "DrinkButton";
 constexpr const char* kQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
 constexpr const char* kQuestsNext = ".QuestsScreen@NextButton";
 constexpr const char* kRewardQuestText = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer@QuestText";
@@ -141,6 +144,7 @@ constexpr int32_t kEarnedDrinks = 30;
 constexpr int32_t kTutorialOver = 13;
 // The tutorial's spa and drink steps: the tub bought, the rest asked for, the
 // drink asked for, the drink given.
+constexpr int32_t kTutorialStore = 8;
 constexpr int32_t kTutorialSpaBought = 9;
 constexpr int32_t kTutorialSpaAsked = 10;
 constexpr int32_t kTutorialDrinkAsked = 11;
@@ -442,32 +446,54 @@ void GamePlayThrough::SpaRest() {
     Frames(0.5f);
 }
 
+// The store as the tutorial walks it: Billy points at the furniture, at the
+// spa the list opens on, at the announcement's OK and back out; each time
+// the player presses what the hint pointed at. The store's close hands on to
+// the challenges.
 void GamePlayThrough::Store() {
     auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
+    HintController& hints = HintController::GetInstance();
     const int32_t cashBefore = Stat("cash");
     ASSERT_EQ(Stat(kSpaStat), 0);
+    BandModel::GetInstance()->SetStat(kTutorialStat, kTutorialStore);
+    // The hint read and its OK pressed; then the button it points at.
+    auto followHint = [&](const char* hint, const std::string& target) {
+        hintsShown_.clear();
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                TapHintsAway();
+                return hints.IsPointing() && !IsShown(kHintPanel) && IsReady(target);
+            },
+            5 * kFramesPerSecond, hint))
+            << "hints shown: " << ::testing::PrintToString(hintsShown_);
+        EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), hint), hintsShown_.end())
+            << hint << " was not shown";
+        ASSERT_TRUE(TapComponent(target));
+    };
     ASSERT_TRUE(TapComponent(kStoreButton));
-    ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
+    ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0; },
                             3 * kFramesPerSecond, "the store's shelves"));
-    ASSERT_TRUE(TapComponent(kStoreClipper + ".ButtonUpgrades"));
-    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 1 && IsReady(".Shop"); }, 3 * kFramesPerSecond,
-                            "the furniture list"));
-    int row = -1;
-    for (size_t i = 0; i < shop->GetShownItems().size() && row < 0; ++i)
-        if (shop->GetShownItems()[i]->name == kSpaItem) row = static_cast<int>(i);
-    ASSERT_GE(row, 0) << kSpaItem << " is not on the furniture list";
-    // The list's first look at an item on its way by truck brings Billy's delivery hint.
+    followHint("StoreOpen", kStoreClipper + ".ButtonUpgrades");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        FramesUntil([&] { return shop->GetViewMode() == 1; }, 3 * kFramesPerSecond, "the furniture list"));
+    ASSERT_FALSE(shop->GetShownItems().empty());
+    EXPECT_EQ(shop->GetShownItems().front()->name, kSpaItem) << "the tutorial's list opens on another item";
+    followHint("StoreUpgradesOpen", kStoreRows + "@0@BuyButtonTutorialTarget");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsShown(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"))
+        << "popup shown " << IsShown(".Import.CenterAnchor.ShopPopup") << ", spa " << Stat(kSpaStat)
+        << ", cash " << Stat("cash");
+    EXPECT_EQ(ShownText(kStorePopupTitle), "PURCHASE SUCCESSFUL!");
+    hintsShown_.clear();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
-            return !IsReady(kHintMain) && IsReady(".Shop");
+            return hints.IsPointing() && !IsShown(kHintPanel) && IsReady(kStoreConfirm);
         },
-        3 * kFramesPerSecond, "the list without hints"));
-    ASSERT_TRUE(TapComponent(kStoreRows + "@" + std::to_string(row) + "@BuyButton"));
-    ASSERT_TRUE(FramesUntil([&] { return IsReady(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"))
-        << "popup shown " << IsShown(".Import.CenterAnchor.ShopPopup") << ", confirm shown " << IsShown(kStoreConfirm)
-        << ", spa " << Stat(kSpaStat) << ", cash " << Stat("cash") << ", row " << row << ", buy shown "
-        << IsShown(kStoreRows + "@" + std::to_string(row) + "@BuyButton");
+        5 * kFramesPerSecond, "StorePurchase"));
+    EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), "StorePurchase"), hintsShown_.end());
     ExpectTheAnnouncementOnItsPanel();
     ASSERT_TRUE(TapComponent(kStoreConfirm));
     ASSERT_TRUE(FramesUntil([&] { return !IsShown(kStoreConfirm); }, kNetworkWaitFrames, "the purchase's end", true));
@@ -482,11 +508,22 @@ void GamePlayThrough::Store() {
     ASSERT_NE(spa, nullptr);
     EXPECT_TRUE(spa->IsVisible());
     EXPECT_EQ(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa glows under the store";
-
     ExpectScreenLike("hub_store_bought");
 
-    // Back to the shelves, where the exit is.
-    ASSERT_NO_FATAL_FAILURE(LeaveStoreFromAShelf(shop));
+    // Back, as Billy says: during the tutorial it closes the store at once.
+    followHint("StoreBack", kStoreBack);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
+    EXPECT_EQ(Stat(kTutorialStat), kTutorialSpaBought);
+    // The new spa's hint points at the challenges, which the spa step opens.
+    hintsShown_.clear();
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return hints.IsPointing() && !IsShown(kHintPanel) && IsReady(kQuestsButton);
+        },
+        5 * kFramesPerSecond, "StoreLeakerPurchased"));
+    EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), "StoreLeakerPurchased"), hintsShown_.end());
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
@@ -713,6 +750,27 @@ void GamePlayThrough::Training() {
         3 * kFramesPerSecond, "the training's train button"));
     ExpectTrainingBackdrop();
     KeepShot("look_training");
+    // The musicians on show around the chosen one are whole rows of the
+    // picker, none cut at its edge nor under the drink button.
+    {
+        auto* musicians = dynamic_cast<ComponentVEKList*>(Find(kMusicianPicker));
+        ASSERT_NE(musicians, nullptr);
+        Gantry::Component* drink = Find(kMusicianDrink);
+        ASSERT_NE(drink, nullptr);
+        int whole = 0;
+        for (int32_t i = 0; i < musicians->GetItemCount(); ++i) {
+            Gantry::Component* row = musicians->GetItem(i);
+            if (!row->IsActive()) continue;
+            const std::string name = row->FindChild("MusicianName") != nullptr
+                                         ? ShownText(row->FindChild("MusicianName")->GetPath().CStr())
+                                         : "?";
+            EXPECT_TRUE(TrainingPartInside(row, musicians)) << name << "'s row is cut at the list's edge";
+            EXPECT_TRUE(Apart(row->GetWorldBounds(), drink->GetWorldBounds()))
+                << name << "'s row meets DRINK";
+            ++whole;
+        }
+        EXPECT_GE(whole, std::min(musicians->GetItemCount(), 4)) << "the band shows in fewer rows";
+    }
     MusicianHandle* musician = training->GetMusician();
     EXPECT_EQ(musician, tapped) << "training opened on another musician than the one tapped";
     auto abilities = [&] {

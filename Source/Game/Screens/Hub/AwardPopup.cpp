@@ -207,10 +207,13 @@ void AwardPopup::OnAwardAnimationFinished(Gantry::Component* component, const Ga
         PopupSteps::SetEnabled(gCollectibles, false);
         MainGameScreen* hub = PopupSteps::HubOf(*this);
         if (hub == nullptr) return;
-        hub->GetPickups().SpawnPickup(PickupKind::Inspirado, RequireComponent(gInspiradoLocator),
-                                      RequireComponent(gInspiradoShadowLocator), nullptr);
-        hub->GetPickups().SpawnPickup(PickupKind::Fame, RequireComponent(gFameLocator),
-                                      RequireComponent(gFameShadowLocator), nullptr);
+        HubPickups& pickups = hub->GetPickups();
+        pickups.SpawnPickup(PickupKind::Inspirado, RequireComponent(gInspiradoLocator),
+                            RequireComponent(gInspiradoShadowLocator), nullptr);
+        pickups.SetupPickupAnimation(PickupKind::Inspirado, nullptr);
+        pickups.SpawnPickup(PickupKind::Fame, RequireComponent(gFameLocator),
+                            RequireComponent(gFameShadowLocator), nullptr);
+        pickups.SetupPickupAnimation(PickupKind::Fame, nullptr);
     } else if (finished == "slideOut") {
         PopupSteps::SetEnabled(gAwardPopupRoot, false);
         UIController::FinishClose();
@@ -221,13 +224,13 @@ void AwardPopup::OnOkPressed(ComponentButtonPush*) {
     // The OK buttons keep their input until the close: a second press flies nothing.
     if (okTaken_ || !IsOpen()) return;
     okTaken_ = true;
+    // Both pickups fly, an amount of 0 too: the popup stays for half the show.
     float longest = 0.0f;
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
-        if (fameAmount_ != 0)
-            longest = std::max(longest, hub->GetPickups().FlyPickupToCounter(PickupKind::Fame, fameAmount_, nullptr));
-        if (inspiradoAmount_ != 0)
-            longest = std::max(longest, hub->GetPickups().FlyPickupToCounter(PickupKind::Inspirado,
-                                                                             inspiradoAmount_, nullptr));
+        HubPickups& pickups = hub->GetPickups();
+        longest = std::max(longest, pickups.FlyPickupToCounter(PickupKind::Fame, fameAmount_, nullptr));
+        longest =
+            std::max(longest, pickups.FlyPickupToCounter(PickupKind::Inspirado, inspiradoAmount_, nullptr));
     }
     fameAmount_ = 0;
     inspiradoAmount_ = 0;

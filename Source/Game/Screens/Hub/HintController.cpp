@@ -125,15 +125,8 @@ Gantry::Component* ImageAt(int32_t number) {
     return RequireComponent(ImageBase.GetPath() + std::to_string(number));
 }
 
-// The first picture's caption stands centred above the picture, clear of
-// it: the band button's "MY BAND" lay over the button's picture.
-constexpr float kCaptionGap = 4.0f;
-Gantry::Vector3 CaptionPlace(Gantry::Component* caption) {
-    auto* box = dynamic_cast<Gantry::ComponentVisual*>(caption);
-    auto* picture = box != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(box->GetParent()) : nullptr;
-    if (picture == nullptr) return Gantry::Vector3{};
-    return Gantry::Vector3{(picture->GetWidth() - box->GetWidth()) * 0.5f, -box->GetHeight() - kCaptionGap, 0.0f};
-}
+// Where the band button's caption stands beside the button's picture.
+const Gantry::Vector3 kCaptionPlace{-108.0f, -15.0f, 0.0f};
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -448,7 +441,7 @@ void HintController::ShowHint(const QueuedHint& hint) {
             label->SetProperty("text", Gantry::AsciiString("MY BAND"));
             label->SetProperty("localiseText", true);
             label->SetProperty("colour", Gantry::Colour{255, 255, 255, 255});
-            label->SetProperty("position", CaptionPlace(label));
+            label->SetProperty("position", kCaptionPlace);
             label->SetProperty("fontSize", 30.0f);
             label->SetEnabled(true);
         } else {
@@ -544,8 +537,9 @@ void HintController::ShowImages(const QueuedHint& hint) {
         }
         return;
     }
-    // A blank name ("soloBoosterIntro" has a single space) shows no image.
-    if (hint.image.find_first_not_of(' ') != std::string::npos) {
+    // A blank name ("soloBoosterIntro" has a single space) draws nothing but
+    // keeps the text beside the picture's place.
+    if (!hint.image.empty()) {
         SetEnabled(HintImages, true);
         if (Gantry::Component* first = ImageAt(1)) {
             first->SetEnabled(true);
@@ -742,14 +736,14 @@ void HintController::SetTargetLayer(Gantry::Component* button, int32_t layer) {
     if (hub_ == nullptr) return;
     HubWidgets& widgets = hub_->GetWidgets();
     ComponentPath quests(kTargetQuestsButton);
-    // The quests button shows the hub's challenge alert instead of a flame,
-    // which the hub runs on its own pace.
-    if (quests.Resolve() != button) {
-        if (layer == kHintLayer)
-            widgets.IgniteButtonFlame(button);
-        else
-            widgets.ExtinguishButtonFlame(button);
-    }
+    // The quests button's flame is the hub's challenge alert: it burns while
+    // a challenge is done, whatever the hint does.
+    if (quests.Resolve() == button)
+        hub_->CheckChallengeAlert();
+    else if (layer == kHintLayer)
+        widgets.IgniteButtonFlame(button);
+    else
+        widgets.ExtinguishButtonFlame(button);
     widgets.RefreshButtonFlame(button, layer == kHintLayer);
 }
 

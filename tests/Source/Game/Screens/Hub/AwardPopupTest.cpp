@@ -2,13 +2,16 @@
 // that OK flies exactly what the popup showed, once.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/Animation.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Hub/AwardPopup.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -109,8 +112,8 @@ TEST_F(AwardPopupTest, AnAwardFliesWhatItShowsAndNothingLeftFromTheLastPopup) {
     Frames(300);  // the booster's flights are over
     ASSERT_EQ(Flights(), 0u);
 
-    // An award with nothing attached: no amount shows, nothing flies, and
-    // the popup closes on the first OK.
+    // An award with nothing attached: no amount shows; OK still flies both
+    // pickups with nothing to credit, and the popup stays for half the show.
     ASSERT_TRUE(ShowFromNotice("awardhalloffame", 0, 0));
     EXPECT_EQ(Text("Award.AwardPanel.AnnouncementText"), "WINNER!\n HALL OF FAME!");
     EXPECT_EQ(Frame("Award.AwardPanel.AwardIcon"), "ss_awards_gold.png");
@@ -119,11 +122,15 @@ TEST_F(AwardPopupTest, AnAwardFliesWhatItShowsAndNothingLeftFromTheLastPopup) {
                                "Award.AwardPanel.BonusLabel"})
         EXPECT_FALSE(IsEnabled(hidden)) << hidden;
     EXPECT_EQ(popup->GetKind(), AwardKind::Band);
+    const int32_t fameBefore = hub->GetCounters().Get(kCounterFame).shown;
     Press("Award.AwardPanel.OKButton");
-    EXPECT_EQ(Flights(), 0u);
-    Frames(2);
+    EXPECT_EQ(Flights(), 2u) << "fame and inspirado";
+    Frames(115);
+    EXPECT_TRUE(popup->IsOpen()) << "closed before half the 4 s show";
+    Frames(10);
     EXPECT_FALSE(popup->IsOpen());
-    Frames(30);
+    Frames(300);
+    EXPECT_EQ(hub->GetCounters().Get(kCounterFame).shown, fameBefore) << "an award of nothing credited fame";
 
     // An award with fame: the fame it shows is what flies.
     model->IncrementStat("fame", 7, false, false);
@@ -133,8 +140,30 @@ TEST_F(AwardPopupTest, AnAwardFliesWhatItShowsAndNothingLeftFromTheLastPopup) {
     EXPECT_FALSE(IsEnabled("Award.AwardPanel.InspiradoLabel"));
     EXPECT_EQ(Text("Award.AwardPanel.FameLabel"), "7");
     Press("Award.AwardPanel.OKButton");
-    EXPECT_EQ(Flights(), 1u);
+    EXPECT_EQ(Flights(), 2u);
     EXPECT_EQ(hub->GetCounters().Get(kCounterFame).pending, 0);
+}
+
+// When the popup has slid in, the inspirado pickup waits at its locator
+// with its animated look; fame keeps its still sprite.
+TEST_F(AwardPopupTest, ThePickupsWaitAnimatedOnThePopup) {
+    ASSERT_NE(Popup(), nullptr);
+    ASSERT_NE(AnimationManager::GetInstance().LoadFile("effects/famepickup.xml", ""), 0u);
+    ASSERT_TRUE(ShowFromNotice("boostfanletter", 3, 4));
+    auto spriteAt = [&](const char* slot) {
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(
+            Find(std::string(".PlayerAttributes.Collectibles") + slot));
+        return host != nullptr ? dynamic_cast<SpriteNode*>(host->GetNode()) : nullptr;
+    };
+    for (const char* animation : {"Inspirado", "InspiradoShadow"}) {
+        SpriteNode* sprite = spriteAt(std::string(".InspiradoArea.").append(animation).c_str());
+        ASSERT_NE(sprite, nullptr) << animation;
+        EXPECT_EQ(sprite->GetAnimation(), AnimationManager::GetInstance().FindAnimation(animation).Get())
+            << animation << " is still";
+    }
+    SpriteNode* fame = spriteAt(".FameArea.Fame");
+    ASSERT_NE(fame, nullptr);
+    EXPECT_NE(fame->GetSpriteFrame(), nullptr);
 }
 
 TEST_F(AwardPopupTest, APendingCloseIsDroppedWhenTheHubClosedThePopupFirst) {

@@ -318,6 +318,33 @@ TEST_F(Hints, AnUnlockHintLightsTheStoreBadgeForWhatItUnlocked) {
     }
 }
 
+// Raised for a hint, the quests button keeps the hub's challenge alert: a
+// challenge done lights its flame again, however the flame went out.
+TEST_F(Hints, TheRaisedQuestsButtonShowsTheChallengeAlert) {
+    QuestRecord done("quest_hint_alert", "hint_alert_test", 1, "", 0, 0, 0, 0, "", 0);
+    QuestRecord** slots = server->GetActiveQuests();
+    QuestRecord* saved[3] = {slots[0], slots[1], slots[2]};
+    slots[0] = &done;
+    slots[1] = slots[2] = nullptr;
+    server->SetStat("hint_alert_test", 1);
+    server->SetStat("challenge_alert_played", 0);
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();
+    Gantry::Component* quests = Find(kTargetQuestsButton);
+    ASSERT_NE(quests, nullptr);
+    Post("DrinkDone");
+    ASSERT_TRUE(StepUntilShown());
+    ASSERT_TRUE(Press(kMain));
+    ASSERT_TRUE(controller->IsPointing());
+    // The flame goes out while the panel slides away.
+    hub->GetWidgets().ExtinguishButtonFlame(quests);
+    ASSERT_TRUE(StepUntil([&] { return quests->GetLayer() == HintController::kHintLayer; }));
+    ASSERT_NE(hub->GetWidgets().GetFlameFlag(quests), nullptr);
+    EXPECT_TRUE(*hub->GetWidgets().GetFlameFlag(quests)) << "the done challenge shows no alert";
+    EXPECT_EQ(audio.CountSound(53), 1) << "the challenge alert";
+    for (int i = 0; i < 3; ++i) slots[i] = saved[i];
+}
+
 TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
     auto* record = dynamic_cast<ComponentButtonPush*>(Find(kTargetRecordButton));
     ASSERT_NE(record, nullptr);
@@ -438,11 +465,11 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
     };
     const Case cases[] = {
         {"lessThanFourError", "ass_teaching.png", true, 0},
-        {"soloBoosterIntro", "ass_teaching.png", true, 0},  // its image is a blank name
         {"FirstSoloPrompt", "tutorial_click.png", false, 0},
         {"good_event_1", big, true, 0},
         {"noEnergyRecord", "ass_unimpressed.png", true, 3},
         {"truckIcon", "ass_explaining.png", true, 1},
+        {"soloBoosterIntro", "ass_teaching.png", true, 1},  // its image is a blank name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint);
@@ -465,6 +492,15 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
                 << i;
         const float height = Find(kText)->FindProperty<float>("height")->GetValue();
         EXPECT_EQ(height, c.images > 0 ? 180.0f : 300.0f);
+        const Gantry::Vector3 at = Find(kText)->FindProperty<Gantry::Vector3>("position")->GetValue();
+        EXPECT_EQ(at.y, c.images > 0 ? -70.0f : -17.0f);
+        if (std::string_view(c.hint) == "soloBoosterIntro") {
+            // The blank name keeps the text beside the picture's place and draws nothing there.
+            auto* image = dynamic_cast<Gantry::ComponentTexture*>(
+                Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1"));
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->GetTexture(), nullptr);
+        }
     }
     // The layout's third image sits where its JSON puts it.
     const Gantry::Vector3 third =

@@ -92,7 +92,8 @@ TEST(BinaryXml, BuildsTheSameNodesAsTheText) {
     EXPECT_EQ(image.Print(), text.Print());
     EXPECT_STREQ(image.select_node("/services/provider/service[2]").node().child_value(), "text & more");
     EXPECT_EQ(image.first_child().type(), pugi::node_declaration);
-    EXPECT_STREQ(image.child("services").child_value("padded"), "spaced out");
+    // The writer squeezes white space in text as the text load does.
+    EXPECT_STREQ(image.child("services").child_value("padded"), "spaced out twice");
 }
 
 TEST(BinaryXml, DepthLimitAndSiblings) {

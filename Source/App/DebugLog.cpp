@@ -14,7 +14,7 @@ namespace Tunemoor {
 
 DebugLog* DebugLog::active_ = nullptr;
 
-DebugLog::DebugLog(const std::string& folder, bool verbose) : verbose_(verbose) {
+DebugLog::DebugLog(const std::string& folder, bool verbose) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     path_ = (std::filesystem::path(folder) / kFileName).string();
@@ -72,7 +72,9 @@ void DebugLog::Write(const char* text) {
 void DebugLog::OnDebugText(const char* text) {
     if (active_ == nullptr) return;
     active_->Write(text);
-    if (active_->verbose_) std::fputs(text, stderr);
+    // One switch: --verbose sets the engine's flag, and whoever sets the flag
+    // later sees the chatter on the terminal as well.
+    if (Gantry::IsDebugLogging()) std::fputs(text, stderr);
 }
 
 void DebugLog::OnWarningText(const char* text) {

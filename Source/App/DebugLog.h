@@ -1,7 +1,7 @@
 // Where the running game's texts go. Debug chatter ("Connecto!", reply dumps)
 // is for developers: it goes to a log file in the cache folder, and to stderr
-// as well only with --verbose, which also sets the engine's debug-logging
-// flag for as long as the log lives. Warnings (a file refused, a save that failed)
+// as well while the engine's debug-logging flag is set, which --verbose does
+// for as long as the log lives. Warnings (a file refused, a save that failed)
 // go to stderr and to the file. The sinks the log replaced come back when it
 // goes.
 #pragma once
@@ -48,7 +48,6 @@ private:
     std::FILE* file_ = nullptr;
     uint64_t written_ = 0;
     bool full_ = false;
-    bool verbose_ = false;
     bool previousDebugLogging_ = false;
     DebugLog* previous_ = nullptr;
     // The sound thread writes too (the sound libraries' messages).

@@ -221,7 +221,8 @@ public:
         SetValue(value);
     }
     void SaveOriginalValue() override { saved_ = GetValue(); }
-    void ResetToOriginalValue() override { SetValue(saved_); }
+    // A bound group goes back to its source's original value.
+    void ResetToOriginalValue() override { SetValue(End()->saved_); }
 
 private:
     template <typename>

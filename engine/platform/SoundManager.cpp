@@ -47,7 +47,7 @@ void SoundInstance::Load(const char* name) {
     if (!source) return;
     m_sound = SmartPtr<SoundData>(new SoundData(source.Get(), name));
     m_voice = SmartPtr<AudioVoice>(new AudioVoice(m_sound.Get()));
-    m_voice->SetVolume(m_volume);
+    m_volume = 1.0f;
 }
 
 void SoundInstance::Play() {
@@ -89,8 +89,9 @@ void SoundInstance::SetPitch(float octaves) {
 }
 
 void SoundInstance::SetVolume(float volume) {
+    if (!m_sound || !m_voice) return;
     m_volume = volume;
-    if (m_sound && m_voice) m_voice->SetVolume(volume);
+    m_voice->SetVolume(volume);
 }
 
 bool SoundInstance::IsPlaying() const {

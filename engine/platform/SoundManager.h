@@ -32,6 +32,8 @@ public:
 private:
     SmartPtr<AudioVoice> m_voice;
     SmartPtr<SoundData> m_sound;
+    // The voice's own volume, which a fade-out takes away and a new Play
+    // gives back; every new voice starts at 1.
     float m_volume = 1.0f;
     bool m_removed = false;
     bool m_fadedOut = false;

@@ -21,6 +21,9 @@ public:
     // the step that failed. A failed start is not retried.
     bool MakeCurrent(int width, int height);
     const std::string& GetError() const { return error_; }
+    // True once the context itself exists, whether or not it could be made
+    // current on a surface.
+    bool HasContext() const { return context_ != nullptr; }
     bool IsCurrent() const { return current_; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }

@@ -10,7 +10,8 @@ class HeadlessGLView : public GLView {
 public:
     HeadlessGLView(int width, int height) : width_(width), height_(height) {}
 
-    // False when no context comes up; HeadlessGLContext names the step.
+    // False when no context comes up; HeadlessGLContext names the step, and
+    // the log says whether the context could not be made or made current.
     bool Create();
 
     bool HasContext() const override { return ready_; }
@@ -18,6 +19,10 @@ public:
     int GetFramebufferHeight() const override { return height_; }
     void SetFramebuffer() override;
     bool PresentFramebuffer() override;
+    // The render device set its viewport. As with a window, the pbuffer
+    // keeps the view's size; it is dropped, so the next frame binds it
+    // again and presents nothing.
+    void CreateCustomFramebuffer(int width, int height) override;
 
 private:
     int width_;

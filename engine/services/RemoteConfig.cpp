@@ -1,5 +1,6 @@
 #include "engine/services/RemoteConfig.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <json/value.h>
@@ -263,16 +264,10 @@ void DnsTxtConfigFetcher::OnRootRecord(DnsMessage* reply) {
         Fail();
         return;
     }
-    // The whole middle part must be hexadecimal, as a count below 256.
-    const AsciiString& countText = m_rootParts[1];
-    uint32_t count = 0;
-    bool digits = countText.Length() <= 8;
-    for (uint32_t i = 0; digits && i < countText.Length(); ++i) {
-        int d = HexDigit(countText[i]);
-        if (d < 0) digits = false;
-        count = count << 4 | static_cast<uint32_t>(d < 0 ? 0 : d);
-    }
-    if (!digits || count > static_cast<uint32_t>(kMaxPieces)) {
+    // The count as scanf's "%x" reads it: blanks, a sign and "0x" may lead,
+    // and reading stops at the first character that is not a hex digit.
+    unsigned int count = 0;
+    if (std::sscanf(m_rootParts[1].CStr(), "%x", &count) != 1 || count > static_cast<uint32_t>(kMaxPieces)) {
         Fail();
         return;
     }

@@ -226,9 +226,8 @@ public:
     // The link following a screen, told when the screen is destroyed.
     void SetScreenLink(Component* screen, ScreenLink* link);
     ScreenLink* GetScreenLink(const Component* screen) const;
-    // The highest layer drawn in the last frame; the frame update keeps it.
-    int32_t GetHighestLayerDrawn() const { return highestLayerDrawn_; }
-    void SetHighestLayerDrawn(int32_t layer) { highestLayerDrawn_ = layer; }
+    // The highest layer drawn so far; -1 before the first layer draw.
+    int32_t GetHighestLayerDrawn() const { return frameCounters_.highestLayerDrawn; }
 
     // Notifications; components fire most of them through the manager.
     ComponentEvent screenDisplayed;
@@ -361,7 +360,6 @@ private:
     std::unique_ptr<UICommandQueue> commandQueue_;
     std::unique_ptr<ScreenRegistry> screens_;
     Component* debuggerScreen_ = nullptr;
-    int32_t highestLayerDrawn_ = 0;
     // Types whose prototypes are being built, and nesting depths that stop
     // type files and prototypes that name themselves.
     std::vector<AsciiString> prototypesBuilding_;

@@ -231,7 +231,7 @@ void UIManager::UpdateDebugger() {
     else if (!options.layerName.IsEmpty())
         debuggerScreen_->SetProperty<AsciiString>("layerName", options.layerName);
     else
-        debuggerScreen_->SetLayer(highestLayerDrawn_);
+        debuggerScreen_->SetLayer(frameCounters_.highestLayerDrawn);
 }
 
 void UIManager::SetScreenLink(Component* screen, ScreenLink* link) {

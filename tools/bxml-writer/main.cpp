@@ -50,6 +50,22 @@ private:
         for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
     }
 
+    static std::string Condensed(const char* text) {
+        std::string out;
+        bool space = false;
+        for (const char* p = text; *p; ++p) {
+            const char c = *p;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+                space = true;
+                continue;
+            }
+            if (space && !out.empty()) out += ' ';
+            space = false;
+            out += c;
+        }
+        return out;
+    }
+
     // Kinds the image cannot hold (processing instructions other than the
     // declaration keep their text as an unknown node, as TinyXML does).
     static bool Stored(pugi::xml_node n) {
@@ -107,6 +123,10 @@ private:
                 PutU32(nodes_, Ref(n.value()));
                 break;
             case pugi::node_pcdata:
+                // As the engine reads text: runs of white space are one space.
+                nodes_.push_back(kText);
+                PutU32(nodes_, Ref(Condensed(n.value())));
+                break;
             case pugi::node_cdata:
                 nodes_.push_back(kText);
                 PutU32(nodes_, Ref(n.value()));

@@ -73,6 +73,37 @@ pugi::xml_encoding ToPugi(XmlEncoding e) {
     return e == XmlEncoding::Unknown ? pugi::encoding_auto : pugi::encoding_utf8;
 }
 
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Text read from XML text keeps no run of white space longer than one space
+// and none at either end. CDATA stays as written. A walker, not recursion:
+// nesting is as deep as the file says.
+class TextCondenser : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() != pugi::node_pcdata) return true;
+        const char* value = node.value();
+        out_.clear();
+        bool space = false;
+        for (const char* p = value; *p; ++p) {
+            if (IsXmlSpace(*p)) {
+                space = true;
+                continue;
+            }
+            if (space && !out_.empty()) out_ += ' ';
+            space = false;
+            out_ += *p;
+        }
+        if (out_ != value) node.set_value(out_.c_str());
+        return true;
+    }
+
+private:
+    std::string out_;
+};
+
 class FileWriter : public pugi::xml_writer {
 public:
     explicit FileWriter(File& file) : file_(file) {}
@@ -369,7 +400,11 @@ bool XmlDocument::ParseText(const char* text, size_t length, XmlEncoding encodin
     }
     // parse_eol turns CR LF and lone CR into LF.
     const pugi::xml_parse_result r = load_buffer(text, length, kParseFlags, ToPugi(encoding));
-    if (r) return true;
+    if (r) {
+        TextCondenser condenser;
+        traverse(condenser);
+        return true;
+    }
 
     int row = 1, col = 1;
     const size_t at =

@@ -49,7 +49,8 @@ public:
     // data archive). The name is kept as the document's file name.
     bool LoadFile(const char* fileName, XmlEncoding encoding = XmlEncoding::Unknown);
     bool LoadFile(File& file, XmlEncoding encoding = XmlEncoding::Unknown);
-    // Text (line ends normalised, cut at the first NUL) or a binary image.
+    // Text (line ends normalised, cut at the first NUL; white space inside
+    // text squeezed to single spaces) or a binary image.
     bool LoadBuffer(const void* bytes, size_t length, XmlEncoding encoding = XmlEncoding::Unknown);
     // A NUL-terminated text.
     bool Parse(const char* text, XmlEncoding encoding = XmlEncoding::Unknown);

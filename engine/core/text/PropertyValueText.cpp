@@ -118,8 +118,13 @@ void ParsePropertyValue(const char* text, AsciiString& out) {
 }
 
 void ParsePropertyValue(const char* text, Colour& out) {
-    int r = 255, g = 255, b = 255, a = 255;
-    if (!IsEmpty(text)) std::sscanf(text, "%d,%d,%d,%d", &r, &g, &b, &a);
+    if (IsEmpty(text)) {
+        out = GetDefaultColourPropertyValue();
+        return;
+    }
+    // Components the text leaves out are 0, as for vectors.
+    int r = 0, g = 0, b = 0, a = 0;
+    std::sscanf(text, "%d,%d,%d,%d", &r, &g, &b, &a);
     out = Colour(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
                  static_cast<uint8_t>(a));
 }

@@ -75,6 +75,22 @@ TEST_F(DebugLogTest, VerboseSetsTheDebugLoggingFlagWhileTheLogLives) {
     }
 }
 
+// The flag is the one switch: set later, the chatter reaches the terminal;
+// cleared, a verbose log keeps it in the file only.
+TEST_F(DebugLogTest, TheDebugLoggingFlagDecidesWhatReachesTheTerminal) {
+    Gantry::SetDebugLogging(false);
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        const DebugLog log((root / (verbose ? "verbose" : "quiet")).string(), verbose);
+        Gantry::SetDebugLogging(!verbose);
+        ::testing::internal::CaptureStderr();
+        Gantry::DebugPrint("Connecto!\n");
+        const std::string terminal = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(terminal.find("Connecto!") != std::string::npos, !verbose) << terminal;
+    }
+    EXPECT_FALSE(Gantry::IsDebugLogging());
+}
+
 // Each launch starts the file afresh; the sinks it replaced come back when it goes.
 TEST_F(DebugLogTest, ALaunchStartsTheFileAfreshAndTheOldSinksComeBack) {
     const fs::path folder = root / "cache";

@@ -104,6 +104,17 @@ TEST(BindableProperty, ResetRestoresTheCreationValueAndNotifies) {
     alpha->SetValue(3.0f);
     alpha->ResetToOriginalValue();
     EXPECT_EQ(alpha->GetValue(), 2.0f);
+
+    // A bound property resets its group to the source's original value,
+    // not to the one it saved itself.
+    alpha->SetValue(3.0f);
+    auto* follower = table.GetOrCreate("follower", 7.0f);
+    follower->Bind(alpha);
+    follower->SaveOriginalValue();
+    EXPECT_EQ(follower->GetSavedValue(), 3.0f);
+    follower->ResetToOriginalValue();
+    EXPECT_EQ(alpha->GetValue(), 2.0f);
+    EXPECT_EQ(follower->GetValue(), 2.0f);
 }
 
 TEST(BindableProperty, FloatsCompareExactly) {

@@ -106,6 +106,25 @@ TEST_F(SoundManagerTest, InstancesRestartStopAndFadeOut) {
     EXPECT_EQ(manager.GetEffectsBus()->GetVoiceCount(), 0u);
 }
 
+TEST_F(SoundManagerTest, EveryNewVoiceStartsAtFullVolume) {
+    Init();
+    Gantry::SoundInstance* instance = manager.CreateSoundInstance();
+    auto volume = [&] { return instance->GetVoice()->GetRequestedState().volume; };
+    instance->SetVolume(0.3f);  // no sound yet: nothing to set
+    manager.PlaySound("pop", instance, 0.0f);
+    EXPECT_FLOAT_EQ(volume(), 1.0f);
+    instance->SetVolume(0.3f);
+    EXPECT_FLOAT_EQ(volume(), 0.3f);
+    // A faded-out voice played again comes back at its own volume...
+    instance->Stop(0.02f);
+    instance->Play();
+    EXPECT_FLOAT_EQ(volume(), 0.3f);
+    // ...but the next sound on the instance is a new voice.
+    manager.PlaySound("click", instance, 0.0f);
+    EXPECT_FLOAT_EQ(volume(), 1.0f);
+    manager.DestroySoundInstance(instance);
+}
+
 TEST_F(SoundManagerTest, UnknownSoundsAndTheVoiceLimit) {
     Init();
     Gantry::SoundInstance* instance = manager.CreateSoundInstance();

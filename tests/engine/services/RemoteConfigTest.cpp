@@ -417,10 +417,20 @@ TEST_F(DnsFetcherTest, RootRecordTable) {
         bool fails;
         size_t queries;  // signature and piece queries sent
     } cases[] = {
-        {"sig.b.;0;QUJD", false, 1},    {"sig.b.;ff;QUJD", false, 256},
-        {"sig.b.;FF;QUJD", false, 256}, {"sig.b.;100;QUJD", true, 0},
-        {"a;1;b;c", true, 0},           {"sig.b.;;QUJD", true, 0},
-        {"sig.b.;1g;QUJD", true, 0},    {";;;", true, 0},
+        {"sig.b.;0;QUJD", false, 1},
+        {"sig.b.;ff;QUJD", false, 256},
+        {"sig.b.;FF;QUJD", false, 256},
+        {"sig.b.;100;QUJD", true, 0},
+        {"a;1;b;c", true, 0},
+        {"sig.b.;;QUJD", true, 0},
+        {";;;", true, 0},
+        // The count reads as scanf's "%x": a prefix, a sign and leading
+        // blanks are taken, and reading stops at the first other character.
+        {"sig.b.;1g;QUJD", false, 2},
+        {"sig.b.;0x1f;QUJD", false, 32},
+        {"sig.b.; +a;QUJD", false, 11},
+        {"sig.b.;-1;QUJD", true, 0},
+        {"sig.b.;g1;QUJD", true, 0},
     };
     for (const Case& c : cases) {
         DnsClient::ResetForTests();

@@ -48,6 +48,9 @@ TEST(PropertyText, Table) {
         {Round<int32_t>(nullptr), "0"},
         {Round<Colour>("10,20,30,40"), "10,20,30,40"},
         {Round<Colour>(""), "255,255,255,255"},
+        {Round<Colour>("10,20,30"), "10,20,30,0"},
+        {Round<Colour>("10"), "10,0,0,0"},
+        {Round<Colour>("none"), "0,0,0,0"},
         {Round<Rotation>("0,0,90"), "0,0,90"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);

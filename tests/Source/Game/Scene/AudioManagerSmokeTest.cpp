@@ -53,6 +53,19 @@ TEST_F(AudioManagerSmokeTest, PlaysSoundsAndMusicOnTheNullBackend) {
     audio.UnmuteMusic();
     audio.StopSound(9);
     EXPECT_EQ(audio.GetSlotSoundId(0), -1);
+
+    // A slot that once played quietly plays its next sound at full volume.
+    auto volume = [](SoundVoice* v) {
+        return reinterpret_cast<Gantry::SoundInstance*>(v)->GetVoice()->GetRequestedState().volume;
+    };
+    SoundVoice* quiet = audio.PlaySoundAtVolume(9, AudioManager::kNoLimit, 0.25f);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_FLOAT_EQ(volume(quiet), 0.25f);
+    audio.StopSound(9);
+    SoundVoice* next = audio.PlaySound(9, AudioManager::kNoLimit);
+    ASSERT_EQ(next, quiet);
+    EXPECT_FLOAT_EQ(volume(next), 1.0f);
+    audio.StopSound(9);
 }
 
 }  // namespace

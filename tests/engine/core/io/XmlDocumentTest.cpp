@@ -92,7 +92,8 @@ TEST(BinaryXml, BuildsTheSameNodesAsTheText) {
     EXPECT_EQ(image.Print(), text.Print());
     EXPECT_STREQ(image.select_node("/services/provider/service[2]").node().child_value(), "text & more");
     EXPECT_EQ(image.first_child().type(), pugi::node_declaration);
-    EXPECT_STREQ(image.child("services").child_value("padded"), "spaced out");
+    // The writer squeezes white space in text as the text load does.
+    EXPECT_STREQ(image.child("services").child_value("padded"), "spaced out twice");
 }
 
 TEST(BinaryXml, DepthLimitAndSiblings) {
@@ -233,9 +234,11 @@ TEST(XmlText, LineEndsNulAndErrors) {
     const std::string dos = "<a>\r\n<b x=\"1\">one\r\ntwo</b>\r\n</a>\r\n";
     ASSERT_TRUE(crlf.LoadBuffer(dos.data(), dos.size()));
     EXPECT_EQ(crlf.Print(), lf.Print());
-    const std::string cr = "<a>x\ry</a>";
+    // A lone CR becomes LF; CDATA shows it, as plain text squeezes it away.
+    const std::string cr = "<a>x\ry<b><![CDATA[x\ry]]></b></a>";
     ASSERT_TRUE(crlf.LoadBuffer(cr.data(), cr.size()));
-    EXPECT_STREQ(crlf.child("a").child_value(), "x\ny");
+    EXPECT_STREQ(crlf.child("a").child_value(), "x y");
+    EXPECT_STREQ(crlf.child("a").child("b").child_value(), "x\ny");
 
     const std::string withNul("<a>kept</a>\0<b>dropped</b>", 26);
     ASSERT_TRUE(lf.LoadBuffer(withNul.data(), withNul.size()));
@@ -265,6 +268,25 @@ TEST(XmlText, LineEndsNulAndErrors) {
     }
     EXPECT_STREQ(Gantry::XmlErrorText(13), "Error document empty.");
     EXPECT_STREQ(Gantry::XmlErrorText(2), "Failed to open file");
+}
+
+TEST(XmlText, RunsOfWhiteSpaceInTextAreOneSpace) {
+    Gantry::XmlDocument doc;
+    ASSERT_TRUE(
+        doc.Parse("<a x=\"two  spaces\">  one \n\t two\r\n three  <b>\v deep \f  text </b>"
+                  "<c><![CDATA[  kept   as is ]]></c>tail   end </a>"));
+    const pugi::xml_node a = doc.child("a");
+    EXPECT_STREQ(a.first_child().value(), "one two three");
+    EXPECT_STREQ(a.child("b").child_value(), "deep text");
+    EXPECT_STREQ(a.child("c").child_value(), "  kept   as is ");
+    EXPECT_STREQ(a.last_child().value(), "tail end");
+    EXPECT_STREQ(a.attribute("x").value(), "two  spaces");
+
+    // A binary image holds its strings as they are to appear.
+    Image img;
+    img.U32(1).Element("t", 1).Text("a  b ");
+    ASSERT_TRUE(Load(doc, img.Bytes()));
+    EXPECT_STREQ(doc.child("t").child_value(), "a  b ");
 }
 
 class XmlFileTest : public ::testing::Test {

@@ -215,4 +215,25 @@ TEST_F(Debugger, TheDebuggerScreenGetsAWorkingConsole) {
     options.previousShowDebugger = 0;
 }
 
+// Without a layer of its own the console goes on the highest layer drawn so
+// far, which is none (-1) until a layer has been drawn.
+TEST_F(Debugger, TheConsoleGoesOnTheHighestLayerDrawn) {
+    UIDebugOptions& options = GetUIDebugOptions();
+    options.showDebugger = 1;
+    ui().UpdateDebugger();
+    Component* shown = ui().GetDebuggerScreen();
+    ASSERT_NE(shown, nullptr);
+    // A screen's layer -1 draws on the default layer.
+    EXPECT_EQ(shown->FindProperty<int32_t>("layer")->GetValue(), -1);
+    screen->SetLayer(2);
+    ui().Update(1.0f / 60.0f);
+    ui().Draw(2, 0, 0, 1);
+    ASSERT_EQ(ui().GetHighestLayerDrawn(), 2);
+    ui().UpdateDebugger();
+    EXPECT_EQ(shown->GetLayer(), 2);
+    options.showDebugger = 0;
+    ui().UpdateDebugger();
+    options.previousShowDebugger = 0;
+}
+
 }  // namespace

@@ -6,16 +6,17 @@
 
 #include <filesystem>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/State/SaveBackends.h"
-#include "tests/Source/Game/FakeLoginProvider.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/platform/PlatformHelpers.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentCredits.h"
 #include "engine/ui/components/ComponentSprite.h"
+#include "tests/Source/Game/FakeLoginProvider.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -277,6 +278,24 @@ TEST_F(StartScreenTest, SettingsPressesWhileThePanelSlidesDoNothing) {
     EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelClosed);
     EXPECT_TRUE(Start().IsOpen());
     EXPECT_TRUE(IsEnabled(kCredits));
+}
+
+std::vector<std::string> g_startScreenUrls;
+
+bool RecordStartScreenUrl(const char* url) {
+    g_startScreenUrls.emplace_back(url);
+    return true;
+}
+
+// The title panel's privacy-policy button shows the maker's page.
+TEST_F(StartScreenTest, PrivacyPolicyButtonShowsThePolicyPage) {
+    g_startScreenUrls.clear();
+    const Gantry::ExternalUrlOpener previous = Gantry::SetExternalUrlOpener(&RecordStartScreenUrl);
+    StartHub();
+    const bool pressed = Press(".StartScreen.StartScreenPanel@PrivacyPolicyButton");
+    Gantry::SetExternalUrlOpener(previous);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(g_startScreenUrls, std::vector<std::string>{"https://www.tunemoor.example/privacy"});
 }
 
 TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {

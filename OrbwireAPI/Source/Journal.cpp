@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -385,16 +386,34 @@ enum class KeyKind { kNone, kNumber, kText };
 KeyKind KindOf(const Value& key) { return key.IsString() ? KeyKind::kText : KeyKind::kNumber; }
 
 // One member's identity: 5 and 5.0 are one key, 5 and "5" two.
-std::string KeyId(const Value& key) { return key.IsString() ? "$" + JournalTextOf(key) : "#" + NumberKeyText(key); }
+// Read in place from the journal's key, which outlives the walk's tree.
+struct KeyId {
+    bool text = false;
+    int32_t number = 0;
+    std::string_view bytes;
 
-// KeyId(a) == KeyId(b), without making either text.
+    explicit KeyId(const Value& key) : text(key.IsString()) {
+        if (text) {
+            size_t length = 0;
+            const char* data = key.AsString(&length);
+            bytes = std::string_view(data, length);
+        } else {
+            number = key.AsInt(0);
+        }
+    }
+    bool operator==(const KeyId& other) const {
+        return text == other.text && (text ? bytes == other.bytes : number == other.number);
+    }
+};
+
+struct KeyIdHash {
+    size_t operator()(const KeyId& id) const {
+        return id.text ? std::hash<std::string_view>()(id.bytes) : std::hash<int32_t>()(id.number) * 31 + 7;
+    }
+};
+
 bool SameKey(const Value& a, const Value& b) {
-    if (a.IsString() != b.IsString()) return false;
-    if (!a.IsString()) return a.AsInt(0) == b.AsInt(0);
-    size_t la = 0, lb = 0;
-    const char* ta = a.AsString(&la);
-    const char* tb = b.AsString(&lb);
-    return la == lb && std::memcmp(ta, tb, la) == 0;
+    return KeyId(a) == KeyId(b);
 }
 
 struct Record {
@@ -416,7 +435,7 @@ struct Node {
         std::unique_ptr<Node> node;
     };
     std::vector<ChildLink> children;
-    std::unordered_map<std::string, Node*> childIndex;
+    std::unordered_map<KeyId, Node*, KeyIdHash> childIndex;
     std::vector<Record> records;
 };
 
@@ -562,7 +581,7 @@ private:
     };
 
     Node* Child(Node* node, const Value* key, int32_t keyAt) {
-        const std::string id = KeyId(*key);
+        const KeyId id(*key);
         auto it = node->childIndex.find(id);
         if (it != node->childIndex.end()) return it->second;
         auto child = std::make_unique<Node>();

@@ -1,4 +1,4 @@
-// One full cloud save of the game's 300-song state through the online
+// One full cloud save of the game's state through the online
 // provider's documents: the game's writes into each document's edits, then
 // the compacted journals and the sync request body as it goes on the wire
 // (JSON, zlib, AES). Against the limit: the same keys written once as one
@@ -9,6 +9,8 @@
 // the writer's commit (drained outside the timing) is timed apart, as the
 // wait the frame no longer has. The "bytes" counter is the request body's
 // size. Beside them: the edits alone, and the save after one more action.
+// Every benchmark runs at three sizes of the state (songs / musician
+// records: 10 / 10, 300 / 100, 1,000 / 500), so the growth shows in each run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +46,8 @@ using namespace Tunemoor;
 
 namespace {
 
-constexpr int kSongs = 300;
+// Songs and musician records of the three states.
+constexpr int64_t kSizes[][2] = {{10, 10}, {300, 100}, {1000, 500}};
 
 // The documents of one online user, made on first request as the provider
 // makes them.
@@ -100,11 +103,35 @@ struct World {
         client->SetBackgroundWrites(true);
 
         player.Initialise();
+        Resize(300, 100);
+    }
+
+    // The player's state with this many songs and musician records: the
+    // rich state's, the extra musicians half in the lounge, half fired.
+    void Resize(int songs, int musicians) {
+        if (songs == songs_ && musicians == musicians_) return;
+        songs_ = songs;
+        musicians_ = musicians;
         player.Reset();
-        GameTesting::FillRichState(player, kSongs, fakes.host.active);
+        fakes.host.active.clear();
+        GameTesting::FillRichState(player, songs, fakes.host.active);
+        for (int i = static_cast<int>(player.band.size() + player.vipLounge.size() +
+                                      player.firedMusicians.size());
+             i < musicians; ++i) {
+            const std::string name = "Session Player " + std::to_string(i);
+            auto& list = i % 2 == 0 ? player.vipLounge : player.firedMusicians;
+            list.push_back(GameTesting::RichMusician(name.c_str(), 0, 1000 + 10 * i));
+        }
         // The saves leave the currencies to the bank.
         GameServices::SetBankService(nullptr);
     }
+
+    void Resize(const benchmark::State& state) {
+        Resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    }
+
+    int songs_ = -1;
+    int musicians_ = -1;
     ~World() { std::filesystem::remove_all(folder); }
 
     // A user no document of which exists yet.
@@ -152,6 +179,11 @@ struct FreshDocuments {
     }
 };
 
+void StateSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"songs", "musicians"});
+    for (const auto& size : kSizes) b->Args({size[0], size[1]});
+}
+
 // Each save's own wall time, so that the tail shows beside the mean:
 // "p50_ms", "p90_ms" and "max_ms" over the iterations of the run.
 class SaveTimes {
@@ -192,6 +224,7 @@ size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
 // local copies.
 void BM_CloudSaveFull(benchmark::State& state) {
     World& w = TheWorld();
+    w.Resize(state);
     size_t bytes = 0;
     SaveTimes times;
     for (auto _ : state) {
@@ -214,13 +247,14 @@ void BM_CloudSaveFull(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
     times.Report(state);
 }
-BENCHMARK(BM_CloudSaveFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudSaveFull)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The end-of-frame write of the changed documents alone (the edits, the
 // compaction and the request body made outside the timing): what the frame
 // waits for.
 void BM_CloudSaveWriteOnly(benchmark::State& state) {
     World& w = TheWorld();
+    w.Resize(state);
     SaveTimes times;
     for (auto _ : state) {
         state.PauseTiming();
@@ -240,12 +274,13 @@ void BM_CloudSaveWriteOnly(benchmark::State& state) {
     }
     times.Report(state);
 }
-BENCHMARK(BM_CloudSaveWriteOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudSaveWriteOnly)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The end-of-frame write and the wait until the writer has made every
 // document durable: the part the disk decides, off the frame.
 void BM_CloudSaveWriteAndLand(benchmark::State& state) {
     World& w = TheWorld();
+    w.Resize(state);
     for (auto _ : state) {
         state.PauseTiming();
         FreshDocuments fresh(w);
@@ -261,11 +296,12 @@ void BM_CloudSaveWriteAndLand(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CloudSaveWriteAndLand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudSaveWriteAndLand)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game's edits alone: what the game waits for after an action.
 void BM_CloudSaveEditsOnly(benchmark::State& state) {
     World& w = TheWorld();
+    w.Resize(state);
     for (auto _ : state) {
         state.PauseTiming();
         FreshDocuments fresh(w);
@@ -279,12 +315,13 @@ void BM_CloudSaveEditsOnly(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CloudSaveEditsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudSaveEditsOnly)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The save after one more action on a state already saved: only the changed
 // members are written.
 void BM_CloudSaveAfterOneAction(benchmark::State& state) {
     World& w = TheWorld();
+    w.Resize(state);
     for (auto _ : state) {
         state.PauseTiming();
         FreshDocuments fresh(w);
@@ -300,12 +337,13 @@ void BM_CloudSaveAfterOneAction(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CloudSaveAfterOneAction)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudSaveAfterOneAction)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same keys the save writes, captured once in memory documents, then
 // written as one tree and encoded once per iteration.
 void BM_CloudSaveOneTreeLimit(benchmark::State& state) {
     World& w = TheWorld();
+    w.Resize(state);
     GameTesting::FakeCloudService captured;
     GameServices::SetCloudService(&captured);
     SetLoadedCloudVersion(0);
@@ -333,7 +371,7 @@ void BM_CloudSaveOneTreeLimit(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_CloudSaveOneTreeLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudSaveOneTreeLimit)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -50,11 +50,13 @@ struct Setup {
 
 void BM_ScriptMethodCall(benchmark::State& state) {
     Setup s;
+    // The library keeps each exported type's id.
+    const Orbwire::LuaTypeId itemType = GetTypeId(kItemType), userType = GetTypeId(kUserType);
     int32_t total = 0;
     for (auto _ : state) {
         Orbwire::ScriptMethodCall call;
-        call.Begin(s.vm.Get(), s.item.Get(), GetTypeId(kItemType), "OnAddedToInventory");
-        call.AddObject(s.user.Get(), GetTypeId(kUserType));
+        call.Begin(s.vm.Get(), s.item.Get(), itemType, "OnAddedToInventory");
+        call.AddObject(s.user.Get(), userType);
         call.AddInt(3);
         int32_t n = 0;
         call.CallInt(n);

@@ -26,8 +26,10 @@ endif()
 
 # Which layer carries which third-party library. Headers come in as SYSTEM
 # includes (IMPORTED targets), so -Wall -Wextra only speak of our code.
+# libcrypto does the AES and SHA-2 bulk work (libzip loads it anyway).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 set(TUNEMOOR_THIRDPARTY_engine_core
-    PkgConfig::PUGIXML PkgConfig::JSONCPP PkgConfig::ZLIB PkgConfig::LIBZIP Threads::Threads)
+    PkgConfig::PUGIXML PkgConfig::JSONCPP PkgConfig::ZLIB PkgConfig::LIBZIP OpenSSL::Crypto Threads::Threads)
 # The HTTP client opens libcurl itself on its first request
 # (engine/platform/CurlLibrary.h): the platform layer takes only curl's
 # headers, so that the game does not load curl and the thirty-odd libraries

@@ -90,6 +90,7 @@ public:
 
 private:
     friend class LuaVM;
+    friend class ScriptMethodCall;
     friend struct LuaVMAccess;
     LuaReference(LuaVM* vm, LuaReferenceKind kind, int32_t slot, int32_t height);
     ~LuaReference() override;
@@ -97,6 +98,10 @@ private:
     lua_State* State() const;
     // Pushes the referenced value; false (nothing pushed) when the state is closed.
     bool PushValue();
+    // PushMethod with the name interned for the type.
+    bool PushMethod(LuaTypeId type, const char* key);
+    template <typename KeyPusher>
+    bool PushMethodWith(KeyPusher pushKey);
     // Pushes the value and checks it is a table; on false nothing is left.
     bool PushTable();
     template <typename Pusher>

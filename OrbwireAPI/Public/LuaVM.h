@@ -203,8 +203,13 @@ private:
     ~LuaVM() override;
 
     friend class LuaReference;
+    friend class ScriptMethodCall;
     friend struct LuaVMAccess;
     struct Handle;
+
+    // Pushes the name as a Lua string kept in the registry for the type, so
+    // a method looked up on every call is neither hashed nor made afresh.
+    void PushInternedName(LuaTypeId type, const char* name);
 
     bool ScriptFileExists(const std::string& path);
     bool ReadScriptFile(const std::string& path, std::string& text);
@@ -219,6 +224,19 @@ private:
     std::deque<int32_t> marks_;
     std::vector<std::string> includes_;
     std::map<LuaTypeId, LuaReference*> typeTables_;
+    struct InternedName {
+        LuaTypeId type;
+        std::string text;
+        int32_t slot;
+    };
+    std::vector<InternedName> internedNames_;
+    // Freed blocks up to this size, by size, for the allocator to hand out again.
+    static constexpr size_t kSpareBlockBytes = 128;
+    static constexpr size_t kSpareBlocksPerSize = 16;
+    std::vector<void*> spareBlocks_[kSpareBlockBytes + 1];
+    // The last stack reference made, handed out again once only the host
+    // holds it: a method call makes none of its own.
+    LuaReference* spareStackReference_ = nullptr;
     std::string scriptFolder_;
     RefPtr<IHost> fileHost_;
     LuaLimits limits_{};

@@ -209,6 +209,16 @@ public:
     void MoveContentFrom(Value& other) {
         if (&other != this && !IsAncestorOf(&other) && !other.IsAncestorOf(this)) TakeContent(other);
     }
+    // Rebuilds an array from its own elements and new ones, in the order
+    // given, without copying what it keeps: an entry with an index takes that
+    // element of the array (a second use of one takes a copy), one without
+    // takes over `made` (a value with one count). The elements no entry names
+    // are released. Nothing happens on a value that is not an array.
+    struct ElementSource {
+        int32_t index;
+        Value* made;
+    };
+    void RearrangeElements(const std::vector<ElementSource>& sources);
     // Looks a member up without creating it (nullptr when absent or not an object).
     const Value* FindMember(std::string_view name) const;
     // The JSON text, as ToString writes it.

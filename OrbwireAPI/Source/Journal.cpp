@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -385,20 +386,56 @@ enum class KeyKind { kNone, kNumber, kText };
 KeyKind KindOf(const Value& key) { return key.IsString() ? KeyKind::kText : KeyKind::kNumber; }
 
 // One member's identity: 5 and 5.0 are one key, 5 and "5" two.
-std::string KeyId(const Value& key) { return key.IsString() ? "$" + JournalTextOf(key) : "#" + NumberKeyText(key); }
+// Read in place from the journal's key, which outlives the walk's tree.
+struct KeyId {
+    bool text = false;
+    int32_t number = 0;
+    std::string_view bytes;
+
+    explicit KeyId(const Value& key) : text(key.IsString()) {
+        if (text) {
+            size_t length = 0;
+            const char* data = key.AsString(&length);
+            bytes = std::string_view(data, length);
+        } else {
+            number = key.AsInt(0);
+        }
+    }
+    bool operator==(const KeyId& other) const {
+        return text == other.text && (text ? bytes == other.bytes : number == other.number);
+    }
+};
+
+struct KeyIdHash {
+    size_t operator()(const KeyId& id) const {
+        return id.text ? std::hash<std::string_view>()(id.bytes) : std::hash<int32_t>()(id.number) * 31 + 7;
+    }
+};
+
+bool SameKey(const Value& a, const Value& b) {
+    return KeyId(a) == KeyId(b);
+}
 
 struct Record {
     int32_t prefix = 0;
     int32_t code = 0;
     const Value* args[3] = {nullptr, nullptr, nullptr};
+    // Where the code (with its prefix) and the arguments are in the journal.
+    int32_t at = -1;
+    int32_t argsAt[3] = {-1, -1, -1};
     RefPtr<Value> merged;  // replaces args[1] once records were combined
 };
 
 struct Node {
     Node* parent = nullptr;
     KeyKind childKind = KeyKind::kNone;
-    std::vector<std::pair<const Value*, std::unique_ptr<Node>>> children;
-    std::unordered_map<std::string, Node*> childIndex;
+    struct ChildLink {
+        const Value* key;
+        int32_t keyAt;  // where the key is in the journal
+        std::unique_ptr<Node> node;
+    };
+    std::vector<ChildLink> children;
+    std::unordered_map<KeyId, Node*, KeyIdHash> childIndex;
     std::vector<Record> records;
 };
 
@@ -457,24 +494,30 @@ RefPtr<Value> Combine(int32_t code, const Value& a, const Value& b) {
 
 class Compactor {
 public:
-    explicit Compactor(bool foldArithmetic = true) : foldArithmetic_(foldArithmetic) {}
+    // In place, the result is made of the journal's own elements (see
+    // WriteInPlace); otherwise it is written as a copy into output_.
+    explicit Compactor(bool foldArithmetic = true, bool inPlace = false)
+        : foldArithmetic_(foldArithmetic), inPlace_(inPlace) {}
 
     bool Walk(const Value& journal) {
         if (!journal.IsArray()) return false;
         root_ = std::make_unique<Node>();
         node_ = root_.get();
         const int32_t count = journal.GetMemberCount();
+        if (inPlace_) picks_.reserve(static_cast<size_t>(count));
         int32_t pos = 0;
         while (pos < count) {
             int32_t prefix = 0;
             int32_t code = 0;
+            const int32_t at = pos;
             if (!ReadCode(journal, pos, prefix, code)) return false;
             if (code == static_cast<int32_t>(JournalCode::kPush)) {
+                const int32_t keyAt = pos;
                 const Value* key = ElementAt(journal, pos++);
                 if (!IsKey(key) || static_cast<int32_t>(path_.size()) >= kMaxJournalDepth) return false;
                 if (node_->childKind != KeyKind::kNone && node_->childKind != KindOf(*key)) Flush();
-                node_ = Child(node_, key);
-                path_.push_back(key);
+                node_ = Child(node_, key, keyAt);
+                path_.push_back({key, keyAt});
                 continue;
             }
             if (code == static_cast<int32_t>(JournalCode::kPop) || code == static_cast<int32_t>(JournalCode::kPopMany)) {
@@ -500,7 +543,9 @@ public:
             Record record;
             record.prefix = prefix;
             record.code = code;
+            record.at = at;
             for (int32_t i = 0; i < argc; ++i) {
+                record.argsAt[i] = pos;
                 record.args[i] = ElementAt(journal, pos++);
                 if (record.args[i] == nullptr) return false;
             }
@@ -518,19 +563,32 @@ public:
         if (out.IsNull()) out.Parse("[]");
     }
 
+    // The walked journal rebuilt from its own elements: what stays is not
+    // copied, and only the navigation and folded values are made anew.
+    void WriteInPlace(Value& journal) {
+        FlattenSegment(output_, false);
+        journal.RearrangeElements(picks_);
+        picks_.clear();
+    }
+
     // Whether two additions or two products became one record.
     bool FoldedArithmetic() const { return foldedArithmetic_; }
 
 private:
-    Node* Child(Node* node, const Value* key) {
-        const std::string id = KeyId(*key);
+    struct PathStep {
+        const Value* key;
+        int32_t keyAt;
+    };
+
+    Node* Child(Node* node, const Value* key, int32_t keyAt) {
+        const KeyId id(*key);
         auto it = node->childIndex.find(id);
         if (it != node->childIndex.end()) return it->second;
         auto child = std::make_unique<Node>();
         child->parent = node;
         Node* raw = child.get();
         node->childKind = KindOf(*key);
-        node->children.emplace_back(key, std::move(child));
+        node->children.push_back({key, keyAt, std::move(child)});
         node->childIndex.emplace(id, raw);
         return raw;
     }
@@ -554,7 +612,7 @@ private:
             (foldArithmetic_ || !IsArithmetic(record.code))) {
             Record& latest = records.back();
             if (latest.prefix == 0 && latest.code == record.code &&
-                KeyId(*latest.args[0]) == KeyId(*record.args[0])) {
+                SameKey(*latest.args[0], *record.args[0])) {
                 const Value& earlier = latest.merged ? *latest.merged : *latest.args[1];
                 RefPtr<Value> combined = Combine(record.code, earlier, *record.args[1]);
                 if (combined) {
@@ -573,49 +631,76 @@ private:
         FlattenSegment(output_, true);
         root_ = std::make_unique<Node>();
         node_ = root_.get();
-        for (const Value* key : path_) node_ = Child(node_, key);
+        for (const PathStep& step : path_) node_ = Child(node_, step.key, step.keyAt);
     }
 
     void FlattenSegment(Value& out, bool backToRoot) {
         const int32_t up = Flatten(*root_, out);
         if (!backToRoot) return;
+        WriteUp(up, out);
+    }
+
+    void WriteUp(int32_t up, Value& out) {
         if (up == 1) {
-            out.AppendInt(static_cast<int32_t>(JournalCode::kPop));
+            EmitInt(out, static_cast<int32_t>(JournalCode::kPop));
         } else if (up > 1) {
-            out.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
-            out.AppendInt(up);
+            EmitInt(out, static_cast<int32_t>(JournalCode::kPopMany));
+            EmitInt(out, up);
         }
     }
 
-    void Emit(Value& out, const Value* v) const {
-        if (!move_) {
-            out.AppendValue(v);
+    void EmitInt(Value& out, int32_t v) {
+        if (!inPlace_) {
+            out.AppendInt(v);
             return;
         }
-        out.AppendInt(0);
-        out.GetMemberAt(out.GetMemberCount() - 1)->MoveContentFrom(const_cast<Value&>(*v));
+        Value* made = Value::Create();
+        made->SetAsInt(v);
+        picks_.push_back({-1, made});
     }
 
-    void WriteRecord(const Record& record, Value& out) const {
-        if (record.prefix != 0) out.AppendInt(record.prefix);
-        out.AppendInt(record.code);
+    // An element of the journal, found at `at` there.
+    void Emit(Value& out, const Value* v, int32_t at) {
+        if (inPlace_) {
+            picks_.push_back({at, nullptr});
+        } else if (!move_) {
+            out.AppendValue(v);
+        } else {
+            out.AppendInt(0);
+            out.GetMemberAt(out.GetMemberCount() - 1)->MoveContentFrom(const_cast<Value&>(*v));
+        }
+    }
+
+    void WriteRecord(const Record& record, Value& out) {
+        if (inPlace_) {
+            // The code and its prefix as the journal holds them.
+            picks_.push_back({record.at, nullptr});
+            if (record.prefix != 0) picks_.push_back({record.at + 1, nullptr});
+        } else {
+            if (record.prefix != 0) out.AppendInt(record.prefix);
+            out.AppendInt(record.code);
+        }
         const int32_t argc = ArgumentCount(record.code);
-        for (int32_t i = 0; i < argc; ++i) Emit(out, i == 1 && record.merged ? record.merged.Get() : record.args[i]);
+        for (int32_t i = 0; i < argc; ++i) {
+            if (i == 1 && record.merged) {
+                if (inPlace_)
+                    picks_.push_back({-1, record.merged->Clone()});
+                else
+                    Emit(out, record.merged.Get(), -1);
+            } else {
+                Emit(out, record.args[i], record.argsAt[i]);
+            }
+        }
     }
 
-    int32_t Flatten(const Node& node, Value& out) const {
+    int32_t Flatten(const Node& node, Value& out) {
         for (const Record& record : node.records) WriteRecord(record, out);
         int32_t up = 0;
-        for (const auto& [key, child] : node.children) {
-            if (up == 1) {
-                out.AppendInt(static_cast<int32_t>(JournalCode::kPop));
-            } else if (up > 1) {
-                out.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
-                out.AppendInt(up);
-            }
-            out.AppendInt(static_cast<int32_t>(JournalCode::kPush));
-            Emit(out, key);
-            up = Flatten(*child, out) + 1;
+        for (const Node::ChildLink& child : node.children) {
+            WriteUp(up, out);
+            EmitInt(out, static_cast<int32_t>(JournalCode::kPush));
+            Emit(out, child.key, child.keyAt);
+            up = Flatten(*child.node, out) + 1;
         }
         return up;
     }
@@ -626,9 +711,11 @@ public:
 private:
     std::unique_ptr<Node> root_;
     Node* node_ = nullptr;
-    std::vector<const Value*> path_;
+    std::vector<PathStep> path_;
+    std::vector<Value::ElementSource> picks_;
     bool move_ = false;
     bool foldArithmetic_ = true;
+    bool inPlace_ = false;
     bool foldedArithmetic_ = false;
 };
 
@@ -702,10 +789,9 @@ bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& j
 }
 
 bool CompactJournal(Value& journal) {
-    Compactor compactor;
+    Compactor compactor(true, true);
     if (!compactor.Walk(journal)) return false;
-    compactor.Write(compactor.output_, true);
-    journal.MoveContentFrom(compactor.output_);
+    compactor.WriteInPlace(journal);
     return true;
 }
 
@@ -730,10 +816,9 @@ bool CompactJournal(Value& journal, const Value& data, const Value& meta, uint32
         journal.MoveContentFrom(folding.output_);
         return true;
     }
-    Compactor stepwise(false);
+    Compactor stepwise(false, true);
     if (!stepwise.Walk(journal)) return false;
-    stepwise.Write(stepwise.output_, true);
-    journal.MoveContentFrom(stepwise.output_);
+    stepwise.WriteInPlace(journal);
     return true;
 }
 

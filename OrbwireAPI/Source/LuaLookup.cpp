@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
 namespace Orbwire {
 
 namespace {
@@ -16,12 +18,12 @@ bool KeyIsUsable(LuaVM* vm) { return vm->IsOneOfTypes(2, kKeyTypes, 2); }
 
 #define ORBWIRE_LUA_BAD_KEY(vm) ORBWIRE_LUA_FAIL(vm, "Argument #2 named name got wrong type.")
 
+// Compares the bytes in place: no string is made for the name.
 bool IsKeyNamed(lua_State* L, int key, const char* name) {
     if (lua_type(L, key) != LUA_TSTRING) return false;
-    lua_pushstring(L, name);
-    const bool equal = lua_rawequal(L, key, -1) != 0;
-    lua_pop(L, 1);
-    return equal;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, key, &length);
+    return std::strlen(name) == length && std::memcmp(text, name, length) == 0;
 }
 
 // Pushes the raw field key of t, else of the table t's `link` field names,
@@ -31,13 +33,16 @@ void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAt
     t = lua_absindex(L, t);
     key = lua_absindex(L, key);
     const bool linkKey = stopAtLinkKey && IsKeyNamed(L, key, link);
+    // The link's name is made once, below the walk.
+    lua_pushstring(L, link);
+    const int linkName = lua_gettop(L);
     lua_pushvalue(L, t);
     for (int depth = 1;; ++depth) {
         lua_pushvalue(L, key);
         lua_rawget(L, -2);
         if (!lua_isnil(L, -1) || linkKey) break;
         lua_pop(L, 1);
-        lua_pushstring(L, link);
+        lua_pushvalue(L, linkName);
         lua_rawget(L, -2);
         if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
             lua_pop(L, 1);
@@ -47,6 +52,7 @@ void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAt
         lua_remove(L, -2);
     }
     lua_remove(L, -2);
+    lua_remove(L, linkName);
 }
 
 // Pushes DeepTableSearch(t, key): the raw field, else climbing __super.

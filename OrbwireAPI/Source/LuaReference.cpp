@@ -133,17 +133,29 @@ void LuaReference::PushIndex(int32_t index) {
     lua_remove(L, -2);
 }
 
-bool LuaReference::PushMethod(const char* key) {
+template <typename KeyPusher>
+bool LuaReference::PushMethodWith(KeyPusher pushKey) {
     lua_State* L = State();
-    if (L == nullptr || key == nullptr) return false;
+    if (L == nullptr) return false;
     // The lookup may run script code (__index): a protected call.
     lua_pushcfunction(L, &GetTableWithMetamethods);
     PushValue();
-    lua_pushstring(L, key);
+    pushKey(L);
     if (!GetVM()->Call(2, 1)) return false;
     if (lua_isfunction(L, -1)) return true;
     lua_pop(L, 1);
     return false;
+}
+
+bool LuaReference::PushMethod(const char* key) {
+    if (key == nullptr) return false;
+    return PushMethodWith([key](lua_State* L) { lua_pushstring(L, key); });
+}
+
+bool LuaReference::PushMethod(LuaTypeId type, const char* key) {
+    if (key == nullptr) return false;
+    LuaVM* vm = GetVM();
+    return PushMethodWith([vm, type, key](lua_State*) { vm->PushInternedName(type, key); });
 }
 
 template <typename Out>

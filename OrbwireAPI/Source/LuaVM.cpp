@@ -161,7 +161,13 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* vm = static_cast<LuaVM*>(ud);
     const size_t old = ptr != nullptr ? osize : 0;
     if (nsize == 0) {
-        std::free(ptr);
+        // Small blocks of each size are kept for the next of that size: a
+        // method call's userdata come and go with every call.
+        if (ptr != nullptr && old <= LuaVM::kSpareBlockBytes &&
+            vm->spareBlocks_[old].size() < LuaVM::kSpareBlocksPerSize)
+            vm->spareBlocks_[old].push_back(ptr);
+        else
+            std::free(ptr);
         vm->memoryInUse_ -= old;
         return nullptr;
     }
@@ -173,8 +179,14 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
         vm->MeasureKeptMemory();
         if (vm->memoryInUse_ + vm->keptBytes_ - old + nsize > limit) return nullptr;
     }
-    void* block = std::realloc(ptr, nsize);
-    if (block == nullptr) return nullptr;
+    void* block = nullptr;
+    if (ptr == nullptr && nsize <= LuaVM::kSpareBlockBytes && !vm->spareBlocks_[nsize].empty()) {
+        block = vm->spareBlocks_[nsize].back();
+        vm->spareBlocks_[nsize].pop_back();
+    } else {
+        block = std::realloc(ptr, nsize);
+        if (block == nullptr) return nullptr;
+    }
     vm->memoryInUse_ = vm->memoryInUse_ - old + nsize;
     // Charged now, checked at the next hook: the allocator may not raise.
     if (vm->allocationMayFail_ && nsize > old) vm->instructions_ += (nsize - old) / kAllocatedBytesPerInstruction;
@@ -395,6 +407,8 @@ void LuaVM::Close() {
     if (state_ == nullptr) return;
     for (auto& entry : typeTables_) entry.second->Release();
     typeTables_.clear();
+    for (const InternedName& interned : internedNames_) luaL_unref(state_, LUA_REGISTRYINDEX, interned.slot);
+    internedNames_.clear();
     lua_State* L = state_;
     // Pending __gc may release library objects that free their own
     // references: those must still see an open state.
@@ -405,6 +419,12 @@ void LuaVM::Close() {
 
 LuaVM::~LuaVM() {
     Close();
+    for (auto& blocks : spareBlocks_)
+        for (void* block : blocks) std::free(block);
+    if (spareStackReference_ != nullptr) {
+        spareStackReference_->Release();
+        spareStackReference_ = nullptr;
+    }
     if (handle_ != nullptr) {
         handle_->vm = nullptr;
         handle_->Release();
@@ -495,9 +515,35 @@ bool LuaVM::Get(int32_t index, void*& object) {
 }
 
 bool LuaVM::GetStackReference(int32_t index, LuaReference*& out) {
+    if (spareStackReference_ != nullptr && spareStackReference_->GetRefCount() == 1) {
+        spareStackReference_->slot_ = index;
+        spareStackReference_->height_ = lua_gettop(state_);
+        out = spareStackReference_;
+        out->AddRef();
+        return true;
+    }
     out = new LuaReference(this, LuaReferenceKind::kStack, index, lua_gettop(state_));
     out->AddRef();
+    if (spareStackReference_ == nullptr) {
+        spareStackReference_ = out;
+        spareStackReference_->AddRef();
+    }
     return true;
+}
+
+void LuaVM::PushInternedName(LuaTypeId type, const char* name) {
+    // Few call sites name methods: past this many, names are pushed as they come.
+    constexpr size_t kMaxInternedNames = 64;
+    for (const InternedName& interned : internedNames_) {
+        if (interned.type == type && interned.text == name) {
+            lua_rawgeti(state_, LUA_REGISTRYINDEX, interned.slot);
+            return;
+        }
+    }
+    lua_pushstring(state_, name);
+    if (internedNames_.size() >= kMaxInternedNames) return;
+    lua_pushvalue(state_, -1);
+    internedNames_.push_back({type, name, luaL_ref(state_, LUA_REGISTRYINDEX)});
 }
 
 bool LuaVM::GetReference(int32_t index, LuaReference*& out) {
@@ -926,7 +972,7 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
     vm->PushObject(typeId, item, nullptr);
     LuaReference* self = nullptr;
     vm->GetStackReference(-1, self);
-    const bool isFunction = self->PushMethod(method);
+    const bool isFunction = self->PushMethod(typeId, method);
     self->Release();
     if (!isFunction) {
         vm->Pop(1);
@@ -941,7 +987,8 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
 void ScriptMethodCall::AddUser(IUser* user) {
     if (!found_ || user == nullptr) return;
     user->AddRef();
-    vm_->PushObject(GetTypeId("Orbwire::IUser"), static_cast<RefCounted*>(user), nullptr);
+    static const LuaTypeId kUserType = GetTypeId("Orbwire::IUser");
+    vm_->PushObject(kUserType, static_cast<RefCounted*>(user), nullptr);
     ++args_;
 }
 

@@ -889,6 +889,36 @@ void Value::RemoveMemberAt(int32_t index) {
     }
 }
 
+void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
+    if (type_ != ValueType::kArray) {
+        for (const ElementSource& source : sources)
+            if (source.index < 0 && source.made != nullptr) source.made->Release();
+        return;
+    }
+    Touch();
+    std::vector<bool> kept(elements_.size(), false);
+    ElementList result;
+    result.reserve(sources.size());
+    for (const ElementSource& source : sources) {
+        Value* e = nullptr;
+        if (source.index >= 0 && static_cast<size_t>(source.index) < elements_.size()) {
+            const auto i = static_cast<size_t>(source.index);
+            e = kept[i] ? elements_[i]->Clone() : elements_[i];
+            kept[i] = true;
+        } else {
+            e = source.made != nullptr ? source.made : Create();
+        }
+        e->parent_ = this;
+        result.push_back(e);
+    }
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (kept[i]) continue;
+        elements_[i]->Detach();
+        elements_[i]->Release();
+    }
+    elements_.swap(result);
+}
+
 void Value::RemoveMemberByInt(int32_t key) {
     if (type_ != ValueType::kObject) return;
     char text[16];

@@ -36,6 +36,39 @@ TEST(ValueTest, RefCountingAndListenerBasics) {
     EXPECT_EQ(v->Release(), 0);  // destroyed
 }
 
+// Kept elements stay the same objects, a second use is a copy, new ones are
+// taken over, the rest go; on parsed and on built arrays alike.
+TEST(ValueTest, RearrangedElementsKeepTakeAndDrop) {
+    for (const bool parsed : {true, false}) {
+        Owned a("[]");
+        if (parsed) {
+            ASSERT_TRUE(a.v->Parse("[\"x\",{\"k\":[1,2]},3,4.5]"));
+        } else {
+            a.v->AppendString("x");
+            a.v->AppendInt(0);
+            a.v->GetMemberAt(1)->Parse("{\"k\":[1,2]}");
+            a.v->AppendInt(3);
+            a.v->AppendFloat(4.5f);
+        }
+        Value* object = a.v->GetMemberAt(1);
+        Value* made = Value::Create();
+        made->SetAsString("new");
+        a.v->RearrangeElements({{1, nullptr}, {-1, made}, {0, nullptr}, {1, nullptr}});
+        EXPECT_EQ(a.v->ToJson(), "[{\"k\":[1,2]},\"new\",\"x\",{\"k\":[1,2]}]") << parsed;
+        EXPECT_EQ(a.v->GetMemberAt(0), object);
+        EXPECT_NE(a.v->GetMemberAt(3), object);
+        // The copy is independent of the original.
+        a.v->GetMemberAt(3)->GetMemberByString("k")->AppendInt(9);
+        EXPECT_EQ(a.v->GetMemberAt(0)->ToJson(), "{\"k\":[1,2]}");
+        a.v->RearrangeElements({});
+        EXPECT_EQ(a.v->ToJson(), "[]");
+    }
+    // Not an array: untouched, and what was made is released.
+    Owned o("{\"a\":1}");
+    o.v->RearrangeElements({{-1, Value::Create()}, {0, nullptr}});
+    EXPECT_EQ(o.v->ToJson(), "{\"a\":1}");
+}
+
 TEST(ValueTest, NumberAndNameKeysAddressOneMember) {
     Owned o;
     Value* byName = o->GetMemberByString("5");

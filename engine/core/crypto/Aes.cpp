@@ -1,6 +1,9 @@
 #include "engine/core/crypto/Aes.h"
 
+#include <openssl/evp.h>
+
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "engine/core/Debug.h"
@@ -184,7 +187,10 @@ void AesContext::Init(AesContext& context, int mode, const uint8_t* key, const u
     context.blockLength = kAesBlockSize;
 }
 
-void AesCbcEncrypt(AesContext& context, const uint8_t* input, uint8_t* output, size_t length) {
+namespace {
+
+// The table rounds, for when libcrypto is not at hand.
+void TableCbcEncrypt(AesContext& context, const uint8_t* input, uint8_t* output, size_t length) {
     uint8_t block[kAesBlockSize];
     for (size_t pos = 0; pos < length; pos += kAesBlockSize) {
         size_t n = length - pos < kAesBlockSize ? length - pos : kAesBlockSize;
@@ -194,8 +200,7 @@ void AesCbcEncrypt(AesContext& context, const uint8_t* input, uint8_t* output, s
     }
 }
 
-void AesCbcDecrypt(AesContext& context, const uint8_t* input, uint8_t* output, size_t length) {
-    GANTRY_ASSERT(length % kAesBlockSize == 0);
+void TableCbcDecrypt(AesContext& context, const uint8_t* input, uint8_t* output, size_t length) {
     uint8_t cipherBlock[kAesBlockSize];
     uint8_t plain[kAesBlockSize];
     for (size_t pos = 0; pos + kAesBlockSize <= length; pos += kAesBlockSize) {
@@ -204,6 +209,85 @@ void AesCbcDecrypt(AesContext& context, const uint8_t* input, uint8_t* output, s
         for (size_t i = 0; i < kAesBlockSize; ++i) output[pos + i] = plain[i] ^ context.chain[i];
         std::memcpy(context.chain, cipherBlock, kAesBlockSize);
     }
+}
+
+// libcrypto's AES-128-CBC (AES-NI where the processor has it), fetched once;
+// null when the library cannot give it, and the table rounds above serve.
+const EVP_CIPHER* CbcCipher() {
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    return cipher;
+}
+
+// One cipher context per thread, kept keyed: a call with the key and
+// direction of the last one only sets the vector, which skips libcrypto's key
+// schedule.
+struct LibraryContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    uint8_t key[kAesKeySize] = {};
+    int direction = -1;
+    ~LibraryContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// CBC over whole blocks through libcrypto from the context's chain, which
+// it moves on to the last ciphertext block done. Returns the bytes done: all
+// of them, unless libcrypto refused, when the table rounds finish the rest.
+size_t LibraryCbc(AesContext& context, int direction, const uint8_t* input, uint8_t* output, size_t length) {
+    const EVP_CIPHER* cipher = CbcCipher();
+    thread_local LibraryContext library;
+    if (length == 0) return 0;
+    if (cipher == nullptr || library.ctx == nullptr) return 0;
+    // The first round key is the raw key.
+    uint8_t key[kAesKeySize];
+    for (int i = 0; i < 4; ++i) Store32(key + 4 * i, context.encryptKeys[i]);
+    if (direction != library.direction || std::memcmp(key, library.key, kAesKeySize) != 0) {
+        library.direction = -1;
+        if (EVP_CipherInit_ex(library.ctx, cipher, nullptr, key, context.chain, direction) != 1) return 0;
+        // Without this, decryption holds the last block back for a padding check.
+        if (EVP_CIPHER_CTX_set_padding(library.ctx, 0) != 1) return 0;
+        std::memcpy(library.key, key, kAesKeySize);
+        library.direction = direction;
+    } else if (EVP_CipherInit_ex(library.ctx, nullptr, nullptr, nullptr, context.chain, -1) != 1) {
+        library.direction = -1;
+        return 0;
+    }
+    size_t done = 0;
+    while (done < length) {
+        constexpr size_t kMaxRun = size_t{1} << 30;  // libcrypto counts in int
+        const size_t run = length - done < kMaxRun ? length - done : kMaxRun;
+        // Decrypting in place overwrites the block the next one chains on.
+        uint8_t next[kAesBlockSize];
+        if (direction == 0) std::memcpy(next, input + done + run - kAesBlockSize, kAesBlockSize);
+        int written = 0;
+        if (EVP_CipherUpdate(library.ctx, output + done, &written, input + done, static_cast<int>(run)) !=
+                1 ||
+            static_cast<size_t>(written) != run) {
+            library.direction = -1;
+            return done;
+        }
+        if (direction == 1) std::memcpy(next, output + done + run - kAesBlockSize, kAesBlockSize);
+        std::memcpy(context.chain, next, kAesBlockSize);
+        done += run;
+    }
+    return done;
+}
+
+}  // namespace
+
+void AesCbcEncrypt(AesContext& context, const uint8_t* input, uint8_t* output, size_t length) {
+    const size_t whole = length / kAesBlockSize * kAesBlockSize;
+    uint8_t last[kAesBlockSize] = {};
+    if (whole < length) std::memcpy(last, input + whole, length - whole);
+    const size_t done = LibraryCbc(context, 1, input, output, whole);
+    if (done < whole) TableCbcEncrypt(context, input + done, output + done, whole - done);
+    if (whole < length && LibraryCbc(context, 1, last, output + whole, kAesBlockSize) == 0)
+        TableCbcEncrypt(context, last, output + whole, kAesBlockSize);
+}
+
+void AesCbcDecrypt(AesContext& context, const uint8_t* input, uint8_t* output, size_t length) {
+    GANTRY_ASSERT(length % kAesBlockSize == 0);
+    const size_t whole = length / kAesBlockSize * kAesBlockSize;
+    const size_t done = LibraryCbc(context, 0, input, output, whole);
+    if (done < whole) TableCbcDecrypt(context, input + done, output + done, whole - done);
 }
 
 void AesCipher::SetKey(const void* key, const void* vector) {

@@ -1,5 +1,7 @@
 #include "engine/core/crypto/Sha2.h"
 
+#include <openssl/evp.h>
+
 #include <cstring>
 
 namespace Gantry {
@@ -207,6 +209,12 @@ void Sha512End(uint8_t* digest, Sha512Context& context) {
 }
 
 void Sha512Digest(const void* bytes, size_t length, uint8_t* digest) {
+    // libcrypto's vectorised rounds, fetched once; ours when it cannot serve.
+    static EVP_MD* const library = EVP_MD_fetch(nullptr, "SHA512", nullptr);
+    unsigned int written = 0;
+    if (library != nullptr && EVP_Digest(bytes, length, digest, &written, library, nullptr) == 1 &&
+        written == kSha512DigestSize)
+        return;
     Sha512Context context;
     Sha512Begin(context);
     Sha512Hash(bytes, length, context);

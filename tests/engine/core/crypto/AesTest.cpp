@@ -135,4 +135,47 @@ TEST(Aes, MatchesOpenSslOnRandomBuffers) {
     }
 }
 
+// The routines carry the chain from call to call on one context, whether
+// keys and directions alternate or repeat, in place or not.
+TEST(Aes, RoutinesChainAcrossCallsAndKeys) {
+    std::mt19937 rng(5);
+    auto bytes = [&](size_t n) {
+        std::vector<uint8_t> v(n);
+        for (auto& b : v) b = static_cast<uint8_t>(rng());
+        return v;
+    };
+    const std::vector<uint8_t> keys[2] = {bytes(16), bytes(16)};
+    const std::vector<uint8_t> iv = bytes(16);
+    for (int round = 0; round < 6; ++round) {
+        const std::vector<uint8_t>& key = keys[round % 3 == 1 ? 1 : 0];
+        const std::vector<uint8_t> plain = bytes(16 * (1 + round * 5));
+
+        std::vector<uint8_t> theirs(plain.size() + 16);
+        int n = 0;
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        ASSERT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), iv.data()), 1);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        ASSERT_EQ(EVP_EncryptUpdate(ctx, theirs.data(), &n, plain.data(), static_cast<int>(plain.size())), 1);
+        EVP_CIPHER_CTX_free(ctx);
+        theirs.resize(static_cast<size_t>(n));
+
+        // Encrypt in two calls, the first split at a block boundary.
+        const size_t split = plain.size() / 32 * 16;
+        Gantry::AesContext context;
+        Gantry::AesContext::Init(context, 1, key.data(), iv.data());
+        std::vector<uint8_t> ours(plain.size());
+        Gantry::AesCbcEncrypt(context, plain.data(), ours.data(), split);
+        Gantry::AesCbcEncrypt(context, plain.data() + split, ours.data() + split, plain.size() - split);
+        ASSERT_EQ(ours, theirs) << round;
+        EXPECT_EQ(0, memcmp(context.chain, ours.data() + ours.size() - 16, 16)) << round;
+
+        // Decrypt in place in two calls.
+        Gantry::AesContext::Init(context, 1, key.data(), iv.data());
+        Gantry::AesCbcDecrypt(context, ours.data(), ours.data(), split);
+        Gantry::AesCbcDecrypt(context, ours.data() + split, ours.data() + split, ours.size() - split);
+        ASSERT_EQ(ours, plain) << round;
+        EXPECT_EQ(0, memcmp(context.chain, theirs.data() + theirs.size() - 16, 16)) << round;
+    }
+}
+
 }  // namespace

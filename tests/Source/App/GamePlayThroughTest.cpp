@@ -155,6 +155,33 @@ void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
     EXPECT_EQ(ShownText(".ChallengeScreen@OkButton.Cost.CostValue"), cost);
 }
 
+// The results' line-up: each card's badges stand side by side from its left,
+// so none leaves a gap and stands against the next card's.
+void GamePlayThrough::ExpectEachCardsBadgesSideBySide() {
+    static constexpr float kMostGap = 4.0f;
+    int cards = 0;
+    for (const char* name : {"Singer", "Spare1", "Spare2", "Spare3", "Spare4", "Drummer"}) {
+        Gantry::Component* slot = Find(std::string(".SongComplete@") + name);
+        if (slot == nullptr || !slot->IsActive()) continue;
+        Gantry::Component* pose = slot->FindComponent("Pose");
+        ASSERT_NE(pose, nullptr) << name;
+        std::vector<Gantry::UIRect> shown;
+        for (const char* badge : {"Badge1", "Badge2", "Badge3"}) {
+            Gantry::Component* b = slot->FindComponent(badge);
+            if (b != nullptr && b->IsActive()) shown.push_back(b->GetWorldBounds());
+        }
+        if (shown.empty()) continue;
+        ++cards;
+        std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.x0 < b.x0; });
+        EXPECT_LE(shown.front().x0, pose->GetWorldBounds().x0 + kMostGap)
+            << name << "'s first badge stands off its card's left";
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_LE(shown[i].x0 - shown[i - 1].x1, kMostGap)
+                << name << "'s badges leave a gap: " << BoxText(shown[i - 1]) << " and " << BoxText(shown[i]);
+    }
+    EXPECT_GT(cards, 0);
+}
+
 // Under each candidate of the new band screen a soft shadow, not an empty
 // dark plate: the corners of the darkened patch show the floor.
 void GamePlayThrough::ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots) {
@@ -386,6 +413,7 @@ void GamePlayThrough::FirstSong() {
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("look_results");
     ExpectTextsReadUnder(".SongComplete");
+    ExpectEachCardsBadgesSideBySide();
     {
         // The game has no social provider on Linux: once NEXT has popped in,
         // the results offer no share button that a tap would leave dead.

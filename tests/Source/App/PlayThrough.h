@@ -704,6 +704,7 @@ public:
     void FormBand(const std::string& name);
     void FirstSong();
     void ExpectTheSoloPanelReadsWhole();
+    void ExpectEachCardsBadgesSideBySide();
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     // The second song up to the first song's sales screen.
     void FirstSales();

@@ -244,6 +244,7 @@ const std::vector<std::pair<const char*, Motif>>& MotifWords() {
         {"trophy", Motif::Trophy},
         {"awards", Motif::Trophy},
         {"number_one", Motif::Trophy},
+        {"sale_sticker", Motif::SaleBadge},
         {"fame", Motif::Star},
         {"star", Motif::Star},
         {"rank", Motif::Star},
@@ -553,6 +554,21 @@ void DrawShape(Canvas& c, Motif motif, Rgb colour, const std::string& lowered) {
             }
             c.Polygon(star, motif == Motif::Star ? main : kWhite);
             if (motif == Motif::Polish) c.Glow(0.5f, 0.52f, 0.3f, 0.3f, main);
+            break;
+        }
+        case Motif::SaleBadge: {
+            // A price sticker: a red starburst with a white percent sign.
+            std::vector<Point> burst;
+            constexpr int kPoints = 12;
+            for (int i = 0; i < kPoints * 2; ++i) {
+                const float r = i % 2 == 0 ? 0.49f : 0.38f;
+                const float a = float(M_PI) * (i / float(kPoints));
+                burst.push_back({0.5f + r * std::cos(a), 0.5f + r * std::sin(a)});
+            }
+            c.Polygon(burst, main);
+            c.Line(0.66f, 0.3f, 0.34f, 0.7f, 0.08f, kWhite);
+            c.Ring(0.36f, 0.35f, 0.08f, 0.08f, 0.05f, kWhite);
+            c.Ring(0.64f, 0.65f, 0.08f, 0.08f, 0.05f, kWhite);
             break;
         }
         case Motif::Trophy:

@@ -42,6 +42,7 @@ enum class Motif {
     Drink,
     Bulb,
     Star,
+    SaleBadge,  // a starburst with a percent sign
     Trophy,
     Chest,
     Lyrics,

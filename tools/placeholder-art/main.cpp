@@ -107,10 +107,13 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     Raster page(pageWidth, pageHeight);
     for (const SheetFrame& f : source.frames) {
         Raster image(f.width, f.height);
-        if (f.plain) {
+        const PlaceholderArt::Motif motif = PlaceholderArt::MotifForName(f.name);
+        // A shadow is plain only in carrying no words: it stays a soft oval,
+        // since a filled frame would read as an empty dark plate.
+        if (f.plain && motif != PlaceholderArt::Motif::Shadow) {
             image.FillFramed(f.colour);  // the game writes its own text over it
         } else if (f.caption.empty()) {
-            PlaceholderArt::DrawMotif(image, PlaceholderArt::MotifForName(f.name), f.colour, f.name);
+            PlaceholderArt::DrawMotif(image, motif, f.colour, f.name);
         } else {
             DrawMusicianCard(painter, image, f.heading, f.caption, f.colour);
         }

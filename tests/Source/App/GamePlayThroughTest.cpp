@@ -8,15 +8,16 @@
 
 #include <algorithm>
 
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/Band/AssignMusicians.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
 #include "Source/Game/Screens/Song/SongCharts.h"
-#include "Source/Game/Scene/StudioScene.h"
-#include "Source/Game/Scene/SceneNode.h"
-#include "Source/Game/Scene/SpriteNode.h"
-#include "Source/Game/Scene/GameCamera.h"
 #include "engine/platform/OpenALMixerOut.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/render/SpriteBatch.h"
@@ -41,6 +42,30 @@ enum class Step {
     Restart,  // quit, start again: the band and the song are there
 };
 constexpr Step kLastWalkedStep = Step::Restart;
+
+// The ink of a text's laid-out lines, in UI points.
+Gantry::UIRect RoadInkOf(Gantry::ComponentText& text) {
+    const Gantry::Matrix4 world = text.GetWorldTransform();
+    const Gantry::UIRect lines = text.GetTextBounds();
+    float a[4], b[4];
+    Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
+    Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
+}
+
+bool BoxesApart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
+    return a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1;
+}
+
+bool BoxInside(const Gantry::UIRect& inner, const Gantry::UIRect& outer) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+std::string BoxText(const Gantry::UIRect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.0f,%.0f)-(%.0f,%.0f)", r.x0, r.y0, r.x1, r.y1);
+    return text;
+}
 
 // What stops each step, as far as it was seen; empty for the steps that walk.
 constexpr const char* kBlockedBy[] = {
@@ -101,6 +126,103 @@ void GamePlayThrough::NewBand() {
         2 * kFramesPerSecond, "the welcome hint"));
 }
 
+// The solo panel as the player decides on it: the musician's name inside the
+// panel's frame, each card's energy bar under its own portrait, and OK saying
+// what the solo costs.
+void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
+    auto* name = dynamic_cast<Gantry::ComponentText*>(Find(".ChallengeScreen@MusoIdArea.Name"));
+    Gantry::Component* backdrop = Find(".ChallengeScreen@SoloPanel.Backdrop");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(backdrop, nullptr);
+    const Gantry::UIRect ink = RoadInkOf(*name), inside = backdrop->GetWorldBounds();
+    EXPECT_TRUE(BoxInside(ink, inside))
+        << "the name " << BoxText(ink) << " leaves the panel " << BoxText(inside);
+    Gantry::Component* picker = Find(".ChallengeScreen@MusicianPicker");
+    ASSERT_NE(picker, nullptr);
+    int cards = 0;
+    for (Gantry::Component* item = picker->GetFirstChild(); item != nullptr; item = item->GetNextSibling()) {
+        Gantry::Component* bar = item->FindComponent("EnergyBar");
+        Gantry::Component* portrait = item->FindComponent("MusicianImageArea");
+        if (!item->IsActive() || bar == nullptr || portrait == nullptr) continue;
+        ++cards;
+        const Gantry::UIRect b = bar->GetWorldBounds(), p = portrait->GetWorldBounds();
+        EXPECT_TRUE(b.y0 >= p.y1 && b.x0 >= p.x0 && b.x1 <= p.x1)
+            << "the energy bar " << BoxText(b) << " floats beside the portrait " << BoxText(p);
+    }
+    EXPECT_GT(cards, 0);
+    char cost[16];
+    std::snprintf(cost, sizeof cost, "%d", BalanceSettings::GetInstance()->soloInspiradoCost);
+    EXPECT_EQ(ShownText(".ChallengeScreen@OkButton.Cost.CostValue"), cost);
+}
+
+// The results' line-up: each card's badges stand side by side from its left,
+// so none leaves a gap and stands against the next card's.
+void GamePlayThrough::ExpectEachCardsBadgesSideBySide() {
+    static constexpr float kMostGap = 4.0f;
+    int cards = 0;
+    for (const char* name : {"Singer", "Spare1", "Spare2", "Spare3", "Spare4", "Drummer"}) {
+        Gantry::Component* slot = Find(std::string(".SongComplete@") + name);
+        if (slot == nullptr || !slot->IsActive()) continue;
+        Gantry::Component* pose = slot->FindComponent("Pose");
+        ASSERT_NE(pose, nullptr) << name;
+        std::vector<Gantry::UIRect> shown;
+        for (const char* badge : {"Badge1", "Badge2", "Badge3"}) {
+            Gantry::Component* b = slot->FindComponent(badge);
+            if (b != nullptr && b->IsActive()) shown.push_back(b->GetWorldBounds());
+        }
+        if (shown.empty()) continue;
+        ++cards;
+        std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.x0 < b.x0; });
+        EXPECT_LE(shown.front().x0, pose->GetWorldBounds().x0 + kMostGap)
+            << name << "'s first badge stands off its card's left";
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_LE(shown[i].x0 - shown[i - 1].x1, kMostGap)
+                << name << "'s badges leave a gap: " << BoxText(shown[i - 1]) << " and " << BoxText(shown[i]);
+    }
+    EXPECT_GT(cards, 0);
+}
+
+// Under each candidate of the new band screen a soft shadow, not an empty
+// dark plate: the corners of the darkened patch show the floor.
+void GamePlayThrough::ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots) {
+    // Darker than the floor by more than this (red, green and blue summed) is shadow.
+    static constexpr int kShade = 12;
+    static constexpr int kInset = 2;
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    auto level = [&](int x, int y) {
+        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    int shadows = 0;
+    for (Gantry::Component* slot : slots) {
+        const Gantry::UIRect card = slot->GetWorldBounds();
+        const Gantry::Vector2 from = WindowPointOf({card.x0, card.y1});
+        const Gantry::Vector2 to = WindowPointOf({card.x1, card.y1 + (card.y1 - card.y0) * 0.5f});
+        const int x0 = std::max(0, static_cast<int>(from.x)), y0 = std::max(0, static_cast<int>(from.y) + 2);
+        const int x1 = std::min(shot.width - 1, static_cast<int>(to.x));
+        const int y1 = std::min(shot.height - 1, static_cast<int>(to.y));
+        if (x1 <= x0 || y1 <= y0) continue;
+        const int floor = level(x0, y0);
+        int dx0 = x1, dy0 = y1, dx1 = -1, dy1 = -1;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (level(x, y) < floor - kShade) {
+                    dx0 = std::min(dx0, x), dy0 = std::min(dy0, y), dx1 = std::max(dx1, x),
+                    dy1 = std::max(dy1, y);
+                }
+        if (dx1 - dx0 < 4 * kInset || dy1 - dy0 < 4 * kInset) continue;
+        ++shadows;
+        for (const auto& [x, y] :
+             {std::pair{dx0 + kInset, dy0 + kInset}, std::pair{dx1 - kInset, dy0 + kInset},
+              std::pair{dx0 + kInset, dy1 - kInset}, std::pair{dx1 - kInset, dy1 - kInset}})
+            EXPECT_GE(level(x, y), floor - kShade) << slot->GetPath().CStr() << ": the shadow's corner at "
+                                                   << x << "," << y << " is dark: a plate, not a soft shadow";
+        EXPECT_LT(level((dx0 + dx1) / 2, (dy0 + dy1) / 2), floor - kShade) << slot->GetPath().CStr();
+    }
+    EXPECT_EQ(shadows, static_cast<int>(slots.size())) << "candidates without a shadow under them";
+}
+
 void GamePlayThrough::FormBand(const std::string& name) {
     auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
     ASSERT_TRUE(
@@ -114,6 +236,7 @@ void GamePlayThrough::FormBand(const std::string& name) {
     };
     ASSERT_TRUE(candidatesRest("the candidates' drop"));
     KeepShot("look_new_band");
+    ExpectSoftShadowsUnder(login->GetCandidateSlots());
     for (int i = 0; i < kBandSize; ++i) {
         SCOPED_TRACE("pick " + std::to_string(i));
         ASSERT_TRUE(TapComponent(kLoginSlot + std::to_string(i)));
@@ -290,6 +413,7 @@ void GamePlayThrough::FirstSong() {
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("look_results");
     ExpectTextsReadUnder(".SongComplete");
+    ExpectEachCardsBadgesSideBySide();
     {
         // The game has no social provider on Linux: once NEXT has popped in,
         // the results offer no share button that a tap would leave dead.
@@ -417,6 +541,7 @@ void GamePlayThrough::FirstSales() {
                 if (last != "challenge ok" && IsReady(kRoadChallengeOk)) {
                     KeepShot("look_challenge");
                     ExpectTextsReadUnder(".ChallengeScreen");
+                    ExpectTheSoloPanelReadsWhole();
                 }
                 press(kRoadChallengeOk, "challenge ok");
                 if (model->GetPhase() == kPhaseSolo && IsReady(kRoadSoloButton)) {
@@ -563,6 +688,17 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
     if (opened) {
         Frames(0.5f);
         KeepShot("look_window_solo_menu");
+        // The hand still points at the soloist; the menu names him where the
+        // hand leaves him readable.
+        SpriteNode* hand = studio->GetGiantHand();
+        auto* name = dynamic_cast<Gantry::ComponentText*>(Find(".ContextualMenu@MusicianName"));
+        ASSERT_NE(hand, nullptr);
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(hand->IsVisible());
+        EXPECT_FALSE(std::string(name->GetDisplayText().CStr()).empty());
+        const Gantry::UIRect handBox = UiRectOfStudioNode(studio, hand), nameInk = RoadInkOf(*name);
+        EXPECT_TRUE(BoxesApart(handBox, nameInk))
+            << "the hand " << BoxText(handBox) << " covers the name " << BoxText(nameInk);
     }
     // Left alone, the menu fades after its time and the band waits again.
     ASSERT_TRUE(FramesUntil([&] { return !menu.IsOpen() && !IsShown(".ContextualMenu.ContextualScreen"); },

@@ -495,6 +495,19 @@ protected:
         return {((box[0] + box[2]) * 0.5f - origin.x) / (view[2] - view[0]) * size.x,
                 ((box[1] + box[3]) * 0.5f - origin.y) / (view[3] - view[1]) * size.y};
     }
+    // The box a figure of the studio room covers on screen, in UI points.
+    Gantry::UIRect UiRectOfStudioNode(StudioScene* studio, SpriteNode* node) {
+        const GameCamera* camera = studio->GetCamera();
+        if (node == nullptr || camera == nullptr) return {};
+        float box[4] = {};
+        studio->GetActorBounds(node, box);
+        const Gantry::Vector2 origin = camera->GetViewOrigin();
+        const float* view = camera->GetViewRectangle();
+        const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
+        const float sx = size.x / (view[2] - view[0]), sy = size.y / (view[3] - view[1]);
+        return {(box[0] - origin.x) * sx, (box[1] - origin.y) * sy, (box[2] - origin.x) * sx,
+                (box[3] - origin.y) * sy};
+    }
     // A press and release on a figure of the studio room, where the mouse
     // would give it: the room's camera maps the view onto the screen.
     void TapStudioNode(StudioScene* studio, SceneNode* node) {
@@ -719,6 +732,9 @@ public:
     // From the new band screen's opening: four picks, the name typed, the reveal.
     void FormBand(const std::string& name);
     void FirstSong();
+    void ExpectTheSoloPanelReadsWhole();
+    void ExpectEachCardsBadgesSideBySide();
+    void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     // The second song up to the first song's sales screen.
     void FirstSales();
     // The first solo's menu as a player who reads it meets it: the soloist

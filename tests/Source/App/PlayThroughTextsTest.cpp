@@ -61,6 +61,27 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         EXPECT_TRUE(TextsApart(words, badge))
             << "the sticker (" << badge.x0 << "," << badge.y0 << ")-(" << badge.x1 << "," << badge.y1
             << ") lies over the text (" << words.x0 << "," << words.y0 << ")-(" << words.x1 << "," << words.y1 << ")";
+        // The sticker reads as a sale sticker, not an unlabelled red square:
+        // a starburst whose corners show the panel behind it.
+        {
+            static constexpr int kStickerRed[3] = {0xE0, 0x20, 0x40};
+            static constexpr int kSlack = 60;
+            const GLTest::Image shot = Screenshot();
+            ASSERT_FALSE(shot.rgba.empty());
+            auto offRed = [&](float u, float v) {
+                const Gantry::Vector2 at = WindowPointOf(
+                    {badge.x0 + (badge.x1 - badge.x0) * u, badge.y0 + (badge.y1 - badge.y0) * v});
+                const uint8_t* p =
+                    &shot.rgba[(static_cast<size_t>(at.y) * shot.width + static_cast<size_t>(at.x)) * 4];
+                return std::abs(p[0] - kStickerRed[0]) + std::abs(p[1] - kStickerRed[1]) +
+                       std::abs(p[2] - kStickerRed[2]);
+            };
+            for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, std::pair{0.95f, 0.05f},
+                                       std::pair{0.05f, 0.95f}, std::pair{0.95f, 0.95f}})
+                EXPECT_GT(offRed(u, v), kSlack)
+                    << "the sticker's corner " << u << "," << v << " is red: a square";
+            EXPECT_LE(offRed(0.5f, 0.2f), kSlack) << "no red sticker drawn";
+        }
         KeepShot("texts_sale_offer");
         TapHintsAway();
     }

@@ -234,6 +234,10 @@ int ChallengeScreen::OnOpened() {
         rolling->SetTargetValue(inspirado, false);
     }
     PopupSteps::SetText(ChallengeParts::InspiradoValue, FormatNumberLocalized(inspirado).CStr(), false);
+    // The player sees what OK spends before pressing it.
+    PopupSteps::SetText(ChallengeParts::OkCost,
+                        FormatNumberLocalized(BalanceSettings::GetInstance()->soloInspiradoCost).CStr(),
+                        false);
     RefreshOkButtonLook();
     const bool drinksOffered = ChallengeParts::Stat("tutorial") >= kChallengeScreenTutorialDrinks;
     PopupSteps::SetEnabled(ChallengeParts::DrinkButton, drinksOffered);

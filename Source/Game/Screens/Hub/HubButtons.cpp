@@ -273,8 +273,12 @@ void HubButtons::UpdateFlames() {
     const bool blackedOut = blackout != nullptr && blackout->IsEnabled() && colour != nullptr &&
                             colour->GetValue().a > kBlackoutHidesFlames;
     auto* sales = dynamic_cast<ISongScreen*>(hub_.GetChild(HubChild::SongSalesComplete));
+    // The viral event popup dims the hub with a blackout of its own: a flame
+    // left in place would burn bright over it.
     const bool hidden = blackedOut || (sales != nullptr && sales->GetState() != 0) ||
-                        hub_.GetChild(HubChild::Quests)->IsOpen() || hub_.GetChild(HubChild::Start)->IsOpen();
+                        hub_.GetChild(HubChild::Quests)->IsOpen() ||
+                        hub_.GetChild(HubChild::Start)->IsOpen() ||
+                        hub_.GetChild(HubChild::ViralEvents)->IsOpen();
     for (const auto& entry : kFlameButtons) {
         Gantry::Component* button = entry.path->Resolve();
         bool* lit = button != nullptr ? widgets.GetFlameFlag(button) : nullptr;
@@ -285,7 +289,9 @@ void HubButtons::UpdateFlames() {
         }
         if (effects == nullptr) continue;
         const char* name = widgets.GetFlameEffectName(button);
-        const Gantry::Vector2 at = hidden ? kFlameHidden : button->LocalToWorld(kFlameOffset);
+        // A button hidden with its slot or faded out takes its flame along.
+        const bool buttonHidden = !IsShownWithAncestors(button) || button->GetWorldColour().a == 0;
+        const Gantry::Vector2 at = hidden || buttonHidden ? kFlameHidden : button->LocalToWorld(kFlameOffset);
         effects->MoveEffect(name, Gantry::Vector3{at.x, at.y, 0.0f});
     }
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->PlaceBubbles(hidden);

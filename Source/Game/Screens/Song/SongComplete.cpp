@@ -72,6 +72,8 @@ ComponentPath gSlots[SongComplete::kSlotCount] = {
 };
 
 constexpr uint32_t kRoleVariantBits = kRoleSecond | kRoleThird;
+// A line-up slot's badges stand this far apart (the screen file's spacing).
+constexpr float kBadgeStep = 37.0f;
 
 constexpr int32_t kTutorialFirstSong = 3;
 constexpr uint32_t kPerfectFirstTimeBit = 0x800000;
@@ -286,8 +288,22 @@ void SongComplete::ShowInSlot(Gantry::Component* slot, MusicianHandle* musician,
     if (badgeRole != 0 && badge1 != nullptr)
         SetFrameName(badge1->FindComponent("Icon"),
                      "badge_" + MusicianRoleFlags::NameOf(badgeRole & ~kRoleVariantBits) + ".png");
-    SongCompleteSetEnabled(slot->FindComponent("@Badge2"), writerBadge);
-    SongCompleteSetEnabled(slot->FindComponent("@Badge3"), polisherBadge);
+    Gantry::Component* badge2 = slot->FindComponent("@Badge2");
+    Gantry::Component* badge3 = slot->FindComponent("@Badge3");
+    SongCompleteSetEnabled(badge2, writerBadge);
+    SongCompleteSetEnabled(badge3, polisherBadge);
+    // The badges shown stand side by side from the card's left: in their
+    // fixed places a polisher's badge left a gap and stood against the next
+    // card's badges, reading as that card's.
+    auto* first = badge1 != nullptr ? badge1->FindProperty<Gantry::Vector3>("position") : nullptr;
+    if (first == nullptr) return;
+    float x = first->GetValue().x + (badgeRole != 0 ? kBadgeStep : 0.0f);
+    for (Gantry::Component* badge : {badge2, badge3}) {
+        auto* at = badge != nullptr ? badge->FindProperty<Gantry::Vector3>("position") : nullptr;
+        if (at == nullptr || !badge->IsEnabled()) continue;
+        badge->SetProperty<Gantry::Vector3>("position", {x, at->GetValue().y, at->GetValue().z});
+        x += kBadgeStep;
+    }
 }
 
 // ---- the reveal ----

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <memory>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
 #include "Source/Game/Screens/Hub/ViralEvents.h"
 #include "Source/Game/State/SongRecord.h"
@@ -17,6 +17,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -140,6 +141,30 @@ TEST_F(ViralEventsTest, TheFirstPromotionIsFreeAndLaterOnesNeedDrinks) {
     server->SetStat("energy_drinks", 3);
     model->OnCurrencyChanged.Raise(kCounterMaskDrinks, model, 0);
     EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "VIRAL HIT");
+}
+
+// The popup dims the hub: the quests button's flame leaves with it and
+// comes back to the button when the popup has gone; a button hidden with its
+// slot takes its flame off the screen too.
+TEST_F(ViralEventsTest, TheQuestsFlameLeavesTheScreenWhileThePopupDimsTheHub) {
+    constexpr float kOffScreen = -976.0f;
+    hub->ShowHud();
+    Gantry::Component* quests = HubPaths::QuestsButton.Resolve();
+    ASSERT_NE(quests, nullptr);
+    hub->GetWidgets().IgniteButtonFlame(quests);
+    Seconds(0.5f);
+    ASSERT_EQ(effects.movedTo.count("challenge_flame"), 1u);
+    EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
+    SongRecord* song = SellingSong("bright spark");
+    ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
+    EXPECT_EQ(effects.movedTo["challenge_flame"].y, kOffScreen) << "the flame burns over the dimmed popup";
+    ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".SlamItButton"));
+    Seconds(0.5f);
+    EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
+    HubPaths::QuestsButtonSlot.Resolve()->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(effects.movedTo["challenge_flame"].y, kOffScreen)
+        << "the flame stays where its button was hidden";
 }
 
 TEST_F(ViralEventsTest, DecliningKeepsThePlainHitWithoutGlow) {

@@ -393,6 +393,10 @@ void ChallengeScreen::OnDrinkDone(intptr_t) {
     PopupSteps::SetInput(ChallengeParts::Root, true);
 }
 
+void ChallengeScreen::OnShinesFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {
+    PopupSteps::Play(ChallengeParts::Shines, "continueShine");
+}
+
 void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     const std::string_view finished = name;
     if (finished == "slideOutCancel") {
@@ -575,6 +579,8 @@ void ChallengeScreen::StartSoloGame() {
     if (auto* button = ChallengeParts::CollectButton.ResolveAs<ComponentButtonPush>())
         button->pushEvent.AddListener(
             ComponentButtonPush::PushListener(this, &ChallengeScreen::OnCollectPressed));
+    if (Gantry::Component* shines = ChallengeParts::Shines.Resolve())
+        shines->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnShinesFinished);
     if (Gantry::Component* root = RequireComponent(ChallengeParts::GameRoot))
         root->OnAnimationFinishedEvent.AddListener(this, &ChallengeScreen::OnAnimationFinished);
     if (Gantry::Component* collect = RequireComponent(ChallengeParts::CollectButton))

@@ -133,6 +133,8 @@ private:
     void OnDrinkDone(intptr_t);
     void OnSoloCommitted(intptr_t);
     void OnAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    // The panel's shine keeps running while the solo plays.
+    void OnShinesFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
     void OnCurrencyChanged(uint32_t mask, BandModel* model, intptr_t silent);
     void UnloadPanelScreen();
     void UnloadGameScreen();

@@ -1,6 +1,6 @@
-// Loading a compiled 300-component screen (read, definitions, build, finish
-// loading) next to pugixml parsing the same screen's XML source. Counters
-// give the time per component.
+// Loading a compiled screen (read, definitions, build, finish loading) next
+// to pugixml parsing the same screen's XML source, at 30, 300 and 3,000
+// components so that the growth shows. Counters give the time per component.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kComponents = 300;
+constexpr int kSizes[] = {30, 300, 3000};
 
 // Until the widget library registers the real screen class.
 class BenchScreen : public Gantry::Component {
@@ -54,22 +54,23 @@ public:
 
 // A screen of panels, each with a caption, a picture and two buttons:
 // five components per panel, with per-SKU values, animations and events.
-std::string SampleXml() {
-    std::string xml = "<screen Id='bench' version='1.0.0'><property name='screenPriority' value='1'/>";
+std::string SampleXml(int components) {
+    std::string xml = "<screen Id='bench" + std::to_string(components) +
+                      "' version='1.0.0'><property name='screenPriority' value='1'/>";
     int made = 1;
-    for (int p = 0; made < kComponents; ++p) {
+    for (int p = 0; made < components; ++p) {
         const std::string n = std::to_string(p);
         xml += "<component type='ComponentVisual' Id='panel" + n + "'><property name='position' value='" +
                std::to_string(p * 10) + ",20,0'><v sku='~iPhone' value='" + std::to_string(p * 12) +
                ",24,0'/></property><property name='width' value='300'/><property name='height' value='200'/>";
         ++made;
-        if (made < kComponents) {
+        if (made < components) {
             xml += "<component type='ComponentText' Id='caption'><property name='text' value='Panel " + n +
                    "'/><property name='fontSize' value='24'/><property name='alignment' value='centre'/>"
                    "</component>";
             ++made;
         }
-        if (made < kComponents) {
+        if (made < components) {
             xml +=
                 "<component type='ComponentTexture' Id='picture'><property name='texture' "
                 "value='textures/p" +
@@ -81,7 +82,7 @@ std::string SampleXml() {
                 "</component>";
             ++made;
         }
-        for (int b = 0; b < 2 && made < kComponents; ++b, ++made) {
+        for (int b = 0; b < 2 && made < components; ++b, ++made) {
             xml += "<component type='ComponentButton' Id='button" + std::to_string(b) +
                    "'><property name='text' value='Go'/><property name='position' value='0," +
                    std::to_string(b * 60) +
@@ -93,9 +94,13 @@ std::string SampleXml() {
     return xml + "</screen>";
 }
 
-struct Setup {
+struct Sample {
     std::string xml;
     std::string compiled;
+};
+
+struct Setup {
+    std::map<int, Sample> samples;
     MemorySource* memory = nullptr;
 
     Setup() {
@@ -111,9 +116,12 @@ struct Setup {
         settings.loadDefaultTextures = 0;
         Gantry::UIManager::GetInstance().Init(settings, "~iPhone");
 
-        xml = SampleXml();
-        compiled = UITest::CompileScreenXml(xml);
-        memory->files["xml/ui/screens/bench.uiscreen"] = compiled;
+        for (int size : kSizes) {
+            Sample& sample = samples[size];
+            sample.xml = SampleXml(size);
+            sample.compiled = UITest::CompileScreenXml(sample.xml);
+            memory->files["xml/ui/screens/bench" + std::to_string(size) + ".uiscreen"] = sample.compiled;
+        }
     }
 };
 
@@ -124,16 +132,17 @@ Setup& World() {
 
 void PerComponent(benchmark::State& state) {
     state.counters["per_component"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kComponents,
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_LoadCompiledScreen(benchmark::State& state) {
-    Setup& world = World();
+    const Sample& sample = World().samples.at(static_cast<int>(state.range(0)));
+    const std::string name = "bench" + std::to_string(state.range(0));
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     int built = 0;
     for (auto _ : state) {
-        Gantry::Component* screen = ui.LoadScreen("bench");
+        Gantry::Component* screen = ui.LoadScreen(name.c_str());
         built = 0;
         for (Gantry::Component* c = screen; c;) {
             ++built;
@@ -144,16 +153,16 @@ void BM_LoadCompiledScreen(benchmark::State& state) {
             while (c && c != screen && !c->GetNextSibling()) c = c->GetParent();
             c = (c && c != screen) ? c->GetNextSibling() : nullptr;
         }
-        ui.RemoveScreen("bench");
+        ui.RemoveScreen(name.c_str());
     }
     state.counters["components"] = built;
-    state.counters["file_bytes"] = static_cast<double>(world.compiled.size());
+    state.counters["file_bytes"] = static_cast<double>(sample.compiled.size());
     PerComponent(state);
 }
-BENCHMARK(BM_LoadCompiledScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadCompiledScreen)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadAndDefinitions(benchmark::State& state) {
-    Setup& world = World();
+    const Sample& world = World().samples.at(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
                                     Gantry::kEndianSwapped);
@@ -163,11 +172,11 @@ void BM_ReadAndDefinitions(benchmark::State& state) {
     }
     PerComponent(state);
 }
-BENCHMARK(BM_ReadAndDefinitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndDefinitions)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // The same through the whole record tree, as tools read a file.
 void BM_ReadRecordsThenDefinitions(benchmark::State& state) {
-    Setup& world = World();
+    const Sample& world = World().samples.at(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Gantry::UIScreenFile file;
         Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
@@ -179,11 +188,11 @@ void BM_ReadRecordsThenDefinitions(benchmark::State& state) {
     }
     PerComponent(state);
 }
-BENCHMARK(BM_ReadRecordsThenDefinitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRecordsThenDefinitions)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // Bytes to records alone.
 void BM_ReadRecords(benchmark::State& state) {
-    Setup& world = World();
+    const Sample& world = World().samples.at(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Gantry::UIScreenFile file;
         Gantry::BinaryReader reader(world.compiled.data(), static_cast<uint32_t>(world.compiled.size()),
@@ -193,10 +202,10 @@ void BM_ReadRecords(benchmark::State& state) {
     }
     PerComponent(state);
 }
-BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRecords)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_PugixmlParseOfTheSource(benchmark::State& state) {
-    Setup& world = World();
+    const Sample& world = World().samples.at(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         pugi::xml_document doc;
         doc.load_buffer(world.xml.data(), world.xml.size());
@@ -205,7 +214,7 @@ void BM_PugixmlParseOfTheSource(benchmark::State& state) {
     state.counters["xml_bytes"] = static_cast<double>(world.xml.size());
     PerComponent(state);
 }
-BENCHMARK(BM_PugixmlParseOfTheSource)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PugixmlParseOfTheSource)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -161,6 +161,7 @@ const CommonNames& CommonNamesTable() {
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
+    visual_ = IsA(kComponentVisualTypeId);
     const CommonNames& names = CommonNamesTable();
     enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
     inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
@@ -234,6 +235,10 @@ int32_t Component::GetLayer() {
     return layerProperty_->GetValue();
 }
 
+int32_t Component::DefaultWalkLayer() {
+    return UIManager::GetInstance().GetDefaultLayer();
+}
+
 bool Component::ContainsPoint(int32_t x, int32_t y) {
     UIRect r = GetWorldBounds();
     float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -257,29 +262,6 @@ UIRect Component::GetLayoutMargins() {
 }
 const UIVertexList& Component::GetClipPolygon() {
     return parent_ ? parent_->GetClipPolygon() : kEmptyUIVertexList;
-}
-
-int32_t Component::NextGeneration(int32_t g) {
-    if (g == 0 || g == -1 || g == -2) return 1;
-    // Wraps from the largest value into the negative range on purpose.
-    return static_cast<int32_t>(static_cast<uint32_t>(g) + 1u);
-}
-
-void Component::UpdateLayout(float) {
-    if (!parent_) return;
-    bool layoutChanged = parentLayoutGenerationSeen_ == 1 || parent_->layoutGeneration_ == 1 ||
-                         parentLayoutGenerationSeen_ != parent_->layoutGeneration_;
-    if (layoutChanged) {
-        layoutChanged_ = true;
-        parentLayoutGenerationSeen_ = parent_->layoutGeneration_;
-        layoutGeneration_ = NextGeneration(layoutGeneration_);
-    }
-    if (!layoutChanged && parentTransformGenerationSeen_ != 1 && parent_->transformGeneration_ != 1 &&
-        parentTransformGenerationSeen_ == parent_->transformGeneration_)
-        return;
-    transformChanged_ = true;
-    parentTransformGenerationSeen_ = parent_->transformGeneration_;
-    transformGeneration_ = NextGeneration(transformGeneration_);
 }
 
 Component* Component::Clone() {
@@ -432,6 +414,14 @@ void Component::BindData() {
 }
 
 void Component::OnPropertyChanged(BindablePropertyBase& property) {
+    if (&property == enabledProperty_)
+        enabledValue_ = enabledProperty_->GetValue();
+    else if (&property == layerProperty_)
+        layerValue_ = layerProperty_->GetValue();
+    else if (&property == updateMaskProperty_)
+        updateMaskValue_ = updateMaskProperty_->GetValue();
+    else if (&property == animationUpdateMaskProperty_)
+        animationUpdateMaskValue_ = animationUpdateMaskProperty_->GetValue();
     if (loaded_) {
         if (&property == layerNameProperty_) ApplyLayerName();
         if (dataNameProperty_ && &property == dataNameProperty_) {
@@ -817,14 +807,6 @@ void Component::RefreshAncestorsEnabled(Component* child) {
     bool wasActive = child->IsActive();
     child->ancestorsEnabled_ = ancestorsEnabled_ && IsEnabled();
     if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->enabledProperty_);
-}
-
-void Component::UpdateEffectiveMasks() {
-    int32_t mask = updateMaskProperty_->GetValue();
-    effectiveUpdateMask_ = (mask == -1 && parent_) ? parent_->effectiveUpdateMask_ : mask;
-    int32_t animationMask = animationUpdateMaskProperty_->GetValue();
-    effectiveAnimationUpdateMask_ =
-        (animationMask == -1 && parent_) ? parent_->effectiveAnimationUpdateMask_ : animationMask;
 }
 
 void Component::ApplyLayerName() {

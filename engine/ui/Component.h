@@ -236,6 +236,27 @@ public:
     bool IsEnabled() const { return enabledProperty_->GetValue(); }
     void SetEnabled(bool value) { enabledProperty_->SetValue(value); }
     bool IsActive() const { return ancestorsEnabled_ && IsEnabled(); }
+    // The same from the values kept for the per-frame walks.
+    bool IsActiveInWalk() const { return ancestorsEnabled_ && enabledValue_; }
+    // The layer the update walk files the component under before inheriting
+    // (-1 inherits): "layer", or the UI's default layer for a class that asks
+    // for it. Matches GetLayer for every class in the engine.
+    int32_t GetWalkLayer() const {
+        return layerValue_ == -1 && layerFromDefault_ ? DefaultWalkLayer() : layerValue_;
+    }
+    // Whether the update walk has events to run before the component's update.
+    bool HasPendingUpdateEvents() const {
+        return !loaded_ || firstUpdatePending_ || enabledFirstUpdatePending_;
+    }
+    bool HasAnimations() const { return !animations_.empty(); }
+    bool IsVisual() const { return visual_; }
+    // Asks for the lines the per-frame walks read: the virtual table
+    // pointer, the tree links and the walk's own state.
+    void PrefetchForWalk() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&layoutGeneration_);
+    }
     BindableProperty<bool>* GetEnabledProperty() const { return enabledProperty_; }
 
     // Animations, kept in the order they were added; names match ignoring case.
@@ -266,7 +287,13 @@ public:
     UICommandList* FindEvent(const char* name) const;
     UICommandList* FindEvent(const AsciiString& name) const;
     void RefreshAncestorsEnabled(Component* child);
-    void UpdateEffectiveMasks();
+    void UpdateEffectiveMasks() {
+        effectiveUpdateMask_ =
+            (updateMaskValue_ == -1 && parent_) ? parent_->effectiveUpdateMask_ : updateMaskValue_;
+        effectiveAnimationUpdateMask_ = (animationUpdateMaskValue_ == -1 && parent_)
+                                            ? parent_->effectiveAnimationUpdateMask_
+                                            : animationUpdateMaskValue_;
+    }
     void ApplyLayerName();
 
     // Input: points are world positions; the handlers answer whether they
@@ -302,7 +329,11 @@ public:
 
     AsciiString Describe();
 
-    static int32_t NextGeneration(int32_t generation);
+    static int32_t NextGeneration(int32_t g) {
+        if (g == 0 || g == -1 || g == -2) return 1;
+        // Wraps from the largest value into the negative range on purpose.
+        return static_cast<int32_t>(static_cast<uint32_t>(g) + 1u);
+    }
 
     // Eighteen events, in member order; two are not reachable by name.
     UIEvent<Component*, BindablePropertyBase*, bool&> OnPropertyChangedEvent;
@@ -355,20 +386,47 @@ protected:
     }
 
     float EffectiveAnimationSpeed() const;
+    static int32_t DefaultWalkLayer();
     struct AnimationCallScope;
 
     friend class UIManager;
 
+    // The tree links and what the per-frame walks read, together, so that a
+    // walk over a clean tree touches few cache lines per component.
     Component* parent_ = nullptr;
     Component* prevSibling_ = nullptr;
     Component* nextSibling_ = nullptr;
     Component* firstChild_ = nullptr;
     Component* lastChild_ = nullptr;
+    bool pendingDeletion_ = false;
+    bool ancestorsEnabled_ = true;
+    bool drawn_ = true;
+    bool effectiveDrawn_ = false;
+    bool loaded_ = false;
+    bool firstUpdatePending_ = true;
+    bool enabledFirstUpdatePending_ = true;
+    bool layoutChanged_ = true;
+    bool transformChanged_ = true;
+    // Fixed by the type.
+    bool visual_ = false;
+    // A layer of -1 means the UI's default layer rather than the parent's.
+    bool layerFromDefault_ = false;
+    // The values of "enabled", "layer", "updateMask" and "animationUpdateMask",
+    // kept by OnPropertyChanged for the walks.
+    bool enabledValue_ = true;
+    int32_t layerValue_ = -1;
+    int32_t updateMaskValue_ = -1;
+    int32_t animationUpdateMaskValue_ = -1;
+    int32_t effectiveUpdateMask_ = -1;
+    int32_t effectiveAnimationUpdateMask_ = -1;
+    int32_t effectiveLayer_ = -1;
+    int32_t layoutGeneration_ = 1;
+    int32_t parentLayoutGenerationSeen_ = 1;
+    int32_t transformGeneration_ = 1;
+    int32_t parentTransformGenerationSeen_ = 1;
+    std::vector<std::unique_ptr<UIAnimation>> animations_;
     AsciiString id_;
     const ComponentTypeInfo* typeInfo_;
-    bool drawn_ = true;
-    bool ancestorsEnabled_ = true;
-    bool loaded_ = false;
     ComponentTypeDefinition* definition_ = nullptr;
     ComponentDefinition* definitionRecord_ = nullptr;
     BindablePropertyTable<bool> boolProperties_{this};
@@ -391,7 +449,6 @@ protected:
     // Only the events a class adds: the common ones are found through a
     // table shared by every component.
     ComponentEventTable events_;
-    std::vector<std::unique_ptr<UIAnimation>> animations_;
     // Animations replaced while one of this component's animations runs code
     // that may reach back here; freed once that call returns.
     std::vector<std::unique_ptr<UIAnimation>> retiredAnimations_;
@@ -399,12 +456,6 @@ protected:
     bool touchPressed_ = false;
     float animationSpeed_ = 1.0f;
     uint32_t idHash_ = 0;
-    bool layoutChanged_ = true;
-    int32_t layoutGeneration_ = 1;
-    int32_t parentLayoutGenerationSeen_ = 1;
-    bool transformChanged_ = true;
-    int32_t transformGeneration_ = 1;
-    int32_t parentTransformGenerationSeen_ = 1;
     bool hasFocus_ = false;
     bool tracksMovesUnfocused_ = false;
     bool takesObscuredTouches_ = false;
@@ -413,16 +464,9 @@ protected:
     bool renamable_ = true;
     // Built from a screen's or a type's own definition (not a run-time template).
     bool instance_ = false;
-    int32_t effectiveUpdateMask_ = -1;
-    int32_t effectiveAnimationUpdateMask_ = -1;
-    int32_t effectiveLayer_ = -1;
-    bool pendingDeletion_ = false;
-    bool effectiveDrawn_ = false;
     AsciiString path_;
     AsciiString parentPathSeen_;
     AsciiString finishedAnimationName_;
-    bool firstUpdatePending_ = true;
-    bool enabledFirstUpdatePending_ = true;
 
 public:
     // Read by the UI manager and by tests of the tree's bookkeeping.
@@ -445,6 +489,24 @@ public:
     const AsciiString& GetFinishedAnimationName() const { return finishedAnimationName_; }
     void SetFinishedAnimationName(const AsciiString& name) { finishedAnimationName_ = name; }
 };
+
+// Inline: every component runs it every frame, mostly finding nothing new.
+inline void Component::UpdateLayout(float) {
+    if (!parent_) return;
+    bool layoutChanged = parentLayoutGenerationSeen_ == 1 || parent_->layoutGeneration_ == 1 ||
+                         parentLayoutGenerationSeen_ != parent_->layoutGeneration_;
+    if (layoutChanged) {
+        layoutChanged_ = true;
+        parentLayoutGenerationSeen_ = parent_->layoutGeneration_;
+        layoutGeneration_ = NextGeneration(layoutGeneration_);
+    }
+    if (!layoutChanged && parentTransformGenerationSeen_ != 1 && parent_->transformGeneration_ != 1 &&
+        parentTransformGenerationSeen_ == parent_->transformGeneration_)
+        return;
+    transformChanged_ = true;
+    parentTransformGenerationSeen_ = parent_->transformGeneration_;
+    transformGeneration_ = NextGeneration(transformGeneration_);
+}
 
 template <typename T>
 BindablePropertyTable<T>& Component::GetTable() {

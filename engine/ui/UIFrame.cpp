@@ -50,6 +50,7 @@ void UIManager::Update(float dt) {
     for (auto& [layer, list] : drawLists_) list.clear();
     layersPresent_.clear();
     walkLayer_ = {};
+    walkLayers_.clear();
 
     busy_ = true;
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
@@ -69,23 +70,24 @@ void UIManager::Update(float dt) {
 }
 
 void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) {
-    if (c->pendingDeletion_ || !c->ancestorsEnabled_ || !c->IsEnabled()) return;
-    int32_t layer = c->GetLayer();
+    // The walk reads the values the component keeps of its own properties:
+    // a clean tree costs few cache lines per component.
+    if (c->pendingDeletion_ || !c->IsActiveInWalk()) return;
+    int32_t layer = c->GetWalkLayer();
     if (layer < 0) layer = inheritedLayer;
     c->effectiveLayer_ = layer;
-    bool visual = c->IsA(kComponentVisualTypeId);
+    const bool visual = c->visual_;
     // Neighbours in the tree mostly share a layer: its entries are looked up
     // once per run of them, not once per component.
     if (visual && (walkLayer_.list == nullptr || walkLayer_.layer != layer)) {
-        layersPresent_[layer] = 1;
         walkLayer_.layer = layer;
-        walkLayer_.list = &drawLists_[layer];
+        walkLayer_.list = MarkWalkLayer(layer);
     }
     c->UpdateEffectiveMasks();
     if (updateMask_ & static_cast<uint32_t>(c->effectiveUpdateMask_)) {
         ++frameCounters_.componentsUpdated;
-        c->RunPendingUpdateEvents();
-        if (updateMask_ & static_cast<uint32_t>(c->effectiveAnimationUpdateMask_))
+        if (c->HasPendingUpdateEvents()) c->RunPendingUpdateEvents();
+        if (c->HasAnimations() && (updateMask_ & static_cast<uint32_t>(c->effectiveAnimationUpdateMask_)))
             c->UpdateAnimations(dt, 0);
         c->UpdateLayout(dt);
     }
@@ -98,16 +100,29 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
         walkLayer_.list->push_back(c);
     }
     for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
+        // The next sibling's lines load while this child's subtree is walked.
+        if (Component* next = child->nextSibling_) next->PrefetchForWalk();
         child->effectiveDrawn_ = c->effectiveDrawn_ && child->drawn_;
         UpdateComponent(dt, child, c->effectiveLayer_);
     }
 }
 
+std::vector<Component*>* UIManager::MarkWalkLayer(int32_t layer) {
+    for (const auto& [seen, list] : walkLayers_)
+        if (seen == layer) return list;
+    layersPresent_[layer] = 1;
+    std::vector<Component*>* list = &drawLists_[layer];
+    walkLayers_.emplace_back(layer, list);
+    return list;
+}
+
 void UIManager::PostUpdateComponent(Component* c) {
-    if (!c->IsActive()) return;
+    if (!c->IsActiveInWalk()) return;
     c->PostUpdate();
-    for (Component* child = c->firstChild_; child; child = child->nextSibling_)
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
+        if (Component* next = child->nextSibling_) next->PrefetchForWalk();
         PostUpdateComponent(child);
+    }
 }
 
 void UIManager::ReparentPending(Component* c) {
@@ -116,7 +131,7 @@ void UIManager::ReparentPending(Component* c) {
 }
 
 void UIManager::DrawComponent(Component* c) {
-    if (c->IsActive()) c->Draw();
+    if (c->IsActiveInWalk()) c->Draw();
 }
 
 const std::vector<Component*>* UIManager::GetDrawList(int32_t layer) const {
@@ -165,7 +180,10 @@ void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch,
     busy_ = true;
     if (list) {
         // A draw may append to the list through a component made visible; index it.
-        for (size_t i = 0; i < list->size(); ++i) DrawComponent((*list)[i]);
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (i + 2 < list->size()) (*list)[i + 2]->PrefetchForWalk();
+            DrawComponent((*list)[i]);
+        }
     } else {
         OnDrawOverlay();
     }

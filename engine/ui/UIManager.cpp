@@ -41,11 +41,6 @@ bool UIManager::IsDestroyingComponents() {
     return g_destroying;
 }
 
-UIManager& UIManager::GetInstance() {
-    static UIManager manager;
-    return manager;
-}
-
 UIManager::UIManager()
     : skus_(std::make_unique<SkuRegistry>(settings_)),
       stringTables_(std::make_unique<UIStringTables>(settings_)),
@@ -570,8 +565,9 @@ StringTable* UIManager::GetDefaultStringTable() const {
     return stringTables_->GetDefault();
 }
 
-SmartPtr<Texture> UIManager::GetDefaultTexture(int32_t kind) const {
-    if (kind < 0 || kind > 2) return SmartPtr<Texture>();
+const SmartPtr<Texture>& UIManager::GetDefaultTexture(int32_t kind) const {
+    static const SmartPtr<Texture> none;
+    if (kind < 0 || kind > 2) return none;
     return defaultTextures_[kind];
 }
 

@@ -61,7 +61,11 @@ struct ScreenEntry {
 
 class UIManager : public InputUIHook {
 public:
-    static UIManager& GetInstance();
+    // Inline: components ask for it on every frame's update and draw.
+    static UIManager& GetInstance() {
+        static UIManager manager;
+        return manager;
+    }
 
     ~UIManager() override;
 
@@ -192,7 +196,7 @@ public:
     StringTable* GetDefaultStringTable() const;
 
     // Default textures.
-    SmartPtr<Texture> GetDefaultTexture(int32_t kind) const;
+    const SmartPtr<Texture>& GetDefaultTexture(int32_t kind) const;
     SmartPtr<Texture> MakeSolidTexture(uint32_t width, uint32_t height, const Colour& colour);
 
     std::vector<Component*>& GetRadioGroup(int32_t group) { return radioGroups_[group]; }
@@ -379,6 +383,10 @@ private:
         int32_t layer = 0;
         std::vector<Component*>* list = nullptr;
     } walkLayer_;
+    // The layers the walk has marked present this frame, with their lists:
+    // a walk that goes back and forth between a few layers looks each up once.
+    std::vector<std::pair<int32_t, std::vector<Component*>*>> walkLayers_;
+    std::vector<Component*>* MarkWalkLayer(int32_t layer);
     FrameCounters frameCounters_;
     Vector2 pointerPosition_;
     Vector2 previousPointerPosition_;

@@ -25,6 +25,7 @@ const ComponentTypeInfo& ComponentScreen::StaticTypeInfo() {
 }
 
 ComponentScreen::ComponentScreen() : Component(StaticTypeInfo()) {
+    layerFromDefault_ = true;
     m_screenQuad.assign(4, kDefaultUIVertex);
     m_pScreenPriority = intProperties_.GetOrCreate("screenPriority", 0);
     m_pPosition = vector3Properties_.GetOrCreate("position", Vector3{});

@@ -85,6 +85,11 @@ void ComponentQuad::BuildQuad(UIVertexList& list) {
 
 void ComponentQuad::UpdateLayout(float dt) {
     ComponentVisual::UpdateLayout(dt);
+    // Made again only when the clip polygon or the colour changed.
+    if (m_drawListClipVersion == m_clipPolygonVersion && m_drawListColour == m_worldColour.GetPacked())
+        return;
+    m_drawListClipVersion = m_clipPolygonVersion;
+    m_drawListColour = m_worldColour.GetPacked();
     if (m_clipPolygon.size() < 3) {
         m_drawList.clear();
         return;
@@ -94,10 +99,9 @@ void ComponentQuad::UpdateLayout(float dt) {
 }
 
 void ComponentQuad::Draw() {
-    SmartPtr<Texture> blank = UIManager::GetInstance().GetDefaultTexture(kBlankTexture);
+    Texture* blank = UIManager::GetInstance().GetDefaultTexture(kBlankTexture).Get();
     if (!blank || m_drawList.empty()) return;
-    GetWidgetDrawTarget().Submit(blank.Get(), m_drawList.data(), static_cast<int>(m_drawList.size()), 5, 0,
-                                 -1, -1);
+    GetWidgetDrawTarget().Submit(blank, m_drawList.data(), static_cast<int>(m_drawList.size()), 5, 0, -1, -1);
 }
 
 const ComponentTypeInfo& ComponentModel::StaticTypeInfo() {

@@ -51,6 +51,9 @@ public:
 
 private:
     UIVertexList m_drawList;
+    // What m_drawList was made from: the clip polygon's version and the colour.
+    uint32_t m_drawListClipVersion = 0;
+    uint32_t m_drawListColour = 0;
 };
 
 // Draws a model loaded by name; without a model it draws nothing and leaves

@@ -95,7 +95,7 @@ Vector3 ComponentVisual::GetEffectiveOrigin() const {
 
 Vector2 ComponentVisual::GetParentSize() const {
     for (Component* p = parent_; p; p = p->GetParent()) {
-        if (p->IsA(kComponentVisualTypeId)) {
+        if (p->IsVisual()) {
             auto* visual = static_cast<ComponentVisual*>(p);
             return {visual->GetWidth(), visual->GetHeight()};
         }
@@ -225,7 +225,7 @@ void ComponentVisual::UpdateWorldTransform() {
     Matrix4 local = GetLocalTransform();
     m_worldMatrix = ComputeWorldMatrixWithStretch(parentWorld, local);
     if (m_pAllowStretchX->GetValue() && m_pAllowStretchY->GetValue() && local.kind == kMatrixIdentity &&
-        parent_ && parent_->IsA(kComponentVisualTypeId)) {
+        parent_ && parent_->IsVisual()) {
         auto* parent = static_cast<ComponentVisual*>(parent_);
         m_worldPosition = parent->m_worldPosition;
         m_worldRotation = parent->m_worldRotation;
@@ -267,7 +267,13 @@ void ComponentVisual::UpdateOnScreenFlag() {
 }
 
 void ComponentVisual::UpdateWorldColour() {
-    Colour p = parent_ ? parent_->GetWorldColour() : Colour(255, 255, 255, 255);
+    Colour p = !parent_              ? Colour(255, 255, 255, 255)
+               : parent_->IsVisual() ? static_cast<ComponentVisual*>(parent_)->m_worldColour
+                                     : parent_->GetWorldColour();
+    // Only the own colour and the parent's world colour go into it.
+    if (!m_bWorldColourDirty && p.GetPacked() == m_parentColourSeen) return;
+    m_bWorldColourDirty = false;
+    m_parentColourSeen = p.GetPacked();
     const Colour& c = m_pColour->GetValue();
     auto mix = [](uint8_t own, uint8_t parent) {
         return static_cast<uint8_t>(static_cast<float>(own) / 255.0f * static_cast<float>(parent));
@@ -369,7 +375,7 @@ void DockChildrenInside(Component* container, const UIRect& inner) {
     // Corners first, then edges, then what is left to the fill children.
     for (int pass = 0; pass < 3; ++pass) {
         for (Component* c = container->GetFirstChild(); c; c = c->GetNextSibling()) {
-            if (!c->IsA(kComponentVisualTypeId)) continue;
+            if (!c->IsVisual()) continue;
             auto* child = static_cast<ComponentVisual*>(c);
             int32_t dock = child->GetDock();
             bool corner = dock >= kDockTopLeft && dock <= kDockBottomRight;
@@ -426,6 +432,7 @@ void ComponentVisual::OnPropertyChanged(BindablePropertyBase& property) {
         transformChanged_ = true;
         if (transform) m_bLocalTransformValid = false;
     }
+    if (p == m_pColour) m_bWorldColourDirty = true;
     if (p == m_pClipsChildren) transformChanged_ = true;
     if (p == m_pDock && m_pDock) SetDock(GetDockType(m_pDock->GetValue().CStr()));
     if (!loaded_) return;
@@ -443,7 +450,7 @@ void ComponentVisual::OnPropertyChanged(BindablePropertyBase& property) {
 
 Component* ComponentVisual::Clone() {
     Component* clone = Component::Clone();
-    if (clone && clone->IsA(kComponentVisualTypeId)) {
+    if (clone && clone->IsVisual()) {
         auto* visual = static_cast<ComponentVisual*>(clone);
         visual->m_worldMatrix = m_worldMatrix;
         visual->m_worldColour = m_worldColour;

@@ -26,7 +26,8 @@ public:
     Matrix4 GetLocalTransform() override;
     Matrix4 GetWorldTransform() override;
     Matrix4 ComputeWorldMatrix() override;
-    Colour GetWorldColour() override;
+    // Final: children read it straight from a visual parent each frame.
+    Colour GetWorldColour() final;
     bool AcceptsTouch() override;
     AsciiString DumpTree() override;
     void InvalidateDocking() override;
@@ -79,23 +80,28 @@ protected:
     // The world colour as UI vertex colour floats.
     void PaintVertices(UIVertexList& list) const;
 
-    Matrix4 m_worldMatrix;
-    Vector3 m_worldPosition;
-    float m_worldRotation = 0.0f;
-    Vector3 m_worldScale{1.0f, 1.0f, 1.0f};
-    Vector3 m_absolutePosition;
+    // Read by every frame's update first, together.
     Colour m_worldColour{255, 255, 255, 255};
-    UIVertexList m_quad;
-    UIVertexList m_clipPolygon;
-    UIVertexList m_clipScratch;
+    // Set when "colour" changed; with the parent's world colour last mixed
+    // in, it decides whether the world colour is mixed again.
+    bool m_bWorldColourDirty = true;
+    bool m_bChildrenDocked = false;
+    bool m_bOnScreen = false;
+    uint32_t m_parentColourSeen = 0;
     // Counts changes of m_clipPolygon, so what is made from it is made again
     // only after it changed.
     uint32_t m_clipPolygonVersion = 1;
     // The viewport the on-screen flag was last decided on.
     Vector2 m_onScreenViewport{-1.0f, -1.0f};
+    Matrix4 m_worldMatrix;
+    Vector3 m_worldPosition;
+    float m_worldRotation = 0.0f;
+    Vector3 m_worldScale{1.0f, 1.0f, 1.0f};
+    Vector3 m_absolutePosition;
+    UIVertexList m_quad;
+    UIVertexList m_clipPolygon;
+    UIVertexList m_clipScratch;
     bool m_bUsesClippedQuad = false;
-    bool m_bChildrenDocked = false;
-    bool m_bOnScreen = false;
     int32_t m_dock = 0;
     bool m_bLocalTransformValid = false;
     Matrix4 m_localTransform;

@@ -154,3 +154,110 @@ TEST_F(SmallComponentsTest, ModelDrawsWithDepthAndRestoresIt) {
     model->SetProperty<AsciiString>("model", AsciiString(""));
     EXPECT_FALSE(model->HasModel());
 }
+
+namespace {
+
+// A quad in a panel on a screen, drawn through the UI manager's own walk.
+class QuadRedrawTest : public WidgetTest::TexturedFixture {
+protected:
+    struct Tree {
+        Component* screen;
+        ComponentVisual* panel;
+        ComponentVisual* other;
+        ComponentQuad* quad;
+    };
+
+    Tree Build() {
+        UISettings settings;
+        Start(960, 640, settings, true);
+        RenderDevice::GetInstance().SetViewSize(960, 640);
+        Tree t;
+        t.screen = tree.Add("ComponentScreen", "screen");
+        t.panel = tree.Add<ComponentVisual>("ComponentVisual", "panel", t.screen,
+                                            {{"position", "100,50,0"}, {"width", "200"}, {"height", "100"}});
+        t.other = tree.Add<ComponentVisual>(
+            "ComponentVisual", "other", t.screen,
+            {{"position", "400,300,0"}, {"width", "100"}, {"height", "100"}, {"colour", "255,0,0,255"}});
+        // Past the panel's right edge: clipped by it.
+        t.quad = tree.Add<ComponentQuad>("ComponentQuad", "q", t.panel,
+                                         {{"position", "190,10,0"}, {"width", "20"}, {"height", "20"}});
+        tree.Load();
+        return t;
+    }
+
+    // One frame; what was submitted, layer by layer.
+    std::string Frame() {
+        batch.calls.clear();
+        ui().Update(1.0f / 60.0f);
+        std::string out;
+        for (int layer : {0, 1, 2}) {
+            const size_t before = batch.calls.size();
+            ui().Draw(layer, 0, 0, 1);
+            for (size_t i = before; i < batch.calls.size(); ++i) {
+                out += "layer " + std::to_string(layer) + ":";
+                for (const UIVertex& v : batch.calls[i].vertices)
+                    out += " (" + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
+                           std::to_string(v.u) + "," + std::to_string(v.v) + " " + std::to_string(v.r) + "," +
+                           std::to_string(v.g) + "," + std::to_string(v.b) + "," + std::to_string(v.a) + ")";
+                out += "\n";
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+// Each change that moves, recolours, clips, hides or re-layers the quad is
+// drawn the frame after it is made, as a tree built with it from the start
+// draws it: nothing the frame skips because it seemed unchanged is stale.
+TEST_F(QuadRedrawTest, EveryChangeIsDrawnAsAFreshTreeDrawsIt) {
+    struct Case {
+        const char* name;
+        void (*change)(Tree&);
+    } cases[] = {
+        {"own colour", [](Tree& t) { Testing::SetPropertyText(t.quad, "colour", "200,100,50,128"); }},
+        {"parent colour fades",
+         [](Tree& t) { Testing::SetPropertyText(t.panel, "colour", "128,128,128,64"); }},
+        {"parent moves", [](Tree& t) { Testing::SetPropertyText(t.panel, "position", "120,70,0"); }},
+        {"parent scales", [](Tree& t) { Testing::SetPropertyText(t.panel, "scale", "2,1.5,1"); }},
+        {"parent turns", [](Tree& t) { Testing::SetPropertyText(t.panel, "rotation", "0,0,30"); }},
+        {"parent widens, unclipping", [](Tree& t) { Testing::SetPropertyText(t.panel, "width", "300"); }},
+        {"own size", [](Tree& t) { Testing::SetPropertyText(t.quad, "height", "35"); }},
+        {"own origin", [](Tree& t) { Testing::SetPropertyText(t.quad, "originFromCenter", "true"); }},
+        {"parent disabled", [](Tree& t) { t.panel->SetEnabled(false); }},
+        {"own layer", [](Tree& t) { t.quad->SetLayer(2); }},
+        {"parent layer", [](Tree& t) { t.panel->SetLayer(1); }},
+        {"moved to another parent", [](Tree& t) { t.other->AddChild(t.quad); }},
+        {"colour bound to another's",
+         [](Tree& t) { t.quad->BindProperty<Colour>("colour", t.other, "colour"); }},
+        {"bound colour's source changes",
+         [](Tree& t) {
+             t.quad->BindProperty<Colour>("colour", t.other, "colour");
+             Testing::SetPropertyText(t.other, "colour", "0,255,0,200");
+         }},
+        {"enabled bound to a disabled source",
+         [](Tree& t) {
+             t.other->SetEnabled(false);
+             t.quad->BindProperty<bool>("enabled", t.other, "enabled");
+         }},
+        {"viewport shrinks past it", [](Tree&) { RenderDevice::GetInstance().SetViewSize(250, 200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Changed after the tree settled.
+        Tree settled = Build();
+        Frame();
+        const std::string before = Frame();
+        c.change(settled);
+        const std::string changed = Frame();
+        const std::string next = Frame();
+        // Built with the change.
+        Tree fresh = Build();
+        c.change(fresh);
+        const std::string expected = Frame();
+        EXPECT_NE(before, expected) << "the change shows";
+        EXPECT_EQ(changed, expected);
+        EXPECT_EQ(next, expected);
+    }
+}

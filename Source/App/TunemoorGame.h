@@ -13,6 +13,7 @@
 #include <json/value.h>
 
 #include "Source/App/GameAnalyticsInfo.h"
+#include "Source/App/HttpGiftCodeRedeemer.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Model/RulesReporters.h"
@@ -253,6 +254,8 @@ private:
     BandModelLink modelLink_;
     GameAchievementReporter achievementReporter_;
     GameAnalyticsReporter currencyReporter_;
+    // Made by Start, as the rules back end starts.
+    std::unique_ptr<HttpGiftCodeRedeemer> giftCodes_;
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
     Tunemoor::GameAnalyticsInfo analyticsInfo_;

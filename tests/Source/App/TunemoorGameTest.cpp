@@ -428,12 +428,14 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoe
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
     TunemoorGame::DestroyForTests();
     game = TunemoorGame::GetInstance();  // TearDown destroys this one
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
 }
 
 TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {

@@ -262,12 +262,23 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.CreateTouchDevices(kAllTouchDevices);
     input.LoadBindings(kInputBindings);
+    BindFastModeKey();
     // Makes the text field at its stored place and size.
     Gantry::Keyboard::GetInstance().Show();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     services.Initialise(kServicesFolder, GetVersionString(), nullptr);
     if (services.GetConfig() != nullptr) services.GetConfig()->SetDefine("platform", "linux");
     RegisterServiceProviders();
+}
+
+void TunemoorGame::BindFastModeKey() {
+    Gantry::InputManager::GetInstance().SetBindingHandler(Gantry::HashName("FastMode"),
+                                                          Gantry::InputHandler(&TunemoorGame::OnFastModeKey));
+}
+
+// Reaches the model of the moment: tests replace it.
+int32_t TunemoorGame::OnFastModeKey(Gantry::InputEvent* /*event*/) {
+    return BandModel::GetInstance()->OnFastModeBinding() ? 1 : 0;
 }
 
 void TunemoorGame::Start(int32_t, int32_t) {

@@ -28,6 +28,7 @@
 #include "engine/services/users/AccountMerge.h"
 
 namespace Gantry {
+struct InputEvent;
 class InputUIHook;
 class ITimeService;
 class User;
@@ -94,6 +95,9 @@ public:
     int32_t RequestStateRefresh() override;
     void RegisterComponentTypes() override;
     virtual void RegisterServiceProviders();
+    // Hands the bindings' "FastMode" key to the game model's fast-mode toggle;
+    // the bindings must be loaded first.
+    static void BindFastModeKey();
 
     // SaveHost
     void RequestReload() override { reloadPending_ = true; }
@@ -115,6 +119,7 @@ public:
 
     // Handlers.
     static void OnShouldAutorotate(int32_t orientation, bool* allow);
+    static int32_t OnFastModeKey(Gantry::InputEvent* event);
     void OnDidEnterBackground();
     // Writes what was played since the last save; nothing before a game is
     // loaded, so an empty state never replaces a save.

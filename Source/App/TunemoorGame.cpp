@@ -181,6 +181,7 @@ TunemoorGame::~TunemoorGame() {
     if (rules.model == &modelLink_) rules.model = nullptr;
     if (rules.achievements == &achievementReporter_) rules.achievements = nullptr;
     if (rules.analytics == &currencyReporter_) rules.analytics = nullptr;
+    if (giftCodes_ && rules.giftCodes == giftCodes_.get()) rules.giftCodes = nullptr;
     LocalScriptServer::GetInstance()->SetServices(rules);
     AnalyticsReporter::GetInstance().SetGameInfo(nullptr);
     if (g_current == this) g_current = nullptr;
@@ -261,12 +262,23 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.CreateTouchDevices(kAllTouchDevices);
     input.LoadBindings(kInputBindings);
+    BindFastModeKey();
     // Makes the text field at its stored place and size.
     Gantry::Keyboard::GetInstance().Show();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     services.Initialise(kServicesFolder, GetVersionString(), nullptr);
     if (services.GetConfig() != nullptr) services.GetConfig()->SetDefine("platform", "linux");
     RegisterServiceProviders();
+}
+
+void TunemoorGame::BindFastModeKey() {
+    Gantry::InputManager::GetInstance().SetBindingHandler(Gantry::HashName("FastMode"),
+                                                          Gantry::InputHandler(&TunemoorGame::OnFastModeKey));
+}
+
+// Reaches the model of the moment: tests replace it.
+int32_t TunemoorGame::OnFastModeKey(Gantry::InputEvent* /*event*/) {
+    return BandModel::GetInstance()->OnFastModeBinding() ? 1 : 0;
 }
 
 void TunemoorGame::Start(int32_t, int32_t) {
@@ -290,11 +302,14 @@ void TunemoorGame::Start(int32_t, int32_t) {
     parts_->CreateAudioManager();
     // The rules back end tells the game model of what happens outside replies,
     // the achievement services of progress and analytics of currency changes;
-    // the model reads its texts through the game's translations.
+    // gift codes go to their web service; the model reads its texts through
+    // the game's translations.
+    if (!giftCodes_) giftCodes_ = std::make_unique<HttpGiftCodeRedeemer>();
     RulesServices rules;
     rules.model = &modelLink_;
     rules.achievements = &achievementReporter_;
     rules.analytics = &currencyReporter_;
+    rules.giftCodes = giftCodes_.get();
     LocalScriptServer::GetInstance()->SetServices(rules);
     BandModelSeams seams;
     seams.texts = &modelTexts_;

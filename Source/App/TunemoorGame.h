@@ -13,6 +13,7 @@
 #include <json/value.h>
 
 #include "Source/App/GameAnalyticsInfo.h"
+#include "Source/App/HttpGiftCodeRedeemer.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Model/RulesReporters.h"
@@ -27,6 +28,7 @@
 #include "engine/services/users/AccountMerge.h"
 
 namespace Gantry {
+struct InputEvent;
 class InputUIHook;
 class ITimeService;
 class User;
@@ -93,6 +95,9 @@ public:
     int32_t RequestStateRefresh() override;
     void RegisterComponentTypes() override;
     virtual void RegisterServiceProviders();
+    // Hands the bindings' "FastMode" key to the game model's fast-mode toggle;
+    // the bindings must be loaded first.
+    static void BindFastModeKey();
 
     // SaveHost
     void RequestReload() override { reloadPending_ = true; }
@@ -114,6 +119,7 @@ public:
 
     // Handlers.
     static void OnShouldAutorotate(int32_t orientation, bool* allow);
+    static int32_t OnFastModeKey(Gantry::InputEvent* event);
     void OnDidEnterBackground();
     // Writes what was played since the last save; nothing before a game is
     // loaded, so an empty state never replaces a save.
@@ -253,6 +259,8 @@ private:
     BandModelLink modelLink_;
     GameAchievementReporter achievementReporter_;
     GameAnalyticsReporter currencyReporter_;
+    // Made by Start, as the rules back end starts.
+    std::unique_ptr<HttpGiftCodeRedeemer> giftCodes_;
     Gantry::SmartPtr<Gantry::UserSlot> primarySlot_;
     ModelTexts modelTexts_{*this};
     Tunemoor::GameAnalyticsInfo analyticsInfo_;

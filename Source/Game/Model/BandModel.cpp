@@ -18,8 +18,6 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/XmlDocument.h"
-#include "engine/core/text/HashName.h"
-#include "engine/platform/InputManager.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 
@@ -169,16 +167,11 @@ void BandModel::ResetForTests() {
 BandModel::BandModel() {
     server_ = LocalScriptServer::GetInstance();
     RebuildPhaseDurations();
-    Gantry::InputHandler fastMode;
-    fastMode.AssignMethod(this, &BandModel::OnFastModeBindingHandler);
-    Gantry::InputManager::GetInstance().SetBindingHandler(Gantry::HashName("FastMode"), fastMode);
     server_->SetStat("tutorial", 0);
     for (int i = 0; i < 5; ++i) questSlots_[i].name = "QUEST" + std::to_string(i + 1);
     bandTitles_.assign(std::begin(kBandTitles), std::end(kBandTitles));
 }
 
-// The fast-mode binding is left alone: the model lives until the process
-// ends, and a new one (tests) binds itself again.
 BandModel::~BandModel() = default;
 
 // ---------------------------------------------------------------------------

@@ -38,10 +38,6 @@ namespace pugi {
 class xml_node;
 }
 
-namespace Gantry {
-struct InputEvent;
-}
-
 namespace Tunemoor {
 
 class LocalScriptServer;
@@ -203,6 +199,7 @@ public:
     // The screens change the chart hold reasons directly.
     uint32_t chartHoldReasons = 0;
     void RebuildPhaseDurations();
+    // Toggles fast mode (the app binds it to a key); true.
     bool OnFastModeBinding();
     bool IsFastMode() const;
     void ClearHireTimer() { hireTimer_.reset(); }
@@ -353,7 +350,6 @@ private:
     // Sends one script call; true when the back end answered (the reply ran).
     bool Call(const char* script, const std::string& arguments, const ReplyFunction& onReply);
     static pugi::xml_node ResultOf(const ScriptReply& reply);
-    int32_t OnFastModeBindingHandler(Gantry::InputEvent* event);
     void PostServerError();
     void ReturnToHub();
     void NotifyBandChanged();

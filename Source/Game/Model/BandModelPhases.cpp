@@ -40,10 +40,6 @@ bool BandModel::OnFastModeBinding() {
     return true;
 }
 
-int32_t BandModel::OnFastModeBindingHandler(Gantry::InputEvent* /*event*/) {
-    return OnFastModeBinding() ? 1 : 0;
-}
-
 void BandModel::RebuildPhaseDurations() {
     const BalanceSettings& b = *BalanceSettings::GetInstance();
     phases_.SetDurationOf(kPhaseWriting, Seconds(b.gamePhaseDurations0, 8));

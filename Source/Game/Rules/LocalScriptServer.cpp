@@ -134,10 +134,6 @@ void LocalScriptServer::ReleaseOnlineServices() {
 }
 
 void LocalScriptServer::Initialise() {
-    if (!giftCodeClient_) {
-        giftCodeClient_ = Gantry::HttpClient::Create();
-        Gantry::HttpClient::PlatformInit(giftCodeClient_.get());
-    }
     reservedCounters_[0] = reservedCounters_[1] = reservedCounters_[2] = 0;
     royaltiesActive_ = false;
     SetPendingRoyalties(-1);
@@ -157,7 +153,7 @@ void LocalScriptServer::RegisterTimedStats() {
 void LocalScriptServer::Update(float dt) {
     clock_ += dt;
     // A gift-code answer lands before the timed rules run.
-    if (giftCodeClient_) giftCodeClient_->Update();
+    if (services_.giftCodes) services_.giftCodes->Update();
     ApplyTimedRules(dt);
     if (inventoryChanged_) {
         inventoryChanged_ = false;

@@ -26,7 +26,6 @@
 #include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/State/PlayerRulesLink.h"
 #include "Source/Game/State/PlayerState.h"
-#include "engine/platform/Http.h"
 
 namespace Gantry {
 class IInventoryService;
@@ -271,7 +270,6 @@ public:
     // Around every write of a training-unlock statistic.
     void SnapshotTrainingUnlocks();
     void ReportTrainingUnlocks();
-    bool IsGiftCodeRequestPending() const { return giftCodeClient_ && giftCodeClient_->HasPendingRequests(); }
 
     // ---- store purchases and character packs ----
     // (the inventory, the back end, 0).
@@ -321,8 +319,6 @@ public:
     int32_t* GetTrainingGains() { return trainingGains_; }
     // "unpause_game": the clock the game resumed at.
     void MarkResumeTime() { resumeMark_ = clock_; }
-    // Sends a gift-code request; its answer is not read.
-    void SendGiftCodeRequest(Gantry::HttpRequest& request);
 
 private:
     struct HandlerEntry {
@@ -357,8 +353,7 @@ private:
     bool inventoryChanged_ = false;
     bool restoringPurchases_ = false;
     std::string pendingPackName_;
-    // Store: replies owed per real-money item, the gift-code client, the
-    // inventory we listen to.
+    // Store: replies owed per real-money item, the inventory we listen to.
     void SubscribeToInventory();
     void UnsubscribeFromInventory();
     void OnInventoryChanged();
@@ -366,7 +361,6 @@ private:
                    int32_t result);
     std::map<std::string, ItemReplyDelegate> purchaseReplies_;
     PurchaseCreditGate creditGate_;
-    std::unique_ptr<Gantry::HttpClient> giftCodeClient_;
     Gantry::IInventoryService* inventorySubscription_ = nullptr;
 
     std::vector<HandlerEntry> handlers_;

@@ -1,7 +1,8 @@
 // What the rules back end tells the rest of the game: achievement progress,
-// currency reports for analytics, the hint controller's sale offers, and the
-// save store of the player state. The game plugs in every one at start-up
-// (tests plug in recording fakes); the back end has no stand-in of its own.
+// currency reports for analytics, the hint controller's sale offers, the
+// save store of the player state and the gift-code service. The game plugs
+// in every one at start-up (tests plug in recording fakes); the back end has
+// no stand-in of its own.
 #pragma once
 
 #include <cstdint>
@@ -101,12 +102,24 @@ public:
     virtual uint32_t GetPhase() const = 0;
 };
 
+// Sends a player's gift code to the outside gift-code service. What a code
+// grants is decided outside the game: the service's answer is not read.
+class IGiftCodeRedeemer {
+public:
+    virtual ~IGiftCodeRedeemer() = default;
+    // The code is at most the rules' gift-code limit long (it may be empty).
+    virtual void Redeem(const std::string& code) = 0;
+    // Polled on every back-end update, so a request in flight can finish.
+    virtual void Update() = 0;
+};
+
 struct RulesServices {
     IAchievementReporter* achievements = nullptr;
     IAnalyticsReporter* analytics = nullptr;
     IHintController* hints = nullptr;
     IPlayerStore* store = nullptr;
     IGameModelLink* model = nullptr;
+    IGiftCodeRedeemer* giftCodes = nullptr;
 };
 
 }  // namespace Tunemoor

@@ -1,6 +1,6 @@
 // Store purchases: the inventory view, buying with cash or through the
 // platform's store, granting what was bought, ordering imports, and the
-// gift-code request to its web service.
+// gift code handed to the gift-code service.
 #include <strings.h>
 
 #include <bit>
@@ -11,8 +11,6 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/RulesHandlers.h"
 #include "Source/Game/ScriptNames.h"
-#include "Source/Game/TextFormat.h"
-#include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/XmlDocument.h"
@@ -229,12 +227,6 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
 // ---------------------------------------------------------------------------
 // Gift codes
 
-// The service's answer is not read: what a code grants is outside the game.
-void LocalScriptServer::SendGiftCodeRequest(Gantry::HttpRequest& request) {
-    if (!giftCodeClient_) giftCodeClient_ = Gantry::HttpClient::Create();
-    giftCodeClient_->Send(request);
-}
-
 namespace {
 
 void HandleUseGiftCode(RulesContext& context, ScriptCall& call) {
@@ -244,17 +236,10 @@ void HandleUseGiftCode(RulesContext& context, ScriptCall& call) {
         Gantry::WarningPrint("tunemoor: a gift code longer than %zu bytes is not sent\n", kMaxGiftCodeBytes);
         return;
     }
-    std::string base = Tunemoor::Config::Get("GIFT_CODE_SERVICE_URL");
-    if (base.empty()) {
-        Gantry::WarningPrint("tunemoor: no gift-code service configured; the code is not sent\n");
-    } else {
-        while (!base.empty() && base.back() == '/') base.pop_back();
-        // A GET carries no body: the code travels in the query, percent-encoded.
-        std::string query = BuildQueryString({{"code", code}});
-        if (!query.empty() && query.back() == '&') query.pop_back();
-        Gantry::HttpRequest request(base + "/gifts?" + query, Gantry::kHttpGet);
-        context.rules.SendGiftCodeRequest(request);
-    }
+    if (context.services.giftCodes == nullptr)
+        Gantry::WarningPrint("tunemoor: error: no gift-code service is installed; the code is not sent\n");
+    else
+        context.services.giftCodes->Redeem(code);
     context.rules.Save(true);
 }
 

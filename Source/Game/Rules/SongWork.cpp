@@ -26,13 +26,7 @@ void SongWork::Reset() {
     label = nullptr;
     style = nullptr;
     for (PhaseSlot& slot : slots) slot.Clear();
-    unitsSold = labelBonus = criticalBonus = fame = 0;
-    chartType = 0;
-    chartHighest = chartDebut = chartCurrent = -1;
-    labelFlags[0] = labelFlags[1] = labelFlags[2] = 0;
-    critical = 0;
-    attributeBoost = 0;
-    repeat = 0;
+    Outcome() = SongOutcome();
     id = 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/State/SongOutcome.h"
 
 namespace Tunemoor {
 
@@ -40,25 +41,14 @@ struct PhaseSlot {
     void Clear();
 };
 
-struct SongWork {
+// The outcome fields (sales, bonuses, chart places) come from SongOutcome.
+struct SongWork : SongOutcome {
     std::vector<SongChallenge> challenges;
     std::string name;
     const GenreRecord* genre = nullptr;
     const LabelRecord* label = nullptr;
     const char* style = nullptr;  // an entry of the lyrical theme table
     PhaseSlot slots[kGenreRoleSlots];
-    int32_t unitsSold = 0;
-    int32_t labelBonus = 0;
-    int32_t criticalBonus = 0;
-    int32_t fame = 0;
-    int32_t chartType = 0;
-    int32_t chartHighest = -1;
-    int32_t chartDebut = -1;
-    int32_t chartCurrent = -1;
-    uint8_t labelFlags[3] = {0, 0, 0};
-    uint8_t critical = 0;
-    int32_t attributeBoost = 0;
-    uint8_t repeat = 0;
     int32_t id = 0;
 
     void Reset();

@@ -13,18 +13,7 @@ void SongWorkToRecord(const SongWork& song, SongInProgressRecord& record) {
     record.genre = song.genre ? song.genre->name : "";
     record.label = song.label ? song.label->name : "";
     record.style = song.style ? song.style : "";
-    record.chartType = song.chartType;
-    record.unitsSold = song.unitsSold;
-    record.labelBonus = song.labelBonus;
-    record.criticalBonus = song.criticalBonus;
-    record.fame = song.fame;
-    record.chartHighest = song.chartHighest;
-    record.chartDebut = song.chartDebut;
-    record.chartCurrent = song.chartCurrent;
-    for (int i = 0; i < 3; ++i) record.labelFlags[i] = song.labelFlags[i];
-    record.critical = song.critical;
-    record.attributeBoost = song.attributeBoost;
-    record.repeat = song.repeat;
+    record.Outcome() = song.Outcome();
     record.slots.clear();
     for (const PhaseSlot& slot : song.slots) {
         if (slot.role == nullptr) break;  // the used slots come first
@@ -71,18 +60,7 @@ bool SongWorkFromRecord(const SongInProgressRecord& record, const PlayerState& p
     work.genre = genre;
     work.label = label;
     work.style = style;
-    work.chartType = record.chartType;
-    work.unitsSold = record.unitsSold;
-    work.labelBonus = record.labelBonus;
-    work.criticalBonus = record.criticalBonus;
-    work.fame = record.fame;
-    work.chartHighest = record.chartHighest;
-    work.chartDebut = record.chartDebut;
-    work.chartCurrent = record.chartCurrent;
-    for (int i = 0; i < 3; ++i) work.labelFlags[i] = record.labelFlags[i];
-    work.critical = record.critical;
-    work.attributeBoost = record.attributeBoost;
-    work.repeat = record.repeat;
+    work.Outcome() = record.Outcome();
     for (size_t k = 0; k < record.slots.size(); ++k) {
         const SavedPhaseSlot& saved = record.slots[k];
         const RoleSlot& definition = genre->slots[k];

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
-#include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
+
+#include "engine/core/io/JsonReader.h"
 
 namespace Tunemoor {
 
@@ -182,11 +182,7 @@ std::string PackSongInProgress(const SongInProgressRecord& r) {
 bool UnpackSongInProgress(const std::string& text, SongInProgressRecord& out, std::string& error) {
     error.clear();
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::string parseErrors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors) || !root.isObject()) {
+    if (!Gantry::ParseJson(text, root) || !root.isObject()) {
         error = "the song in progress is not a record";
         return false;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/State/SongOutcome.h"
+
 namespace Tunemoor {
 
 struct SavedPhaseSlot {
@@ -36,7 +38,8 @@ struct SavedSongMember {
     uint32_t part = 0;
 };
 
-struct SongInProgressRecord {
+// The outcome fields (sales, bonuses, chart places) come from SongOutcome.
+struct SongInProgressRecord : SongOutcome {
     uint32_t phase = 0;     // one of the song's phases, never a solo's
     float elapsed = 0.0f;   // seconds of that phase already run
     int32_t id = 0;
@@ -44,18 +47,6 @@ struct SongInProgressRecord {
     std::string genre;      // empty until the settings are made
     std::string label;
     std::string style;
-    int32_t chartType = 0;
-    int32_t unitsSold = 0;
-    int32_t labelBonus = 0;
-    int32_t criticalBonus = 0;
-    int32_t fame = 0;
-    int32_t chartHighest = -1;
-    int32_t chartDebut = -1;
-    int32_t chartCurrent = -1;
-    uint8_t labelFlags[3] = {0, 0, 0};
-    uint8_t critical = 0;
-    int32_t attributeBoost = 0;
-    uint8_t repeat = 0;
     std::vector<SavedPhaseSlot> slots;  // the song's phases in order
     std::vector<SavedSongSolo> solos;
     std::vector<SavedSongMember> members;

@@ -26,6 +26,7 @@
 #include "engine/core/text/HashName.h"
 #include "engine/platform/ApplicationEvents.h"
 #include "engine/platform/Dialog.h"
+#include "engine/platform/InputManager.h"
 #include "engine/platform/Notifications.h"
 #include "engine/platform/SoundManager.h"
 #include "engine/platform/SystemInfo.h"
@@ -428,12 +429,32 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoe
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
     EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
     TunemoorGame::DestroyForTests();
     game = TunemoorGame::GetInstance();  // TearDown destroys this one
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
+}
+
+// The bindings' fast-mode key toggles the model of the moment's fast mode.
+TEST_F(GameLogicTest, TheFastModeKeyTogglesTheModelsFastMode) {
+    Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+    input.ResetForTests();
+    input.CreateTouchDevices(15);
+    const std::string bindings = "FastMode : MouseButton3 ; pressed\n";
+    input.LoadBindingsData(bindings.data(), bindings.size(), Gantry::HashName("test"));
+    TunemoorGame::BindFastModeKey();
+    BandModel::ResetForTests();
+    ASSERT_FALSE(BandModel::GetInstance()->IsFastMode());
+    Gantry::InputDevice& device = *input.GetDevices().front();
+    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
+    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
+    input.ResetForTests();
 }
 
 TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {

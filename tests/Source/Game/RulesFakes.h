@@ -98,6 +98,16 @@ public:
     int stamps = 0, catchUps = 0, cloudSyncs = 0, tutorialRestores = 0, freshGames = 0, syncs = 0;
 };
 
+// Keeps the gift codes handed over and counts the polls.
+class RecordingGiftCodes : public IGiftCodeRedeemer {
+public:
+    void Redeem(const std::string& code) override { codes.push_back(code); }
+    void Update() override { ++polls; }
+
+    std::vector<std::string> codes;
+    int polls = 0;
+};
+
 // A game model that takes everything and tells nothing.
 class NullModelLink : public IGameModelLink {
 public:
@@ -147,6 +157,7 @@ public:
         services.hints = &hints;
         services.store = &store;
         services.model = &songModel;
+        services.giftCodes = &giftCodes;
         server->SetServices(services);
         Tunemoor::SeedRulesRandom(7);
     }
@@ -176,6 +187,7 @@ public:
     RecordingHints hints;
     RecordingStore store;
     RecordingSongModel songModel;
+    RecordingGiftCodes giftCodes;
 
 private:
     void OnReply(const ScriptReply& reply) {

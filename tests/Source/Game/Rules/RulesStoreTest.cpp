@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "engine/core/Warning.h"
 #include "tests/Source/Game/FakeStore.h"
 #include "tests/Source/Game/RulesFakes.h"
-#include "tests/testing/LoopbackServer.h"
 
 namespace Tunemoor {
 
@@ -359,70 +352,49 @@ TEST_F(RulesStoreTest, WithoutAUserAPendingRestoreWaits) {
 // ---------------------------------------------------------------------------
 // Gift codes
 
-struct GiftService {
-    explicit GiftService(int status)
-        : server([this, status](int fd, Gantry::Testing::LoopbackServer&) {
-              std::string head;
-              char c;
-              while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
-              {
-                  std::lock_guard<std::mutex> lock(mutex);
-                  request = head;
-              }
-              const std::string reply = "HTTP/1.1 " + std::to_string(status) +
-                                        " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-              Gantry::Testing::LoopbackServer::WriteAll(fd, reply.data(), reply.size());
-          }) {
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
-        ::setenv("TUNEMOOR_GIFT_CODE_SERVICE_URL", url.c_str(), 1);
-    }
-    ~GiftService() { ::unsetenv("TUNEMOOR_GIFT_CODE_SERVICE_URL"); }
-    std::string Request() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return request;
-    }
-
-    std::mutex mutex;
-    std::string request;
-    Gantry::Testing::LoopbackServer server;
-};
-
-// Polls the back end until the request is answered, at most ten seconds.
-void UntilAnswered(LocalScriptServer& server) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.IsGiftCodeRequestPending() && std::chrono::steady_clock::now() < until) {
-        server.Update(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_FALSE(server.IsGiftCodeRequestPending());
-}
-
-// No reply, ever; the state is saved once the request is sent, and the
-// service's answer, whatever it is, changes nothing.
-TEST_F(RulesStoreTest, GiftCodesTravelInTheQueryWithoutReplyAndSaveOnSending) {
+// No reply, ever; the code goes to the gift-code service as it came, the
+// state is saved once it is handed over, and every update polls the service.
+TEST_F(RulesStoreTest, GiftCodesGoToTheServiceWithoutReplyAndSaveOnSending) {
     struct Case {
-        int status;
         const char* args;
-        const char* query;
+        const char* code;
     } cases[] = {
-        {200, R"({"id":"AB 1&x=y"})", "GET /gifts?code=AB%201%26x%3Dy HTTP/1.1"},
-        {404, R"({"id":"WRONG"})", "GET /gifts?code=WRONG HTTP/1.1"},
-        {200, R"({"id":""})", "GET /gifts?code= HTTP/1.1"},
-        {200, R"({"id":7})", "GET /gifts?code= HTTP/1.1"},
+        {R"({"id":"AB 1&x=y"})", "AB 1&x=y"},
+        {R"({"id":""})", ""},
+        {R"({"id":7})", ""},
     };
     for (const Case& c : cases) {
-        GiftService service(c.status);
         const size_t saves = f.store.saves.size();
+        const size_t sent = f.giftCodes.codes.size();
         RulesFixture::Result r = f.Run("use_gift_code", c.args);
         EXPECT_TRUE(r.handled) << c.args;
         EXPECT_EQ(r.replies, 0) << c.args;
         EXPECT_EQ(f.store.saves.size(), saves + 1) << c.args;
-        UntilAnswered(server);
-        const std::string request = service.Request();
-        EXPECT_EQ(request.substr(0, request.find("\r\n")), c.query) << c.args;
-        EXPECT_EQ(request.find("Content-Length"), std::string::npos) << c.args;
-        EXPECT_EQ(f.store.saves.size(), saves + 1) << c.args;
+        ASSERT_EQ(f.giftCodes.codes.size(), sent + 1) << c.args;
+        EXPECT_EQ(f.giftCodes.codes.back(), c.code) << c.args;
     }
+    const int polls = f.giftCodes.polls;
+    server.Update(0.0f);
+    EXPECT_EQ(f.giftCodes.polls, polls + 1);
+}
+
+// With no gift-code service the code is refused aloud, not dropped silently;
+// the state is still saved and nothing answers.
+TEST_F(RulesStoreTest, WithoutAGiftCodeServiceTheCodeIsRefusedWithAnError) {
+    RulesServices s = server.GetServices();
+    s.giftCodes = nullptr;
+    server.SetServices(s);
+    static std::string printed;
+    printed.clear();
+    Gantry::DebugSink previous = Gantry::SetWarningSink([](const char* text) { printed += text; });
+    RulesFixture::Result r = f.Run("use_gift_code", R"({"id":"CODE"})");
+    server.Update(0.0f);
+    Gantry::SetWarningSink(previous);
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(r.replies, 0);
+    EXPECT_NE(printed.find("error: no gift-code service"), std::string::npos) << printed;
+    EXPECT_EQ(f.store.saves.size(), 1u);
+    EXPECT_TRUE(f.giftCodes.codes.empty());
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ TEST(SongInProgressRecord, TextsThatAreNotAWholeRecordAreRefusedWithAReason) {
         {"empty", "", "not a record"},
         {"cut short", good.substr(0, good.size() / 2), "not a record"},
         {"a list", "[1,2]", "not a record"},
+        {"text after the record", good + "x", "not a record"},
+        // Nesting past what the reader takes must end as a refusal, not an exception.
+        {"nested past the reader's depth", "{\"v\":" + std::string(2000, '[') + std::string(2000, ']') + "}",
+         "not a record"},
         {"a later version", replaced("\"v\":1", "\"v\":2"), "unknown version"},
         {"idle phase", replaced("\"phase\":1024", "\"phase\":16"), "no phase of a song"},
         {"a solo's phase", replaced("\"phase\":1024", "\"phase\":65536"), "no phase of a song"},

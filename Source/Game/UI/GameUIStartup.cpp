@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <ctime>
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
@@ -12,6 +11,7 @@
 #include "Source/Game/UI/ComponentParticleEmitter.h"
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/UICallbackRegistry.h"
+#include "engine/core/Time.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderDevice.h"
@@ -90,7 +90,9 @@ void InitGameUI() {
 }
 
 void InitGameUI(GameUIStartupSteps& steps) {
-    steps.SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    // The scene's draws are seeded from the engine's clock, so a run with a
+    // pinned clock (the play-throughs) draws the same scene every time.
+    steps.SeedRandom(static_cast<uint32_t>(Gantry::GetCurrentTime()));
     // The engine's widget types must be known before the UI reads its types.
     steps.RegisterWidgetComponents();
     Gantry::UISettings settings;

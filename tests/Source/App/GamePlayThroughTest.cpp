@@ -43,20 +43,6 @@ enum class Step {
 };
 constexpr Step kLastWalkedStep = Step::Restart;
 
-// The ink of a text's laid-out lines, in UI points.
-Gantry::UIRect RoadInkOf(Gantry::ComponentText& text) {
-    const Gantry::Matrix4 world = text.GetWorldTransform();
-    const Gantry::UIRect lines = text.GetTextBounds();
-    float a[4], b[4];
-    Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
-    Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
-    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
-}
-
-bool BoxesApart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
-    return a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1;
-}
-
 bool BoxInside(const Gantry::UIRect& inner, const Gantry::UIRect& outer) {
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
@@ -134,7 +120,7 @@ void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
     Gantry::Component* backdrop = Find(".ChallengeScreen@SoloPanel.Backdrop");
     ASSERT_NE(name, nullptr);
     ASSERT_NE(backdrop, nullptr);
-    const Gantry::UIRect ink = RoadInkOf(*name), inside = backdrop->GetWorldBounds();
+    const Gantry::UIRect ink = TextInkOf(*name), inside = backdrop->GetWorldBounds();
     EXPECT_TRUE(BoxInside(ink, inside))
         << "the name " << BoxText(ink) << " leaves the panel " << BoxText(inside);
     Gantry::Component* picker = Find(".ChallengeScreen@MusicianPicker");
@@ -696,7 +682,7 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
         ASSERT_NE(name, nullptr);
         EXPECT_TRUE(hand->IsVisible());
         EXPECT_FALSE(std::string(name->GetDisplayText().CStr()).empty());
-        const Gantry::UIRect handBox = UiRectOfStudioNode(studio, hand), nameInk = RoadInkOf(*name);
+        const Gantry::UIRect handBox = UiRectOfStudioNode(studio, hand), nameInk = TextInkOf(*name);
         EXPECT_TRUE(BoxesApart(handBox, nameInk))
             << "the hand " << BoxText(handBox) << " covers the name " << BoxText(nameInk);
     }

@@ -74,6 +74,20 @@ namespace Tunemoor::PlayThrough {
 
 namespace fs = std::filesystem;
 
+// The ink of a text's laid-out lines, in window points.
+inline Gantry::UIRect TextInkOf(Gantry::ComponentText& text) {
+    const Gantry::Matrix4 world = text.GetWorldTransform();
+    const Gantry::UIRect lines = text.GetTextBounds();
+    float a[4], b[4];
+    Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
+    Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
+}
+
+inline bool BoxesApart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
+    return a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1;
+}
+
 // A fixed start: the draws the rules make from the clock's seed repeat.
 constexpr int64_t kStartWallSeconds = 1796256000;  // 2026-12-01 00:00 UTC
 constexpr int kFramesPerSecond = 60;

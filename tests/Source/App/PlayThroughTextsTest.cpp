@@ -15,24 +15,6 @@
 
 namespace Tunemoor::PlayThrough {
 
-namespace {
-
-// The ink of a text's laid-out lines, in window points.
-Gantry::UIRect TextsInkOf(Gantry::ComponentText& text) {
-    const Gantry::Matrix4 world = text.GetWorldTransform();
-    const Gantry::UIRect lines = text.GetTextBounds();
-    float a[4], b[4];
-    Gantry::Matrix4::TransformPoint(lines.x0, lines.y0, 0.0f, world.m, a);
-    Gantry::Matrix4::TransformPoint(lines.x1, lines.y1, 0.0f, world.m, b);
-    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
-}
-
-bool TextsApart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
-    return a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1;
-}
-
-}  // namespace
-
 class GamePlayThroughTexts : public GamePlayThrough {};
 
 TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
@@ -55,12 +37,13 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
                   "Special offer! ENERGY DRINK PACK is on sale, for 1 h only.");
         EXPECT_EQ(TextOverflow(*text), "");
         EXPECT_TRUE(sticker->IsActive());
-        const Gantry::UIRect words = TextsInkOf(*text);
+        const Gantry::UIRect words = TextInkOf(*text);
         const Gantry::UIRect badge = sticker->GetWorldBounds();
         EXPECT_GT(words.x1, words.x0);
-        EXPECT_TRUE(TextsApart(words, badge))
+        EXPECT_TRUE(BoxesApart(words, badge))
             << "the sticker (" << badge.x0 << "," << badge.y0 << ")-(" << badge.x1 << "," << badge.y1
-            << ") lies over the text (" << words.x0 << "," << words.y0 << ")-(" << words.x1 << "," << words.y1 << ")";
+            << ") lies over the text (" << words.x0 << "," << words.y0 << ")-(" << words.x1 << "," << words.y1
+            << ")";
         // The sticker reads as a sale sticker, not an unlabelled red square:
         // a starburst whose corners show the panel behind it.
         {
@@ -115,7 +98,7 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(std::string(title->GetDisplayText().CStr()), song.name);
         EXPECT_EQ(TextOverflow(*title), "");
-        const Gantry::UIRect words = TextsInkOf(*title);
+        const Gantry::UIRect words = TextInkOf(*title);
         EXPECT_GT(words.x1, words.x0);
         EXPECT_LE(words.x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
         KeepShot("texts_charts");
@@ -128,7 +111,8 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         EXPECT_LE(row->GetWorldBounds().x1, static_cast<float>(session_->GetWidth()) + 0.5f)
             << "the song's row runs off the screen";
         EXPECT_EQ(TextOverflow(*title), "");
-        EXPECT_LE(TextsInkOf(*title).x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
+        EXPECT_LE(TextInkOf(*title).x1, static_cast<float>(session_->GetWidth()))
+            << "the title runs off the screen";
         KeepShot("texts_charts_leaving");
         ASSERT_TRUE(FramesUntil([&] { return !charts->IsOpen(); }, 10 * kFramesPerSecond, "the charts' close"));
         Frames(1.5f);

@@ -17,6 +17,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureRegistry.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
@@ -35,6 +36,7 @@ void GameUIStartupSteps::RegisterWidgetComponents() {
 
 void GameUIStartupSteps::InitUIManager(const Gantry::UISettings& settings, const char* activeSku) {
     Gantry::UIManager::GetInstance().Init(settings, activeSku);
+    Gantry::TextureRegistry::GetInstance().SetMemoryBudget(kTextureMemoryBudget);
 }
 
 void GameUIStartupSteps::SetDefaultFont(const char* path) {

@@ -40,6 +40,8 @@ constexpr const char* kProjectFolder = "xml/ui";
 constexpr const char* kDefaultFont = "fontstruetype/default-font.ttf";
 constexpr int32_t kDesignWidth = 960;
 constexpr int32_t kDesignHeight = 640;
+// The texture budget the UI start-up hands the texture registry (bytes).
+constexpr uint32_t kTextureMemoryBudget = 1024000;
 constexpr int32_t kTabletWidth = 1024;
 constexpr int32_t kTabletHeight = 768;
 constexpr int kSpriteBatchLayers = 2;

@@ -210,6 +210,11 @@ private:
     // Pushes the name as a Lua string kept in the registry for the type, so
     // a method looked up on every call is neither hashed nor made afresh.
     void PushInternedName(LuaTypeId type, const char* name);
+    // A new object userdata (type, mode, then the payload's bytes) with its
+    // metatable: the one passed, else the type's own; an object without a
+    // table is left bare and logged.
+    void PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
+                         LuaReference* metatable);
 
     bool ScriptFileExists(const std::string& path);
     bool ReadScriptFile(const std::string& path, std::string& text);

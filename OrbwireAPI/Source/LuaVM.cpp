@@ -715,12 +715,13 @@ bool LuaVM::IsNil(int32_t index) { return lua_type(state_, index) == LUA_TNIL; }
 
 void* LuaVM::NewUserData(size_t size) { return lua_newuserdata(state_, size); }
 
-void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
-    auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + sizeof object));
-    const uint32_t mode = static_cast<uint32_t>(LuaObjectMode::kPointer);
+void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
+                            LuaReference* metatable) {
+    auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
+    const uint32_t modeWord = static_cast<uint32_t>(mode);
     std::memcpy(block, &type, sizeof type);
-    std::memcpy(block + 4, &mode, sizeof mode);
-    std::memcpy(block + kObjectHeader, &object, sizeof object);
+    std::memcpy(block + 4, &modeWord, sizeof modeWord);
+    if (length != 0) std::memcpy(block + kObjectHeader, payload, length);
     LuaReference* chosen = metatable;
     if (chosen == nullptr) {
         auto it = typeTables_.find(type);
@@ -735,6 +736,10 @@ void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
         lua_pop(state_, 1);
     }
     LogLine("Bad metatable.\n");
+}
+
+void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
+    PushObjectBlock(type, LuaObjectMode::kPointer, &object, sizeof object, metatable);
 }
 
 void LuaVM::ClearObject(int32_t index) {
@@ -748,25 +753,7 @@ void LuaVM::ClearObject(int32_t index) {
 }
 
 void LuaVM::PushObjectCopy(LuaTypeId type, const void* bytes, size_t length, LuaReference* metatable) {
-    auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
-    const uint32_t mode = static_cast<uint32_t>(LuaObjectMode::kCopy);
-    std::memcpy(block, &type, sizeof type);
-    std::memcpy(block + 4, &mode, sizeof mode);
-    if (length != 0) std::memcpy(block + kObjectHeader, bytes, length);
-    LuaReference* chosen = metatable;
-    if (chosen == nullptr) {
-        auto it = typeTables_.find(type);
-        if (it != typeTables_.end()) chosen = it->second;
-    }
-    if (chosen != nullptr) {
-        chosen->Push();
-        if (lua_type(state_, -1) == LUA_TTABLE) {
-            lua_setmetatable(state_, -2);
-            return;
-        }
-        lua_pop(state_, 1);
-    }
-    LogLine("Bad metatable.\n");
+    PushObjectBlock(type, LuaObjectMode::kCopy, bytes, length, metatable);
 }
 
 void LuaVM::NewTable() { lua_newtable(state_); }

@@ -240,6 +240,16 @@ TEST_F(StudioSceneTest, BarkPlacementByState) {
     EXPECT_EQ(scene->GetSpeechBubble()->GetLabel() != nullptr, true);
 }
 
+// The back end's services with the hints that translate the quest prompts.
+void SpeakQuestPromptsWith(ModelTesting::ModelFixture& f, RulesTesting::RecordingHints& texts) {
+    RulesServices services;
+    services.achievements = &f.achievements;
+    services.analytics = &f.analytics;
+    services.store = f.store.get();
+    services.hints = &texts;
+    f.server->SetServices(services);
+}
+
 // Each open quest's prompt is spoken once, in slot order: once the first
 // quest's prompt was shown the next quest's follows, though the first quest
 // is still open.
@@ -247,12 +257,7 @@ TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
     PlaceMember("Tiny Huge");
     RulesTesting::RecordingHints texts;
     texts.translated = {{"qa_prompt1", 1}, {"qb_prompt1", 1}};
-    RulesServices services;
-    services.achievements = &f.achievements;
-    services.analytics = &f.analytics;
-    services.store = f.store.get();
-    services.hints = &texts;
-    f.server->SetServices(services);
+    SpeakQuestPromptsWith(f, texts);
     QuestRecord a("qa", "stat_a", 5, "", 1, 0, 0, 0, nullptr, 0);
     QuestRecord b("qb", "stat_b", 5, "", 1, 0, 0, 0, nullptr, 0);
     QuestRecord** slots = f.server->GetActiveQuests();
@@ -278,12 +283,7 @@ TEST_F(StudioSceneTest, AQuestOfAMusicianOutsideTheBandLetsTheNextPromptThrough)
     ASSERT_EQ(f.model->FindBandMember(outsider->name), nullptr);
     RulesTesting::RecordingHints texts;
     texts.translated = {{"qa_prompt1", 1}, {"qb_prompt1", 1}};
-    RulesServices services;
-    services.achievements = &f.achievements;
-    services.analytics = &f.analytics;
-    services.store = f.store.get();
-    services.hints = &texts;
-    f.server->SetServices(services);
+    SpeakQuestPromptsWith(f, texts);
     QuestRecord a("qa", "stat_a", 5, "", 1, 0, 0, 0, nullptr, 0);
     a.owner = outsider;
     QuestRecord b("qb", "stat_b", 5, "", 1, 0, 0, 0, nullptr, 0);

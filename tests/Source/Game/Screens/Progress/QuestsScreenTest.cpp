@@ -587,9 +587,6 @@ TEST_F(QuestsFlowTest, StarsShowTheScoreWithinItsRankAndTheTitles) {
     scorer_->challengesDone = 0;
 }
 
-// Slots 0 and 2 complete at a score of 10: slot 0 is collected (star 4),
-// slot 2 follows without the list, its collection makes 12 (star 5) and the
-// rank-up, and only then the list comes back.
 // A second collection in one opening queues its row after the first's: a
 // second after it, where the first row waited half a second.
 TEST_F(QuestsFlowTest, ASecondCollectionsRowWaitsASecondAfterTheFirst) {
@@ -616,6 +613,9 @@ TEST_F(QuestsFlowTest, ASecondCollectionsRowWaitsASecondAfterTheFirst) {
     EXPECT_EQ(list.GetAction(1).component.Get(), Find(kQuestPanel + "2"));
 }
 
+// Slots 0 and 2 complete at a score of 10: slot 0 is collected (star 4),
+// slot 2 follows without the list, its collection makes 12 (star 5) and the
+// rank-up, and only then the list comes back.
 TEST_F(QuestsFlowTest, CollectingTwoQuestsLightsTheStarsAndRanksUpBeforeTheList) {
     QuestRecord first = OwnedQuest("challenge_test_a", owner_, 40, 0);
     QuestRecord second = OwnedQuest("challenge_test_b", owner_, 0, 2);

@@ -1,8 +1,9 @@
 // The seams between the studio scene and the screens above it. The scene
 // asks the main hub's HUD, the musicians' contextual menu and the hint
 // screen's markers; the screens implement them and plug them in. The hub
-// drives the scene through IHubStudio, which the scene implements whole. A
-// missing seam is skipped either way, so each side runs headless.
+// and its screens drive the scene through IHubStudio, which the scene
+// implements whole. A missing seam is skipped either way, so each side runs
+// headless.
 #pragma once
 
 #include <cstdint>

@@ -131,14 +131,14 @@ public:
     void ApplyMusicianState(MusicianHandle* musician, BandModel* model, intptr_t);
     void RemoveMusicianActor(MusicianHandle* musician, BandModel* model);
     void OnEnergyDrinkGiven(MusicianHandle* musician);
-    MusicianActor* FindMusicianActor(MusicianHandle* musician) const;
+    MusicianActor* FindMusicianActor(MusicianHandle* musician) const override;
     MusicianHandle* FindMusicianAt(int32_t x, int32_t y);
     // The actor's bounding rectangle in the room (min x, min y, max x, max y).
     void GetActorBounds(SpriteNode* actor, float rect[4]);
-    void ShowSlotHighlight(MusicianHandle* musician, int32_t index);
-    void HideSlotHighlight(int32_t index);
-    SpriteNode* GetSlotHighlight(int32_t index) const;
-    SceneNode* FindRoomProp(const std::string& name) const;
+    void ShowSlotHighlight(MusicianHandle* musician, int32_t index) override;
+    void HideSlotHighlight(int32_t index) override;
+    SpriteNode* GetSlotHighlight(int32_t index) const override;
+    SceneNode* FindRoomProp(const std::string& name) const override;
     void ResetRoom();
     MusicianHandle* RandomBandMember() const;
     MusicianHandle* PickIdleBandMember() const;
@@ -164,7 +164,8 @@ public:
     int32_t CountPendingPickups() const override { return work_.CountPendingPickups(); }
 
     // ---- barks (StudioBarks) ----
-    void ShowBark(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point = nullptr) {
+    void ShowBark(const std::string& text, MusicianHandle* musician,
+                  const Gantry::Vector2* point = nullptr) override {
         barks_.Show(text, musician, point);
     }
     void HideBark() { barks_.Hide(); }
@@ -175,10 +176,10 @@ public:
     void ShowQuestPrompt(const std::string& quest, MusicianHandle* musician) override {
         barks_.ShowQuestPrompt2(quest, musician);
     }
-    bool BarkOnPurchase(const std::string& itemKey) { return barks_.OnPurchase(itemKey); }
+    bool BarkOnPurchase(const std::string& itemKey) override { return barks_.OnPurchase(itemKey); }
     // The props refreshed and every prop bought since the last call glowing:
     // called once the screen that sold them no longer covers the room.
-    void ShowPurchasedProps();
+    void ShowPurchasedProps() override;
     void BarkFromNamedMusician(const std::string& name, const std::string& text) {
         barks_.FromNamedMusician(name, text);
     }
@@ -191,20 +192,25 @@ public:
     MusicianHandle* FirstNonSingerWorker() const { return barks_.FirstNonSingerWorker(); }
 
     // ---- solos and effects (StudioSolos) ----
-    void SetMusicianOnFire(MusicianHandle* musician, int32_t attribute) {
+    void SetMusicianOnFire(MusicianHandle* musician, int32_t attribute) override {
         solos_.SetOnFire(musician, attribute);
     }
     bool IsMusicianOnFire(MusicianHandle* musician) const { return solos_.IsOnFire(musician); }
-    void EndMusicianOnFire(MusicianHandle* musician) { solos_.EndFire(musician); }
+    void EndMusicianOnFire(MusicianHandle* musician) override { solos_.EndFire(musician); }
     void SetSideSpotlights(MusicianHandle* musician, int32_t mode) {
         solos_.SetSideSpotlights(musician, mode);
     }
-    void ShowAttributePointsAtSolo(MusicianHandle* musician, int32_t attribute, bool bonus) {
+    void ShowAttributePointsAtSolo(MusicianHandle* musician, int32_t attribute, bool bonus) override {
         solos_.ShowAttributePoints(musician, attribute, bonus);
     }
     void ZoomToSoloist(MusicianHandle* musician) { solos_.ZoomToSoloist(musician); }
     void ZoomOutFromSolo() { solos_.ZoomOut(); }
     void FadeOutSoloSpotlights() { solos_.FadeOutSpotlights(); }
+    void RestoreViewAfterSolo() override {
+        FadeOutSoloSpotlights();
+        SetSideSpotlights(nullptr, 0);
+        ZoomOutFromSolo();
+    }
     void ShowCelebration(float seconds) { solos_.ShowCelebration(seconds); }
     void StopCelebration() { solos_.StopCelebration(); }
     void RemoveTemporaryEffects(float delaySeconds) override { solos_.RemoveTemporaryEffects(delaySeconds); }

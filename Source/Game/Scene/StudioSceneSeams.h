@@ -1,8 +1,9 @@
 // The seams between the studio scene and the screens above it. The scene
 // asks the main hub's HUD, the musicians' contextual menu and the hint
 // screen's markers; the screens implement them and plug them in. The hub
-// drives the scene through IHubStudio, which the scene implements whole. A
-// missing seam is skipped either way, so each side runs headless.
+// and its screens drive the scene through IHubStudio, which the scene
+// implements whole. A missing seam is skipped either way, so each side runs
+// headless.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace Tunemoor {
 
 class MusicianHandle;
 class SceneNode;
+class SpriteNode;
 
 // The main hub screen as the studio sees it.
 class IStudioHud {
@@ -53,8 +55,8 @@ public:
     virtual void SetMarkerNode(int32_t index, SceneNode* node) = 0;
 };
 
-// The studio scene as the hub drives it while screens open and close. The
-// names are the scene's own where it already had the operation.
+// The studio scene as the hub and its screens drive it. The names are the
+// scene's own where it already had the operation.
 class IHubStudio {
 public:
     virtual ~IHubStudio() = default;
@@ -89,6 +91,40 @@ public:
     // The room's passing effects (a celebration's emitters) go now, or after
     // the delay in seconds.
     virtual void RemoveTemporaryEffects(float delaySeconds) = 0;
+
+    // ---- the band members' figures and the drink action ----
+    // The member's figure in the room; null when it has none.
+    virtual SpriteNode* FindMusicianActor(MusicianHandle* musician) const = 0;
+    // The drink action's highlights, index 0..5: one fades in under the
+    // member's figure, or out; null for an index outside the range.
+    virtual void ShowSlotHighlight(MusicianHandle* musician, int32_t index) = 0;
+    virtual void HideSlotHighlight(int32_t index) = 0;
+    virtual SpriteNode* GetSlotHighlight(int32_t index) const = 0;
+    // The room's node of that name ("drums", "decks", "arcade_2"); null when
+    // none.
+    virtual SceneNode* FindRoomProp(const std::string& name) const = 0;
+    // A speech bubble beside the member's figure, or at the point in room
+    // coordinates. Every override keeps this default.
+    virtual void ShowBark(const std::string& text, MusicianHandle* musician,
+                          const Gantry::Vector2* point = nullptr) = 0;
+
+    // ---- a closing store ----
+    // The props refreshed and every prop bought since the last call glowing.
+    virtual void ShowPurchasedProps() = 0;
+    // A band member remarks on the item bought (keyed by the statistic it
+    // sets); true when one did.
+    virtual bool BarkOnPurchase(const std::string& itemKey) = 0;
+
+    // ---- a solo ----
+    // The on-fire glow in the attribute's colour (-1: the member's strongest)
+    // with the spotlights on the member; and its fade.
+    virtual void SetMusicianOnFire(MusicianHandle* musician, int32_t attribute) = 0;
+    virtual void EndMusicianOnFire(MusicianHandle* musician) = 0;
+    // An attribute point (0 lyrics .. 4 polish) flies up from the member.
+    virtual void ShowAttributePointsAtSolo(MusicianHandle* musician, int32_t attribute, bool bonus) = 0;
+    // The solo's overlay fades, the spotlights go out and the camera zooms
+    // back out to the room.
+    virtual void RestoreViewAfterSolo() = 0;
 };
 
 }  // namespace Tunemoor

@@ -15,7 +15,7 @@
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/SpriteNode.h"
-#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Scene/StudioSceneSeams.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
@@ -788,7 +788,7 @@ void AssignMusicians::OnShinesAnimationFinished(Gantry::Component*, const Gantry
 
 IDrinkActionStudio* AssignMusicians::Studio() {
     if (studio_ != nullptr) return studio_;
-    auto* scene = dynamic_cast<StudioScene*>(FrontEnd::SeamsOf(this).studio);
+    IHubStudio* scene = FrontEnd::SeamsOf(this).studio;
     if (scene != liveScene_) {
         liveScene_ = scene;
         liveStudio_ = MakeStudioDrinkActionLink(scene);

@@ -31,7 +31,7 @@ class ComponentPath;
 class UISequence;
 class ComponentMusicianDragDropArea;
 class IDrinkActionStudio;
-class StudioScene;
+class IHubStudio;
 class MusicianHandle;
 class SceneNode;
 class SpriteNode;
@@ -189,7 +189,7 @@ private:
     // "drinkRemoveHighlight" plays; its end disables the targets.
     bool drinkTargetsHiding_ = false;
     IDrinkActionStudio* studio_ = nullptr;
-    StudioScene* liveScene_ = nullptr;
+    IHubStudio* liveScene_ = nullptr;
     std::unique_ptr<IDrinkActionStudio> liveStudio_;
 };
 

@@ -1,7 +1,8 @@
 #include "Source/Game/Screens/Band/ChallengeScreenStudio.h"
 
 #include "Source/Game/Scene/Actions.h"
-#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioSceneSeams.h"
 
 namespace Tunemoor {
 
@@ -11,10 +12,6 @@ constexpr float kFiredStaySeconds = 5.0f;
 constexpr float kFiredFadeSeconds = 1.0f;
 
 }  // namespace
-
-void StudioSceneLink::SetScene(IHubStudio* studio) {
-    scene_ = dynamic_cast<StudioScene*>(studio);
-}
 
 void StudioSceneLink::StartMusicianOnFire(MusicianHandle* musician, int32_t attribute) {
     if (scene_ != nullptr) scene_->SetMusicianOnFire(musician, attribute);
@@ -29,10 +26,7 @@ void StudioSceneLink::LaunchAttributeIcon(MusicianHandle* musician, int32_t attr
 }
 
 void StudioSceneLink::RestoreView() {
-    if (scene_ == nullptr) return;
-    scene_->FadeOutSoloSpotlights();
-    scene_->SetSideSpotlights(nullptr, 0);
-    scene_->ZoomOutFromSolo();
+    if (scene_ != nullptr) scene_->RestoreViewAfterSolo();
 }
 
 SceneNode* StudioSceneLink::FindMusicianNode(MusicianHandle* musician) {
@@ -46,7 +40,7 @@ SceneNode* StudioSceneLink::FindRoomNode(const char* id) {
 // The band drops the actor with the musician at once, so a bare copy of the
 // figure (none of the actor's badges or bars) stays in its place and fades.
 void StudioSceneLink::FadeOutFiredMusician(MusicianHandle* musician) {
-    MusicianActor* actor = scene_ != nullptr ? scene_->FindMusicianActor(musician) : nullptr;
+    SpriteNode* actor = scene_ != nullptr ? scene_->FindMusicianActor(musician) : nullptr;
     SceneNode* room = actor != nullptr ? actor->GetParent() : nullptr;
     if (room == nullptr) return;
     Gantry::SmartPtr<SpriteNode> figure(new SpriteNode());

@@ -1,6 +1,6 @@
 // The live studio room behind the band screens' studio seams: the solo's
 // fire, icons, stage figures and view, and the fired musician's fade. It
-// wraps the scene the hub's studio seam holds, and does nothing without one.
+// wraps the hub's studio seam, and does nothing without one.
 #pragma once
 
 #include "Source/Game/Screens/Common/BandManagerSeams.h"
@@ -9,13 +9,12 @@
 namespace Tunemoor {
 
 class IHubStudio;
-class StudioScene;
 
 class StudioSceneLink : public ISoloStudio, public IFiringStudio {
 public:
-    // The scene behind the hub's studio seam, if it is the live room.
-    void SetScene(IHubStudio* studio);
-    StudioScene* GetScene() const { return scene_; }
+    // The studio behind the hub's seam; null leaves the room alone.
+    void SetScene(IHubStudio* studio) { scene_ = studio; }
+    IHubStudio* GetScene() const { return scene_; }
 
     // ---- ISoloStudio ----
     void StartMusicianOnFire(MusicianHandle* musician, int32_t attribute) override;
@@ -29,7 +28,7 @@ public:
     void FadeOutFiredMusician(MusicianHandle* musician) override;
 
 private:
-    StudioScene* scene_ = nullptr;
+    IHubStudio* scene_ = nullptr;
 };
 
 }  // namespace Tunemoor

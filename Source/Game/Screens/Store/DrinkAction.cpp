@@ -6,13 +6,14 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/GameCamera.h"
-#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Scene/StudioSceneSeams.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentPath.h"
@@ -56,10 +57,10 @@ ComponentGameLayerSprite* AreaFigure(Gantry::Component* area) {
 
 class StudioDrinkActionLink : public IDrinkActionStudio {
 public:
-    explicit StudioDrinkActionLink(StudioScene* scene) : scene_(scene) {}
+    explicit StudioDrinkActionLink(IHubStudio* studio) : studio_(studio) {}
 
     SceneNode* FindFigure(MusicianHandle* musician, Gantry::Vector2& centre) override {
-        MusicianActor* actor = scene_->FindMusicianActor(musician);
+        SpriteNode* actor = studio_->FindMusicianActor(musician);
         if (actor == nullptr) return nullptr;
         actor->UpdateTransform();
         const float* rect = actor->GetContentRect();
@@ -68,25 +69,29 @@ public:
         centre = {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]};
         return actor;
     }
-    SceneNode* GetHighlightNode(int32_t index) override { return scene_->GetSlotHighlight(index); }
-    void ShowHighlight(MusicianHandle* musician, int32_t index) override { scene_->ShowSlotHighlight(musician, index); }
-    void HideHighlight(int32_t index) override { scene_->HideSlotHighlight(index); }
-    SceneNode* FindProp(const std::string& name) override { return scene_->FindRoomProp(name); }
-    void ShowBark(const std::string& text, MusicianHandle* musician) override { scene_->ShowBark(text, musician); }
+    SceneNode* GetHighlightNode(int32_t index) override { return studio_->GetSlotHighlight(index); }
+    void ShowHighlight(MusicianHandle* musician, int32_t index) override {
+        studio_->ShowSlotHighlight(musician, index);
+    }
+    void HideHighlight(int32_t index) override { studio_->HideSlotHighlight(index); }
+    SceneNode* FindProp(const std::string& name) override { return studio_->FindRoomProp(name); }
+    void ShowBark(const std::string& text, MusicianHandle* musician) override {
+        studio_->ShowBark(text, musician);
+    }
     Gantry::Vector2 GetViewOrigin() override {
         const GameCamera* camera = ComponentGameLayerSprite::GetCamera();
         return camera != nullptr ? camera->GetViewOrigin() : Gantry::Vector2{0.0f, 0.0f};
     }
 
 private:
-    StudioScene* scene_;
+    IHubStudio* studio_;
 };
 
 }  // namespace
 
-std::unique_ptr<IDrinkActionStudio> MakeStudioDrinkActionLink(StudioScene* scene) {
-    if (scene == nullptr) return nullptr;
-    return std::make_unique<StudioDrinkActionLink>(scene);
+std::unique_ptr<IDrinkActionStudio> MakeStudioDrinkActionLink(IHubStudio* studio) {
+    if (studio == nullptr) return nullptr;
+    return std::make_unique<StudioDrinkActionLink>(studio);
 }
 
 DrinkActionScreen::DrinkActionScreen() : UIController(kScreenDrinkAction) {}
@@ -99,7 +104,7 @@ std::unique_ptr<UIController> DrinkActionScreen::Create() {
 
 IDrinkActionStudio* DrinkActionScreen::Studio() {
     if (studio_ != nullptr) return studio_;
-    auto* scene = dynamic_cast<StudioScene*>(FrontEnd::SeamsOf(this).studio);
+    IHubStudio* scene = FrontEnd::SeamsOf(this).studio;
     if (scene != liveScene_) {
         liveScene_ = scene;
         liveStudio_ = MakeStudioDrinkActionLink(scene);

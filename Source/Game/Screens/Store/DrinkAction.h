@@ -21,7 +21,7 @@ namespace Tunemoor {
 class ComponentButtonPush;
 class MusicianHandle;
 class SceneNode;
-class StudioScene;
+class IHubStudio;
 
 // What the drink action asks of the studio scene.
 class IDrinkActionStudio {
@@ -40,8 +40,8 @@ public:
     virtual Gantry::Vector2 GetViewOrigin() = 0;
 };
 
-// The live studio scene behind the seam.
-std::unique_ptr<IDrinkActionStudio> MakeStudioDrinkActionLink(StudioScene* scene);
+// The hub's studio behind the seam; null without one.
+std::unique_ptr<IDrinkActionStudio> MakeStudioDrinkActionLink(IHubStudio* studio);
 
 class DrinkActionScreen : public UIController {
 public:
@@ -84,7 +84,7 @@ private:
     std::map<Gantry::Component*, MusicianHandle*> areaMusicians_;
     IDrinkActionStudio* studio_ = nullptr;
     std::unique_ptr<IDrinkActionStudio> liveStudio_;
-    StudioScene* liveScene_ = nullptr;
+    IHubStudio* liveScene_ = nullptr;
 };
 
 }  // namespace Tunemoor

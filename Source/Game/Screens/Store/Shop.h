@@ -36,7 +36,7 @@ class IScreenAudio;
 class LocalScriptServer;
 class IScreenEffects;
 class MainGameScreen;
-class StudioScene;
+class IHubStudio;
 class UISequence;
 
 // One item as the store shows it: the back end's listing plus what the store
@@ -287,7 +287,7 @@ private:
     bool keepParent_ = false;
     bool reopenParent_ = false;
     IShopStudio* studio_ = nullptr;
-    StudioScene* liveScene_ = nullptr;
+    IHubStudio* liveScene_ = nullptr;
     std::unique_ptr<IShopStudio> liveStudio_;
 };
 

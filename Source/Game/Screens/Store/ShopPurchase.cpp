@@ -8,12 +8,11 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
-#include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Common/PopupSteps.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubPickups.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/PopupSteps.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Store/Shop.h"
 #include "Source/Game/Screens/Store/ShopPaths.h"
 #include "Source/Game/Screens/Store/ShopStudio.h"
@@ -365,7 +364,7 @@ void Shop::OnPurchasesRestored() {
 IShopStudio* Shop::Studio() {
     if (studio_ != nullptr) return studio_;
     MainGameScreen* hub = FindHub();
-    auto* scene = hub != nullptr ? dynamic_cast<StudioScene*>(hub->GetSeams().studio) : nullptr;
+    IHubStudio* scene = hub != nullptr ? hub->GetSeams().studio : nullptr;
     if (scene != liveScene_) {
         liveScene_ = scene;
         liveStudio_ = MakeStudioShopLink(scene);

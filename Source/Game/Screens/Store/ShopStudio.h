@@ -1,4 +1,4 @@
-// The store's side of the studio room over the live studio scene: bought
+// The store's side of the studio room over the hub's studio seam: bought
 // instruments and upgrades show in the room, and a band member says
 // something about the first bought item the room has a line for.
 #pragma once
@@ -9,9 +9,9 @@
 
 namespace Tunemoor {
 
-class StudioScene;
+class IHubStudio;
 
-// Null without a scene.
-std::unique_ptr<IShopStudio> MakeStudioShopLink(StudioScene* scene);
+// Null without a studio.
+std::unique_ptr<IShopStudio> MakeStudioShopLink(IHubStudio* studio);
 
 }  // namespace Tunemoor

@@ -436,6 +436,27 @@ TEST_F(ChallengeScreenTest, ADrummersSoloRunsToItsResultsAndCountsTowardTheUnloc
     EXPECT_EQ(std::count(tutorial.steps.begin(), tutorial.steps.end(), "T008"), 1);
 }
 
+// Without a studio of its own the solo shows the hub's room: the soloist's
+// figure on the stage is the room's, and the hub's clean-up gives the room
+// its view back once.
+TEST_F(ChallengeScreenTest, TheSoloShowsTheHubsRoomAndGivesItsViewBack) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    SpriteNode* figure = studio.AddFigure(band[0]);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
+    auto* overlay = dynamic_cast<ComponentGameLayerSprite*>(
+        Find("ChallengeGameScreen.SoloGameScreen.Overlays.ComponentGameLayerSprite0"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->GetNode(), figure);
+    EXPECT_EQ(studio.CountAsked("restore view"), 0);
+
+    challenge->StartSolo();
+    challenge->OnSoloFinished();
+    challenge->OnCollectPressed();
+    ASSERT_TRUE(StepUntilClosed(challenge));
+    EXPECT_EQ(studio.CountAsked("restore view"), 1);
+}
+
 // The room as the stage sees it: the soloist's figure and the props by id.
 class StageStudio : public ISoloStudio {
 public:

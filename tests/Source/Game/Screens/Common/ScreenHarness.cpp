@@ -78,6 +78,18 @@ int RecordingAudio::CountSound(int32_t id) const {
     return n;
 }
 
+SpriteNode* RecordingStudio::AddFigure(MusicianHandle* musician) {
+    Gantry::SmartPtr<SpriteNode>& figure = figures[musician];
+    if (!figure) figure = Gantry::SmartPtr<SpriteNode>(new SpriteNode());
+    return figure.Get();
+}
+
+int RecordingStudio::CountAsked(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& call : asked) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
 const std::set<std::string>& ShippedEffectNames() {
     static const std::set<std::string> names = [] {
         std::set<std::string> out;

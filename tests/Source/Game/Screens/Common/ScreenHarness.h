@@ -17,10 +17,11 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/Screens/Hub/ContextualMenu.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/State/SaveHost.h"
 #include "engine/core/events/NamedEvent.h"
 #include "tests/Source/Game/ModelFakes.h"
@@ -132,6 +133,47 @@ public:
         questPrompts.push_back(quest + ":" + (musician != nullptr ? musician->name : "(idle)"));
     }
 
+    // ---- what the screens ask of the room: lookups answer from the maps
+    // below, the rest is written to `asked` in order ----
+    SpriteNode* FindMusicianActor(MusicianHandle* musician) const override {
+        auto it = figures.find(musician);
+        return it != figures.end() ? it->second.Get() : nullptr;
+    }
+    void ShowSlotHighlight(MusicianHandle* musician, int32_t index) override {
+        asked.push_back("show highlight " + std::to_string(index) + " " + NameOf(musician));
+    }
+    void HideSlotHighlight(int32_t index) override {
+        asked.push_back("hide highlight " + std::to_string(index));
+    }
+    SpriteNode* GetSlotHighlight(int32_t) const override { return nullptr; }
+    SceneNode* FindRoomProp(const std::string& name) const override {
+        auto it = props.find(name);
+        return it != props.end() ? it->second.Get() : nullptr;
+    }
+    void ShowBark(const std::string& text, MusicianHandle* musician,
+                  const Gantry::Vector2* = nullptr) override {
+        asked.push_back("bark " + NameOf(musician) + ": " + text);
+    }
+    void ShowPurchasedProps() override { asked.push_back("show purchased props"); }
+    bool BarkOnPurchase(const std::string& itemKey) override {
+        asked.push_back("purchase bark " + itemKey);
+        return purchaseBarks.count(itemKey) != 0;
+    }
+    void SetMusicianOnFire(MusicianHandle* musician, int32_t attribute) override {
+        asked.push_back("on fire " + NameOf(musician) + " " + std::to_string(attribute));
+    }
+    void EndMusicianOnFire(MusicianHandle* musician) override {
+        asked.push_back("fire out " + NameOf(musician));
+    }
+    void ShowAttributePointsAtSolo(MusicianHandle* musician, int32_t attribute, bool bonus) override {
+        asked.push_back("point " + NameOf(musician) + " " + std::to_string(attribute) +
+                        (bonus ? " bonus" : ""));
+    }
+    void RestoreViewAfterSolo() override { asked.push_back("restore view"); }
+    // The member's figure, made on first use.
+    SpriteNode* AddFigure(MusicianHandle* musician);
+    int CountAsked(const std::string& prefix) const;
+
     MusicianHandle* selected = nullptr;
     int cancels = 0, markerHides = 0, interactionRestores = 0;
     std::vector<std::string> questPrompts;
@@ -140,6 +182,16 @@ public:
     Gantry::Vector3 camera{};
     std::vector<std::string> unlockedProps;
     std::vector<float> effectRemovals;
+    std::map<MusicianHandle*, Gantry::SmartPtr<SpriteNode>> figures;
+    std::map<std::string, Gantry::SmartPtr<SceneNode>> props;
+    // Item keys a band member has a line for.
+    std::set<std::string> purchaseBarks;
+    std::vector<std::string> asked;
+
+private:
+    static std::string NameOf(const MusicianHandle* musician) {
+        return musician != nullptr ? musician->name : "(none)";
+    }
 };
 
 struct ScriptCall {

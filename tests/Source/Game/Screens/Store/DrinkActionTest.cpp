@@ -187,6 +187,41 @@ TEST_F(DrinkActionTest, ATapGivesTheDrinkOrTheRightBarkAndAlwaysCloses) {
     }
 }
 
+// Without a studio of its own the action drives the hub's studio room: the
+// figures and props it lifts are the room's, each placed member's highlight
+// shows, a tap's bark is spoken in the room and closing hides every highlight.
+TEST_F(DrinkActionTest, WithoutItsOwnStudioTheActionDrivesTheHubsRoom) {
+    screen->SetStudio(nullptr);
+    Member(1)->stateCode = kRoleDrums;
+    for (size_t i = 0; i < 4; ++i)
+        studio.AddFigure(Member(i))->SetPosition({100.0f + 150.0f * static_cast<float>(i), 200.0f});
+    studio.props["drums"] = Gantry::SmartPtr<SceneNode>(new SceneNode());
+    server->SetStat("tutorial", 13);
+    SetDrinks(3);
+    Open();
+
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < 4; ++i)
+        shown.push_back("show highlight " + std::to_string(i) + " " + Member(i)->name);
+    EXPECT_EQ(studio.asked, shown);
+    auto* figure = dynamic_cast<ComponentGameLayerSprite*>(Find(Area(2) + ".ComponentGameLayerSprite"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->GetNode(), studio.figures[Member(2)].Get());
+    auto* drums = dynamic_cast<ComponentGameLayerSprite*>(
+        Find(std::string(kBlackout) + ".ComponentGameLayerSpriteFront_0"));
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(drums->GetNode(), studio.props["drums"].Get());
+
+    studio.asked.clear();
+    Member(2)->GetRecord()->energy = GetMaxMusicianEnergy();
+    ASSERT_TRUE(Press(Area(2)));
+    EXPECT_FALSE(screen->IsOpen());
+    EXPECT_EQ(CountScript("energy_drink"), 0);
+    ASSERT_FALSE(studio.asked.empty());
+    EXPECT_EQ(studio.asked.front(), "bark " + Member(2)->name + ": " + DrinkActionScreen::kFullEnergyBark);
+    EXPECT_EQ(studio.CountAsked("hide highlight "), DrinkActionScreen::kAreaCount);
+}
+
 TEST_F(DrinkActionTest, ReopeningBindsEachPressOnce) {
     SetDrinks(5);
     server->SetStat("tutorial", 13);

@@ -577,6 +577,28 @@ TEST_F(StoreTest, ClosingAfterABuyHasTheLiveRoomTalkAboutIt) {
     hub->SetSeams(seams);
 }
 
+// Bought items reach the room only once the store closes: the props are
+// shown first, then a band member is asked for a line about each bought item,
+// by the statistic it sets, in turn until one speaks.
+TEST_F(StoreTest, ClosingAfterBuysShowsThePropsThenAsksForALineAboutEachItemByItsStatistic) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("upgrade"));
+    for (const char* stat : {"guitar_power", "bass_power"}) {
+        const int row = RowWhere([&](const ShopItem& item) { return item.statName == stat; });
+        ASSERT_GE(row, 0) << stat;
+        ASSERT_TRUE(BuyWith(Row(row, "@BuyButton"))) << stat;
+    }
+    EXPECT_TRUE(studio.asked.empty()) << "the room was asked while the store covered it";
+    // Only the guitar has a line; the bass ("Bass lvl 1") is asked first.
+    studio.purchaseBarks = {"guitar_power"};
+
+    shop->Close();
+    EXPECT_EQ(studio.asked, (std::vector<std::string>{"show purchased props", "purchase bark bass_power",
+                                                      "purchase bark guitar_power"}));
+    EXPECT_EQ(audio.CountSound(81), 1);
+    EXPECT_TRUE(StepUntilClosed(shop));
+}
+
 // The hub's store button carries a badge while new skins or upgrades wait in
 // the store.
 TEST_F(StoreTest, TheStoreButtonBadgeShowsWhileNewSkinsWait) {

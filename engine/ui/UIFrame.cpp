@@ -27,10 +27,6 @@ private:
     float saved_;
 };
 
-}  // namespace
-
-namespace {
-
 // What keeps a clean component on the frame's list of work anyway.
 bool NeedsUpdateNextFrame(Component* c) {
     return c->UpdatesEveryFrame() || c->HasPendingUpdateEvents() ||

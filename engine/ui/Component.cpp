@@ -414,14 +414,22 @@ void Component::BindData() {
 }
 
 void Component::OnPropertyChanged(BindablePropertyBase& property) {
-    if (&property == enabledProperty_)
+    UIManager& ui = UIManager::GetInstance();
+    MarkUpdateNeeded();
+    // What the walk files the component under: the draw lists are made again.
+    if (&property == enabledProperty_) {
         enabledValue_ = enabledProperty_->GetValue();
-    else if (&property == layerProperty_)
+        ui.NoteTreeChanged();
+    } else if (&property == layerProperty_) {
         layerValue_ = layerProperty_->GetValue();
-    else if (&property == updateMaskProperty_)
+        ui.NoteTreeChanged();
+    } else if (&property == updateMaskProperty_) {
         updateMaskValue_ = updateMaskProperty_->GetValue();
-    else if (&property == animationUpdateMaskProperty_)
+        ui.NoteTreeChanged();
+    } else if (&property == animationUpdateMaskProperty_) {
         animationUpdateMaskValue_ = animationUpdateMaskProperty_->GetValue();
+        ui.NoteTreeChanged();
+    }
     if (loaded_) {
         if (&property == layerNameProperty_) ApplyLayerName();
         if (dataNameProperty_ && &property == dataNameProperty_) {
@@ -435,7 +443,6 @@ void Component::OnPropertyChanged(BindablePropertyBase& property) {
         enabledFirstUpdatePending_ = true;
         for (Component* c = firstChild_; c; c = c->nextSibling_) RefreshAncestorsEnabled(c);
     }
-    UIManager& ui = UIManager::GetInstance();
     // The checks come first: nothing is built for a debugger that is not there.
     if (ui.IsDebuggerActive() && ui.ReportsPropertyChanges() && !GetPath().IsEmpty()) {
         AsciiString value;
@@ -589,6 +596,9 @@ int32_t Component::AddChild(Component* child, int32_t index) {
         lastChild_ = child;
     }
     LinkDefinitionRecord(child, index);
+    child->updateDirty_ = true;
+    MarkSubtreeUpdateNeeded(this);
+    UIManager::GetInstance().NoteTreeChanged();
     RefreshAncestorsEnabled(child);
     OnChildrenChanged();
     return result;
@@ -619,6 +629,13 @@ void Component::RemoveFromParent() {
     else
         parent->lastChild_ = prevSibling_;
     parent_ = prevSibling_ = nextSibling_ = nullptr;
+    UIManager::GetInstance().NoteTreeChanged();
+}
+
+void Component::SetDrawn(bool value) {
+    if (drawn_ == value) return;
+    drawn_ = value;
+    UIManager::GetInstance().NoteTreeChanged();
 }
 
 void Component::BringToFront() {
@@ -726,6 +743,7 @@ void Component::SaveOriginalValues() {
 void Component::FinishLoading() {
     if (loaded_) return;
     loaded_ = true;
+    MarkUpdateNeeded();
     BindData();
     SaveOriginalValues();
     for (Component* c = firstChild_; c; c = c->nextSibling_) c->FinishLoading();

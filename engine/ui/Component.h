@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,8 @@ public:
     virtual void OnFirstUpdateHook() {}
     virtual void OnEnabledFirstUpdateHook() {}
     // Visual classes that skip undrawn components when the draw lists are filled.
+    // The lists are kept while the tree keeps its shape: a class whose answer
+    // changes tells the manager with NoteTreeChanged.
     virtual bool CullsInvisible() { return false; }
     virtual bool FindTouchTarget(const Vector2& point, Component** out);
 
@@ -249,7 +252,23 @@ public:
         return !loaded_ || firstUpdatePending_ || enabledFirstUpdatePending_;
     }
     bool HasAnimations() const { return !animations_.empty(); }
+    bool IsAnyAnimationPlaying() const;
     bool IsVisual() const { return visual_; }
+    // Asks for this component's update at the next frame. Property changes,
+    // animations starting and the tree's own changes ask by themselves; state
+    // an update reads that changes in another way asks here.
+    void MarkUpdateNeeded() {
+        if (updateDirty_) return;
+        updateDirty_ = true;
+        MarkSubtreeUpdateNeeded(parent_);
+    }
+    // Whether the frame updates (and post-updates) the component every frame,
+    // clean or not: true for every class that did not name itself quiet.
+    bool UpdatesEveryFrame() {
+        if (walkKind_ == kWalkKindUnknown)
+            walkKind_ = typeid(*this) == *quietType_ ? kWalkKindQuiet : kWalkKindEveryFrame;
+        return walkKind_ == kWalkKindEveryFrame;
+    }
     // Asks for the lines the per-frame walks read: the virtual table
     // pointer, the tree links and the walk's own state.
     void PrefetchForWalk() const {
@@ -317,7 +336,7 @@ public:
     void SetTakesHandledInput(bool value) { takesHandledInput_ = value; }
     int32_t GetEffectiveLayer() const { return effectiveLayer_; }
     bool IsEffectiveDrawn() const { return effectiveDrawn_; }
-    void SetDrawn(bool value) { drawn_ = value; }
+    void SetDrawn(bool value);
 
     // Focus.
     void RequestFocus();
@@ -389,6 +408,17 @@ protected:
     static int32_t DefaultWalkLayer();
     struct AnimationCallScope;
 
+    // A class names itself quiet when its UpdateLayout does nothing unless
+    // one of its properties, its parent's generations or world colour, or the
+    // viewport changed (or it asked with MarkUpdateNeeded), and it has no
+    // PostUpdate of its own. The frame skips a quiet component while it is
+    // clean. Only the exact class is quiet: a subclass is not until it names
+    // itself.
+    void SetQuietType(const std::type_info& type) { quietType_ = &type; }
+    static void MarkSubtreeUpdateNeeded(Component* ancestor) {
+        for (Component* p = ancestor; p && !p->subtreeDirty_; p = p->parent_) p->subtreeDirty_ = true;
+    }
+
     friend class UIManager;
 
     // The tree links and what the per-frame walks read, together, so that a
@@ -407,8 +437,16 @@ protected:
     bool enabledFirstUpdatePending_ = true;
     bool layoutChanged_ = true;
     bool transformChanged_ = true;
+    // The frame's update of this component is wanted next frame; and of one
+    // of its descendants (the frame walks down to them only).
+    bool updateDirty_ = true;
+    bool subtreeDirty_ = true;
     // Fixed by the type.
     bool visual_ = false;
+    static constexpr uint8_t kWalkKindUnknown = 0;
+    static constexpr uint8_t kWalkKindQuiet = 1;
+    static constexpr uint8_t kWalkKindEveryFrame = 2;
+    uint8_t walkKind_ = kWalkKindUnknown;
     // A layer of -1 means the UI's default layer rather than the parent's.
     bool layerFromDefault_ = false;
     // The values of "enabled", "layer", "updateMask" and "animationUpdateMask",
@@ -424,6 +462,16 @@ protected:
     int32_t parentLayoutGenerationSeen_ = 1;
     int32_t transformGeneration_ = 1;
     int32_t parentTransformGenerationSeen_ = 1;
+    // The generations and world colour the children last updated with: a
+    // change of one sends the frame down to every child.
+    int32_t childrenSeenLayoutGeneration_ = 0;
+    int32_t childrenSeenTransformGeneration_ = 0;
+    uint32_t childrenSeenColour_ = 0;
+    // Place in the last full walk: its pre-order index, and how many
+    // components it had counted as updated up to and including this one.
+    uint32_t walkIndex_ = 0;
+    uint32_t walkCount_ = 0;
+    const std::type_info* quietType_ = &typeid(Component);
     std::vector<std::unique_ptr<UIAnimation>> animations_;
     AsciiString id_;
     const ComponentTypeInfo* typeInfo_;
@@ -474,10 +522,14 @@ public:
     int32_t GetTransformGeneration() const { return transformGeneration_; }
     bool LayoutChanged() const { return layoutChanged_; }
     bool TransformChanged() const { return transformChanged_; }
-    void ClearChangeFlags() { layoutChanged_ = transformChanged_ = false; }
+    void ClearChangeFlags() {
+        layoutChanged_ = transformChanged_ = false;
+        MarkUpdateNeeded();
+    }
     void SetGenerations(int32_t layout, int32_t transform) {
         layoutGeneration_ = layout;
         transformGeneration_ = transform;
+        MarkUpdateNeeded();
     }
     bool IsPendingDeletion() const { return pendingDeletion_; }
     bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_; }

@@ -178,6 +178,12 @@ void Component::StopAllAnimations(bool recursive) {
         for (Component* c = firstChild_; c; c = c->nextSibling_) c->StopAllAnimations(true);
 }
 
+bool Component::IsAnyAnimationPlaying() const {
+    for (const auto& animation : animations_)
+        if (animation->IsPlaying()) return true;
+    return false;
+}
+
 bool Component::IsAnimationPlaying(const char* name, bool recursive) const {
     if (!IsActive()) return false;
     if (!name || !*name) {

@@ -27,6 +27,12 @@ private:
     float saved_;
 };
 
+// What keeps a clean component on the frame's list of work anyway.
+bool NeedsUpdateNextFrame(Component* c) {
+    return c->UpdatesEveryFrame() || c->HasPendingUpdateEvents() ||
+           (c->HasAnimations() && c->IsAnyAnimationPlaying());
+}
+
 }  // namespace
 
 void UIManager::Update(float dt) {
@@ -47,22 +53,61 @@ void UIManager::Update(float dt) {
     UpdateDebugger();
     FontOverrideScope fontScope;
     OnUpdate(dt);
-    for (auto& [layer, list] : drawLists_) list.clear();
-    layersPresent_.clear();
-    walkLayer_ = {};
-    walkLayers_.clear();
+
+    // An update run from inside another one's walk makes its own lists,
+    // which the outer walk then goes on filling: neither is kept.
+    const bool nested = busy_;
+    if (nested) NoteTreeChanged();
+    // While the tree keeps its shape the last update's draw lists, layers and
+    // count stay right, and only components that asked for an update (and
+    // their ways down) are visited.
+    const bool keep = listsKept_ && !nested && listsGeneration_ == treeGeneration_ &&
+                      listsViewport_.x == viewportSize_.x && listsViewport_.y == viewportSize_.y;
+    const uint64_t generation = treeGeneration_;
+    walkGeneration_ = generation;
+    walkFull_ = !keep;
+    if (keep) {
+        frameCounters_.componentsUpdated = listsComponentsUpdated_;
+    } else {
+        for (auto& [layer, list] : drawLists_) list.clear();
+        layersPresent_.clear();
+        walkLayer_ = {};
+        walkLayers_.clear();
+        layerFirstIndex_.clear();
+        walkIndex_ = 0;
+    }
 
     busy_ = true;
     for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
-        screen->effectiveDrawn_ = screen->drawn_;
-        UpdateComponent(dt, screen, screen->GetLayer());
+        if (walkFull_) {
+            screen->effectiveDrawn_ = screen->drawn_;
+            UpdateComponent(dt, screen, screen->GetLayer());
+        } else {
+            UpdateDirtyComponent(dt, screen, false);
+        }
+    }
+    if (nested) {
+        listsKept_ = false;
+    } else if (!keep) {
+        // A change during the walk leaves the generation behind: the next
+        // update makes the lists again.
+        listsKept_ = true;
+        listsGeneration_ = generation;
+        listsViewport_ = viewportSize_;
+        listsComponentsUpdated_ = frameCounters_.componentsUpdated;
     }
     // Runs with the walk's busy flag still set, so deletions asked for wait.
     RunQueuedCommandLists();
     busy_ = false;
 
-    for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling())
-        PostUpdateComponent(screen);
+    // Only classes that update every frame have a PostUpdate of their own.
+    const bool postAll = walkFull_ || treeGeneration_ != generation;
+    for (Component* screen = root_->GetFirstChild(); screen; screen = screen->GetNextSibling()) {
+        if (postAll)
+            PostUpdateComponent(screen);
+        else
+            PostUpdateDirtyComponent(screen);
+    }
     ProcessReparentQueue();
     ProcessDeletionQueue();
     ProcessScreenRemovals();
@@ -73,6 +118,8 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
     // The walk reads the values the component keeps of its own properties:
     // a clean tree costs few cache lines per component.
     if (c->pendingDeletion_ || !c->IsActiveInWalk()) return;
+    c->walkIndex_ = walkIndex_++;
+    c->updateDirty_ = c->subtreeDirty_ = false;
     int32_t layer = c->GetWalkLayer();
     if (layer < 0) layer = inheritedLayer;
     c->effectiveLayer_ = layer;
@@ -81,7 +128,7 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
     // once per run of them, not once per component.
     if (visual && (walkLayer_.list == nullptr || walkLayer_.layer != layer)) {
         walkLayer_.layer = layer;
-        walkLayer_.list = MarkWalkLayer(layer);
+        walkLayer_.list = MarkWalkLayer(layer, c->walkIndex_);
     }
     c->UpdateEffectiveMasks();
     if (updateMask_ & static_cast<uint32_t>(c->effectiveUpdateMask_)) {
@@ -91,6 +138,8 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
             c->UpdateAnimations(dt, 0);
         c->UpdateLayout(dt);
     }
+    c->walkCount_ = frameCounters_.componentsUpdated;
+    if (NeedsUpdateNextFrame(c)) c->updateDirty_ = true;
     if (visual && (!c->CullsInvisible() || c->effectiveDrawn_)) {
         // The component's own update events may have run a walk of their own.
         if (walkLayer_.list == nullptr || walkLayer_.layer != layer) {
@@ -99,18 +148,83 @@ void UIManager::UpdateComponent(float dt, Component* c, int32_t inheritedLayer) 
         }
         walkLayer_.list->push_back(c);
     }
+    if (c->firstChild_) TakeChildrenChange(c);
     for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
         // The next sibling's lines load while this child's subtree is walked.
         if (Component* next = child->nextSibling_) next->PrefetchForWalk();
         child->effectiveDrawn_ = c->effectiveDrawn_ && child->drawn_;
         UpdateComponent(dt, child, c->effectiveLayer_);
     }
+    if ((c->updateDirty_ || c->subtreeDirty_) && c->parent_) c->parent_->subtreeDirty_ = true;
 }
 
-std::vector<Component*>* UIManager::MarkWalkLayer(int32_t layer) {
+void UIManager::UpdateDirtyComponent(float dt, Component* c, bool forced) {
+    if (!forced && !c->updateDirty_ && !c->subtreeDirty_) return;
+    if (c->pendingDeletion_ || !c->IsActiveInWalk()) return;
+    // Cleared first: what the update itself asks for is kept for next frame.
+    const bool self = forced || c->updateDirty_;
+    c->updateDirty_ = c->subtreeDirty_ = false;
+    if (self && (updateMask_ & static_cast<uint32_t>(c->effectiveUpdateMask_))) {
+        if (c->HasPendingUpdateEvents()) c->RunPendingUpdateEvents();
+        if (c->HasAnimations() && (updateMask_ & static_cast<uint32_t>(c->effectiveAnimationUpdateMask_)))
+            c->UpdateAnimations(dt, 0);
+        c->UpdateLayout(dt);
+    }
+    if (NeedsUpdateNextFrame(c)) c->updateDirty_ = true;
+    if (!walkFull_ && treeGeneration_ != walkGeneration_) SwitchWalkToFull(c);
+    // Children compare their parent's generations and colour with what they
+    // saw: when one moved, every child has its update.
+    const bool forceChildren = c->firstChild_ && TakeChildrenChange(c);
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_) {
+        if (walkFull_) {
+            child->effectiveDrawn_ = c->effectiveDrawn_ && child->drawn_;
+            UpdateComponent(dt, child, c->effectiveLayer_);
+        } else {
+            UpdateDirtyComponent(dt, child, forceChildren);
+        }
+    }
+    if ((c->updateDirty_ || c->subtreeDirty_) && c->parent_) c->parent_->subtreeDirty_ = true;
+}
+
+bool UIManager::TakeChildrenChange(Component* c) {
+    const uint32_t colour = c->GetWorldColour().GetPacked();
+    const bool changed = c->layoutGeneration_ == 1 || c->transformGeneration_ == 1 ||
+                         c->layoutGeneration_ != c->childrenSeenLayoutGeneration_ ||
+                         c->transformGeneration_ != c->childrenSeenTransformGeneration_ ||
+                         colour != c->childrenSeenColour_;
+    c->childrenSeenLayoutGeneration_ = c->layoutGeneration_;
+    c->childrenSeenTransformGeneration_ = c->transformGeneration_;
+    c->childrenSeenColour_ = colour;
+    return changed;
+}
+
+void UIManager::SwitchWalkToFull(Component* c) {
+    walkFull_ = true;
+    // The kept lists are in walk order; a full walk would have listed just
+    // their part up to this component by now.
+    const uint32_t last = c->walkIndex_;
+    for (auto& [layer, list] : drawLists_)
+        while (!list.empty() && list.back()->walkIndex_ > last) list.pop_back();
+    layersPresent_.clear();
+    walkLayers_.clear();
+    walkLayer_ = {};
+    size_t kept = 0;
+    for (const auto& [layer, first] : layerFirstIndex_) {
+        if (first > last) continue;
+        layersPresent_[layer] = 1;
+        walkLayers_.emplace_back(layer, &drawLists_[layer]);
+        layerFirstIndex_[kept++] = {layer, first};
+    }
+    layerFirstIndex_.resize(kept);
+    frameCounters_.componentsUpdated = c->walkCount_;
+    walkIndex_ = last + 1;
+}
+
+std::vector<Component*>* UIManager::MarkWalkLayer(int32_t layer, uint32_t index) {
     for (const auto& [seen, list] : walkLayers_)
         if (seen == layer) return list;
     layersPresent_[layer] = 1;
+    layerFirstIndex_.emplace_back(layer, index);
     std::vector<Component*>* list = &drawLists_[layer];
     walkLayers_.emplace_back(layer, list);
     return list;
@@ -123,6 +237,14 @@ void UIManager::PostUpdateComponent(Component* c) {
         if (Component* next = child->nextSibling_) next->PrefetchForWalk();
         PostUpdateComponent(child);
     }
+}
+
+void UIManager::PostUpdateDirtyComponent(Component* c) {
+    if (!c->IsActiveInWalk()) return;
+    if (c->UpdatesEveryFrame()) c->PostUpdate();
+    // A component that updates every frame keeps its way down marked.
+    for (Component* child = c->firstChild_; child; child = child->nextSibling_)
+        if (child->updateDirty_ || child->subtreeDirty_) PostUpdateDirtyComponent(child);
 }
 
 void UIManager::ReparentPending(Component* c) {

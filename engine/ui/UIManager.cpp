@@ -151,6 +151,7 @@ void UIManager::Clear() {
     drawLists_.clear();
     layersPresent_.clear();
     walkLayer_ = {};
+    listsKept_ = false;
     hitList_.clear();
     commandQueue_->Clear();
     delete root_;
@@ -365,6 +366,7 @@ void UIManager::QueueForDeletion(Component* component) {
     component->SetId(id.CStr());
     component->renamable_ = false;
     component->pendingDeletion_ = true;
+    NoteTreeChanged();
     deletionQueue_.push_back(component);
 }
 
@@ -382,6 +384,7 @@ void UIManager::ProcessDeletionQueue() {
 }
 
 void UIManager::OnComponentDestroyed(Component* component) {
+    NoteTreeChanged();
     if (componentDestroyedHook_) componentDestroyedHook_(component);
     if (focus_ == component) {
         focus_ = nullptr;

@@ -294,7 +294,14 @@ public:
     };
     const FrameCounters& GetFrameCounters() const { return frameCounters_; }
     uint32_t GetUpdateMask() const { return updateMask_; }
-    void SetUpdateMask(uint32_t mask) { updateMask_ = mask; }
+    void SetUpdateMask(uint32_t mask) {
+        updateMask_ = mask;
+        NoteTreeChanged();
+    }
+    // A change of what the update's walk files components under (tree links,
+    // enabled, layers, masks, drawn, deletion): the next update makes the
+    // draw lists again instead of keeping them.
+    void NoteTreeChanged() { ++treeGeneration_; }
 
     // Input routing: each pass over the devices offers every event here first.
     void BeginInput() override;
@@ -330,6 +337,10 @@ protected:
     bool DispatchInput(const InputEvent& event);
     void UpdateComponent(float dt, Component* component, int32_t inheritedLayer);
     void PostUpdateComponent(Component* component);
+    // The same walks over a tree whose shape is unchanged since the last full
+    // walk: only what asked for an update, and its way down, is visited.
+    void UpdateDirtyComponent(float dt, Component* component, bool forced);
+    void PostUpdateDirtyComponent(Component* component);
     void ReparentPending(Component* component);
     void DrawComponent(Component* component);
 
@@ -386,7 +397,28 @@ private:
     // The layers the walk has marked present this frame, with their lists:
     // a walk that goes back and forth between a few layers looks each up once.
     std::vector<std::pair<int32_t, std::vector<Component*>*>> walkLayers_;
-    std::vector<Component*>* MarkWalkLayer(int32_t layer);
+    std::vector<Component*>* MarkWalkLayer(int32_t layer, uint32_t index);
+    // Whether the component's generations or world colour moved since its
+    // children last updated; they have now.
+    static bool TakeChildrenChange(Component* component);
+    // The tree changed under a walk that was keeping the draw lists: they
+    // are cut back to what a full walk has made by this component, which
+    // the rest of the walk then continues.
+    void SwitchWalkToFull(Component* component);
+    // Counts changes of the tree; the kept draw lists were made at
+    // listsGeneration_, while nothing else changed the viewport or the mask.
+    uint64_t treeGeneration_ = 1;
+    uint64_t listsGeneration_ = 0;
+    bool listsKept_ = false;
+    Vector2 listsViewport_;
+    uint32_t listsComponentsUpdated_ = 0;
+    // The walk in progress: at which generation it began, whether it makes
+    // the lists (a full walk) and the next pre-order index it gives.
+    uint64_t walkGeneration_ = 0;
+    bool walkFull_ = true;
+    uint32_t walkIndex_ = 0;
+    // Each present layer with the index of the component that first marked it.
+    std::vector<std::pair<int32_t, uint32_t>> layerFirstIndex_;
     FrameCounters frameCounters_;
     Vector2 pointerPosition_;
     Vector2 previousPointerPosition_;

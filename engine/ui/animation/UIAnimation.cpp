@@ -67,6 +67,8 @@ UIAnimation::~UIAnimation() {
 void UIAnimation::Play(uint32_t delayMs, bool silent) {
     if (!component_) return;
     playing_ = true;
+    // The frame steps only the components it knows to be playing.
+    component_->MarkUpdateNeeded();
     SetClock(0.0f);
     loopsLeft_ = loopCount_;
     delayMs_ = delayMs;
@@ -229,6 +231,7 @@ void UIAnimation::AddEventKeyframe(float seconds, const EventCommandList& calls)
 
 void UIAnimation::SetComponent(Component* component) {
     component_ = component;
+    if (component_ && playing_) component_->MarkUpdateNeeded();
     auto forget = [](auto& tracks) {
         for (auto& entry : tracks) entry.track.property = nullptr;
     };

@@ -69,6 +69,7 @@ const ComponentTypeInfo& ComponentQuad::StaticTypeInfo() {
 }
 
 ComponentQuad::ComponentQuad() : ComponentVisual(StaticTypeInfo()) {
+    SetQuietType(typeid(ComponentQuad));
     m_bUsesClippedQuad = true;
     m_drawList.reserve(4);
 }
@@ -111,6 +112,7 @@ const ComponentTypeInfo& ComponentModel::StaticTypeInfo() {
 }
 
 ComponentModel::ComponentModel() : ComponentVisual(StaticTypeInfo()) {
+    SetQuietType(typeid(ComponentModel));
     m_pModel = stringProperties_.GetOrCreate("model", AsciiString());
     m_pModelSize = vector3Properties_.GetOrCreate("modelSize", Vector3{});
     OnPropertyChangedEvent.AddListener(this, &ComponentModel::OnModelPropertyChanged);
@@ -192,6 +194,7 @@ const ComponentTypeInfo& ComponentTrigger::StaticTypeInfo() {
 }
 
 ComponentTrigger::ComponentTrigger() : Component(StaticTypeInfo()) {
+    SetQuietType(typeid(ComponentTrigger));
     m_pPacket = stringProperties_.GetOrCreate("triggerPacket", AsciiString());
     OnTrigger.SetOwner(this);
     events_.emplace("OnTrigger", &OnTrigger);

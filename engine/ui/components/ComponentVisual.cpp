@@ -54,7 +54,9 @@ const ComponentTypeInfo& ComponentVisual::StaticTypeInfo() {
     return info;
 }
 
-ComponentVisual::ComponentVisual() : ComponentVisual(StaticTypeInfo()) {}
+ComponentVisual::ComponentVisual() : ComponentVisual(StaticTypeInfo()) {
+    SetQuietType(typeid(ComponentVisual));
+}
 
 ComponentVisual::ComponentVisual(const ComponentTypeInfo& typeInfo) : Component(typeInfo) {
     m_quad.reserve(4);
@@ -395,6 +397,7 @@ void ComponentVisual::DockChildren() {
 
 void ComponentVisual::InvalidateDocking() {
     m_bChildrenDocked = false;
+    MarkUpdateNeeded();
 }
 
 void ComponentVisual::RequestParentRedock() {

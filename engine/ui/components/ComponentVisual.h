@@ -52,7 +52,10 @@ public:
     bool IsOnScreen() const { return m_bOnScreen; }
     int32_t GetDock() const { return m_dock; }
     const UIVertexList& GetQuad() const { return m_quad; }
-    void SetIgnoreParentClip(bool value) { m_bIgnoreParentClip = value; }
+    void SetIgnoreParentClip(bool value) {
+        m_bIgnoreParentClip = value;
+        MarkUpdateNeeded();
+    }
     bool IgnoresParentClip() const { return m_bIgnoreParentClip; }
     bool IsGeometryDirty() const { return transformChanged_; }
 
@@ -76,7 +79,10 @@ protected:
 
     void BumpWorldVersion() { layoutGeneration_ = NextGeneration(layoutGeneration_); }
     void BumpGeometryVersion() { transformGeneration_ = NextGeneration(transformGeneration_); }
-    void SetGeometryDirty() { transformChanged_ = true; }
+    void SetGeometryDirty() {
+        transformChanged_ = true;
+        MarkUpdateNeeded();
+    }
     // The world colour as UI vertex colour floats.
     void PaintVertices(UIVertexList& list) const;
 

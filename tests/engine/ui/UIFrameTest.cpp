@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ public:
         Component::UpdateLayout(dt);
         log_->push_back("update " + std::string(GetId().CStr()));
         fontOverrideSeen = FontManager::GetInstance().GetOverrideScale();
+        if (onUpdate) onUpdate();
     }
     void PostUpdate() override { log_->push_back("post " + std::string(GetId().CStr())); }
     void OnFirstUpdateHook() override {
@@ -40,6 +42,7 @@ public:
 
     bool culls = false;
     bool logFirstUpdate = false;
+    std::function<void()> onUpdate;
     float fontOverrideSeen = 0.0f;
 
 private:
@@ -203,6 +206,40 @@ TEST_F(UIFrame, DisabledSubtreeIsNeitherUpdatedNorDrawnAndUndrawnIsCulledOnlyOnR
     ui().Update(0.0f);
     EXPECT_EQ(log, (Log{"update hidden", "update culled", "post hidden", "post culled"}));
     EXPECT_EQ(List(0), (std::vector<Component*>{hidden}));
+}
+
+// Frames after the first keep the draw lists while the tree keeps its shape;
+// a component that changes the tree during such a frame leaves the lists,
+// the layers and the count as a walk that makes them from the start does.
+TEST_F(UIFrame, ATreeChangedDuringAFrameThatKeptTheListsIsListedAsAFullWalkListsIt) {
+    Component* s = AddScreen("s", 0);
+    FrameRecorder* a = Add(s, "a");
+    FrameRecorder* b = Add(s, "b");
+    FrameRecorder* c = Add(s, "c");
+    b->SetEnabled(false);
+    ui().Update(0.0f);
+    ui().Update(0.0f);
+    EXPECT_EQ(List(0), (std::vector<Component*>{a, c}));
+    EXPECT_EQ(ui().GetFrameCounters().componentsUpdated, 3u);
+
+    a->onUpdate = [b, c] {
+        b->SetEnabled(true);
+        c->SetEnabled(false);
+    };
+    log.clear();
+    ui().Update(0.0f);
+    a->onUpdate = nullptr;
+    EXPECT_EQ(log, (Log{"update a", "update b", "post a", "post b"}));
+    EXPECT_EQ(List(0), (std::vector<Component*>{a, b}));
+    EXPECT_EQ(ui().GetFrameCounters().componentsUpdated, 3u);
+    // The next frame makes the lists again, and the one after keeps them.
+    for (int frame = 0; frame < 2; ++frame) {
+        log.clear();
+        ui().Update(0.0f);
+        EXPECT_EQ(log, (Log{"update a", "update b", "post a", "post b"}));
+        EXPECT_EQ(List(0), (std::vector<Component*>{a, b}));
+        EXPECT_EQ(ui().GetFrameCounters().componentsUpdated, 3u);
+    }
 }
 
 TEST_F(UIFrame, CancelledUpdateSuppressesTheDeferredWork) {

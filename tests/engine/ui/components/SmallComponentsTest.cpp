@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/RenderDevice.h"
+#include "engine/ui/animation/UIAnimation.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/render/TextureFixtures.h"
@@ -242,6 +243,40 @@ TEST_F(QuadRedrawTest, EveryChangeIsDrawnAsAFreshTreeDrawsIt) {
              t.quad->BindProperty<bool>("enabled", t.other, "enabled");
          }},
         {"viewport shrinks past it", [](Tree&) { RenderDevice::GetInstance().SetViewSize(250, 200); }},
+        // Frames after the first visit only what changed and its way down.
+        {"screen moves, two levels up",
+         [](Tree& t) { Testing::SetPropertyText(t.screen, "position", "30,20,0"); }},
+        {"animation starts on it",
+         [](Tree& t) {
+             // Still at its own height when it starts: only the frame's step grows it.
+             UIAnimation* a = t.quad->AddAnimation("grow", 0, AsciiString());
+             a->EnsureTrack<float>("height").keyframes = {{0, 0, 20.0f}, {10, 0, 35.0f}};
+             a->ExtendTimeRange(10);
+             t.quad->PlayAnimation("grow", false);
+         }},
+        {"animation fades the parent",
+         [](Tree& t) {
+             UIAnimation* a = t.panel->AddAnimation("fade", 0, AsciiString());
+             a->EnsureTrack<Colour>("colour").keyframes = {{0, 0, Colour(255, 255, 255, 255)},
+                                                           {10, 0, Colour(128, 128, 128, 64)}};
+             a->ExtendTimeRange(10);
+             t.panel->PlayAnimation("fade", false);
+         }},
+        {"changed while its parent was disabled for a frame",
+         [](Tree& t) {
+             t.panel->SetEnabled(false);
+             UIManager::GetInstance().Update(1.0f / 60.0f);
+             Testing::SetPropertyText(t.quad, "colour", "0,0,255,255");
+             t.panel->SetEnabled(true);
+         }},
+        {"a second quad added to the parent",
+         [](Tree& t) {
+             Component* q = UIManager::GetInstance().CreateComponent("ComponentQuad");
+             Testing::SetPropertyText(q, "position", "10,60,0");
+             Testing::SetPropertyText(q, "width", "30");
+             Testing::SetPropertyText(q, "height", "10");
+             t.panel->AddChild(q);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

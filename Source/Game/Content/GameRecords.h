@@ -116,6 +116,18 @@ struct PlayerSong {
     int32_t fame = 0;
 };
 
+// The player's favourites and best results, for the band information screen.
+struct PlayerInfo {
+    std::string favouriteLabel;
+    std::string favouriteGenre;
+    std::string favouriteStyle;
+    int32_t bestChartType = 0;
+    int32_t bestChartPosition = 1000;
+    std::string bestChartSong;
+    int32_t highestSales = 1000;
+    std::string highestSalesSong;
+};
+
 struct ImportEntry {
     std::string item;
     float countdown = 0.0f;

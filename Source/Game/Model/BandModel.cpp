@@ -15,6 +15,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/EventBus.h"
+#include "Source/Game/Model/RulesPlayerProgress.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/XmlDocument.h"
@@ -166,6 +167,7 @@ void BandModel::ResetForTests() {
 
 BandModel::BandModel() {
     server_ = LocalScriptServer::GetInstance();
+    progress_ = std::make_unique<RulesPlayerProgress>();
     RebuildPhaseDurations();
     server_->SetStat("tutorial", 0);
     for (int i = 0; i < 5; ++i) questSlots_[i].name = "QUEST" + std::to_string(i + 1);
@@ -173,6 +175,18 @@ BandModel::BandModel() {
 }
 
 BandModel::~BandModel() = default;
+
+IPlayerProgress& BandModel::Progress() {
+    return *progress_;
+}
+
+IPlayerEconomy& BandModel::Economy() {
+    return *progress_;
+}
+
+IPlayerAccount& BandModel::Account() {
+    return *progress_;
+}
 
 // ---------------------------------------------------------------------------
 // Script calls

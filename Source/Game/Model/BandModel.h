@@ -25,6 +25,7 @@
 #include "Source/Game/Model/BandPhaseMachine.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/core/events/Delegate.h"
@@ -41,6 +42,7 @@ class xml_node;
 namespace Tunemoor {
 
 class LocalScriptServer;
+class RulesPlayerProgress;
 struct SongInProgressRecord;
 
 // The compact JSON text of script arguments: one line, members in ascending
@@ -136,6 +138,13 @@ public:
 
     void SetSeams(const BandModelSeams& seams) { seams_ = seams; }
     const BandModelSeams& GetSeams() const { return seams_; }
+
+    // The one way the scene, the game's widgets and the screens reach the
+    // player's progress outside script calls. The model makes the back end's
+    // forwarding object when it takes its back end.
+    IPlayerProgress& Progress();
+    IPlayerEconomy& Economy();
+    IPlayerAccount& Account();
 
     RoyaltiesEvent OnRoyaltiesPaid;
     ModelEvent OnGameLoaded;
@@ -381,6 +390,7 @@ private:
     void SendRewardsOnly(const char* script, const std::string& arguments, int32_t logMask, bool skipOnError);
 
     LocalScriptServer* server_ = nullptr;
+    std::unique_ptr<RulesPlayerProgress> progress_;
     BandModelSeams seams_;
     ScriptObserver observer_;
 

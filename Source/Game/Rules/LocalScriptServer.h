@@ -40,18 +40,6 @@ struct StoreListing;
 
 class LocalScriptServer;
 
-// The player's favourites and best results, for the band information screen.
-struct PlayerInfo {
-    std::string favouriteLabel;
-    std::string favouriteGenre;
-    std::string favouriteStyle;
-    int32_t bestChartType = 0;
-    int32_t bestChartPosition = 1000;
-    std::string bestChartSong;
-    int32_t highestSales = 1000;
-    std::string highestSalesSong;
-};
-
 // One script call in progress: its arguments and the reply it owes.
 class ScriptCall {
 public:

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/StudioScene.h"
@@ -116,10 +117,10 @@ void StudioBarks::Update(float dt) {
     cooldown_ = std::max(0.0f, cooldown_ - dt);
     const bool screenOpen = scene_.GetHud() != nullptr && scene_.GetHud()->HasOpenChild();
     if (cooldown_ == 0.0f && !suppressed_ && !screenOpen) {
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
+        IPlayerProgress& progress = model.Progress();
         // A quest whose musician is not in the band has nobody to speak it:
         // it waits, unmarked, and the quests after it may still be prompted.
-        const QuestRecord* quest = server->ShowQuestPrompt([&model](const QuestRecord& q) {
+        const QuestRecord* quest = progress.ShowQuestPrompt([&model](const QuestRecord& q) {
             return q.owner != nullptr && model.FindBandMember(q.owner->name) == nullptr;
         });
         if (quest != nullptr) {
@@ -127,7 +128,7 @@ void StudioBarks::Update(float dt) {
                                                               : scene_.PickIdleBandMember();
             if (speaker != nullptr) {
                 Show(BarkTexts::Translate(quest->key + "_prompt1"), speaker);
-                server->MarkQuestPromptShown(quest);
+                progress.MarkQuestPromptShown(quest);
             }
             idleTimer_ = 0.0f;
         }

@@ -10,7 +10,7 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/BarkTexts.h"
@@ -301,13 +301,14 @@ void StudioScene::UpdateActors() {
 }
 
 void StudioScene::UpdateStoryQuests(float dt) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerProgress& progress = Model().Progress();
     // The jam quest counts one unbroken jam: a shorter one starts again.
-    const int32_t jam = server->GetStat(kBillyJamQuest);
-    if (jam >= 1 && jam < kBillyJamQuestGoal) server->SetStat(kBillyJamQuest, 0);
+    const int32_t jam = progress.GetStat(kBillyJamQuest);
+    if (jam >= 1 && jam < kBillyJamQuestGoal) progress.SetFlagStat(kBillyJamQuest, 0);
     const bool paused = Model().GetPauseReasons() != 0;
+    IPlayerEconomy& economy = Model().Economy();
     for (MusicianHandle* member : Model().GetBand())
-        if (member != nullptr) server->StepMusicianActivities(member->id, Model().CountdownStep(dt), paused);
+        if (member != nullptr) economy.StepMusicianActivities(member->id, Model().CountdownStep(dt), paused);
     if (drinkGiven_) return;
     for (const auto& actor : actors_) MusicianAppearance::Instance().UpdateEnergyBar(actor.Get(), actor->GetMusician());
 }

@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/PolylinePath.h"
@@ -109,13 +110,12 @@ void StudioWork::ShowPhaseScores(bool withBonuses) {
                 if (bonus.musician == worker->name) points += bonus.amount;
         ShowPhaseScore(points, scene_.FindMusicianActor(worker), 0, record.activity == kRolePolish);
         if (worker == nullptr) continue;
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
-        if (worker->name == "Kiki Steelcap" && points >= 50)
-            server->SetQuestStatIfBelow("quest_kiki_50_points", 1, -1);
+        IPlayerProgress& progress = Model().Progress();
+        if (worker->name == "Kiki Steelcap" && points >= 50) progress.SetQuestStat("quest_kiki_50_points", 1);
         if (worker->name == "Fugu Tetsuo" && points >= 100 && record.activity == kRoleSinger)
-            server->SetQuestStatIfBelow("quest_fugu_sing", 1, -1);
+            progress.SetQuestStat("quest_fugu_sing", 1);
         if (worker->name == "Sweepy Brushtail" && points >= 110 && record.activity == kRoleDrums)
-            server->SetQuestStatIfBelow("quest_sweepy_drums", 1, -1);
+            progress.SetQuestStat("quest_sweepy_drums", 1);
     }
     AudioManager::GetInstance().PlaySound(kSoundScoreReveal, StudioKit::kNoLimit);
 }

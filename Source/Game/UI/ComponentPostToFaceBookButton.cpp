@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentRef.h"
+#include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/components/ComponentText.h"
 
@@ -188,7 +190,7 @@ void ComponentPostToFaceBookButton::ShowResult(int32_t code) {
 // went through even when the rest of its flow did not.
 void ComponentPostToFaceBookButton::OnFacebookLoginResult(int32_t code, const AsciiString&, const std::string& merge) {
     ShowResult(code);
-    if (merge == kMergeSuccessful) LocalScriptServer::GetInstance()->GetCloudSync().ApplyCloudBalances();
+    if (merge == kMergeSuccessful) BandModel::GetInstance()->Account().GetCloudSync().ApplyCloudBalances();
     loginFinishedEvent.Raise(code);
     FinishLogin();
 }
@@ -200,7 +202,7 @@ void ComponentPostToFaceBookButton::OnGoogleLoginResult(int32_t code) {
 }
 
 void ComponentPostToFaceBookButton::ForwardAccountConflict(AccountMerge* merge) {
-    LocalScriptServer::GetInstance()->GetCloudSync().OnAccountConflict(merge);
+    BandModel::GetInstance()->Account().GetCloudSync().OnAccountConflict(merge);
 }
 
 void ComponentPostToFaceBookButton::FinishLogin() {

@@ -256,6 +256,28 @@ std::vector<std::string> FindUpwardScreenIncludes(const fs::path& root) {
     return FindUpwardFloorIncludes(root, kScreens, LayerGraph(ScreensOrder()), "the screens'");
 }
 
+// The rules back end's header. The scene, the game's widgets and the screens
+// reach the player's progress through the game model's door
+// (Source/Game/Model/PlayerProgress.h), never the back end itself.
+const char* const kRulesBackEnd = "Source/Game/Rules/LocalScriptServer.h";
+const char* const kBehindTheModel[] = {"Source/Game/Scene", "Source/Game/UI", "Source/Game/Screens"};
+
+std::vector<std::string> FindRulesBackEndIncludes(const fs::path& root) {
+    const LayerGraph layers(DesignOrder());
+    std::vector<std::string> found;
+    for (const QuotedInclude& inc : ReadProductIncludes(root)) {
+        if (inc.target != kRulesBackEnd) continue;
+        const std::string layer = layers.LayerOf(inc.file);
+        if (std::find(std::begin(kBehindTheModel), std::end(kBehindTheModel), layer) ==
+            std::end(kBehindTheModel))
+            continue;
+        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes the rules back end from " +
+                        layer);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
@@ -336,6 +358,43 @@ TEST(LayerIncludes, NoScreenFileIncludesAHigherFamily) {
         << "The screens' families point one way: a lower family reaches a higher one through an "
            "interface of Common/ that the higher one implements (Common/HubChildSeams.h):\n"
         << Lines(upward);
+}
+
+TEST(LayerIncludes, NoSceneWidgetOrScreenIncludesTheRulesBackEnd) {
+    const std::vector<std::string> found = FindRulesBackEndIncludes(TUNEMOOR_SOURCE_DIR);
+    EXPECT_TRUE(found.empty())
+        << "The scene, the game's widgets and the screens reach the player's progress through "
+           "BandModel::Progress, Economy and Account (Source/Game/Model/PlayerProgress.h):\n"
+        << Lines(found);
+}
+
+// The back end's scan on a small tree: the scene, a widget and a screen are
+// refused; the model and the app, which wire the back end, pass.
+TEST(LayerIncludes, RulesBackEndScanFindsPlantedIncludes) {
+    const fs::path root = fs::temp_directory_path() / ("rules-includes-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    };
+    const std::string include = "#include \"" + std::string(kRulesBackEnd) + "\"\n";
+    write(kRulesBackEnd, "#pragma once\n");
+    write("Source/Game/Rules/RulesStatistics.cpp", include);
+    write("Source/Game/Model/BandModel.cpp", include);
+    write("Source/App/StartupParts.cpp", include);
+    write("Source/Game/Scene/StudioScene.cpp", include);
+    write("Source/Game/UI/ComponentButton.cpp", "#include <vector>\n" + include);
+    write("Source/Game/Screens/Hub/HubButtons.h", "#pragma once\n" + include);
+    write("Source/Game/Screens/Hub/HubButtons.cpp", "#include \"Source/Game/Rules/ScriptReply.h\"\n");
+
+    const std::vector<std::string> found = FindRulesBackEndIncludes(root);
+    fs::remove_all(root);
+    const std::vector<std::string> expected = {
+        "Source/Game/Scene/StudioScene.cpp:1: includes the rules back end from Source/Game/Scene",
+        "Source/Game/Screens/Hub/HubButtons.h:2: includes the rules back end from Source/Game/Screens",
+        "Source/Game/UI/ComponentButton.cpp:2: includes the rules back end from Source/Game/UI",
+    };
+    EXPECT_EQ(found, expected) << Lines(found);
 }
 
 // The screens' scan on a small tree: the hub may not name a screen of the

@@ -4,7 +4,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
@@ -193,7 +193,7 @@ void BandManager::Build() {
 int BandManager::OnOpened() {
     holdHireTimers_ = true;
     BandModel* model = BandModel::GetInstance();
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerProgress& progress = model->Progress();
     model->RefreshRoster();
     RebuildVipLounge();
     RebuildContacts();
@@ -207,7 +207,7 @@ int BandManager::OnOpened() {
     SetShown(HirePanel, false);
     Input(AuditionButtons, true);
 
-    auditionRunning_ = server->GetAuditionTimeRemaining() > 0.0f;
+    auditionRunning_ = model->Economy().GetAuditionTimeRemaining() > 0.0f;
     pressedAuditionButton_ = -1;
     auditionCampaignName_.clear();
     auditionType_ = -1;
@@ -216,9 +216,9 @@ int BandManager::OnOpened() {
     if (auditionRunning_) StartAuditionCountdown();
     RefreshAuditionButtons();
 
-    resultsPending_ = server->GetStat("audition_results_pending") != 0 && !GetContactEntries().empty();
-    server->SetStat("audition_results_pending", resultsPending_ ? 1 : 0);
-    newCharactersAdded_ = server->GetStat("new_characters_added") >= 1;
+    resultsPending_ = progress.GetStat("audition_results_pending") != 0 && !GetContactEntries().empty();
+    progress.SetFlagStat("audition_results_pending", resultsPending_ ? 1 : 0);
+    newCharactersAdded_ = progress.GetStat("new_characters_added") >= 1;
 
     if (ComponentRollingText* cash = Rolling(CashValue)) {
         cash->SetRollDownSound(kSoundCoinTallyDown);
@@ -275,10 +275,10 @@ void BandManager::Update(float dt) {
     if (auditionRunning_) UpdateAuditionCountdown();
     if (pickPanelOnUpdate_) {
         pickPanelOnUpdate_ = false;
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
+        IPlayerEconomy& economy = BandModel::GetInstance()->Economy();
         bool candidates = false;
         for (int campaign = 0; campaign < kCampaignButtons && !candidates; ++campaign)
-            candidates = server->HasAuditionCandidates(campaign);
+            candidates = economy.HasAuditionCandidates(campaign);
         if (!GetContactEntries().empty())
             ShowContactsPanel();
         else if (candidates)
@@ -305,7 +305,7 @@ void BandManager::ShowVipPanel() {
         Post("basementRecordingError");
         return;
     }
-    LocalScriptServer::GetInstance()->SetStat("new_characters_added", 0);
+    BandModel::GetInstance()->Progress().SetFlagStat("new_characters_added", 0);
     newCharactersAdded_ = false;
     StopAll(VIP);
     if (IsShown(VipPanel)) return;

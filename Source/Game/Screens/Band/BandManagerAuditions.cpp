@@ -5,7 +5,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -64,8 +64,8 @@ std::string BandManager::FormatCountdown(float seconds) {
 
 void BandManager::RefreshAuditionButtons() {
     if (!Root.Exists()) return;
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const bool any = server->HasAnyAuditionCandidates();
+    IPlayerEconomy& economy = BandModel::GetInstance()->Economy();
+    const bool any = economy.HasAnyAuditionCandidates();
     SetShown(AuditionButtons, any);
     SetShown(HireNoMoreAuditions, !any);
     if (!any) {
@@ -82,7 +82,7 @@ void BandManager::RefreshAuditionButtons() {
         Gantry::Component* cost = Below(button, "@CostLabel");
         SetText(cost, FormatNumberLocalized(price).CStr(), false);
         SetColour(cost, kPriceColour);
-        const bool available = server->HasAuditionCandidates(e);
+        const bool available = economy.HasAuditionCandidates(e);
         if (!available) {
             SetText(cost, "Exhausted");
             SetColour(cost, kExhaustedColour);
@@ -101,8 +101,8 @@ void BandManager::RefreshAuditionButtons() {
 }
 
 void BandManager::FillNoMoreAuditionsReminder(const std::string& reminderPath) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const bool allOwned = server->CountOwnedCharacterPacks() == GetCharacterPackCount();
+    const bool allOwned =
+        BandModel::GetInstance()->Economy().CountOwnedCharacterPacks() == GetCharacterPackCount();
     Gantry::Component* reminder = Gantry::UIManager::GetInstance().FindComponent(reminderPath.c_str());
     SetText(Below(reminder, "@Text"),
             allOwned ? "no_more_auditions_reminder_desc" : "buy_character_packs_reminder_desc");
@@ -156,8 +156,7 @@ void BandManager::OnAuditionStarted(bool ok) {
 }
 
 void BandManager::StartAuditionCountdown() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    auditionType_ = server->GetStat("audition_type");
+    auditionType_ = BandModel::GetInstance()->Progress().GetStat("audition_type");
     if (auditionType_ >= 0 && auditionType_ < GetAuditionCampaignCount())
         auditionCampaignName_ = GetAuditionCampaignTable()[auditionType_].name;
 }
@@ -170,8 +169,8 @@ void BandManager::ShowAuditionTimerTitle() {
 }
 
 void BandManager::UpdateAuditionCountdown() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const float remaining = server->GetAuditionTimeRemaining();
+    IPlayerEconomy& economy = BandModel::GetInstance()->Economy();
+    const float remaining = economy.GetAuditionTimeRemaining();
     if (remaining < 0.0f) {
         EndAudition();
         return;
@@ -182,7 +181,7 @@ void BandManager::UpdateAuditionCountdown() {
         lastShownSeconds_ = r;
         if (IsShown(TimerTime) && TimerTime.Resolve()->IsActive()) PlaySound(kSoundTick);
     }
-    const int32_t cost = server->GetHurryCostInDrinks(remaining);
+    const int32_t cost = economy.GetHurryCostInDrinks(remaining);
     SetText(Below(HurryButton, "@Count"), std::to_string(cost), false);
     const bool short_ = HubDrinks() < cost;
     SetShown(GetDrinksButton, short_);
@@ -193,7 +192,7 @@ void BandManager::EndAudition() {
     auditionRunning_ = false;
     hurryPending_ = false;
     resultsPending_ = true;
-    LocalScriptServer::GetInstance()->UpdateAudition(0.0f);
+    BandModel::GetInstance()->Economy().UpdateAudition(0.0f);
     BandModel::GetInstance()->RefreshRoster();
     RebuildContacts();
     if (IsShown(AuditionTimer) && IsShown(HirePanel)) {
@@ -213,8 +212,8 @@ void BandManager::EndAudition() {
 
 void BandManager::OnHurryPressed() {
     if (!auditionRunning_ || hurryPending_) return;
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const int32_t cost = server->GetHurryCostInDrinks(server->GetAuditionTimeRemaining());
+    IPlayerEconomy& economy = BandModel::GetInstance()->Economy();
+    const int32_t cost = economy.GetHurryCostInDrinks(economy.GetAuditionTimeRemaining());
     if (HubDrinks() < cost) {
         OnGetDrinksPressed();
         return;
@@ -259,13 +258,13 @@ void BandManager::OnDrinkLanded(intptr_t) {
 
 void BandManager::CompleteHurry(intptr_t) {
     hurryPending_ = false;
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const int32_t typeBefore = server->GetStat("audition_type");
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
+    const int32_t typeBefore = progress.GetStat("audition_type");
     BandModel::GetInstance()->HurryAudition();
     RollDrinksCounter();
     // Refused (the shown drinks were more than the real ones): the button
     // takes presses again and the countdown goes on.
-    if (typeBefore != -1 && server->GetStat("audition_type") == typeBefore) Input(HurryButton, true);
+    if (typeBefore != -1 && progress.GetStat("audition_type") == typeBefore) Input(HurryButton, true);
 }
 
 void BandManager::OnGetDrinksPressed() {

@@ -8,7 +8,6 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Band/BandManager.h"
@@ -217,7 +216,7 @@ void BandManager::OnContactHirePressed(Gantry::Component* hireButton) {
     }
     if (model->IsBasementFull()) {
         const int32_t floors = model->GetStat("basement");
-        const int32_t upgrade = LocalScriptServer::GetInstance()->GetVipLoungeUpgradeCost();
+        const int32_t upgrade = BandModel::GetInstance()->Economy().GetVipLoungeUpgradeCost();
         if (model->GetStat("energy_drinks") >= upgrade)
             Post(floors == 0 ? "hireNoBasementError" : "hireBasementFullError");
         else
@@ -271,7 +270,7 @@ void BandManager::RefreshContactButtons() {
     if (!Root.Exists()) return;
     const std::vector<Gantry::Component*> entries = GetContactEntries();
     if (entries.empty()) {
-        const bool any = LocalScriptServer::GetInstance()->HasAnyAuditionCandidates();
+        const bool any = BandModel::GetInstance()->Economy().HasAnyAuditionCandidates();
         SetShown(NoContactsReminder, any);
         SetShown(ContactsNoMoreAuditions, !any);
         FillNoMoreAuditionsReminder(ContactsNoMoreAuditions.GetPath());
@@ -289,7 +288,7 @@ void BandManager::RefreshContactButtons() {
 void BandManager::FocusNewContacts() {
     if (!resultsPending_) return;
     resultsPending_ = false;
-    LocalScriptServer::GetInstance()->SetStat("audition_results_pending", 0);
+    BandModel::GetInstance()->Progress().SetFlagStat("audition_results_pending", 0);
     BandModel* model = BandModel::GetInstance();
     const std::vector<Gantry::Component*> entries = GetContactEntries();
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -3,7 +3,7 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
@@ -112,13 +112,13 @@ void BandManager::RebuildVipLounge() {
         SetShown(Below(row, "@PurchaseFloorOverlay"), false);
         SetShown(Below(row, "@LightGlows"), true);
     }
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    if (floors < kBaseLoungeFloors + server->CountOwnedCharacterPacks()) {
+    IPlayerEconomy& economy = BandModel::GetInstance()->Economy();
+    if (floors < kBaseLoungeFloors + economy.CountOwnedCharacterPacks()) {
         Gantry::Component* row = GetFloorRow(floors);
         ResetFloorRow(row);
         SetShown(Below(row, "@PurchaseFloorOverlay"), true);
         SetShown(Below(row, "@LightGlows"), false);
-        const int32_t cost = server->GetVipLoungeUpgradeCost();
+        const int32_t cost = economy.GetVipLoungeUpgradeCost();
         SetText(Below(row, "@PurchaseFloorButton.Text"), "X " + std::to_string(cost), false);
         Gantry::Component* buy = Below(row, "@PurchaseFloorButton");
         if (ComponentButtonPush* button = AsButton(buy)) {
@@ -206,9 +206,8 @@ void BandManager::OnVipMusicianPressed(Gantry::Component* place) {
 
 void BandManager::OnPurchaseFloorPressed() {
     BandModel* model = BandModel::GetInstance();
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
     const int32_t floors = model->GetStat("basement");
-    const int32_t cost = server->GetVipLoungeUpgradeCost();
+    const int32_t cost = model->Economy().GetVipLoungeUpgradeCost();
     if (floors == 0 && model->GetBand().size() < static_cast<size_t>(kBandSlots)) return;
     if (HubDrinks() < cost) {
         if (MainGameScreen* hub = Hub()) hub->OpenShopDrinks(this);
@@ -228,7 +227,8 @@ void BandManager::UpdateLastFloorPlus() {
     if (list == nullptr || list->GetItemCount() == 0) return;
     Gantry::Component* row = list->GetItem(list->GetItemCount() - 1);
     SetShown(Below(row, "@PurchaseFloorButton@PlusTex"),
-         BandModel::GetInstance()->GetStat("energy_drinks") < LocalScriptServer::GetInstance()->GetVipLoungeUpgradeCost());
+             BandModel::GetInstance()->GetStat("energy_drinks") <
+                 BandModel::GetInstance()->Economy().GetVipLoungeUpgradeCost());
 }
 
 }  // namespace Tunemoor

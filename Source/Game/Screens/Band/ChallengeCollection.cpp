@@ -7,7 +7,7 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/Band/ChallengeParts.h"
@@ -27,9 +27,9 @@ namespace Tunemoor {
 void ChallengeCollection::Tally() {
     const SoloRules& rules = screen_.GetRules();
     if (const MusicianHandle* musician = screen_.GetMusician())
-        LocalScriptServer::GetInstance()->RecordSoloResult(screen_.GetSoloIndex(),
-                                                           static_cast<float>(rules.GetTotalPoints()),
-                                                           rules.GetBonusPoints(), musician->name);
+        BandModel::GetInstance()->Progress().RecordSoloResult(screen_.GetSoloIndex(),
+                                                              static_cast<float>(rules.GetTotalPoints()),
+                                                              rules.GetBonusPoints(), musician->name);
     MainGameScreen* hub = screen_.Hub();
     if (hub != nullptr) hub->ShowSongSlotRaised();
     tallyStandard_ = rules.GetStandardPoints();
@@ -139,15 +139,15 @@ void ChallengeCollection::Finish(intptr_t) {
 
     const MusicianHandle* musician = screen_.GetMusician();
     if (musician != nullptr && musician->stateCode == ChallengeParts::kRoleDrummer) {
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
-        const int32_t left = server->GetStat("numDrumSolosLeftForUnlock");
+        IPlayerProgress& progress = model->Progress();
+        const int32_t left = progress.GetStat("numDrumSolosLeftForUnlock");
         if (left != 0) {
-            server->SetStat("numDrumSolosLeftForUnlock", left - 1);
+            progress.SetFlagStat("numDrumSolosLeftForUnlock", left - 1);
             if (left - 1 == 0) {
-                server->SetStat("unlock_sherman_classic", 1);
+                progress.SetFlagStat("unlock_sherman_classic", 1);
                 EventBus::GetInstance()->Post("shermanclassicUnlock", 0);
             }
-            server->SaveNow();
+            model->Account().SaveNow();
         }
     }
 }

@@ -8,8 +8,8 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/EventBus.h"
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/AudioManager.h"
@@ -549,13 +549,12 @@ void TrainingScreen::OnTrainReply(int success, MusicianHandle*, BandModel*, int 
 
     trainedThisOpening_.insert(musician_);
     if (trainedThisOpening_.size() >= BandModel::GetInstance()->GetBand().size())
-        if (LocalScriptServer* server = LocalScriptServer::GetInstance()) server->SetAchievementStat("ac_train_all", 1);
+        BandModel::GetInstance()->Progress().SetAchievementStat("ac_train_all", 1);
 
     bars_.Assign(selected_);
     bars_.MeasureRows();
     stars_.Prepare(change);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    stars_.QueueBatches(selected_, server != nullptr ? server->GetTrainingGains() : nullptr);
+    stars_.QueueBatches(selected_, BandModel::GetInstance()->Progress().GetTrainingGains());
     batchTimer_ = 0.0f;
     PopupSteps::Play(Panel, "startTraining");
     bars_.StartFrom(shownValues_);

@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
@@ -121,8 +122,7 @@ std::string OnlineBandName() {
 }
 
 PlayerCloudSync* CloudSync() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    return server != nullptr ? &server->GetCloudSync() : nullptr;
+    return &BandModel::GetInstance()->Account().GetCloudSync();
 }
 
 }  // namespace
@@ -300,7 +300,7 @@ void AccountsScreen::OnCloseConflict(ComponentButtonPush*) {
 // ---- reset ----
 
 void AccountsScreen::OnResetOk(ComponentButtonPush*) {
-    if (LocalScriptServer* server = LocalScriptServer::GetInstance()) server->StartFreshGame();
+    BandModel::GetInstance()->Account().StartFreshGame();
     if (ResetButton.Resolve() != nullptr) {
         FrontEnd::SetInput(ResetButton, false);
         FrontEnd::SetColour(ResetButton, kResetDoneGrey);

@@ -11,7 +11,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
@@ -678,7 +678,7 @@ void Login::ChooseStarterBand() {
     }
     if (!choiceSucceeded_) return;
     BandModel::GetInstance()->SetStat("tutorial", 1);
-    LocalScriptServer::GetInstance()->SaveNow();
+    BandModel::GetInstance()->Account().SaveNow();
     FrontEnd::FadeOutMusic(this);
 }
 

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "Source/Game/EventBus.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
 #include "Source/Game/Screens/FrontEnd/StartScreenPaths.h"
 #include "Source/Game/State/SaveHost.h"
@@ -40,7 +41,7 @@ ComponentButtonPush* AsPush(Gantry::Component* c) {
 }  // namespace
 
 std::string SaveSlotProfiles::SlotFileName(int slot) {
-    return LocalScriptServer::SaveSlotFileName(slot);
+    return BandModel::GetInstance()->Account().SaveSlotFileName(slot);
 }
 
 void SaveSlotProfiles::Bind() {
@@ -77,21 +78,21 @@ void SaveSlotProfiles::Reset() {
 }
 
 void SaveSlotProfiles::RefreshSlots() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    const IPlayerAccount& account = BandModel::GetInstance()->Account();
     for (int n = 1; n <= kSlotCount; ++n) {
         if (Gantry::Component* confirm = Child(n, kSlotConfirm)) confirm->SetEnabled(false);
-        const bool exists = server->SaveSlotExists(n);
+        const bool exists = account.SaveSlotExists(n);
         Gantry::Component* text = Child(n, kSlotText);
         Gantry::Component* del = Child(n, kSlotDelete);
         Gantry::Component* background = Child(n, kSlotBackground);
-        const std::string name = exists ? server->GetSaveSlotBandName(n) : std::string(kNewGameText);
+        const std::string name = exists ? account.GetSaveSlotBandName(n) : std::string(kNewGameText);
         if (text != nullptr) {
             // A band name is the player's own text, never a string-table key.
             text->SetProperty<bool>("localiseText", false);
             text->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(name.c_str()));
         }
         if (del != nullptr) del->SetEnabled(exists);
-        const char* frame = exists && server->IsSaveSlotLoaded(n) ? kLoadedSlotFrame : kEmptySlotFrame;
+        const char* frame = exists && account.IsSaveSlotLoaded(n) ? kLoadedSlotFrame : kEmptySlotFrame;
         if (background != nullptr)
             background->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame));
     }
@@ -124,18 +125,18 @@ void SaveSlotProfiles::OnSlotButton(ComponentButtonPush* button) {
 }
 
 int SaveSlotProfiles::FirstSlotWithBand() const {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    const IPlayerAccount& account = BandModel::GetInstance()->Account();
     for (int n = 1; n <= kSlotCount; ++n)
-        if (server->SaveSlotExists(n) && !server->GetSaveSlotBandName(n).empty()) return n;
+        if (account.SaveSlotExists(n) && !account.GetSaveSlotBandName(n).empty()) return n;
     return 0;
 }
 
 std::string SaveSlotProfiles::RefuseDamagedSlots() const {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    const IPlayerAccount& account = BandModel::GetInstance()->Account();
     std::string refusals;
     for (int n = 1; n <= kSlotCount; ++n) {
-        if (!server->SaveSlotExists(n)) continue;
-        const std::string refusal = server->RefuseDamagedSaveSlot(n);
+        if (!account.SaveSlotExists(n)) continue;
+        const std::string refusal = account.RefuseDamagedSaveSlot(n);
         if (refusal.empty()) continue;
         if (!refusals.empty()) refusals += "; ";
         refusals += refusal;
@@ -185,7 +186,7 @@ void SaveSlotProfiles::OnDeleteCancel(ComponentButtonPush*) {
 
 void SaveSlotProfiles::OnDeleteConfirmed(ComponentButtonPush*) {
     // The back end also drops the state when the slot is the loaded one.
-    LocalScriptServer::GetInstance()->DeleteSaveSlot(pendingDeleteSlot_);
+    BandModel::GetInstance()->Account().DeleteSaveSlot(pendingDeleteSlot_);
     RefreshSlots();
     FrontEnd::Enable(DeleteScreen, false);
     FrontEnd::PlaySound(&owner_, kSoundDeleteProfile);

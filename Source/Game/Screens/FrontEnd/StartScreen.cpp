@@ -5,7 +5,7 @@
 #include "Source/Game/LoginProvider.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/FrontEnd/Accounts.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
@@ -304,7 +304,7 @@ void StartScreen::OnPlayButton(ComponentButtonPush*) {
         return;
     }
     // A returning guest has a band in the cloud: no sign-in offer, straight to it.
-    const bool hasGame = LocalScriptServer::GetInstance()->GetCloudSync().GetDefaultBandState() != 0;
+    const bool hasGame = BandModel::GetInstance()->Account().GetCloudSync().GetDefaultBandState() != 0;
     if (hasGame) {
         FrontEnd::SetInput(Root, false);
         if (SaveHost* host = GameServices::GetSaveHost()) host->SetPendingSaveName(kOnlineSaveName);
@@ -324,7 +324,7 @@ bool StartScreen::ContinueSavedBand(std::string* why) {
         return false;
     }
     if (SaveBackends::LoadBackend() == SaveBackends::kOnline) {
-        if (LocalScriptServer::GetInstance()->GetCloudSync().GetDefaultBandState() == 0) {
+        if (BandModel::GetInstance()->Account().GetCloudSync().GetDefaultBandState() == 0) {
             *why = "the online account has no band yet";
             return false;
         }
@@ -377,8 +377,7 @@ void StartScreen::RefreshSocialState() {
     ShowSignInButtons(!linked);
 
     if (GetPlayerBandName().empty()) {
-        const RulesServices& services = LocalScriptServer::GetInstance()->GetServices();
-        if (services.store != nullptr && SaveBackends::IsOnline()) services.store->StartCloudSync(false);
+        if (SaveBackends::IsOnline()) BandModel::GetInstance()->Account().StartCloudSync(false);
     }
 }
 
@@ -417,7 +416,7 @@ void StartScreen::Logout() {
 void StartScreen::OnLogoutResult(int32_t code, const Gantry::AsciiString&, const std::string&) {
     const bool success = code == kLoginSucceeded;
     // The online save was the signed-in user's: the next load chooses afresh.
-    if (success) LocalScriptServer::GetInstance()->GetPlayer().saveFileName.clear();
+    if (success) BandModel::GetInstance()->Account().ForgetSaveFileName();
     OnLogoutFinished(success);
 }
 

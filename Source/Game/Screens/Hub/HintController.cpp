@@ -10,7 +10,6 @@
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
@@ -465,7 +464,7 @@ void HintController::SetUpButtons(const QueuedHint& hint) {
         pose = "buyBasement";
         std::string label;
         Gantry::FormatString(label, "{0} X{1}", TranslateHintText("BUY"),
-                             LocalScriptServer::GetInstance()->GetVipLoungeUpgradeCost());
+                             BandModel::GetInstance()->Economy().GetVipLoungeUpgradeCost());
         if (Gantry::Component* text = RequireComponent(SecondaryText))
             text->SetProperty("text", Gantry::AsciiString(label.c_str()));
     } else if (((name == "freejamZeroEnergy" || name == "recordZeroEnergy") && drinks < 1) ||

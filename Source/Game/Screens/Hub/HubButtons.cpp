@@ -6,7 +6,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/StudioSceneSeams.h"
@@ -118,7 +118,7 @@ void HubButtons::OnQuestsButton(ComponentButtonPush* button) {
     const int32_t tutorial = Tutorial();
     if (quests->IsOpen() || tutorial <= 1) return;
     if (tutorial == 4) AnalyticsReporter::GetInstance().TrackTutorialStep("T006");
-    LocalScriptServer::GetInstance()->SetStat("challenge_alert_played", 0);
+    BandModel::GetInstance()->Progress().SetFlagStat("challenge_alert_played", 0);
     hub_.PushChild(quests);
     hub_.GetWidgets().ExtinguishButtonFlame(button);
     // The tutorial's hint pointed at the quests button with the room held still.
@@ -213,9 +213,9 @@ void HubButtons::OnFanHintClose(ComponentButtonPush* filter) {
 // ---- per frame ----
 
 void HubButtons::RunBandAlerts(float dt) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
     BandModel* model = BandModel::GetInstance();
-    server->UpdateAudition(model->CountdownStep(dt));
+    IPlayerProgress& progress = model->Progress();
+    model->Economy().UpdateAudition(model->CountdownStep(dt));
     HubWidgets& widgets = hub_.GetWidgets();
     Gantry::Component* band = HubPaths::InfoButton.Resolve();
     const bool bandOpen = hub_.GetChild(HubChild::BandManager)->IsOpen();
@@ -223,13 +223,13 @@ void HubButtons::RunBandAlerts(float dt) {
         bool* lit = band != nullptr ? widgets.GetFlameFlag(band) : nullptr;
         if (lit != nullptr && !*lit && !bandOpen) widgets.IgniteButtonFlame(band);
     };
-    if (server->GetStat("audition_results_pending") != 0) lightBand();
-    if (server->GetStat("basement") > 0 &&
+    if (progress.GetStat("audition_results_pending") != 0) lightBand();
+    if (progress.GetStat("basement") > 0 &&
         !(static_cast<uint32_t>(model->GetStat("tutorial2")) & kVipLoungePromptBit)) {
         EventBus::GetInstance()->Post("canUnlockVipLounge", 0);
         model->SetStat("tutorial2", static_cast<int32_t>(kVipLoungePromptBit));
     }
-    if (server->GetStat("new_characters_added") > 0) lightBand();
+    if (progress.GetStat("new_characters_added") > 0) lightBand();
 }
 
 void HubButtons::QueueSpecialItemHint(const std::string& hint) {
@@ -298,13 +298,12 @@ void HubButtons::UpdateFlames() {
 }
 
 void HubButtons::CheckChallengeAlert() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    QuestRecord** quests = server->GetActiveQuests();
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     bool anyComplete = false;
     QuestRecord* toSpeak = nullptr;
     for (int32_t i = 0; i < kActiveQuestSlots; ++i) {
-        QuestRecord* quest = quests[i];
-        if (quest == nullptr || quest->GetProgress(server->GetPlayer()) < 1.0f) continue;
+        QuestRecord* quest = progress.GetActiveQuest(i);
+        if (quest == nullptr || progress.GetQuestProgress(*quest) < 1.0f) continue;
         anyComplete = true;
         const std::string prompt = quest->key + "_prompt2";
         if (toSpeak == nullptr && BarkTexts::Translate(prompt) != "*" + prompt) toSpeak = quest;
@@ -313,8 +312,8 @@ void HubButtons::CheckChallengeAlert() {
     HubWidgets& widgets = hub_.GetWidgets();
     bool* lit = questsButton != nullptr ? widgets.GetFlameFlag(questsButton) : nullptr;
     if (!anyComplete || lit == nullptr || *lit) return;
-    if (server->GetStat("challenge_alert_played") == 0) {
-        server->SetStat("challenge_alert_played", 1);
+    if (progress.GetStat("challenge_alert_played") == 0) {
+        progress.SetFlagStat("challenge_alert_played", 1);
         if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundChallengeCompleted, -1);
     }
     widgets.IgniteButtonFlame(questsButton);

@@ -5,7 +5,7 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Screens/Common/HubPartSeams.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
@@ -46,10 +46,10 @@ ILocalNotifier& GetLiveLocalNotifier() {
 }
 
 void HubNotifications::OnEnterBackground(bool stampTime) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    if (stampTime) server->StampTime();
+    BandModel* model = BandModel::GetInstance();
+    if (stampTime) model->Account().StampTime();
     ScheduleLocalNotifications();
-    server->SetRoyaltiesActive(false);
+    model->Economy().SetRoyaltiesActive(false);
 }
 
 void HubNotifications::CancelLocalNotifications() {
@@ -62,7 +62,7 @@ void HubNotifications::ScheduleLocalNotifications() {
 
 NotificationTimes HubNotifications::GatherTimes() {
     BandModel* model = BandModel::GetInstance();
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerEconomy& economy = model->Economy();
     const BalanceSettings& balance = *BalanceSettings::GetInstance();
     NotificationTimes times;
     times.tutorial = model->GetStat("tutorial");
@@ -73,11 +73,12 @@ NotificationTimes HubNotifications::GatherTimes() {
     for (const BandModel::RecoveryEntry& entry : recovery) longest = std::max(longest, entry.seconds);
     if (longest > 0) times.energy = longest;
 
-    for (const HireEntry& hire : server->GetHires()) times.contacts.push_back(SecondsOrNone(hire.countdown));
-    times.audition = SecondsOrNone(server->GetAuditionTimeRemaining());
-    times.royalties = server->GetStat("royalties_active") == 0 ? NotificationTimes::kNone
-                                                                : SecondsOrNone(server->GetRoyaltyTimeRemaining());
-    times.import = SecondsOrNone(server->GetNextImportTime());
+    for (const HireEntry& hire : economy.GetHires()) times.contacts.push_back(SecondsOrNone(hire.countdown));
+    times.audition = SecondsOrNone(economy.GetAuditionTimeRemaining());
+    times.royalties = model->Progress().GetStat("royalties_active") == 0
+                          ? NotificationTimes::kNone
+                          : SecondsOrNone(economy.GetRoyaltyTimeRemaining());
+    times.import = SecondsOrNone(economy.GetNextImportTime());
     times.freeCoinDelay = balance.retentionCoinRewardTime;
     times.freeDrinksDelay = balance.retentionDrinkRewardTime;
     for (const RetentionNotification& entry : balance.retentionNotifications)
@@ -123,10 +124,10 @@ void HubNotifications::Schedule(const NotificationTimes& times, ILocalNotifier& 
 }
 
 void HubNotifications::QueueReturningPopups() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    BandModel* model = BandModel::GetInstance();
     UIController* royalties = hub_.GetChild(HubChild::RoyaltiesPopup);
     auto* royaltiesScreen = dynamic_cast<IRoyaltiesScreen*>(royalties);
-    const int32_t pending = server->GetPendingRoyalties();
+    const int32_t pending = model->Economy().GetPendingRoyalties();
     if (pending >= 1 && (royaltiesScreen == nullptr || !royaltiesScreen->IsShowing()) &&
         !hub_.IsChildOpenOrQueued(royalties) && !hub_.IsStartScreenOpen()) {
         if (royaltiesScreen != nullptr) {
@@ -137,13 +138,14 @@ void HubNotifications::QueueReturningPopups() {
         hub_.PushChild(royalties);
     }
     UIController* retention = hub_.GetChild(HubChild::RetentionRewards);
-    const bool owed = server->GetStat(RetentionRewards::kDrinksStat) >= 1 ||
-                      server->GetStat(RetentionRewards::kCoinsStat) >= 1;
+    const bool owed = model->Progress().GetStat(RetentionRewards::kDrinksStat) >= 1 ||
+                      model->Progress().GetStat(RetentionRewards::kCoinsStat) >= 1;
     if (owed && !hub_.IsChildOpenOrQueued(retention)) hub_.PushChild(retention);
 }
 
 void HubNotifications::ScheduleRatePrompt() {
-    if (LocalScriptServer::GetInstance()->GetStat("game_rated") < kRatedBuild) ratePromptTimer_ = kRatePromptDelay;
+    if (BandModel::GetInstance()->Progress().GetStat("game_rated") < kRatedBuild)
+        ratePromptTimer_ = kRatePromptDelay;
 }
 
 void HubNotifications::RunRatePrompt(float dt) {
@@ -163,7 +165,7 @@ void HubNotifications::RunRatePrompt(float dt) {
 
 void HubNotifications::OnRateAnswer(int32_t) {
     Gantry::OpenExternalUrl(Config::Get("REVIEW_URL").c_str());
-    LocalScriptServer::GetInstance()->SetStat("game_rated", kRatedBuild);
+    BandModel::GetInstance()->Progress().SetFlagStat("game_rated", kRatedBuild);
 }
 
 }  // namespace Tunemoor

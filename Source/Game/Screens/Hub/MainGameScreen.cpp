@@ -6,7 +6,6 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Screens/Hub/ContextualMenu.h"
 #include "Source/Game/Screens/Hub/HintController.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
@@ -403,7 +402,7 @@ void MainGameScreen::Update(float dt) {
     UIController::Update(dt);
     BandModel* model = BandModel::GetInstance();
     // Royalties wait and imports queue while a screen covers the hub.
-    LocalScriptServer::GetInstance()->SetTimersHeld(HasOpenChild());
+    model->Economy().SetTimersHeld(HasOpenChild());
 
     if (bandHasMembers_ && hudEntrancePending_ && model->IsStudioSetUp()) {
         hudEntrancePending_ = false;

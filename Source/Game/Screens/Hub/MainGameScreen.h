@@ -111,6 +111,7 @@ public:
     // The contextual menu and the hint controller open under the hub
     // without being owned by it; their owners hand them in.
     void SetUnownedControllers(UIController* contextualMenu, HintController* hintController);
+    HintController* GetHintController() const { return hintController_; }
 
     // ---- HUD pieces ----
     void ShowHud() { hud_.ShowHud(); }

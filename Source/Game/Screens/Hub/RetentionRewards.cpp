@@ -2,7 +2,7 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
@@ -54,13 +54,13 @@ int RetentionRewards::OnOpened() {
     PopupSteps::SetEnabled(gCenterAnchor, true);
     PopupSteps::SetInput(gCenterAnchor, true);
     PopupSteps::Play(gCenterAnchor, "slideIn");
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     const BalanceSettings* balance = BalanceSettings::GetInstance();
-    if (server->GetStat(kDrinksStat) >= 1) {
+    if (progress.GetStat(kDrinksStat) >= 1) {
         PopupSteps::SetText(gRewardsLabel, "Here's some free drinks!", false);
         ShowIcon("3denergydrink_large.png");
         PopupSteps::SetText(gRewardsText, std::to_string(balance->retentionDrinkRewardAmount), false);
-    } else if (server->GetStat(kCoinsStat) >= 1) {
+    } else if (progress.GetStat(kCoinsStat) >= 1) {
         PopupSteps::SetText(gRewardsLabel, "Here's some free coin!", false);
         ShowIcon("3dcoin_large.png");
         PopupSteps::SetText(gRewardsText, FormatNumberLocalized(balance->retentionCoinRewardAmount).CStr(), false);
@@ -87,21 +87,21 @@ void RetentionRewards::OnOkPressed(ComponentButtonPush*) {
 }
 
 bool RetentionRewards::Close() {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
     BandModel* model = BandModel::GetInstance();
+    IPlayerProgress& progress = model->Progress();
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     MainGameScreen* hub = PopupSteps::HubOf(*this);
     // Both statistics are read again here, so each reward is granted once.
-    if (server->GetStat(kDrinksStat) >= 1) {
-        server->AddEnergyDrinks(balance->retentionDrinkRewardAmount, kDrinksForRetention);
+    if (progress.GetStat(kDrinksStat) >= 1) {
+        model->Economy().AddEnergyDrinks(balance->retentionDrinkRewardAmount, kDrinksForRetention);
         model->ApplyPendingRewards();
         if (hub != nullptr) hub->GetCounters().AddDrinks(balance->retentionDrinkRewardAmount, 0.0f);
-        server->SetStat(kDrinksStat, 0);
+        progress.SetFlagStat(kDrinksStat, 0);
     }
-    if (server->GetStat(kCoinsStat) >= 1) {
+    if (progress.GetStat(kCoinsStat) >= 1) {
         model->GrantRetentionCoins();
         if (hub != nullptr) hub->GetCounters().AddCash(balance->retentionCoinRewardAmount, false, 0.0f);
-        server->SetStat(kCoinsStat, 0);
+        progress.SetFlagStat(kCoinsStat, 0);
     }
     PopupSteps::SetInput(gCenterAnchor, false);
     PopupSteps::Play(gCenterAnchor, "slideOut");

@@ -1,7 +1,6 @@
 #include "Source/Game/Screens/Hub/RoyaltiesPopup.h"
 
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
@@ -92,7 +91,7 @@ bool RoyaltiesPopup::Close() {
     PopupSteps::SetInput(gPopup, false);
     PopupSteps::Play(gPopup, "slideOut");
     if (introMode_) {
-        LocalScriptServer::GetInstance()->HurryNextRoyalty();
+        BandModel::GetInstance()->Economy().HurryNextRoyalty();
     } else {
         BandModel::GetInstance()->CollectRoyalties(amount_);
         amount_ = 0;

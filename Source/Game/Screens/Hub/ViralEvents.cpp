@@ -8,7 +8,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
@@ -241,9 +241,10 @@ void ViralEvents::ShowViralHitPanel() {
     if (song_ != nullptr) ViralEventsReplaceAll(label, "[SONG NAME]", ViralEventsUpper(song_->name));
     PopupSteps::SetText(gHitLabel, label, false);
     if (SalesTickers* tickers = Tickers()) tickers->SetTickerGlow(song_, true);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    if (song_ != nullptr && EqualsIgnoringCase(song_->genre, kElectronica)) server->SetQuestStat("quest_jp_critical", 1);
-    server->SetQuestStat("quest_song_critical", 1);
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
+    if (song_ != nullptr && EqualsIgnoringCase(song_->genre, kElectronica))
+        progress.SetQuestStat("quest_jp_critical", 1);
+    progress.SetQuestStat("quest_song_critical", 1);
     Sound(kSoundViralPopupShown);
 }
 
@@ -276,7 +277,7 @@ void ViralEvents::OnSlamItPressed(ComponentButtonPush*) {
     }
     SalesTickers* tickers = Tickers();
     if (tickers != nullptr) tickers->SetTickerViralLevel(song_, kTickerViralHit);
-    LocalScriptServer::GetInstance()->PromoteViral(*song_);
+    BandModel::GetInstance()->Economy().PromoteViral(*song_);
     BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskDrinks, BandModel::GetInstance(), 0);
     if (tickers != nullptr) tickers->SetTickerGlow(song_, false);
     Sound(kSoundViralAccept);

@@ -5,11 +5,11 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Progress/InfoScreenAchievements.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/TextFormat.h"
@@ -291,10 +291,10 @@ void InfoScreen::FillBandInfo() {
     PopupSteps::SetEnabled(gBandList, true);
     auto* list = gBandList.ResolveAs<ComponentVEKList>();
     Gantry::Component* prototype = RequireComponent(gBandRow);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    if (list == nullptr || prototype == nullptr || server == nullptr) return;
+    if (list == nullptr || prototype == nullptr) return;
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     PlayerInfo summary;
-    server->GetPlayerRecords(summary);
+    progress.GetPlayerRecords(summary);
     list->Clear(true);
 
     const bool selfPublish = summary.favouriteLabel == kSelfPublish;
@@ -317,8 +317,9 @@ void InfoScreen::FillBandInfo() {
     AddStatRow(prototype, list, "FANS", Formatted(fame), nullptr, true);
     AddStatRow(prototype, list, "COINS", Formatted(cash), nullptr, true);
     AddStatRow(prototype, list, "INSPIRADO", Formatted(inspirado), nullptr, true);
-    AddStatRow(prototype, list, "TOTAL COIN EARNED", Formatted(server->GetStat("cash_earned")), nullptr, true);
-    AddStatRow(prototype, list, "TOTAL COIN SPENT", Formatted(server->GetStat("cash_spent")), nullptr, true);
+    AddStatRow(prototype, list, "TOTAL COIN EARNED", Formatted(progress.GetStat("cash_earned")), nullptr,
+               true);
+    AddStatRow(prototype, list, "TOTAL COIN SPENT", Formatted(progress.GetStat("cash_spent")), nullptr, true);
 
     Gantry::SmartPtr<Gantry::SpriteFrame> chartIcon = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(
         ChartIconForType(ChartLetterForLevel(summary.bestChartType)));
@@ -340,9 +341,8 @@ void InfoScreen::FillSongs() {
     PopupSteps::SetEnabled(gSongsPanel, false);
     auto* list = gSongsList.ResolveAs<ComponentVEKList>();
     Gantry::Component* prototype = RequireComponent(gSongRow);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
     BandModel* model = BandModel::GetInstance();
-    if (list == nullptr || prototype == nullptr || server == nullptr) return;
+    if (list == nullptr || prototype == nullptr) return;
     list->Clear(true);
     const std::vector<SongRecord*>& charting = model->GetChartedSongs();
     const std::vector<SongRecord*>& songs = model->GetSongs();
@@ -370,7 +370,8 @@ void InfoScreen::FillSongs() {
         InfoScreenSetText(row->FindComponent("@ChartPosition"), Decimal(song->chartHighestPosition));
         InfoScreenSetText(row->FindComponent("GenreLyrics"), InfoScreenTranslate(song->genre) + " / " + InfoScreenTranslate(song->style));
         InfoScreenSetText(row->FindComponent("Song"), song->name);
-        int32_t profit = song->totalUnitsSold - server->GetRoyaltyLeftForSong(song->name, song->totalUnitsSold);
+        int32_t profit =
+            song->totalUnitsSold - model->Progress().GetRoyaltyLeftForSong(song->name, song->totalUnitsSold);
         // Only the first two songs of a band ever showed the share taken off.
         if (song->id >= 0 && song->id < kRoyaltyShareSongs)
             profit = static_cast<int32_t>(static_cast<float>(profit) * share);
@@ -384,14 +385,14 @@ void InfoScreen::FillChallengeRank() {
     PopupSteps::SetEnabled(gRankPanel, false);
     auto* list = gRankList.ResolveAs<ComponentVEKList>();
     Gantry::Component* prototype = RequireComponent(gRankRow);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
     BandModel* model = BandModel::GetInstance();
-    if (list == nullptr || prototype == nullptr || server == nullptr) return;
-    const int32_t score = std::max(0, server->GetProgressScore());
+    if (list == nullptr || prototype == nullptr) return;
+    const int32_t score = std::max(0, model->Progress().GetProgressScore());
     Gantry::Component* panel = RequireComponent(gRankPanel);
     if (panel != nullptr) {
         InfoScreenSetText(panel->FindComponent("ColumnHeaders.Fans"), Decimal(score) + "/");
-        InfoScreenSetText(panel->FindComponent("ColumnHeaders.MaxStars"), Decimal(server->GetGoalTotal()));
+        InfoScreenSetText(panel->FindComponent("ColumnHeaders.MaxStars"),
+                          Decimal(model->Progress().GetGoalTotal()));
     }
     const std::vector<BandModel::BandTitle>& ranks = model->GetBandTitles();
     const int32_t current = model->GetBandLevel();
@@ -442,8 +443,7 @@ void InfoScreen::FillChallengeRank() {
 
 void InfoScreen::FillAchievements() {
     PopupSteps::SetEnabled(gAchievementsPanel, false);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    achievements_ = server != nullptr ? server->UpdateAchievementProgress(achievementCount_) : nullptr;
+    achievements_ = BandModel::GetInstance()->Progress().UpdateAchievementProgress(achievementCount_);
     if (achievements_ == nullptr) achievementCount_ = 0;
     auto* list = gAchievementsList.ResolveAs<ComponentRecyclingList>();
     if (list == nullptr || achievementsSource_ == nullptr) return;

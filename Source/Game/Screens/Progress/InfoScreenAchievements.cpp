@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
@@ -105,9 +106,8 @@ Gantry::Component* AchievementsListSource::CreateRow(int32_t index) {
     } else if (row.threshold < 2) {
         description = name + "_pre";
     } else {
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
         const int32_t value =
-            server != nullptr && row.statistic != nullptr ? server->GetStat(row.statistic) : 0;
+            row.statistic != nullptr ? BandModel::GetInstance()->Progress().GetStat(row.statistic) : 0;
         description = InfoScreen::TranslateText(name + "_pre") + "\n" + AchievementLeftText(row, value) +
                       " " + InfoScreen::TranslateText("more to go") + ".";
         descriptionIsKey = false;

@@ -9,11 +9,12 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Rules/QuestRewards.h"
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Band/BandManager.h"
+#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Progress/QuestsScreenInternal.h"
@@ -141,9 +142,8 @@ constexpr CharacterHint kCharacterHints[] = {
 
 std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest) {
     std::vector<QuestRewardIcon> icons;
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
     const bool named = !quest.unlock.empty() && quest.unlock != "None";
-    if (named && server->GetStat(quest.unlock) == 0) {
+    if (named && BandModel::GetInstance()->Progress().GetStat(quest.unlock) == 0) {
         if (quest.unlock.find(kGenrePrefix) != std::string::npos) {
             icons.push_back({QuestRewardKind::Genre, 0, QuestUnlockName(quest.unlock)});
             if (strcasecmp(quest.unlock.c_str(), "unlock_genre_pop") == 0)
@@ -181,11 +181,10 @@ EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t re
     return look;
 }
 
-bool IsChallengeHintAvailable(const std::string& hintKey) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+bool IsChallengeHintAvailable(const std::string& hintKey, IHintController* texts) {
     for (const CharacterHint& hint : kCharacterHints) {
         if (hintKey != hint.key) continue;
-        const MusicianRecord* m = server->GetPlayer().FindMusician(hint.musician);
+        const MusicianRecord* m = BandModel::GetInstance()->Progress().FindMusician(hint.musician);
         if (m == nullptr) return false;
         const int32_t values[] = {m->creativity, m->rhythm, m->melody, m->lyrics, m->polish};
         const auto above = [](int32_t v) { return v > kHintAttributeFloor; };
@@ -197,8 +196,7 @@ bool IsChallengeHintAvailable(const std::string& hintKey) {
         }
         return false;
     }
-    IHintController* hints = server->GetServices().hints;
-    return hints != nullptr && hints->HasTranslation(hintKey);
+    return texts != nullptr && texts->HasTranslation(hintKey);
 }
 
 const QuestRecord* GetFinalChainQuest() {
@@ -258,7 +256,12 @@ void QuestsScreen::Build() {
 }
 
 QuestRecord* QuestsScreen::SlotQuest(int32_t slot) const {
-    return LocalScriptServer::GetInstance()->GetActiveQuests()[slot];
+    return BandModel::GetInstance()->Progress().GetActiveQuest(slot);
+}
+
+IHintController* QuestsScreen::HintTexts() const {
+    MainGameScreen* hub = PopupSteps::HubOf(*this);
+    return hub != nullptr ? hub->GetHintController() : nullptr;
 }
 
 void QuestsScreen::Sound(int32_t soundId) {
@@ -294,13 +297,13 @@ int QuestsScreen::OnOpened() {
         ShowCompletedQuest();
     }
     if (Stat("tutorial") == kTutorialChallengeOpen) Post("ChallengeOpen");
-    LocalScriptServer::GetInstance()->IncrementStat("ac_open_challenge", 1);
+    BandModel::GetInstance()->Progress().AddAchievementStat("ac_open_challenge", 1);
     PopupSteps::SetScale(OkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
     BandModel* model = BandModel::GetInstance();
     // Before the model's first evaluation the rank follows from the score.
     const int32_t rank = model->GetBandLevel() >= 0
                              ? model->GetBandLevel()
-                             : BandModel::LevelForScore(LocalScriptServer::GetInstance()->GetProgressScore());
+                             : BandModel::LevelForScore(model->Progress().GetProgressScore());
     levelNumber_ = rank + 1;
     PopupSteps::SetText(LvlLbl, "LVL " + std::to_string(levelNumber_), false);
     PopupSteps::SetEnabled(MusoComplete, false);
@@ -410,7 +413,7 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
     auto* bar = OptionalPart<ComponentVEKProgressBar2>(panelPath, "@UnlockProgress");
     auto* info = OptionalPart<ComponentButtonPush>(panelPath, "@InfoButton");
     auto* hire = OptionalPart<ComponentButtonPush>(panelPath, "@HireButton");
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     const int32_t tutorial = Stat("tutorial");
     SetQuestIcon(panelPath, quest);
     if (quest != nullptr) {
@@ -419,14 +422,14 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
         if (bar != nullptr) {
             const bool counted = quest->target >= 2;
             bar->SetEnabled(counted);
-            bar->SetProperty<float>("completionProgress", quest->GetProgress(server->GetPlayer()));
+            bar->SetProperty<float>("completionProgress", progress.GetQuestProgress(*quest));
             if (counted && text != nullptr) text->SetProperty<Gantry::Vector3>("position", kTextPlaceOverBar);
         }
         if (info != nullptr) {
             info->pushEvent.ClearListeners();
             info->SetEnabled(false);
             const std::string hint = quest->key + "_hint";
-            if (IsChallengeHintAvailable(hint)) {
+            if (IsChallengeHintAvailable(hint, HintTexts())) {
                 info->SetEnabled(true);
                 info->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(hint.c_str()));
                 info->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnInfoPressed));
@@ -440,10 +443,9 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
         return;
     }
     const bool recording = BandModel::GetInstance()->GetPhase() != kPhaseIdle;
-    const EmptySlotLook look =
-        ChooseEmptySlotLook(tutorial, server->HasBasementMusicianWithOpenQuests(),
-                            server->CountRemainingCharacterQuests(false), server->CountRemainingCharacterQuests(true),
-                            recording);
+    const EmptySlotLook look = ChooseEmptySlotLook(tutorial, progress.HasBasementMusicianWithOpenQuests(),
+                                                   progress.CountRemainingCharacterQuests(false),
+                                                   progress.CountRemainingCharacterQuests(true), recording);
     const bool offered = look.comment[0] != '\0';
     if (hire != nullptr && tutorial >= kTutorialFree) {
         hire->SetEnabled(offered);
@@ -546,7 +548,7 @@ void QuestsScreen::OnAnimationFinished(Gantry::Component*, const Gantry::AsciiSt
     }
     if (is("slideOut")) ContinueClosing();
     if (is("slideOutCompleted")) {
-        const int32_t score = LocalScriptServer::GetInstance()->GetProgressScore();
+        const int32_t score = BandModel::GetInstance()->Progress().GetProgressScore();
         if (score % kStarSlots != 0)
             ContinueAfterCompletion();
         else
@@ -591,7 +593,7 @@ bool QuestsScreen::Close() {
                 Post("OpenStudio");
                 BandModel::GetInstance()->SetStat("tutorial", kTutorialFree);
                 if (hub != nullptr) hub->ShowHud();
-                LocalScriptServer::GetInstance()->SaveNow();
+                BandModel::GetInstance()->Account().SaveNow();
             }
             break;
         default: break;

@@ -24,6 +24,7 @@ class Component;
 namespace Tunemoor {
 
 class ComponentButtonPush;
+class IHintController;
 class UISequence;
 struct QuestRecord;
 
@@ -67,8 +68,10 @@ const QuestRecord* GetFinalChainQuest();
 int32_t StarSlotForScore(int32_t score);
 
 // Whether a quest's hint may be offered: a character's hint when the
-// musician is owned and strong enough, any other when it has a text.
-bool IsChallengeHintAvailable(const std::string& hintKey);
+// musician is owned and strong enough, any other when it has a text. texts:
+// the hub's hint controller, which knows the hint texts; without one no
+// other hint is offered.
+bool IsChallengeHintAvailable(const std::string& hintKey, IHintController* texts = nullptr);
 
 class QuestsScreen : public UIController {
 public:
@@ -133,6 +136,8 @@ private:
     // transition, then the remembered slide.
     void ReturnToList(const char* transition, bool afterRankUp);
     QuestRecord* SlotQuest(int32_t slot) const;
+    // The hub's hint controller, or null outside a hub.
+    IHintController* HintTexts() const;
     void Sound(int32_t soundId);
 
     // ---- presentation and collection ----

@@ -11,7 +11,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Rules/QuestRewards.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
@@ -122,12 +122,12 @@ Gantry::Vector3 LocatorPoint(const Gantry::Vector2& offset) {
 
 void QuestsScreen::FindCompletedQuest() {
     shownQuest_ = -1;
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         QuestRecord* quest = SlotQuest(slot);
         if (quest == nullptr) continue;
-        quest->ScaleRewards(*server);
-        if (quest->GetProgress(server->GetPlayer()) >= 1.0f) {
+        progress.ScaleQuestRewards(*quest);
+        if (progress.GetQuestProgress(*quest) >= 1.0f) {
             shownQuest_ = slot;
             return;
         }
@@ -232,12 +232,13 @@ void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
     if (shownQuest_ < 0 || !IsOpen() || collecting_) return;
     collecting_ = true;
     PopupSteps::Play(NextButton, "disableInput");
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const std::string musician = server->GetActiveQuestMusicianName(shownQuest_);
-    if (server->CompleteQuest(shownQuest_) && !musician.empty()) pendingMusicians_.push_back(musician);
-    BandModel::GetInstance()->ApplyPendingRewards();
+    BandModel* model = BandModel::GetInstance();
+    IPlayerProgress& progress = model->Progress();
+    const std::string musician = progress.GetActiveQuestMusicianName(shownQuest_);
+    if (progress.CompleteQuest(shownQuest_) && !musician.empty()) pendingMusicians_.push_back(musician);
+    model->ApplyPendingRewards();
     // Nothing else saves a collection: without this a restart loses it.
-    server->SaveNow();
+    model->Account().SaveNow();
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         HubPickups& pickups = hub->GetPickups();
         for (const QuestRewardIcon& reward : rewards_) {
@@ -251,7 +252,7 @@ void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
         }
     }
     Sound(kQuestSoundRewardAdded);
-    const int32_t slot = StarSlotForScore(server->GetProgressScore());
+    const int32_t slot = StarSlotForScore(progress.GetProgressScore());
     LightCollectedStar(slot);
 
     refreshPending_ = true;
@@ -309,7 +310,7 @@ void QuestsScreen::UpdateRankDisplay() {
     const std::vector<BandModel::BandTitle>& titles = model->GetBandTitles();
     if (!titles.empty()) {
         const int32_t last = static_cast<int32_t>(titles.size()) - 1;
-        const int32_t score = LocalScriptServer::GetInstance()->GetProgressScore();
+        const int32_t score = BandModel::GetInstance()->Progress().GetProgressScore();
         int32_t rank = model->GetBandLevel() >= 0 ? model->GetBandLevel() : BandModel::LevelForScore(score);
         rank = std::clamp(rank, 0, last);
         PopupSteps::SetText(RankText, titles[rank].title, false);
@@ -323,7 +324,7 @@ void QuestsScreen::UpdateRankDisplay() {
 }
 
 void QuestsScreen::ShowStar(int32_t slot) {
-    const int32_t score = LocalScriptServer::GetInstance()->GetProgressScore();
+    const int32_t score = BandModel::GetInstance()->Progress().GetProgressScore();
     const std::string path = StarSlotPath(slot);
     Gantry::Component* star = Part(path, "@Star");
     if (star == nullptr) {

@@ -8,7 +8,7 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
@@ -592,9 +592,8 @@ void SongCharts::RunProgressMarks() {
 
     const int32_t songs = static_cast<int32_t>(model->GetSongs().size());
     if (songs == kSaleSongCount) {
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
-        server->UnlockSpecialSale(kSaleItem, kSaleHours);
-        server->SaveNow();
+        model->Economy().UnlockSpecialSale(kSaleItem, kSaleHours);
+        model->Account().SaveNow();
     }
     for (const SongMilestone& m : kMilestones)
         if (m.songs == songs) bus->Post(m.hint, 0);

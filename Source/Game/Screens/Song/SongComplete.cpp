@@ -9,7 +9,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
@@ -466,7 +466,7 @@ void SongComplete::OnRandomPressed() {
     args["style"] = current != nullptr ? current->style : std::string();
     model->CallScript(ScriptNames::kGetRandomSongName, args,
                       [this](const ScriptReply& reply) { OnRandomNameReply(reply); });
-    if (LocalScriptServer* server = LocalScriptServer::GetInstance()) server->IncrementStat("ac_random", 1);
+    model->Progress().AddAchievementStat("ac_random", 1);
 }
 
 void SongComplete::OnRandomNameReply(const ScriptReply& reply) {
@@ -491,8 +491,7 @@ void SongComplete::OnNextPressed() {
     Gantry::ComponentTextInput* entry = gNameEntry.ResolveTextInput();
     const std::string name = entry != nullptr ? entry->GetTypedText() : std::string();
     if (randomNameCount_ == 1 && name == lastRandomName_) {
-        if (LocalScriptServer* server = LocalScriptServer::GetInstance())
-            server->SetAchievementStat("ac_lazy_fingers", 1);
+        BandModel::GetInstance()->Progress().SetAchievementStat("ac_lazy_fingers", 1);
     }
     BandModel::GetInstance()->SetSongName(name, BandModel::NameCompletion());
     if (SongCompleteTutorial() == kTutorialFirstSong) {

@@ -10,7 +10,7 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Hub/HintController.h"
@@ -495,7 +495,7 @@ void SongSalesComplete::OnOkPressed() {
     awaitingPayout_ = true;
     const SongRecord& song = *song_;
     if (song.recordLabel == "Jelly Roll Jazz" && song.secret1 != 0)
-        LocalScriptServer::GetInstance()->SetQuestStatIfBelow("quest_song_sellout_platinum", 1, -1);
+        model->Progress().SetQuestStat("quest_song_sellout_platinum", 1);
     model->FinishSongSales(song.id, BandModel::SongCompletion(this, &SongSalesComplete::OnSalesFinishedReply));
 }
 
@@ -543,7 +543,7 @@ void SongSalesComplete::CollectEarnings() {
 
 bool SongSalesComplete::IsPromoted() const {
     if (song_ == nullptr) return false;
-    for (const PlayerSong& entry : LocalScriptServer::GetInstance()->GetPlayer().songs)
+    for (const PlayerSong& entry : BandModel::GetInstance()->Progress().GetPlayerSongs())
         if (entry.id == song_->id) return entry.trophy != 0;
     return false;
 }
@@ -632,7 +632,7 @@ void SongSalesComplete::PostSalesHints() {
     if (song.chartHighestPosition == 1) {
         for (const Trophy& trophy : kTrophies) {
             if (trophy.chart != song.chartType) continue;
-            LocalScriptServer::GetInstance()->SetStat(trophy.stat, 1);
+            BandModel::GetInstance()->Progress().SetFlagStat(trophy.stat, 1);
             if (MainGameScreen* hub = Hub(); hub != nullptr && hub->GetSeams().studio != nullptr)
                 hub->GetSeams().studio->AddUnlockedProp(trophy.stat);
             bus->Post(trophy.hint, 0);

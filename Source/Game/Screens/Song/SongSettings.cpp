@@ -7,7 +7,8 @@
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
@@ -128,15 +129,13 @@ float FloatProperty(Gantry::Component* component, const char* name) {
 
 // Statistics: an unlock counts from 1; a default of 1 was there from the start.
 int32_t SongSettingsStat(const std::string& name) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    return server != nullptr ? server->GetStat(name) : 0;
+    return BandModel::GetInstance()->Progress().GetStat(name);
 }
 
 bool IsNewUnlock(const std::string& prefix, const std::string& name) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    if (server == nullptr) return false;
+    const IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     const std::string stat = prefix + NameToKey(name);
-    return server->GetStat(stat) == 1 && server->GetDefaultStatValue(stat) != 1;
+    return progress.GetStat(stat) == 1 && progress.GetDefaultStatValue(stat) != 1;
 }
 
 std::string Comment(Gantry::Component* item) {

@@ -6,7 +6,7 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
@@ -308,7 +308,7 @@ void Shop::ForgetEntries() {
 }
 
 int Shop::OnOpened() {
-    LocalScriptServer::GetInstance()->SetStat("debug_att", 0);
+    BandModel::GetInstance()->Progress().SetFlagStat("debug_att", 0);
     isOpen_ = true;
     if (Tutorial() == kTutorialStore) EventBus::GetInstance()->Post("StoreOpen", reinterpret_cast<intptr_t>(this));
     sequence_->Clear();
@@ -369,7 +369,7 @@ void Shop::OnCategoryButton(ComponentButtonPush* button) {
         for (int i = 0; i < kCategoryButtonCount; ++i)
             if (buttons[i].path->Resolve() == button) visitBit = buttons[i].visitBit;
     }
-    LocalScriptServer::GetInstance()->AddShopCategoryBits(visitBit);
+    BandModel::GetInstance()->Economy().AddShopCategoryBits(visitBit);
 
     if (viewMode_ == 1) {
         SetInput(Root, false);

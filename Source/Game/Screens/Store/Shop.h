@@ -33,7 +33,7 @@ namespace Tunemoor {
 class ComponentButtonPush;
 class ComponentVEKListItem;
 class IScreenAudio;
-class LocalScriptServer;
+class IPlayerEconomy;
 class IScreenEffects;
 class MainGameScreen;
 class IHubStudio;
@@ -186,7 +186,7 @@ private:
     // ---- item list ----
     void RequestInventory();
     void OnInventory(const std::vector<StoreListing>& inventory);
-    void OnInventoryReply(const std::vector<StoreListing>& inventory, LocalScriptServer*, int32_t);
+    void OnInventoryReply(const std::vector<StoreListing>& inventory, IPlayerEconomy*, int32_t);
     void OnPriceReport(Gantry::StoreItem* product, const char* productId, const char* priceText);
     void ShowCategoryList();
     void ShowCurrentCategory();

@@ -7,7 +7,7 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
@@ -122,17 +122,18 @@ std::string Shop::FormatImportTime(float t) {
 // Inventory
 
 void Shop::RequestInventory() {
-    LocalScriptServer::GetInstance()->GetInventory(LocalScriptServer::InventoryDelegate(this, &Shop::OnInventoryReply));
+    BandModel::GetInstance()->Economy().GetInventory(
+        IPlayerEconomy::InventoryDelegate(this, &Shop::OnInventoryReply));
 }
 
-void Shop::OnInventoryReply(const std::vector<StoreListing>& inventory, LocalScriptServer*, int32_t) {
+void Shop::OnInventoryReply(const std::vector<StoreListing>& inventory, IPlayerEconomy*, int32_t) {
     OnInventory(inventory);
 }
 
 void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    BandModel* model = BandModel::GetInstance();
     ownedNames_.clear();
-    server->GetPurchasedItems(ownedNames_);
+    model->Economy().GetPurchasedItems(ownedNames_);
     // The rows point at the old items: they go with them.
     ForgetEntries();
     allItems_.clear();
@@ -162,7 +163,7 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
             item->saleBase = StoreCatalogue::GetInstance().FindItem(base.c_str());
         }
         if (unlockableSkins_.count(item->name) != 0) {
-            const int32_t unlock = server->GetStat("unlock_" + item->name);
+            const int32_t unlock = model->Progress().GetStat("unlock_" + item->name);
             item->hidden = unlock == 0;
             item->isNew = unlock == kUnlockNew;
         }
@@ -467,8 +468,8 @@ void Shop::ApplyItemState(ShopItem* item, int32_t cash, Gantry::Component* entry
             hurry->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(item->name.c_str()));
             hurry->SetProperty<bool>("inputEnabled", true);
         }
-        LocalScriptServer* server = LocalScriptServer::GetInstance();
-        const int32_t drinks = server->GetHurryCostInDrinks(model->GetImportTimeRemaining(item->name));
+        const int32_t drinks =
+            model->Economy().GetHurryCostInDrinks(model->GetImportTimeRemaining(item->name));
         if (Gantry::Component* capsule = entry->FindComponent("@HurryCapsule"))
             SetPartText(capsule, "@Text", "x" + std::to_string(drinks), false);
     }
@@ -476,7 +477,7 @@ void Shop::ApplyItemState(ShopItem* item, int32_t cash, Gantry::Component* entry
 
 void Shop::RefreshShownStates() {
     ownedNames_.clear();
-    LocalScriptServer::GetInstance()->GetPurchasedItems(ownedNames_);
+    BandModel::GetInstance()->Economy().GetPurchasedItems(ownedNames_);
     const int32_t cash = BandModel::GetInstance()->GetStat("cash");
     // Every live row, however far down the list it is.
     const std::map<Gantry::Component*, ShopItem*> live = itemByComponent_;
@@ -522,10 +523,10 @@ void Shop::OnItemTapped(ComponentVEKListItem* entry) {
         ShopItem* item = ItemOfEntry(entry);
         if (badge != nullptr && badge->IsEnabled() && item != nullptr) {
             item->isNew = false;
-            LocalScriptServer* server = LocalScriptServer::GetInstance();
-            if (server->GetStat("unlock_" + item->name) == kUnlockNew) {
-                server->SetStat("unlock_" + item->name, kUnlockSeen);
-                server->SaveNow();
+            BandModel* model = BandModel::GetInstance();
+            if (model->Progress().GetStat("unlock_" + item->name) == kUnlockNew) {
+                model->Progress().SetFlagStat("unlock_" + item->name, kUnlockSeen);
+                model->Account().SaveNow();
             }
             badge->StopAllAnimations(true);
             badge->SetEnabled(false);

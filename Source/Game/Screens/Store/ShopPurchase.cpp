@@ -4,7 +4,7 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -339,12 +339,13 @@ void Shop::OnRestore(ComponentButtonPush*) {
 
 void Shop::OnRestoreResult(int32_t result) {
     if (result != 1) return;
-    LocalScriptServer::GetInstance()->RequestCharacterPackUnlock();
+    IPlayerEconomy& economy = BandModel::GetInstance()->Economy();
+    economy.RequestCharacterPackUnlock();
     // With a signed-in user and an inventory the back end credits the packs on
     // its next update and reports the restore, which gives the store its input
     // back. Without them it keeps the restore for a later run and reports
     // nothing now, so the store must not wait for it.
-    if (isOpen_ && LocalScriptServer::CanCreditPacksNow()) {
+    if (isOpen_ && economy.CanCreditPacksNow()) {
         restorePending_ = true;
         SetInput(Root, false);
     }
@@ -388,7 +389,7 @@ void Shop::RevealBoughtProps() {
 void Shop::RebuildImportingNames() {
     importingNames_.clear();
     importComponents_.clear();
-    for (const ImportEntry& entry : LocalScriptServer::GetInstance()->GetImports())
+    for (const ImportEntry& entry : BandModel::GetInstance()->Economy().GetImports())
         if (announcedImports_.count(entry.item) == 0) importingNames_.insert(entry.item);
 }
 
@@ -415,7 +416,7 @@ void Shop::ScanImports(float dt) {
         announcedImports_.insert(name);
         model->PurchaseItem(name, BandModel::PurchaseCompletion(this, &Shop::OnPurchaseReply));
     }
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    IPlayerEconomy& economy = model->Economy();
     for (const std::string& name : importingNames_) {
         auto entry = importComponents_.find(name);
         if (entry == importComponents_.end()) continue;
@@ -429,7 +430,7 @@ void Shop::ScanImports(float dt) {
         if (Gantry::Component* text = capsule->FindComponent("@Text")) {
             text->SetProperty<bool>("localiseText", false);
             text->SetProperty<Gantry::AsciiString>(
-                "text", Gantry::AsciiString(("x" + std::to_string(server->GetHurryCostInDrinks(t))).c_str()));
+                "text", Gantry::AsciiString(("x" + std::to_string(economy.GetHurryCostInDrinks(t))).c_str()));
         }
     }
     if (arrived != nullptr) RebuildImportingNames();
@@ -438,8 +439,8 @@ void Shop::ScanImports(float dt) {
 void Shop::OnHurry(ComponentButtonPush* button) {
     if (button == nullptr) return;
     const std::string name = CommentOf(button);
-    LocalScriptServer* server = LocalScriptServer::GetInstance();
-    const int32_t cost = server->GetHurryCostInDrinks(BandModel::GetInstance()->GetImportTimeRemaining(name));
+    const int32_t cost = BandModel::GetInstance()->Economy().GetHurryCostInDrinks(
+        BandModel::GetInstance()->GetImportTimeRemaining(name));
     MainGameScreen* hub = FindHub();
     const int32_t drinks = hub != nullptr ? hub->GetCounters().Get(kCounterDrinks).shown
                                           : BandModel::GetInstance()->GetStat("energy_drinks");
@@ -500,7 +501,7 @@ void Shop::OnHurryBurst(intptr_t) {
 void Shop::OnHurryDone(intptr_t) {
     const std::string name = hurryItemName_;
     hurryItemName_.clear();
-    if (LocalScriptServer::GetInstance()->HurryImport(name, kHurryLeftSeconds)) {
+    if (BandModel::GetInstance()->Economy().HurryImport(name, kHurryLeftSeconds)) {
         BandModel* model = BandModel::GetInstance();
         model->OnCurrencyChanged.Raise(kCounterMaskDrinks, model, 0);
         return;

@@ -26,6 +26,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "tests/Source/Game/RulesFakes.h"
 #include "tests/Source/Game/Screens/Common/HubFixture.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
@@ -215,6 +216,15 @@ TEST_F(QuestsScreenTest, AttributeHintsWaitForTheirMusiciansAttribute) {
         player.vipLounge.pop_back();
         delete m;
     }
+}
+
+// Any other hint is offered when the hint texts the hub hands in have it.
+TEST(QuestHints, OtherHintsAskTheHubsHintTexts) {
+    RulesTesting::RecordingHints texts;
+    texts.translated["challenge1_12_hint"] = 1;
+    EXPECT_TRUE(IsChallengeHintAvailable("challenge1_12_hint", &texts));
+    EXPECT_FALSE(IsChallengeHintAvailable("challenge1_13_hint", &texts));
+    EXPECT_FALSE(IsChallengeHintAvailable("challenge1_12_hint")) << "outside a hub";
 }
 
 TEST_F(QuestsScreenTest, PanelsShowQuestTextBarAndEmptySlotKeys) {

@@ -56,6 +56,8 @@ public:
         return StartSong();
     }
     void End() { TearDown(); }
+    // Set before Reach: the game draws headless as it draws in a window.
+    void DrawAsWindow() { drawAsWindow_ = true; }
     // The walk draws its frames small; the measured ones are whole.
     void DrawWholeFrames() { RasterDevice().SetRasterDivisor(1); }
     void OneFrame() { session_->Frame(); }
@@ -253,9 +255,31 @@ struct DrawTimer {
     }
 };
 
-void BM_HubFrame(benchmark::State& state) {
-    bool trackDamage = state.range(0) != 0;
-    HubWalk walk;
+// Sets an environment variable for a scope, and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+void MeasureHubFrames(benchmark::State& state, HubWalk& walk, bool trackDamage) {
     if (!walk.Reach()) {
         walk.End();
         state.SkipWithError("the walk to the hub with a song under way failed (see the failures above)");
@@ -347,16 +371,35 @@ void BM_HubFrame(benchmark::State& state) {
     state.counters["draw_ms"] = draw.seconds / frames * 1e3;
     state.counters["update_cpu_ms"] = (totalCpu - draw.cpuSeconds) / frames * 1e3;
     state.counters["draw_cpu_ms"] = draw.cpuSeconds / frames * 1e3;
+    // All of a frame: its update, its draw and its present.
+    state.counters["frame_cpu_ms"] = totalCpu / frames * 1e3;
     // The share of a 60 Hz frame's 16.7 ms.
     state.counters["frame_share"] = total / frames / (1.0 / 60.0);
     // Taps between the timed frames draw frames too: a share of all drawn.
     state.counters["backdrop_copied"] = draw.frames > 0 ? double(draw.backdropCopied) / draw.frames : 0.0;
     walk.End();
 }
+void BM_HubFrame(benchmark::State& state) {
+    HubWalk walk;
+    MeasureHubFrames(state, walk, state.range(0) != 0);
+}
 // /0 as the game draws; /1 with the draws told to a damage tracker as well
 // (with partial redraw on, TUNEMOOR_PARTIAL_REDRAW, the game's own tracker
 // already has them: both report its counts).
 BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The hub as a window draws it: the headless surface loses its pixels at
+// every present, as a window's back buffer does at a swap. /0 every frame
+// drawn whole straight onto the surface (partial redraw off, as the window
+// drew before the kept frame); /1 partial redraw into the kept frame, copied
+// onto the surface at each present.
+void BM_HubWindowFrame(benchmark::State& state) {
+    const ScopedEnv partial("TUNEMOOR_PARTIAL_REDRAW", state.range(0) != 0 ? "1" : "0");
+    HubWalk walk;
+    walk.DrawAsWindow();
+    MeasureHubFrames(state, walk, false);
+}
+BENCHMARK(BM_HubWindowFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

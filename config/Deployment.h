@@ -98,8 +98,9 @@ inline constexpr Default kDefaults[] = {
     // an empty maker means the vendor of /etc/os-release.
     {"PLATFORM_MANUFACTURER", ""},
     {"PLATFORM_OS_TYPE", "linux"},
-    // 1: a frame whose window keeps its pixels is drawn again only where its
-    // draws changed; 0 draws every frame whole.
+    // 1: a frame is drawn again only where its draws changed (a window whose
+    // swaps cannot keep its pixels is drawn through a kept frame, copied to
+    // it at each present); 0 draws every frame whole, straight to the window.
     {"PARTIAL_REDRAW", "1"},
     // Named-pasteboard stand-in: one 0600 file per pasteboard in this 0700
     // folder; empty means "corvale/pasteboard" beside the keychain folder.

@@ -234,7 +234,6 @@ Gantry::Keyboard_Linux* OpenKeyboard() {
 // One pass over the pending SDL events; false once the window was closed.
 bool PumpEvents(GameSession& session) {
     Gantry::AppDelegate_Linux& app = session.GetApp();
-    Gantry::GLView_Linux* window = session.GetWindow();
     SDL_Event event;
     bool running = true;
     while (SDL_PollEvent(&event)) {
@@ -244,10 +243,7 @@ bool PumpEvents(GameSession& session) {
                 running = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window != nullptr) {
-                    window->OnResized();
-                    session.UpdatePointerSizes();
-                }
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) session.WindowResized();
                 if (!app.HandleWindowEvent(event.window)) running = false;
                 break;
             case SDL_TEXTINPUT:

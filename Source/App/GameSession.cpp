@@ -34,10 +34,12 @@
 #include "engine/render/FrameReplay.h"
 #include "engine/render/HeadlessGLContext.h"
 #include "engine/render/HeadlessGLView.h"
+#include "engine/render/KeptFrameView.h"
 #include "engine/render/LaunchImageQuad.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"
 #include "engine/render/PlatformFrame.h"
+#include "engine/render/SwapPreservation.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/DialogPopup.h"
@@ -194,6 +196,7 @@ bool GameSession::Open() {
     height_ = Gantry::GLView_Linux::kDefaultHeight;
     if (options_.headless) {
         auto headless = std::make_unique<Gantry::HeadlessGLView>(width_, height_);
+        headless->SetDiscardOnPresent(drawAsWindow_);
         if (!headless->Create()) {
             std::fprintf(stderr, "tunemoor: no headless GL context: %s\n",
                          Gantry::HeadlessGLContext::GetInstance().GetError().c_str());
@@ -222,10 +225,19 @@ bool GameSession::Open() {
     Gantry::RenderDevice::GetInstance().SetViewSize(width_, height_);
     renderer_ = std::make_unique<Gantry::RenderDeviceFrameRenderer>();
     // The headless pbuffer keeps its pixels from one frame to the next; a
-    // window's swap leaves them undefined, so its frames are drawn whole, as
-    // they come, with nothing kept.
-    const int contentAge = options_.headless ? 1 : 0;
-    if (Tunemoor::Config::Get("PARTIAL_REDRAW") == "1" && contentAge >= 1) {
+    // window's swap leaves them undefined unless the window can be asked to
+    // keep them. Where it cannot, its frames are drawn into a kept frame,
+    // copied onto the window at each present.
+    const bool partialRedraw = Tunemoor::Config::Get("PARTIAL_REDRAW") == "1";
+    int contentAge = options_.headless && !drawAsWindow_ ? 1 : 0;
+    if (partialRedraw && window_ != nullptr && Gantry::PreserveSurfaceAcrossSwaps()) contentAge = 1;
+    if (partialRedraw && contentAge < 1) {
+        auto kept = std::make_unique<Gantry::KeptFrameView>(std::move(view_));
+        kept->Create();
+        contentAge = kept->GetContentAge();
+        view_ = std::move(kept);
+    }
+    if (partialRedraw && contentAge >= 1) {
         frameReplay_ = std::make_unique<Gantry::FrameReplay>();
         frameReplay_->SetContentAge(contentAge);
         Gantry::RenderDevice::GetInstance().SetFrameReplay(frameReplay_.get());
@@ -331,6 +343,13 @@ void GameSession::UpdatePointerSizes() {
     pointer_.SetSizes(sizes);
     Gantry::MatchmakingUI::GetInstance().SetViewSize(static_cast<float>(sizes.drawableWidth),
                                                      static_cast<float>(sizes.drawableHeight));
+}
+
+void GameSession::WindowResized() {
+    if (window_ == nullptr) return;
+    window_->OnResized();
+    UpdatePointerSizes();
+    if (frameReplay_) frameReplay_->Forget();
 }
 
 void GameSession::Touch(uint32_t key, int32_t phase, float x, float y) {

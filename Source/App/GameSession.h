@@ -67,6 +67,9 @@ public:
     // The window's mouse and fingers; its sizes follow the window.
     Gantry::SdlPointerInput& GetPointer() { return pointer_; }
     void UpdatePointerSizes();
+    // The window changed size: its view and the pointer follow, and the
+    // next frame is drawn whole (what the window kept is gone).
+    void WindowResized();
     // Terminates the app and takes the assembly down; safe to call twice.
     void Close();
 
@@ -74,6 +77,10 @@ public:
     // The headless clock starts at this wall time (seconds) instead of now;
     // set before Open.
     void SetStartWallSeconds(int64_t seconds) { startWall_ = seconds; }
+    // A headless run drawn as a window draws: its surface loses its pixels
+    // at every present, and the frames go where a window's go (tests and the
+    // benchmark of the window's frame). Set before Open.
+    void SetHeadlessDrawsAsWindow(bool asWindow) { drawAsWindow_ = asWindow; }
 
     Gantry::AppDelegate_Linux& GetApp() const { return *app_; }
     Gantry::ViewController_Linux& GetController() const { return *controller_; }
@@ -95,6 +102,7 @@ private:
     AppOptions options_;
     std::string version_;
     int64_t startWall_ = -1;
+    bool drawAsWindow_ = false;
     int width_ = 0;
     int height_ = 0;
     bool closed_ = false;
@@ -103,6 +111,8 @@ private:
     // The sound output's pacing before Open chose this run's.
     Gantry::MixPacing previousPacing_ = Gantry::MixPacing::kRealTime;
     bool pacingSet_ = false;
+    // The view the frame loop draws into: the window or the headless
+    // surface, or the kept frame that presents to either.
     std::unique_ptr<Gantry::GLView> view_;
     Gantry::GLView_Linux* window_ = nullptr;
     std::unique_ptr<Gantry::PlatformRenderView> renderView_;

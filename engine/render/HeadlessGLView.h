@@ -23,11 +23,19 @@ public:
     // keeps the view's size; it is dropped, so the next frame binds it
     // again and presents nothing.
     void CreateCustomFramebuffer(int width, int height) override;
+    // A window's swap leaves its back buffer undefined; the pbuffer keeps its
+    // pixels. With this set, each present overwrites them afterwards, so a
+    // headless run draws under a window's terms and whatever counts on the
+    // pixels after a swap shows.
+    void SetDiscardOnPresent(bool discard) { discardOnPresent_ = discard; }
 
 private:
+    void Discard();
+
     int width_;
     int height_;
     bool ready_ = false;
+    bool discardOnPresent_ = false;
 };
 
 }  // namespace Gantry

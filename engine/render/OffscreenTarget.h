@@ -14,6 +14,9 @@ namespace Gantry {
 class OffscreenTarget {
 public:
     enum class Depth : uint8_t { None, Renderbuffer };
+    // How the colour texture lays out its bytes; a target copied to a
+    // framebuffer of the same layout copies as plain bytes.
+    enum class Layout : uint8_t { Rgba, Bgra };
     explicit OffscreenTarget(Depth depth) : depth_(depth) {}
     ~OffscreenTarget() = default;
     OffscreenTarget(const OffscreenTarget&) = delete;
@@ -24,7 +27,7 @@ public:
     // `what` and `otherwise` (what the caller does without it), when the
     // target cannot be made; false again on this context without a warning.
     bool Prepare(int width, int height, bool alpha, int32_t restoreFramebuffer, const char* what,
-                 const char* otherwise);
+                 const char* otherwise, Layout layout = Layout::Rgba);
     // Deletes the GL objects through the table that made them (names made
     // through another table, a test's fake, are only forgotten).
     void Release();
@@ -33,6 +36,8 @@ public:
 
     bool IsMadeWith(const GLApi& gl) const { return api_ == &gl; }
     uint32_t Framebuffer() const { return framebuffer_; }
+    // The framebuffer's completeness status at the last Prepare that made it.
+    uint32_t GetStatus() const { return status_; }
     uint32_t ColourTexture() const { return colour_; }
     // Copies the texture onto `viewport` (see ViewportCopy::Draw).
     void Draw(const int32_t viewport[4]) const;
@@ -47,7 +52,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool alpha_ = false;
+    Layout layout_ = Layout::Rgba;
     bool failed_ = false;  // could not be made on this context: warned once
+    uint32_t status_ = 0;
 };
 
 }  // namespace Gantry

@@ -41,8 +41,9 @@ TextureUnitKeeper::~TextureUnitKeeper() {
     gl_.ActiveTexture(static_cast<GLenum>(unit_));
 }
 
-void ViewportCopy::SizeSourceTexture(const GLApi& gl, uint32_t texture, int width, int height, bool alpha) {
-    const GLenum format = alpha ? GL_RGBA : GL_RGB;
+void ViewportCopy::SizeSourceTexture(const GLApi& gl, uint32_t texture, int width, int height, bool alpha,
+                                     bool bgra) {
+    const GLenum format = !alpha ? GL_RGB : bgra ? GL_BGRA_EXT : GL_RGBA;
     TextureUnitKeeper keep(gl);
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -29,8 +29,11 @@ class ViewportCopy {
 public:
     // Gives `texture` an undefined width x height image with the
     // framebuffer's channels (RGBA, or RGB without alpha), sampled nearest
-    // and clamped: what an off-screen target the copy reads needs.
-    static void SizeSourceTexture(const GLApi& gl, uint32_t texture, int width, int height, bool alpha);
+    // and clamped: what an off-screen target the copy reads needs. With
+    // `bgra` (and alpha) its bytes are laid out blue first
+    // (GL_EXT_texture_format_BGRA8888), as a window's usually are.
+    static void SizeSourceTexture(const GLApi& gl, uint32_t texture, int width, int height, bool alpha,
+                                  bool bgra = false);
     // Links the copy program on first use; false when it does not link.
     bool Prepare(const GLApi& gl);
     // Draws `texture` (width x height texels laid over the framebuffer from

@@ -189,6 +189,7 @@ protected:
         Gantry::SpriteFrameCache::GetInstance().SetMissHook(&OnFrameMissed);
         session_ = std::make_unique<GameSession>(options, "1.0.0");
         session_->SetStartWallSeconds(kStartWallSeconds);
+        session_->SetHeadlessDrawsAsWindow(drawAsWindow_);
         ASSERT_TRUE(session_->Open());
         // Only screenshots are looked at: the frames between are drawn small.
         RasterDevice().SetRasterDivisor(kUnseenFrameDivisor);
@@ -789,6 +790,8 @@ protected:
     std::array<std::optional<std::string>, 2> hostFolderSettings_;
     OrbwireTesting::StandinProcess standin_;
     std::unique_ptr<GameSession> session_;
+    // The game draws as in a window: its surface loses its pixels at every present.
+    bool drawAsWindow_ = false;
     RoadFaults faults_;
     // The hints the road was shown, by name, in turn.
     std::vector<std::string> hintsShown_;

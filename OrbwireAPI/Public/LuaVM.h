@@ -235,9 +235,10 @@ private:
         int32_t slot;
     };
     std::vector<InternedName> internedNames_;
-    // Freed blocks up to this size, by size, for the allocator to hand out again.
+    // Freed blocks up to this size, by size, for the allocator to hand out
+    // again; a collection frees a whole batch of one size at once.
     static constexpr size_t kSpareBlockBytes = 128;
-    static constexpr size_t kSpareBlocksPerSize = 16;
+    static constexpr size_t kSpareBlocksPerSize = 256;
     std::vector<void*> spareBlocks_[kSpareBlockBytes + 1];
     // The last stack reference made, handed out again once only the host
     // holds it: a method call makes none of its own.

@@ -212,11 +212,14 @@ public:
     // Rebuilds an array from its own elements and new ones, in the order
     // given, without copying what it keeps: an entry with an index takes that
     // element of the array (a second use of one takes a copy), one without
-    // takes over `made` (a value with one count). The elements no entry names
-    // are released. Nothing happens on a value that is not an array.
+    // takes over `made` (a value with one count) or, when `made` is null, is
+    // the integer `number`, written into an element no entry names where
+    // there is one. The elements no entry names are released. Nothing happens
+    // on a value that is not an array.
     struct ElementSource {
         int32_t index;
         Value* made;
+        int32_t number = 0;
     };
     void RearrangeElements(const std::vector<ElementSource>& sources);
     // Looks a member up without creating it (nullptr when absent or not an object).

@@ -257,43 +257,52 @@ bool LocalDataStore::FindPath(Value* node, std::vector<RefPtr<Value>>& keys) {
 bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Value* const* args, int32_t argc) {
     std::vector<RefPtr<Value>> keys;
     if (!FindPath(node, keys)) return false;
+    // Deeper than the replay follows: its walk would stop half way, with
+    // the stamps' nodes above made.
+    if (keys.size() - 1 > static_cast<size_t>(kMaxJournalDepth)) return false;
     const Value& key = *keys.back();
+    const auto appendOperation = [&](Value& out) {
+        if (prefix != 0) out.AppendInt(prefix);
+        out.AppendInt(code);
+        out.AppendValue(&key);
+        for (int32_t i = 0; i < argc; ++i) out.AppendValue(args[i]);
+    };
 
-    Value operation;
-    if (prefix != 0) operation.AppendInt(prefix);
-    operation.AppendInt(code);
-    operation.AppendValue(&key);
-    for (int32_t i = 0; i < argc; ++i) operation.AppendValue(args[i]);
-
-    // Tried first on a copy of what the operation touches: the node alone,
-    // or its parent for the operations that change the parent.
     const uint32_t now = client_->GetServerTimeNow();
-    Value* parent = node->GetParent();
-    const Value* metaParent = working_.FindMember("meta");
-    for (size_t i = 0; i + 1 < keys.size() && metaParent != nullptr; ++i) metaParent = PeekMember(*metaParent, *keys[i]);
-    Value scratchData, scratchMeta;
-    const bool wholeParent = code == static_cast<int32_t>(JournalCode::kRename) ||
-                             (prefix == kJournalMergePrefix && IsSetFamilyCode(code));
-    if (wholeParent) {
-        scratchData.SetAsValue(parent);
-        scratchMeta.SetAsValue(metaParent);
-    } else {
-        MakeContainerLike(*parent, scratchData);
-        SlotOf(scratchData, key)->SetAsValue(node);
-        if (metaParent != nullptr) {
-            MakeContainerLike(*metaParent, scratchMeta);
-            if (const Value* stamp = PeekMember(*metaParent, key); stamp != nullptr)
-                SlotOf(scratchMeta, key)->SetAsValue(stamp);
+    // An edit the replay may refuse is tried first on a copy of what it
+    // touches (the node alone, or its parent for the operations that change
+    // the parent): a refused replay would leave its first steps applied.
+    if (MayRefuseEdit(prefix, code)) {
+        Value operation;
+        appendOperation(operation);
+        Value* parent = node->GetParent();
+        const Value* metaParent = working_.FindMember("meta");
+        for (size_t i = 0; i + 1 < keys.size() && metaParent != nullptr; ++i)
+            metaParent = PeekMember(*metaParent, *keys[i]);
+        Value scratchData, scratchMeta;
+        const bool wholeParent = code == static_cast<int32_t>(JournalCode::kRename) ||
+                                 (prefix == kJournalMergePrefix && IsSetFamilyCode(code));
+        if (wholeParent) {
+            scratchData.SetAsValue(parent);
+            scratchMeta.SetAsValue(metaParent);
+        } else {
+            MakeContainerLike(*parent, scratchData);
+            SlotOf(scratchData, key)->SetAsValue(node);
+            if (metaParent != nullptr) {
+                MakeContainerLike(*metaParent, scratchMeta);
+                if (const Value* stamp = PeekMember(*metaParent, key); stamp != nullptr)
+                    SlotOf(scratchMeta, key)->SetAsValue(stamp);
+            }
         }
+        if (!ReplayJournal(scratchData, scratchMeta, now, operation)) return false;
     }
-    if (!ReplayJournal(scratchData, scratchMeta, now, operation)) return false;
 
     Value program;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {
         program.AppendInt(static_cast<int32_t>(JournalCode::kPush));
         program.AppendValue(keys[i].Get());
     }
-    program.AppendArray(&operation);
+    appendOperation(program);
     if (keys.size() > 1) {
         program.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
         program.AppendInt(static_cast<int32_t>(keys.size() - 1));
@@ -304,7 +313,11 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
     }
     Value* local = file_->GetData()->GetMemberByString("local");
     if (!local->IsArray()) local->SetAsValue(nullptr);
-    local->AppendArray(&program);
+    // The program's elements move over: it is dropped next.
+    for (int32_t i = 0; i < program.GetMemberCount(); ++i) {
+        local->AppendInt(0);
+        local->GetMemberAt(local->GetMemberCount() - 1)->MoveContentFrom(*program.GetMemberAt(i));
+    }
     MarkUnsaved();
     listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
     return true;

@@ -457,38 +457,43 @@ bool IsArithmetic(int32_t code) {
 
 bool IsWholeNumber(const Value& v) { return v.IsInt() || v.IsUInt(); }
 
-// The two values as one, when the combination replays exactly as the pair
-// would (no wrap-around, no float rounding).
-RefPtr<Value> Combine(int32_t code, const Value& a, const Value& b) {
-    RefPtr<Value> out = RefPtr<Value>::Adopt(Value::Create());
+// The two values as one into `out` (which may be `a`), when the combination
+// replays exactly as the pair would (no wrap-around, no float rounding);
+// false, `out` untouched, when it would not.
+bool Combine(int32_t code, const Value& a, const Value& b, Value& out) {
     switch (static_cast<JournalCode>(code)) {
         case JournalCode::kAdd:
         case JournalCode::kMultiply: {
-            if (!IsWholeNumber(a) || !IsWholeNumber(b)) return RefPtr<Value>();
+            if (!IsWholeNumber(a) || !IsWholeNumber(b)) return false;
             const int64_t x = a.IsInt() ? a.AsInt(0) : static_cast<int64_t>(a.AsUInt(0));
             const int64_t y = b.IsInt() ? b.AsInt(0) : static_cast<int64_t>(b.AsUInt(0));
             int64_t r = 0;
             // Two 32-bit factors can pass 64 bits: such a pair stays unfolded.
             const bool overflow = code == static_cast<int32_t>(JournalCode::kAdd) ? __builtin_add_overflow(x, y, &r)
                                                                                   : __builtin_mul_overflow(x, y, &r);
-            if (overflow) return RefPtr<Value>();
+            if (overflow) return false;
             if (a.IsInt() || b.IsInt()) {
-                if (r < INT32_MIN || r > INT32_MAX) return RefPtr<Value>();
-                out->SetAsInt(static_cast<int32_t>(r));
+                if (r < INT32_MIN || r > INT32_MAX) return false;
+                out.SetAsInt(static_cast<int32_t>(r));
             } else {
-                if (r < 0 || r > static_cast<int64_t>(UINT32_MAX)) return RefPtr<Value>();
-                out->SetAsUInt(static_cast<uint32_t>(r));
+                if (r < 0 || r > static_cast<int64_t>(UINT32_MAX)) return false;
+                out.SetAsUInt(static_cast<uint32_t>(r));
             }
-            return out;
+            return true;
         }
-        case JournalCode::kOr: out->SetAsUInt(a.AsUInt(0) | b.AsUInt(0)); return out;
+        case JournalCode::kOr:
+            out.SetAsUInt(a.AsUInt(0) | b.AsUInt(0));
+            return true;
         case JournalCode::kAppendText: {
             const std::string text = JournalTextOf(a) + JournalTextOf(b);
-            out->SetAsString(text.data(), text.size());
-            return out;
+            out.SetAsString(text.data(), text.size());
+            return true;
         }
-        case JournalCode::kOrBool: out->SetAsInt(a.AsBool(false) || b.AsBool(false) ? 1 : 0); return out;
-        default: return RefPtr<Value>();
+        case JournalCode::kOrBool:
+            out.SetAsInt(a.AsBool(false) || b.AsBool(false) ? 1 : 0);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -613,10 +618,14 @@ private:
             Record& latest = records.back();
             if (latest.prefix == 0 && latest.code == record.code &&
                 SameKey(*latest.args[0], *record.args[0])) {
+                // The first fold makes the record's own value; later ones
+                // combine into it.
+                RefPtr<Value> made;
+                if (!latest.merged) made = RefPtr<Value>::Adopt(Value::Create());
+                Value& into = latest.merged ? *latest.merged : *made;
                 const Value& earlier = latest.merged ? *latest.merged : *latest.args[1];
-                RefPtr<Value> combined = Combine(record.code, earlier, *record.args[1]);
-                if (combined) {
-                    latest.merged = combined;
+                if (Combine(record.code, earlier, *record.args[1], into)) {
+                    if (made) latest.merged = made;
                     foldedArithmetic_ = foldedArithmetic_ || IsArithmetic(record.code);
                     return;
                 }
@@ -654,9 +663,7 @@ private:
             out.AppendInt(v);
             return;
         }
-        Value* made = Value::Create();
-        made->SetAsInt(v);
-        picks_.push_back({-1, made});
+        picks_.push_back({-1, nullptr, v});
     }
 
     // An element of the journal, found at `at` there.
@@ -781,6 +788,12 @@ uint32_t StructuralHash(const Value& value) {
         return h;
     }
     return CrcFrom(0, ScalarText(value));
+}
+
+bool MayRefuseEdit(int32_t prefix, int32_t code) {
+    if (ArgumentCount(code) < 0) return true;
+    return code == static_cast<int32_t>(JournalCode::kRename) ||
+           (prefix == kJournalMergePrefix && IsSetFamily(code));
 }
 
 bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& journal) {

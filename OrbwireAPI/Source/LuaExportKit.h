@@ -14,6 +14,7 @@
 #include "OrbwireAPI/Public/LuaExports.h"
 #include "OrbwireAPI/Public/LuaReference.h"
 #include "OrbwireAPI/Public/RefCounted.h"
+#include "OrbwireAPI/Source/LuaLookup.h"
 
 namespace Orbwire::LuaExport {
 
@@ -159,6 +160,18 @@ int Collect(lua_State* /*L*/, LuaVM* vm) {
     return 0;
 }
 
+// Pushes the script table of the object at `index` (1), or nothing when it
+// has none (0); -1 when the userdata is not a live object of the type.
+template <typename T>
+int ReadScriptTable(LuaVM* vm, int32_t index) {
+    T* self = nullptr;
+    if (!CheckObject(vm, index, self)) return -1;
+    LuaReference* table = Exported<T>::ScriptTable(self);
+    if (table == nullptr) return 0;
+    table->Push();
+    return 1;
+}
+
 // __cindex answers "__data" with the object's script table; __cnewindex
 // takes over no write, so OONewIndex stores it in that table.
 template <typename T>
@@ -169,10 +182,7 @@ int ScriptIndex(lua_State* /*L*/, LuaVM* vm) {
     if (!vm->Get(2, key)) return FailArgument(vm, "key", "const char *", __FILE__, __LINE__);
     // Compared as terminated texts: a shorter key must not be read past its end.
     if (key[0] != '_' || std::strcmp(key, "__data") != 0) return 0;
-    LuaReference* table = Exported<T>::ScriptTable(self);
-    if (table == nullptr) return 0;
-    table->Push();
-    return 1;
+    return ReadScriptTable<T>(vm, 1) > 0 ? 1 : 0;
 }
 
 template <typename T>
@@ -228,6 +238,20 @@ template <size_t N>
 void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex, lua_CFunction cnewindex,
                    const MethodEntry (&methods)[N]) {
     FillTypeTable(vm, type, gc, cindex, cnewindex, methods, N);
+}
+
+// A type whose objects keep script tables: its __cindex and __cnewindex,
+// and the reader that lets library code find its methods without a call.
+template <typename T>
+void FillScriptTableType(LuaVM* vm, const MethodEntry* methods, size_t count) {
+    RegisterScriptTableReader(&LuaBridge<&ScriptIndex<T>>, &ReadScriptTable<T>);
+    FillTypeTable(vm, Exported<T>::kType, &LuaBridge<&Collect<T>>, &LuaBridge<&ScriptIndex<T>>,
+                  &LuaBridge<&ScriptNewIndex<T>>, methods, count);
+}
+
+template <typename T, size_t N>
+void FillScriptTableType(LuaVM* vm, const MethodEntry (&methods)[N]) {
+    FillScriptTableType<T>(vm, methods, N);
 }
 
 }  // namespace Orbwire::LuaExport

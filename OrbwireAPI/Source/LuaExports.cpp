@@ -538,8 +538,7 @@ void RegisterLuaExports(LuaVM* vm, Client* client) {
     }
     vm->Pop(1);
 
-    FillTypeTable(vm, LuaExportType::kUser, &LuaBridge<&Collect<IUser>>, &LuaBridge<&ScriptIndex<IUser>>,
-                  &LuaBridge<&ScriptNewIndex<IUser>>, kUserMethods);
+    FillScriptTableType<IUser>(vm, kUserMethods);
     RegisterInventoryExports(vm);
     RegisterStoreExports(vm);
     FillTypeTable(vm, LuaExportType::kValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kValueMethods);

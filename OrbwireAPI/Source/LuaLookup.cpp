@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <cstring>
 
 namespace Orbwire {
@@ -196,7 +197,93 @@ int OONewIndexBody(lua_State* L, LuaVM* /*vm*/) {
     return 0;
 }
 
+struct ReaderEntry {
+    lua_CFunction cindex;
+    ScriptTableReader reader;
+};
+// One entry per exported type with a script table: a handful.
+std::array<ReaderEntry, 16> g_readers{};
+
+ScriptTableReader FindReader(lua_CFunction cindex) {
+    if (cindex == nullptr) return nullptr;
+    for (const ReaderEntry& entry : g_readers)
+        if (entry.cindex == cindex) return entry.reader;
+    return nullptr;
+}
+
+// Leaves the value at `result` as the one result above `base`.
+bool KeepResult(lua_State* L, int base, int result) {
+    lua_copy(L, result, base + 1);
+    lua_settop(L, base + 1);
+    return true;
+}
+
 }  // namespace
+
+void RegisterScriptTableReader(lua_CFunction cindex, ScriptTableReader reader) {
+    for (ReaderEntry& entry : g_readers) {
+        if (entry.cindex == cindex || entry.cindex == nullptr) {
+            entry = {cindex, reader};
+            return;
+        }
+    }
+}
+
+// OOIndex's steps for a userdata, as OOIndexBody takes them.
+bool PushFieldWithoutCall(lua_State* L, int object, int key) {
+    object = lua_absindex(L, object);
+    key = lua_absindex(L, key);
+    const int base = lua_gettop(L);
+    if (lua_type(L, object) != LUA_TUSERDATA || lua_type(L, key) != LUA_TSTRING) return false;
+    if (!lua_getmetatable(L, object)) return false;
+    const int mt = lua_gettop(L);
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, mt);
+    const bool ooIndex = lua_tocfunction(L, -1) == &LuaOOIndex;
+    lua_pushliteral(L, "__cindex");
+    lua_rawget(L, mt);
+    const bool cindex = lua_isfunction(L, -1);
+    const ScriptTableReader reader = FindReader(lua_tocfunction(L, -1));
+    lua_settop(L, mt);
+    if (!ooIndex || (cindex && reader == nullptr)) {
+        lua_settop(L, base);
+        return false;
+    }
+    LuaVM* vm = LuaVM::FromState(L);
+    if (reader != nullptr) {
+        // The object's script table first.
+        const int read = reader(vm, object);
+        if (read < 0) {
+            lua_settop(L, base);
+            return false;
+        }
+        if (read > 0 && lua_istable(L, -1)) {
+            PushDataSearch(L, -1, key);
+            if (!lua_isnil(L, -1)) return KeepResult(L, base, -1);
+        }
+        lua_settop(L, mt);
+    }
+    if (!IsKeyNamed(L, key, "__gc")) {
+        PushTableSearch(L, mt, key);
+        if (!lua_isnil(L, -1)) return KeepResult(L, base, -1);
+        lua_settop(L, mt);
+    }
+    // DeepMetaSearch: the reader's __cindex answers "__data" alone; without
+    // one, a __super chain leads to other metatables.
+    if (reader != nullptr) {
+        if (IsKeyNamed(L, key, "__data") && reader(vm, object) > 0) return KeepResult(L, base, -1);
+    } else {
+        lua_pushliteral(L, "__super");
+        lua_rawget(L, mt);
+        const bool climbs = lua_istable(L, -1);
+        if (climbs) {
+            lua_settop(L, base);
+            return false;
+        }
+    }
+    lua_pushnil(L);
+    return KeepResult(L, base, -1);
+}
 
 int LuaOOIndex(lua_State* L) { return LuaBridge<&OOIndexBody, false>(L); }
 int LuaOONewIndex(lua_State* L) { return LuaBridge<&OONewIndexBody, false>(L); }

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "OrbwireAPI/Source/LuaInternal.h"
+#include "OrbwireAPI/Source/LuaLookup.h"
 
 namespace Orbwire {
 
@@ -137,11 +138,17 @@ template <typename KeyPusher>
 bool LuaReference::PushMethodWith(KeyPusher pushKey) {
     lua_State* L = State();
     if (L == nullptr) return false;
-    // The lookup may run script code (__index): a protected call.
-    lua_pushcfunction(L, &GetTableWithMetamethods);
     PushValue();
     pushKey(L);
-    if (!GetVM()->Call(2, 1)) return false;
+    if (PushFieldWithoutCall(L, -2, -1)) {
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+    } else {
+        // The lookup may run script code (__index): a protected call.
+        lua_pushcfunction(L, &GetTableWithMetamethods);
+        lua_insert(L, -3);
+        if (!GetVM()->Call(2, 1)) return false;
+    }
     if (lua_isfunction(L, -1)) return true;
     lua_pop(L, 1);
     return false;

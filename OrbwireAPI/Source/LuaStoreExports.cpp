@@ -145,8 +145,7 @@ void Register(LuaVM* vm, const MethodEntry* methods, size_t count) {
 
 template <typename T>
 void RegisterWithTable(LuaVM* vm, const MethodEntry* methods, size_t count) {
-    FillTypeTable(vm, Exported<T>::kType, &LuaBridge<&Collect<T>>, &LuaBridge<&ScriptIndex<T>>,
-                  &LuaBridge<&ScriptNewIndex<T>>, methods, count);
+    FillScriptTableType<T>(vm, methods, count);
 }
 
 #define ORBWIRE_ROWS(table) table, sizeof table / sizeof table[0]

@@ -896,23 +896,54 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
         return;
     }
     Touch();
-    std::vector<bool> kept(elements_.size(), false);
+    const size_t count = elements_.size();
+    const auto named = [count](const ElementSource& source) {
+        return source.index >= 0 && static_cast<size_t>(source.index) < count;
+    };
+    // 0: dropped, 1: kept, 2: kept and taken once, 3: dropped and written over.
+    std::vector<uint8_t> state(count, 0);
+    for (const ElementSource& source : sources)
+        if (named(source)) state[static_cast<size_t>(source.index)] = 1;
+    // New integers are written over dropped scalars, in element order,
+    // instead of releasing one value and making another. Each element is
+    // visited once at most: a long journal's elements are far apart.
+    size_t nextDropped = 0;
+    const auto takeDropped = [&]() -> Value* {
+        for (; nextDropped < count; ++nextDropped) {
+            if (state[nextDropped] != 0) continue;
+            Value* e = elements_[nextDropped];
+            if (e->type_ == ValueType::kArray || e->type_ == ValueType::kObject) continue;
+            state[nextDropped++] = 3;
+            return e;
+        }
+        return nullptr;
+    };
     ElementList result;
     result.reserve(sources.size());
     for (const ElementSource& source : sources) {
-        Value* e = nullptr;
-        if (source.index >= 0 && static_cast<size_t>(source.index) < elements_.size()) {
+        if (named(source)) {
             const auto i = static_cast<size_t>(source.index);
-            e = kept[i] ? elements_[i]->Clone() : elements_[i];
-            kept[i] = true;
-        } else {
-            e = source.made != nullptr ? source.made : Create();
+            if (state[i] == 1) {
+                state[i] = 2;
+                result.push_back(elements_[i]);  // its parent already
+                continue;
+            }
+            Value* copy = elements_[i]->Clone();
+            copy->parent_ = this;
+            result.push_back(copy);
+            continue;
+        }
+        Value* e = source.made;
+        if (e == nullptr) {
+            e = takeDropped();
+            if (e == nullptr) e = Create();
+            e->SetAsInt(source.number);
         }
         e->parent_ = this;
         result.push_back(e);
     }
-    for (size_t i = 0; i < elements_.size(); ++i) {
-        if (kept[i]) continue;
+    for (size_t i = 0; i < count; ++i) {
+        if (state[i] != 0) continue;
         elements_[i]->Detach();
         elements_[i]->Release();
     }
@@ -939,8 +970,9 @@ void Value::AppendArray(const Value* other) {
         return;
     }
     if (type_ != ValueType::kArray) return;
+    // Copied once (the other may be this array), then its elements move over.
     Value* copy = other->Clone();
-    for (Value* e : copy->elements_) AppendValue(e);
+    for (Value* e : copy->elements_) NewElement(false)->TakeContent(*e);
     copy->Release();
 }
 

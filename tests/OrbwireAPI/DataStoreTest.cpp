@@ -147,6 +147,32 @@ TEST_F(DataStoreTest, RefusedEditsChangeAndRecordNothing) {
     EXPECT_FALSE(store->HasPendingEdits());
 }
 
+// A member deeper than a replay follows is refused before anything is
+// applied: the walk would have made its stamps' nodes half way down.
+TEST_F(DataStoreTest, AnEditDeeperThanTheReplayFollowsChangesNothing) {
+    RefPtr<LocalDataStore> store = BasedStore();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    for (const int32_t depth : {kMaxJournalDepth - 1, kMaxJournalDepth + 8}) {
+        Value deep;
+        Value* inner = &deep;
+        for (int32_t i = 0; i < depth; ++i) inner = inner->GetMemberByString("d");
+        inner->SetAsInt(1);
+        ASSERT_TRUE(store->Set(At(data.Get(), "deep"), SetKind::kIfNewer, &deep));
+        Value* member = At(data.Get(), "deep");
+        for (int32_t i = 0; i < depth; ++i) member = At(member, "d");
+        const std::string meta = store->GetWorking().FindMember("meta")->ToJson();
+        const std::string journal = store->GetJournal().ToJson();
+        // The walk steps through "deep" and every "d" above the edited one.
+        const bool fits = depth <= kMaxJournalDepth - 1;
+        EXPECT_EQ(store->ApplyInt(member, EditKind::kAdd, 1), fits) << depth;
+        EXPECT_EQ(member->AsInt(0), fits ? 2 : 1) << depth;
+        if (!fits) {
+            EXPECT_EQ(store->GetWorking().FindMember("meta")->ToJson(), meta);
+            EXPECT_EQ(store->GetJournal().ToJson(), journal);
+        }
+    }
+}
+
 TEST_F(DataStoreTest, ASetOverAValueANewerBaseChangedIsSkipped) {
     RefPtr<LocalDataStore> store = BasedStore();
     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());

@@ -182,6 +182,42 @@ TEST_F(LuaExportsTest, FieldsWrittenOnObjectsLiveInTheirScriptTables) {
     EXPECT_EQ(Eval("return cash:GetCurrencyId()"), "cash");
 }
 
+// Library code finds an object's methods with raw reads where it can; what it
+// finds is what the object's __index gives a script.
+TEST_F(LuaExportsTest, MethodsLibraryCodeFindsAreThoseScriptsSee) {
+    ASSERT_TRUE(
+        vm_->RunString("amp.Own = function() return 'own' end amp.GetTagCount = function() return 9 end "
+                       "amp.note = 'kept' user.Own = amp.Own nothing = store:GetItem('nope')"));
+    LuaReference* globals = nullptr;
+    vm_->GetGlobals(globals);
+    for (const char* object : {"amp", "user", "cash"}) {
+        LuaReference* ref = nullptr;
+        globals->GetReference(object, ref);
+        for (const char* key :
+             {"GetName", "GetTagCount", "Own", "note", "__data", "__gc", "__index", "missing"}) {
+            const std::string lookup = std::string(object) + "['" + key + "']";
+            if (ref->PushMethod(key)) {
+                globals->PopToField("found");
+                EXPECT_EQ(Eval("return rawequal(found, " + lookup + ")"), "true") << lookup;
+            } else {
+                EXPECT_NE(Eval("return type(" + lookup + ")"), "function") << lookup;
+            }
+            EXPECT_EQ(vm_->GetTop(), 0) << lookup;
+        }
+        ref->Release();
+    }
+    // An object the library no longer has fails its type's __cindex as before.
+    LuaReference* nothing = nullptr;
+    globals->GetReference("nothing", nothing);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(nothing->PushMethod("GetName"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Runtime Error: Argument named item expected type"),
+              std::string::npos);
+    EXPECT_EQ(vm_->GetTop(), 0);
+    nothing->Release();
+    globals->Release();
+}
+
 TEST_F(LuaExportsTest, ReadOnlyValuesHaveNoSetters) {
     EXPECT_EQ(Eval("return type(amp:GetMetaData().SetAsInt)"), "nil");
     EXPECT_EQ(Eval("return type(Value().SetAsInt)"), "function");

@@ -69,6 +69,34 @@ TEST(ValueTest, RearrangedElementsKeepTakeAndDrop) {
     EXPECT_EQ(o.v->ToJson(), "{\"a\":1}");
 }
 
+// New integers are written over dropped scalars while there are some, then
+// made; dropped containers go. The rearranged array stays independent.
+TEST(ValueTest, RearrangedIntegersTakeTheRoomOfDroppedElements) {
+    for (const bool parsed : {true, false}) {
+        Owned a("[]");
+        if (parsed) {
+            ASSERT_TRUE(a.v->Parse("[\"a long text that needs its own bytes\",{\"k\":[1]},3,4.5]"));
+        } else {
+            a.v->AppendString("a long text that needs its own bytes");
+            a.v->AppendInt(0);
+            a.v->GetMemberAt(1)->Parse("{\"k\":[1]}");
+            a.v->AppendInt(3);
+            a.v->AppendFloat(4.5f);
+        }
+        Value* kept = a.v->GetMemberAt(2);
+        a.v->RearrangeElements(
+            {{-1, nullptr, 7}, {2, nullptr}, {-1, nullptr, -8}, {-1, nullptr, 9}, {2, nullptr}});
+        EXPECT_EQ(a.v->ToJson(), "[7,3,-8,9,3]") << parsed;
+        EXPECT_EQ(a.v->GetMemberAt(1), kept);
+        for (int32_t i : {0, 2, 3}) EXPECT_TRUE(a.v->GetMemberAt(i)->IsInt()) << i;
+        for (int32_t i = 0; i < a.v->GetMemberCount(); ++i)
+            EXPECT_EQ(a.v->GetMemberAt(i)->GetParent(), a.v) << i;
+        a.v->GetMemberAt(0)->SetAsString("changed");
+        a.v->AppendString("more");
+        EXPECT_EQ(a.v->ToJson(), "[\"changed\",3,-8,9,3,\"more\"]") << parsed;
+    }
+}
+
 TEST(ValueTest, NumberAndNameKeysAddressOneMember) {
     Owned o;
     Value* byName = o->GetMemberByString("5");

@@ -1,5 +1,6 @@
 # One test program per layer: tests/<layer folder>/**/*.cpp, labelled with the
-# layer's name. A tests/<layer folder>/extra.cmake, when present, is included
+# layer's name; layers that share a label (the platform's folders) share one
+# program. A tests/<layer folder>/extra.cmake, when present, is included
 # after the target exists (fixtures made at build time, extra programs).
 set(TUNEMOOR_LSAN_SUPP ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
 # clang's sanitizer runtime names a report's functions and lines through
@@ -156,6 +157,7 @@ add_dependencies(orbwire_test_support orbwire-standin)
 tunemoor_test_code_flags(orbwire_test_support)
 
 get_property(_layers GLOBAL PROPERTY TUNEMOOR_LAYERS)
+set(_test_labels "")
 foreach(l IN LISTS _layers)
   get_property(dir GLOBAL PROPERTY TUNEMOOR_LAYER_DIR_${l})
   get_property(label GLOBAL PROPERTY TUNEMOOR_LAYER_LABEL_${l})
@@ -169,6 +171,19 @@ foreach(l IN LISTS _layers)
     endif()
   endforeach()
   list(REMOVE_ITEM tsrcs ${_render_support} ${_orbwire_support})
+  if(NOT label IN_LIST _test_labels)
+    list(APPEND _test_labels ${label})
+    set(_test_srcs_${label} "")
+    set(_test_libs_${label} "")
+    set(_test_dirs_${label} "")
+  endif()
+  list(APPEND _test_srcs_${label} ${tsrcs})
+  list(APPEND _test_libs_${label} ${l})
+  list(APPEND _test_dirs_${label} ${dir})
+endforeach()
+
+foreach(label IN LISTS _test_labels)
+  set(tsrcs ${_test_srcs_${label}})
   if(NOT tsrcs)
     continue()
   endif()
@@ -178,7 +193,7 @@ foreach(l IN LISTS _layers)
   if(label STREQUAL "screens")
     tunemoor_unity_by_using_directives(${t})
   endif()
-  target_link_libraries(${t} PRIVATE ${l} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${t} PRIVATE ${_test_libs_${label}} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${t} PRIVATE ${TUNEMOOR_TEST_DEFINITIONS})
   tunemoor_test_code_flags(${t})
@@ -191,11 +206,13 @@ foreach(l IN LISTS _layers)
   # The extra tests that name the program run it with the same environment.
   set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR env ${TUNEMOOR_TEST_ENV})
   tunemoor_add_test_suites(${t} ${label})
-  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
-    set(TUNEMOOR_TEST_TARGET ${t})
-    set(TUNEMOOR_TEST_LABEL ${label})
-    include(${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
-  endif()
+  foreach(dir IN LISTS _test_dirs_${label})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
+      set(TUNEMOOR_TEST_TARGET ${t})
+      set(TUNEMOOR_TEST_LABEL ${label})
+      include(${CMAKE_SOURCE_DIR}/tests/${dir}/extra.cmake)
+    endif()
+  endforeach()
 endforeach()
 
 # The sample data's checks, over the built bundle.

@@ -25,13 +25,13 @@
 #include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
 #include "engine/core/io/RegularFile.h"
-#include "engine/platform/AppDelegate_Linux.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/FramePacer.h"
-#include "engine/platform/GLView_Linux.h"
-#include "engine/platform/Keyboard_Linux.h"
-#include "engine/platform/SoundLibraryLog.h"
-#include "engine/platform/ViewController.h"
+#include "engine/platform/app/AppDelegate_Linux.h"
+#include "engine/platform/app/FramePacer.h"
+#include "engine/platform/app/GLView_Linux.h"
+#include "engine/platform/app/ViewController.h"
+#include "engine/platform/audio/SoundLibraryLog.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/input/Keyboard_Linux.h"
 
 namespace Tunemoor {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Source/App/AppOptions.h"
-#include "engine/platform/OpenALMixerOut.h"
-#include "engine/platform/SdlPointerInput.h"
+#include "engine/platform/app/SdlPointerInput.h"
+#include "engine/platform/audio/OpenALMixerOut.h"
 
 namespace Gantry {
 class AppDelegate_Linux;

@@ -3,7 +3,7 @@
 #include "Source/Game/TextFormat.h"
 #include "config/Deployment.h"
 #include "engine/core/Warning.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 
 namespace Tunemoor {
 

@@ -23,8 +23,8 @@
 #include "Source/Game/State/SaveFolderLock.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/core/Time.h"
-#include "engine/platform/GantryGame.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/app/GantryGame.h"
+#include "engine/platform/events/Notifications.h"
 #include "engine/services/users/AccountMerge.h"
 
 namespace Gantry {

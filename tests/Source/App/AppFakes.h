@@ -8,7 +8,7 @@
 
 #include "Source/App/GameParts.h"
 #include "Source/App/GameUI.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/services/ServiceInterfaces.h"
 
 namespace Tunemoor {

@@ -8,7 +8,7 @@
 
 #include "PlayThrough.h"
 #include "PngFile.h"
-#include "engine/platform/ViewController.h"
+#include "engine/platform/app/ViewController.h"
 #include "engine/render/HeadlessGLContext.h"
 
 namespace Tunemoor::PlayThrough {

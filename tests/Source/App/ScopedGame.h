@@ -14,8 +14,8 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "engine/core/io/FileSystem.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Dialog_Linux.h"
 
 namespace Tunemoor {
 

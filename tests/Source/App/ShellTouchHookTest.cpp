@@ -4,9 +4,9 @@
 
 #include "PlayThrough.h"
 #include "engine/core/Debug.h"
-#include "engine/platform/MailComposer.h"
-#include "engine/platform/MatchmakingUI.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/events/MatchmakingUI.h"
+#include "engine/platform/os/MailComposer.h"
+#include "engine/platform/os/PlatformHelpers.h"
 
 namespace Tunemoor::PlayThrough {
 

@@ -48,7 +48,7 @@ const std::map<std::string, std::vector<std::string>>& DesignOrder() {
         {"Source/Game/UI", {"Source/Game/Scene"}},
         {"Source/Game/Screens", {"Source/Game/UI"}},
         {"providers", {"Source/Game", "OrbwireAPI", "engine/platform/input"}},
-        {"Source/App", {"Source/Game/Screens", "providers"}},
+        {"app", {"Source/Game/Screens", "providers"}},
     };
     return order;
 }
@@ -99,7 +99,7 @@ const std::map<std::string, std::vector<std::string>>& ScreensOrder() {
 const char* const kScreens = "Source/Game/Screens";
 
 // Folders of product code; tools/ are build-time programs of their own.
-const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers"};
+const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers", "app"};
 
 class LayerGraph {
 public:
@@ -518,7 +518,7 @@ TEST(LayerIncludes, CoreScanFindsAPlantedUpwardInclude) {
 
 TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
     LayerGraph graph(DesignOrder());
-    EXPECT_TRUE(graph.MayInclude("Source/App", "engine/core"));
+    EXPECT_TRUE(graph.MayInclude("app", "engine/core"));
     EXPECT_TRUE(graph.MayInclude("providers", "OrbwireAPI"));
     EXPECT_FALSE(graph.MayInclude("Source/Game", "OrbwireAPI"));
     EXPECT_FALSE(graph.MayInclude("OrbwireAPI", "engine/render"));

@@ -20,6 +20,8 @@
 #include "engine/platform/app/AppDelegate_Linux.h"
 #include "engine/platform/app/GLView_Linux.h"
 #include "engine/platform/app/LaunchImageName.h"
+#include "engine/platform/app/SdlSystem.h"
+#include "engine/platform/app/UIImageHelper.h"
 #include "engine/platform/app/ViewController.h"
 #include "engine/platform/audio/SoundManager.h"
 #include "engine/platform/events/ApplicationEvents.h"
@@ -165,6 +167,9 @@ void GameSession::KeepHeadlessRunInItsFolders(const std::string& documents) {
 }
 
 bool GameSession::Open() {
+    // The display's answers, the desktop's URL opener and the platform's
+    // message box come from SDL.
+    Gantry::InstallSdlSystem();
     const std::string bundle = Absolute(options_.bundleDir);
     const std::string documents = Absolute(options_.saveDir);
     const std::string caches = Absolute(options_.cacheDir);

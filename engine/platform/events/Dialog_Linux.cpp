@@ -1,7 +1,5 @@
 #include "engine/platform/events/Dialog_Linux.h"
 
-#include <SDL.h>
-
 #include <string>
 
 #include "engine/core/Debug.h"
@@ -19,6 +17,7 @@ namespace {
 DialogResponder g_responder = nullptr;
 Dialog_Linux::ModalWindowHook g_modalHook = nullptr;
 IDialogPresenter* g_presenter = nullptr;
+Dialog_Linux::SystemMessageBox g_systemBox = nullptr;
 DialogRoute g_route = DialogRoute::kSystemBoxFirst;
 
 void TellModal(bool shown) {
@@ -50,6 +49,10 @@ DialogRoute Dialog_Linux::GetRoute() {
     return g_route;
 }
 
+void Dialog_Linux::SetSystemMessageBox(SystemMessageBox box) {
+    g_systemBox = box;
+}
+
 Dialog_Linux::~Dialog_Linux() {
     if (g_presenter != nullptr) g_presenter->Withdraw(*this);
 }
@@ -70,27 +73,12 @@ void Dialog_Linux::Show() {
         return;
     }
     std::string unshown = "no display";
-    if (g_route == DialogRoute::kSystemBoxFirst) {
-        SDL_MessageBoxButtonData buttons[kMaxButtons] = {};
-        for (int32_t i = 0; i < m_buttonCount; ++i) {
-            buttons[i].buttonid = i;
-            buttons[i].text = m_buttons[i].text.c_str();
-            if (i == m_cancelIndex) buttons[i].flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        }
-        SDL_MessageBoxData data = {};
-        data.flags = SDL_MESSAGEBOX_INFORMATION;
-        data.window = SDL_GL_GetCurrentWindow();
-        data.title = m_title.c_str();
-        data.message = m_message.c_str();
-        data.numbuttons = m_buttonCount;
-        data.buttons = buttons;
-        int pressed = -1;
+    if (g_route == DialogRoute::kSystemBoxFirst && g_systemBox != nullptr) {
+        int32_t pressed = -1;
         TellModal(true);
-        const int shown = SDL_ShowMessageBox(&data, &pressed);
-        // Read before the shell's modal hook makes SDL calls of its own.
-        unshown = SDL_GetError();
+        const bool shown = g_systemBox(*this, &pressed, &unshown);
         TellModal(false);
-        if (shown == 0) {
+        if (shown) {
             // Closed without a button: the cancel button, as the platform's
             // alert view takes when it goes away.
             PressButton(this, pressed >= 0 ? pressed : m_cancelIndex);

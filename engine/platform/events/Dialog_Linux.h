@@ -1,8 +1,10 @@
-// The Linux dialog: an SDL message box, the game's own popup where the
-// platform cannot show one, or a scripted responder.
+// The Linux dialog: the platform's message box (SDL's, which the shell
+// installs), the game's own popup where the platform cannot show one, or a
+// scripted responder.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/platform/events/Dialog.h"
 
@@ -29,7 +31,7 @@ enum class DialogRoute {
     kGameOnly,        // no display to put a platform box on (headless): the game's popup
 };
 
-// An SDL message box. The call blocks, so the frame loop stands still while
+// The platform's message box. The call blocks, so the frame loop stands still while
 // the box is up, as it did behind the platform's alert views. When a
 // responder is installed (tests, headless runs) it answers instead.
 class Dialog_Linux : public Dialog {
@@ -41,7 +43,7 @@ public:
     // dialog is destroyed.
     static void PressButton(Dialog* dialog, int32_t index);
 
-    // Installs a responder (null: SDL message boxes) and returns the previous one.
+    // Installs a responder (null: the platform's message boxes) and returns the previous one.
     static DialogResponder SetResponder(DialogResponder responder);
 
     // Installs the in-game presenter (null: none) and returns the previous one.
@@ -50,6 +52,13 @@ public:
     static IDialogPresenter* SetPresenter(IDialogPresenter* presenter);
     static void SetRoute(DialogRoute route);
     static DialogRoute GetRoute();
+
+    // The platform's message box: shows the dialog and blocks until it
+    // closes. True with the button pressed (negative: closed without one),
+    // or false with why it could not be shown. The shell installs SDL's
+    // (app/SdlSystem.h); without one the platform shows no box.
+    using SystemMessageBox = bool (*)(const Dialog& dialog, int32_t* pressed, std::string* unshown);
+    static void SetSystemMessageBox(SystemMessageBox box);
 
     // Told when a box takes the key window (true) and gives it back (false);
     // the shell stops its frame loop in between. Responders count as boxes.

@@ -1,6 +1,5 @@
 #include "engine/platform/os/DeviceInfo.h"
 
-#include <SDL.h>
 #include <sys/utsname.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/platform/os/DisplayQueries.h"
 #include "engine/platform/os/PlatformHelpers.h"
 
 namespace Gantry {
@@ -51,6 +51,8 @@ int g_canUseDisplayLink = -1;
 int g_fastHardware = -1;
 int g_retinaScreen = -1;
 int g_tabletDevice = -1;
+// The shell's view of the display; null while it has none.
+const DisplayQueries* g_display = nullptr;
 
 }  // namespace
 
@@ -165,7 +167,7 @@ bool IsRetinaScreen() {
     if (g_retinaScreen < 0) {
         // A display of at least 144 dpi is drawn at twice the density.
         float dpi = 0.0f;
-        bool known = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0;
+        bool known = g_display != nullptr && g_display->dpi(&dpi);
         g_retinaScreen = known && dpi >= 144.0f ? 1 : 0;
     }
     return g_retinaScreen == 1;
@@ -174,13 +176,18 @@ bool IsRetinaScreen() {
 bool IsTabletDevice() {
     if (g_tabletDevice >= 0) return g_tabletDevice == 1;
     // A desktop screen is a tablet's shape and size, not a phone's.
-    SDL_Rect bounds{};
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1 ||
-        SDL_GetDisplayBounds(0, &bounds) != 0)
-        return false;
-    int shorter = bounds.w < bounds.h ? bounds.w : bounds.h;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (g_display == nullptr || !g_display->size(&width, &height)) return false;
+    int32_t shorter = width < height ? width : height;
     g_tabletDevice = shorter >= 768 ? 1 : 0;
     return g_tabletDevice == 1;
+}
+
+const DisplayQueries* SetDisplayQueries(const DisplayQueries* queries) {
+    const DisplayQueries* previous = g_display;
+    g_display = queries;
+    return previous;
 }
 
 void ResetDeviceAnswersForTesting() {

@@ -1,26 +1,12 @@
-// Small platform services: launch-image pixels, the privacy page, opening a
-// URL outside the game, network reachability and the device identifier.
+// Small platform services: the privacy page, opening a URL outside the game,
+// network reachability and the device identifier.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/text/AsciiString.h"
 
-struct SDL_Surface;
-
 namespace Gantry {
-
-// Image conversion for the launch image. Pixels are 8-bit RGBA with
-// premultiplied alpha; buffers come from new[] and the caller deletes them.
-struct UIImageHelper {
-    // Draws the image stretched over a canvas of its size rounded up to powers
-    // of two; the out values get the canvas size. Null on failure.
-    static uint8_t* ConvertUIImageToBitmapRGBA8(SDL_Surface* image, int32_t* width, int32_t* height);
-    // A w x h RGBA canvas, or null after logging why.
-    static SDL_Surface* NewBitmapRGBA8ContextFromWidth(int32_t width, int32_t height);
-    // A copy of h rows of the canvas' pixels; the canvas is freed.
-    static uint8_t* GetBitmapDataFromContext(SDL_Surface* context, int32_t width, int32_t height);
-};
 
 // Opens the maker's privacy page (deployment setting PRIVACY_POLICY_URL).
 void ShowPrivacyPolicy();
@@ -28,9 +14,13 @@ void ShowPrivacyPolicy();
 // 1 when the platform opened the URL, else 0. Only http, https and mailto
 // links are opened, never through a shell; a null or empty link does nothing.
 int32_t OpenExternalUrl(const char* url);
-// How URLs are opened (SDL_OpenURL by default); tests install a recorder.
+// How URLs are opened: tests install a recorder; null goes back to the
+// system's opener. Returns the opener that was in place.
 using ExternalUrlOpener = bool (*)(const char* url);
 ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener);
+// The system's opener, which the shell installs (SDL's: app/SdlSystem.h);
+// until then no URL opens.
+void SetSystemUrlOpener(ExternalUrlOpener opener);
 // Lets the core's mail composer open its mailto links through OpenExternalUrl.
 void InstallExternalUrlHandler();
 

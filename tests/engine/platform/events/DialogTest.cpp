@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/app/SdlSystem.h"
+
 namespace {
 
 using Gantry::Dialog;
@@ -113,6 +115,7 @@ TEST_F(DialogTest, ResponderAnswersAtOnceAndTheNextDialogFollows) {
 TEST_F(DialogTest, WithoutADisplayTheCancelButtonIsTaken) {
     if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
         GTEST_SKIP() << "a display is present: a real message box would wait for a person";
+    Gantry::InstallSdlSystem();
     Dialog_Linux::SetResponder(nullptr);  // SDL message box; the tests run without a display
     manager.ShowDialog2("sdl", "", "cancel", DialogCallback(&presses, &Presses::First), "other",
                         DialogCallback(&presses, &Presses::Second), true);

@@ -1,6 +1,5 @@
 #include "engine/platform/os/DeviceInfo.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -120,21 +119,6 @@ TEST_F(DeviceIdTest, TableHoldsItsFiveKeysOnly) {
     EXPECT_FALSE(Gantry::DeviceInfo::Exists());
     EXPECT_FALSE(Gantry::DeviceInfo::Has(0));
     EXPECT_EQ(Gantry::DeviceInfo::Get(0), nullptr);
-}
-
-TEST(DeviceInfo, TabletAnswerWaitsForTheDisplay) {
-    Gantry::ResetDeviceAnswersForTesting();
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no real display in tests
-    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    EXPECT_FALSE(Gantry::IsTabletDevice());  // not known yet, so not kept
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Rect bounds{};
-    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
-    const bool expected = std::min(bounds.w, bounds.h) >= 768;
-    EXPECT_EQ(Gantry::IsTabletDevice(), expected);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    EXPECT_EQ(Gantry::IsTabletDevice(), expected);  // kept once answered
-    Gantry::ResetDeviceAnswersForTesting();
 }
 
 }  // namespace

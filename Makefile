@@ -26,7 +26,7 @@ TEST_COMPILER ?= clang
 TEST_COMPILER_OPTIONS := $(if $(filter clang,$(TEST_COMPILER)),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++,-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 
 # The optimised tree of `make test-opt` (below), configured, built and tested.
-OPT_LAYERS := engine_core;engine_platform;engine_services;orbwire;providers
+OPT_LAYERS := engine_core;engine_platform_os;engine_platform_net;engine_platform_events;engine_platform_audio;engine_platform_input;engine_platform_app;engine_services;orbwire;providers
 OPT_CONFIGURE = cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEMOOR_BENCH=OFF $(LAUNCHER) -DTUNEMOOR_UNOPTIMISED_TEST_CODE=ON \
 	    '-DTUNEMOOR_OPTIMISED_LAYERS=$(OPT_LAYERS)' \
 	    '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'

@@ -8,9 +8,9 @@ if(NOT TUNEMOOR_TESTS)
   return()
 endif()
 target_sources(bench_hub_frame PRIVATE
-    ${CMAKE_SOURCE_DIR}/tests/Source/App/PlayThrough.cpp
-    ${CMAKE_SOURCE_DIR}/tests/Source/App/GamePlayThroughTest.cpp
-    ${CMAKE_SOURCE_DIR}/tests/Source/App/PlayThroughHubSteps.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/app/PlayThrough.cpp
+    ${CMAKE_SOURCE_DIR}/tests/app/GamePlayThroughTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/app/PlayThroughHubSteps.cpp)
 target_link_libraries(bench_hub_frame PRIVATE render_test_support orbwire_test_support GTest::gtest)
 target_include_directories(bench_hub_frame PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/OrbwireAPI)
 target_compile_definitions(bench_hub_frame PRIVATE

@@ -24,7 +24,7 @@
 #include "engine/render/FrameReplay.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
-#include "tests/Source/App/PlayThrough.h"
+#include "tests/app/PlayThrough.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/AudioMixer.h"
-#include "engine/platform/AudioSource.h"
+#include "engine/platform/audio/AudioMixer.h"
+#include "engine/platform/audio/AudioSource.h"
 
 namespace {
 

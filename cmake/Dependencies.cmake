@@ -31,15 +31,17 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 set(TUNEMOOR_THIRDPARTY_engine_core
     PkgConfig::PUGIXML PkgConfig::JSONCPP PkgConfig::ZLIB PkgConfig::LIBZIP OpenSSL::Crypto Threads::Threads)
 # The HTTP client opens libcurl itself on its first request
-# (engine/platform/CurlLibrary.h): the platform layer takes only curl's
+# (engine/platform/net/CurlLibrary.h): the network layer takes only curl's
 # headers, so that the game does not load curl and the thirty-odd libraries
 # it brings before its first frame.
 add_library(tunemoor_curl_headers INTERFACE)
 target_include_directories(tunemoor_curl_headers SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
 target_compile_options(tunemoor_curl_headers INTERFACE ${CURL_CFLAGS_OTHER})
 target_link_libraries(tunemoor_curl_headers INTERFACE ${CMAKE_DL_LIBS})
-set(TUNEMOOR_THIRDPARTY_engine_platform
-    PkgConfig::SDL2 tunemoor_curl_headers PkgConfig::OPENAL PkgConfig::TREMOR)
+set(TUNEMOOR_THIRDPARTY_engine_platform_net tunemoor_curl_headers)
+set(TUNEMOOR_THIRDPARTY_engine_platform_audio PkgConfig::OPENAL PkgConfig::TREMOR)
+set(TUNEMOOR_THIRDPARTY_engine_platform_input PkgConfig::SDL2)
+set(TUNEMOOR_THIRDPARTY_engine_platform_app PkgConfig::SDL2)
 set(TUNEMOOR_THIRDPARTY_engine_render
     PkgConfig::EGL PkgConfig::GLES2 PkgConfig::FREETYPE PkgConfig::AGG)
 set(TUNEMOOR_THIRDPARTY_orbwire PkgConfig::LUA)

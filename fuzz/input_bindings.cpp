@@ -2,7 +2,7 @@
 //   make fuzz FUZZ_TARGETS=input_bindings FUZZ_SECONDS=120
 #include <cstdint>
 
-#include "engine/platform/InputBindings.h"
+#include "engine/platform/input/InputBindings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Gantry::BindingDeclaration& line :

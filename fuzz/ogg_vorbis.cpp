@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/platform/AudioDecoder.h"
+#include "engine/platform/audio/AudioDecoder.h"
 
 namespace {
 // Enough decoding to cross a few pages without making each run slow.

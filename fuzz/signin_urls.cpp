@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 #include "providers/Provider_Owui/GoogleSignIn.h"
 

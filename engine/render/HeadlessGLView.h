@@ -2,7 +2,7 @@
 // a pbuffer of the window's size. Presenting hands the frame on like a swap.
 #pragma once
 
-#include "engine/platform/GLView.h"
+#include "engine/platform/app/GLView.h"
 
 namespace Gantry {
 

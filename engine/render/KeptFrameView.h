@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/platform/GLView.h"
+#include "engine/platform/app/GLView.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/OffscreenTarget.h"
 

@@ -3,8 +3,8 @@
 // render device's frame.
 #pragma once
 
-#include "engine/platform/GLView.h"
-#include "engine/platform/ViewController.h"
+#include "engine/platform/app/GLView.h"
+#include "engine/platform/app/ViewController.h"
 #include "engine/render/RenderDevice.h"
 
 namespace Gantry {

@@ -1,6 +1,6 @@
 #include "engine/render/RenderDeviceGLES.h"
 
-#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/os/DeviceInfo.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/Matrix4.h"

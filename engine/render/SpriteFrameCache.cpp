@@ -10,7 +10,7 @@
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
-#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/os/DeviceInfo.h"
 #include "engine/render/DownScaleTextureLoader.h"
 #include "engine/render/TextureRegistry.h"
 

@@ -11,9 +11,9 @@
 #include "engine/core/crypto/Base64.h"
 #include "engine/core/crypto/Sha2.h"
 #include "engine/core/io/JsonReader.h"
-#include "engine/platform/DnsClient.h"
-#include "engine/platform/DnsMessage.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/net/DnsClient.h"
+#include "engine/platform/net/DnsMessage.h"
+#include "engine/platform/net/Http.h"
 
 namespace Gantry {
 

@@ -13,7 +13,7 @@
 #include "engine/core/ValueRef.h"
 #include "engine/core/events/Delegate.h"
 #include "engine/core/memory/RefCountedBase.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/Notifications.h"
 #include "engine/services/Service.h"
 
 namespace Gantry {

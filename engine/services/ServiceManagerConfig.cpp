@@ -13,7 +13,7 @@
 #include "engine/core/io/JsonReader.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/text/HashName.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 
 namespace Gantry {

@@ -1,15 +1,15 @@
 #include "engine/services/UpdateCheck.h"
 
-#include "engine/platform/ApplicationEvents.h"
 #include <json/json.h>
+#include "engine/platform/events/ApplicationEvents.h"
 
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/text/StringTable.h"
-#include "engine/platform/Dialog.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/events/Dialog.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/UpdateLink.h"

@@ -1,7 +1,7 @@
 #include "engine/services/UpdateLink.h"
 
 #include "engine/core/text/AsciiString.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 
 namespace Gantry {
 

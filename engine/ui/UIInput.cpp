@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/InputManager.h"
-#include "engine/platform/Keyboard.h"
-#include "engine/platform/TouchInput.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/input/InputManager.h"
+#include "engine/platform/input/Keyboard.h"
+#include "engine/platform/input/TouchInput.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIMessage.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/core/text/StringTable.h"
-#include "engine/platform/Keyboard.h"
+#include "engine/platform/input/Keyboard.h"
 #include "engine/render/Font.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/PixelFormat.h"

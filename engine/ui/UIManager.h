@@ -15,7 +15,7 @@
 #include "engine/core/memory/SmartPtr.h"
 #include "engine/core/text/AsciiString.h"
 #include "engine/core/text/Format.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/render/Matrix4.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/UISettings.h"

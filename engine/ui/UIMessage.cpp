@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/platform/InputEvent.h"
+#include "engine/platform/input/InputEvent.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Warning.h"
-#include "engine/platform/MessageQueueFile.h"
-#include "engine/platform/SaveFiles.h"
+#include "engine/platform/os/MessageQueueFile.h"
+#include "engine/platform/os/SaveFiles.h"
 
 namespace Tunemoor {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/core/Clock.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Notifications.h"
 
 namespace Tunemoor {
 

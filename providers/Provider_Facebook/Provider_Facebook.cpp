@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/core/io/JsonReader.h"
-#include "engine/platform/Http.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/Notifications.h"
+#include "engine/platform/net/Http.h"
 #include "engine/services/ServiceManager.h"
 
 namespace Tunemoor {

@@ -8,7 +8,7 @@
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/io/JsonReader.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/PlatformHelpers.h"
 
 namespace Tunemoor::Social {
 

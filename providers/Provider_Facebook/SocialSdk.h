@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 
 namespace Tunemoor::Social {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/core/Debug.h"
-#include "engine/platform/Dialog.h"
-#include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/TouchInput.h"
+#include "engine/platform/events/Dialog.h"
+#include "engine/platform/input/TouchInput.h"
+#include "engine/platform/os/MainThreadQueue.h"
 #include "providers/Provider_GameCenter/GameNetwork.h"
 #include "providers/Provider_GameCenter/LeaderboardService_GameCenter.h"
 #include "providers/Provider_GameCenter/LoginService_GameCenter.h"

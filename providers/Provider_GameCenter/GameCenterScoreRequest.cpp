@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/MainThreadQueue.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_GameCenter/LeaderboardService_GameCenter.h"
 #include "providers/Provider_GameCenter/LoginService_GameCenter.h"

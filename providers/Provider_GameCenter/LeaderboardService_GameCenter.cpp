@@ -6,7 +6,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
-#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/os/MainThreadQueue.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "providers/Provider_GameCenter/GameCenterScoreRequest.h"

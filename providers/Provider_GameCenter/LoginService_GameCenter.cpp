@@ -6,8 +6,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/os/MainThreadQueue.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_GameCenter/DashboardService_GameCenter.h"
 #include "providers/Provider_GameCenter/GameCenterDefaults.h"

@@ -12,7 +12,7 @@
 
 #include <json/value.h>
 
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 #include "engine/services/EventBuilder.h"
 #include "engine/services/ServiceInterfaces.h"
 

@@ -6,10 +6,10 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/crypto/Base64.h"
-#include "engine/platform/MessageQueueFile.h"
-#include "engine/platform/PlatformHelpers.h"
-#include "engine/platform/SaveFiles.h"
-#include "engine/platform/ServiceUrl.h"
+#include "engine/platform/net/ServiceUrl.h"
+#include "engine/platform/os/MessageQueueFile.h"
+#include "engine/platform/os/PlatformHelpers.h"
+#include "engine/platform/os/SaveFiles.h"
 
 namespace Tunemoor {
 

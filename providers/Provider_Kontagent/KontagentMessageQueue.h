@@ -14,7 +14,7 @@
 
 #include <json/value.h>
 
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 
 namespace Tunemoor {
 

@@ -2,7 +2,7 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
-#include "engine/platform/AppleICloudHelper.h"
+#include "engine/platform/os/AppleICloudHelper.h"
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/CloudService_Orbwire.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/Dialog.h"
 #include "OrbwireAPI/Public/User.h"
+#include "engine/platform/events/Dialog.h"
 #include "engine/services/Leaderboards.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_Orbwire/ServiceSupport_Orbwire.h"

@@ -8,8 +8,8 @@
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
-#include "engine/platform/DeviceInfo.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/DeviceInfo.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "engine/services/ServiceManagerConfig.h"
 
 namespace {

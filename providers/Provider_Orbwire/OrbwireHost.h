@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Host.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 
 namespace Gantry {
 class FileStream;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/Notifications.h"
 #include "engine/services/ServiceInterfaces.h"
 
 namespace Tunemoor {

@@ -2,9 +2,9 @@
 
 #include "config/Deployment.h"
 #include "engine/core/io/JsonMember.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Notifications.h"
-#include "engine/platform/ServiceUrl.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Notifications.h"
+#include "engine/platform/net/ServiceUrl.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "providers/Provider_OtherLevels/DeepLinkService_OtherLevels.h"

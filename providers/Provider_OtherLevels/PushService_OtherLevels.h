@@ -15,8 +15,8 @@
 #include <json/value.h>
 
 #include "engine/core/RegisteredVar.h"
-#include "engine/platform/Http.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/Notifications.h"
+#include "engine/platform/net/Http.h"
 #include "engine/services/EventBuilder.h"
 #include "engine/services/ServiceInterfaces.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/DeviceInfo.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Notifications.h"
+#include "engine/platform/os/DeviceInfo.h"
 #include "providers/Provider_Owui/GoogleSignIn.h"
 #include "providers/Provider_Owui/OwuiLoginService.h"
 

@@ -10,8 +10,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/text/AsciiString.h"
-#include "engine/platform/Http.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/net/Http.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 
 namespace Tunemoor::Google {

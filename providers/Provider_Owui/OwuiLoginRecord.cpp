@@ -3,8 +3,8 @@
 #include <json/value.h>
 #include <unistd.h>
 
-#include "engine/platform/AppleICloudHelper.h"
-#include "engine/platform/ICloudKeyValueStore.h"
+#include "engine/platform/os/AppleICloudHelper.h"
+#include "engine/platform/os/ICloudKeyValueStore.h"
 
 namespace {
 

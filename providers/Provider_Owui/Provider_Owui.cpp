@@ -3,7 +3,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Host.h"
 #include "OrbwireAPI/Public/User.h"
-#include "engine/platform/MailComposer.h"
+#include "engine/platform/os/MailComposer.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/users/User.h"
 #include "engine/services/users/UserStore.h"

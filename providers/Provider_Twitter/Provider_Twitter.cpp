@@ -7,8 +7,8 @@
 
 #include "config/Deployment.h"
 #include "engine/core/Debug.h"
-#include "engine/platform/SaveFiles.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/PlatformHelpers.h"
+#include "engine/platform/os/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 

@@ -20,17 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Screens/Band/AssignMusicians.h"
-#include "Source/Game/Screens/Hub/AwardPopup.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/FrontEnd/SaveSlotProfiles.h"
+#include "Source/Game/Screens/Hub/AwardPopup.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
-#include "Source/Game/UI/ComponentBorderedBox.h"
 #include "Source/Game/State/SongRecord.h"
+#include "Source/Game/UI/ComponentBorderedBox.h"
+#include "app/LoadingSheets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Source/App/LoadingSheets.h"
+#include "app/LoadingSheets.h"
 #include "config/Deployment.h"
 #include "engine/core/io/BinaryStream.h"
 #include "engine/core/io/FileSystem.h"

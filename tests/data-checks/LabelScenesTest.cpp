@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "BundleSupport.h"
-#include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Song/SongSalesComplete.h"
 #include "Source/Game/UI/ComponentScene.h"
+#include "app/LoadingSheets.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"

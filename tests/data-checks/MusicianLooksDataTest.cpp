@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "BundleSupport.h"
-#include "Source/App/LoadingSheets.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/InstrumentSkinSet.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/TextureCompositor.h"
+#include "app/LoadingSheets.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/RawImage.h"
 #include "engine/render/SpriteFrameCache.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "BundleSupport.h"
-#include "Source/App/LoadingSheets.h"
 #include "Source/Game/Scene/Animation.h"
+#include "app/LoadingSheets.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteFrameCache.h"

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Notifications.h"
 #include "providers/Provider_Kontagent/AnalyticsService_Kontagent.h"
 #include "providers/Provider_Kontagent/KontagentMessageQueue.h"
 #include "providers/Provider_Kontagent/Provider_Kontagent.h"

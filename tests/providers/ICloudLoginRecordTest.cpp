@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/io/JsonReader.h"
-#include "engine/platform/AppleICloudHelper.h"
-#include "engine/platform/DeviceInfo.h"
-#include "engine/platform/ICloudKeyValueStore.h"
-#include "engine/platform/ICloudLoginStore.h"
+#include "engine/platform/os/AppleICloudHelper.h"
+#include "engine/platform/os/DeviceInfo.h"
+#include "engine/platform/os/ICloudKeyValueStore.h"
+#include "engine/platform/os/ICloudLoginStore.h"
 #include "tests/engine/services/ServicesTestSupport.h"
 
 using namespace Gantry;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/events/NamedEvent.h"
-#include "engine/platform/DeviceInfo.h"
-#include "engine/platform/MessageQueueFile.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/DeviceInfo.h"
+#include "engine/platform/os/MessageQueueFile.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "engine/services/users/User.h"
 #include "providers/Provider_Kontagent/AnalyticsService_Kontagent.h"
 #include "providers/Provider_Kontagent/KontagentIds.h"

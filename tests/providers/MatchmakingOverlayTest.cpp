@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/MatchmakingUI.h"
-#include "engine/platform/TouchInput.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/MatchmakingUI.h"
+#include "engine/platform/input/TouchInput.h"
 
 namespace {
 

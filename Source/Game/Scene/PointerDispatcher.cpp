@@ -1,8 +1,8 @@
 #include "Source/Game/Scene/PointerDispatcher.h"
 
 #include "engine/core/text/HashName.h"
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/input/InputManager.h"
 
 namespace Tunemoor {
 

@@ -1,6 +1,6 @@
 #include "Source/Game/Scene/SoundOutput.h"
 
-#include "engine/platform/SoundManager.h"
+#include "engine/platform/audio/SoundManager.h"
 
 namespace Tunemoor {
 

@@ -30,8 +30,8 @@
 #include "engine/core/Warning.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/text/HashName.h"
-#include "engine/platform/DeviceInfo.h"
-#include "engine/platform/SoundManager.h"
+#include "engine/platform/audio/SoundManager.h"
+#include "engine/platform/os/DeviceInfo.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/SpriteFrameCache.h"
 

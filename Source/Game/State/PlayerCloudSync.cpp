@@ -13,7 +13,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
-#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/os/DeviceInfo.h"
 
 namespace Tunemoor {
 

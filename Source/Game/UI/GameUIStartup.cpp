@@ -12,7 +12,7 @@
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/UICallbackRegistry.h"
 #include "engine/core/Time.h"
-#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/os/DeviceInfo.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "engine/core/text/PropertyValueText.h"
-#include "engine/platform/SoundManager.h"
+#include "engine/platform/audio/SoundManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UIMessage.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/components/ComponentButton.h"
 
 #include "engine/core/text/HashName.h"
-#include "engine/platform/InputBindings.h"
+#include "engine/platform/input/InputBindings.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 

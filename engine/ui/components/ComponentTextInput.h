@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/events/Event.h"
-#include "engine/platform/Keyboard.h"
+#include "engine/platform/input/Keyboard.h"
 #include "engine/ui/components/ComponentText.h"
 
 namespace Gantry {

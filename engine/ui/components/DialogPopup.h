@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/events/Dialog_Linux.h"
 
 namespace Gantry {
 

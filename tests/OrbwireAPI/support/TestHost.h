@@ -8,7 +8,7 @@
 #include <string>
 
 #include "OrbwireAPI/Public/Host.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/net/Http.h"
 
 namespace OrbwireTesting {
 

@@ -21,7 +21,7 @@
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
-#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/os/DeviceInfo.h"
 
 namespace Tunemoor {
 

@@ -24,13 +24,22 @@ namespace fs = std::filesystem;
 // A layer may include itself and everything reachable downwards. It is a
 // graph, not a chain: the services and the drawing both stand on the
 // platform, the online library on the core alone, the game's rules on the
-// services; the game meets the UI first in its studio scene.
+// services; the game meets the UI first in its studio scene. The platform's
+// folders are layers of their own: the services take the system, the
+// network and the application's events, not the SDL shell, its sound or
+// its input, which the drawing stands on.
 const std::map<std::string, std::vector<std::string>>& DesignOrder() {
     static const std::map<std::string, std::vector<std::string>> order = {
         {"engine/core", {}},
-        {"engine/platform", {"engine/core"}},
-        {"engine/services", {"engine/platform"}},
-        {"engine/render", {"engine/platform"}},
+        {"engine/platform/os", {"engine/core"}},
+        {"engine/platform/net", {"engine/core"}},
+        {"engine/platform/events", {"engine/core"}},
+        {"engine/platform/audio", {"engine/platform/os"}},
+        {"engine/platform/input", {"engine/core"}},
+        {"engine/platform/app",
+         {"engine/platform/os", "engine/platform/events", "engine/platform/audio", "engine/platform/input"}},
+        {"engine/services", {"engine/platform/os", "engine/platform/net", "engine/platform/events"}},
+        {"engine/render", {"engine/platform/os", "engine/platform/app"}},
         {"engine/ui", {"engine/render"}},
         {"engine/ui/components", {"engine/ui"}},
         {"OrbwireAPI", {"engine/core"}},
@@ -38,8 +47,8 @@ const std::map<std::string, std::vector<std::string>>& DesignOrder() {
         {"Source/Game/Scene", {"Source/Game", "engine/ui/components"}},
         {"Source/Game/UI", {"Source/Game/Scene"}},
         {"Source/Game/Screens", {"Source/Game/UI"}},
-        {"providers", {"Source/Game", "OrbwireAPI"}},
-        {"Source/App", {"Source/Game/Screens", "providers"}},
+        {"providers", {"Source/Game", "OrbwireAPI", "engine/platform/input"}},
+        {"app", {"Source/Game/Screens", "providers"}},
     };
     return order;
 }
@@ -90,7 +99,7 @@ const std::map<std::string, std::vector<std::string>>& ScreensOrder() {
 const char* const kScreens = "Source/Game/Screens";
 
 // Folders of product code; tools/ are build-time programs of their own.
-const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers"};
+const char* const kProductFolders[] = {"engine", "Source", "OrbwireAPI", "providers", "app"};
 
 class LayerGraph {
 public:
@@ -309,6 +318,25 @@ TEST(LayerIncludes, DesignOrderCoversEveryLayerOfTheBuild) {
         }
 }
 
+// A layer builds the sources under its folder: a file outside every layer
+// folder (one left at engine/platform/'s root, say) is built by none.
+TEST(LayerIncludes, EveryProductSourceLiesInALayer) {
+    const fs::path root = TUNEMOOR_SOURCE_DIR;
+    const LayerGraph graph(DesignOrder());
+    std::vector<std::string> outside;
+    for (const char* folder : kProductFolders) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            if (!entry.is_regular_file() || !IsSourceFile(entry.path())) continue;
+            const std::string file = fs::relative(entry.path(), root).generic_string();
+            if (graph.LayerOf(file).empty()) outside.push_back(file);
+        }
+    }
+    std::sort(outside.begin(), outside.end());
+    EXPECT_TRUE(outside.empty()) << "No layer builds these; move them into a layer's folder:\n"
+                                 << Lines(outside);
+}
+
 TEST(LayerIncludes, NoProductSourceIncludesAHigherLayer) {
     LayerGraph graph(DesignOrder());
     const std::vector<std::string> upward = FindUpwardIncludes(TUNEMOOR_SOURCE_DIR, graph);
@@ -381,7 +409,7 @@ TEST(LayerIncludes, RulesBackEndScanFindsPlantedIncludes) {
     write(kRulesBackEnd, "#pragma once\n");
     write("Source/Game/Rules/RulesStatistics.cpp", include);
     write("Source/Game/Model/BandModel.cpp", include);
-    write("Source/App/StartupParts.cpp", include);
+    write("app/StartupParts.cpp", include);
     write("Source/Game/Scene/StudioScene.cpp", include);
     write("Source/Game/UI/ComponentButton.cpp", "#include <vector>\n" + include);
     write("Source/Game/Screens/Hub/HubButtons.h", "#pragma once\n" + include);
@@ -481,7 +509,17 @@ TEST(LayerIncludes, ScanRefusesEdgesOutsideTheGraph) {
         {"engine/render/Draw.cpp", "engine/services/Http.h"},
         {"engine/ui/Screen.cpp", "engine/services/Http.h"},
         {"OrbwireAPI/Source/Client.cpp", "engine/services/Http.h"},
-        {"OrbwireAPI/Source/Client.cpp", "engine/platform/Clock.h"},
+        {"OrbwireAPI/Source/Client.cpp", "engine/platform/os/Clock.h"},
+        {"engine/platform/os/Thread.cpp", "engine/platform/audio/Mixer.h"},
+        {"engine/platform/os/Device.cpp", "engine/platform/app/Window.h"},
+        {"engine/platform/audio/Mixer.cpp", "engine/platform/input/Keys.h"},
+        {"engine/platform/net/Http.cpp", "engine/platform/events/Dialog.h"},
+        {"engine/platform/events/Dialog.cpp", "engine/platform/app/Window.h"},
+        {"engine/platform/input/Keys.cpp", "engine/platform/app/Window.h"},
+        {"engine/services/Update.cpp", "engine/platform/app/Window.h"},
+        {"engine/services/Update.cpp", "engine/platform/audio/Mixer.h"},
+        {"Source/Game/State/Cloud.cpp", "engine/platform/app/Window.h"},
+        {"Source/Game/Model/Band.cpp", "engine/platform/input/Keys.h"},
         {"Source/Game/Rules/Server.cpp", "engine/ui/components/Button.h"},
         {"Source/Game/Rules/Server.cpp", "engine/render/Texture.h"},
         {"Source/Game/Model/Band.cpp", "OrbwireAPI/Public/Client.h"},
@@ -539,7 +577,7 @@ TEST(LayerIncludes, CoreScanFindsAPlantedUpwardInclude) {
 
 TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
     LayerGraph graph(DesignOrder());
-    EXPECT_TRUE(graph.MayInclude("Source/App", "engine/core"));
+    EXPECT_TRUE(graph.MayInclude("app", "engine/core"));
     EXPECT_TRUE(graph.MayInclude("providers", "OrbwireAPI"));
     EXPECT_FALSE(graph.MayInclude("Source/Game", "OrbwireAPI"));
     EXPECT_FALSE(graph.MayInclude("OrbwireAPI", "engine/render"));
@@ -547,6 +585,12 @@ TEST(LayerIncludes, OrderAllowsOnlyDownwardSteps) {
     EXPECT_FALSE(graph.MayInclude("Source/Game/Scene", "Source/Game/UI"));
     EXPECT_FALSE(graph.MayInclude("engine/ui", "engine/ui/components"));
     EXPECT_FALSE(graph.MayInclude("engine/render", "engine/services"));
+    EXPECT_TRUE(graph.MayInclude("engine/render", "engine/platform/audio"));
+    EXPECT_TRUE(graph.MayInclude("engine/platform/app", "engine/core"));
+    EXPECT_FALSE(graph.MayInclude("engine/platform/os", "engine/platform/app"));
+    EXPECT_FALSE(graph.MayInclude("engine/services", "engine/platform/input"));
+    EXPECT_EQ(graph.LayerOf("engine/platform/net/Http.h"), "engine/platform/net");
+    EXPECT_EQ(graph.LayerOf("engine/platform/Stray.h"), "");
     EXPECT_FALSE(graph.MayInclude("Source/Game", "engine/render"));
     EXPECT_TRUE(graph.MayInclude("Source/Game/Scene", "engine/ui/components"));
     EXPECT_TRUE(graph.MayInclude("Source/Game/Scene", "engine/services"));

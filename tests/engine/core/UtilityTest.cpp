@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/Time.h"
 #include "engine/core/crypto/Base64.h"
 #include "engine/core/crypto/Sha256.h"
 #include "engine/core/text/TextBuffer.h"
-#include "engine/platform/MailComposer.h"
+#include "engine/platform/os/MailComposer.h"
 #include "engine/ui/ComponentPathText.h"
-#include "engine/core/Time.h"
 #include "testing/ManualClock.h"
 
 namespace {

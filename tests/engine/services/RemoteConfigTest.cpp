@@ -16,8 +16,8 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/core/crypto/Base64.h"
-#include "engine/platform/DnsMessage.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/net/DnsMessage.h"
+#include "engine/platform/net/Http.h"
 #include "engine/services/UpdateCheck.h"
 #include "testing/LoopbackServer.h"
 

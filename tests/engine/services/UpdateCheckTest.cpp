@@ -8,8 +8,8 @@
 #include "ServicesTestSupport.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/text/StringTable.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Dialog_Linux.h"
 
 namespace {
 

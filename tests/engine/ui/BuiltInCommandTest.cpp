@@ -5,7 +5,7 @@
 
 #include "UITestSupport.h"
 #include "engine/core/text/HashName.h"
-#include "engine/platform/SoundManager.h"
+#include "engine/platform/audio/SoundManager.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/commands/UICommand.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputManager.h"
 #include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/UITestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/Keyboard.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/input/Keyboard.h"
 #include "engine/ui/Component.h"
 
 namespace UITest {

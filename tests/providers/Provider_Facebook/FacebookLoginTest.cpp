@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Notifications.h"
 #include "engine/services/ServicesTestSupport.h"
 #include "providers/Provider_Facebook/FacebookLogin.h"
 #include "providers/Provider_Facebook/SocialSdk.h"

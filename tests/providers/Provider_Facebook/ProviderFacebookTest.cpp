@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/core/Debug.h"
-#include "engine/platform/Notifications.h"
+#include "engine/platform/events/Notifications.h"
 #include "engine/services/ServicesTestSupport.h"
 #include "providers/Provider_Facebook/GraphFixture.h"
 #include "providers/Provider_Facebook/Provider_Facebook.h"

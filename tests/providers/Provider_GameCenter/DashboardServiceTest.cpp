@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/TouchInput.h"
+#include "engine/platform/input/TouchInput.h"
 #include "providers/Provider_GameCenter/GameCenterTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/os/MainThreadQueue.h"
 #include "engine/services/ServicesTestSupport.h"
 #include "providers/Provider_GameCenter/AchievementService_GameCenter.h"
 #include "providers/Provider_GameCenter/DashboardService_GameCenter.h"

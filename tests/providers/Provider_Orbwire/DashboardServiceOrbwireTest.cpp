@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Achievements.h"
-#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/events/Dialog_Linux.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "providers/Provider_Orbwire/DashboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"

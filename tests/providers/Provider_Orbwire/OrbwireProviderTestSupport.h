@@ -14,7 +14,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Public/Value.h"
-#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/os/DeviceInfo.h"
 #include "engine/services/users/UsersTestSupport.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"

@@ -5,9 +5,9 @@
 #include "OrbwireAPI/Public/Auth.h"
 #include "OrbwireAPI/Public/Client.h"
 #include "engine/core/events/NamedEvent.h"
-#include "engine/platform/AppleICloudHelper.h"
-#include "engine/platform/ApplicationEvents.h"
-#include "engine/platform/ICloudKeyValueStore.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/os/AppleICloudHelper.h"
+#include "engine/platform/os/ICloudKeyValueStore.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "OrbwireAPI/Public/User.h"
-#include "engine/platform/MailComposer.h"
+#include "engine/platform/os/MailComposer.h"
 #include "providers/Provider_Facebook/Provider_Facebook.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 #include "providers/Provider_Owui/GoogleLogin.h"

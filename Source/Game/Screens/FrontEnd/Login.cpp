@@ -27,7 +27,7 @@
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/Debug.h"
 #include "engine/core/io/XmlDocument.h"
-#include "engine/platform/Keyboard.h"
+#include "engine/platform/input/Keyboard.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/ScreenRegistry.h"
 #include "engine/ui/UIManager.h"

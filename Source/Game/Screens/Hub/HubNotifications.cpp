@@ -11,9 +11,9 @@
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Hub/RetentionRewards.h"
 #include "config/Deployment.h"
-#include "engine/platform/Dialog.h"
-#include "engine/platform/Notifications.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/events/Dialog.h"
+#include "engine/platform/events/Notifications.h"
+#include "engine/platform/os/PlatformHelpers.h"
 
 namespace Tunemoor {
 

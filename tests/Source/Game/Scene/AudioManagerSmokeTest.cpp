@@ -8,9 +8,9 @@
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/SoundOutput.h"
 #include "engine/core/io/FileSystem.h"
-#include "engine/core/text/HashName.h"
 #include "engine/core/io/StdioFileSource.h"
-#include "engine/platform/SoundManager.h"
+#include "engine/core/text/HashName.h"
+#include "engine/platform/audio/SoundManager.h"
 
 namespace Tunemoor {
 namespace {

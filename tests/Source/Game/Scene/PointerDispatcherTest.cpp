@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Source/Game/Scene/PointerDispatcher.h"
-#include "engine/platform/InputManager.h"
-#include "engine/platform/TouchInput.h"
+#include "engine/platform/input/InputManager.h"
+#include "engine/platform/input/TouchInput.h"
 
 namespace Tunemoor {
 

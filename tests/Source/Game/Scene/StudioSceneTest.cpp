@@ -5,7 +5,7 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Scene/EnergyBarNode.h"
 #include "StudioSceneFixture.h"
-#include "engine/platform/SoundManager.h"
+#include "engine/platform/audio/SoundManager.h"
 
 namespace Tunemoor {
 namespace {

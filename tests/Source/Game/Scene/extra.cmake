@@ -1,5 +1,5 @@
 # Sounds for the audio manager's smoke test on the real sound manager, under
-# the names the manager plays (tunemoor_audio_fixtures: tests/engine/platform).
+# the names the manager plays (tunemoor_audio_fixtures: tests/engine/platform/audio).
 set(_scene_audio_dir ${CMAKE_BINARY_DIR}/tests/scene-audio)
 tunemoor_audio_fixtures(${TUNEMOOR_TEST_TARGET} ${_scene_audio_dir}
     "sound/inspirado-spawn.ogg 44100 1 8820 1000 0.5"

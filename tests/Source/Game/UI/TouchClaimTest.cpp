@@ -10,7 +10,7 @@
 
 #include "Source/Game/Scene/PointerDispatcher.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
-#include "engine/platform/TouchInput.h"
+#include "engine/platform/input/TouchInput.h"
 #include "tests/Source/Game/UI/GameWidgetFixture.h"
 
 namespace Tunemoor {

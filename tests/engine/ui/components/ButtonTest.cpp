@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/RegisteredVar.h"
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/ui/commands/UICommand.h"
 #include "engine/ui/components/ComponentButton.h"
 #include "engine/ui/components/ComponentScreen.h"

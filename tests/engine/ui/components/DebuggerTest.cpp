@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/platform/input/Keyboard.h"
 #include "engine/ui/components/ComponentDebugger.h"
-#include "engine/platform/Keyboard.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Dialog_Linux.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/events/Dialog_Linux.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"

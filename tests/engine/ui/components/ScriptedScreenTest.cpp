@@ -8,8 +8,8 @@
 
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/ui/UIMessage.h"
 #include "engine/ui/components/ComponentButton.h"
 #include "tests/engine/ui/ScreenFileSupport.h"

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/platform/InputEvent.h"
-#include "engine/platform/InputManager.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/ui/components/ComponentScreen.h"
 #include "tests/engine/ui/UIInputSupport.h"
 #include "tests/engine/ui/components/WidgetTestSupport.h"

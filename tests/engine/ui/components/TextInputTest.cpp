@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/text/StringTable.h"
-#include "engine/platform/Keyboard.h"
+#include "engine/platform/input/Keyboard.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "tests/engine/ui/components/ScrollingWidgetsSupport.h"

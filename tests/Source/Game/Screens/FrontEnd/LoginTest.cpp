@@ -22,7 +22,7 @@
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/io/XmlDocument.h"
-#include "engine/platform/Keyboard.h"
+#include "engine/platform/input/Keyboard.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"

@@ -11,7 +11,7 @@
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/core/events/EventDispatcher.h"
-#include "engine/platform/PlatformHelpers.h"
+#include "engine/platform/os/PlatformHelpers.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentCredits.h"
 #include "engine/ui/components/ComponentSprite.h"

@@ -1,11 +1,11 @@
 // Local notifications, the returning-player popups and the rate prompt.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Screens/Hub/HubNotifications.h"
 #include "config/Deployment.h"
-#include "engine/platform/Dialog_Linux.h"
+#include "engine/platform/events/Dialog_Linux.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 

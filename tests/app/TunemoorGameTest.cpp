@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/FakeServices.h"
+#include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/State/BoolSettingsStore.h"
+#include "Source/Game/State/PlayerSaveFile.h"
+#include "Source/Game/State/PlayerState.h"
+#include "Source/Game/State/SaveBackends.h"
+#include "app/TunemoorGame.h"
+#include "engine/core/Debug.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/NamedEvent.h"
+#include "engine/core/io/FileSystem.h"
+#include "engine/core/io/FolderLock.h"
+#include "engine/core/io/StdioFileSource.h"
+#include "engine/core/text/HashName.h"
+#include "engine/platform/app/SystemInfo.h"
+#include "engine/platform/audio/SoundManager.h"
+#include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/events/Dialog.h"
+#include "engine/platform/events/Notifications.h"
+#include "engine/platform/input/InputManager.h"
+#include "testing/ManualClock.h"
+#include "tests/app/AppFakes.h"
+#include "tests/app/ScopedGame.h"
+
+namespace Tunemoor {
+
+namespace {
+
+std::vector<std::string> g_dialogs;
+
+std::string GameTestUpper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int32_t AnswerDialog(const Gantry::Dialog& dialog) {
+    g_dialogs.push_back(dialog.GetTitle());
+    return 0;
+}
+
+// Sets one deployment setting for the scope of a test.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* key, const char* value) : name_(std::string("TUNEMOOR_") + key) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old, hadOld_ = true;
+        setenv(name_.c_str(), value, 1);
+    }
+    ~ScopedSetting() {
+        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool hadOld_ = false;
+};
+
+// What the recording parts see of the loading stages, in order.
+const std::vector<std::string> kLoadingStageLog = {
+    "particles",
+    "sheet _PROPS_fixed_instruments.plist",
+    "sheet spritesheets/_ui_label_bonus.plist",
+    "sheet spritesheets/energybar.plist",
+    "sheet spritesheets/environment_fire_ios_hd.plist",
+    "sheet spritesheets/environment_ios_hd.plist",
+    "sheet spritesheets/ui_generic_ios_hd.plist",
+    "sheet spritesheets/ui_store_icons_ios_hd.plist",
+    "sheet spritesheets/ui_tutorial.plist",
+    "sheet _SHADOW_anims.plist",
+    "layout Studios/Studio1_ios_hd.json Studios/Studio1Nodes_ios_hd.json",
+    "scene",
+    "hub",
+    "prebuild 0",
+    "prebuild 1",
+    "prebuild 2",
+    "prebuild 3",
+    "prebuild 4",
+    "prebuild 5",
+    "build hub",
+    "start hub",
+};
+
+// A game without the engine's start-up: what Update and the handlers do.
+class GameLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_dialogs.clear();
+        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerDialog, "tunemoor-app-");
+        game = scoped->game;
+        folder = scoped->folder;
+        time.status = 0;
+    }
+    void TearDown() override { scoped.reset(); }
+    void Updates(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) game->Update(dt);
+    }
+    // Runs the loading stages with the server time known.
+    void Load() {
+        time.status = 1;
+        while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    }
+
+    // One loading stage per update, so that a count of updates names a stage.
+    ScopedSetting oneStagePerUpdate{"LOADING_FRAME_BUDGET_MS", "0"};
+    std::filesystem::path folder;
+    GameTesting::ScopedTimeService time;
+    AppTest::RecordingParts parts;
+    AppTest::RecordingUI ui;
+    std::unique_ptr<AppTest::ScopedGame> scoped;
+    TunemoorGame* game = nullptr;
+};
+
+TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
+    const std::string docs = (folder / "docs").string(), cache = (folder / "cache").string();
+    game->MountFileSystems("/b", docs.c_str(), cache.c_str());
+    struct Mount {
+        const char* name;
+        int32_t priority;
+        std::string base;
+    };
+    const Mount expected[] = {
+        {"data", 6, ""}, {"save", 5, docs + "/Tunemoor"}, {"base", 4, docs}, {"cache", 1, cache}};
+    const auto& sources = Gantry::FileSystem::GetInstance().GetSources();
+    ASSERT_EQ(sources.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(sources[i]->GetMountKey(), Gantry::HashName(expected[i].name));
+        EXPECT_EQ(sources[i]->GetPriority(), expected[i].priority);
+        if (!expected[i].base.empty()) {
+            auto* folderSource = dynamic_cast<Gantry::StdioFileSource*>(sources[i]);
+            ASSERT_NE(folderSource, nullptr);
+            EXPECT_EQ(folderSource->GetBasePath().rfind(expected[i].base, 0), 0u)
+                << folderSource->GetBasePath();
+        }
+    }
+    game->MountFileSystems("/b", docs.c_str(), nullptr);  // caches default under documents
+    auto* caches = dynamic_cast<Gantry::StdioFileSource*>(Gantry::FileSystem::GetInstance().GetSources()[3]);
+    ASSERT_NE(caches, nullptr);
+    EXPECT_EQ(caches->GetBasePath().rfind(docs + "/caches", 0), 0u) << caches->GetBasePath();
+}
+
+// A player whose older build saved in the documents folder itself and who
+// has played on since has both copies: the newer one, in the save folder,
+// is the one read, and the next save replaces it there.
+TEST_F(GameLogicTest, TheSaveFolderCopyOfASaveIsReadBeforeAnOlderBuildsCopy) {
+    const std::filesystem::path docs = folder / "upgraded";
+    std::filesystem::create_directories(docs / "Tunemoor");
+    const auto write = [](const std::filesystem::path& path, const char* text) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write(docs / "tunemoor1.xml", "older build");
+    write(docs / "Tunemoor" / "tunemoor1.xml", "played since");
+    game->MountFileSystems("/nonexistent-bundle", docs.c_str(), nullptr);
+    const auto read = [] {
+        Gantry::File file("tunemoor1.xml");
+        return file.ReadAll() ? std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize())
+                              : std::string("<none>");
+    };
+    EXPECT_EQ(read(), "played since");
+    Gantry::File out("tunemoor1.xml", Gantry::kFileModeWrite);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Write("saved now", 9));
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(read(), "saved now");
+    std::FILE* kept = std::fopen((docs / "tunemoor1.xml").c_str(), "rb");
+    ASSERT_NE(kept, nullptr);
+    char buffer[32] = {};
+    EXPECT_EQ(std::string(buffer, std::fread(buffer, 1, sizeof buffer, kept)), "older build");
+    std::fclose(kept);
+}
+
+// A second copy of the game on the same save folder is told so and saves nothing.
+TEST_F(GameLogicTest, ASecondCopyOnTheSaveFolderIsToldAndDoesNotSave) {
+    EXPECT_EQ(game->GetSaveFolderClaim(), SaveFolderLock::Result::Saving);
+    EXPECT_TRUE(g_dialogs.empty());
+
+    const std::filesystem::path other = folder / "other";
+    std::filesystem::create_directories(other / "Tunemoor");
+    Gantry::FolderLock firstCopy;
+    ASSERT_EQ(firstCopy.Acquire((other / "Tunemoor").c_str()), Gantry::FolderLock::Status::Held);
+    game->MountFileSystems("/nonexistent-bundle", other.c_str(), nullptr);
+    EXPECT_EQ(game->GetSaveFolderClaim(), SaveFolderLock::Result::AlreadyRunning);
+    ASSERT_EQ(g_dialogs.size(), 1u);
+    EXPECT_EQ(g_dialogs[0], "Tunemoor");
+    EXPECT_TRUE(PlayerSaveFile::AreSavesBlocked());
+}
+
+TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
+    time.status = 1;
+    Updates(24);
+    EXPECT_FALSE(game->IsLoaded());
+    Updates(1);
+    EXPECT_TRUE(game->IsLoaded());
+    ASSERT_EQ(ui.barWidths.size(), 25u);
+    EXPECT_FLOAT_EQ(ui.barWidths[0], 15.0f);  // no 0 / 0 on the first update
+    for (int k = 2; k <= 25; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(ui.barWidths[k - 1], 15.0f + 287.0f * (static_cast<float>(k - 1) / 24.0f));
+    }
+    EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
+    EXPECT_EQ(parts.log, kLoadingStageLog);
+    const std::vector<std::string> uiLog = {"display ConnectionScreen", "connection off", "release loading"};
+    EXPECT_EQ(ui.log, uiLog);
+}
+
+// With a budget, an update runs stages back to back until it is spent: here
+// (the parts take no time) the first update still runs stage 0 alone, so the
+// loading screen shows before any loading, and the second runs all the rest
+// in their order.
+TEST_F(GameLogicTest, ALoadingBudgetRunsTheStagesBackToBackInTheirOrder) {
+    ScopedSetting budget("LOADING_FRAME_BUDGET_MS", "600000");
+    time.status = 1;
+    Updates(1);
+    EXPECT_EQ(game->GetLoadingStage(), 1);
+    EXPECT_TRUE(parts.log.empty());
+    Updates(1);
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    Updates(2);
+    ASSERT_TRUE(game->IsLoaded());
+    EXPECT_EQ(parts.log, kLoadingStageLog);
+    EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
+}
+
+TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogNags) {
+    // Long enough that start-up never gives up on the service here.
+    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "100000");
+    Updates(23);
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    Updates(100);
+    EXPECT_FALSE(game->IsLoaded());
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    EXPECT_EQ(ui.connectionShown, 100);
+
+    // The watchdog: 45 s exactly is not enough, more is; then again 45 s
+    // later. Steps of 1/32 s add up exactly.
+    GameLogicTest::TearDown();
+    GameLogicTest::SetUp();
+    const float step = 1.0f / 32.0f;
+    const int perWatchdog = 45 * 32;
+    Updates(perWatchdog, step);
+    EXPECT_TRUE(g_dialogs.empty());
+    EXPECT_EQ(game->GetConnectionWatchdog(), 45.0f);
+    Updates(1, step);
+    ASSERT_EQ(g_dialogs.size(), 1u);
+    EXPECT_EQ(g_dialogs[0], "Connection error");
+    Updates(perWatchdog, step);
+    EXPECT_EQ(g_dialogs.size(), 1u);
+    Updates(1, step);
+    EXPECT_EQ(g_dialogs.size(), 2u);
+    // Reconnecting resets the watchdog and hides the connection screen once.
+    Updates(1, step);
+    time.status = 1;
+    ui.log.clear();
+    Updates(3);
+    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
+    EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 1);
+}
+
+// No reachable service: after the time-out the game loads, hides the
+// connection screen and plays offline on the local saves, telling the player
+// once why.
+TEST_F(GameLogicTest, WithoutServerTimeStartUpGoesOfflineAfterTheTimeOut) {
+    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "2");
+    const int stepsPerSecond = 32;
+    const float step = 1.0f / stepsPerSecond;
+    Updates(2 * stepsPerSecond - 1, step);
+    EXPECT_FALSE(game->IsLoaded());
+    EXPECT_FALSE(game->IsPlayingOffline());
+    EXPECT_FALSE(SaveBackends::HasFallenBackToLocal());
+    const int shownBefore = ui.connectionShown;
+    EXPECT_GT(shownBefore, 0);
+    EXPECT_TRUE(g_dialogs.empty());
+    Updates(1, step);
+    EXPECT_TRUE(game->IsPlayingOffline());
+    EXPECT_TRUE(SaveBackends::HasFallenBackToLocal());
+    const std::vector<std::string> told = {"Connection error"};
+    EXPECT_EQ(g_dialogs, told);
+    Updates(2, step);
+    EXPECT_TRUE(game->IsLoaded());
+    EXPECT_EQ(parts.log.back(), "start hub");
+    EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 2);  // stage 11, then going offline
+    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
+    // Playing on: no connection screen, no nagging dialog.
+    ui.connectionShown = 0;
+    Updates(60 * stepsPerSecond, step);
+    EXPECT_EQ(ui.connectionShown, 0);
+    EXPECT_EQ(g_dialogs, told);
+}
+
+TEST_F(GameLogicTest, StepsAreClampedAndNegativeStepsAdvanceNothing) {
+    game->Update(-1.0f);
+    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
+    game->Update(0.2f);
+    EXPECT_FLOAT_EQ(game->GetConnectionWatchdog(), 0.05f);
+}
+
+struct MainMenuListener {
+    void On(const Gantry::NamedEvent&) { ++count; }
+    int count = 0;
+};
+
+TEST_F(GameLogicTest, OnlyOncePendingWorkAndOneKindPerUpdate) {
+    EXPECT_EQ(game->RequestStateRefresh(), 0);  // not loaded: nothing
+    EXPECT_FALSE(game->IsRefreshPending());
+    Load();
+    parts.log.clear();
+    game->SetPendingSaveName("tunemoor3.xml");
+    game->RequestReload();
+    game->Update(0.01f);
+    EXPECT_TRUE(game->GetPendingSaveName().empty());
+    EXPECT_TRUE(game->IsReloadPending());  // waits for a later update
+    EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "close front end"), 1);
+    game->Update(0.01f);
+    EXPECT_FALSE(game->IsReloadPending());
+    EXPECT_EQ(game->RequestStateRefresh(), 1);
+    EXPECT_TRUE(game->IsRefreshPending());
+    time.status = 0;  // refreshes wait for the connection
+    game->Update(0.01f);
+    EXPECT_TRUE(game->IsRefreshPending());
+    time.status = 1;
+    game->Update(0.01f);
+    EXPECT_FALSE(game->IsRefreshPending());
+    EXPECT_EQ(parts.log.back(), "sync");
+}
+
+TEST_F(GameLogicTest, SoundAndMusicSettingsFollowTheStore) {
+    Gantry::SoundManager& sound = Gantry::SoundManager::GetInstance();
+    BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
+    game->Start(0, 0);  // subscribes the setting handler
+    parts.log.clear();
+    struct Case {
+        const char* setting;
+        bool value;
+        const char* partsCall;
+    };
+    const Case cases[] = {
+        {"music_mute", true, "mute music"}, {"music_mute", false, "unmute music"}, {"other", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        parts.log.clear();
+        settings->Set(c.setting, c.value);
+        if (c.partsCall != nullptr) {
+            ASSERT_EQ(parts.log.size(), 1u);
+            EXPECT_EQ(parts.log[0], c.partsCall);
+        } else {
+            EXPECT_TRUE(parts.log.empty());
+        }
+    }
+    settings->Set("sound_mute", true);
+    EXPECT_EQ(sound.GetSoundEffectsVolume(), 0.0f);
+    // With the sound muted, pausing leaves the music volume alone.
+    sound.SetMusicVolume(0.5f);
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+    EXPECT_EQ(sound.GetMusicVolume(), 0.5f);
+    settings->Set("sound_mute", false);
+    EXPECT_EQ(sound.GetSoundEffectsVolume(), 1.0f);
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+    EXPECT_EQ(sound.GetMusicVolume(), 0.0f);
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStarted.Raise();
+    EXPECT_EQ(sound.GetMusicVolume(), 1.0f);
+}
+
+TEST_F(GameLogicTest, DeepLinksWaitForTheHubAndNeedAScreen) {
+    game->OnDeepLink({{"openScreen", "Store"}, {"highlightItem", "drums"}});
+    EXPECT_TRUE(parts.log.empty());  // no hub yet: held
+    EXPECT_EQ(game->GetDeepLinkParameters().size(), 2u);
+    parts.hub = true;
+    game->ApplyDeepLink();
+    game->OnDeepLink({{"openScreen", "Charts"}});
+    game->OnDeepLink({{"somethingElse", "x"}});  // dropped when applied
+    const std::vector<std::string> expected = {"deep link Store drums", "deep link Charts (none)"};
+    EXPECT_EQ(parts.log, expected);
+    EXPECT_TRUE(game->GetDeepLinkParameters().empty());
+}
+
+// A link that arrives while loading reaches the hub right after it is built.
+TEST_F(GameLogicTest, ALinkHeldWhileLoadingIsAppliedOnceTheHubIsBuilt) {
+    time.status = 1;
+    game->OnDeepLink({{"openScreen", "Store"}, {"highlightItem", "drums"}});
+    while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
+    auto built = std::find(parts.log.begin(), parts.log.end(), "build hub");
+    ASSERT_NE(built, parts.log.end());
+    ASSERT_NE(built + 1, parts.log.end());
+    EXPECT_EQ(*(built + 1), "deep link Store drums");
+    EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "deep link Store drums"), 1);
+}
+
+TEST_F(GameLogicTest, TranslationsAndTheirUntranslatedMarkers) {
+    ui.translations = {{"A", "Hello"}, {"B", "none"}, {"C", "Do Not Translate"},
+                       {"D", "None "}, {"E", "NONE"}, {"F", "DO NOT TRANSLATE"}};
+    struct Case {
+        const char* key;
+        bool has;
+    };
+    const Case cases[] = {{"A", true},  {"B", false}, {"C", false},      {"D", true},
+                          {"E", false}, {"F", false}, {"missing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(game->HasTranslation(c.key), c.has);
+    }
+    std::string key = "MISSING_KEY";
+    EXPECT_EQ(game->Translate(key.c_str()), "*MISSING_KEY");
+    EXPECT_EQ(key, "MISSING_KEY");  // the caller's text is left alone
+    EXPECT_EQ(game->Translate("A"), "Hello");
+}
+
+TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoes) {
+    ui.translations = {{"HELLO", "Hi"}};
+    game->Start(0, 0);
+    ITextLookup* texts = BandModel::GetInstance()->GetSeams().texts;
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->Translate("HELLO"), "Hi");
+    EXPECT_EQ(texts->Translate("MISSING"), "*MISSING");
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
+    TunemoorGame::DestroyForTests();
+    game = TunemoorGame::GetInstance();  // TearDown destroys this one
+    EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().model, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().achievements, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().analytics, nullptr);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
+}
+
+// The bindings' fast-mode key toggles the model of the moment's fast mode.
+TEST_F(GameLogicTest, TheFastModeKeyTogglesTheModelsFastMode) {
+    Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+    input.ResetForTests();
+    input.CreateTouchDevices(15);
+    const std::string bindings = "FastMode : MouseButton3 ; pressed\n";
+    input.LoadBindingsData(bindings.data(), bindings.size(), Gantry::HashName("test"));
+    TunemoorGame::BindFastModeKey();
+    BandModel::ResetForTests();
+    ASSERT_FALSE(BandModel::GetInstance()->IsFastMode());
+    Gantry::InputDevice& device = *input.GetDevices().front();
+    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
+    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
+    input.ResetForTests();
+}
+
+TEST_F(GameLogicTest, ShareTextsUpperCaseTheirNamesAndKeepHigherPlaceholders) {
+    ui.translations = {{"POST_MESSAGE_TWITTER", "Hear {0} by {1} {2}"},
+                       {"POST_MESSAGE_FACEBOOK", "{0} rocks {1}"},
+                       {"POST_MESSAGE_URL", "https://tunemoor.example"}};
+    const std::string band = GameTestUpper(GetPlayerBandName());
+    EXPECT_EQ(game->GetTwitterText("Moor Song"), "Hear MOOR SONG by " + band + " {2}");
+    EXPECT_EQ(game->GetFacebookText(), band + " rocks {1}");
+    EXPECT_EQ(game->GetShareUrl(), "https://tunemoor.example");
+}
+
+// Launched from one of its reminders, the game reports the answer whatever
+// the application state; a notification not of the game's making is left
+// alone; a plain launch is logged.
+TEST(LocalNotificationHandler, ALaunchFromAReminderIsReportedAndAPlainOneLogged) {
+    AnalyticsReporter::ResetForTests();
+    Gantry::SetApplicationState(Gantry::kApplicationActive);
+    static std::string printed;
+    printed.clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink([](const char* text) { printed += text; });
+    Json::Value reminder;
+    reminder["delay"] = 3600;
+    reminder["data"] = "come_back";
+    LocalNotificationHandler::DidFinishLaunching(&reminder);
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetQueuedCount(), 1u);
+    Json::Value foreign;
+    foreign["delay"] = 5;
+    LocalNotificationHandler::DidFinishLaunching(&foreign);
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetQueuedCount(), 1u);
+    EXPECT_EQ(printed, "");
+    LocalNotificationHandler::DidFinishLaunching(nullptr);
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(printed, "application Launched normally\n");
+    EXPECT_EQ(AnalyticsReporter::GetInstance().GetQueuedCount(), 1u);
+    AnalyticsReporter::ResetForTests();
+}
+
+TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
+    for (int32_t orientation = 0; orientation < 4; ++orientation) {
+        bool allow = true;
+        Gantry::ApplicationEvents::GetInstance().OnShouldAutorotate.Raise(orientation, &allow);
+        EXPECT_EQ(allow, orientation >= 2) << orientation;
+    }
+}
+
+// The sheets waiting to be read are the hub's: none is read while the game
+// idles at the start screen, one per update once the player has left it.
+TEST_F(GameLogicTest, WaitingSheetsAreReadOnlyAwayFromTheStartScreen) {
+    Load();
+    parts.sheetUpdates = 0;
+    parts.startScreenOpen = true;
+    Updates(30);
+    EXPECT_EQ(parts.sheetUpdates, 0);
+    parts.startScreenOpen = false;
+    Updates(3);
+    EXPECT_EQ(parts.sheetUpdates, 3);
+}
+
+TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
+    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "100000");
+    MainMenuListener listener;
+    Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
+    Updates(600, 1.0f);  // 30 s of clamped steps, still loading
+    EXPECT_EQ(listener.count, 0);
+    Load();
+    Updates(399, 1.0f);  // 19.95 s
+    EXPECT_EQ(listener.count, 0);
+    Updates(2, 1.0f);
+    EXPECT_EQ(listener.count, 1);
+    Gantry::EventDispatcher::GetInstance().Unsubscribe("OnMainMenu", &listener, &MainMenuListener::On);
+}
+
+}  // namespace
+
+}  // namespace Tunemoor

@@ -1,0 +1,69 @@
+#include "engine/platform/app/GLView_Linux.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Debug.h"
+
+namespace {
+
+std::string g_printed;
+void Capture(const char* text) {
+    g_printed += text;
+}
+
+// The driver stays loaded past each window: unloaded, the leak checker
+// could no longer tell its blocks from ours.
+class GLViewLinuxWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
+    }
+};
+
+// A viewport of any width rebuilds the window's framebuffer at the window's
+// own size: the next frame binds it again.
+TEST_F(GLViewLinuxWindow, ACustomFramebufferSizeRebuildsTheFramebuffer) {
+    Gantry::GLView_Linux view;
+    ASSERT_TRUE(view.Create("test", 96, 64)) << view.GetError();
+    int deleted = 0;
+    struct Count {
+        int* n;
+        void Deleted() { ++*n; }
+    } count{&deleted};
+    view.SetFramebufferDeletedListener(Gantry::Delegate0<void>(&count, &Count::Deleted));
+    EXPECT_FALSE(view.IsFramebufferLost());
+    Gantry::SetCustomFramebufferSize(48, 32);
+    EXPECT_TRUE(view.IsFramebufferLost());
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(view.GetFramebufferWidth(), 96);
+    EXPECT_EQ(view.GetFramebufferHeight(), 64);
+    view.CreateFrameBufferIfNeeded();
+    EXPECT_FALSE(view.IsFramebufferLost());
+}
+
+// An OpenGL ES context cannot be forward compatible: the driver refuses it,
+// so the window opens and its context does not.
+TEST_F(GLViewLinuxWindow, AContextThatCannotBeCreatedIsNamedInTheLog) {
+    ASSERT_EQ(SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG), 0);
+    g_printed.clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink(&Capture);
+    bool created = false;
+    std::string error;
+    {
+        Gantry::GLView_Linux view;
+        created = view.Create("test", 64, 64);
+        error = view.GetError();
+        EXPECT_FALSE(view.HasContext());
+    }
+    Gantry::SetDebugSink(previous);
+    SDL_GL_ResetAttributes();
+    EXPECT_FALSE(created);
+    EXPECT_EQ(error.rfind("SDL_GL_CreateContext", 0), 0u) << error;
+    EXPECT_EQ(g_printed, "Failed to create ES context\n");
+}
+
+}  // namespace

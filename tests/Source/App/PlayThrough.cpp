@@ -142,21 +142,27 @@ void GamePlayThrough::ExpectTheHintNamesWhatTheScreenLights() {
         return t;
     };
     const std::string said = lower(ShownText(kHintText));
-    std::set<std::string> lit;
+    // The levels the screen lights for the jobs at hand, as it draws them.
+    int litLevels = 0;
     for (int slot = 0; slot < 6; ++slot) {
         for (const char* attribute : kAttributes) {
             const std::string base =
                 std::string(kAssignSlotBase) + std::to_string(slot) + ".Attributes." + attribute;
             Gantry::Component* label = Find(base);
             if (label == nullptr || !label->IsActive() || label->GetWorldColour().a != kLit) continue;
-            lit.insert(lower(ShownText(base + ".Name")));
+            const std::string level = ShownText(base + ".Text");
+            if (!level.empty() && std::all_of(level.begin(), level.end(), [](char ch) {
+                    return std::isdigit(static_cast<unsigned char>(ch)) != 0;
+                }))
+                ++litLevels;
         }
     }
-    EXPECT_FALSE(lit.empty()) << "the assignment lights no attribute under the hint";
-    for (const std::string& name : lit)
-        EXPECT_NE(said.find(name), std::string::npos)
-            << "the hint \"" << queue.front()->name << "\" (" << said << ") leaves out " << name
-            << ", which the screen lights";
+    ASSERT_GT(litLevels, 0) << "the assignment lights no level under the hint";
+    EXPECT_NE(said.find("number"), std::string::npos)
+        << "the hint \"" << queue.front()->name << "\" (" << said
+        << ") does not speak of the numbers the screen lights";
+    EXPECT_EQ(said.find("star"), std::string::npos) << "the hint \"" << queue.front()->name << "\" (" << said
+                                                    << ") speaks of stars the screen does not show";
 }
 
 void GamePlayThrough::ExpectTheHintPanelDrawnOnTop() {

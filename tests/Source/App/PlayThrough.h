@@ -743,8 +743,8 @@ public:
             << "the hint \"" << hint.name << "\" (" << said << ") sends the player to " << label;
     }
 
-    // A hint that shows the attribute icons speaks of the attributes the
-    // assignment screen under it lights for the job at hand (one spoke of
+    // A hint that shows the attribute icons over the assignment speaks of
+    // the attributes as the screen draws them, lit numbers (one spoke of
     // stars over a screen of numbers and bars).
     void ExpectTheHintNamesWhatTheScreenLights();
     // The hint's panel as drawn, once per hint: where none of its own parts

@@ -43,6 +43,10 @@ enum class Step {
 };
 constexpr Step kLastWalkedStep = Step::Restart;
 
+constexpr const char* kResultsChartIcon = ".SongComplete.CenterAnchor@FloatingContainer@ChartIcon";
+constexpr const char* kResultsMatchText = ".SongComplete.CenterAnchor@FloatingContainer@Clipper@MatchText";
+constexpr const char* kResultsMatchFace = ".SongComplete.CenterAnchor@FloatingContainer@Clipper@MatchIcon2";
+
 bool BoxInside(const Gantry::UIRect& inner, const Gantry::UIRect& outer) {
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
@@ -79,6 +83,7 @@ void GamePlayThrough::FirstStart() {
     ASSERT_TRUE(
         FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
     EXPECT_FALSE(start->IsOfflineFallback()) << "the online user never came";
+    ExpectLabelsClearOfTheirButtons(".StartScreen");
 }
 
 void GamePlayThrough::NewBand() {
@@ -168,6 +173,51 @@ void GamePlayThrough::ExpectEachCardsBadgesSideBySide() {
     EXPECT_GT(cards, 0);
 }
 
+// "Rock + Love =" and at once the face that says how well they match, with
+// no gap between the sum and its answer.
+void GamePlayThrough::ExpectTheMatchFaceBesideItsText() {
+    static constexpr float kMostGap = 12.0f;
+    auto* match = dynamic_cast<Gantry::ComponentText*>(Find(kResultsMatchText));
+    Gantry::Component* face = Find(kResultsMatchFace);
+    ASSERT_TRUE(match != nullptr && face != nullptr);
+    ASSERT_TRUE(face->IsActive());
+    const Gantry::UIRect ink = TextInkOf(*match), f = face->GetWorldBounds();
+    EXPECT_GE(f.x0, ink.x1) << "the face " << BoxText(f) << " lies over the text " << BoxText(ink);
+    EXPECT_LE(f.x0 - ink.x1, kMostGap) << "a gap between \"" << match->GetDisplayText().CStr() << "\" "
+                                       << BoxText(ink) << " and its face " << BoxText(f);
+}
+
+// A chart icon reads as a chart: a picture on its field, not a bare square
+// of the chart's colour.
+void GamePlayThrough::ExpectTheChartIconShowsAChart(const std::string& path) {
+    // Off the field by more than this (red, green and blue summed) is the picture.
+    static constexpr int kApart = 60;
+    static constexpr float kLeastShare = 0.08f;
+    Gantry::Component* icon = Find(path);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(icon->IsActive());
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    const Gantry::UIRect r = icon->GetWorldBounds();
+    auto pixel = [&](float u, float v) {
+        const Gantry::Vector2 at = WindowPointOf({r.x0 + (r.x1 - r.x0) * u, r.y0 + (r.y1 - r.y0) * v});
+        return &shot.rgba[(static_cast<size_t>(at.y) * shot.width + static_cast<size_t>(at.x)) * 4];
+    };
+    // The field, inside the rim at the top left corner.
+    const uint8_t* field = pixel(0.1f, 0.1f);
+    int looked = 0, apart = 0;
+    for (float v = 0.1f; v <= 0.9f; v += 0.05f) {
+        for (float u = 0.1f; u <= 0.9f; u += 0.05f) {
+            const uint8_t* p = pixel(u, v);
+            ++looked;
+            if (std::abs(p[0] - field[0]) + std::abs(p[1] - field[1]) + std::abs(p[2] - field[2]) > kApart)
+                ++apart;
+        }
+    }
+    EXPECT_GE(apart, static_cast<int>(looked * kLeastShare))
+        << path << " is a bare square: " << apart << " of " << looked << " points off its field";
+}
+
 // Under each candidate of the new band screen a soft shadow, not an empty
 // dark plate: the corners of the darkened patch show the floor.
 void GamePlayThrough::ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots) {
@@ -231,7 +281,10 @@ void GamePlayThrough::FormBand(const std::string& name) {
         ASSERT_TRUE(TapComponent(kLoginAction));
         ASSERT_TRUE(FramesUntil([&] { return !IsShown(kLoginDetails); }, kFramesPerSecond, "the details' fade"));
         ASSERT_TRUE(candidatesRest("the pick on its star"));
-        if (i == 1) KeepShot("look_new_band_picked");
+        if (i == 1) {
+            KeepShot("look_new_band_picked");
+            ExpectLabelsClearOfTheirButtons(".Login");
+        }
     }
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginGo); }, 2 * kFramesPerSecond, "the line-up's OK"));
     ASSERT_TRUE(TapComponent(kLoginGo));
@@ -269,7 +322,7 @@ void GamePlayThrough::FormBand(const std::string& name) {
 namespace {
 
 constexpr const char* kSongName = "Harbour Lights";
-const std::string kAssignSlots = ".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots.";
+const std::string kAssignSlots = kAssignSlotBase;
 constexpr const char* kResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
 constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
 constexpr const char* kResultsTwitter = ".SongComplete.CenterAnchor@FloatingContainer@PostToTwitterButton";
@@ -400,6 +453,9 @@ void GamePlayThrough::FirstSong() {
     KeepShot("look_results");
     ExpectTextsReadUnder(".SongComplete");
     ExpectEachCardsBadgesSideBySide();
+    ExpectLabelsClearOfTheirButtons(".SongComplete");
+    ExpectTheMatchFaceBesideItsText();
+    ExpectTheChartIconShowsAChart(kResultsChartIcon);
     {
         // The game has no social provider on Linux: once NEXT has popped in,
         // the results offer no share button that a tap would leave dead.
@@ -478,6 +534,7 @@ void GamePlayThrough::FirstSales() {
         return TapComponent(path);
     };
     bool answeredSlowly = false;
+    bool readOverTheSolo = false;
     ASSERT_TRUE(FramesUntil(
         [&] {
             if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
@@ -490,6 +547,12 @@ void GamePlayThrough::FirstSales() {
                 answeredSlowly = true;
                 AnswerTheSoloPromptLikeAWindowPlayer(studio);
                 if (HasFatalFailure()) return true;
+            }
+            // The hint that comes with the solo's OK is read at leisure, while
+            // the solo's stage comes up behind it.
+            if (!readOverTheSolo && challenge->IsOpen() && last == "challenge ok" && IsReady(kHintMain)) {
+                readOverTheSolo = true;
+                Frames(3.0f);
             }
             TapHintsAway();
             if (sales->IsOpen()) return true;

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
+#include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 
 namespace Tunemoor::PlayThrough {
@@ -126,6 +128,143 @@ float SidewaysCut(Gantry::ComponentText& text) {
     }
     const Gantry::UIRect lines = text.GetTextBounds();
     return std::max(0.0f, left - lines.x0) + std::max(0.0f, lines.x1 - right);
+}
+
+void GamePlayThrough::ExpectTheHintNamesWhatTheScreenLights() {
+    static constexpr const char* kAttributesPicture = "staticons.png";
+    static constexpr const char* kAttributes[] = {"Lyrics", "Creativity", "Melody", "Rhythm", "Polish"};
+    static constexpr uint8_t kLit = 255;
+    const auto& queue = HintController::GetInstance().GetQueue();
+    if (queue.empty() || queue.front()->image != kAttributesPicture) return;
+    if (!Hub().GetChild(HubChild::AssignMusicians)->IsOpen()) return;
+    auto lower = [](std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    const std::string said = lower(ShownText(kHintText));
+    // The levels the screen lights for the jobs at hand, as it draws them.
+    int litLevels = 0;
+    for (int slot = 0; slot < 6; ++slot) {
+        for (const char* attribute : kAttributes) {
+            const std::string base =
+                std::string(kAssignSlotBase) + std::to_string(slot) + ".Attributes." + attribute;
+            Gantry::Component* label = Find(base);
+            if (label == nullptr || !label->IsActive() || label->GetWorldColour().a != kLit) continue;
+            const std::string level = ShownText(base + ".Text");
+            if (!level.empty() && std::all_of(level.begin(), level.end(), [](char ch) {
+                    return std::isdigit(static_cast<unsigned char>(ch)) != 0;
+                }))
+                ++litLevels;
+        }
+    }
+    ASSERT_GT(litLevels, 0) << "the assignment lights no level under the hint";
+    EXPECT_NE(said.find("number"), std::string::npos)
+        << "the hint \"" << queue.front()->name << "\" (" << said
+        << ") does not speak of the numbers the screen lights";
+    EXPECT_EQ(said.find("star"), std::string::npos) << "the hint \"" << queue.front()->name << "\" (" << said
+                                                    << ") speaks of stars the screen does not show";
+}
+
+void GamePlayThrough::ExpectTheHintPanelDrawnOnTop() {
+    // Off by more than this (red, green and blue summed) is something else drawn there.
+    static constexpr int kSlack = 24;
+    // Around the panel's own parts: a text's outline, a picture's soft edge.
+    static constexpr float kAround = 4.0f;
+    static constexpr int kStep = 3;
+    const auto& queue = HintController::GetInstance().GetQueue();
+    if (queue.empty() || !panelsLookedAt_.insert(queue.front()->name).second) return;
+    // A marked studio node is drawn over the panel on purpose.
+    for (int i = 0; i < 6; ++i) {
+        auto* marker =
+            dynamic_cast<ComponentGameLayerSprite*>(Find(".Hints@GameLayerSprite_" + std::to_string(i)));
+        if (marker != nullptr && marker->GetNode() != nullptr) return;
+    }
+    const std::string panelPath = ".Hints.ScreenAnchor.AssBoxPanel";
+    Gantry::Component* panel = Find(panelPath);
+    Gantry::Component* fill = Find(panelPath + ".BackdropFill");
+    ASSERT_TRUE(panel != nullptr && fill != nullptr);
+    // The panel waits off the screen for the hint's delay, then slides in.
+    const float screenHigh = static_cast<float>(session_->GetHeight());
+    auto atRest = [&] {
+        return fill->IsActive() && fill->GetWorldBounds().y1 <= screenHigh &&
+               !Find(".Hints")->IsAnimationPlaying("slideIn", true);
+    };
+    // A hint that only points at its target shows no panel.
+    for (int frame = 0; !atRest(); ++frame) {
+        if (frame == 3 * kFramesPerSecond) return;
+        Frame();
+    }
+    const Gantry::Colour colour = fill->GetWorldColour();
+    if (colour.a != 255) return;
+    std::vector<Gantry::UIRect> own;
+    std::function<void(Gantry::Component*)> collect = [&](Gantry::Component* part) {
+        for (Gantry::Component* c = part->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+            if (c == fill || !c->IsActive() || std::string(c->GetId().CStr()) == "Backdrop") continue;
+            auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+            const Gantry::UIRect r = text != nullptr ? TextInkOf(*text) : c->GetWorldBounds();
+            own.push_back({r.x0 - kAround, r.y0 - kAround, r.x1 + kAround, r.y1 + kAround});
+            collect(c);
+        }
+    };
+    collect(panel);
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
+        GLTest::WritePam(shot, (fs::path(shots) / ("hint_" + queue.front()->name + ".pam")).string());
+    const Gantry::UIRect box = fill->GetWorldBounds();
+    int looked = 0, covered = 0;
+    for (float y = box.y0 + kAround; y < box.y1 - kAround; y += kStep) {
+        for (float x = box.x0 + kAround; x < box.x1 - kAround; x += kStep) {
+            if (std::any_of(own.begin(), own.end(), [&](const Gantry::UIRect& r) {
+                    return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+                }))
+                continue;
+            const Gantry::Vector2 at = WindowPointOf({x, y});
+            const int px = static_cast<int>(at.x), py = static_cast<int>(at.y);
+            if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) continue;
+            const uint8_t* p = &shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4];
+            ++looked;
+            if (std::abs(p[0] - colour.r) + std::abs(p[1] - colour.g) + std::abs(p[2] - colour.b) > kSlack)
+                ++covered;
+        }
+    }
+    EXPECT_GT(looked, 0);
+    EXPECT_EQ(covered, 0) << "the hint \"" << queue.front()->name << "\": " << covered << " of " << looked
+                          << " points of its panel show something drawn over it (" << DescribeGame() << ")";
+}
+
+void GamePlayThrough::ExpectLabelsClearOfTheirButtons(const std::string& path) {
+    // Room a label keeps from either side of its button.
+    static constexpr float kRoom = 6.0f;
+    static constexpr float kSlack = 1.0f;
+    int looked = 0;
+    std::function<void(Gantry::Component*, Gantry::Component*)> visit = [&](Gantry::Component* c,
+                                                                            Gantry::Component* button) {
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr) button = c;
+        auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+        if (button != nullptr && text != nullptr && text->GetTextBlock() != nullptr &&
+            text->GetTextBlock()->GetLineCount() > 0 && text->GetDisplayText().Length() > 0 &&
+            text->IsDrawable()) {
+            ++looked;
+            const auto* outline = text->FindProperty<float>("strokeSize");
+            const float stroke = outline != nullptr ? std::max(0.0f, outline->GetValue()) : 0.0f;
+            const Gantry::UIRect lines = TextInkOf(*text);
+            const Gantry::UIRect ink{lines.x0 - stroke, lines.y0 - stroke, lines.x1 + stroke,
+                                     lines.y1 + stroke};
+            const Gantry::UIRect face = button->GetWorldBounds();
+            EXPECT_TRUE(ink.x0 >= face.x0 + kRoom && ink.x1 <= face.x1 - kRoom &&
+                        ink.y0 >= face.y0 - kSlack && ink.y1 <= face.y1 + kSlack)
+                << c->GetPath().CStr() << " \"" << text->GetDisplayText().CStr() << "\": its lines ("
+                << ink.x0 << "," << ink.y0 << ")-(" << ink.x1 << "," << ink.y1
+                << ") reach the edges of its button (" << face.x0 << "," << face.y0 << ")-(" << face.x1 << ","
+                << face.y1 << ")";
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child, button);
+    };
+    visit(Find(path), nullptr);
+    EXPECT_GT(looked, 0) << "no button label under " << path;
 }
 
 std::string Join(const std::set<std::string>& items) {

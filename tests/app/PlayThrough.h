@@ -112,6 +112,7 @@ constexpr const char* kSettingsNext = ".SongSettings@FloatingContainer@NextButto
 constexpr const char* kAssignNext = ".AssignMusicians.CenterAnchor.FloatingContainer@NextButton";
 constexpr const char* kHintMain = ".Hints.ScreenAnchor.AssBoxPanel.MainButton";
 constexpr const char* kHintText = ".Hints.ScreenAnchor.AssBoxPanel.HintText";
+constexpr const char* kAssignSlotBase = ".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots.";
 constexpr int kBandSize = 4;
 constexpr uint8_t kLiveColourRed = 255;
 // A component to press stays put this many frames first, within this many.
@@ -710,6 +711,8 @@ public:
         std::printf("[ road ] hint: %s\n", shown != nullptr ? shown->GetDisplayText().CStr() : "?");
         std::fflush(stdout);
         ExpectTheHintNamesItsButton();
+        ExpectTheHintNamesWhatTheScreenLights();
+        ExpectTheHintPanelDrawnOnTop();
         TapComponent(kHintMain);
         Frames(0.5f);
     }
@@ -741,6 +744,19 @@ public:
             << "the hint \"" << hint.name << "\" (" << said << ") sends the player to " << label;
     }
 
+    // A hint that shows the attribute icons over the assignment speaks of
+    // the attributes as the screen draws them, lit numbers (one spoke of
+    // stars over a screen of numbers and bars).
+    void ExpectTheHintNamesWhatTheScreenLights();
+    // The hint's panel as drawn, once per hint: where none of its own parts
+    // stand, its fill shows, with nothing drawn later over it (the solo's
+    // stage and sparkles were, a pass after the panel's).
+    void ExpectTheHintPanelDrawnOnTop();
+    // Every text shown under the component keeps its lines inside the push
+    // button it labels, with room to spare on either side: a label never
+    // touches its button's edges.
+    void ExpectLabelsClearOfTheirButtons(const std::string& path);
+
     // ---- the road ----
     void FirstStart();
     void NewBand();
@@ -749,6 +765,8 @@ public:
     void FirstSong();
     void ExpectTheSoloPanelReadsWhole();
     void ExpectEachCardsBadgesSideBySide();
+    void ExpectTheMatchFaceBesideItsText();
+    void ExpectTheChartIconShowsAChart(const std::string& path);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     // The second song up to the first song's sales screen.
     void FirstSales();
@@ -771,6 +789,9 @@ public:
     void Training();
     void RoyaltiesWaitUnderTheStore();
     void AchievementBanner();
+    void LaterSong();
+    void ExpectEachCountSaysWhatItCounts(const std::string& path);
+    void ExpectContentCentredOn(const std::string& path);
     void ExpectTrainingBackdrop();
     void QuestsAndInfo();
     void MenuSlider();
@@ -795,6 +816,8 @@ protected:
     RoadFaults faults_;
     // The hints the road was shown, by name, in turn.
     std::vector<std::string> hintsShown_;
+    // The hints whose panel was looked at as drawn, by name.
+    std::set<std::string> panelsLookedAt_;
 };
 
 }  // namespace Tunemoor::PlayThrough

@@ -3,6 +3,7 @@
 #include "PlayThrough.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Content/StoreCatalogue.h"
@@ -13,13 +14,16 @@
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Band/AssignMusicians.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubHud.h"
 #include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
+#include "Source/Game/Screens/Song/SongCharts.h"
 #include "Source/Game/Screens/Store/Shop.h"
+#include "Source/Game/UI/ComponentCappedSprite.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/UISequence.h"
@@ -605,6 +609,7 @@ void GamePlayThrough::BandManager() {
         3 * kFramesPerSecond, "the band manager's hire button"));
     EXPECT_FALSE(Hub().IsHireTimerRunning()) << "the open band manager holds the hire countdowns";
     KeepShot("look_band_manager");
+    ExpectLabelsClearOfTheirButtons(".BandManager");
     // The screen's own backdrop lies over the studio beside and under the band's panel.
     {
         auto* backdrop = dynamic_cast<Gantry::ComponentVisual*>(Find(kManagerBackdrop));
@@ -627,6 +632,8 @@ void GamePlayThrough::BandManager() {
                             "the audition's start", true));
     Frames(0.5f);
     KeepShot("look_audition_running");
+    ExpectLabelsClearOfTheirButtons(kManagerHirePanel);
+    ExpectContentCentredOn(kManagerHurry);
     // The audition's hours follow the clock, not the frames: a frame that
     // took a minute (a loaded machine) takes a minute off.
     {
@@ -961,6 +968,7 @@ void GamePlayThrough::MenuSlider() {
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().x, -slid.x) << "the room does not follow the slider";
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().y, slid.y);
     ExpectScreenLike("hub_slider_open");
+    ExpectLabelsClearOfTheirButtons(kSlider);
 
     // The two switches flip their settings and back.
     BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
@@ -1160,6 +1168,136 @@ void GamePlayThrough::AchievementBanner() {
     Frames(0.5f);
 }
 
+// What a button carries (its words and pictures, not its face) stands in
+// its middle: HURRY with its price stood off to one side.
+void GamePlayThrough::ExpectContentCentredOn(const std::string& path) {
+    static constexpr float kMostOff = 4.0f;
+    Gantry::Component* button = Find(path);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsActive());
+    float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+    for (Gantry::Component* c = button->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+        if (!c->IsActive() || c->GetWorldColour().a == 0 || dynamic_cast<ComponentCappedSprite*>(c) != nullptr)
+            continue;
+        auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+        if (text == nullptr && dynamic_cast<Gantry::ComponentTexture*>(c) == nullptr) continue;
+        const Gantry::UIRect r = text != nullptr ? TextInkOf(*text) : c->GetWorldBounds();
+        left = std::min(left, r.x0);
+        right = std::max(right, r.x1);
+    }
+    ASSERT_LT(left, right) << path << " carries nothing";
+    const Gantry::UIRect face = button->GetWorldBounds();
+    EXPECT_NEAR(left - face.x0, face.x1 - right, 2.0f * kMostOff)
+        << path << ": its words and pictures (" << left << " to " << right << ") stand off the middle of ("
+        << face.x0 << " to " << face.x1 << ")";
+}
+
+// Each button that shows only a number shows beside it what it counts: a
+// bare "13" on a blue face said nothing.
+void GamePlayThrough::ExpectEachCountSaysWhatItCounts(const std::string& path) {
+    int counts = 0;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr) {
+            std::string words;
+            bool pictured = false;
+            std::function<void(Gantry::Component*)> look = [&](Gantry::Component* d) {
+                if (d == nullptr || !d->IsActive() || d->GetWorldColour().a == 0) return;
+                if (auto* text = dynamic_cast<Gantry::ComponentText*>(d))
+                    words += text->GetDisplayText().CStr();
+                // A picture of its own: neither a face nor another button.
+                if (d != c && dynamic_cast<Gantry::ComponentTexture*>(d) != nullptr &&
+                    dynamic_cast<ComponentButtonPush*>(d) == nullptr &&
+                    dynamic_cast<ComponentCappedSprite*>(d) == nullptr)
+                    pictured = true;
+                if (d != c && dynamic_cast<ComponentButtonPush*>(d) != nullptr) return;
+                for (Gantry::Component* e = d->GetFirstChild(); e != nullptr; e = e->GetNextSibling())
+                    look(e);
+            };
+            look(c);
+            const bool onlyDigits = !words.empty() && std::all_of(words.begin(), words.end(), [](char ch) {
+                return std::isdigit(static_cast<unsigned char>(ch)) != 0;
+            });
+            if (onlyDigits) {
+                ++counts;
+                EXPECT_TRUE(pictured)
+                    << c->GetPath().CStr() << " shows \"" << words << "\" and nothing that says what";
+            }
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(Find(path));
+    EXPECT_GT(counts, 0) << "no count shown under " << path;
+}
+
+namespace {
+constexpr const char* kLaterResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
+constexpr const char* kLaterResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
+constexpr const char* kLaterChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
+}  // namespace
+
+// A song recorded by a band past the tutorial: each assignment shows what its
+// buttons stand for, and the recording is seen as the player sees it.
+void GamePlayThrough::LaterSong() {
+    BandModel* model = BandModel::GetInstance();
+    UIController* settings = Hub().GetChild(HubChild::SongSettings);
+    auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
+    UIController* complete = Hub().GetChild(HubChild::SongComplete);
+    auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
+        return FramesUntil(
+            [&] {
+                TapHintsAway();
+                return done();
+            },
+            cap, what, true);
+    };
+    auto noHint = [&] { return !IsShown(kHintMain); };
+    ASSERT_TRUE(until([&] { return IsLive(kRecordButton) && !IsReady(kHintMain); }, kNetworkWaitFrames,
+                      "a live record button"));
+    ASSERT_TRUE(TapComponent(kRecordButton));
+    ASSERT_TRUE(until([&] { return settings->IsOpen() && IsReady(kSettingsNext) && noHint(); },
+                      kNetworkWaitFrames, "the settings' Next"));
+    ASSERT_TRUE(TapComponent(kSettingsNext));
+    std::set<uint32_t> assigned;
+    int recordingFrames = 0;
+    ASSERT_TRUE(until(
+        [&] {
+            const uint32_t phase = model->GetPhase();
+            if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint()) {
+                if (assigned.insert(phase).second) {
+                    Frames(1.0f);
+                    KeepShot("hub_assign_" + std::to_string(phase));
+                    ExpectEachCountSaysWhatItCounts(".AssignMusicians");
+                }
+                TapComponent(kAssignNext);
+            }
+            // The recording's barks and points, a picture a second.
+            if (phase == kPhaseRecording && noHint() && recordingFrames++ % kFramesPerSecond == 0)
+                KeepShot("hub_recording_" + std::to_string(recordingFrames / kFramesPerSecond));
+            return complete->IsOpen();
+        },
+        4 * kNetworkWaitFrames, "the later song's results"));
+    EXPECT_EQ(assigned.size(), 3u) << "assignments seen: " << assigned.size();
+    // Named, charted and released; the hub is free again.
+    ASSERT_TRUE(until([&] { return IsReady(kLaterResultsName) && IsReady(kLaterResultsNext) && noHint(); },
+                      kNetworkWaitFrames, "the results' name field"));
+    KeepShot("hub_later_results");
+    ASSERT_TRUE(TapComponent(kLaterResultsName));
+    TypeText("Second Wind");
+    ASSERT_TRUE(TapComponent(kLaterResultsNext));
+    auto* charts = static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
+    ASSERT_TRUE(until(
+        [&] {
+            if (charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed && noHint())
+                TapComponent(kLaterChartsBlackout);
+            return !complete->IsOpen() && !charts->IsOpen() && model->GetPhase() == kPhaseIdle &&
+                   IsLive(kRecordButton);
+        },
+        kNetworkWaitFrames, "the hub after the later song"));
+    Frames(1.0f);
+}
+
 using GamePlayThroughHub = GamePlayThrough;
 
 TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
@@ -1188,6 +1326,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"paid shelves", &GamePlayThrough::PaidShelves},
         {"royalties under the store", &GamePlayThrough::RoyaltiesWaitUnderTheStore},
         {"achievement banner", &GamePlayThrough::AchievementBanner},
+        {"a later song", &GamePlayThrough::LaterSong},
         {"menu slider", &GamePlayThrough::MenuSlider},
     };
     for (const Stage& stage : steps) {

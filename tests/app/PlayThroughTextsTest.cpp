@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Scene/LabelNode.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/Song/SongCharts.h"
 #include "Source/Game/State/SongRecord.h"
+#include "engine/render/TextBlock.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -74,10 +77,39 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         SCOPED_TRACE("a bark");
         const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
         ASSERT_FALSE(band.empty());
-        studio->ShowBark("Tape is running!", band.front());
-        Frames(0.6f);
-        ASSERT_NE(studio->GetSpeechBubble(), nullptr);
-        KeepShot("texts_bark");
+        // The bubble holds its whole text: the lines, centred where its label
+        // stands, inside the bubble's frame (a bark's first line stood over
+        // the bubble's top).
+        auto expectHeld = [&](const std::string& text) {
+            static constexpr float kSlack = 3.0f;
+            SpeechBubbleNode* bubble = studio->GetSpeechBubble();
+            ASSERT_NE(bubble, nullptr);
+            Gantry::TextBlock* block = bubble->GetLabel()->GetTextBlock();
+            ASSERT_NE(block, nullptr);
+            block->Update();
+            const size_t lines = block->GetLineCount();
+            ASSERT_GT(lines, 0u) << text;
+            const float high =
+                block->GetFirstLineHeight() + block->GetLineHeight() * static_cast<float>(lines - 1);
+            const float* frame = bubble->GetContentRect();
+            const float halfHigh = (frame[3] - frame[1]) * 0.5f, halfWide = (frame[2] - frame[0]) * 0.5f;
+            const Gantry::Vector2 middle = bubble->GetLabel()->GetPosition();
+            EXPECT_GE(middle.y - high * 0.5f, -halfHigh - kSlack)
+                << "\"" << text << "\": the first of its " << lines << " lines stands over the bubble's top";
+            EXPECT_LE(middle.y + high * 0.5f, halfHigh + kSlack)
+                << "\"" << text << "\": the last of its " << lines << " lines stands under the bubble's foot";
+            EXPECT_LE(block->GetBoxWidth() * 0.5f, halfWide) << text;
+            EXPECT_LE(high, block->GetBoxHeight() + kSlack) << "\"" << text << "\" does not fit its label";
+        };
+        const std::string barks[] = {"Tape is running!", Game().Translate("barkRecordingFun_6"),
+                                     Game().Translate("barkFullEnergy")};
+        const char* shots[] = {"texts_bark", "texts_bark_count_in", "texts_bark_three_lines"};
+        for (size_t i = 0; i < std::size(barks); ++i) {
+            studio->ShowBark(barks[i], i % 2 == 0 ? band.front() : band.back());
+            Frames(0.6f);
+            KeepShot(shots[i]);
+            expectHeld(barks[i]);
+        }
     }
     SongRecord song;
     song.name = "Mammoth Women Wandering";  // 23 characters of wide letters: shown whole

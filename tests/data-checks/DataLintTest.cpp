@@ -138,7 +138,8 @@ TEST_F(DataLint, AnimationsNeedFramesAndALoopThatTakesTime) {
 // No frame carries its name: a frame shows what its name stands for, so two
 // names that stand for one thing give the same page, and two that stand for
 // different things do not. A "plain" frame (the game writes its own text on
-// it) is a flat field whatever its name.
+// it) carries no words either: two plain frames whose names stand for no
+// shape are the same flat field.
 TEST_F(DataLint, FramesShowWhatTheyStandForNotTheirNames) {
     const std::string out = (dir_ / "stage").string();
     auto page = [&](const std::string& frame) {
@@ -150,7 +151,7 @@ TEST_F(DataLint, FramesShowWhatTheyStandForNotTheirNames) {
         std::ifstream in(dir_ / "stage/textures/sheets/b.tex", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    const std::string plainA = page("frame bubble_1.png 120x48 4A3A2C plain");
+    const std::string plainA = page("frame name_plate.png 120x48 4A3A2C plain");
     const std::string plainB = page("frame other_name.png 120x48 4A3A2C plain");
     const std::string namedA = page("frame bubble_1.png 120x48 4A3A2C");
     const std::string namedB = page("frame other_name.png 120x48 4A3A2C");

@@ -754,6 +754,40 @@ void DrawMotif(Raster& image, Motif motif, Rgb colour, const std::string& frameN
     }
 }
 
+void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameName) {
+    if (motif == Motif::Shadow) {
+        DrawMotif(image, motif, colour, frameName);
+        return;
+    }
+    const std::string lowered = Lowered(frameName);
+    if (motif == Motif::Bubble) {
+        // The body holds the bark's text box: a lower-tailed bubble ("_1")
+        // keeps the top of the frame for it, an upper-tailed one ("_2") the
+        // bottom; the tail points at the speaker from the rest.
+        static constexpr float kTail = 0.22f;
+        const bool upper = lowered.back() == '2';
+        const float top = upper ? kTail : 0.0f, bottom = upper ? 1.0f : 1.0f - kTail;
+        const float rootY = upper ? top + 0.02f : bottom - 0.02f, tipY = upper ? 0.0f : 1.0f;
+        Canvas c(image);
+        const Rgba rim = Tone(colour, 1.9f), body = Tone(colour, 1);
+        c.Polygon({{0.16f, rootY}, {0.34f, rootY}, {0.1f, tipY}}, rim);
+        c.Box(0.0f, top, 1.0f, bottom, 0.2f, rim);
+        c.Box(0.012f, top + 0.03f, 0.988f, bottom - 0.03f, 0.18f, body);
+        c.Polygon({{0.18f, rootY}, {0.32f, rootY}, {0.12f, upper ? 0.04f : 0.96f}}, body);
+        return;
+    }
+    image.FillFramed(colour);
+    if (motif != Motif::Chart || !HasToken(lowered, "icon")) return;
+    // Light enough to read as bars, dark enough for the white figure over them.
+    static constexpr float kBarTone = 1.3f;
+    Canvas c(image);
+    const Rgba bar = Tone(colour, kBarTone);
+    c.Box(0.2f, 0.58f, 0.34f, 0.84f, 0.0f, bar);
+    c.Box(0.43f, 0.4f, 0.57f, 0.84f, 0.0f, bar);
+    c.Box(0.66f, 0.2f, 0.8f, 0.84f, 0.0f, bar);
+    c.Line(0.14f, 0.86f, 0.86f, 0.86f, 0.04f, bar);
+}
+
 void DrawMusicianFigure(Raster& image, Rgb colour, int textTop) {
     image.FillFramed(Rgb{uint8_t(colour.r * 4 / 5), uint8_t(colour.g * 4 / 5), uint8_t(colour.b * 4 / 5)});
     const int room = std::max(1, textTop);

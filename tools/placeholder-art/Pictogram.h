@@ -75,6 +75,13 @@ Motif MotifForName(const std::string& frameName);
 // surroundings transparent.
 void DrawMotif(Raster& image, Motif motif, Rgb colour, const std::string& frameName);
 
+// A frame marked plain carries no words: the game writes its own over it.
+// Most are framed surfaces; a shadow stays its soft oval (a filled frame read
+// as an empty dark plate), a speech bubble is a rounded body with its tail,
+// and a chart icon shows a faint rising bar chart under the chart position
+// written on it (a bare square said nothing).
+void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameName);
+
 // A musician's figure: head, hair and body in the musician's colour, over a
 // card of the same colour, leaving `textTop` and below for the name.
 void DrawMusicianFigure(Raster& image, Rgb colour, int textTop);

@@ -108,10 +108,8 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     for (const SheetFrame& f : source.frames) {
         Raster image(f.width, f.height);
         const PlaceholderArt::Motif motif = PlaceholderArt::MotifForName(f.name);
-        // A shadow is plain only in carrying no words: it stays a soft oval,
-        // since a filled frame would read as an empty dark plate.
-        if (f.plain && motif != PlaceholderArt::Motif::Shadow) {
-            image.FillFramed(f.colour);  // the game writes its own text over it
+        if (f.plain) {
+            PlaceholderArt::DrawPlain(image, motif, f.colour, f.name);
         } else if (f.caption.empty()) {
             PlaceholderArt::DrawMotif(image, motif, f.colour, f.name);
         } else {

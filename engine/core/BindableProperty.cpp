@@ -1,6 +1,5 @@
 #include "engine/core/BindableProperty.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -36,25 +35,44 @@ NamePool& Names() {
     return *pool;
 }
 
-}  // namespace
-
-const AsciiString* InternPropertyName(const char* name, size_t length, uint32_t hash) {
-    if (length == 0) return &AsciiString::EmptyString;
-    const std::string_view text(name, length);
+const AsciiString* InternInPool(std::string_view text, uint32_t hash) {
     NamePool& pool = Names();
     std::lock_guard<std::mutex> lock(pool.mutex);
     auto [first, last] = pool.names.equal_range(hash);
     for (auto it = first; it != last; ++it)
         if (it->second->View() == text) return it->second;
-    auto* interned = new AsciiString(name, length);
+    auto* interned = new AsciiString(text.data(), text.size());
     interned->GetHash();  // cached now, read without the lock later
     pool.names.emplace(hash, interned);
     return interned;
 }
 
+// The thread's last names by hash, looked at before the shared pool and its
+// lock: components ask for the same few dozen names every time one is made.
+struct RecentName {
+    uint32_t hash;
+    const AsciiString* name;
+};
+constexpr size_t kRecentNames = 256;
+constinit thread_local RecentName t_recentNames[kRecentNames] = {};
+
+}  // namespace
+
+const AsciiString* InternPropertyName(const char* name, size_t length, uint32_t hash) {
+    if (length == 0) return &AsciiString::EmptyString;
+    const std::string_view text(name, length);
+    RecentName& recent = t_recentNames[(hash ^ (hash >> 8)) % kRecentNames];
+    if (recent.name && recent.hash == hash && recent.name->View() == text) return recent.name;
+    const AsciiString* interned = InternInPool(text, hash);
+    recent = {hash, interned};
+    return interned;
+}
+
 PropertyStorage* PropertyStorage::Create(size_t bytes) {
     bytes = SlotSize(bytes);
-    void* block = std::malloc(kPropertyHeaderSize + bytes);
+    // A clone's block is mostly a few kilobytes, made and freed with each
+    // screen: kept by size like the components themselves.
+    void* block = AllocateCachedBlock(kPropertyHeaderSize + bytes);
     GANTRY_ASSERT(block != nullptr);
     auto* storage = new (block) PropertyStorage(bytes);
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
@@ -73,7 +91,7 @@ void* PropertyStorage::Take(size_t objectSize) {
     if (size_ - used_ < size) return nullptr;
     char* slot = Slots() + used_;
     used_ += size;
-    AtomicIncrement(&users_);
+    ++users_;
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
     ASAN_UNPOISON_MEMORY_REGION(slot, size);
 #endif
@@ -92,8 +110,9 @@ void PropertyStorage::Release(void* object, size_t objectSize) {
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
     ASAN_UNPOISON_MEMORY_REGION(Slots(), size_);
 #endif
+    const size_t size = size_;
     this->~PropertyStorage();
-    std::free(this);
+    FreeCachedBlock(this, kPropertyHeaderSize + size);
 }
 
 }  // namespace Gantry

@@ -51,6 +51,8 @@ public:
     }
     static PropertyStorage* Create(size_t bytes);
     // Room for an object of that size, or null when too little is left.
+    // Only the maker takes room, before any object placed here is handed
+    // out: the count of users is raised without an atomic add.
     void* Take(size_t objectSize);
     // The object placed there is destroyed.
     void Release(void* object, size_t objectSize);
@@ -390,7 +392,7 @@ private:
         } else {
             property = new BindableProperty<T>(name, hash, initial);
         }
-        property->AddRef();
+        property->AddFirstRef();  // nobody else has seen it yet
         properties_.push_back(property);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);
         property->ownerTable_ = this;

@@ -194,9 +194,11 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
 }
 
 Component::~Component() {
+    UIManager& ui = UIManager::GetInstance();
+    ui.BeginComponentDestruction();
     pendingDeletion_ = true;
     ReleaseFocus();
-    UIManager::GetInstance().OnComponentDestroyed(this);
+    ui.OnComponentDestroyed(this);
     // Each child leaves the list as it goes.
     while (firstChild_) delete firstChild_;
     // Leave the parent whatever the manager is doing: a component that is
@@ -222,6 +224,7 @@ Component::~Component() {
         delete definitionRecord_;
         definitionRecord_ = nullptr;
     }
+    ui.EndComponentDestruction();
 }
 
 void Component::SetContentString(const char* text) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -93,6 +94,34 @@ public:
     ~Component() override;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+
+    // Screens make and drop components by the hundred: freed blocks are kept
+    // by size for the thread's next ones (a virtual destructor hands delete
+    // the size of the class made). Under the address checker they come from
+    // the heap, whose quarantine still catches a stale pointer to a component
+    // once its block has been handed out again.
+#if defined(GANTRY_BLOCK_CACHE_ASAN)
+    static void* operator new(size_t size) {
+        return ::operator new(size);
+    }
+    static void operator delete(void* block) noexcept {
+        ::operator delete(block);
+    }
+#else
+    static void* operator new(size_t size) {
+        return AllocateCachedBlock(size);
+    }
+    static void operator delete(void* block, size_t size) noexcept {
+        FreeCachedBlock(block, size);
+    }
+#endif
+    // A class aligned beyond what the cached blocks give goes to the heap.
+    static void* operator new(size_t size, std::align_val_t alignment) {
+        return ::operator new(size, alignment);
+    }
+    static void operator delete(void* block, std::align_val_t alignment) noexcept {
+        ::operator delete(block, alignment);
+    }
 
     // Virtual operations, in the order the class has always had them.
     virtual void SetContentString(const char* text);

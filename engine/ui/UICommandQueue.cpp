@@ -34,6 +34,10 @@ void UICommandQueue::DropListsOwnedBy(const Component* owner) {
     Drop([owner](const Entry& e) { return e.list->GetOwner() == owner; });
 }
 
+void UICommandQueue::DropListsOwnedBy(bool (*owned)(const Component*, const void*), const void* context) {
+    Drop([owned, context](const Entry& e) { return owned(e.list->GetOwner(), context); });
+}
+
 void UICommandQueue::Clear() {
     Drop([](const Entry&) { return true; });
 }

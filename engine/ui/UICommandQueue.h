@@ -27,6 +27,8 @@ public:
     void Cancel(const void* source);
     // A list left behind by its owner would run its commands on freed memory.
     void DropListsOwnedBy(const Component* owner);
+    // The same for every owner `owned` answers true for, in one pass.
+    void DropListsOwnedBy(bool (*owned)(const Component* owner, const void* context), const void* context);
     void Clear();
     size_t GetCount() const { return pending_.size(); }
 

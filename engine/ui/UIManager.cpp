@@ -390,18 +390,86 @@ void UIManager::OnComponentDestroyed(Component* component) {
         focus_ = nullptr;
         focusLock_ = 0;
     }
-    auto d = std::find(deletionQueue_.begin(), deletionQueue_.end(), component);
-    if (d != deletionQueue_.end()) *d = nullptr;
+    // A search of every list per component would make a big subtree's
+    // removal quadratic: the lists are swept for all of them together.
+    destroyedComponents_.push_back(component);
     screens_->DropTransitionsOf(component);
-    auto r = std::find(reparentQueue_.begin(), reparentQueue_.end(), component);
-    if (r != reparentQueue_.end()) reparentQueue_.erase(r);
-    // The frame's draw lists are made before the deletions and screen
-    // removals that end an update; the draw that follows must not reach it.
-    for (auto& [layer, list] : drawLists_) list.erase(std::remove(list.begin(), list.end(), component), list.end());
-    // A list left behind would run its commands on freed memory.
-    commandQueue_->DropListsOwnedBy(component);
     if (debuggerScreen_ == component) debuggerScreen_ = nullptr;
     screens_->OnScreenDestroyed(component);
+    if (destructionDepth_ == 0) SweepDestroyedComponents();
+}
+
+namespace {
+
+// The components of one sweep, found by address: open addressing in a table
+// at least twice their count.
+class ComponentAddressSet {
+public:
+    explicit ComponentAddressSet(const std::vector<Component*>& components) {
+        while ((size_t{1} << bits_) < 2 * components.size()) ++bits_;
+        slots_.assign(size_t{1} << bits_, nullptr);
+        for (Component* c : components) {
+            size_t i = SlotOf(c);
+            while (slots_[i] && slots_[i] != c) i = (i + 1) & Mask();
+            slots_[i] = c;
+        }
+    }
+    bool Contains(const Component* c) const {
+        if (!c) return false;
+        for (size_t i = SlotOf(c);; i = (i + 1) & Mask()) {
+            if (slots_[i] == c) return true;
+            if (!slots_[i]) return false;
+        }
+    }
+    static bool Holds(const Component* c, const void* set) {
+        return static_cast<const ComponentAddressSet*>(set)->Contains(c);
+    }
+
+private:
+    size_t Mask() const { return (size_t{1} << bits_) - 1; }
+    size_t SlotOf(const Component* c) const {
+        const uint64_t h =
+            (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> (64 - bits_));
+    }
+
+    unsigned bits_ = 4;
+    std::vector<Component*> slots_;
+};
+
+}  // namespace
+
+void UIManager::SweepDestroyedComponents() {
+    // Taken out first: dropping an owned command list may destroy more.
+    std::vector<Component*> gone;
+    gone.swap(destroyedComponents_);
+    SweepDestroyedComponents(gone);
+    // The next sweep reuses the room.
+    gone.clear();
+    if (destroyedComponents_.empty()) destroyedComponents_.swap(gone);
+}
+
+void UIManager::SweepDestroyedComponents(const std::vector<Component*>& gone) {
+    const bool drawn = std::any_of(drawLists_.begin(), drawLists_.end(),
+                                   [](const auto& entry) { return !entry.second.empty(); });
+    if (deletionQueue_.empty() && reparentQueue_.empty() && !drawn && commandQueue_->GetCount() == 0 &&
+        !commandQueue_->IsRunning()) {
+        return;
+    }
+    const ComponentAddressSet set(gone);
+    for (Component*& queued : deletionQueue_)
+        if (set.Contains(queued)) queued = nullptr;
+    reparentQueue_.erase(std::remove_if(reparentQueue_.begin(), reparentQueue_.end(),
+                                        [&set](const Component* c) { return set.Contains(c); }),
+                         reparentQueue_.end());
+    // The frame's draw lists are made before the deletions and screen
+    // removals that end an update; the draw that follows must not reach them.
+    for (auto& [layer, list] : drawLists_)
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [&set](const Component* c) { return set.Contains(c); }),
+            list.end());
+    // A list left behind would run its commands on freed memory.
+    commandQueue_->DropListsOwnedBy(&ComponentAddressSet::Holds, &set);
 }
 
 void UIManager::QueueCommandList(UICommandList* list, const void* source) {

@@ -95,7 +95,15 @@ public:
     virtual void QueueForDeletion(Component* component);
     void ProcessDeletionQueue();
     size_t GetDeletionQueueSize() const { return deletionQueue_.size(); }
+    // Each component as it goes, before its children. The draw lists and
+    // queues that may still hold it are swept once the outermost destruction
+    // under way ends (at once when none is): one pass for a whole subtree.
     void OnComponentDestroyed(Component* component);
+    // Bracket a component's destruction, its children's included.
+    void BeginComponentDestruction() { ++destructionDepth_; }
+    void EndComponentDestruction() {
+        if (--destructionDepth_ == 0 && !destroyedComponents_.empty()) SweepDestroyedComponents();
+    }
     // Told of every component as it is destroyed, by whatever path; game code
     // that keeps component pointers drops them here.
     using ComponentDestroyedHook = void (*)(Component* component);
@@ -349,6 +357,8 @@ private:
     void InsertScreen(Component* screen, ComponentDefinition& definition);
     void SetFocusInternal(Component* component, int32_t lock);
     void LoadDefaultTextures();
+    void SweepDestroyedComponents();
+    void SweepDestroyedComponents(const std::vector<Component*>& gone);
 
     bool spriteBatchCreated_ = false;
     bool busy_ = false;
@@ -367,6 +377,9 @@ private:
     std::vector<Component*> deletionQueue_;
     ComponentDestroyedHook componentDestroyedHook_ = nullptr;
     std::vector<Component*> reparentQueue_;
+    // Destroyed since the outermost destruction under way began.
+    std::vector<Component*> destroyedComponents_;
+    int32_t destructionDepth_ = 0;
     bool initialised_ = false;
     UISettings settings_;
     // After settings_, which the SKUs and string tables read.

@@ -22,12 +22,13 @@ struct CacheCloser {
         lists.state = 2;
         for (size_t i = 0; i < kClasses; ++i) {
             while (FreeBlock* block = lists.free[i]) {
-                GANTRY_BLOCK_UNPOISON(block, (i + 1) * kStep);
+                GANTRY_BLOCK_UNPOISON(block, BlockSizeOf(i));
                 lists.free[i] = block->next;
                 ::operator delete(block);
             }
             lists.kept[i] = 0;
         }
+        lists.keptBytes = 0;
     }
 };
 
@@ -46,7 +47,7 @@ void* AllocateSlow(size_t size) {
     const size_t c = ClassOf(size);
     if (c >= kClasses) return ::operator new(size);
     // Whole steps: the block may end up on any thread's list of its size.
-    return ::operator new((c + 1) * kStep);
+    return ::operator new(BlockSizeOf(c));
 }
 
 void FreeSlow(void* block, size_t size) noexcept {

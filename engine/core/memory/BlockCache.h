@@ -9,16 +9,23 @@
 
 namespace Gantry {
 
-// Sizes are rounded up to steps of 16 bytes; up to kMaxCachedBlockSize a
-// freed block is kept (at most 4,096 per size), bigger ones use the heap.
-// A block may be freed on another thread than the one that made it.
-inline constexpr size_t kMaxCachedBlockSize = 512;
+// Sizes are rounded up to steps of 16 bytes up to 512, and of 128 bytes from
+// there up to kMaxCachedBlockSize (UI components, a cloned component's block
+// of properties); bigger blocks use the heap. A freed block is kept while the
+// thread's kept blocks, all sizes together, stay within a budget in bytes:
+// a big screen gone leaves no unbounded memory behind. A block may be freed
+// on another thread than the one that made it.
+inline constexpr size_t kMaxCachedBlockSize = 8192;
 
 namespace BlockCacheDetail {
 
 inline constexpr size_t kStep = 16;
-inline constexpr size_t kClasses = kMaxCachedBlockSize / kStep;
-inline constexpr uint32_t kMaxKept = 4096;
+inline constexpr size_t kMaxSmallSize = 512;
+inline constexpr size_t kSmallClasses = kMaxSmallSize / kStep;
+inline constexpr size_t kBigStep = 128;
+inline constexpr size_t kClasses = kSmallClasses + (kMaxCachedBlockSize - kMaxSmallSize) / kBigStep;
+// A screen of a few thousand components takes some tens of megabytes.
+inline constexpr size_t kMaxKeptBytes = size_t{64} << 20;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -29,6 +36,8 @@ struct FreeBlock {
 struct ThreadLists {
     FreeBlock* free[kClasses];
     uint32_t kept[kClasses];
+    // The bytes of all the blocks kept.
+    size_t keptBytes;
     // 0 until the thread first keeps a block (its lists are then emptied when
     // the thread ends), 1 while keeping, 2 once the thread has ended.
     uint32_t state;
@@ -36,8 +45,17 @@ struct ThreadLists {
 extern constinit thread_local ThreadLists t_lists;
 
 constexpr size_t ClassOf(size_t size) {
-    return size == 0 ? 0 : (size + kStep - 1) / kStep - 1;
+    if (size <= kMaxSmallSize) return size == 0 ? 0 : (size + kStep - 1) / kStep - 1;
+    return kSmallClasses + (size - kMaxSmallSize + kBigStep - 1) / kBigStep - 1;
 }
+// The size of the blocks of a class (below kClasses).
+constexpr size_t BlockSizeOf(size_t c) {
+    return c < kSmallClasses ? (c + 1) * kStep : kMaxSmallSize + (c + 1 - kSmallClasses) * kBigStep;
+}
+static_assert(ClassOf(kMaxCachedBlockSize) == kClasses - 1 &&
+              BlockSizeOf(kClasses - 1) == kMaxCachedBlockSize);
+static_assert(ClassOf(kMaxSmallSize + 1) == kSmallClasses &&
+              BlockSizeOf(kSmallClasses) == kMaxSmallSize + kBigStep);
 
 void* AllocateSlow(size_t size);
 void FreeSlow(void* block, size_t size) noexcept;
@@ -69,9 +87,10 @@ void FreeSlow(void* block, size_t size) noexcept;
     if (c < kClasses) {
         ThreadLists& lists = t_lists;
         if (FreeBlock* block = lists.free[c]) {
-            GANTRY_BLOCK_UNPOISON(block, (c + 1) * kStep);
+            GANTRY_BLOCK_UNPOISON(block, BlockSizeOf(c));
             lists.free[c] = block->next;
             --lists.kept[c];
+            lists.keptBytes -= BlockSizeOf(c);
             return block;
         }
     }
@@ -83,12 +102,13 @@ void FreeSlow(void* block, size_t size) noexcept;
     using namespace BlockCacheDetail;
     const size_t c = ClassOf(size);
     ThreadLists& lists = t_lists;
-    if (c < kClasses && block && lists.state == 1 && lists.kept[c] < kMaxKept) {
+    if (c < kClasses && block && lists.state == 1 && lists.keptBytes + BlockSizeOf(c) <= kMaxKeptBytes) {
+        lists.keptBytes += BlockSizeOf(c);
         auto* freed = static_cast<FreeBlock*>(block);
         freed->next = lists.free[c];
         lists.free[c] = freed;
         ++lists.kept[c];
-        GANTRY_BLOCK_POISON(freed, (c + 1) * kStep);
+        GANTRY_BLOCK_POISON(freed, BlockSizeOf(c));
         return;
     }
     FreeSlow(block, size);

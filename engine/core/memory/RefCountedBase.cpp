@@ -8,6 +8,10 @@ RefCountedBase::~RefCountedBase() {
     // Another thread can take a weak reference after the last release found
     // none (its last look at an object on its way out): the object's own
     // reference to that block goes with the object, and locks on it fail.
+    // Most objects never had one: a load finds that without a locked
+    // exchange, and a block taken after it is no different from one taken
+    // after the exchange.
+    if (AtomicLoadPointer(&m_weakBlock) == nullptr) return;
     WeakReferenceBlock* block = AtomicExchangePointer(&m_weakBlock, static_cast<WeakReferenceBlock*>(nullptr));
     if (block != nullptr) {
         AtomicExchange(&block->m_alive, 0);

@@ -28,6 +28,14 @@ public:
     // reaches 0 while a WeakPtr::Lock is under way returns 1: that locker
     // finishes the destruction.
     int32_t Release() const {
+        // The only reference, with no weak one that could lock the object
+        // again: nobody else can be counting, and the locked decrement is
+        // not needed. The count still reads 0 while the object goes.
+        if (AtomicLoad(&m_count) == 1 && AtomicLoadPointer(&m_weakBlock) == nullptr) {
+            __atomic_store_n(&m_count, 0, __ATOMIC_RELEASE);
+            const_cast<RefCountedBase*>(this)->Destroy();
+            return 0;
+        }
         const int32_t count = AtomicDecrement(&m_count);
         return count != 0 ? count : ReleaseLast();
     }
@@ -37,6 +45,11 @@ public:
     // reference for the caller) and the lock protocol against the last release.
     WeakReferenceBlock* AcquireWeakBlock() const;
     static bool LockWeak(const RefCountedBase* object, WeakReferenceBlock* block);
+
+protected:
+    // The first reference to an object no other thread can reach yet (just
+    // made, not handed out): a plain store instead of an atomic add.
+    void AddFirstRef() const { m_count = 1; }
 
 private:
     int32_t ReleaseLast() const;

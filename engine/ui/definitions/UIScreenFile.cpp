@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -16,170 +15,6 @@
 #include "engine/ui/animation/UIAnimationDefinition.h"
 
 namespace Gantry {
-
-// ---- BinaryString ----------------------------------------------------------
-
-void BinaryString::Clear() {
-    m_heap.reset();
-    m_text = nullptr;
-    m_size = 0;
-    m_length = 0;
-}
-
-void BinaryString::MoveFrom(BinaryString& other) {
-    m_heap = std::move(other.m_heap);
-    m_text = other.m_text;
-    m_size = other.m_size;
-    m_length = other.m_length;
-    other.m_text = nullptr;
-    other.m_size = 0;
-    other.m_length = 0;
-}
-
-void BinaryString::CopyStored(const char* block, uint32_t size) {
-    // One spare zero: a damaged text without its own terminator still reads
-    // as a C string, and never beyond its own block.
-    auto heap = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
-    std::memcpy(heap.get(), block, size);
-    m_heap = std::move(heap);
-    m_text = m_heap.get();
-    m_size = size;
-    const void* zero = std::memchr(m_text, 0, size);
-    m_length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - m_text) : size;
-}
-
-void BinaryString::SetStored(const char* block, uint32_t size) {
-    Clear();
-    if (size == 0) return;
-    if (size < kInlineSize && block[size - 1] == '\0') {
-        m_text = block;
-        m_size = size;
-        m_length = static_cast<uint32_t>(std::strlen(block));
-        return;
-    }
-    CopyStored(block, size);
-}
-
-void BinaryString::Assign(const char* text, uint32_t length) {
-    Clear();
-    if (length == 0 || text == nullptr) return;
-    // Through a fresh block: the text may lie inside our own.
-    auto heap = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
-    std::memcpy(heap.get(), text, length);
-    heap[length] = '\0';
-    m_heap = std::move(heap);
-    m_text = m_heap.get();
-    m_size = length + 1;
-    m_length = static_cast<uint32_t>(std::strlen(m_text));
-}
-
-void BinaryString::CopyFrom(const BinaryString& other) {
-    if (this == &other) return;
-    if (other.m_heap == nullptr) {
-        // Inline texts share the block they were read from.
-        m_heap.reset();
-        m_text = other.m_text;
-        m_size = other.m_size;
-        m_length = other.m_length;
-        return;
-    }
-    CopyStored(other.m_text, other.m_size);
-}
-
-void BinaryString::Read(BinaryReader& reader) {
-    Clear();
-    uint32_t size = 0;
-    reader.ReadUInt32(size);
-    if (size == 0) return;
-    if (size > reader.GetRemaining()) {
-        reader.Skip(size);  // moves to the end and sets the end flag
-        return;
-    }
-    if (const uint8_t* cursor = reader.GetCursor()) {
-        SetStored(reinterpret_cast<const char*>(cursor), size);
-        reader.Skip(size);
-        return;
-    }
-    std::unique_ptr<char[]> block = std::make_unique<char[]>(size);
-    if (reader.ReadBytes(block.get(), size)) CopyStored(block.get(), size);
-}
-
-void BinaryString::Write(BinaryWriter& writer) const {
-    writer.WriteUInt32(m_size);
-    if (m_size != 0) writer.WriteBytes(m_text, m_size);
-}
-
-// ---- RecordArena -------------------------------------------------------------
-
-namespace {
-
-// The block a released arena leaves to the next one on its thread, and what
-// that arena took in all.
-struct SpareArenaBlock {
-    void* block = nullptr;
-    size_t size = 0;
-    size_t lastTaken = 0;
-    ~SpareArenaBlock() {
-        ::operator delete(block);
-        block = nullptr;
-        size = 0;
-    }
-};
-
-// A damaged or huge screen does not leave its memory behind.
-constexpr size_t kMaxSpareArenaBlock = 4u << 20;
-
-SpareArenaBlock& ThreadSpareBlock() {
-    thread_local SpareArenaBlock spare;
-    return spare;
-}
-
-}  // namespace
-
-void* RecordArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
-    // Blocks grow with what has been taken so far; a big request gets a
-    // block of its own size. A first block is as big as the thread's last
-    // arena was in all, so a screen like the last fits in one.
-    SpareArenaBlock& spare = ThreadSpareBlock();
-    size_t size = std::max<size_t>(m_taken, 16 * 1024);
-    // Alignment padding is not counted in what was taken: an eighth more.
-    if (!m_blocks) size = std::max(size, spare.lastTaken + spare.lastTaken / 8 + sizeof(Block));
-    const size_t needed = sizeof(Block) + alignment + bytes;
-    size = std::max(size, needed);
-    Block* block = nullptr;
-    if (!m_blocks && spare.block && spare.size >= size) {
-        block = static_cast<Block*>(spare.block);
-        size = spare.size;
-        spare.block = nullptr;
-        spare.size = 0;
-    } else {
-        block = static_cast<Block*>(::operator new(size));
-        block->size = size;
-    }
-    block->next = m_blocks;
-    m_blocks = block;
-    m_at = reinterpret_cast<char*>(block + 1);
-    m_end = reinterpret_cast<char*>(block) + size;
-    return Allocate(bytes, alignment);
-}
-
-void RecordArena::Release() {
-    SpareArenaBlock& spare = ThreadSpareBlock();
-    if (m_blocks) spare.lastTaken = std::min(m_taken, kMaxSpareArenaBlock / 2);
-    while (m_blocks) {
-        Block* next = m_blocks->next;
-        if (m_blocks->size > spare.size && m_blocks->size <= kMaxSpareArenaBlock) {
-            ::operator delete(spare.block);
-            spare.block = m_blocks;
-            spare.size = m_blocks->size;
-        } else {
-            ::operator delete(m_blocks);
-        }
-        m_blocks = next;
-    }
-    m_at = m_end = nullptr;
-    m_taken = 0;
-}
 
 // ---- values -----------------------------------------------------------------
 
@@ -459,34 +294,6 @@ void ReadValue(Cursor& r, UIColourRecord& v) {
     r.ReadFields(v.r, v.g, v.b, v.a);
 }
 
-void WriteValue(BinaryWriter& w, uint32_t v) {
-    w.WriteUInt32(v);
-}
-void WriteValue(BinaryWriter& w, int32_t v) {
-    w.WriteInt32(v);
-}
-void WriteValue(BinaryWriter& w, float v) {
-    w.WriteFloat(v);
-}
-void WriteValue(BinaryWriter& w, const BinaryString& v) {
-    v.Write(w);
-}
-void WriteValue(BinaryWriter& w, const UIVector3Record& v) {
-    w.WriteFloat(v.x);
-    w.WriteFloat(v.y);
-    w.WriteFloat(v.z);
-}
-void WriteValue(BinaryWriter& w, const UIVector2Record& v) {
-    w.WriteFloat(v.x);
-    w.WriteFloat(v.y);
-}
-void WriteValue(BinaryWriter& w, const UIColourRecord& v) {
-    w.WriteFloat(v.r);
-    w.WriteFloat(v.g);
-    w.WriteFloat(v.b);
-    w.WriteFloat(v.a);
-}
-
 // Every record takes at least four bytes, so a count beyond a quarter of the
 // bytes left is a lie; bounding it keeps allocation within the file's size.
 template <typename Cursor>
@@ -533,19 +340,9 @@ template <typename Cursor, typename T, typename F>
     ReadListItems(r, list, count, readItem);
 }
 
-template <typename T, typename F>
-void WriteList(BinaryWriter& w, const RecordList<T>& list, F writeItem) {
-    w.WriteUInt32(static_cast<uint32_t>(list.size()));
-    for (const T& item : list) writeItem(w, item);
-}
-
 template <typename Cursor, typename T>
 void ReadPlain(Cursor& r, T& v) {
     ReadValue(r, v);
-}
-template <typename T>
-void WritePlain(BinaryWriter& w, const T& v) {
-    WriteValue(w, v);
 }
 
 // An empty property list as writers leave it: its markers, no entries. Most
@@ -659,26 +456,6 @@ void ReadPropertyList(Cursor& r, UIPropertyListRecord<T>& list) {
     });
 }
 
-template <typename T>
-void WritePropertyList(BinaryWriter& w, const UIPropertyListRecord<T>& list) {
-    w.WriteUInt32(list.marker);
-    w.WriteUInt32(list.reserved1);
-    w.WriteUInt32(list.reserved2);
-    w.WriteUInt32(list.listMarker);
-    WriteList(w, list.properties, [](BinaryWriter& ww, const UIPropertyRecord<T>& p) {
-        p.name.Write(ww);
-        ww.WriteUInt32(p.marker);
-        ww.WriteInt32(p.reservedIndex);
-        WriteValue(ww, p.value);
-        WriteList(ww, p.skuValues, [](BinaryWriter& w3, const UISkuValueRecord<T>& s) {
-            w3.WriteUInt32(s.skuIndex);
-            WriteValue(w3, s.value);
-        });
-        WriteList(ww, p.values, WritePlain<T>);
-    });
-    w.WriteUInt32(list.endMarker);
-}
-
 template <typename Cursor, typename T>
 void ReadTrack(Cursor& r, UITrackRecord<T>& track) {
     r.ReadUInt32(track.tag);
@@ -689,34 +466,14 @@ void ReadTrack(Cursor& r, UITrackRecord<T>& track) {
     r.ReadUInt32(track.ghostInterpolation);
 }
 
-template <typename T>
-void WriteTrack(BinaryWriter& w, const UITrackRecord<T>& track) {
-    w.WriteUInt32(track.tag);
-    track.propertyName.Write(w);
-    WriteList(w, track.keyframes, [](BinaryWriter& ww, const UIKeyframeRecord<T>& k) {
-        ww.WriteUInt32(k.tag);
-        ww.WriteUInt32(k.time);
-        ww.WriteUInt32(k.interpolation);
-        WriteValue(ww, k.value);
-    });
-    w.WriteUInt32(track.ghostInterpolation);
-}
-
 template <typename Cursor, typename T>
 void ReadTrackList(Cursor& r, RecordList<UITrackRecord<T>>& list) {
     ReadRareList(r, list, ReadTrack<Cursor, T>);
-}
-template <typename T>
-void WriteTrackList(BinaryWriter& w, const RecordList<UITrackRecord<T>>& list) {
-    WriteList(w, list, WriteTrack<T>);
 }
 
 template <typename Cursor>
 void ReadStringList(Cursor& r, RecordList<BinaryString>& list) {
     ReadList(r, list, ReadPlain<Cursor, BinaryString>);
-}
-void WriteStringList(BinaryWriter& w, const RecordList<BinaryString>& list) {
-    WriteList(w, list, WritePlain<BinaryString>);
 }
 
 template <typename Cursor>
@@ -731,19 +488,6 @@ void ReadEvent(Cursor& r, UIEventRecord& e) {
         rr.ReadUInt32(c.endTag);
     });
     r.ReadUInt32(e.endTag);
-}
-
-void WriteEvent(BinaryWriter& w, const UIEventRecord& e) {
-    w.WriteUInt32(e.tag);
-    e.name.Write(w);
-    WriteList(w, e.commands, [](BinaryWriter& ww, const UICommandRecord& c) {
-        ww.WriteUInt32(c.tag);
-        c.name.Write(ww);
-        WriteStringList(ww, c.parameters);
-        WriteStringList(ww, c.extra);
-        ww.WriteUInt32(c.endTag);
-    });
-    w.WriteUInt32(e.endTag);
 }
 
 template <typename Cursor>
@@ -767,33 +511,6 @@ void ReadAnimation(Cursor& r, UIAnimationRecord& a) {
         ReadEvent(rr, k.event);
     });
     r.ReadUInt32(t.unused);
-}
-
-void WriteAnimation(BinaryWriter& w, const UIAnimationRecord& a) {
-    w.WriteUInt32(a.tag);
-    w.WriteUInt32(a.skuIndex);
-    w.WriteUInt32(a.reserved);
-    w.WriteInt32(a.loopCount);
-    a.nextAnimation.Write(w);
-    w.WriteUInt32(a.hasGhostFrame);
-    WriteTrackList(w, a.boolTracks);
-    WriteTrackList(w, a.stringTracks);
-    WriteTrackList(w, a.vector3Tracks);
-    WriteTrackList(w, a.vector2Tracks);
-    WriteTrackList(w, a.floatTracks);
-    WriteTrackList(w, a.rotationTracks);
-    WriteTrackList(w, a.intTracks);
-    WriteTrackList(w, a.colourTracks);
-    const UIEventTrackRecord& t = a.eventTrack;
-    w.WriteUInt32(t.tag);
-    t.name.Write(w);
-    WriteList(w, t.keyframes, [](BinaryWriter& ww, const UIEventKeyframeRecord& k) {
-        ww.WriteUInt32(k.tag);
-        ww.WriteUInt32(k.time);
-        ww.WriteUInt32(k.reserved);
-        WriteEvent(ww, k.event);
-    });
-    w.WriteUInt32(t.unused);
 }
 
 template <typename Cursor>
@@ -1070,38 +787,6 @@ void ReadComponent(Cursor& r, UIComponentRecord& c) {
     ReadComponentWith(r, c, lists);
 }
 
-void WriteComponent(BinaryWriter& w, const UIComponentRecord& c) {
-    w.WriteUInt32(c.tag);
-    w.WriteUInt32(c.reserved1);
-    w.WriteUInt32(c.flags);
-    w.WriteUInt32(c.reserved2);
-    w.WriteUInt32(c.bodyMarker);
-    c.id.Write(w);
-    w.WriteInt32(c.parentIndex);
-    w.WriteInt32(c.typeIndex);
-    w.WriteInt32(c.reservedIndex);
-    c.reservedText.Write(w);
-    w.WriteUInt32(c.propertiesMarker);
-    WritePropertyList(w, c.boolProperties);
-    WritePropertyList(w, c.stringProperties);
-    WritePropertyList(w, c.vector3Properties);
-    WritePropertyList(w, c.vector2Properties);
-    WritePropertyList(w, c.floatProperties);
-    WritePropertyList(w, c.rotationProperties);
-    WritePropertyList(w, c.intProperties);
-    WritePropertyList(w, c.colourProperties);
-    w.WriteUInt32(c.animBlockTag);
-    w.WriteUInt32(c.animListTag);
-    WriteList(w, c.animations, [](BinaryWriter& ww, const UIAnimationSetRecord& s) {
-        ww.WriteUInt32(s.tag);
-        s.name.Write(ww);
-        WriteList(ww, s.variants, WriteAnimation);
-    });
-    w.WriteUInt32(c.animBlockEndTag);
-    WriteList(w, c.events, WriteEvent);
-    w.WriteUInt32(c.footerMarker);
-}
-
 void FillNames(const RecordList<BinaryString>& list, std::vector<AsciiString>& names) {
     names.clear();
     names.reserve(list.size());
@@ -1109,18 +794,6 @@ void FillNames(const RecordList<BinaryString>& list, std::vector<AsciiString>& n
 }
 
 }  // namespace
-
-uint8_t ColourChannelFromFloat(float value) {
-    // The whole part wrapped into 0..255, without a call to fmod: a colour
-    // property reads four of these. From 2^31 up a float's step is 256, so
-    // such a value (and an infinity, and NaN) gives 0; below it the whole part
-    // fits a 64-bit integer, whose low byte is the wrapped value, negatives
-    // included. Out-of-range values in a damaged file thus never reach an
-    // undefined float-to-int conversion.
-    constexpr float kStepIs256From = 2147483648.0f;
-    if (!(std::fabs(value) < kStepIs256From)) return 0;
-    return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFu);
-}
 
 // ---- UIScreenFile ------------------------------------------------------------
 
@@ -1255,21 +928,6 @@ void UIScreenFile::ReadEach(BinaryReader& reader, ScreenComponentSink& sink) {
     } else {
         read(ScreenCursor<false>(data, size));
     }
-}
-
-void UIScreenFile::Write(BinaryWriter& w) const {
-    w.WriteUInt32(fileTag);
-    w.WriteUInt32(version);
-    w.WriteUInt32(reserved);
-    w.WriteUInt32(bodyTag);
-    versionText.Write(w);
-    WriteStringList(w, skuNameList);
-    WriteStringList(w, typeNameList);
-    WriteStringList(w, thirdNameList);
-    w.WriteUInt32(componentsTag);
-    w.WriteUInt32(static_cast<uint32_t>(components.size()));
-    for (const auto& c : components) WriteComponent(w, *c);
-    w.WriteUInt32(endTag);
 }
 
 AsciiString UIScreenFile::GetSkuName(uint32_t index) const {

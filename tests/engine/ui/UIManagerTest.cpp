@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UIFileSupport.h"
 #include "UITestSupport.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/SkuRegistry.h"
+#include "engine/ui/UICommandQueue.h"
 #include "engine/ui/UIStringTables.h"
 #include "engine/ui/commands/UICommand.h"
 
@@ -144,6 +146,68 @@ TEST_F(UIFixture, DeletionIsQueuedOnceAndWaitsWhileBusy) {
     EXPECT_FALSE(UIManager::IsDestroyingComponents());
     ui().ProcessDeletionQueue();
     EXPECT_EQ(root->GetFirstChild(), nullptr);
+}
+
+namespace {
+
+// Filed in its layer's draw list by the update walk.
+class DrawnWidget : public Component {
+public:
+    static const ComponentTypeInfo& StaticTypeInfo() {
+        static const ComponentTypeInfo info{"DrawnWidget", kComponentVisualTypeId,
+                                            &Component::StaticTypeInfo()};
+        return info;
+    }
+    DrawnWidget() : Component(StaticTypeInfo()) {}
+};
+
+}  // namespace
+
+// Removing a subtree sweeps the lists once for all of it; nothing in them may
+// be left pointing at a component of it (the sanitised build catches any use).
+TEST_F(UIFixture, ASubtreeDestroyedLeavesNoDrawListOrQueueHoldingAnyOfIt) {
+    Start();
+    auto* screen = new UITest::ComponentScreen();
+    screen->SetLayer(3);
+    ui().GetRoot()->AddChild(screen);
+    auto* kept = new DrawnWidget();
+    auto* panel = new DrawnWidget();
+    screen->AddChild(kept);
+    screen->AddChild(panel);
+    std::vector<Component*> inside;
+    for (int i = 0; i < 40; ++i) inside.push_back(new DrawnWidget());
+    for (int i = 0; i < 40; ++i)
+        (i % 2 ? inside[i - 1] : static_cast<Component*>(panel))->AddChild(inside[i]);
+    auto* after = new DrawnWidget();
+    screen->AddChild(after);
+    ui().Update(0.0f);
+    ASSERT_NE(ui().GetDrawList(3), nullptr);
+    ASSERT_EQ(ui().GetDrawList(3)->size(), 43u);
+
+    ui().SetBusy(true);
+    ui().QueueForDeletion(inside[5]);
+    ui().QueueForDeletion(kept);
+    ui().SetBusy(false);
+    // Queued twice: both entries must go.
+    ui().QueueBringToFront(inside[8]);
+    ui().QueueBringToFront(after);
+    ui().QueueBringToFront(inside[8]);
+    auto* owned = new UICommandList();
+    owned->SetOwner(inside[9]);
+    ui().QueueOwnedCommandList(owned);
+    auto* survivor = new UICommandList();
+    survivor->SetOwner(after);
+    ui().QueueOwnedCommandList(survivor);
+
+    Component* doomed = panel;
+    ui().DestroyComponent(doomed);
+    EXPECT_EQ(*ui().GetDrawList(3), (std::vector<Component*>{kept, after}));
+    EXPECT_EQ(ui().GetCommandQueue().GetCount(), 1u);
+    ui().ProcessReparentQueue();
+    EXPECT_EQ(screen->GetLastChild(), after);
+    ui().ProcessDeletionQueue();
+    EXPECT_EQ(screen->GetFirstChild(), after);
+    EXPECT_EQ(screen->GetChildCount(), 1);
 }
 
 TEST_F(UIFixture, FocusAndAPendingDeletionHolder) {

@@ -50,6 +50,26 @@ TEST(SmartPtr, CountsAndDestroysOnLastRelease) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// Code elsewhere takes a count of 0 for an object on its way out: so it reads
+// while the last release destroys it, whether a weak reference was taken or not.
+struct CountWatcher : public virtual Gantry::RefCountedBase {
+    explicit CountWatcher(int32_t* seen) : seen(seen) {}
+    ~CountWatcher() override { *seen = GetRefCount(); }
+    int32_t* seen;
+};
+
+TEST(SmartPtr, TheCountReadsZeroWhileTheLastReleaseDestroys) {
+    for (bool withWeak : {false, true}) {
+        int32_t seen = -1;
+        SmartPtr<CountWatcher> owner(new CountWatcher(&seen));
+        WeakPtr<CountWatcher> weak;
+        if (withWeak) weak = WeakPtr<CountWatcher>(owner);
+        owner.Reset();
+        EXPECT_EQ(seen, 0) << withWeak;
+        EXPECT_FALSE(weak.Lock());
+    }
+}
+
 TEST(SmartPtr, OneCountThroughSeveralPaths) {
     int destroyed = 0;
     SmartPtr<Diamond> d = Gantry::MakeSmart<Diamond>(&destroyed);

@@ -269,3 +269,6 @@ add_test(NAME build.RunSuite
     COMMAND ${CMAKE_SOURCE_DIR}/tests/build/RunSuiteCheck.sh $<TARGET_FILE:run-suite>
             ${CMAKE_BINARY_DIR}/tests/run-suite-check)
 set_tests_properties(build.RunSuite PROPERTIES LABELS build)
+# The code's layout: every tracked C and C++ file as .clang-format has it.
+add_test(NAME build.Format COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-format)
+set_tests_properties(build.Format PROPERTIES LABELS build)

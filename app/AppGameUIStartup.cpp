@@ -18,7 +18,8 @@ void RegisterAppComponentTypes() {
 
 void AppGameUIStartup::InitUIManager(const Gantry::UISettings& settings, const char* activeSku) {
     // The manager registers component types as it starts: the game's hook must be in first.
-    Gantry::UIManager::GetInstance().SetGameComponentRegistration(Gantry::Delegate<void()>(&RegisterAppComponentTypes));
+    Gantry::UIManager::GetInstance().SetGameComponentRegistration(
+        Gantry::Delegate<void()>(&RegisterAppComponentTypes));
     Gantry::UISettings appSettings = settings;
     appSettings.loadDefaultTextures = 1;
     appSettings.fallbackLanguage = kFallbackLanguage;

@@ -28,11 +28,16 @@ constexpr StopPoint kStopPoints[] = {StopPoint::kFirstFrame, StopPoint::kStartSc
 
 const char* StopPointName(StopPoint point) {
     switch (point) {
-        case StopPoint::kFirstFrame: return "first-frame";
-        case StopPoint::kStartScreen: return "start-screen";
-        case StopPoint::kSignedIn: return "signed-in";
-        case StopPoint::kHub: return "hub";
-        case StopPoint::kNever: break;
+        case StopPoint::kFirstFrame:
+            return "first-frame";
+        case StopPoint::kStartScreen:
+            return "start-screen";
+        case StopPoint::kSignedIn:
+            return "signed-in";
+        case StopPoint::kHub:
+            return "hub";
+        case StopPoint::kNever:
+            break;
     }
     return "never";
 }

@@ -12,20 +12,20 @@ enum class StopPoint { kNever, kFirstFrame, kStartScreen, kSignedIn, kHub };
 
 struct AppOptions {
     std::string bundleDir;
-    std::string saveDir;   // documents ("base"); saves go in its Tunemoor/
+    std::string saveDir;  // documents ("base"); saves go in its Tunemoor/
     std::string cacheDir;
     bool headless = false;
-    int64_t frames = -1;   // -1: until the window is closed
+    int64_t frames = -1;  // -1: until the window is closed
     std::string screenshot;
-    std::string url;       // a URL to open, as the platform would hand it over
-    std::string notify;    // a push payload (JSON object) the game is launched with
+    std::string url;               // a URL to open, as the platform would hand it over
+    std::string notify;            // a push payload (JSON object) the game is launched with
     std::string localNotify;       // the user information (JSON object) of the game's own
                                    // local notification the game is launched from
     bool logMissingFiles = false;  // name on stderr each read no mount answers
     bool verbose = false;          // debug texts on stderr too, not only in the log file
     std::string timings;           // where to write the start-up timings (JSON) at exit
     StopPoint stopAt = StopPoint::kNever;
-    bool continueSaved = false;    // past the start screen to the saved band, as PLAY would
+    bool continueSaved = false;  // past the start screen to the saved band, as PLAY would
     bool help = false;
 };
 

@@ -1,8 +1,8 @@
 #include "app/GameRunner.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <GLES2/gl2.h>
 
 #include <unistd.h>
 
@@ -177,11 +177,16 @@ public:
         TunemoorGame* game = TunemoorGame::GetInstance();
         const bool loaded = game->IsLoaded();
         switch (stopAt_) {
-            case StopPoint::kFirstFrame: return true;
-            case StopPoint::kStartScreen: return loaded && game->IsStartScreenOpen();
-            case StopPoint::kSignedIn: return loaded && game->IsStartScreenSettled();
-            case StopPoint::kHub: return loaded && !game->IsStartScreenOpen();
-            case StopPoint::kNever: return false;
+            case StopPoint::kFirstFrame:
+                return true;
+            case StopPoint::kStartScreen:
+                return loaded && game->IsStartScreenOpen();
+            case StopPoint::kSignedIn:
+                return loaded && game->IsStartScreenSettled();
+            case StopPoint::kHub:
+                return loaded && !game->IsStartScreenOpen();
+            case StopPoint::kNever:
+                return false;
         }
         return false;
     }
@@ -248,7 +253,8 @@ bool PumpEvents(GameSession& session) {
                 break;
             case SDL_TEXTINPUT:
                 if (session.IsDialogUp()) break;
-                if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard()) keyboard->HandleTextInput(event.text.text);
+                if (Gantry::Keyboard_Linux* keyboard = OpenKeyboard())
+                    keyboard->HandleTextInput(event.text.text);
                 break;
             case SDL_KEYDOWN:
                 if (session.DialogKey(event.key.keysym.sym, event.key.repeat != 0)) break;
@@ -295,7 +301,8 @@ int RunGame(const AppOptions& options, const char* version) {
     FrameCapture capture(options.frames - 1, session.GetWidth(), session.GetHeight(),
                          [&stopReached] { return stopReached; });
     if (!options.screenshot.empty()) {
-        Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture, &FrameCapture::OnPostRender);
+        Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture,
+                                                                          &FrameCapture::OnPostRender);
     }
     // A window paces itself whether or not its swap waits for the display;
     // a headless run draws its frames as fast as it can.
@@ -310,8 +317,8 @@ int RunGame(const AppOptions& options, const char* version) {
         if (session.Frame()) {
             ++drawn;
             if (stopReached) {
-                Gantry::DebugPrint("tunemoor: stopped at %s after %lld frames\n", StopPointName(options.stopAt),
-                                   static_cast<long long>(drawn));
+                Gantry::DebugPrint("tunemoor: stopped at %s after %lld frames\n",
+                                   StopPointName(options.stopAt), static_cast<long long>(drawn));
                 break;
             }
             stopReached = milestones.OnFrameDrawn();
@@ -333,7 +340,8 @@ int RunGame(const AppOptions& options, const char* version) {
     }
     if (!options.screenshot.empty() && !capture.WritePng(options.screenshot)) status = kExitFailure;
     if (!options.timings.empty() && !milestones.Write(options.timings)) status = kExitFailure;
-    Gantry::ApplicationEvents::GetInstance().OnPostRender.RemoveListener(&capture, &FrameCapture::OnPostRender);
+    Gantry::ApplicationEvents::GetInstance().OnPostRender.RemoveListener(&capture,
+                                                                         &FrameCapture::OnPostRender);
     session.Close();
     return status;
 }

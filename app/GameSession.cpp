@@ -134,7 +134,8 @@ public:
         delete[] pixels;
         Gantry::SmartPtr<Gantry::Texture> texture = Gantry::Texture2D::Create(source.Get(), 0, 0);
         if (texture && view_ != nullptr &&
-            Gantry::LaunchImageQuad::Draw(texture->GetGLName(), width_, height_) && view_->PresentFramebuffer()) {
+            Gantry::LaunchImageQuad::Draw(texture->GetGLName(), width_, height_) &&
+            view_->PresentFramebuffer()) {
             shownAt_ = Gantry::LoadCosts::Now();
         }
         if (game != nullptr) game->SetTexture(texture.Get());
@@ -177,8 +178,8 @@ bool GameSession::Open() {
     const std::string caches = Absolute(options_.cacheDir);
     if (!MakeFolder(documents) || !MakeFolder(documents + "/Tunemoor") || !MakeFolder(caches)) return false;
     if (!std::filesystem::exists(bundle + "/" + kSessionArchiveName)) {
-        std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n", kSessionArchiveName,
-                     bundle.c_str());
+        std::fprintf(stderr, "tunemoor: warning: no %s in %s; the game runs without its data\n",
+                     kSessionArchiveName, bundle.c_str());
     }
     if (options_.logMissingFiles) {
         Gantry::FileSystem::GetInstance().SetMissHook(
@@ -334,7 +335,8 @@ bool GameSession::DialogKey(int32_t key, bool repeat) {
     // A key held down from before answers one dialog, not the next one queued behind it.
     if (repeat) return true;
     if (key == SDLK_ESCAPE) return dialogPopup_->HandleKey(Gantry::DialogPopup::Key::kCancel);
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return dialogPopup_->HandleKey(Gantry::DialogPopup::Key::kAccept);
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+        return dialogPopup_->HandleKey(Gantry::DialogPopup::Key::kAccept);
     return true;
 }
 

@@ -284,7 +284,7 @@ int32_t TunemoorGame::OnFastModeKey(Gantry::InputEvent* /*event*/) {
 void TunemoorGame::Start(int32_t, int32_t) {
     if (!IsPlugged()) {
         Gantry::WarningPrint("tunemoor: the game has no %s plugged in and does not start\n",
-                           parts_ == nullptr ? "parts" : "UI");
+                             parts_ == nullptr ? "parts" : "UI");
         return;
     }
     // Every touch goes to the UI first; the bindings see what it leaves.
@@ -350,13 +350,14 @@ void TunemoorGame::CountServerTimeWait(float step) {
     // band is played, never the empty local slots beside it.
     if (SaveBackends::IsOnline() && PlayerCloudSync::HasSavedBand()) {
         SaveBackends::PlayOnlineSaveFromLocalCopy();
-        Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the account's band "
-                           "kept on this device\n",
-                           static_cast<double>(serverTimeWait_));
+        Gantry::WarningPrint(
+            "tunemoor: no server time after %.0f s: playing offline with the account's band "
+            "kept on this device\n",
+            static_cast<double>(serverTimeWait_));
     } else {
         SaveBackends::FallBackToLocal();
         Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
-                           static_cast<double>(serverTimeWait_));
+                             static_cast<double>(serverTimeWait_));
     }
     // Without it the player would meet a start screen that says nothing of
     // the missing service: empty slots, or a band whose online features are off.
@@ -455,7 +456,8 @@ void TunemoorGame::ContinueWhenReady() {
     if (parts_->ContinueSavedBand(&why)) {
         Gantry::DebugPrint("tunemoor: continuing the saved band\n");
     } else {
-        Gantry::WarningPrint("tunemoor: nothing to continue (%s): staying at the start screen\n", why.c_str());
+        Gantry::WarningPrint("tunemoor: nothing to continue (%s): staying at the start screen\n",
+                             why.c_str());
     }
 }
 
@@ -543,7 +545,8 @@ void TunemoorGame::Render(float) {
                               stacks.Current(Gantry::MatrixStack::kProjection), viewProjection);
     batch.SetLayerTransform(0, viewProjection);
     // Particle layers interleave with the UI layers.
-    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, kTopUILayer}, {1, Gantry::UIManager::kOverlayLayer}};
+    static constexpr int32_t kPasses[4][2] = {
+        {0, 0}, {2, 1}, {3, kTopUILayer}, {1, Gantry::UIManager::kOverlayLayer}};
     // Under a screen that hides the whole view (the front end's) the studio
     // is not drawn: neither its draws nor the textures it would load.
     bool studioHidden = false;

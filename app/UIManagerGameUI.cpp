@@ -43,8 +43,8 @@ bool UIManagerGameUI::SetLoadingBarWidth(float width) {
         barLooked_ = found != nullptr;
     }
     if (bar_ == nullptr) return false;
-    static_cast<Gantry::ComponentVisual*>(bar_)->SetSize(width,
-                                                        static_cast<Gantry::ComponentVisual*>(bar_)->GetHeight());
+    static_cast<Gantry::ComponentVisual*>(bar_)->SetSize(
+        width, static_cast<Gantry::ComponentVisual*>(bar_)->GetHeight());
     return true;
 }
 

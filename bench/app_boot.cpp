@@ -15,8 +15,8 @@
 // - IdleMemory: the peak resident memory of a run idling at the start screen
 //   for N frames, and how far it lies above a bare headless EGL context (the
 //   bench binary itself, run with --bare-egl, makes one and draws a frame).
-#include <benchmark/benchmark.h>
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -102,8 +102,9 @@ std::vector<std::string> GameArgs(const RunFolder& folder, std::vector<std::stri
     // compared from one benchmark program).
     const char* game = std::getenv("TUNEMOOR_BENCH_GAME");
     if (game == nullptr) game = TUNEMOOR_GAME_BINARY;
-    std::vector<std::string> args = {game, "--headless", "--bundle", bundle,
-                                     "--save-dir", (folder.root / "save").string(),
+    std::vector<std::string> args = {game,          "--headless",
+                                     "--bundle",    bundle,
+                                     "--save-dir",  (folder.root / "save").string(),
                                      "--cache-dir", (folder.root / "cache").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
@@ -167,7 +168,8 @@ bool RunToStop(const std::string& game, StartupRun* out, const char* recorded = 
     OrbwireTesting::StandinProcess standin(standinState);
     if (!standin.Start()) return false;
     const std::string report = (folder.root / "timings.json").string();
-    std::vector<std::string> extra = {"--timings", report, "--stop-at", recorded != nullptr ? "hub" : "start-screen"};
+    std::vector<std::string> extra = {"--timings", report, "--stop-at",
+                                      recorded != nullptr ? "hub" : "start-screen"};
     if (recorded != nullptr) extra.insert(extra.end(), {"--continue", "--frames", "3000"});
     std::vector<std::string> args = GameArgs(folder, extra);
     args[0] = game;
@@ -177,7 +179,8 @@ bool RunToStop(const std::string& game, StartupRun* out, const char* recorded = 
     std::ifstream in(report);
     std::stringstream text;
     text << in.rdbuf();
-    if (!run.ok || !Gantry::ParseJson(text.str(), timings) || timings["start_screen"].asInt64() == 0) return false;
+    if (!run.ok || !Gantry::ParseJson(text.str(), timings) || timings["start_screen"].asInt64() == 0)
+        return false;
     if (recorded != nullptr && timings["hub"].asInt64() == 0) return false;
     auto since = [&](const char* milestone) {
         return static_cast<double>(timings[milestone].asInt64() - run.forkedAt) * 1e-9;
@@ -226,7 +229,8 @@ void ReportStartups(benchmark::State& state, const std::string& prefix, const st
     if (!runs.empty() && runs.front().hub > 0.0) {
         state.counters[prefix + "hub_s"] = median([](const StartupRun& r) { return r.hub; });
         // The start screen to the hub: the saved band loaded and the hub shown.
-        state.counters[prefix + "to_hub_share"] = median([](const StartupRun& r) { return (r.hub - r.startScreen) / r.hub; });
+        state.counters[prefix + "to_hub_share"] =
+            median([](const StartupRun& r) { return (r.hub - r.startScreen) / r.hub; });
     }
 }
 
@@ -322,7 +326,13 @@ void BM_IdleMemory(benchmark::State& state) {
     state.counters["bare_egl_MB"] = BareEglPeakMegabytes();
     state.counters["above_bare_egl_MB"] = peak - BareEglPeakMegabytes();
 }
-BENCHMARK(BM_IdleMemory)->Arg(30)->Arg(1300)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IdleMemory)
+    ->Arg(30)
+    ->Arg(1300)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The yardstick: the engine's headless EGL context at the game's size, one
 // cleared frame read back.

@@ -90,7 +90,8 @@ struct World {
         char pattern[] = "/tmp/tunemoor-bench-cloud-XXXXXX";
         folder = mkdtemp(pattern);
         host = new OrbwireTesting::TestHost(folder, folder);
-        client = Orbwire::RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
+            Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
         provider = Orbwire::RefPtr<Orbwire::CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
         std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/CloudObjects.json");
         std::stringstream text;
@@ -190,12 +191,15 @@ class SaveTimes {
 public:
     void Start() { start_ = std::chrono::steady_clock::now(); }
     void Stop() {
-        times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+        times_.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
     }
     void Report(benchmark::State& state) {
         if (times_.empty()) return;
         std::sort(times_.begin(), times_.end());
-        const auto at = [&](double share) { return times_[static_cast<size_t>(share * (times_.size() - 1))]; };
+        const auto at = [&](double share) {
+            return times_[static_cast<size_t>(share * (times_.size() - 1))];
+        };
         state.counters["p50_ms"] = at(0.5);
         state.counters["p90_ms"] = at(0.9);
         state.counters["max_ms"] = times_.back();

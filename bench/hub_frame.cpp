@@ -78,12 +78,16 @@ private:
         using namespace Tunemoor;
         UIController* settings = Hub().GetChild(HubChild::SongSettings);
         auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
-        if (!Until([&] { return IsLive(kRecordButtonPath) && !IsReady(PlayThrough::kHintMain); })) return false;
+        if (!Until([&] { return IsLive(kRecordButtonPath) && !IsReady(PlayThrough::kHintMain); }))
+            return false;
         if (!TapComponent(kRecordButtonPath)) return false;
         auto noHint = [&] { return !IsShown(PlayThrough::kHintMain); };
-        if (!Until([&] { return settings->IsOpen() && IsReady(kSettingsNextPath) && noHint(); })) return false;
+        if (!Until([&] { return settings->IsOpen() && IsReady(kSettingsNextPath) && noHint(); }))
+            return false;
         if (!TapComponent(kSettingsNextPath)) return false;
-        if (!Until([&] { return !settings->IsOpen() && assign->IsOpen() && IsReady(kAssignNextPath) && noHint(); }))
+        if (!Until([&] {
+                return !settings->IsOpen() && assign->IsOpen() && IsReady(kAssignNextPath) && noHint();
+            }))
             return false;
         // The hand points where the write badge goes: drag it there.
         const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
@@ -92,15 +96,15 @@ private:
         const int from = static_cast<int>(writer - jobs.begin());
         const int to = assign->GetHandTarget();
         if (from != to) {
-            Gantry::Component* zone =
-                Find(".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots." + std::to_string(from) +
-                     ".InstrumentDragDropZone");
+            Gantry::Component* zone = Find(".AssignMusicians.CenterAnchor.FloatingContainer@MusicianSlots." +
+                                           std::to_string(from) + ".InstrumentDragDropZone");
             if (zone == nullptr) return false;
             const Gantry::UIRect b = zone->GetWorldBounds();
             Drag({(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f}, assign->GetSlotCentre(to), 12);
         }
         if (!TapComponent(kAssignNextPath)) return false;
-        return Until([&] { return !assign->IsOpen() && BandModel::GetInstance()->GetCurrentSong() != nullptr; });
+        return Until(
+            [&] { return !assign->IsOpen() && BandModel::GetInstance()->GetCurrentSong() != nullptr; });
     }
 };
 
@@ -134,7 +138,8 @@ void DumpFrame(int frame) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     std::vector<unsigned char> pixels(size_t(viewport[2]) * size_t(viewport[3]) * 4);
-    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
     const std::string path = std::string(prefix) + std::to_string(frame) + ".rgba";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fprintf(f, "%d %d\n", viewport[2], viewport[3]);
@@ -249,7 +254,8 @@ struct DrawTimer {
         glFinish();
         seconds += std::chrono::duration<double>(Clock::now() - begin).count();
         cpuSeconds += ProcessCpuSeconds() - cpuBegin;
-        if (Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw() == Gantry::SpriteBatch::BackdropDraw::Copied)
+        if (Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw() ==
+            Gantry::SpriteBatch::BackdropDraw::Copied)
             ++backdropCopied;
         DumpFrame(++frames);
     }

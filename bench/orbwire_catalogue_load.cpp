@@ -29,7 +29,9 @@ public:
     int GetFileInfo(const char*) override { return -1; }
     bool DeleteFile(const char*) override { return false; }
     Orbwire::IHostFile* OpenFile(const char*, Orbwire::FileMode) override { return nullptr; }
-    Orbwire::IHostHttpRequest* CreateHttpRequest(const char*, Orbwire::HttpMethod) override { return nullptr; }
+    Orbwire::IHostHttpRequest* CreateHttpRequest(const char*, Orbwire::HttpMethod) override {
+        return nullptr;
+    }
 };
 
 struct Texts {
@@ -53,9 +55,11 @@ struct Texts {
         items += "]";
         providers += "},\"prices\":{" + prices + "}}]";
         for (int g = 0; g < 20; ++g) {
-            groups += (g ? "," : "") + std::string("{\"referenceId\":\"g") + std::to_string(g) + "\",\"items\":[";
+            groups +=
+                (g ? "," : "") + std::string("{\"referenceId\":\"g") + std::to_string(g) + "\",\"items\":[";
             for (int k = 0; k < 50; ++k)
-                groups += (k ? "," : "") + std::string("{\"referenceId\":\"item") + std::to_string(g * 50 + k) + "\"}";
+                groups += (k ? "," : "") + std::string("{\"referenceId\":\"item") +
+                          std::to_string(g * 50 + k) + "\"}";
             groups += "]}";
         }
         groups += "]";
@@ -83,8 +87,10 @@ void BM_CatalogueLoad(benchmark::State& state) {
     RefPtr<NullHost> host = new NullHost();
     for (auto _ : state) {
         state.PauseTiming();
-        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
-        RefPtr<Orbwire::StoreProvider> store = RefPtr<Orbwire::StoreProvider>::Adopt(client->GetStoreProvider());
+        RefPtr<Client> client =
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        RefPtr<Orbwire::StoreProvider> store =
+            RefPtr<Orbwire::StoreProvider>::Adopt(client->GetStoreProvider());
         state.ResumeTiming();
         RefPtr<Value> items = Parse(t.items), providers = Parse(t.providers), groups = Parse(t.groups),
                       scripts = Parse(t.scripts);
@@ -104,8 +110,8 @@ void BM_PlainJsonParse(benchmark::State& state) {
     for (auto _ : state) {
         RefPtr<Value> items = Parse(t.items), providers = Parse(t.providers), groups = Parse(t.groups),
                       scripts = Parse(t.scripts);
-        benchmark::DoNotOptimize(items->GetMemberCount() + providers->GetMemberCount() + groups->GetMemberCount() +
-                                 scripts->GetMemberCount());
+        benchmark::DoNotOptimize(items->GetMemberCount() + providers->GetMemberCount() +
+                                 groups->GetMemberCount() + scripts->GetMemberCount());
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -30,7 +30,8 @@ Orbwire::Value* MakeSyncPayload(size_t bytes) {
     for (int i = 0; size < bytes; ++i) {
         Orbwire::Value* edit = save->GetMemberByInt(i);
         edit->GetMemberByString("op")->SetAsString(i % 3 == 0 ? "set" : "add");
-        edit->GetMemberByString("path")->SetAsString(("band/musicians/" + std::to_string(i % 7) + "/skills").c_str());
+        edit->GetMemberByString("path")->SetAsString(
+            ("band/musicians/" + std::to_string(i % 7) + "/skills").c_str());
         edit->GetMemberByString("value")->SetAsInt(i * 37 % 1000);
         edit->GetMemberByString("time")->SetAsUInt(1797130000u + static_cast<uint32_t>(i));
         edit->GetMemberByString("ratio")->SetAsFloat(static_cast<float>(i) / 7.0f);
@@ -59,8 +60,8 @@ void Encode_RawLimit(benchmark::State& state) {
     std::string buffer(compressBound(json.size()) + 8, '\0');
     for (auto _ : state) {
         uLongf length = compressBound(json.size());
-        compress2(reinterpret_cast<Bytef*>(buffer.data() + 8), &length, reinterpret_cast<const Bytef*>(json.data()),
-                  json.size(), 9);
+        compress2(reinterpret_cast<Bytef*>(buffer.data() + 8), &length,
+                  reinterpret_cast<const Bytef*>(json.data()), json.size(), 9);
         std::string out = Orbwire::GetMessageCipher().EncryptToString(buffer.data(), length + 8);
         benchmark::DoNotOptimize(out.data());
     }
@@ -75,8 +76,8 @@ void Decode_Envelope(benchmark::State& state) {
     Orbwire::EncodeMessage(Orbwire::GetMessageCipher(), json, body);
     for (auto _ : state) {
         std::string text;
-        Orbwire::DecodeMessage(Orbwire::GetMessageCipher(), body.data(), body.size(), Orbwire::GetMaxInflatedSize(),
-                               text);
+        Orbwire::DecodeMessage(Orbwire::GetMessageCipher(), body.data(), body.size(),
+                               Orbwire::GetMaxInflatedSize(), text);
         Orbwire::Value* v = Orbwire::Value::Create();
         v->Parse(text);
         benchmark::DoNotOptimize(v);
@@ -95,8 +96,8 @@ void Decode_RawLimit(benchmark::State& state) {
     for (auto _ : state) {
         const std::string plain = Orbwire::GetMessageCipher().DecryptToString(body.data(), body.size());
         uLongf length = out.size();
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(plain.data() + 8),
-                   body.size() - 8);
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                   reinterpret_cast<const Bytef*>(plain.data() + 8), body.size() - 8);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));

@@ -57,10 +57,14 @@ struct Edit {
 Edit EditAt(int i) {
     const int song = (i * 7) % kSongs;
     switch (i % 4) {
-        case 0: return {0, song, 1};
-        case 1: return {1, song, (i % 50) - 20};
-        case 2: return {2, song, 40 + i % 60};
-        default: return {3, i % 4, i % 100};
+        case 0:
+            return {0, song, 1};
+        case 1:
+            return {1, song, (i % 50) - 20};
+        case 2:
+            return {2, song, 40 + i % 60};
+        default:
+            return {3, i % 4, i % 100};
     }
 }
 
@@ -155,8 +159,8 @@ void Journal_CompactAndReplay(benchmark::State& state) {
         Value* copy = base->Clone();
         state.ResumeTiming();
         Orbwire::CompactJournal(*journal);
-        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), kReplayTime,
-                               *journal);
+        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
+                               kReplayTime, *journal);
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
         compactedLength = static_cast<size_t>(journal->GetMemberCount());
@@ -178,8 +182,8 @@ void Journal_ReplayUncompacted(benchmark::State& state) {
         state.PauseTiming();
         Value* copy = base->Clone();
         state.ResumeTiming();
-        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), kReplayTime,
-                               *journal);
+        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
+                               kReplayTime, *journal);
         benchmark::DoNotOptimize(copy);
         state.PauseTiming();
         copy->Release();

@@ -43,7 +43,8 @@ struct Setup {
             meta->Release();
         }
         globals->Release();
-        vm->RunString("Item.__index = OOIndex function Item.OnAddedToInventory(self, user, n) return n * 2 end");
+        vm->RunString(
+            "Item.__index = OOIndex function Item.OnAddedToInventory(self, user, n) return n * 2 end");
     }
     ~Setup() { vm->Close(); }
 };

@@ -84,7 +84,8 @@ void BM_ParticleFrame(benchmark::State& state) {
     ParticleSystem* system = System();
     int live = 0;
     for (int handle = 1; handle < 256; ++handle) {
-        if (std::strcmp(ParticleKit().GetName(handle), "bench") == 0 && ParticleKit().HasSomethingToDraw(handle) == 1) {
+        if (std::strcmp(ParticleKit().GetName(handle), "bench") == 0 &&
+            ParticleKit().HasSomethingToDraw(handle) == 1) {
             KitPortion portion;
             ParticleKit().BeginVertices(handle, &portion);
             live += portion.count;
@@ -123,8 +124,10 @@ void BM_BareQuads(benchmark::State& state) {
         KitParticle particle;
         while (kit.NextParticle(&particle) == kKitDelivered) {
             const uint16_t b = uint16_t(vertices.size() / 9);
-            for (const auto& c : particle.corners) vertices.insert(vertices.end(), {c.x, c.y, c.z, c.u, c.v, 1, 1, 1, 1});
-            indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b});
+            for (const auto& c : particle.corners)
+                vertices.insert(vertices.end(), {c.x, c.y, c.z, c.u, c.v, 1, 1, 1, 1});
+            indices.insert(indices.end(),
+                           {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b});
         }
     }
     state.counters["quads"] = double(indices.size() / 6);
@@ -138,7 +141,8 @@ void BM_BareQuads(benchmark::State& state) {
     shaders.UseProgram(0);
     ShaderProgram* program = shaders.GetCurrentProgram();
     const GLsizei stride = 9 * 4;
-    glVertexAttribPointer(GLuint(program->GetLocation(ShaderProgram::kPosition)), 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(GLuint(program->GetLocation(ShaderProgram::kPosition)), 3, GL_FLOAT, GL_FALSE,
+                          stride, nullptr);
     for (auto _ : state) {
         glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, nullptr);
         glFinish();
@@ -198,8 +202,12 @@ void* operator new(size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 BENCHMARK_MAIN();

@@ -38,7 +38,9 @@ constexpr float kMoveX = 30.0f, kMoveY = 10.0f;
 constexpr float kScaleTime = 1e6f, kEndScale = 2.0f;
 constexpr float kPi = 3.1415927f;
 
-Gantry::Vector2 StartPosition(int i) { return {static_cast<float>(i % 960), static_cast<float>(i % 640)}; }
+Gantry::Vector2 StartPosition(int i) {
+    return {static_cast<float>(i % 960), static_cast<float>(i % 640)};
+}
 
 // The scene: sprite nodes under one root, two actions each.
 class SceneSide {
@@ -108,9 +110,11 @@ public:
                 n.moved = e;
             }
             if (t >= kMoveTime + kFadeOutTime) {
-                n.opacity = static_cast<uint8_t>(static_cast<int>((t - kMoveTime - kFadeOutTime) / kFadeInTime * 255.0f));
+                n.opacity = static_cast<uint8_t>(
+                    static_cast<int>((t - kMoveTime - kFadeOutTime) / kFadeInTime * 255.0f));
             } else if (t >= kMoveTime) {
-                n.opacity = static_cast<uint8_t>(static_cast<int>((1.0f - (t - kMoveTime) / kFadeOutTime) * 255.0f));
+                n.opacity =
+                    static_cast<uint8_t>(static_cast<int>((1.0f - (t - kMoveTime) / kFadeOutTime) * 255.0f));
             }
             n.scale = 1.0f + std::min(1.0f, n.scaleClock / kScaleTime) * (kEndScale - 1.0f);
             n.scaleClock += kFrame;
@@ -156,8 +160,9 @@ bool SidesAgree() {
         plain.Frame();
         const SceneNode& a = scene.Node(0);
         const PlainNode& b = plain.Node(0);
-        if (std::fabs(a.GetPosition().x - b.x) > kTolerance || std::fabs(a.GetPosition().y - b.y) > kTolerance ||
-            std::abs(a.GetOpacity() - b.opacity) > 1 || std::fabs(a.GetScale() - b.scale) > kTolerance) {
+        if (std::fabs(a.GetPosition().x - b.x) > kTolerance ||
+            std::fabs(a.GetPosition().y - b.y) > kTolerance || std::abs(a.GetOpacity() - b.opacity) > 1 ||
+            std::fabs(a.GetScale() - b.scale) > kTolerance) {
             std::fprintf(stderr,
                          "the plain loop does not make the scene's motion at frame %d: "
                          "scene (%g, %g) opacity %d scale %g, plain (%g, %g) opacity %d scale %g\n",

@@ -263,7 +263,8 @@ struct Side {
     const char* name;
     const char* benchmark;
 };
-constexpr Side kSides[] = {{"batch", "BM_SpriteBatch"}, {"sdl2", "BM_SDL2Renderer"}, {"bare", "BM_BareDrawArrays"}};
+constexpr Side kSides[] = {
+    {"batch", "BM_SpriteBatch"}, {"sdl2", "BM_SDL2Renderer"}, {"bare", "BM_BareDrawArrays"}};
 
 const Side* FindSide(const char* name) {
     for (const Side& side : kSides) {

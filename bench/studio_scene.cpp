@@ -19,9 +19,9 @@
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
 #include "bench/BenchRenderer.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/render/Matrix4.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
@@ -55,8 +55,8 @@ public:
         ActionManager::GetInstance().Reset();
         ResetStudioSceneTables();
         AddStudioSceneFrames(texture_.Get());
-        room_ = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"), ReadStudioFixture("scene_nodes.json"),
-                                      &roomModel_);
+        room_ = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"),
+                                      ReadStudioFixture("scene_nodes.json"), &roomModel_);
         menu_.available = false;
         scene_ = MakeStudioScene(room_.get(), &hud_, &menu_, &markers_);
         BandModelSeams seams = f_.model->GetSeams();
@@ -142,7 +142,8 @@ private:
 void BM_StudioUpdateFiveRecording(benchmark::State& state) {
     StudioBench bench;
     if (bench.Actors() != kMusicians) {
-        state.SkipWithError(("the band did not come up: " + std::to_string(bench.Actors()) + " actors").c_str());
+        state.SkipWithError(
+            ("the band did not come up: " + std::to_string(bench.Actors()) + " actors").c_str());
         return;
     }
     size_t fewestIdleGlows = bench.Scene().GetGlowPoolSize();

@@ -122,8 +122,10 @@ inline constexpr Default kDefaults[] = {
     {"REMOTE_CONFIG_NAME", ""},
     {"REMOTE_CONFIG_RSA_EXPONENT", "010001"},
     {"REMOTE_CONFIG_RSA_MODULUS",
-     "00b5c01cb1c94eaa8f216b5994ce2690c2a0fa3f056c3348f87d5f66bcbd24f297274f821ce702fffe3348e51cbdb72fa4c3b6e2"
-     "9e3cdd68470ecba4712aeb376e2032cc0602169c63ca66308015e1a36ba6c3c8a9c49a50273ba859f13f11d05f499662fe4916a4"
+     "00b5c01cb1c94eaa8f216b5994ce2690c2a0fa3f056c3348f87d5f66bcbd24f297274f821ce702fffe3348e51cbdb72fa4c3b6e"
+     "2"
+     "9e3cdd68470ecba4712aeb376e2032cc0602169c63ca66308015e1a36ba6c3c8a9c49a50273ba859f13f11d05f499662fe4916a"
+     "4"
      "4beeef4d3015817917e23bdba9387d0a67b616a64f30e9b13d"},
     // The largest local save file the game reads, in bytes (real saves stay
     // below 1 MB). A larger one is refused unread and kept aside as ".bad".

@@ -65,8 +65,8 @@ struct Folders {
 };
 
 void Put(const fs::path& path, const void* data, size_t size) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(static_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 std::string Text(const fs::path& path) {

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<Gantry::LeagueScore> scores = LeagueReplies::ReadScores(results);
         Check(scores.size() <= listed);
         for (size_t i = 1; i < scores.size(); ++i)
-            Check(std::isnan(scores[i - 1].score) || std::isnan(scores[i].score) || scores[i - 1].score >= scores[i].score);
+            Check(std::isnan(scores[i - 1].score) || std::isnan(scores[i].score) ||
+                  scores[i - 1].score >= scores[i].score);
     }
     result->Release();
     return 0;

@@ -50,10 +50,18 @@ void AppendKey(Value& journal, uint8_t pick) {
 void AppendValue(Value& journal, Bytes& in) {
     const uint8_t pick = in.Next();
     switch (pick % 8) {
-        case 0: journal.AppendInt(static_cast<int32_t>(in.Next()) - 128); break;
-        case 1: journal.AppendUInt(in.Next()); break;
-        case 2: journal.AppendBool(pick & 8); break;
-        case 3: journal.AppendString(pick & 8 ? "q" : "7"); break;
+        case 0:
+            journal.AppendInt(static_cast<int32_t>(in.Next()) - 128);
+            break;
+        case 1:
+            journal.AppendUInt(in.Next());
+            break;
+        case 2:
+            journal.AppendBool(pick & 8);
+            break;
+        case 3:
+            journal.AppendString(pick & 8 ? "q" : "7");
+            break;
         case 4: {
             Value object;
             object.GetMemberByString("x")->SetAsInt(in.Next());
@@ -67,7 +75,9 @@ void AppendValue(Value& journal, Bytes& in) {
             journal.AppendValue(&array);
             break;
         }
-        case 6: journal.AppendInt(in.Next() % 4); break;
+        case 6:
+            journal.AppendInt(in.Next() % 4);
+            break;
         default: {
             Value null;
             journal.AppendValue(&null);
@@ -106,8 +116,13 @@ void Generate(Bytes& in, Value& journal) {
         journal.AppendInt(code);
         AppendKey(journal, in.Next());
         switch (code) {
-            case 25: case 42: case 43: case 50: break;
-            case 10: case 13: {
+            case 25:
+            case 42:
+            case 43:
+            case 50:
+                break;
+            case 10:
+            case 13: {
                 if (prefixed) {
                     Value object;
                     object.GetMemberByString("x")->SetAsInt(in.Next());
@@ -118,7 +133,8 @@ void Generate(Bytes& in, Value& journal) {
                 journal.AppendUInt(in.Next() % 2 == 0 ? 0u : in.Next() * 997u);
                 break;
             }
-            case 11: case 12: {
+            case 11:
+            case 12: {
                 if (prefixed) {
                     Value object;
                     object.GetMemberByString("x")->SetAsInt(in.Next());
@@ -128,8 +144,12 @@ void Generate(Bytes& in, Value& journal) {
                 }
                 break;
             }
-            case 60: AppendKey(journal, in.Next()); break;
-            default: AppendValue(journal, in); break;
+            case 60:
+                AppendKey(journal, in.Next());
+                break;
+            default:
+                AppendValue(journal, in);
+                break;
         }
     }
 }
@@ -144,7 +164,9 @@ bool HoldsFloat(const Value& v) {
 
 // Member order carries no meaning: a compacted journal may create members
 // in another order.
-std::string Canonical(const Value& v) { return OrbwireTest::CanonicalJson(v); }
+std::string Canonical(const Value& v) {
+    return OrbwireTest::CanonicalJson(v);
+}
 
 struct Outcome {
     bool ok;

@@ -62,7 +62,8 @@ void Call(Orbwire::Client& client, Orbwire::User& user, uint8_t calls) {
             RefPtr<Orbwire::AuthRequest> o = RefPtr<Orbwire::AuthRequest>::Adopt(
                 auth->LoginWithOAuth(&user, "google", "access", "refresh", "3600", "tok"));
             o->Send();
-            RefPtr<Orbwire::AuthRequest> f = RefPtr<Orbwire::AuthRequest>::Adopt(auth->SendForgotPasswordEmail("a@b.c"));
+            RefPtr<Orbwire::AuthRequest> f =
+                RefPtr<Orbwire::AuthRequest>::Adopt(auth->SendForgotPasswordEmail("a@b.c"));
             f->Send();
             break;
         }
@@ -92,7 +93,8 @@ void Call(Orbwire::Client& client, Orbwire::User& user, uint8_t calls) {
                 objects->GetFriendObject(friendRecord.Get(), "profile"));
             int32_t ticket = 0;
             if (other) objects->RefreshObject(other.Get(), &ticket);
-            RefPtr<Orbwire::LocalDataStore> own = RefPtr<Orbwire::LocalDataStore>::Adopt(objects->GetObject("profile"));
+            RefPtr<Orbwire::LocalDataStore> own =
+                RefPtr<Orbwire::LocalDataStore>::Adopt(objects->GetObject("profile"));
             if (own) {
                 objects->RefreshObject(own.Get(), &ticket);
                 Orbwire::LocalDataStore* list[] = {own.Get()};
@@ -145,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.buildId = "fuzz-build";
     config.platform = "linux";
     {
-        RefPtr<Orbwire::Client> client = RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create(config, host.Get()));
+        RefPtr<Orbwire::Client> client =
+            RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create(config, host.Get()));
         client->Start();
         RefPtr<Orbwire::User> user = RefPtr<Orbwire::User>::Adopt(client->CreateUser());
         user->SetAuthentication("token", kAccountId, true);

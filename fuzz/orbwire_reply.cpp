@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kLimit = size_t(1) << 20;
     std::string json;
-    if (Orbwire::DecodeMessage(Orbwire::GetMessageCipher(), data, size, kLimit, json) == Orbwire::BodyError::kNone &&
+    if (Orbwire::DecodeMessage(Orbwire::GetMessageCipher(), data, size, kLimit, json) ==
+            Orbwire::BodyError::kNone &&
         json.size() > kLimit)
         __builtin_trap();
     if (Orbwire::UnpackBody(data, size, kLimit, json) == Orbwire::BodyError::kNone && json.size() > kLimit)

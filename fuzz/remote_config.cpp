@@ -32,7 +32,13 @@ namespace {
 
 using namespace Gantry;
 
-enum Mode : uint8_t { kCdnDocument = 0, kDnsReplies = 1, kSavedFiles = 2, kDecryptedText = 3, kModeCount = 4 };
+enum Mode : uint8_t {
+    kCdnDocument = 0,
+    kDnsReplies = 1,
+    kSavedFiles = 2,
+    kDecryptedText = 3,
+    kModeCount = 4
+};
 
 constexpr size_t kMaxInput = 512 * 1024;
 // Nothing listens on the discard port of the loopback: no request leaves the machine.
@@ -68,8 +74,8 @@ struct Setup {
         setenv("TUNEMOOR_AES_IV", "services-testiv1", 1);
         setenv("TUNEMOOR_REMOTE_CONFIG_RSA_MODULUS", modulus.c_str(), 1);
         setenv("TUNEMOOR_REMOTE_CONFIG_RSA_EXPONENT", "010001", 1);
-        setenv("TUNEMOOR_REMOTE_CONFIG_CDN_URL", ("http://127.0.0.1:" + std::to_string(kNoServerPort) + "/").c_str(),
-               1);
+        setenv("TUNEMOOR_REMOTE_CONFIG_CDN_URL",
+               ("http://127.0.0.1:" + std::to_string(kNoServerPort) + "/").c_str(), 1);
         ResetRemoteConfigCrypto();
         DnsClient::GetInstance().SetResolver("127.0.0.1", kNoServerPort);
         config = std::make_unique<ServiceManagerConfig>(folder.c_str(), nullptr);
@@ -81,7 +87,6 @@ struct Setup {
         return config->OnFetchResult(kind, name, text, signature, data, length, expiry);
     }
 };
-
 
 Setup& GetSetup() {
     static Setup* setup = new Setup;
@@ -132,9 +137,11 @@ void FetchFromDns(const uint8_t* data, size_t size) {
 void LoadSaved(const uint8_t* data, size_t size) {
     Setup& s = GetSetup();
     const size_t signature = std::min(size, kRemoteConfigSignatureSize);
-    std::ofstream(s.folder + "/fuzz.sig", std::ios::binary).write(reinterpret_cast<const char*>(data), signature);
+    std::ofstream(s.folder + "/fuzz.sig", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), signature);
     std::ofstream(s.folder + "/fuzz.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data + signature), static_cast<std::streamsize>(size - signature));
+        .write(reinterpret_cast<const char*>(data + signature),
+               static_cast<std::streamsize>(size - signature));
     s.config->LoadSavedConfig(AsciiString("fuzz"));
 }
 

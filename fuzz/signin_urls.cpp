@@ -26,10 +26,13 @@ void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-bool Opened(const char*) { return true; }
+bool Opened(const char*) {
+    return true;
+}
 
 std::string WithState(std::string url, const std::string& state) {
-    for (size_t at = url.find(kStatePlaceholder); at != std::string::npos; at = url.find(kStatePlaceholder, at))
+    for (size_t at = url.find(kStatePlaceholder); at != std::string::npos;
+         at = url.find(kStatePlaceholder, at))
         url.replace(at, std::string(kStatePlaceholder).size(), state), at += state.size();
     return url;
 }
@@ -37,17 +40,16 @@ std::string WithState(std::string url, const std::string& state) {
 void Facebook(const std::string& text) {
     Social::Session session("123456", "tunemoor");
     int changes = 0;
-    session.Open(true, [&](Social::Session&, Social::SessionState, const std::optional<Social::SessionError>&) {
-        ++changes;
-    });
+    session.Open(true, [&](Social::Session&, Social::SessionState,
+                           const std::optional<Social::SessionError>&) { ++changes; });
     const std::string state = session.GetPendingLoginState();
     const std::string url = WithState(text, state);
     const int before = changes;
     const bool handled = session.HandleOpenUrl(url);
     Check(handled || changes == before);
     Check(!handled || url.rfind(session.GetRedirectUri(), 0) == 0);
-    Check(!session.IsOpen() || (!session.GetAccessToken().empty() &&
-                                session.GetAccessToken().size() <= Social::kMaxTokenLength));
+    Check(!session.IsOpen() ||
+          (!session.GetAccessToken().empty() && session.GetAccessToken().size() <= Social::kMaxTokenLength));
     // A second redirect finds no sign-in under way.
     Check(!session.HandleOpenUrl(url) || !handled);
     (void)Social::SplitPairs(text);
@@ -61,7 +63,8 @@ void GoogleSignIn(const std::string& text) {
     manager.SetDelegate([&](const Google::Authentication* authentication, const std::string&) {
         finished = true;
         if (authentication != nullptr)
-            tokenOk = !authentication->accessToken.empty() && authentication->accessToken.size() <= Google::kMaxTokenLength;
+            tokenOk = !authentication->accessToken.empty() &&
+                      authentication->accessToken.size() <= Google::kMaxTokenLength;
     });
     manager.Authenticate(true);
     const std::string url = WithState(text, manager.GetPendingState());

@@ -82,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Put(board, PasteboardFile(Gantry::KeyStore::Encipher(rest)));
             break;
         default:
-            Put(Gantry::Keychain::GetItemPath(Gantry::KeychainQuery{Gantry::kKeyStoreService,
-                                                                     Gantry::KeyStore::GetAccessGroup(),
-                                                                     Gantry::kUsersRecord}),
+            Put(Gantry::Keychain::GetItemPath(Gantry::KeychainQuery{
+                    Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), Gantry::kUsersRecord}),
                 rest);
             break;
     }

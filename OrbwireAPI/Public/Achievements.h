@@ -97,8 +97,8 @@ public:
     virtual void Update() {}
     virtual UserAchievements* GetAchievements(User* user);  // reference added
     virtual int32_t GetAchievementCount() const { return static_cast<int32_t>(order_.size()); }
-    virtual Achievement* GetAchievement(int32_t index);        // reference added
-    virtual Achievement* GetAchievementById(const char* id);   // reference added
+    virtual Achievement* GetAchievement(int32_t index);       // reference added
+    virtual Achievement* GetAchievementById(const char* id);  // reference added
     virtual void Initialise() {}
     void LoadAchievements(const Value& file, bool v3);
     void Clear();
@@ -132,12 +132,13 @@ private:
 class FriendLeaderboard : public RefCounted {
 public:
     // Reads the cache file; a cached array makes it loaded at once.
-    FriendLeaderboard(Client* client, User* user, std::string leaderboardId, std::string timeSpan, bool option);
+    FriendLeaderboard(Client* client, User* user, std::string leaderboardId, std::string timeSpan,
+                      bool option);
     virtual void AddListener(IFriendLeaderboardListener* l) { listeners_.Add(l); }
     virtual void RemoveListener(IFriendLeaderboardListener* l) { listeners_.Remove(l); }
     virtual int32_t GetEntryCount() const { return static_cast<int32_t>(entries_.size()); }
     virtual LeaderboardEntry* GetEntry(int32_t index);  // no reference added
-    virtual User* GetUser();                           // reference added
+    virtual User* GetUser();                            // reference added
     virtual const char* GetTimeSpan() const { return timeSpan_.c_str(); }
     virtual bool IsLoaded() const { return loaded_; }
     // Drops the entries and asks the service again.
@@ -166,7 +167,8 @@ public:
     virtual const char* GetName() const { return name_.c_str(); }
     virtual const char* GetReferenceId() const { return referenceId_.c_str(); }
     // Null for a null user; made once per user and time span. Reference added.
-    virtual FriendLeaderboard* GetFriendLeaderboard(User* user, const char* timeSpan, bool refreshNow, bool option);
+    virtual FriendLeaderboard* GetFriendLeaderboard(User* user, const char* timeSpan, bool refreshNow,
+                                                    bool option);
     void Fill(const Value& record);
     void Clear() { friends_.clear(); }
 

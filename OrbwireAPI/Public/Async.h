@@ -113,7 +113,7 @@ public:
     void Remove(const std::string& matchId);
     int32_t GetCount() const { return static_cast<int32_t>(matches_.size()); }
     AsyncGames* FindById(const std::string& matchId) const;  // reference added
-    AsyncGames* GetAt(int32_t index) const;                   // reference added
+    AsyncGames* GetAt(int32_t index) const;                  // reference added
 
 private:
     std::vector<RefPtr<AsyncGames>> matches_;

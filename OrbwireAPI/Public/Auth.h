@@ -79,11 +79,13 @@ public:
     // Each returns a new request with one reference for the caller; nothing
     // goes out before Send.
     virtual AuthRequest* Guest(User* user);
-    virtual AuthRequest* LoginWithEmail(User* user, const char* email, const char* password, const char* lastToken);
+    virtual AuthRequest* LoginWithEmail(User* user, const char* email, const char* password,
+                                        const char* lastToken);
     virtual AuthRequest* LoginWithFacebook(User* user, const char* fbauth, const char* expiresIn,
                                            const char* lastToken);
     virtual AuthRequest* LoginWithOAuth(User* user, const char* service, const char* accessToken,
-                                        const char* refreshToken, const char* expiresIn, const char* lastToken);
+                                        const char* refreshToken, const char* expiresIn,
+                                        const char* lastToken);
     virtual AuthRequest* Logout(const char* token);
     virtual AuthRequest* SendForgotPasswordEmail(const char* email);
 

@@ -102,7 +102,7 @@ public:
     virtual void RemoveListener(IClientListener* l) { listeners_.Remove(l); }
     virtual void Start();
     virtual void Update();
-    virtual IHost* GetHost();  // reference added
+    virtual IHost* GetHost();               // reference added
     virtual IdleService* GetIdleService();  // reference added
     virtual Settings* GetSettings();
     virtual Leagues* GetLeagues();
@@ -115,7 +115,7 @@ public:
     virtual User* GetUserByGuid(const std::string& guid);
     virtual User* CreateUser();
     virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added
-    virtual FriendsProvider* GetFriendsProvider();  // reference added
+    virtual FriendsProvider* GetFriendsProvider();          // reference added
     // The catalogue areas; each result carries a reference for the caller.
     virtual BankProvider* GetBankProvider();
     virtual InventoryProvider* GetInventoryProvider();

@@ -38,8 +38,8 @@ std::unique_ptr<Gantry::RsaPublicKey> ParseRsaKey(std::string_view modulusHex, s
 
 // input^e mod n written big-endian without leading zeros; 0 when the result
 // is zero or does not fit the capacity. Input and output may overlap.
-size_t RsaPublicOperation(const Gantry::RsaPublicKey& key, const uint8_t* input, size_t length, uint8_t* output,
-                          size_t capacity);
+size_t RsaPublicOperation(const Gantry::RsaPublicKey& key, const uint8_t* input, size_t length,
+                          uint8_t* output, size_t capacity);
 
 // A static-data signature: exactly 128 bytes, the whole PKCS #1 v1.5 block
 // of the SHA-512 of the signed bytes (not only the digest bytes).

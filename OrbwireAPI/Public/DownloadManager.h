@@ -31,7 +31,8 @@ struct DownloadCompletion {
 
     template <typename T>
     static DownloadCompletion Bind(T* target, void (T::*method)(const std::string&)) {
-        return DownloadCompletion{RefPtr<RefCounted>(target), Callback<const std::string&>::Bind(target, method)};
+        return DownloadCompletion{RefPtr<RefCounted>(target),
+                                  Callback<const std::string&>::Bind(target, method)};
     }
 };
 

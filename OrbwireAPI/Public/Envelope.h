@@ -19,10 +19,10 @@ inline constexpr uint32_t kProtocolVersion = 3001;
 
 enum class BodyError {
     kNone,
-    kTooShort,           // no room for the header
-    kInconsistentLength, // the compressed length runs past the body
-    kTooLarge,           // the JSON would pass the inflate limit
-    kInflate,            // zlib refused the stream
+    kTooShort,            // no room for the header
+    kInconsistentLength,  // the compressed length runs past the body
+    kTooLarge,            // the JSON would pass the inflate limit
+    kInflate,             // zlib refused the stream
     kCompress,
 };
 

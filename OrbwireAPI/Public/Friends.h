@@ -91,7 +91,9 @@ public:
 
     // Called with a reply error; the account clears its token on
     // "invalid token" and "user not found".
-    void SetAuthErrorHandler(std::function<void(IUser*, const Value*)> handler) { authError_ = std::move(handler); }
+    void SetAuthErrorHandler(std::function<void(IUser*, const Value*)> handler) {
+        authError_ = std::move(handler);
+    }
 
 private:
     using Records = std::vector<RefPtr<FriendUser>>;
@@ -133,7 +135,9 @@ public:
     virtual void Initialise() {}
 
     // Handed to every list: how a reply error reaches the user record.
-    void SetAuthErrorHandler(std::function<void(IUser*, const Value*)> handler) { authError_ = std::move(handler); }
+    void SetAuthErrorHandler(std::function<void(IUser*, const Value*)> handler) {
+        authError_ = std::move(handler);
+    }
     // Drops every list (the client's shutdown).
     void Clear() { lists_.clear(); }
 

@@ -20,14 +20,14 @@ enum class DeviceString : int32_t {
 };
 
 enum class FileMode : int32_t {
-    kRead = 1,          // an existing file
-    kCreateReplace = 14 // a new or replaced file, written whole
+    kRead = 1,           // an existing file
+    kCreateReplace = 14  // a new or replaced file, written whole
 };
 
 enum class HttpMethod : int32_t { kGet = 0, kPost = 1 };
 
 enum class HttpState : int32_t {
-    kFailed = 0,     // failed, or finished with a status other than 200
+    kFailed = 0,  // failed, or finished with a status other than 200
     kInProgress = 1,
     kSucceeded = 2,  // finished with status 200
     kCreated = 3,

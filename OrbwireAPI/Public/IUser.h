@@ -63,7 +63,8 @@ public:
     virtual void ChangePassword(const char* first, const char* second) = 0;
     virtual void ChangeDisplayName(const char* name) = 0;
     virtual void ChangeEmailSubscriptions(bool first, bool second) = 0;
-    virtual void Register(const char* first, const char* second, const char* third, bool fourth, bool fifth) = 0;
+    virtual void Register(const char* first, const char* second, const char* third, bool fourth,
+                          bool fifth) = 0;
     virtual void LinkFacebook(const char* fbauth, const char* expiresIn) = 0;
     virtual void LinkOAuth(const char* service, const char* accessToken, const char* refreshToken,
                            const char* expiresIn) = 0;

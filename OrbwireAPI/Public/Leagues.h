@@ -63,17 +63,27 @@ private:
     void Send(Request& request, int32_t* ticket, Handler handler);
     void Deliver(Request& request, Value* error, Value* result, Notification notification);
 
-    void OnGetLeagueData(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnGetLeagueData); }
-    void OnGetRecentActivity(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnGetRecentActivity); }
+    void OnGetLeagueData(Request& r, Value* e, Value* v) {
+        Deliver(r, e, v, &ILeaguesListener::OnGetLeagueData);
+    }
+    void OnGetRecentActivity(Request& r, Value* e, Value* v) {
+        Deliver(r, e, v, &ILeaguesListener::OnGetRecentActivity);
+    }
     void OnGetRecommendedLeague(Request& r, Value* e, Value* v) {
         Deliver(r, e, v, &ILeaguesListener::OnGetRecommendedLeague);
     }
-    void OnGetTopLeagues(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnGetTopLeagues); }
+    void OnGetTopLeagues(Request& r, Value* e, Value* v) {
+        Deliver(r, e, v, &ILeaguesListener::OnGetTopLeagues);
+    }
     void OnGetUserInfo(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnGetUserInfo); }
-    void OnGetUserLeague(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnGetUserLeague); }
+    void OnGetUserLeague(Request& r, Value* e, Value* v) {
+        Deliver(r, e, v, &ILeaguesListener::OnGetUserLeague);
+    }
     void OnJoinLeague(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnJoinLeague); }
     void OnLeaveLeague(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnLeaveLeague); }
-    void OnUpdateLeagueScore(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnUpdateLeagueScore); }
+    void OnUpdateLeagueScore(Request& r, Value* e, Value* v) {
+        Deliver(r, e, v, &ILeaguesListener::OnUpdateLeagueScore);
+    }
     void OnUpdateUser(Request& r, Value* e, Value* v) { Deliver(r, e, v, &ILeaguesListener::OnUpdateUser); }
 
     Client* client_;

@@ -33,8 +33,9 @@ public:
     template <typename T>
     void Send(Client* client, T* target, void (T::*method)(Request&, Value*, Value*), int32_t context) {
         if (client == nullptr || target == nullptr || method == nullptr) return;
-        SendWith(client, target, [target, method](Request& r, Value* e, Value* v) { (target->*method)(r, e, v); },
-                 context);
+        SendWith(
+            client, target, [target, method](Request& r, Value* e, Value* v) { (target->*method)(r, e, v); },
+            context);
     }
 
     int32_t GetId() const { return id_; }
@@ -47,8 +48,8 @@ public:
     Value* GetReplyMember(const char* name);
 
     // The JSON envelope of a call, members in their wire order.
-    static std::string BuildEnvelope(const std::string& method, int32_t id, const char* language, uint32_t time,
-                                     const Value& params);
+    static std::string BuildEnvelope(const std::string& method, int32_t id, const char* language,
+                                     uint32_t time, const Value& params);
 
 private:
     void SendWith(Client* client, RefCounted* target, ReplyHandler handler, int32_t context);

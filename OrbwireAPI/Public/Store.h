@@ -88,7 +88,7 @@ public:
     virtual void Update() = 0;
     virtual int32_t GetItemCount() const = 0;
     virtual IStoreItem* GetItemByIndex(int32_t index) = 0;  // reference added
-    virtual IItemGroup* GetItemGroup(const char* id) = 0;    // reference added
+    virtual IItemGroup* GetItemGroup(const char* id) = 0;   // reference added
     // An exact id, else (see the catalogue rules) an item whose metadata text
     // names it; reference added.
     virtual IStoreItem* GetItem(const char* id) = 0;
@@ -199,8 +199,8 @@ public:
     virtual void AddListener(IStoreCategoryListener* l) { listeners_.Add(l); }
     virtual void RemoveListener(IStoreCategoryListener* l) { listeners_.Remove(l); }
     virtual int32_t GetItemCount() const { return static_cast<int32_t>(order_.size()); }
-    virtual IStoreItem* GetItem(int32_t index);         // reference added
-    virtual IStoreItem* GetItemById(const char* id);    // reference added
+    virtual IStoreItem* GetItem(int32_t index);       // reference added
+    virtual IStoreItem* GetItemById(const char* id);  // reference added
     virtual const char* GetCategoryId() const { return categoryId_.c_str(); }
     const std::string& GetName() const { return name_; }
     const std::string& GetDescription() const { return description_; }

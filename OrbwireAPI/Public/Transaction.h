@@ -36,7 +36,8 @@ protected:
 // Sets a text of "metaData" by a dot-separated key path.
 class MetaDataTransaction : public Transaction {
 public:
-    MetaDataTransaction(Client* client, std::string keyPath = std::string(), std::string value = std::string());
+    MetaDataTransaction(Client* client, std::string keyPath = std::string(),
+                        std::string value = std::string());
     bool Apply(Value& data) override;
     bool Revert(Value& data) override;
     void FromJSON(const Value& value) override;
@@ -105,8 +106,8 @@ public:
 // the object.
 class CloudObjectTransaction : public Transaction {
 public:
-    CloudObjectTransaction(Client* client, std::string ownerId = std::string(), std::string objectId = std::string(),
-                           const Value* journal = nullptr);
+    CloudObjectTransaction(Client* client, std::string ownerId = std::string(),
+                           std::string objectId = std::string(), const Value* journal = nullptr);
     bool Apply(Value& data) override;
     bool Revert(Value&) override { return true; }
     void FromJSON(const Value& value) override;

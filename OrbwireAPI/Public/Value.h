@@ -322,7 +322,9 @@ private:
             h = (h ^ (low | (static_cast<uint64_t>(high) << 32))) * kMix;
             h ^= h >> 31;
         } else if (left != 0) {
-            const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+            const auto byte = [p](size_t i) {
+                return static_cast<uint64_t>(static_cast<unsigned char>(p[i]));
+            };
             h = (h ^ (byte(0) | (byte(left / 2) << 8) | (byte(left - 1) << 16))) * kMix;
             h ^= h >> 31;
         }
@@ -344,7 +346,8 @@ private:
     int32_t FindMemberIndex(uint32_t hash, std::string_view text) const;  // -1 when absent
     std::span<Member> MutableMembers();
     // The member's reference passes to the table, grown from `maker` when given.
-    void AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType, ValueMaker* maker = nullptr);
+    void AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType,
+                   ValueMaker* maker = nullptr);
     // The key value of member `position`, made on first use.
     Value* KeyAt(size_t position);
     void RebuildIndex();

@@ -59,7 +59,9 @@ void Achievement::Fill(const Value& record, bool v3) {
 UserAchievements::UserAchievements(Client* client, User* user) : client_(client), user_(user) {}
 UserAchievements::~UserAchievements() = default;
 
-User* UserAchievements::GetUser() { return Hand(user_); }
+User* UserAchievements::GetUser() {
+    return Hand(user_);
+}
 
 int32_t UserAchievements::GetProgressById(const char* id) {
     if (id == nullptr || !user_) return 0;
@@ -93,7 +95,9 @@ public:
 };
 
 AchievementProvider::AchievementProvider(Client* client) : client_(client) {}
-AchievementProvider::~AchievementProvider() { Clear(); }
+AchievementProvider::~AchievementProvider() {
+    Clear();
+}
 
 void AchievementProvider::Clear() {
     if (relay_) relay_->owner_ = nullptr;
@@ -153,11 +157,16 @@ LeaderboardEntry::LeaderboardEntry(FriendUser* user, int32_t score, const Value*
 }
 LeaderboardEntry::~LeaderboardEntry() = default;
 
-FriendUser* LeaderboardEntry::GetUser() { return Hand(user_); }
+FriendUser* LeaderboardEntry::GetUser() {
+    return Hand(user_);
+}
 
-FriendLeaderboard::FriendLeaderboard(Client* client, User* user, std::string leaderboardId, std::string timeSpan,
-                                     bool option)
-    : client_(client), user_(user), leaderboardId_(std::move(leaderboardId)), timeSpan_(std::move(timeSpan)),
+FriendLeaderboard::FriendLeaderboard(Client* client, User* user, std::string leaderboardId,
+                                     std::string timeSpan, bool option)
+    : client_(client),
+      user_(user),
+      leaderboardId_(std::move(leaderboardId)),
+      timeSpan_(std::move(timeSpan)),
       option_(option) {
     const std::string path = CachePath();
     if (path.empty()) return;
@@ -183,7 +192,9 @@ LeaderboardEntry* FriendLeaderboard::GetEntry(int32_t index) {
     return entries_[static_cast<size_t>(index)].Get();
 }
 
-User* FriendLeaderboard::GetUser() { return Hand(user_); }
+User* FriendLeaderboard::GetUser() {
+    return Hand(user_);
+}
 
 void FriendLeaderboard::ReadEntries(const Value& array) {
     for (int32_t i = 0; i < array.GetMemberCount(); ++i) {
@@ -212,13 +223,15 @@ void FriendLeaderboard::Refresh() {
 void FriendLeaderboard::OnReply(Request&, Value* error, Value* result) {
     if (!error->IsNull()) {
         const std::string message = ReplyErrorText(error);
-        listeners_.Notify([&](IFriendLeaderboardListener* l) { l->OnFriendLeaderboardLoaded(message.c_str(), this); });
+        listeners_.Notify(
+            [&](IFriendLeaderboardListener* l) { l->OnFriendLeaderboardLoaded(message.c_str(), this); });
         if (user_) user_->ClearTokenOnAuthError(error);
         return;
     }
     loaded_ = true;
     if (!result->IsArray()) {
-        listeners_.Notify([&](IFriendLeaderboardListener* l) { l->OnFriendLeaderboardLoaded(kMalformedReply, this); });
+        listeners_.Notify(
+            [&](IFriendLeaderboardListener* l) { l->OnFriendLeaderboardLoaded(kMalformedReply, this); });
         return;
     }
     if (const std::string path = CachePath(); !path.empty()) {
@@ -230,7 +243,8 @@ void FriendLeaderboard::OnReply(Request&, Value* error, Value* result) {
     listeners_.Notify([&](IFriendLeaderboardListener* l) { l->OnFriendLeaderboardLoaded(nullptr, this); });
 }
 
-FriendLeaderboard* Leaderboard::GetFriendLeaderboard(User* user, const char* timeSpan, bool refreshNow, bool option) {
+FriendLeaderboard* Leaderboard::GetFriendLeaderboard(User* user, const char* timeSpan, bool refreshNow,
+                                                     bool option) {
     if (user == nullptr) return nullptr;
     option_ = option;
     RefPtr<FriendLeaderboard>& board = friends_[user][Text(timeSpan)];

@@ -30,7 +30,9 @@ int32_t TakeTicket(int32_t* out) {
     return t;
 }
 
-int32_t CurrentTicket(const int32_t* ticket) { return ticket != nullptr ? *ticket : 0; }
+int32_t CurrentTicket(const int32_t* ticket) {
+    return ticket != nullptr ? *ticket : 0;
+}
 
 Request BeginAsyncRequest(Client* client, User* user, const char* service, const char* method) {
     Request request(service, method);
@@ -68,7 +70,9 @@ bool AsyncGames::IsOwner() const {
     return id != nullptr && owner_ == id;
 }
 
-LocalDataStore* AsyncGames::GetMatchData() { return Hand(matchData_); }
+LocalDataStore* AsyncGames::GetMatchData() {
+    return Hand(matchData_);
+}
 
 FriendUser* AsyncGames::GetMatchUser(int32_t index) {
     if (index < 0 || index >= GetUserCount()) return nullptr;
@@ -98,7 +102,7 @@ void AsyncGames::Fill(const Value& reply) {
     fillUsers(users_, "users");
     fillUsers(invited_, "invitedUsers");
     state_ = TextMember(reply, "lobbyOrInProgress") == kInProgress ? AsyncMatchState::kInProgress
-                                                                     : AsyncMatchState::kLobby;
+                                                                   : AsyncMatchState::kLobby;
     completed_ = false;
     Bool(reply, "completed", completed_);
     matchData_->Rebase(reply);
@@ -133,11 +137,21 @@ void AsyncGames::Notify(int32_t ticket, int32_t code) {
     listeners_.Notify([&](IAsyncGamesListener* l) { l->OnMatchUpdated(ticket, code, this); });
 }
 
-void AsyncGames::Join(int32_t* ticket) { SendWithKey("async_game", "join", ticket, &AsyncGames::OnJoinReply); }
-void AsyncGames::Leave(int32_t* ticket) { SendWithKey("async_game", "leave", ticket, &AsyncGames::OnLeaveReply); }
-void AsyncGames::Start(int32_t* ticket) { SendWithKey("async_game", "start", ticket, &AsyncGames::OnRefreshReply); }
-void AsyncGames::End(int32_t* ticket) { SendWithKey("async_game", "end", ticket, &AsyncGames::OnRefreshReply); }
-void AsyncGames::Get(int32_t* ticket) { SendWithKey("async_game", "get", ticket, &AsyncGames::OnRefreshReply); }
+void AsyncGames::Join(int32_t* ticket) {
+    SendWithKey("async_game", "join", ticket, &AsyncGames::OnJoinReply);
+}
+void AsyncGames::Leave(int32_t* ticket) {
+    SendWithKey("async_game", "leave", ticket, &AsyncGames::OnLeaveReply);
+}
+void AsyncGames::Start(int32_t* ticket) {
+    SendWithKey("async_game", "start", ticket, &AsyncGames::OnRefreshReply);
+}
+void AsyncGames::End(int32_t* ticket) {
+    SendWithKey("async_game", "end", ticket, &AsyncGames::OnRefreshReply);
+}
+void AsyncGames::Get(int32_t* ticket) {
+    SendWithKey("async_game", "get", ticket, &AsyncGames::OnRefreshReply);
+}
 
 void AsyncGames::UpdateGameData(int32_t* ticket) {
     Value object;
@@ -154,7 +168,9 @@ void AsyncGames::SendListChange(const char* method, const char* userId, int32_t*
     Send("async_user", method, object, ticket, &AsyncGames::OnRefreshReply);
 }
 
-void AsyncGames::InviteUser(const char* userId, int32_t* ticket) { SendListChange("addUserToList", userId, ticket); }
+void AsyncGames::InviteUser(const char* userId, int32_t* ticket) {
+    SendListChange("addUserToList", userId, ticket);
+}
 void AsyncGames::UninviteUser(const char* userId, int32_t* ticket) {
     SendListChange("removeUserFromList", userId, ticket);
 }
@@ -331,9 +347,13 @@ AsyncGames* AsyncUser::FindLobbyMatch(const char* matchId) {
     return lobby_ ? lobby_->FindById(Text(matchId)) : nullptr;
 }
 
-int32_t AsyncUser::GetUserMatchCount() const { return userMatches_ ? userMatches_->GetCount() : 0; }
+int32_t AsyncUser::GetUserMatchCount() const {
+    return userMatches_ ? userMatches_->GetCount() : 0;
+}
 
-AsyncGames* AsyncUser::GetUserMatch(int32_t index) { return userMatches_ ? userMatches_->GetAt(index) : nullptr; }
+AsyncGames* AsyncUser::GetUserMatch(int32_t index) {
+    return userMatches_ ? userMatches_->GetAt(index) : nullptr;
+}
 
 AsyncGames* AsyncUser::FindUserMatch(const char* matchId) {
     return userMatches_ ? userMatches_->FindById(Text(matchId)) : nullptr;
@@ -405,7 +425,8 @@ void AsyncUser::OnCreateReply(Request& r, Value* error, Value* result) {
         if (!lobby_) lobby_ = std::make_unique<AsyncMatchList>();
         AddItem(*lobby_, *result);
     }
-    RefPtr<AsyncGames> match = RefPtr<AsyncGames>::Adopt(userMatches_->FindById(TextMember(*result, "matchId")));
+    RefPtr<AsyncGames> match =
+        RefPtr<AsyncGames>::Adopt(userMatches_->FindById(TextMember(*result, "matchId")));
     listeners_.Notify([&](IAsyncUserListener* l) { l->OnMatchCreated(t, kAsyncDone, match.Get()); });
 }
 
@@ -431,6 +452,8 @@ AsyncUser* AsyncProvider::GetAsyncUser(User* user) {
     return Hand(slot);
 }
 
-void AsyncProvider::RemoveAsyncUser(User* user) { users_.erase(user); }
+void AsyncProvider::RemoveAsyncUser(User* user) {
+    users_.erase(user);
+}
 
 }  // namespace Orbwire

@@ -10,10 +10,14 @@ namespace {
 
 const char* MethodOf(AuthKind kind) {
     switch (kind) {
-        case AuthKind::kGuest: return "guest";
-        case AuthKind::kLogin: return "login";
-        case AuthKind::kLogout: return "logout";
-        case AuthKind::kForgotPassword: return "sendForgotPasswordEmail";
+        case AuthKind::kGuest:
+            return "guest";
+        case AuthKind::kLogin:
+            return "login";
+        case AuthKind::kLogout:
+            return "logout";
+        case AuthKind::kForgotPassword:
+            return "sendForgotPasswordEmail";
     }
     return "";
 }
@@ -22,7 +26,9 @@ const char* MethodOf(AuthKind kind) {
 // so that the service sees the guest's data before the account changes.
 class DeferredLogin : public IUserListener {
 public:
-    DeferredLogin(AuthRequest* request, const Value& params) : request_(request) { params_.SetAsValue(&params); }
+    DeferredLogin(AuthRequest* request, const Value& params) : request_(request) {
+        params_.SetAsValue(&params);
+    }
 
     void OnSync(IUser* notifier, int32_t, const char*) override {
         RefPtr<DeferredLogin> self(this);
@@ -40,7 +46,8 @@ private:
 
 }  // namespace
 
-AuthRequest::AuthRequest(Client* client, Auth* auth, AuthKind kind) : client_(client), auth_(auth), kind_(kind) {}
+AuthRequest::AuthRequest(Client* client, Auth* auth, AuthKind kind)
+    : client_(client), auth_(auth), kind_(kind) {}
 
 AuthRequest::~AuthRequest() {
     if (reply_ != nullptr) reply_->Release();
@@ -103,7 +110,8 @@ void AuthRequest::ApplyLogin(Value* result) {
     if (sync == nullptr || !sync->IsObject()) return;
     const Value* idValue = sync->FindMember("id");
     const Value* tokenValue = sync->FindMember("token");
-    if (idValue == nullptr || !idValue->IsString() || tokenValue == nullptr || !tokenValue->IsString()) return;
+    if (idValue == nullptr || !idValue->IsString() || tokenValue == nullptr || !tokenValue->IsString())
+        return;
     const std::string id = idValue->AsString("");
     const std::string token = tokenValue->AsString("");
     if (id.empty()) return;
@@ -148,7 +156,9 @@ void AuthRequest::OnReply(Request& request, Value* error, Value* result) {
 
 Auth::Auth(Client* client) : client_(client) {}
 
-void Auth::OnSent(AuthRequest* request) { requests_.emplace_back(request); }
+void Auth::OnSent(AuthRequest* request) {
+    requests_.emplace_back(request);
+}
 
 void Auth::NotifyFinished(AuthRequest* request) {
     listeners_.Notify([&](IAuthListener* l) { l->OnAuthFinished(request); });
@@ -173,9 +183,12 @@ AuthRequest* Auth::Make(AuthKind kind, User* user) {
     return request;
 }
 
-AuthRequest* Auth::Guest(User* user) { return Make(AuthKind::kGuest, user); }
+AuthRequest* Auth::Guest(User* user) {
+    return Make(AuthKind::kGuest, user);
+}
 
-AuthRequest* Auth::LoginWithEmail(User* user, const char* email, const char* password, const char* lastToken) {
+AuthRequest* Auth::LoginWithEmail(User* user, const char* email, const char* password,
+                                  const char* lastToken) {
     AuthRequest* r = Make(AuthKind::kLogin, user);
     r->SetParam("method", "email");
     r->SetParam("email", email);
@@ -184,7 +197,8 @@ AuthRequest* Auth::LoginWithEmail(User* user, const char* email, const char* pas
     return r;
 }
 
-AuthRequest* Auth::LoginWithFacebook(User* user, const char* fbauth, const char* expiresIn, const char* lastToken) {
+AuthRequest* Auth::LoginWithFacebook(User* user, const char* fbauth, const char* expiresIn,
+                                     const char* lastToken) {
     AuthRequest* r = Make(AuthKind::kLogin, user);
     r->SetParam("method", "facebook");
     r->SetParam("fbauth", fbauth);

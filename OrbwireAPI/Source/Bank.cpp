@@ -50,8 +50,10 @@ void Currency::Fill(const Value& record, bool v3) {
         String(record, "referenceId", currencyId_);
         String(record, "currencyName", name_);
         if (const Value* e = Find(&record, "currencyEarnable"); e != nullptr) {
-            if (e->IsBool()) earnable_ = e->AsBool(false);
-            else if (e->IsNumber()) earnable_ = e->AsInt(0) != 0;
+            if (e->IsBool())
+                earnable_ = e->AsBool(false);
+            else if (e->IsNumber())
+                earnable_ = e->AsInt(0) != 0;
         }
         Int(record, "currencyInitialGiftAmount", initialGiftAmount_);
     } else {
@@ -76,7 +78,9 @@ public:
 
 BankProvider::BankProvider(Client* client) : client_(client) {}
 
-BankProvider::~BankProvider() { Clear(); }
+BankProvider::~BankProvider() {
+    Clear();
+}
 
 void BankProvider::Clear() {
     if (relay_) relay_->owner_ = nullptr;
@@ -119,7 +123,8 @@ void BankProvider::LoadCurrencies(const Value& file, bool v3) {
         for (int32_t i = 0; i < file.GetMemberCount(); ++i) {
             const Value& record = *CatalogueRead::At(file, i);
             std::string id;
-            if (record.IsNull() || !CatalogueRead::String(record, v3 ? "referenceId" : "currencyId", id)) continue;
+            if (record.IsNull() || !CatalogueRead::String(record, v3 ? "referenceId" : "currencyId", id))
+                continue;
             RefPtr<Currency>& currency = byId_[id];
             if (!currency) {
                 currency = new Currency(client_);
@@ -133,7 +138,8 @@ void BankProvider::LoadCurrencies(const Value& file, bool v3) {
 
 // ---- bank -------------------------------------------------------------------
 
-Bank::Bank(Client* client, User* user) : scriptTable_(NewBankScriptTable(client)), client_(client), user_(user) {}
+Bank::Bank(Client* client, User* user)
+    : scriptTable_(NewBankScriptTable(client)), client_(client), user_(user) {}
 Bank::~Bank() = default;
 
 User* Bank::GetUser() {
@@ -169,14 +175,17 @@ class InventoryProvider::Relay : public IInventoryListener {
 public:
     void OnInventoryChanged(IInventory* inventory) override {
         if (owner_ != nullptr)
-            owner_->listeners_.Notify([inventory](IInventoryProviderListener* l) { l->OnInventoryChanged(inventory); });
+            owner_->listeners_.Notify(
+                [inventory](IInventoryProviderListener* l) { l->OnInventoryChanged(inventory); });
     }
     InventoryProvider* owner_ = nullptr;
 };
 
 InventoryProvider::InventoryProvider(Client* client) : client_(client) {}
 
-InventoryProvider::~InventoryProvider() { Clear(); }
+InventoryProvider::~InventoryProvider() {
+    Clear();
+}
 
 void InventoryProvider::Clear() {
     if (relay_) relay_->owner_ = nullptr;

@@ -47,7 +47,9 @@ inline const Value* Array(const Value& record, const char* name) {
 }
 
 // Element i of an array or member i of an object; never null for a valid index.
-inline Value* At(const Value& container, int32_t i) { return const_cast<Value&>(container).GetMemberAt(i); }
+inline Value* At(const Value& container, int32_t i) {
+    return const_cast<Value&>(container).GetMemberAt(i);
+}
 
 // view.section.id.amount as an integer; 0 when a step is missing.
 inline int32_t Amount(const Value* view, const char* section, const std::string& id, const char* amount) {

@@ -9,11 +9,10 @@ namespace Orbwire {
 
 namespace {
 
-const StaticDataKind kV3Kinds[] = {StaticDataKind::kItems,        StaticDataKind::kLeaderboards,
-                                   StaticDataKind::kPaymentProviders, StaticDataKind::kAchievements,
-                                   StaticDataKind::kCurrencies,   StaticDataKind::kScripts,
-                                   StaticDataKind::kItemGroups,   StaticDataKind::kCloudObjects,
-                                   StaticDataKind::kSettings};
+const StaticDataKind kV3Kinds[] = {
+    StaticDataKind::kItems,        StaticDataKind::kLeaderboards, StaticDataKind::kPaymentProviders,
+    StaticDataKind::kAchievements, StaticDataKind::kCurrencies,   StaticDataKind::kScripts,
+    StaticDataKind::kItemGroups,   StaticDataKind::kCloudObjects, StaticDataKind::kSettings};
 const StaticDataKind kV2Kinds[] = {StaticDataKind::kCatalogue, StaticDataKind::kCategories,
                                    StaticDataKind::kPaymentProviders, StaticDataKind::kAchievements,
                                    StaticDataKind::kCurrencies};
@@ -54,11 +53,13 @@ void Catalogues::Apply(const StaticData& data, bool isV3) {
         achievements->LoadAchievements(file(StaticDataKind::kAchievements), true);
         bank->LoadCurrencies(file(StaticDataKind::kCurrencies), true);
         leaderboards->LoadLeaderboards(file(StaticDataKind::kLeaderboards));
-        RefPtr<CloudObjectProvider> kinds = RefPtr<CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
+        RefPtr<CloudObjectProvider> kinds =
+            RefPtr<CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
         kinds->LoadKinds(file(StaticDataKind::kCloudObjects));
         RefPtr<Settings> settings = RefPtr<Settings>::Adopt(client->GetSettings());
         settings->Apply(&file(StaticDataKind::kSettings));
-        if (LuaScriptRegistry* scripts = client->GetScriptRegistry()) scripts->RunClientScripts(file(StaticDataKind::kScripts));
+        if (LuaScriptRegistry* scripts = client->GetScriptRegistry())
+            scripts->RunClientScripts(file(StaticDataKind::kScripts));
         return;
     }
     for (StaticDataKind k : kV2Kinds)
@@ -88,14 +89,30 @@ T* HandOut(const RefPtr<T>& p) {
 
 }  // namespace
 
-BankProvider* Client::GetBankProvider() { return HandOut(catalogues_->bank); }
-InventoryProvider* Client::GetInventoryProvider() { return HandOut(catalogues_->inventory); }
-StoreProvider* Client::GetStoreProvider() { return HandOut(catalogues_->store); }
-AchievementProvider* Client::GetAchievementProvider() { return HandOut(catalogues_->achievements); }
-LeaderboardProvider* Client::GetLeaderboardProvider() { return HandOut(catalogues_->leaderboards); }
-AsyncProvider* Client::GetAsyncProvider() { return HandOut(catalogues_->async); }
-NewsProvider* Client::GetNewsProvider() { return HandOut(catalogues_->news); }
+BankProvider* Client::GetBankProvider() {
+    return HandOut(catalogues_->bank);
+}
+InventoryProvider* Client::GetInventoryProvider() {
+    return HandOut(catalogues_->inventory);
+}
+StoreProvider* Client::GetStoreProvider() {
+    return HandOut(catalogues_->store);
+}
+AchievementProvider* Client::GetAchievementProvider() {
+    return HandOut(catalogues_->achievements);
+}
+LeaderboardProvider* Client::GetLeaderboardProvider() {
+    return HandOut(catalogues_->leaderboards);
+}
+AsyncProvider* Client::GetAsyncProvider() {
+    return HandOut(catalogues_->async);
+}
+NewsProvider* Client::GetNewsProvider() {
+    return HandOut(catalogues_->news);
+}
 
-void Client::ApplyCatalogues(const StaticData& data, bool isV3) { catalogues_->Apply(data, isV3); }
+void Client::ApplyCatalogues(const StaticData& data, bool isV3) {
+    catalogues_->Apply(data, isV3);
+}
 
 }  // namespace Orbwire

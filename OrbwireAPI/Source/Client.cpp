@@ -16,15 +16,17 @@
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/User.h"
-#include "engine/core/io/StdioFileSource.h"
 #include "OrbwireAPI/Source/LocalWrites.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
+#include "engine/core/io/StdioFileSource.h"
 
 namespace Orbwire {
 
 namespace {
 
-bool ClientStartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool ClientStartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // A user's GUID names its folder: 32 lowercase hexadecimal digits only, so
 // that an edited index cannot point outside the users' folder.
@@ -46,7 +48,9 @@ bool IsLoopbackHost(const std::string& host) {
 }  // namespace
 
 Settings::Settings() : values_(Value::Create()) {}
-Settings::~Settings() { values_->Release(); }
+Settings::~Settings() {
+    values_->Release();
+}
 
 Value* Settings::GetValues() {
     values_->AddRef();
@@ -149,9 +153,12 @@ void Client::SetUniverse(const std::string& universe, const std::string& buildId
 
 void Client::Start() {
     const std::pair<const char*, DeviceString> fields[] = {
-        {"devicetype", DeviceString::kDeviceType},     {"language", DeviceString::kLanguage},
-        {"model", DeviceString::kModel},               {"manufacturer", DeviceString::kManufacturer},
-        {"localecountry", DeviceString::kLocaleCountry}, {"platformVersion", DeviceString::kSystemVersion},
+        {"devicetype", DeviceString::kDeviceType},
+        {"language", DeviceString::kLanguage},
+        {"model", DeviceString::kModel},
+        {"manufacturer", DeviceString::kManufacturer},
+        {"localecountry", DeviceString::kLocaleCountry},
+        {"platformVersion", DeviceString::kSystemVersion},
     };
     for (const auto& [name, index] : fields) {
         const char* text = Text(host_->GetDeviceString(index));
@@ -317,9 +324,13 @@ const char* Client::GetLanguage() {
     return language != nullptr ? language : "en";
 }
 
-const char* Client::GetDeviceId() { return Text(host_->GetDeviceString(DeviceString::kDeviceId)); }
+const char* Client::GetDeviceId() {
+    return Text(host_->GetDeviceString(DeviceString::kDeviceId));
+}
 
-uint32_t Client::GetServerTimeNow() { return serverTime_->GetServerTimeSeconds32(); }
+uint32_t Client::GetServerTimeNow() {
+    return serverTime_->GetServerTimeSeconds32();
+}
 
 std::string Client::BuildSavePath(const std::string& name) const {
     std::string folder = Text(host_->GetSaveFolder());

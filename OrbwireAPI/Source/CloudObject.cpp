@@ -78,7 +78,8 @@ CloudObjects::~CloudObjects() {
     listeners_.Clear();
 }
 
-LocalDataStore* CloudObjects::GetStore(const std::string& ownerId, const std::string& objectId, bool tracked) {
+LocalDataStore* CloudObjects::GetStore(const std::string& ownerId, const std::string& objectId,
+                                       bool tracked) {
     auto owner = objects_.find(ownerId);
     if (owner != objects_.end()) {
         auto it = owner->second.find(objectId);
@@ -240,7 +241,8 @@ void CloudObjects::OnReply(Request& request, Value* error, Value* result) {
 }
 
 void CloudObjects::Notify(int32_t ticket, CloudObjectsCode code, const char* message) {
-    listeners_.Notify([&](ICloudObjectsListener* l) { l->OnCloudObjectsResult(this, ticket, code, message); });
+    listeners_.Notify(
+        [&](ICloudObjectsListener* l) { l->OnCloudObjectsResult(this, ticket, code, message); });
 }
 
 }  // namespace Orbwire

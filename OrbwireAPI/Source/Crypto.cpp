@@ -22,7 +22,9 @@ struct KeyedCipher {
 KeyedCipher MakeFromSettings(const char* keySetting, const char* vectorSetting) {
     KeyedCipher k;
     k.keyed = MakeCipher(Tunemoor::Config::Get(keySetting), Tunemoor::Config::Get(vectorSetting), k.cipher);
-    if (!k.keyed) std::fprintf(stderr, "Orbwire: the setting %s or %s is not 16 characters long\n", keySetting, vectorSetting);
+    if (!k.keyed)
+        std::fprintf(stderr, "Orbwire: the setting %s or %s is not 16 characters long\n", keySetting,
+                     vectorSetting);
     return k;
 }
 
@@ -54,7 +56,9 @@ bool DecodeHex(std::string_view text, std::vector<uint8_t>& out) {
     return true;
 }
 
-uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+uint32_t Rotl(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
 
 struct RandomState {
     uint32_t words[4] = {};
@@ -74,8 +78,12 @@ bool MakeCipher(std::string_view key, std::string_view vector, Gantry::AesCbcCip
     return true;
 }
 
-const Gantry::AesCipher& GetLocalFileCipher() { return FileCipher().cipher; }
-const Gantry::AesCipher& GetMessageCipher() { return MessageCipher().cipher; }
+const Gantry::AesCipher& GetLocalFileCipher() {
+    return FileCipher().cipher;
+}
+const Gantry::AesCipher& GetMessageCipher() {
+    return MessageCipher().cipher;
+}
 
 bool IsCipherKeyed(const Gantry::AesCipher& cipher) {
     if (&cipher == &FileCipher().cipher) return FileCipher().keyed;
@@ -86,7 +94,8 @@ bool IsCipherKeyed(const Gantry::AesCipher& cipher) {
 std::unique_ptr<Gantry::RsaPublicKey> ParseRsaKey(std::string_view modulusHex, std::string_view exponentHex) {
     std::vector<uint8_t> modulus, exponent;
     if (!DecodeHex(modulusHex, modulus) || !DecodeHex(exponentHex, exponent)) return nullptr;
-    return std::make_unique<Gantry::RsaPublicKey>(modulus.data(), modulus.size(), exponent.data(), exponent.size());
+    return std::make_unique<Gantry::RsaPublicKey>(modulus.data(), modulus.size(), exponent.data(),
+                                                  exponent.size());
 }
 
 static std::unique_ptr<Gantry::RsaPublicKey>& StaticDataKeyOverride() {
@@ -94,7 +103,9 @@ static std::unique_ptr<Gantry::RsaPublicKey>& StaticDataKeyOverride() {
     return key;
 }
 
-void SetStaticDataKey(std::unique_ptr<Gantry::RsaPublicKey> key) { StaticDataKeyOverride() = std::move(key); }
+void SetStaticDataKey(std::unique_ptr<Gantry::RsaPublicKey> key) {
+    StaticDataKeyOverride() = std::move(key);
+}
 
 const Gantry::RsaPublicKey& GetStaticDataKey() {
     if (StaticDataKeyOverride()) return *StaticDataKeyOverride();
@@ -120,14 +131,15 @@ const Gantry::RsaPublicKey& GetStaticDataKey() {
     return *key;
 }
 
-size_t RsaPublicOperation(const Gantry::RsaPublicKey& key, const uint8_t* input, size_t length, uint8_t* output,
-                          size_t capacity) {
+size_t RsaPublicOperation(const Gantry::RsaPublicKey& key, const uint8_t* input, size_t length,
+                          uint8_t* output, size_t capacity) {
     return key.Apply(input, length, output, capacity);
 }
 
 bool VerifyStaticDataSignature(const Gantry::RsaPublicKey& key, const void* signature, size_t signatureLength,
                                const void* signedBytes, size_t signedLength) {
-    if (signatureLength != kStaticDataSignatureSize || key.GetModulusSize() != kStaticDataSignatureSize) return false;
+    if (signatureLength != kStaticDataSignatureSize || key.GetModulusSize() != kStaticDataSignatureSize)
+        return false;
     uint8_t digest[Gantry::kSha512DigestSize];
     Gantry::Sha512Digest(signedBytes, signedLength, digest);
     return key.VerifySha512(static_cast<const uint8_t*>(signature), signatureLength, digest);
@@ -146,8 +158,8 @@ void Sha1::Begin() {
 void Sha1::Compress(const uint8_t* block) {
     uint32_t w[80];
     for (int i = 0; i < 16; ++i)
-        w[i] = (uint32_t(block[4 * i]) << 24) | (uint32_t(block[4 * i + 1]) << 16) | (uint32_t(block[4 * i + 2]) << 8) |
-               uint32_t(block[4 * i + 3]);
+        w[i] = (uint32_t(block[4 * i]) << 24) | (uint32_t(block[4 * i + 1]) << 16) |
+               (uint32_t(block[4 * i + 2]) << 8) | uint32_t(block[4 * i + 3]);
     for (int i = 16; i < 80; ++i) w[i] = Rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
     for (int i = 0; i < 80; ++i) {
@@ -228,7 +240,9 @@ std::string Sha1Text(const void* bytes, size_t length) {
     return HexText(digest, sizeof digest);
 }
 
-void Sha512(const void* bytes, size_t length, uint8_t* digest) { Gantry::Sha512Digest(bytes, length, digest); }
+void Sha512(const void* bytes, size_t length, uint8_t* digest) {
+    Gantry::Sha512Digest(bytes, length, digest);
+}
 
 void Crc32::Update(const void* bytes, size_t length) {
     const auto* p = static_cast<const Bytef*>(bytes);

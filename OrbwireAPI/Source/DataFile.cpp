@@ -115,10 +115,12 @@ bool DataFile::Save() {
 bool SignedDataFile::Load() {
     std::string bytes, signature;
     if (!ReadWhole(path_, bytes) || !ReadWhole(path_ + ".sig", signature)) return false;
-    if (!VerifyStaticDataSignature(GetStaticDataKey(), signature.data(), signature.size(), bytes.data(), bytes.size()))
+    if (!VerifyStaticDataSignature(GetStaticDataKey(), signature.data(), signature.size(), bytes.data(),
+                                   bytes.size()))
         return false;
     std::string json;
-    if (DecodeMessage(GetMessageCipher(), bytes.data(), bytes.size(), GetMaxInflatedSize(), json) != BodyError::kNone)
+    if (DecodeMessage(GetMessageCipher(), bytes.data(), bytes.size(), GetMaxInflatedSize(), json) !=
+        BodyError::kNone)
         return false;
     const std::string digest = Sha1Text(json.data(), json.size());
     Value* parsed = Value::Create();

@@ -12,27 +12,45 @@ namespace Orbwire {
 
 namespace {
 
-int32_t CodeOf(SetKind kind) { return static_cast<int32_t>(JournalCode::kSetIfHash) + static_cast<int32_t>(kind); }
+int32_t CodeOf(SetKind kind) {
+    return static_cast<int32_t>(JournalCode::kSetIfHash) + static_cast<int32_t>(kind);
+}
 
 int32_t CodeOf(EditKind kind) {
     static constexpr JournalCode kCodes[] = {
-        JournalCode::kAdd,          JournalCode::kMultiply,        JournalCode::kAnd,
-        JournalCode::kOr,           JournalCode::kXor,             JournalCode::kNot,
-        JournalCode::kModulo,       JournalCode::kAddPerSecond,    JournalCode::kAppendText,
-        JournalCode::kPrepend,      JournalCode::kAppend,          JournalCode::kRemoveFirst,
-        JournalCode::kRemoveLast,   JournalCode::kRemoveAllHashed, JournalCode::kRemoveFirstHashed,
-        JournalCode::kAppendLimited, JournalCode::kToggle,         JournalCode::kAndBool,
-        JournalCode::kOrBool,       JournalCode::kXorBool,         JournalCode::kRename,
+        JournalCode::kAdd,
+        JournalCode::kMultiply,
+        JournalCode::kAnd,
+        JournalCode::kOr,
+        JournalCode::kXor,
+        JournalCode::kNot,
+        JournalCode::kModulo,
+        JournalCode::kAddPerSecond,
+        JournalCode::kAppendText,
+        JournalCode::kPrepend,
+        JournalCode::kAppend,
+        JournalCode::kRemoveFirst,
+        JournalCode::kRemoveLast,
+        JournalCode::kRemoveAllHashed,
+        JournalCode::kRemoveFirstHashed,
+        JournalCode::kAppendLimited,
+        JournalCode::kToggle,
+        JournalCode::kAndBool,
+        JournalCode::kOrBool,
+        JournalCode::kXorBool,
+        JournalCode::kRename,
     };
     return static_cast<int32_t>(kCodes[static_cast<int32_t>(kind)]);
 }
 
 bool IsValidSetKind(SetKind kind) {
-    return static_cast<int32_t>(kind) >= 0 && static_cast<int32_t>(kind) <= static_cast<int32_t>(SetKind::kIfNewer);
+    return static_cast<int32_t>(kind) >= 0 &&
+           static_cast<int32_t>(kind) <= static_cast<int32_t>(SetKind::kIfNewer);
 }
 
 bool IsValidEditKind(EditKind kind) {
-    return static_cast<int32_t>(kind) >= 0 && static_cast<int32_t>(kind) <= static_cast<int32_t>(EditKind::kRename);
+    return static_cast<int32_t>(kind) >= 0 &&
+           static_cast<int32_t>(kind) <= static_cast<int32_t>(EditKind::kRename);
 }
 
 bool IsUnary(EditKind kind) {
@@ -49,17 +67,23 @@ bool FitsChange(EditKind kind, const Value& value) {
         case EditKind::kOr:
         case EditKind::kXor:
         case EditKind::kModulo:
-        case EditKind::kAddPerSecond: return value.IsNumber();
-        case EditKind::kAppendText: return value.IsString();
+        case EditKind::kAddPerSecond:
+            return value.IsNumber();
+        case EditKind::kAppendText:
+            return value.IsString();
         case EditKind::kPrepend:
         case EditKind::kAppend:
         case EditKind::kRemoveAllEqual:
-        case EditKind::kRemoveFirstEqual: return true;
+        case EditKind::kRemoveFirstEqual:
+            return true;
         case EditKind::kAndBool:
         case EditKind::kOrBool:
-        case EditKind::kXorBool: return value.IsBool();
-        case EditKind::kRename: return value.IsNumber() || value.IsString();
-        default: return false;
+        case EditKind::kXorBool:
+            return value.IsBool();
+        case EditKind::kRename:
+            return value.IsNumber() || value.IsString();
+        default:
+            return false;
     }
 }
 
@@ -69,12 +93,14 @@ bool Accepts(std::initializer_list<EditKind> kinds, EditKind kind) {
 
 bool AcceptsWholeNumber(EditKind k) {
     using K = EditKind;
-    return Accepts({K::kAdd, K::kMultiply, K::kAnd, K::kOr, K::kXor, K::kModulo, K::kAddPerSecond, K::kPrepend,
-                    K::kAppend, K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kRename},
+    return Accepts({K::kAdd, K::kMultiply, K::kAnd, K::kOr, K::kXor, K::kModulo, K::kAddPerSecond,
+                    K::kPrepend, K::kAppend, K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kRename},
                    k);
 }
 
-bool IsSetFamilyCode(int32_t code) { return code >= 10 && code <= 13; }
+bool IsSetFamilyCode(int32_t code) {
+    return code >= 10 && code <= 13;
+}
 
 const Value& NullValue() {
     static const Value* null = Value::Create();
@@ -100,7 +126,8 @@ Value* SlotOf(Value& container, const Value& key) {
 }
 
 const Value* PeekMember(const Value& node, const Value& key) {
-    if (node.IsObject()) return node.FindMember(key.IsString() ? key.AsString("") : std::to_string(key.AsInt(0)));
+    if (node.IsObject())
+        return node.FindMember(key.IsString() ? key.AsString("") : std::to_string(key.AsInt(0)));
     if (node.IsArray() && key.IsNumber() && key.AsInt(0) >= 0 && key.AsInt(0) < node.GetMemberCount())
         return const_cast<Value&>(node).GetMemberAt(key.AsInt(0));
     return nullptr;
@@ -159,7 +186,9 @@ void LocalDataStore::MarkUnsaved() {
     if (client_ != nullptr) client_->NoteUnsavedStore();
 }
 
-bool LocalDataStore::SaveIfChanged() { return unsaved_ ? Save() : true; }
+bool LocalDataStore::SaveIfChanged() {
+    return unsaved_ ? Save() : true;
+}
 
 const Value& LocalDataStore::GetJournal() const {
     const Value* local = file_->GetData()->FindMember("local");
@@ -174,7 +203,8 @@ bool LocalDataStore::HasPendingEdits() const {
 bool LocalDataStore::ReplayOnWorkingCopy(const Value& journal) {
     RefPtr<Value> copy = RefPtr<Value>::Adopt(working_.Clone());
     const uint32_t now = client_->GetServerTimeNow();
-    if (!ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), now, journal)) return false;
+    if (!ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), now, journal))
+        return false;
     working_.MoveContentFrom(*copy);
     return true;
 }
@@ -254,7 +284,8 @@ bool LocalDataStore::FindPath(Value* node, std::vector<RefPtr<Value>>& keys) {
     return true;
 }
 
-bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Value* const* args, int32_t argc) {
+bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Value* const* args,
+                            int32_t argc) {
     std::vector<RefPtr<Value>> keys;
     if (!FindPath(node, keys)) return false;
     // Deeper than the replay follows: its walk would stop half way, with
@@ -307,7 +338,8 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
         program.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
         program.AppendInt(static_cast<int32_t>(keys.size() - 1));
     }
-    if (!ReplayJournal(*working_.GetMemberByString("data"), *working_.GetMemberByString("meta"), now, program)) {
+    if (!ReplayJournal(*working_.GetMemberByString("data"), *working_.GetMemberByString("meta"), now,
+                       program)) {
         std::fprintf(stderr, "Orbwire: an edit that replayed on its copy failed on the store\n");
         return false;
     }
@@ -395,7 +427,8 @@ bool LocalDataStore::ApplyUnary(Value* node, EditKind kind) {
 }
 
 bool LocalDataStore::Apply(Value* node, EditKind kind, const Value* value) {
-    if (node == nullptr || value == nullptr || !IsValidEditKind(kind) || !FitsChange(kind, *value)) return false;
+    if (node == nullptr || value == nullptr || !IsValidEditKind(kind) || !FitsChange(kind, *value))
+        return false;
     if (kind == EditKind::kRemoveAllEqual || kind == EditKind::kRemoveFirstEqual) {
         Value hash;
         hash.SetAsUInt(StructuralHash(*value));
@@ -422,8 +455,8 @@ bool LocalDataStore::ApplyUInt(Value* node, EditKind kind, uint32_t value) {
 
 bool LocalDataStore::ApplyFloat(Value* node, EditKind kind, float value) {
     using K = EditKind;
-    if (!Accepts({K::kAdd, K::kMultiply, K::kModulo, K::kAddPerSecond, K::kPrepend, K::kAppend, K::kRemoveAllEqual,
-                  K::kRemoveFirstEqual, K::kRename},
+    if (!Accepts({K::kAdd, K::kMultiply, K::kModulo, K::kAddPerSecond, K::kPrepend, K::kAppend,
+                  K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kRename},
                  kind))
         return false;
     Value v;
@@ -444,9 +477,9 @@ bool LocalDataStore::ApplyBool(Value* node, EditKind kind, bool value) {
 
 bool LocalDataStore::ApplyString(Value* node, EditKind kind, const char* value) {
     using K = EditKind;
-    if (value == nullptr ||
-        !Accepts({K::kAppendText, K::kPrepend, K::kAppend, K::kRemoveAllEqual, K::kRemoveFirstEqual, K::kRename},
-                 kind))
+    if (value == nullptr || !Accepts({K::kAppendText, K::kPrepend, K::kAppend, K::kRemoveAllEqual,
+                                      K::kRemoveFirstEqual, K::kRename},
+                                     kind))
         return false;
     Value v;
     v.SetAsString(value);

@@ -15,10 +15,13 @@ constexpr const char* kItemsMember = "items";
 constexpr const char* kDownloadFolder = "ota/";
 constexpr uint64_t kNanosecondsPerSecond = 1000000000u;
 
-bool DownloadStartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool DownloadStartsWith(const std::string& s, std::string_view prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool IsFetchableUrl(const std::string& url) {
-    return (DownloadStartsWith(url, "https://") && url.size() > 8) || (DownloadStartsWith(url, "http://") && url.size() > 7);
+    return (DownloadStartsWith(url, "https://") && url.size() > 8) ||
+           (DownloadStartsWith(url, "http://") && url.size() > 7);
 }
 
 // "a/b": every part a safe file name.
@@ -113,7 +116,8 @@ void DownloadManager::Step() {
     if (current_) return;
     const int64_t now = Now();
     for (auto& [url, item] : pending_) {
-        if (item->failures_ > 0 && now >= item->lastFailure_ && now - item->lastFailure_ < kRetrySeconds) continue;
+        if (item->failures_ > 0 && now >= item->lastFailure_ && now - item->lastFailure_ < kRetrySeconds)
+            continue;
         current_ = item;
         break;
     }
@@ -128,7 +132,8 @@ void DownloadManager::Step() {
     current_->http_ = RefPtr<IHostHttpRequest>::Adopt(http);
     http->Send(nullptr, 0);
     current_->AddRef();  // the queue's reference
-    client_->GetRequestQueue().Enqueue(http, Callback<IHostHttpRequest*>::Bind(current_.Get(), &Item::OnResponse));
+    client_->GetRequestQueue().Enqueue(http,
+                                       Callback<IHostHttpRequest*>::Bind(current_.Get(), &Item::OnResponse));
 }
 
 std::string DownloadManager::TargetPathFor(const std::string& url, const std::string& localName) const {
@@ -150,7 +155,8 @@ bool DownloadManager::WriteResponse(const std::string& path, IHostHttpRequest* h
     if (size == 0 || size > GetMaxInflatedSize()) return false;
     std::vector<uint8_t> bytes(size);
     if (http->ReadResponse(bytes.data(), size) != size) return false;
-    RefPtr<IHostFile> file = RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(path.c_str(), FileMode::kCreateReplace));
+    RefPtr<IHostFile> file =
+        RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(path.c_str(), FileMode::kCreateReplace));
     if (!file || !file->IsOpen()) return false;
     const bool written = file->Write(size, bytes.data()) == size;
     if (!file->Close()) return false;

@@ -78,7 +78,8 @@ BodyError PackBody(std::string_view json, std::string& body) {
     if (json.size() > UINT32_MAX) return BodyError::kCompress;
     thread_local Deflater deflater;
     const uLong bound = compressBound(static_cast<uLong>(json.size()));
-    if (!deflater.ready || bound > UINT32_MAX || deflateReset(&deflater.stream) != Z_OK) return BodyError::kCompress;
+    if (!deflater.ready || bound > UINT32_MAX || deflateReset(&deflater.stream) != Z_OK)
+        return BodyError::kCompress;
     body.resize(kBodyHeaderSize + bound);
     auto* out = reinterpret_cast<Bytef*>(body.data());
     z_stream& z = deflater.stream;

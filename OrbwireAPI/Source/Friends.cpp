@@ -45,7 +45,8 @@ bool FriendUser::Fill(const Value& element) {
         displayName_ = name->AsString("");
     if (const Value* image = element.FindMember("profileImage"); image != nullptr && image->IsString())
         imageUrl_ = image->AsString("");
-    if (const Value* providers = element.FindMember("providerIds"); providers != nullptr && providers->IsObject()) {
+    if (const Value* providers = element.FindMember("providerIds");
+        providers != nullptr && providers->IsObject()) {
         auto* p = const_cast<Value*>(providers);
         for (int32_t i = 0; i < p->GetMemberCount(); ++i) {
             Value* name = p->GetMemberName(i);
@@ -138,7 +139,9 @@ void FriendsList::Send(const char* method, void (FriendsList::*handler)(Request&
     request.Send(client_, this, handler, 0);
 }
 
-void FriendsList::RefreshGlobalFriends() { Send("getGlobalFriends", &FriendsList::OnGlobalFriendsReply, false); }
+void FriendsList::RefreshGlobalFriends() {
+    Send("getGlobalFriends", &FriendsList::OnGlobalFriendsReply, false);
+}
 
 void FriendsList::RefreshProductFamilyFriends() {
     Send("getProductFamilyFriends", &FriendsList::OnProductFamilyFriendsReply, true);

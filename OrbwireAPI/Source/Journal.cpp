@@ -39,7 +39,9 @@ bool ReadCode(const Value& journal, int32_t& pos, int32_t& prefix, int32_t& code
     return true;
 }
 
-bool IsKey(const Value* key) { return key != nullptr && (key->IsNumber() || key->IsString()); }
+bool IsKey(const Value* key) {
+    return key != nullptr && (key->IsNumber() || key->IsString());
+}
 
 std::string JournalTextOf(const Value& v) {
     size_t length = 0;
@@ -47,7 +49,9 @@ std::string JournalTextOf(const Value& v) {
     return std::string(text, length);
 }
 
-std::string NumberKeyText(const Value& key) { return std::to_string(key.AsInt(0)); }
+std::string NumberKeyText(const Value& key) {
+    return std::to_string(key.AsInt(0));
+}
 
 // Whether a get-or-create lookup of the key may run on the node: negative or
 // far-away indices on anything but an object are refused.
@@ -106,12 +110,20 @@ uint32_t CrcFrom(uint32_t start, const std::string& text) {
 std::string ScalarText(const Value& v) {
     char text[64];
     switch (v.GetType()) {
-        case ValueType::kBool: return v.AsBool(false) ? "true" : "false";
-        case ValueType::kInt: std::snprintf(text, sizeof text, "%d", v.AsInt(0)); return text;
-        case ValueType::kUInt: std::snprintf(text, sizeof text, "%u", v.AsUInt(0)); return text;
-        case ValueType::kFloat: return Value::FormatFloat(v.AsFloat(0.0f));
-        case ValueType::kString: return JournalTextOf(v);
-        default: return std::string();
+        case ValueType::kBool:
+            return v.AsBool(false) ? "true" : "false";
+        case ValueType::kInt:
+            std::snprintf(text, sizeof text, "%d", v.AsInt(0));
+            return text;
+        case ValueType::kUInt:
+            std::snprintf(text, sizeof text, "%u", v.AsUInt(0));
+            return text;
+        case ValueType::kFloat:
+            return Value::FormatFloat(v.AsFloat(0.0f));
+        case ValueType::kString:
+            return JournalTextOf(v);
+        default:
+            return std::string();
     }
 }
 
@@ -121,11 +133,13 @@ int32_t ArgumentCount(int32_t code) {
     switch (static_cast<JournalCode>(code)) {
         case JournalCode::kSetIfHash:
         case JournalCode::kSetIfNewer:
-        case JournalCode::kAppendLimited: return 3;
+        case JournalCode::kAppendLimited:
+            return 3;
         case JournalCode::kNot:
         case JournalCode::kRemoveFirst:
         case JournalCode::kRemoveLast:
-        case JournalCode::kToggle: return 1;
+        case JournalCode::kToggle:
+            return 1;
         case JournalCode::kSetIfSmaller:
         case JournalCode::kSetIfLarger:
         case JournalCode::kAdd:
@@ -143,12 +157,16 @@ int32_t ArgumentCount(int32_t code) {
         case JournalCode::kAndBool:
         case JournalCode::kOrBool:
         case JournalCode::kXorBool:
-        case JournalCode::kRename: return 2;
-        default: return -1;
+        case JournalCode::kRename:
+            return 2;
+        default:
+            return -1;
     }
 }
 
-bool IsSetFamily(int32_t code) { return code >= 10 && code <= 13; }
+bool IsSetFamily(int32_t code) {
+    return code >= 10 && code <= 13;
+}
 
 // Checks what the operation needs of its arguments alone.
 bool ArgumentsValid(int32_t prefix, int32_t code, const Value* const* args) {
@@ -183,13 +201,15 @@ private:
                 const Value* key = ElementAt(journal, pos++);
                 return Push(key);
             }
-            case JournalCode::kPop: return Pop(1, false);
+            case JournalCode::kPop:
+                return Pop(1, false);
             case JournalCode::kPopMany: {
                 const Value* n = ElementAt(journal, pos++);
                 if (n == nullptr || !n->IsNumber()) return false;
                 return Pop(n->AsUInt(0), true);
             }
-            default: break;
+            default:
+                break;
         }
         const int32_t argc = ArgumentCount(code);
         if (argc < 0) return false;
@@ -247,12 +267,14 @@ private:
         const Value& key = *args[0];
         if (!IsAddressable(*node_, key) || !IsMetaAddressable(*meta_, *node_, key)) return false;
         const bool merge = prefix == kJournalMergePrefix && IsSetFamily(code);
-        if (code == static_cast<int32_t>(JournalCode::kRename) && !IsAddressable(*node_, *args[1])) return false;
+        if (code == static_cast<int32_t>(JournalCode::kRename) && !IsAddressable(*node_, *args[1]))
+            return false;
         Value* t = JournalMember(*node_, key);
         const Value* v = args[1];
         switch (static_cast<JournalCode>(code)) {
             case JournalCode::kSetIfHash:
-                if (!t->IsNull() && args[2]->IsNumber() && StructuralHash(*t) != args[2]->AsUInt(0)) return true;
+                if (!t->IsNull() && args[2]->IsNumber() && StructuralHash(*t) != args[2]->AsUInt(0))
+                    return true;
                 return Set(merge, t, *v, key);
             case JournalCode::kSetIfSmaller: {
                 const Value* candidate = merge ? Peek(*v, key) : v;
@@ -269,15 +291,30 @@ private:
                 if (!t->IsNull() && s < StampOf(*meta_, key)) return true;
                 return Set(merge, t, *v, key);
             }
-            case JournalCode::kAdd: t->Add(v); return Stamp(key);
-            case JournalCode::kMultiply: t->Multiply(v); return Stamp(key);
-            case JournalCode::kAnd: t->SetAsUInt(t->AsUInt(0) & v->AsUInt(0)); return Stamp(key);
-            case JournalCode::kOr: t->SetAsUInt(t->AsUInt(0) | v->AsUInt(0)); return Stamp(key);
-            case JournalCode::kXor: t->SetAsUInt(t->AsUInt(0) ^ v->AsUInt(0)); return Stamp(key);
-            case JournalCode::kNot: t->SetAsUInt(~t->AsUInt(0)); return Stamp(key);
-            case JournalCode::kModulo: t->Modulo(v); return Stamp(key);
+            case JournalCode::kAdd:
+                t->Add(v);
+                return Stamp(key);
+            case JournalCode::kMultiply:
+                t->Multiply(v);
+                return Stamp(key);
+            case JournalCode::kAnd:
+                t->SetAsUInt(t->AsUInt(0) & v->AsUInt(0));
+                return Stamp(key);
+            case JournalCode::kOr:
+                t->SetAsUInt(t->AsUInt(0) | v->AsUInt(0));
+                return Stamp(key);
+            case JournalCode::kXor:
+                t->SetAsUInt(t->AsUInt(0) ^ v->AsUInt(0));
+                return Stamp(key);
+            case JournalCode::kNot:
+                t->SetAsUInt(~t->AsUInt(0));
+                return Stamp(key);
+            case JournalCode::kModulo:
+                t->Modulo(v);
+                return Stamp(key);
             case JournalCode::kAddPerSecond: {
-                const int64_t elapsed = static_cast<int64_t>(time_) - static_cast<int64_t>(StampOf(*meta_, key));
+                const int64_t elapsed =
+                    static_cast<int64_t>(time_) - static_cast<int64_t>(StampOf(*meta_, key));
                 if (elapsed <= 0) return true;
                 Value* step = v->Clone();
                 Value seconds;
@@ -292,10 +329,18 @@ private:
                 t->AppendToString(JournalTextOf(*v));
                 return Stamp(key);
             }
-            case JournalCode::kPrepend: t->PrependValue(v); return Stamp(key);
-            case JournalCode::kAppend: t->AppendValue(v); return Stamp(key);
-            case JournalCode::kRemoveFirst: t->RemoveFirst(); return Stamp(key);
-            case JournalCode::kRemoveLast: t->RemoveLast(); return Stamp(key);
+            case JournalCode::kPrepend:
+                t->PrependValue(v);
+                return Stamp(key);
+            case JournalCode::kAppend:
+                t->AppendValue(v);
+                return Stamp(key);
+            case JournalCode::kRemoveFirst:
+                t->RemoveFirst();
+                return Stamp(key);
+            case JournalCode::kRemoveLast:
+                t->RemoveLast();
+                return Stamp(key);
             case JournalCode::kRemoveAllHashed: {
                 if (!t->IsArray() || !v->IsNumber()) return true;
                 const uint32_t h = v->AsUInt(0);
@@ -321,7 +366,9 @@ private:
                 while (t->GetMemberCount() > limit) t->RemoveFirst();
                 return Stamp(key);
             }
-            case JournalCode::kToggle: t->SetAsBool(!t->AsBool(false)); return Stamp(key);
+            case JournalCode::kToggle:
+                t->SetAsBool(!t->AsBool(false));
+                return Stamp(key);
             case JournalCode::kAndBool:
                 if (t->IsBool()) {
                     t->SetAsBool(t->AsBool(false) && v->AsBool(false));
@@ -359,7 +406,8 @@ private:
                 }
                 return true;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
 
@@ -383,7 +431,9 @@ private:
 
 enum class KeyKind { kNone, kNumber, kText };
 
-KeyKind KindOf(const Value& key) { return key.IsString() ? KeyKind::kText : KeyKind::kNumber; }
+KeyKind KindOf(const Value& key) {
+    return key.IsString() ? KeyKind::kText : KeyKind::kNumber;
+}
 
 // One member's identity: 5 and 5.0 are one key, 5 and "5" two.
 // Read in place from the journal's key, which outlives the walk's tree.
@@ -445,8 +495,10 @@ bool IsMergeable(int32_t code) {
         case JournalCode::kMultiply:
         case JournalCode::kOr:
         case JournalCode::kAppendText:
-        case JournalCode::kOrBool: return true;
-        default: return false;
+        case JournalCode::kOrBool:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -455,7 +507,9 @@ bool IsArithmetic(int32_t code) {
            code == static_cast<int32_t>(JournalCode::kMultiply);
 }
 
-bool IsWholeNumber(const Value& v) { return v.IsInt() || v.IsUInt(); }
+bool IsWholeNumber(const Value& v) {
+    return v.IsInt() || v.IsUInt();
+}
 
 // The two values as one into `out` (which may be `a`), when the combination
 // replays exactly as the pair would (no wrap-around, no float rounding);
@@ -469,8 +523,9 @@ bool Combine(int32_t code, const Value& a, const Value& b, Value& out) {
             const int64_t y = b.IsInt() ? b.AsInt(0) : static_cast<int64_t>(b.AsUInt(0));
             int64_t r = 0;
             // Two 32-bit factors can pass 64 bits: such a pair stays unfolded.
-            const bool overflow = code == static_cast<int32_t>(JournalCode::kAdd) ? __builtin_add_overflow(x, y, &r)
-                                                                                  : __builtin_mul_overflow(x, y, &r);
+            const bool overflow = code == static_cast<int32_t>(JournalCode::kAdd)
+                                      ? __builtin_add_overflow(x, y, &r)
+                                      : __builtin_mul_overflow(x, y, &r);
             if (overflow) return false;
             if (a.IsInt() || b.IsInt()) {
                 if (r < INT32_MIN || r > INT32_MAX) return false;
@@ -525,7 +580,8 @@ public:
                 path_.push_back({key, keyAt});
                 continue;
             }
-            if (code == static_cast<int32_t>(JournalCode::kPop) || code == static_cast<int32_t>(JournalCode::kPopMany)) {
+            if (code == static_cast<int32_t>(JournalCode::kPop) ||
+                code == static_cast<int32_t>(JournalCode::kPopMany)) {
                 uint32_t levels = 1;
                 if (code == static_cast<int32_t>(JournalCode::kPopMany)) {
                     const Value* n = ElementAt(journal, pos++);

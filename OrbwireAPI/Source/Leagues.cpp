@@ -11,7 +11,9 @@ int32_t g_nextTicket = 1;
 
 }  // namespace
 
-int32_t NextRequestTicket() { return g_nextTicket++; }
+int32_t NextRequestTicket() {
+    return g_nextTicket++;
+}
 
 Request Leagues::Begin(IUser* user, const char* method) const {
     Request request("leagues", method);

@@ -60,21 +60,41 @@ bool CheckObject(LuaVM* vm, int32_t index, T*& out) {
     return true;
 }
 
-inline bool ReadArg(LuaVM* vm, int32_t i, int32_t& out) { return vm->Get(i, out); }
-inline bool ReadArg(LuaVM* vm, int32_t i, double& out) { return vm->Get(i, out); }
-inline bool ReadArg(LuaVM* vm, int32_t i, float& out) { return vm->Get(i, out); }
-inline bool ReadArg(LuaVM* vm, int32_t i, bool& out) { return vm->Get(i, out); }
-inline bool ReadArg(LuaVM* vm, int32_t i, const char*& out) { return vm->Get(i, out); }
+inline bool ReadArg(LuaVM* vm, int32_t i, int32_t& out) {
+    return vm->Get(i, out);
+}
+inline bool ReadArg(LuaVM* vm, int32_t i, double& out) {
+    return vm->Get(i, out);
+}
+inline bool ReadArg(LuaVM* vm, int32_t i, float& out) {
+    return vm->Get(i, out);
+}
+inline bool ReadArg(LuaVM* vm, int32_t i, bool& out) {
+    return vm->Get(i, out);
+}
+inline bool ReadArg(LuaVM* vm, int32_t i, const char*& out) {
+    return vm->Get(i, out);
+}
 template <typename T>
 bool ReadArg(LuaVM* vm, int32_t i, T*& out) {
     return CheckObject(vm, i, out);
 }
 
-inline const char* ArgType(int32_t) { return "int"; }
-inline const char* ArgType(double) { return "double"; }
-inline const char* ArgType(float) { return "float"; }
-inline const char* ArgType(bool) { return "bool"; }
-inline const char* ArgType(const char*) { return "const char *"; }
+inline const char* ArgType(int32_t) {
+    return "int";
+}
+inline const char* ArgType(double) {
+    return "double";
+}
+inline const char* ArgType(float) {
+    return "float";
+}
+inline const char* ArgType(bool) {
+    return "bool";
+}
+inline const char* ArgType(const char*) {
+    return "const char *";
+}
 template <typename T>
 const char* ArgType(T*) {
     return TypeNameOf<std::remove_cv_t<T>>();
@@ -119,8 +139,8 @@ inline int PushResult(LuaVM* vm, const char* v) {
 template <typename T, Ownership Own>
 int PushObjectResult(LuaVM* vm, T* object) {
     if (Own == Ownership::kAdded && object != nullptr) object->AddRef();
-    vm->PushObject(TypeIdOf<std::remove_cv_t<T>>(), static_cast<RefCounted*>(const_cast<std::remove_cv_t<T>*>(object)),
-                   nullptr);
+    vm->PushObject(TypeIdOf<std::remove_cv_t<T>>(),
+                   static_cast<RefCounted*>(const_cast<std::remove_cv_t<T>*>(object)), nullptr);
     return 1;
 }
 
@@ -131,7 +151,8 @@ int Method(lua_State* /*L*/, LuaVM* vm) {
     using C = typename Traits::Class;
     using R = typename Traits::Result;
     C* self = nullptr;
-    if (!CheckObject(vm, 1, self)) return FailArgument(vm, Exported<C>::kSelf, TypeNameOf<C>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, self))
+        return FailArgument(vm, Exported<C>::kSelf, TypeNameOf<C>(), __FILE__, __LINE__);
     typename Traits::Args args{};
     if (!ReadArgs(vm, args, Names, std::make_index_sequence<std::tuple_size_v<typename Traits::Args>>{}))
         return kLuaRaise;
@@ -142,7 +163,8 @@ int Method(lua_State* /*L*/, LuaVM* vm) {
         R result = std::apply([self](auto... a) { return (self->*Fn)(a...); }, args);
         return PushObjectResult<std::remove_pointer_t<R>, Own>(vm, result);
     } else if constexpr (std::is_integral_v<R> && !std::is_same_v<R, bool>) {
-        return PushResult(vm, static_cast<int32_t>(std::apply([self](auto... a) { return (self->*Fn)(a...); }, args)));
+        return PushResult(
+            vm, static_cast<int32_t>(std::apply([self](auto... a) { return (self->*Fn)(a...); }, args)));
     } else {
         return PushResult(vm, std::apply([self](auto... a) { return (self->*Fn)(a...); }, args));
     }
@@ -178,7 +200,8 @@ template <typename T>
 int ScriptIndex(lua_State* /*L*/, LuaVM* vm) {
     T* self = nullptr;
     const char* key = nullptr;
-    if (!CheckObject(vm, 1, self)) return FailArgument(vm, Exported<T>::kSelf, TypeNameOf<T>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, self))
+        return FailArgument(vm, Exported<T>::kSelf, TypeNameOf<T>(), __FILE__, __LINE__);
     if (!vm->Get(2, key)) return FailArgument(vm, "key", "const char *", __FILE__, __LINE__);
     // Compared as terminated texts: a shorter key must not be read past its end.
     if (key[0] != '_' || std::strcmp(key, "__data") != 0) return 0;
@@ -189,7 +212,8 @@ template <typename T>
 int ScriptNewIndex(lua_State* /*L*/, LuaVM* vm) {
     T* self = nullptr;
     const char* key = nullptr;
-    if (!CheckObject(vm, 1, self)) return FailArgument(vm, Exported<T>::kSelf, TypeNameOf<T>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, self))
+        return FailArgument(vm, Exported<T>::kSelf, TypeNameOf<T>(), __FILE__, __LINE__);
     if (!vm->Get(2, key)) return FailArgument(vm, "key", "const char *", __FILE__, __LINE__);
     return 0;
 }
@@ -199,7 +223,8 @@ struct MethodEntry {
     lua_CFunction function;
 };
 
-inline constexpr const char* kScriptBudgetStop = "script stopped: it ran past its instruction or memory budget";
+inline constexpr const char* kScriptBudgetStop =
+    "script stopped: it ran past its instruction or memory budget";
 // What a recorded change (a transaction waiting for the service) costs the
 // heap, beyond its texts: the record, its group's entry, its view change.
 inline constexpr size_t kRecordedChangeBytes = 256;
@@ -231,12 +256,12 @@ constexpr MethodEntry Entry(const char* name) {
 
 // Fills the type's metatable: __gc (unless null), __index, __newindex, the
 // script-table pair when given, then the methods.
-void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex, lua_CFunction cnewindex,
-                   const MethodEntry* methods, size_t count);
+void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex,
+                   lua_CFunction cnewindex, const MethodEntry* methods, size_t count);
 
 template <size_t N>
-void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex, lua_CFunction cnewindex,
-                   const MethodEntry (&methods)[N]) {
+void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex,
+                   lua_CFunction cnewindex, const MethodEntry (&methods)[N]) {
     FillTypeTable(vm, type, gc, cindex, cnewindex, methods, N);
 }
 

@@ -14,7 +14,7 @@ namespace Orbwire::LuaExport {
 // The script table of a library object whose class keeps one.
 template <typename Concrete, typename Interface>
 LuaReference* ScriptTableOf(Interface* object) {
-    if constexpr (requires(Concrete* c) { c->GetScriptTable(); }) {
+    if constexpr (requires(Concrete * c) { c->GetScriptTable(); }) {
         auto* c = dynamic_cast<Concrete*>(object);
         return c != nullptr ? c->GetScriptTable() : nullptr;
     } else {
@@ -22,17 +22,17 @@ LuaReference* ScriptTableOf(Interface* object) {
     }
 }
 
-#define ORBWIRE_EXPORTED(Class, Type, Self)                        \
-    template <>                                                    \
-    struct Exported<Class> {                                       \
+#define ORBWIRE_EXPORTED(Class, Type, Self)                         \
+    template <>                                                     \
+    struct Exported<Class> {                                        \
         static constexpr LuaExportType kType = LuaExportType::Type; \
-        static constexpr const char* kSelf = Self;                 \
+        static constexpr const char* kSelf = Self;                  \
     }
-#define ORBWIRE_EXPORTED_WITH_TABLE(Class, Concrete, Type, Self)                               \
-    template <>                                                                                \
-    struct Exported<Class> {                                                                   \
-        static constexpr LuaExportType kType = LuaExportType::Type;                            \
-        static constexpr const char* kSelf = Self;                                             \
+#define ORBWIRE_EXPORTED_WITH_TABLE(Class, Concrete, Type, Self)                                 \
+    template <>                                                                                  \
+    struct Exported<Class> {                                                                     \
+        static constexpr LuaExportType kType = LuaExportType::Type;                              \
+        static constexpr const char* kSelf = Self;                                               \
         static LuaReference* ScriptTable(Class* o) { return ScriptTableOf<Concrete, Class>(o); } \
     }
 

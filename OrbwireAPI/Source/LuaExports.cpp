@@ -26,9 +26,10 @@ namespace Orbwire {
 namespace {
 
 constexpr const char* kTypeNames[] = {
-    "Orbwire::IOrbwireProvider", "Orbwire::IUser",      "Orbwire::IInventoryProvider", "Orbwire::IInventory",
-    "Orbwire::IStoreProvider",   "Orbwire::IStoreItem", "Orbwire::IItemGroup",         "Orbwire::IValue",
-    "const Orbwire::IValue",     "Orbwire::IBankProvider", "Orbwire::IBank",           "Orbwire::ICurrency",
+    "Orbwire::IOrbwireProvider", "Orbwire::IUser",          "Orbwire::IInventoryProvider",
+    "Orbwire::IInventory",       "Orbwire::IStoreProvider", "Orbwire::IStoreItem",
+    "Orbwire::IItemGroup",       "Orbwire::IValue",         "const Orbwire::IValue",
+    "Orbwire::IBankProvider",    "Orbwire::IBank",          "Orbwire::ICurrency",
 };
 constexpr size_t kTypeCount = sizeof kTypeNames / sizeof kTypeNames[0];
 
@@ -71,7 +72,8 @@ void PushLuaConstValue(LuaVM* vm, Value* value) {
     } else if (value != nullptr) {
         value->AddRef();
     }
-    LuaReference* meta = vm->GetTypeTable(GetLuaTypeId(LuaExportType::kConstValue), GetLuaTypeName(LuaExportType::kConstValue));
+    LuaReference* meta = vm->GetTypeTable(GetLuaTypeId(LuaExportType::kConstValue),
+                                          GetLuaTypeName(LuaExportType::kConstValue));
     vm->PushObject(GetLuaTypeId(LuaExportType::kValue), static_cast<RefCounted*>(value), meta);
     if (value != nullptr) vm->HoldObject(value);
     if (meta != nullptr) meta->Release();
@@ -79,8 +81,8 @@ void PushLuaConstValue(LuaVM* vm, Value* value) {
 
 namespace LuaExport {
 
-void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex, lua_CFunction cnewindex,
-                   const MethodEntry* methods, size_t count) {
+void FillTypeTable(LuaVM* vm, LuaExportType type, lua_CFunction gc, lua_CFunction cindex,
+                   lua_CFunction cnewindex, const MethodEntry* methods, size_t count) {
     LuaReference* table = vm->GetTypeTable(GetLuaTypeId(type), GetLuaTypeName(type));
     if (table == nullptr) return;
     if (gc != nullptr) table->SetFieldFunction("__gc", gc);
@@ -308,11 +310,12 @@ int ValueGetMember(lua_State*, LuaVM* vm) {
     }
     if (!vm->Get(2, index)) return FailArgument(vm, "index", "int", __FILE__, __LINE__);
     // An array grows to the index asked for; an object by one member.
-    const size_t growth = !self->IsObject() ? ArrayGrowthBytes(*self, index)
+    const size_t growth = !self->IsObject()      ? ArrayGrowthBytes(*self, index)
                           : By == MemberBy::kInt ? 2 * kValueBytes
                                                  : 0;
     if (index >= 0 && growth != 0 && Charge(vm, growth) < 0) return kLuaRaise;
-    return PushMember(vm, By == MemberBy::kInt ? self->GetMemberByInt(index) : self->GetMemberAt(index), false);
+    return PushMember(vm, By == MemberBy::kInt ? self->GetMemberByInt(index) : self->GetMemberAt(index),
+                      false);
 }
 
 // The read-only accessors look members up without making them; a member
@@ -420,7 +423,8 @@ std::unordered_map<LuaVM*, std::vector<RefPtr<IUser>>>& ScriptTransactions() {
 
 int BeginScriptTransaction(lua_State* /*L*/, LuaVM* vm) {
     IUser* user = nullptr;
-    if (!CheckObject(vm, 1, user)) return FailArgument(vm, Exported<IUser>::kSelf, TypeNameOf<IUser>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, user))
+        return FailArgument(vm, Exported<IUser>::kSelf, TypeNameOf<IUser>(), __FILE__, __LINE__);
     user->BeginTransaction();
     ScriptTransactions()[vm].push_back(RefPtr<IUser>(user));
     return 0;
@@ -428,11 +432,14 @@ int BeginScriptTransaction(lua_State* /*L*/, LuaVM* vm) {
 
 int EndScriptTransaction(lua_State* /*L*/, LuaVM* vm) {
     IUser* user = nullptr;
-    if (!CheckObject(vm, 1, user)) return FailArgument(vm, Exported<IUser>::kSelf, TypeNameOf<IUser>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, user))
+        return FailArgument(vm, Exported<IUser>::kSelf, TypeNameOf<IUser>(), __FILE__, __LINE__);
     auto open = ScriptTransactions().find(vm);
-    if (open == ScriptTransactions().end()) return ORBWIRE_LUA_FAIL(vm, "EndTransaction without a BeginTransaction");
+    if (open == ScriptTransactions().end())
+        return ORBWIRE_LUA_FAIL(vm, "EndTransaction without a BeginTransaction");
     std::vector<RefPtr<IUser>>& begun = open->second;
-    auto own = std::find_if(begun.rbegin(), begun.rend(), [user](const RefPtr<IUser>& u) { return u.Get() == user; });
+    auto own = std::find_if(begun.rbegin(), begun.rend(),
+                            [user](const RefPtr<IUser>& u) { return u.Get() == user; });
     if (own == begun.rend()) return ORBWIRE_LUA_FAIL(vm, "EndTransaction without a BeginTransaction");
     begun.erase(std::next(own).base());
     if (begun.empty()) ScriptTransactions().erase(open);
@@ -461,20 +468,15 @@ constexpr MethodEntry kUserMethods[] = {
 };
 
 // Rows both metatables share.
-#define ORBWIRE_VALUE_COMMON_ROWS                                            \
-    Entry<&ValueGetParent>("GetParent"), Entry<&ValueGetKey>("GetKey"),      \
-        Entry<&ValueHash>("Hash"), Entry<&ValueIsNull>("IsNull"),            \
-        Entry<&ValueIs<&Value::IsBool>>("IsBool"),                           \
-        Entry<&ValueIs<&Value::IsNumber>>("IsNumber"),                       \
-        Entry<&ValueIs<&Value::IsString>>("IsString"),                       \
-        Entry<&ValueIs<&Value::IsArray>>("IsArray"),                         \
-        Entry<&ValueIs<&Value::IsObject>>("IsObject"),                       \
-        Entry<&ValueIs<&Value::IsFloat>>("IsFloat"),                         \
-        Entry<&ValueIs<&Value::IsInt>>("IsInt"),                             \
-        Entry<&ValueIs<&Value::IsUInt>>("IsUInt"),                           \
-        Entry<&ValueAsString>("AsString"), Entry<&ValueAsInt>("AsInt"),      \
-        Entry<&ValueAsUInt>("AsUInt"), Entry<&ValueAsFloat>("AsFloat"),      \
-        Entry<&ValueAsBool>("AsBool"), Entry<&ValueGetMemberCount>("GetMemberCount"), \
+#define ORBWIRE_VALUE_COMMON_ROWS                                                                     \
+    Entry<&ValueGetParent>("GetParent"), Entry<&ValueGetKey>("GetKey"), Entry<&ValueHash>("Hash"),    \
+        Entry<&ValueIsNull>("IsNull"), Entry<&ValueIs<&Value::IsBool>>("IsBool"),                     \
+        Entry<&ValueIs<&Value::IsNumber>>("IsNumber"), Entry<&ValueIs<&Value::IsString>>("IsString"), \
+        Entry<&ValueIs<&Value::IsArray>>("IsArray"), Entry<&ValueIs<&Value::IsObject>>("IsObject"),   \
+        Entry<&ValueIs<&Value::IsFloat>>("IsFloat"), Entry<&ValueIs<&Value::IsInt>>("IsInt"),         \
+        Entry<&ValueIs<&Value::IsUInt>>("IsUInt"), Entry<&ValueAsString>("AsString"),                 \
+        Entry<&ValueAsInt>("AsInt"), Entry<&ValueAsUInt>("AsUInt"), Entry<&ValueAsFloat>("AsFloat"),  \
+        Entry<&ValueAsBool>("AsBool"), Entry<&ValueGetMemberCount>("GetMemberCount"),                 \
         Entry<&ValueGetMemberName>("GetMemberName")
 
 constexpr MethodEntry kValueMethods[] = {
@@ -544,7 +546,8 @@ void RegisterLuaExports(LuaVM* vm, Client* client) {
     FillTypeTable(vm, LuaExportType::kValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kValueMethods);
     vm->SetKeptMemoryMeasure(&MeasureKeptValues);
     vm->SetRunEnd(&EndTransactionsLeftOpen);
-    FillTypeTable(vm, LuaExportType::kConstValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kConstValueMethods);
+    FillTypeTable(vm, LuaExportType::kConstValue, &LuaBridge<&CollectValue>, nullptr, nullptr,
+                  kConstValueMethods);
     globals->SetFieldFunction("Value", &LuaBridge<&NewValue>);
     RegisterBankExports(vm);
     globals->Release();

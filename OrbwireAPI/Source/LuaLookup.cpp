@@ -15,7 +15,9 @@ constexpr int kMaxChainDepth = 32;
 
 constexpr LuaTypeId kKeyTypes[] = {LTYPE_STRING, LTYPE_NUMBER};
 
-bool KeyIsUsable(LuaVM* vm) { return vm->IsOneOfTypes(2, kKeyTypes, 2); }
+bool KeyIsUsable(LuaVM* vm) {
+    return vm->IsOneOfTypes(2, kKeyTypes, 2);
+}
 
 #define ORBWIRE_LUA_BAD_KEY(vm) ORBWIRE_LUA_FAIL(vm, "Argument #2 named name got wrong type.")
 
@@ -57,10 +59,14 @@ void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAt
 }
 
 // Pushes DeepTableSearch(t, key): the raw field, else climbing __super.
-void PushTableSearch(lua_State* L, int t, int key) { PushChainSearch(L, t, key, "__super", true); }
+void PushTableSearch(lua_State* L, int t, int key) {
+    PushChainSearch(L, t, key, "__super", true);
+}
 
 // Pushes DeepTableSearchData(t, key): the raw field, else climbing __data.
-void PushDataSearch(lua_State* L, int t, int key) { PushChainSearch(L, t, key, "__data", false); }
+void PushDataSearch(lua_State* L, int t, int key) {
+    PushChainSearch(L, t, key, "__data", false);
+}
 
 // DeepMetaSearch(o, key): the first __cindex up the metatables' __super
 // chain answers; returns the result count (0 or 1).
@@ -285,8 +291,12 @@ bool PushFieldWithoutCall(lua_State* L, int object, int key) {
     return KeepResult(L, base, -1);
 }
 
-int LuaOOIndex(lua_State* L) { return LuaBridge<&OOIndexBody, false>(L); }
-int LuaOONewIndex(lua_State* L) { return LuaBridge<&OONewIndexBody, false>(L); }
+int LuaOOIndex(lua_State* L) {
+    return LuaBridge<&OOIndexBody, false>(L);
+}
+int LuaOONewIndex(lua_State* L) {
+    return LuaBridge<&OONewIndexBody, false>(L);
+}
 
 void InstallLookupGlobals(LuaReference* globals) {
     globals->SetFieldFunction("DeepTableSearch", &LuaBridge<&DeepTableSearchBody, false>);

@@ -24,8 +24,8 @@ LuaReference::LuaReference(LuaVM* vm, LuaReferenceKind kind, int32_t slot, int32
 
 LuaReference::~LuaReference() {
     lua_State* L = State();
-    if (L != nullptr && kind_ == LuaReferenceKind::kRegistry && slot_ != kMainThreadSlot && slot_ != kGlobalsSlot &&
-        slot_ != kNilSlot)
+    if (L != nullptr && kind_ == LuaReferenceKind::kRegistry && slot_ != kMainThreadSlot &&
+        slot_ != kGlobalsSlot && slot_ != kNilSlot)
         luaL_unref(L, LUA_REGISTRYINDEX, slot_);
     slot_ = kNilSlot;
 }
@@ -34,7 +34,9 @@ lua_State* LuaReference::State() const {
     return handle_ ? static_cast<LuaVM::Handle*>(handle_.Get())->L : nullptr;
 }
 
-LuaVM* LuaReference::GetVM() { return handle_ ? static_cast<LuaVM::Handle*>(handle_.Get())->vm : nullptr; }
+LuaVM* LuaReference::GetVM() {
+    return handle_ ? static_cast<LuaVM::Handle*>(handle_.Get())->vm : nullptr;
+}
 
 bool LuaReference::PushValue() {
     lua_State* L = State();
@@ -63,18 +65,30 @@ void LuaReference::Push() {
 }
 
 // Reads of the value itself: push it, read with the host's Get, pop.
-#define ORBWIRE_REF_READ(...)                  \
-    if (!PushValue()) return false;            \
+#define ORBWIRE_REF_READ(...)                      \
+    if (!PushValue()) return false;                \
     const bool ok = GetVM()->Get(-1, __VA_ARGS__); \
-    lua_pop(State(), 1);                       \
+    lua_pop(State(), 1);                           \
     return ok;
 
-bool LuaReference::Get(int32_t& out) { ORBWIRE_REF_READ(out) }
-bool LuaReference::Get(float& out) { ORBWIRE_REF_READ(out) }
-bool LuaReference::Get(double& out) { ORBWIRE_REF_READ(out) }
-bool LuaReference::Get(const char*& out) { ORBWIRE_REF_READ(out) }
-bool LuaReference::Get(const char*& out, size_t& length) { ORBWIRE_REF_READ(out, length) }
-bool LuaReference::Get(bool& out) { ORBWIRE_REF_READ(out) }
+bool LuaReference::Get(int32_t& out) {
+    ORBWIRE_REF_READ(out)
+}
+bool LuaReference::Get(float& out) {
+    ORBWIRE_REF_READ(out)
+}
+bool LuaReference::Get(double& out) {
+    ORBWIRE_REF_READ(out)
+}
+bool LuaReference::Get(const char*& out) {
+    ORBWIRE_REF_READ(out)
+}
+bool LuaReference::Get(const char*& out, size_t& length) {
+    ORBWIRE_REF_READ(out, length)
+}
+bool LuaReference::Get(bool& out) {
+    ORBWIRE_REF_READ(out)
+}
 bool LuaReference::Get(void*& object) {
     object = nullptr;
     ORBWIRE_REF_READ(object)
@@ -88,9 +102,13 @@ LuaTypeId LuaReference::GetType() {
     return t;
 }
 
-bool LuaReference::IsNil() { return GetType() == LTYPE_NIL; }
+bool LuaReference::IsNil() {
+    return GetType() == LTYPE_NIL;
+}
 
-bool LuaReference::IsPersistent() { return kind_ != LuaReferenceKind::kStack; }
+bool LuaReference::IsPersistent() {
+    return kind_ != LuaReferenceKind::kStack;
+}
 
 bool LuaReference::GetMetatable(LuaReference*& out) {
     if (!PushValue()) return false;
@@ -183,11 +201,21 @@ bool LuaReference::GetIndexAs(int32_t index, Out& out) {
     return ok;
 }
 
-bool LuaReference::Get(const char* key, int32_t& out) { return GetFieldAs(key, out); }
-bool LuaReference::Get(const char* key, float& out) { return GetFieldAs(key, out); }
-bool LuaReference::Get(const char* key, double& out) { return GetFieldAs(key, out); }
-bool LuaReference::Get(const char* key, const char*& out) { return GetFieldAs(key, out); }
-bool LuaReference::Get(const char* key, bool& out) { return GetFieldAs(key, out); }
+bool LuaReference::Get(const char* key, int32_t& out) {
+    return GetFieldAs(key, out);
+}
+bool LuaReference::Get(const char* key, float& out) {
+    return GetFieldAs(key, out);
+}
+bool LuaReference::Get(const char* key, double& out) {
+    return GetFieldAs(key, out);
+}
+bool LuaReference::Get(const char* key, const char*& out) {
+    return GetFieldAs(key, out);
+}
+bool LuaReference::Get(const char* key, bool& out) {
+    return GetFieldAs(key, out);
+}
 bool LuaReference::Get(const char* key, void*& object) {
     object = nullptr;
     return GetFieldAs(key, object);
@@ -208,11 +236,21 @@ bool LuaReference::GetReference(const char* key, LuaReference*& out) {
     return true;
 }
 
-bool LuaReference::Get(int32_t index, int32_t& out) { return GetIndexAs(index, out); }
-bool LuaReference::Get(int32_t index, float& out) { return GetIndexAs(index, out); }
-bool LuaReference::Get(int32_t index, double& out) { return GetIndexAs(index, out); }
-bool LuaReference::Get(int32_t index, const char*& out) { return GetIndexAs(index, out); }
-bool LuaReference::Get(int32_t index, bool& out) { return GetIndexAs(index, out); }
+bool LuaReference::Get(int32_t index, int32_t& out) {
+    return GetIndexAs(index, out);
+}
+bool LuaReference::Get(int32_t index, float& out) {
+    return GetIndexAs(index, out);
+}
+bool LuaReference::Get(int32_t index, double& out) {
+    return GetIndexAs(index, out);
+}
+bool LuaReference::Get(int32_t index, const char*& out) {
+    return GetIndexAs(index, out);
+}
+bool LuaReference::Get(int32_t index, bool& out) {
+    return GetIndexAs(index, out);
+}
 bool LuaReference::Get(int32_t index, void*& object) {
     object = nullptr;
     return GetIndexAs(index, object);
@@ -347,24 +385,60 @@ auto Reference(LuaReference* r) {
 
 }  // namespace
 
-bool LuaReference::SetFieldNil(const char* key) { return SetRaw(key, Nil()); }
-bool LuaReference::SetFieldFloat(const char* key, float v) { return SetRaw(key, Number(v)); }
-bool LuaReference::SetFieldDouble(const char* key, double v) { return SetRaw(key, Number(v)); }
-bool LuaReference::SetFieldInt(const char* key, int32_t v) { return SetRaw(key, Int(v)); }
-bool LuaReference::SetFieldString(const char* key, const char* v) { return SetRaw(key, PushedText(v)); }
-bool LuaReference::SetFieldLString(const char* key, const char* v, size_t n) { return SetRaw(key, LText(v, n)); }
-bool LuaReference::SetFieldFunction(const char* key, lua_CFunction v) { return SetRaw(key, Function(v)); }
-bool LuaReference::SetFieldBool(const char* key, bool v) { return SetRaw(key, Bool(v)); }
-bool LuaReference::SetFieldReference(const char* key, LuaReference* v) { return SetRaw(key, Reference(v)); }
-bool LuaReference::SetIndexNil(int32_t index) { return SetRawIndex(index, Nil()); }
-bool LuaReference::SetIndexFloat(int32_t index, float v) { return SetRawIndex(index, Number(v)); }
-bool LuaReference::SetIndexDouble(int32_t index, double v) { return SetRawIndex(index, Number(v)); }
-bool LuaReference::SetIndexInt(int32_t index, int32_t v) { return SetRawIndex(index, Int(v)); }
-bool LuaReference::SetIndexString(int32_t index, const char* v) { return SetRawIndex(index, PushedText(v)); }
-bool LuaReference::SetIndexLString(int32_t index, const char* v, size_t n) { return SetRawIndex(index, LText(v, n)); }
-bool LuaReference::SetIndexFunction(int32_t index, lua_CFunction v) { return SetRawIndex(index, Function(v)); }
-bool LuaReference::SetIndexBool(int32_t index, bool v) { return SetRawIndex(index, Bool(v)); }
-bool LuaReference::SetIndexReference(int32_t index, LuaReference* v) { return SetRawIndex(index, Reference(v)); }
+bool LuaReference::SetFieldNil(const char* key) {
+    return SetRaw(key, Nil());
+}
+bool LuaReference::SetFieldFloat(const char* key, float v) {
+    return SetRaw(key, Number(v));
+}
+bool LuaReference::SetFieldDouble(const char* key, double v) {
+    return SetRaw(key, Number(v));
+}
+bool LuaReference::SetFieldInt(const char* key, int32_t v) {
+    return SetRaw(key, Int(v));
+}
+bool LuaReference::SetFieldString(const char* key, const char* v) {
+    return SetRaw(key, PushedText(v));
+}
+bool LuaReference::SetFieldLString(const char* key, const char* v, size_t n) {
+    return SetRaw(key, LText(v, n));
+}
+bool LuaReference::SetFieldFunction(const char* key, lua_CFunction v) {
+    return SetRaw(key, Function(v));
+}
+bool LuaReference::SetFieldBool(const char* key, bool v) {
+    return SetRaw(key, Bool(v));
+}
+bool LuaReference::SetFieldReference(const char* key, LuaReference* v) {
+    return SetRaw(key, Reference(v));
+}
+bool LuaReference::SetIndexNil(int32_t index) {
+    return SetRawIndex(index, Nil());
+}
+bool LuaReference::SetIndexFloat(int32_t index, float v) {
+    return SetRawIndex(index, Number(v));
+}
+bool LuaReference::SetIndexDouble(int32_t index, double v) {
+    return SetRawIndex(index, Number(v));
+}
+bool LuaReference::SetIndexInt(int32_t index, int32_t v) {
+    return SetRawIndex(index, Int(v));
+}
+bool LuaReference::SetIndexString(int32_t index, const char* v) {
+    return SetRawIndex(index, PushedText(v));
+}
+bool LuaReference::SetIndexLString(int32_t index, const char* v, size_t n) {
+    return SetRawIndex(index, LText(v, n));
+}
+bool LuaReference::SetIndexFunction(int32_t index, lua_CFunction v) {
+    return SetRawIndex(index, Function(v));
+}
+bool LuaReference::SetIndexBool(int32_t index, bool v) {
+    return SetRawIndex(index, Bool(v));
+}
+bool LuaReference::SetIndexReference(int32_t index, LuaReference* v) {
+    return SetRawIndex(index, Reference(v));
+}
 
 bool LuaReference::SetMetatable(LuaReference* metatable) {
     lua_State* L = State();

@@ -19,7 +19,8 @@ template <typename Provider, typename Result, Result* (Provider::*Get)(User*)>
 int GetForUser(lua_State*, LuaVM* vm) {
     Provider* self = nullptr;
     IUser* user = nullptr;
-    if (!CheckObject(vm, 1, self)) return FailArgument(vm, Exported<Provider>::kSelf, TypeNameOf<Provider>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, self))
+        return FailArgument(vm, Exported<Provider>::kSelf, TypeNameOf<Provider>(), __FILE__, __LINE__);
     if (!CheckObject(vm, 2, user)) return FailArgument(vm, "user", TypeNameOf<IUser>(), __FILE__, __LINE__);
     Result* result = (self->*Get)(dynamic_cast<User*>(user));
     return PushObjectResult<Result, Ownership::kOp>(vm, result);
@@ -29,7 +30,8 @@ int StoreItemDisplayCost(lua_State*, LuaVM* vm) {
     IStoreItem* self = nullptr;
     const char* provider = nullptr;
     const char* currency = nullptr;
-    if (!CheckObject(vm, 1, self)) return FailArgument(vm, "item", TypeNameOf<IStoreItem>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, self))
+        return FailArgument(vm, "item", TypeNameOf<IStoreItem>(), __FILE__, __LINE__);
     if (!vm->Get(2, provider)) return FailArgument(vm, "provider", "const char *", __FILE__, __LINE__);
     if (!vm->Get(3, currency)) return FailArgument(vm, "currency", "const char *", __FILE__, __LINE__);
     char text[256] = {};
@@ -46,7 +48,8 @@ int StoreItemDisplayCost(lua_State*, LuaVM* vm) {
 template <bool Script>
 int StoreItemValue(lua_State*, LuaVM* vm) {
     IStoreItem* self = nullptr;
-    if (!CheckObject(vm, 1, self)) return FailArgument(vm, "item", TypeNameOf<IStoreItem>(), __FILE__, __LINE__);
+    if (!CheckObject(vm, 1, self))
+        return FailArgument(vm, "item", TypeNameOf<IStoreItem>(), __FILE__, __LINE__);
     Value* value = nullptr;
     if (Script) {
         auto* item = dynamic_cast<StoreItem*>(self);
@@ -156,7 +159,8 @@ void RegisterWithTable(LuaVM* vm, const MethodEntry* methods, size_t count) {
 // The client root owns no reference in Lua: no __gc.
 void RegisterProviderExports(LuaVM* vm) {
     using namespace LuaExport;
-    FillTypeTable(vm, LuaExportType::kOrbwireProvider, nullptr, nullptr, nullptr, ORBWIRE_ROWS(kProviderMethods));
+    FillTypeTable(vm, LuaExportType::kOrbwireProvider, nullptr, nullptr, nullptr,
+                  ORBWIRE_ROWS(kProviderMethods));
 }
 
 void RegisterInventoryExports(LuaVM* vm) {

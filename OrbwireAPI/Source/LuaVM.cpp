@@ -127,7 +127,9 @@ void SetBridgeError(LuaVM* vm, const char* message, const char* file, int line) 
     std::snprintf(g_lastError.text, sizeof g_lastError.text, "%s @ %s%d", message, file, line);
 }
 
-const char* GetLastBridgeError() { return g_lastError.text; }
+const char* GetLastBridgeError() {
+    return g_lastError.text;
+}
 
 LuaTypeId GetTypeId(const char* typeName) {
     uint32_t h = kFnvBasis;
@@ -174,7 +176,8 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     // Only a running script's own allocations may be refused: a refusal is a
     // Lua error, and library code must never be jumped over.
     const size_t limit = vm->limits_.memoryBytes;
-    if (vm->allocationMayFail_ && limit != 0 && nsize > old && vm->memoryInUse_ + vm->keptBytes_ - old + nsize > limit) {
+    if (vm->allocationMayFail_ && limit != 0 && nsize > old &&
+        vm->memoryInUse_ + vm->keptBytes_ - old + nsize > limit) {
         // What scripts kept may have gone since it was measured.
         vm->MeasureKeptMemory();
         if (vm->memoryInUse_ + vm->keptBytes_ - old + nsize > limit) return nullptr;
@@ -189,7 +192,8 @@ void* LuaVMAccess::Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     }
     vm->memoryInUse_ = vm->memoryInUse_ - old + nsize;
     // Charged now, checked at the next hook: the allocator may not raise.
-    if (vm->allocationMayFail_ && nsize > old) vm->instructions_ += (nsize - old) / kAllocatedBytesPerInstruction;
+    if (vm->allocationMayFail_ && nsize > old)
+        vm->instructions_ += (nsize - old) / kAllocatedBytesPerInstruction;
     return block;
 }
 
@@ -311,7 +315,8 @@ int LuaVMAccess::Panic(lua_State* L) {
 
 int LuaVMAccess::Include(lua_State* L, LuaVM* vm) {
     const char* name = nullptr;
-    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, name)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, name))
+        return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
     (void)L;
     vm->RunFile(name);
     return 0;
@@ -319,21 +324,24 @@ int LuaVMAccess::Include(lua_State* L, LuaVM* vm) {
 
 int LuaVMAccess::Compile(lua_State* L, LuaVM* vm) {
     const char* name = nullptr;
-    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, name)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, name))
+        return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
     (void)L;
     return vm->LoadFile(name) ? 1 : 0;
 }
 
 int LuaVMAccess::CompileString(lua_State* L, LuaVM* vm) {
     const char* text = nullptr;
-    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, text)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, text))
+        return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
     (void)L;
     return vm->LoadString(text) ? 1 : 0;
 }
 
 int LuaVMAccess::PrintString(lua_State* L, LuaVM* vm) {
     const char* text = nullptr;
-    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, text)) return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
+    if (!vm->IsType(1, LTYPE_STRING) || !vm->Get(1, text))
+        return ORBWIRE_LUA_FAIL(vm, "(*vm)->IsType(1, LTYPE_STRING)");
     (void)L;
     LogLine(text);
     return 0;
@@ -436,11 +444,21 @@ LuaVM::~LuaVM() {
 
 // --- stack operations ------------------------------------------------------
 
-lua_State* LuaVM::GetState() { return state_; }
-void LuaVM::PushNil() { lua_pushnil(state_); }
-void LuaVM::PushFloat(float v) { lua_pushnumber(state_, static_cast<double>(v)); }
-void LuaVM::PushDouble(double v) { lua_pushnumber(state_, v); }
-void LuaVM::PushInt(int32_t v) { lua_pushinteger(state_, v); }
+lua_State* LuaVM::GetState() {
+    return state_;
+}
+void LuaVM::PushNil() {
+    lua_pushnil(state_);
+}
+void LuaVM::PushFloat(float v) {
+    lua_pushnumber(state_, static_cast<double>(v));
+}
+void LuaVM::PushDouble(double v) {
+    lua_pushnumber(state_, v);
+}
+void LuaVM::PushInt(int32_t v) {
+    lua_pushinteger(state_, v);
+}
 void LuaVM::PushString(const char* text) {
     if (text == nullptr) {
         lua_pushnil(state_);
@@ -448,10 +466,18 @@ void LuaVM::PushString(const char* text) {
         lua_pushstring(state_, text);
     }
 }
-void LuaVM::PushLString(const char* text, size_t length) { lua_pushlstring(state_, text, length); }
-void LuaVM::PushFunction(lua_CFunction f) { lua_pushcfunction(state_, f); }
-void LuaVM::PushBool(bool v) { lua_pushboolean(state_, v ? 1 : 0); }
-void LuaVM::Pop(int32_t n) { lua_pop(state_, n); }
+void LuaVM::PushLString(const char* text, size_t length) {
+    lua_pushlstring(state_, text, length);
+}
+void LuaVM::PushFunction(lua_CFunction f) {
+    lua_pushcfunction(state_, f);
+}
+void LuaVM::PushBool(bool v) {
+    lua_pushboolean(state_, v ? 1 : 0);
+}
+void LuaVM::Pop(int32_t n) {
+    lua_pop(state_, n);
+}
 
 bool LuaVM::Get(int32_t index, double& out) {
     const int t = lua_type(state_, index);
@@ -591,7 +617,8 @@ bool LuaVM::ChargeScriptMemory(size_t bytes) {
 // bytes stay in the shared total until the last holder lets go.
 class LuaVM::RecordedCharge {
 public:
-    RecordedCharge(std::shared_ptr<RecordedBytes> total, size_t bytes) : total_(std::move(total)), bytes_(bytes) {}
+    RecordedCharge(std::shared_ptr<RecordedBytes> total, size_t bytes)
+        : total_(std::move(total)), bytes_(bytes) {}
     RecordedCharge(const RecordedCharge&) = delete;
     RecordedCharge& operator=(const RecordedCharge&) = delete;
     ~RecordedCharge() {
@@ -611,7 +638,9 @@ private:
     bool counted_ = false;
 };
 
-void LuaVM::BeginRecording(size_t bytes) { recordings_.push_back(std::make_shared<RecordedCharge>(recordedBytes_, bytes)); }
+void LuaVM::BeginRecording(size_t bytes) {
+    recordings_.push_back(std::make_shared<RecordedCharge>(recordedBytes_, bytes));
+}
 
 std::shared_ptr<LuaVM::RecordedCharge> LuaVM::TakeRecordingCharge() const {
     return recordings_.empty() ? nullptr : recordings_.back();
@@ -678,7 +707,9 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     return false;
 }
 
-void LuaVM::PushStackMark() { marks_.push_back(lua_gettop(state_)); }
+void LuaVM::PushStackMark() {
+    marks_.push_back(lua_gettop(state_));
+}
 
 void LuaVM::PopStackMark() {
     if (marks_.empty()) return;
@@ -711,9 +742,13 @@ bool LuaVM::IsOneOfTypes(int32_t index, const LuaTypeId* types, int32_t count) {
     return false;
 }
 
-bool LuaVM::IsNil(int32_t index) { return lua_type(state_, index) == LUA_TNIL; }
+bool LuaVM::IsNil(int32_t index) {
+    return lua_type(state_, index) == LUA_TNIL;
+}
 
-void* LuaVM::NewUserData(size_t size) { return lua_newuserdata(state_, size); }
+void* LuaVM::NewUserData(size_t size) {
+    return lua_newuserdata(state_, size);
+}
 
 void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                             LuaReference* metatable) {
@@ -743,7 +778,8 @@ void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
 }
 
 void LuaVM::ClearObject(int32_t index) {
-    if (lua_type(state_, index) != LUA_TUSERDATA || lua_rawlen(state_, index) < kObjectHeader + sizeof(void*)) return;
+    if (lua_type(state_, index) != LUA_TUSERDATA || lua_rawlen(state_, index) < kObjectHeader + sizeof(void*))
+        return;
     auto* block = static_cast<unsigned char*>(lua_touserdata(state_, index));
     uint32_t mode = 0;
     std::memcpy(&mode, block + 4, sizeof mode);
@@ -756,9 +792,15 @@ void LuaVM::PushObjectCopy(LuaTypeId type, const void* bytes, size_t length, Lua
     PushObjectBlock(type, LuaObjectMode::kCopy, bytes, length, metatable);
 }
 
-void LuaVM::NewTable() { lua_newtable(state_); }
-int32_t LuaVM::GetTop() { return lua_gettop(state_); }
-void LuaVM::SetTop(int32_t height) { lua_settop(state_, height); }
+void LuaVM::NewTable() {
+    lua_newtable(state_);
+}
+int32_t LuaVM::GetTop() {
+    return lua_gettop(state_);
+}
+void LuaVM::SetTop(int32_t height) {
+    lua_settop(state_, height);
+}
 
 // --- script files and text -------------------------------------------------
 
@@ -860,7 +902,9 @@ bool LuaVM::LoadString(const char* text) {
     return true;
 }
 
-bool LuaVM::RunString(const char* text) { return LoadString(text) && Call(0, 0); }
+bool LuaVM::RunString(const char* text) {
+    return LoadString(text) && Call(0, 0);
+}
 
 LuaReference* LuaVM::GetTypeTable(LuaTypeId type, const char* typeName) {
     auto it = typeTables_.find(type);
@@ -885,7 +929,9 @@ void LuaVM::CollectGarbage() {
     if (state_ != nullptr) lua_gc(state_, LUA_GCCOLLECT, 0);
 }
 
-const char* LuaVM::GetVersion() { return "Lua 5.2"; }
+const char* LuaVM::GetVersion() {
+    return "Lua 5.2";
+}
 
 namespace {
 

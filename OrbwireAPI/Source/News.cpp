@@ -59,7 +59,8 @@ void NewsItem::DownloadImage() {
     imageReady_ = false;
     DownloadManager* downloads = client_->GetDownloadManager();
     if (downloads == nullptr) return;
-    downloads->Download(imageUrl_, DownloadCompletion::Bind(this, &NewsItem::OnImageDownloaded), std::string(), false);
+    downloads->Download(imageUrl_, DownloadCompletion::Bind(this, &NewsItem::OnImageDownloaded),
+                        std::string(), false);
 }
 
 void NewsItem::OnImageDownloaded(const std::string& path) {
@@ -72,9 +73,12 @@ void NewsItem::OnImageDownloaded(const std::string& path) {
 
 // ---- one user's news --------------------------------------------------------
 
-News::News(Client* client, NewsProvider* provider, User* user) : client_(client), provider_(provider), user_(user) {}
+News::News(Client* client, NewsProvider* provider, User* user)
+    : client_(client), provider_(provider), user_(user) {}
 
-News::~News() { ClearItems(); }
+News::~News() {
+    ClearItems();
+}
 
 NewsItem* News::GetItem(int32_t index) {
     if (index < 0 || index >= GetItemCount()) return nullptr;
@@ -116,7 +120,8 @@ void News::ReadItems(const Value& data) {
         if (String(element, "title", text)) item->SetTitle(text.c_str());
         std::string type;
         String(element, "type", type);
-        if (const Value* v = Find(&element, "expires"); v != nullptr && v->IsNumber()) item->SetExpires(v->AsUInt(0));
+        if (const Value* v = Find(&element, "expires"); v != nullptr && v->IsNumber())
+            item->SetExpires(v->AsUInt(0));
         if (const Value* v = Find(&element, "published"); v != nullptr && v->IsNumber())
             item->SetPublished(v->AsUInt(0));
         // Any boolean marks it: the files only ever hold true.
@@ -231,8 +236,10 @@ void News::RecordRead(const NewsItem& item) {
         const Value* id = Find(element, "id");
         if (id == nullptr || !id->IsString() || std::strcmp(id->AsString(""), item.GetId()) != 0) continue;
         element->GetMemberByString("read")->SetAsBool(true);
-        if (deferSave_) savePending_ = true;
-        else SaveCache();
+        if (deferSave_)
+            savePending_ = true;
+        else
+            SaveCache();
         return;
     }
 }

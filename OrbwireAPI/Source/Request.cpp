@@ -15,7 +15,9 @@ int32_t g_nextRequestId = 0;
 }  // namespace
 
 Request::Request(const char* service, const char* method)
-    : id_(g_nextRequestId++), service_(service != nullptr ? service : ""), method_(method != nullptr ? method : "") {}
+    : id_(g_nextRequestId++),
+      service_(service != nullptr ? service : ""),
+      method_(method != nullptr ? method : "") {}
 
 Request::Request(const Request& other)
     : id_(other.id_),
@@ -74,7 +76,8 @@ void Request::Transmit(Client* client) {
     }
     http->AddHeader("Content-Type", kEnvelopeContentType);
     std::string body;
-    if (!IsCipherKeyed(GetMessageCipher()) || EncodeMessage(GetMessageCipher(), json, body) != BodyError::kNone) {
+    if (!IsCipherKeyed(GetMessageCipher()) ||
+        EncodeMessage(GetMessageCipher(), json, body) != BodyError::kNone) {
         http->Release();
         Fail();
         return;

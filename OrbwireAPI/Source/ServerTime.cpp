@@ -13,14 +13,18 @@ namespace Orbwire {
 
 namespace {
 
-int64_t LocalNow() { return Gantry::GetClock().WallSeconds(); }
+int64_t LocalNow() {
+    return Gantry::GetClock().WallSeconds();
+}
 
 // Far beyond any real clock, and within what "Time.json" can hold.
 constexpr double kMaxServerSeconds = 4294967295.0;
 // The largest reply a time answer needs.
 constexpr size_t kMaxReplyBytes = 256;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The reply's number from its own text: the value model keeps only 32 bits
 // of an integer and a single-precision float, too little for a time. A
@@ -28,7 +32,8 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool ReadSeconds(std::string_view text, double& seconds) {
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-')) return false;
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-'))
+        return false;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
     return error == std::errc() && stop == end && std::isfinite(seconds) && seconds >= 0.0 &&

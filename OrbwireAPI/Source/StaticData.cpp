@@ -1,7 +1,7 @@
 #include "OrbwireAPI/Public/StaticData.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
@@ -10,9 +10,9 @@ namespace Orbwire {
 
 namespace {
 
-constexpr const char* kKindNames[] = {"Catalogue", "Items",        "Categories",  "Scripts",
-                                      "Currencies", "PaymentProviders", "Achievements", "Leaderboards",
-                                      "Settings",  "OfflineInfo",  "ItemGroups",  "CloudObjects"};
+constexpr const char* kKindNames[] = {
+    "Catalogue",    "Items",        "Categories", "Scripts",     "Currencies", "PaymentProviders",
+    "Achievements", "Leaderboards", "Settings",   "OfflineInfo", "ItemGroups", "CloudObjects"};
 constexpr const char* kOfflineInfoName = "offlineInfo";
 constexpr const char* kOfflineSuffix = ".offline";
 
@@ -34,7 +34,8 @@ const char* StaticData::NameOfKind(StaticDataKind kind) {
 const Value* StaticData::FindPathMember(Value& current, const std::string& name) {
     if (const Value* exact = current.FindMember(name)) return exact;
     for (int32_t i = 0; i < current.GetMemberCount(); ++i)
-        if (strcasecmp(current.GetMemberName(i)->AsString(""), name.c_str()) == 0) return current.GetMemberAt(i);
+        if (strcasecmp(current.GetMemberName(i)->AsString(""), name.c_str()) == 0)
+            return current.GetMemberAt(i);
     return nullptr;
 }
 
@@ -43,7 +44,6 @@ StaticData::StaticData(Client* client) : client_(client), sink_(new UpdateSink()
     bookkeeping_ = new DataFile(client, client->BuildSavePath("StaticData.json"));
     if (!bookkeeping_->Load()) ResetToOffline();
 }
-
 
 SignedDataFile* StaticData::GetFile(StaticDataKind kind) const {
     auto it = files_.find(kind);
@@ -76,7 +76,8 @@ void StaticData::ResetToOffline() {
     std::vector<std::string> names;
     bool isV3 = false;
     ReadOfflineInfo(current.GetMemberByString(kOfflineInfoName)->AsString(""), names, isV3);
-    for (const std::string& name : names) current.GetMemberByString(name)->SetAsString((name + kOfflineSuffix).c_str());
+    for (const std::string& name : names)
+        current.GetMemberByString(name)->SetAsString((name + kOfflineSuffix).c_str());
     bookkeeping_->Save();
 }
 
@@ -127,6 +128,8 @@ bool StaticData::HasData(StaticDataKind kind) const {
     return file != nullptr && !file->GetData()->IsNull();
 }
 
-void StaticData::Apply(bool isV3) { client_->ApplyCatalogues(*this, isV3); }
+void StaticData::Apply(bool isV3) {
+    client_->ApplyCatalogues(*this, isV3);
+}
 
 }  // namespace Orbwire

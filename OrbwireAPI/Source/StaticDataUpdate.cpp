@@ -32,7 +32,10 @@ std::string Lowercase(std::string text) {
 class StaticData::Fetch : public RefCounted {
 public:
     Fetch(RefPtr<UpdateSink> sink, uint32_t generation, std::string remoteName, bool isSignature)
-        : sink_(std::move(sink)), generation_(generation), remoteName_(std::move(remoteName)), isSignature_(isSignature) {}
+        : sink_(std::move(sink)),
+          generation_(generation),
+          remoteName_(std::move(remoteName)),
+          isSignature_(isSignature) {}
 
     void OnDownloaded(const std::string& path) {
         if (sink_->owner_ != nullptr) sink_->owner_->OnFetched(generation_, path, remoteName_, isSignature_);
@@ -45,7 +48,9 @@ private:
     bool isSignature_;
 };
 
-StaticData::~StaticData() { sink_->owner_ = nullptr; }
+StaticData::~StaticData() {
+    sink_->owner_ = nullptr;
+}
 
 bool StaticData::OfferFromReply(const Value& staticData) {
     const Value* hash = staticData.FindMember("hash");
@@ -63,7 +68,8 @@ bool StaticData::OfferFromReply(const Value& staticData) {
 
 void StaticData::BeginUpdate(const std::string& hash, const std::string& url, const Value& table) {
     if (hash == staticDataHash_ || hash == pendingHash_) return;
-    if (hash.empty() || hash.size() > kMaxHashText || url.empty() || !Client::IsAcceptableUniverse(url)) return;
+    if (hash.empty() || hash.size() > kMaxHashText || url.empty() || !Client::IsAcceptableUniverse(url))
+        return;
     DownloadManager* downloads = client_->GetDownloadManager();
     if (downloads == nullptr || !table.IsObject()) return;
     pendingHash_ = hash;
@@ -81,8 +87,8 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
         const StaticDataKind kind = KindOfName(name->AsString(""));
         const std::string remoteName = remote->AsString("");
         // One file per kind, and a name that stays inside "ota/".
-        if (kind == StaticDataKind::kNone || kindTaken[static_cast<int32_t>(kind)] || !IsSafeFileName(remoteName) ||
-            remoteName.size() > kMaxRemoteName)
+        if (kind == StaticDataKind::kNone || kindTaken[static_cast<int32_t>(kind)] ||
+            !IsSafeFileName(remoteName) || remoteName.size() > kMaxRemoteName)
             continue;
         kindTaken[static_cast<int32_t>(kind)] = true;
         pending_.push_back(PendingFile{kind, remoteName, false, false, std::string()});
@@ -96,7 +102,8 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
             if (generation != generation_) return;
             RefPtr<Fetch> fetch = new Fetch(sink_, generation, f.remoteName, isSignature);
             downloads->Download(base + f.remoteName + (isSignature ? kSignatureSuffix : ""),
-                                DownloadCompletion::Bind(fetch.Get(), &Fetch::OnDownloaded), std::string(), true);
+                                DownloadCompletion::Bind(fetch.Get(), &Fetch::OnDownloaded), std::string(),
+                                true);
         }
     }
 }
@@ -118,7 +125,8 @@ void StaticData::OnFetched(uint32_t generation, const std::string& localPath, co
     OnFileDownloaded(localPath, remoteName, isSignature);
 }
 
-void StaticData::OnFileDownloaded(const std::string& localPath, const std::string& remoteName, bool isSignature) {
+void StaticData::OnFileDownloaded(const std::string& localPath, const std::string& remoteName,
+                                  bool isSignature) {
     if (pending_.empty()) return;
     for (PendingFile& f : pending_) {
         if (f.remoteName != remoteName) continue;
@@ -149,7 +157,8 @@ bool StaticData::LoadPendingSet(FileMap& loaded, bool& isV3) const {
         if (f.kind == StaticDataKind::kOfflineInfo) {
             const Value* data = file->GetData();
             if (!data->IsObject()) continue;
-            if (const Value* version = data->FindMember("version"); version != nullptr && version->IsString()) {
+            if (const Value* version = data->FindMember("version");
+                version != nullptr && version->IsString()) {
                 const std::string v = version->AsString("");
                 if (v != "v3" && v != "v2") return false;
                 isV3 = v == "v3";

@@ -60,7 +60,9 @@ const char* StoreItem::GetTag(int32_t index) const {
     return tags_[static_cast<size_t>(index)].c_str();
 }
 
-bool StoreItem::HasTag(const char* tag) const { return tag != nullptr && tagSet_.count(tag) != 0; }
+bool StoreItem::HasTag(const char* tag) const {
+    return tag != nullptr && tagSet_.count(tag) != 0;
+}
 
 void StoreItem::AddTag(const std::string& tag) {
     tags_.push_back(tag);
@@ -81,7 +83,8 @@ IStoreItem* StoreItem::GetBundledItem() {
 bool StoreItem::GetDisplayCost(const char* paymentProviderId, const char*, char* buffer, size_t bufferSize) {
     if (paymentProviderId == nullptr || paymentProviderId[0] == '\0' || buffer == nullptr) return false;
     RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
-    RefPtr<PaymentProvider> provider = RefPtr<PaymentProvider>::Adopt(store->GetPaymentProvider(paymentProviderId));
+    RefPtr<PaymentProvider> provider =
+        RefPtr<PaymentProvider>::Adopt(store->GetPaymentProvider(paymentProviderId));
     if (!provider) return false;
     const char* text = provider->GetDisplayPrice(this);
     const size_t length = std::strlen(text);
@@ -92,11 +95,14 @@ bool StoreItem::GetDisplayCost(const char* paymentProviderId, const char*, char*
 
 const char* StoreItem::GetSku(const char* paymentProviderId) {
     RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
-    RefPtr<PaymentProvider> provider = RefPtr<PaymentProvider>::Adopt(store->GetPaymentProvider(paymentProviderId));
+    RefPtr<PaymentProvider> provider =
+        RefPtr<PaymentProvider>::Adopt(store->GetPaymentProvider(paymentProviderId));
     return provider ? provider->GetSku(this) : nullptr;
 }
 
-int32_t StoreItem::GetPaymentMethods() const { return (virtualCurrency_ ? 1 : 0) | (realMoney_ ? 2 : 0); }
+int32_t StoreItem::GetPaymentMethods() const {
+    return (virtualCurrency_ ? 1 : 0) | (realMoney_ ? 2 : 0);
+}
 
 StorePrice* StoreItem::GetPrice(int32_t index) {
     if (index < 0 || index >= GetPriceCount()) return nullptr;
@@ -120,8 +126,10 @@ int32_t StoreItem::GetCostInCurrency(const char* currencyId) const {
 void StoreItem::Fill(const Value& record, CatalogueFormat format) {
     prices_.clear();
     format_ = format;
-    if (format == CatalogueFormat::kV3) FillV3(record);
-    else FillV2(record);
+    if (format == CatalogueFormat::kV3)
+        FillV3(record);
+    else
+        FillV2(record);
 }
 
 void StoreItem::FillV3(const Value& record) {
@@ -139,7 +147,8 @@ void StoreItem::FillV3(const Value& record) {
     }
     Int(record, "itemDefaultQty", defaultQuantity_);
     Int(record, "itemMaxQty", maximumCount_);
-    if (String(record, "itemScriptId", scriptId_) && scriptTable_ && client_->GetScriptRegistry() != nullptr) {
+    if (String(record, "itemScriptId", scriptId_) && scriptTable_ &&
+        client_->GetScriptRegistry() != nullptr) {
         // The item's methods are found through the named script's table.
         if (LuaReference* shared = client_->GetScriptRegistry()->GetScriptTable(scriptId_))
             scriptTable_->SetFieldReference("__data", shared);
@@ -196,7 +205,8 @@ void StoreItem::FillV2(const Value& record) {
     Int(record, "minimumCount", defaultQuantity_);
     std::string currency;
     int32_t cost = 0;
-    if (String(record, "isBoughtWithCurrencyId", currency) && Int(record, "cost", cost)) AddPrice(currency, cost);
+    if (String(record, "isBoughtWithCurrencyId", currency) && Int(record, "cost", cost))
+        AddPrice(currency, cost);
     String(record, "bundleOfCatalogueId", bundleOfCatalogueId_);
     String(record, "bundleOfCategoryId", bundleOfCategoryId_);
     Int(record, "bundleCategoryWeight", bundleCategoryWeight_);

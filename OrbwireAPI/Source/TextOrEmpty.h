@@ -3,6 +3,8 @@
 
 namespace Orbwire {
 
-inline const char* Text(const char* s) { return s != nullptr ? s : ""; }
+inline const char* Text(const char* s) {
+    return s != nullptr ? s : "";
+}
 
 }  // namespace Orbwire

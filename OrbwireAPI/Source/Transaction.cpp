@@ -13,7 +13,8 @@ namespace {
 constexpr CountTransaction::Layout kInventoryLayout{"inventory", "inventory", "catalogueId", "count"};
 constexpr CountTransaction::Layout kBankLayout{"bank", "bank", "currencyId", "qty"};
 // Serialised in the singular while it changes the plural section.
-constexpr CountTransaction::Layout kAchievementLayout{"achievement", "achievements", "achievementId", "progress"};
+constexpr CountTransaction::Layout kAchievementLayout{"achievement", "achievements", "achievementId",
+                                                      "progress"};
 
 std::string TransactionTextOf(const Value* v) {
     if (v == nullptr || !v->IsString()) return std::string();
@@ -75,9 +76,12 @@ bool MetaDataTransaction::Revert(Value& data) {
 
 void MetaDataTransaction::FromJSON(const Value& value) {
     if (!value.IsObject()) return;
-    if (const Value* v = value.FindMember("obj"); v != nullptr && v->IsString()) keyPath_ = TransactionTextOf(v);
-    if (const Value* v = value.FindMember("value"); v != nullptr && v->IsString()) value_ = TransactionTextOf(v);
-    if (const Value* v = value.FindMember("lastValue"); v != nullptr && v->IsString()) lastValue_ = TransactionTextOf(v);
+    if (const Value* v = value.FindMember("obj"); v != nullptr && v->IsString())
+        keyPath_ = TransactionTextOf(v);
+    if (const Value* v = value.FindMember("value"); v != nullptr && v->IsString())
+        value_ = TransactionTextOf(v);
+    if (const Value* v = value.FindMember("lastValue"); v != nullptr && v->IsString())
+        lastValue_ = TransactionTextOf(v);
 }
 
 void MetaDataTransaction::ToJSON(Value& value) const {
@@ -92,7 +96,8 @@ void MetaDataTransaction::ToJSON(Value& value) const {
 
 InventoryTransaction::InventoryTransaction(Client* client) : CountTransaction(client, kInventoryLayout) {}
 BankTransaction::BankTransaction(Client* client) : CountTransaction(client, kBankLayout) {}
-AchievementTransaction::AchievementTransaction(Client* client) : CountTransaction(client, kAchievementLayout) {}
+AchievementTransaction::AchievementTransaction(Client* client)
+    : CountTransaction(client, kAchievementLayout) {}
 
 Value& CountTransaction::Entry(Value& data) const {
     return *data.GetMemberByString(layout_.section)->GetMemberByString(id_);
@@ -158,8 +163,10 @@ void CloudObjectTransaction::FromJSON(const Value& value) {
     const Value* obj = value.FindMember("obj");
     if (obj == nullptr || !obj->IsArray()) return;
     Value& ids = const_cast<Value&>(*obj);
-    if (ids.GetMemberCount() > 0 && ids.GetMemberAt(0)->IsString()) ownerId_ = TransactionTextOf(ids.GetMemberAt(0));
-    if (ids.GetMemberCount() > 1 && ids.GetMemberAt(1)->IsString()) objectId_ = TransactionTextOf(ids.GetMemberAt(1));
+    if (ids.GetMemberCount() > 0 && ids.GetMemberAt(0)->IsString())
+        ownerId_ = TransactionTextOf(ids.GetMemberAt(0));
+    if (ids.GetMemberCount() > 1 && ids.GetMemberAt(1)->IsString())
+        objectId_ = TransactionTextOf(ids.GetMemberAt(1));
     journal_.SetAsValue(value.FindMember("value"));
 }
 
@@ -174,7 +181,9 @@ void CloudObjectTransaction::ToJSON(Value& value) const {
 
 // ---- groups -----------------------------------------------------------------
 
-TransactionGroup::TransactionGroup(Client* client) : client_(client), id_(RandomNext()) { HoldScriptCharge(); }
+TransactionGroup::TransactionGroup(Client* client) : client_(client), id_(RandomNext()) {
+    HoldScriptCharge();
+}
 
 void TransactionGroup::Add(Transaction* transaction) {
     if (transaction == nullptr) return;
@@ -186,7 +195,8 @@ void TransactionGroup::HoldScriptCharge() {
     LuaVM* vm = client_ != nullptr ? client_->GetLuaVM() : nullptr;
     if (vm == nullptr) return;
     std::shared_ptr<LuaVM::RecordedCharge> charge = vm->TakeRecordingCharge();
-    if (charge && (scriptCharges_.empty() || scriptCharges_.back() != charge)) scriptCharges_.push_back(std::move(charge));
+    if (charge && (scriptCharges_.empty() || scriptCharges_.back() != charge))
+        scriptCharges_.push_back(std::move(charge));
 }
 
 bool TransactionGroup::Apply(Value& data) {

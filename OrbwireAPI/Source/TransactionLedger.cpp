@@ -35,9 +35,11 @@ TransactionLedger::TransactionLedger(Client* client, IUser* user, DataFile* user
     : client_(client),
       user_(user),
       userData_(userData),
-      pending_(new TransactionList(client, client->BuildUserPath("UserTransactionsPending.json", GuidOf(user)))),
+      pending_(
+          new TransactionList(client, client->BuildUserPath("UserTransactionsPending.json", GuidOf(user)))),
       sent_(new TransactionList(client, client->BuildUserPath("UserTransactionsSent.json", GuidOf(user)))),
-      verified_(new TransactionList(client, client->BuildUserPath("UserTransactionsVerified.json", GuidOf(user)))) {}
+      verified_(new TransactionList(client,
+                                    client->BuildUserPath("UserTransactionsVerified.json", GuidOf(user)))) {}
 
 TransactionLedger::~TransactionLedger() {
     SaveLists();
@@ -99,7 +101,8 @@ void TransactionLedger::RefreshView() {
     if (openGroup_) openGroup_->Apply(view_);
     const Value* cloud = view_.FindMember("cloudObjectData");
     if (cloud == nullptr || !cloud->IsObject() || user_ == nullptr) return;
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_));
     if (objects) objects->ApplyServerObjects(*cloud);
 }
@@ -162,7 +165,8 @@ void TransactionLedger::ApplySyncResult(const Value& result) {
         ForEachId(processed->FindMember("failed"), [this](uint32_t id) { MoveSentToVerified(id); });
         ForEachId(processed->FindMember("deferred"), [this](uint32_t id) { MoveSentToPendingFront(id); });
     }
-    if (const Value* verified = result.FindMember("transactionsVerified"); verified != nullptr && verified->IsObject()) {
+    if (const Value* verified = result.FindMember("transactionsVerified");
+        verified != nullptr && verified->IsObject()) {
         ForEachId(verified->FindMember("found"), [this](uint32_t id) { MoveSentToVerified(id); });
         ForEachId(verified->FindMember("checked"), [this](uint32_t id) { MoveSentToPendingFront(id); });
     }

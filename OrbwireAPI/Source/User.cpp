@@ -45,13 +45,19 @@ bool IsTrueOrOne(const Value* v) {
     return v->IsNumber() && v->AsInt(0) == 1;
 }
 
-bool CountsAsLinked(const Value* v) { return IsTrueOrOne(v) || (v != nullptr && v->IsString()); }
+bool CountsAsLinked(const Value* v) {
+    return IsTrueOrOne(v) || (v != nullptr && v->IsString());
+}
 
 }  // namespace
 
-User::User(Client* client, const std::string& guid) : client_(client), guid_(guid) { Load(); }
+User::User(Client* client, const std::string& guid) : client_(client), guid_(guid) {
+    Load();
+}
 
-User::User(Client* client) : client_(client), guid_(NewGuid()) { Load(); }
+User::User(Client* client) : client_(client), guid_(NewGuid()) {
+    Load();
+}
 
 void User::Load() {
     if (client_ != nullptr && client_->GetLuaVM() != nullptr)
@@ -82,21 +88,37 @@ void User::SaveAll() {
     ledger_->SaveLists();
 }
 
-Value* User::GetData() { return ledger_->GetData(); }
-TransactionList& User::GetPendingList() { return ledger_->GetPending(); }
-TransactionList& User::GetSentList() { return ledger_->GetSent(); }
-TransactionList& User::GetVerifiedList() { return ledger_->GetVerified(); }
+Value* User::GetData() {
+    return ledger_->GetData();
+}
+TransactionList& User::GetPendingList() {
+    return ledger_->GetPending();
+}
+TransactionList& User::GetSentList() {
+    return ledger_->GetSent();
+}
+TransactionList& User::GetVerifiedList() {
+    return ledger_->GetVerified();
+}
 
-Value* User::GetProfile() { return profile_->GetData(); }
-Value* User::GetLocalData() { return localData_->GetData(); }
-Value* User::GetServerUserData() { return userData_->GetData(); }
+Value* User::GetProfile() {
+    return profile_->GetData();
+}
+Value* User::GetLocalData() {
+    return localData_->GetData();
+}
+Value* User::GetServerUserData() {
+    return userData_->GetData();
+}
 
 const char* User::TextMember(const DataFile* file, const char* name) {
     const Value* v = file->GetData()->FindMember(name);
     return v != nullptr && v->IsString() ? v->AsString(static_cast<size_t*>(nullptr)) : nullptr;
 }
 
-const Value* User::ProfileMember(const char* name) const { return profile_->GetData()->FindMember(name); }
+const Value* User::ProfileMember(const char* name) const {
+    return profile_->GetData()->FindMember(name);
+}
 
 const char* User::GetOrbwireID() const {
     const char* id = TextMember(profile_.Get(), "orbwireId");
@@ -115,16 +137,24 @@ bool User::IsRegisteredUser() const {
     return v->IsNumber() && v->AsInt(0) != 0;
 }
 
-const char* User::GetCountryCode() const { return TextMember(profile_.Get(), "countryId"); }
+const char* User::GetCountryCode() const {
+    return TextMember(profile_.Get(), "countryId");
+}
 
 const char* User::GetCountry() const {
     const char* code = GetCountryCode();
     return code != nullptr ? code : "US";
 }
 
-const char* User::GetEmail() const { return TextMember(profile_.Get(), "email"); }
-const char* User::GetUsername() const { return TextMember(profile_.Get(), "username"); }
-const char* User::GetAuthToken() const { return TextMember(localData_.Get(), "authToken"); }
+const char* User::GetEmail() const {
+    return TextMember(profile_.Get(), "email");
+}
+const char* User::GetUsername() const {
+    return TextMember(profile_.Get(), "username");
+}
+const char* User::GetAuthToken() const {
+    return TextMember(localData_.Get(), "authToken");
+}
 
 bool User::IsAuthenticated() const {
     const char* token = GetAuthToken();
@@ -238,10 +268,20 @@ bool User::IsSubscribed(const char* name) const {
     return IsTrueOrOne(subscriptions->FindMember(name));
 }
 
-TransactionGroup* User::GetOpenTransaction() { return ledger_->GetOpenTransaction(); }
-void User::BeginTransaction() { ledger_->BeginTransaction(); }
-void User::EndTransaction() { ledger_->EndTransaction(); }
-void User::SetMeta(const char* key, const char* value) { ledger_->SetMeta(key, value); }
-void User::RefreshView() { ledger_->RefreshView(); }
+TransactionGroup* User::GetOpenTransaction() {
+    return ledger_->GetOpenTransaction();
+}
+void User::BeginTransaction() {
+    ledger_->BeginTransaction();
+}
+void User::EndTransaction() {
+    ledger_->EndTransaction();
+}
+void User::SetMeta(const char* key, const char* value) {
+    ledger_->SetMeta(key, value);
+}
+void User::RefreshView() {
+    ledger_->RefreshView();
+}
 
 }  // namespace Orbwire

@@ -35,7 +35,8 @@ void User::SendAccountRequest(Request& request, void (User::*handler)(Request&, 
     request.Send(client_, this, handler, 0);
 }
 
-bool User::ReportAccountReply(Value* error, void (IUserListener::*notification)(IUser*, int32_t, const char*)) {
+bool User::ReportAccountReply(Value* error,
+                              void (IUserListener::*notification)(IUser*, int32_t, const char*)) {
     if (error->IsNull()) {
         listeners_.Notify([&](IUserListener* l) {
             (l->*notification)(this, static_cast<int32_t>(UserResultCode::kDone), nullptr);
@@ -93,7 +94,8 @@ void User::LinkFacebook(const char* fbauth, const char* expiresIn) {
     SendAccountRequest(r, &User::OnLinkFacebookReply);
 }
 
-void User::LinkOAuth(const char* service, const char* accessToken, const char* refreshToken, const char* expiresIn) {
+void User::LinkOAuth(const char* service, const char* accessToken, const char* refreshToken,
+                     const char* expiresIn) {
     Request r = BeginAccountRequest("linkOAuth");
     r.GetParams().AppendString(Text(service));
     r.GetParams().AppendString(Text(accessToken));

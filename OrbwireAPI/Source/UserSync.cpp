@@ -32,7 +32,9 @@ const Value* SyncMember(const Value* object, const char* name) {
     return object != nullptr && object->IsObject() ? object->FindMember(name) : nullptr;
 }
 
-bool IsPresent(const Value* v) { return v != nullptr && !v->IsNull(); }
+bool IsPresent(const Value* v) {
+    return v != nullptr && !v->IsNull();
+}
 
 void Notify(User* user, int32_t code, const char* message) {
     user->NotifyListeners([&](IUserListener* l) { l->OnSync(user, code, message); });
@@ -43,7 +45,10 @@ void Notify(User* user, int32_t code, const char* message) {
 class MergeQuestion : public IUserListener {
 public:
     MergeQuestion(Client* client, User* user, std::string token, std::string otherToken, int32_t countdown)
-        : client_(client), user_(user), token_(std::move(token)), otherToken_(std::move(otherToken)),
+        : client_(client),
+          user_(user),
+          token_(std::move(token)),
+          otherToken_(std::move(otherToken)),
           countdown_(countdown) {}
 
     void OnSync(IUser* notifier, int32_t, const char*) override {
@@ -71,7 +76,8 @@ public:
         }
         const std::string message = error->IsNull() ? "error" : ReplyErrorText(error);
         user->NotifyListeners([&](IUserListener* l) {
-            l->OnShouldMerge(user.Get(), false, static_cast<int32_t>(UserResultCode::kFailed), message.c_str());
+            l->OnShouldMerge(user.Get(), false, static_cast<int32_t>(UserResultCode::kFailed),
+                             message.c_str());
         });
     }
 
@@ -121,15 +127,17 @@ void User::Sync() {
 void User::BuildSyncParams(Value& params) {
     params.GetMemberByString("device")->SetAsValue(&client_->GetDeviceRecord());
     StaticData* staticData = client_->GetStaticData();
-    params.GetMemberByString("staticData")->SetAsString(staticData != nullptr ? staticData->GetStaticDataHash().c_str()
-                                                                              : "");
+    params.GetMemberByString("staticData")
+        ->SetAsString(staticData != nullptr ? staticData->GetStaticDataHash().c_str() : "");
     Value* userData = params.GetMemberByString("userData");
     const Value* data = userData_->GetData();
-    for (const char* stamp : kStampNames) userData->GetMemberByString(stamp)->SetAsValue(SyncMember(data, stamp));
+    for (const char* stamp : kStampNames)
+        userData->GetMemberByString(stamp)->SetAsValue(SyncMember(data, stamp));
 
     // The tracked cloud objects: their versions go in the request, their
     // journals in one group at the front of the pending list.
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(this));
     if (objects) {
         Value* crcs = userData->GetMemberByString("cloudObjectData");
@@ -175,7 +183,8 @@ void User::ApplySyncReply(Value* error, Value* result) {
     const Value* account = SyncMember(result, "user");
     const Value* replyId = SyncMember(account, "orbwireId");
     const char* ownId = GetOrbwireID();
-    if (replyId == nullptr || !replyId->IsString() || ownId == nullptr || std::string(replyId->AsString("")) != ownId) {
+    if (replyId == nullptr || !replyId->IsString() || ownId == nullptr ||
+        std::string(replyId->AsString("")) != ownId) {
         Notify(this, static_cast<int32_t>(UserResultCode::kFailed), "incorrect orbwireId in response");
         return;
     }
@@ -247,7 +256,8 @@ void User::ApplyServerUserData(Value* reply) {
                 for (int32_t j = 0; j < owner->GetMemberCount(); ++j) {
                     Value* objectName = owner->GetMemberName(j);
                     if (!objectName->IsString()) continue;
-                    ownerTarget->GetMemberByString(objectName->AsString(""))->SetAsValue(owner->GetMemberAt(j));
+                    ownerTarget->GetMemberByString(objectName->AsString(""))
+                        ->SetAsValue(owner->GetMemberAt(j));
                 }
             }
         }
@@ -286,7 +296,9 @@ void User::OnMergeReply(Request&, Value* error, Value* result) {
     RefPtr<User> keep(this);
     if (error->IsNull()) {
         ApplySyncReply(error, result);
-        listeners_.Notify([&](IUserListener* l) { l->OnMerge(this, static_cast<int32_t>(UserResultCode::kDone), nullptr); });
+        listeners_.Notify([&](IUserListener* l) {
+            l->OnMerge(this, static_cast<int32_t>(UserResultCode::kDone), nullptr);
+        });
         return;
     }
     const std::string message = ReplyErrorText(error);

@@ -37,7 +37,9 @@ uint32_t SaturateToUInt(float f) {
     return static_cast<uint32_t>(f);
 }
 
-uint32_t HashText(std::string_view text) { return Gantry::HashBytes(text.data(), text.size()); }
+uint32_t HashText(std::string_view text) {
+    return Gantry::HashBytes(text.data(), text.size());
+}
 
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -59,11 +61,16 @@ enum class Arithmetic { kAdd, kSubtract, kMultiply, kDivide, kModulo };
 
 float ApplyFloat(Arithmetic op, float a, float b) {
     switch (op) {
-        case Arithmetic::kAdd: return a + b;
-        case Arithmetic::kSubtract: return a - b;
-        case Arithmetic::kMultiply: return a * b;
-        case Arithmetic::kDivide: return a / b;
-        case Arithmetic::kModulo: return std::fmod(a, b);
+        case Arithmetic::kAdd:
+            return a + b;
+        case Arithmetic::kSubtract:
+            return a - b;
+        case Arithmetic::kMultiply:
+            return a * b;
+        case Arithmetic::kDivide:
+            return a / b;
+        case Arithmetic::kModulo:
+            return std::fmod(a, b);
     }
     return a;
 }
@@ -72,9 +79,12 @@ float ApplyFloat(Arithmetic op, float a, float b) {
 int32_t ApplyInt(Arithmetic op, int32_t a, int32_t b) {
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     switch (op) {
-        case Arithmetic::kAdd: return static_cast<int32_t>(ua + ub);
-        case Arithmetic::kSubtract: return static_cast<int32_t>(ua - ub);
-        case Arithmetic::kMultiply: return static_cast<int32_t>(ua * ub);
+        case Arithmetic::kAdd:
+            return static_cast<int32_t>(ua + ub);
+        case Arithmetic::kSubtract:
+            return static_cast<int32_t>(ua - ub);
+        case Arithmetic::kMultiply:
+            return static_cast<int32_t>(ua * ub);
         case Arithmetic::kDivide:
             if (b == 0 || (a == INT32_MIN && b == -1)) return 0;
             return a / b;
@@ -87,11 +97,16 @@ int32_t ApplyInt(Arithmetic op, int32_t a, int32_t b) {
 
 uint32_t ApplyUInt(Arithmetic op, uint32_t a, uint32_t b) {
     switch (op) {
-        case Arithmetic::kAdd: return a + b;
-        case Arithmetic::kSubtract: return a - b;
-        case Arithmetic::kMultiply: return a * b;
-        case Arithmetic::kDivide: return b == 0 ? 0 : a / b;
-        case Arithmetic::kModulo: return b == 0 ? 0 : a % b;
+        case Arithmetic::kAdd:
+            return a + b;
+        case Arithmetic::kSubtract:
+            return a - b;
+        case Arithmetic::kMultiply:
+            return a * b;
+        case Arithmetic::kDivide:
+            return b == 0 ? 0 : a / b;
+        case Arithmetic::kModulo:
+            return b == 0 ? 0 : a % b;
     }
     return a;
 }
@@ -126,7 +141,9 @@ Value& SharedNull() {
 
 namespace {
 constexpr size_t kPieceAlign = alignof(Value) > alignof(void*) ? alignof(Value) : alignof(void*);
-constexpr size_t RoundUp(size_t n) { return (n + kPieceAlign - 1) / kPieceAlign * kPieceAlign; }
+constexpr size_t RoundUp(size_t n) {
+    return (n + kPieceAlign - 1) / kPieceAlign * kPieceAlign;
+}
 constexpr size_t kRoomOffset = RoundUp(sizeof(ValueBlock));
 }  // namespace
 
@@ -141,7 +158,9 @@ void ValueBlock::Free() {
     ::operator delete(this);
 }
 
-unsigned char* ValueBlock::Room() { return reinterpret_cast<unsigned char*>(this) + kRoomOffset; }
+unsigned char* ValueBlock::Room() {
+    return reinterpret_cast<unsigned char*>(this) + kRoomOffset;
+}
 
 void* ValueBlock::Carve(size_t bytes) {
     bytes = RoundUp(bytes);
@@ -191,8 +210,12 @@ thread_local ValueMaker* t_pieceMaker = nullptr;
 constexpr size_t kPieceHeader = sizeof(void*);
 }  // namespace
 
-ValuePieceSource::FromParse::FromParse(ValueMaker& maker) : previous_(t_pieceMaker) { t_pieceMaker = &maker; }
-ValuePieceSource::FromParse::~FromParse() { t_pieceMaker = previous_; }
+ValuePieceSource::FromParse::FromParse(ValueMaker& maker) : previous_(t_pieceMaker) {
+    t_pieceMaker = &maker;
+}
+ValuePieceSource::FromParse::~FromParse() {
+    t_pieceMaker = previous_;
+}
 
 void* ValuePieceSource::Allocate(size_t bytes) {
     ValueBlock* block = nullptr;
@@ -253,7 +276,8 @@ void Value::Regrow(uint32_t capacity, ValueMaker* maker) {
     auto* table = new (memory) MemberTable{count, capacity, 0, nullptr, block};
     if (old != nullptr) {
         // Members are plain records: they move as bytes, the index with them.
-        if (count != 0) std::memcpy(static_cast<void*>(table->Members()), old->Members(), count * sizeof(Member));
+        if (count != 0)
+            std::memcpy(static_cast<void*>(table->Members()), old->Members(), count * sizeof(Member));
         table->index = old->index;
         table->indexSize = old->indexSize;
         old->index = nullptr;
@@ -332,7 +356,9 @@ Value* Value::GetNull() {
     return &null;
 }
 
-Value* Value::CreateValue() { return Create(); }
+Value* Value::CreateValue() {
+    return Create();
+}
 
 Value* Value::Clone() const {
     Value* copy = Create();
@@ -364,8 +390,11 @@ uint32_t Value::Hash() const {
     if (hash_ != 0) return hash_;
     char text[64];
     switch (type_) {
-        case ValueType::kNull: return 0;
-        case ValueType::kBool: hash_ = HashText(bool_ ? "1" : "0"); break;
+        case ValueType::kNull:
+            return 0;
+        case ValueType::kBool:
+            hash_ = HashText(bool_ ? "1" : "0");
+            break;
         case ValueType::kInt:
             std::snprintf(text, sizeof text, "%d", int_);
             hash_ = HashText(text);
@@ -378,7 +407,9 @@ uint32_t Value::Hash() const {
             std::snprintf(text, sizeof text, "%u", uint_);
             hash_ = HashText(text);
             break;
-        case ValueType::kString: hash_ = HashText(string_); break;
+        case ValueType::kString:
+            hash_ = HashText(string_);
+            break;
         case ValueType::kArray: {
             std::string bytes;
             for (const Value* e : elements_) PutU32(bytes, e->Hash());
@@ -418,68 +449,97 @@ const char* Value::AsString(size_t* length) const {
 
 const char* Value::AsString(const char* fallback) const {
     switch (type_) {
-        case ValueType::kBool: return bool_ ? "true" : "false";
-        case ValueType::kInt: std::snprintf(g_numberText, sizeof g_numberText, "%d", int_); return g_numberText;
+        case ValueType::kBool:
+            return bool_ ? "true" : "false";
+        case ValueType::kInt:
+            std::snprintf(g_numberText, sizeof g_numberText, "%d", int_);
+            return g_numberText;
         case ValueType::kFloat:
             std::snprintf(g_numberText, sizeof g_numberText, "%f", static_cast<double>(float_));
             return g_numberText;
-        case ValueType::kUInt: std::snprintf(g_numberText, sizeof g_numberText, "%u", uint_); return g_numberText;
-        case ValueType::kString: return string_.c_str();
-        default: return fallback;
+        case ValueType::kUInt:
+            std::snprintf(g_numberText, sizeof g_numberText, "%u", uint_);
+            return g_numberText;
+        case ValueType::kString:
+            return string_.c_str();
+        default:
+            return fallback;
     }
 }
 
 int32_t Value::AsInt(int32_t fallback) const {
     switch (type_) {
-        case ValueType::kBool: return bool_ ? 1 : 0;
-        case ValueType::kInt: return int_;
-        case ValueType::kUInt: return static_cast<int32_t>(uint_);
-        case ValueType::kFloat: return SaturateToInt(float_);
+        case ValueType::kBool:
+            return bool_ ? 1 : 0;
+        case ValueType::kInt:
+            return int_;
+        case ValueType::kUInt:
+            return static_cast<int32_t>(uint_);
+        case ValueType::kFloat:
+            return SaturateToInt(float_);
         case ValueType::kString: {
             int v = 0;
             return std::sscanf(string_.c_str(), "%d", &v) == 1 ? v : fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 uint32_t Value::AsUInt(uint32_t fallback) const {
     switch (type_) {
-        case ValueType::kBool: return bool_ ? 1 : 0;
-        case ValueType::kInt: return static_cast<uint32_t>(int_);
-        case ValueType::kUInt: return uint_;
-        case ValueType::kFloat: return SaturateToUInt(float_);
+        case ValueType::kBool:
+            return bool_ ? 1 : 0;
+        case ValueType::kInt:
+            return static_cast<uint32_t>(int_);
+        case ValueType::kUInt:
+            return uint_;
+        case ValueType::kFloat:
+            return SaturateToUInt(float_);
         case ValueType::kString: {
             unsigned v = 0;
             return std::sscanf(string_.c_str(), "%u", &v) == 1 ? v : fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 float Value::AsFloat(float fallback) const {
     switch (type_) {
-        case ValueType::kBool: return bool_ ? 1.0f : 0.0f;
-        case ValueType::kInt: return static_cast<float>(int_);
-        case ValueType::kUInt: return static_cast<float>(uint_);
-        case ValueType::kFloat: return float_;
+        case ValueType::kBool:
+            return bool_ ? 1.0f : 0.0f;
+        case ValueType::kInt:
+            return static_cast<float>(int_);
+        case ValueType::kUInt:
+            return static_cast<float>(uint_);
+        case ValueType::kFloat:
+            return float_;
         case ValueType::kString: {
             float v = 0.0f;
             return std::sscanf(string_.c_str(), "%f", &v) == 1 ? v : fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 bool Value::AsBool(bool fallback) const {
     switch (type_) {
-        case ValueType::kNull: return fallback;
-        case ValueType::kBool: return bool_;
-        case ValueType::kInt: return int_ != 0;
-        case ValueType::kUInt: return uint_ != 0;
-        case ValueType::kFloat: return float_ != 0.0f;
-        case ValueType::kString: return string_ == "true" || AsFloat(0.0f) != 0.0f;
-        default: return true;
+        case ValueType::kNull:
+            return fallback;
+        case ValueType::kBool:
+            return bool_;
+        case ValueType::kInt:
+            return int_ != 0;
+        case ValueType::kUInt:
+            return uint_ != 0;
+        case ValueType::kFloat:
+            return float_ != 0.0f;
+        case ValueType::kString:
+            return string_ == "true" || AsFloat(0.0f) != 0.0f;
+        default:
+            return true;
     }
 }
 
@@ -497,7 +557,9 @@ void Value::Touch() {
     if (block != nullptr && block->Document() != nullptr) block->Document()->Touch();
 }
 
-void Value::TakeDocument(ValueDocument* document) { home_ = reinterpret_cast<uintptr_t>(document) | 1; }
+void Value::TakeDocument(ValueDocument* document) {
+    home_ = reinterpret_cast<uintptr_t>(document) | 1;
+}
 
 void Value::ReleaseDocument(bool whole) {
     ValueDocument* document = OwnedDocument();
@@ -703,7 +765,8 @@ void Value::RebuildIndex() {
     }
 }
 
-void Value::AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType, ValueMaker* maker) {
+void Value::AddMember(Value* value, std::string_view text, uint32_t hash, ValueType keyType,
+                      ValueMaker* maker) {
     Touch();
     if (object_ == nullptr || object_->count == object_->capacity)
         Regrow(object_ == nullptr || object_->capacity < 2 ? 4 : object_->capacity * 2, maker);
@@ -819,16 +882,36 @@ Value* Value::NewElement(bool atFront) {
     return NewElementAt(atFront ? 0 : elements_.size());
 }
 
-void Value::AppendString(const char* text) { NewElement(false)->SetAsString(text); }
-void Value::AppendInt(int32_t v) { NewElement(false)->SetAsInt(v); }
-void Value::AppendUInt(uint32_t v) { NewElement(false)->SetAsUInt(v); }
-void Value::AppendFloat(float v) { NewElement(false)->SetAsFloat(v); }
-void Value::AppendBool(bool v) { NewElement(false)->SetAsBool(v); }
-void Value::PrependString(const char* text) { NewElement(true)->SetAsString(text); }
-void Value::PrependInt(int32_t v) { NewElement(true)->SetAsInt(v); }
-void Value::PrependUInt(uint32_t v) { NewElement(true)->SetAsUInt(v); }
-void Value::PrependFloat(float v) { NewElement(true)->SetAsFloat(v); }
-void Value::PrependBool(bool v) { NewElement(true)->SetAsBool(v); }
+void Value::AppendString(const char* text) {
+    NewElement(false)->SetAsString(text);
+}
+void Value::AppendInt(int32_t v) {
+    NewElement(false)->SetAsInt(v);
+}
+void Value::AppendUInt(uint32_t v) {
+    NewElement(false)->SetAsUInt(v);
+}
+void Value::AppendFloat(float v) {
+    NewElement(false)->SetAsFloat(v);
+}
+void Value::AppendBool(bool v) {
+    NewElement(false)->SetAsBool(v);
+}
+void Value::PrependString(const char* text) {
+    NewElement(true)->SetAsString(text);
+}
+void Value::PrependInt(int32_t v) {
+    NewElement(true)->SetAsInt(v);
+}
+void Value::PrependUInt(uint32_t v) {
+    NewElement(true)->SetAsUInt(v);
+}
+void Value::PrependFloat(float v) {
+    NewElement(true)->SetAsFloat(v);
+}
+void Value::PrependBool(bool v) {
+    NewElement(true)->SetAsBool(v);
+}
 
 // Copied first: the source may be this array or one of its elements.
 void Value::AppendValue(const Value* v) {
@@ -844,7 +927,8 @@ void Value::PrependValue(const Value* v) {
 }
 
 void Value::RemoveLast() {
-    if (type_ == ValueType::kArray && !elements_.empty()) RemoveMemberAt(static_cast<int32_t>(elements_.size()) - 1);
+    if (type_ == ValueType::kArray && !elements_.empty())
+        RemoveMemberAt(static_cast<int32_t>(elements_.size()) - 1);
 }
 
 void Value::RemoveFirst() {
@@ -989,7 +1073,9 @@ void Value::SetAsString(const char* bytes, size_t length) {
     string_.swap(copy);
 }
 
-void Value::SetAsString(const char* text) { SetAsString(text, text != nullptr ? std::strlen(text) : 0); }
+void Value::SetAsString(const char* text) {
+    SetAsString(text, text != nullptr ? std::strlen(text) : 0);
+}
 
 void Value::SetAsInt(int32_t v) {
     Become(ValueType::kInt);
@@ -1037,7 +1123,9 @@ bool Value::LessThan(const Value* other) const {
     return CompareNumbers(*this, *other) < 0;
 }
 
-bool Value::GreaterThan(const Value* other) const { return other != nullptr && other->LessThan(this); }
+bool Value::GreaterThan(const Value* other) const {
+    return other != nullptr && other->LessThan(this);
+}
 
 bool Value::LessOrEqual(const Value* other) const {
     if (other == nullptr || !IsNumber() || !other->IsNumber()) return false;
@@ -1051,11 +1139,21 @@ bool Value::GreaterOrEqual(const Value* other) const {
     return CompareNumbers(*this, *other) >= 0;
 }
 
-Value* Value::Add(const Value* other) { return Compute(this, other, Arithmetic::kAdd); }
-Value* Value::Subtract(const Value* other) { return Compute(this, other, Arithmetic::kSubtract); }
-Value* Value::Multiply(const Value* other) { return Compute(this, other, Arithmetic::kMultiply); }
-Value* Value::Divide(const Value* other) { return Compute(this, other, Arithmetic::kDivide); }
-Value* Value::Modulo(const Value* other) { return Compute(this, other, Arithmetic::kModulo); }
+Value* Value::Add(const Value* other) {
+    return Compute(this, other, Arithmetic::kAdd);
+}
+Value* Value::Subtract(const Value* other) {
+    return Compute(this, other, Arithmetic::kSubtract);
+}
+Value* Value::Multiply(const Value* other) {
+    return Compute(this, other, Arithmetic::kMultiply);
+}
+Value* Value::Divide(const Value* other) {
+    return Compute(this, other, Arithmetic::kDivide);
+}
+Value* Value::Modulo(const Value* other) {
+    return Compute(this, other, Arithmetic::kModulo);
+}
 
 StringHolder* Value::ToString() const {
     auto* s = new StringHolder(ToJson());

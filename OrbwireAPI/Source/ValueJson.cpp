@@ -29,8 +29,9 @@ constexpr int kMaxDepth = 256;
 constexpr size_t kPendingScan = 32;
 
 // Powers of ten a double holds exactly (5^22 < 2^53).
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMostExactPower = 22;
 
 // The float nearest `mantissa` x 10^`exponent` (`digits` decimal digits read
@@ -98,7 +99,8 @@ class JsonReader {
     friend class JsonChecker;
 
 public:
-    explicit JsonReader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
+    explicit JsonReader(std::string_view text)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
         GrowPending();
     }
 
@@ -112,11 +114,22 @@ public:
                 target.Become(ValueType::kString);
                 ok = ReadString(target.string_);
                 break;
-            case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 ok = ReadNumber<kExisting>(target);
                 break;
-            case '[': ok = ReadArray(target); break;
+            case '[':
+                ok = ReadArray(target);
+                break;
             case 't':
                 ok = Literal("true");
                 if (ok) Set<kExisting>(target, &Value::bool_, true);
@@ -129,8 +142,11 @@ public:
                 ok = Literal("null");
                 if (ok) target.Become(ValueType::kNull);
                 break;
-            case '{': ok = ReadObject(target); break;
-            default: break;
+            case '{':
+                ok = ReadObject(target);
+                break;
+            default:
+                break;
         }
         --depth_;
         return ok;
@@ -188,7 +204,8 @@ public:
     bool Read(Value& target) {
         target.Touch();
         // A value of its own that held nothing takes the parse's document.
-        const bool fresh = target.home_ == 0 && (target.type_ == ValueType::kString || target.elements_.empty()) &&
+        const bool fresh = target.home_ == 0 &&
+                           (target.type_ == ValueType::kString || target.elements_.empty()) &&
                            (target.object_ == nullptr || target.object_->count == 0);
         bool ok = false;
         {
@@ -196,7 +213,8 @@ public:
             ok = ReadValue(target);
         }
         if (fresh) {
-            if (ValueDocument* document = maker_.TakeDocument(); document != nullptr) target.TakeDocument(document);
+            if (ValueDocument* document = maker_.TakeDocument(); document != nullptr)
+                target.TakeDocument(document);
         }
         return ok;
     }
@@ -249,7 +267,7 @@ private:
 
     // Compact replies have no space between tokens: that case stays inline.
     [[gnu::always_inline]] void SkipSpace() {
-        if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != '/') return;
+        if (p_<end_&& static_cast<unsigned char>(*p_)> ' ' && *p_ != '/') return;
         SkipSpaceAndComments();
     }
 
@@ -290,7 +308,8 @@ private:
             std::memcpy(&word, p, 8);
             const uint64_t quote = word ^ (kOnes * '"');
             const uint64_t escape = word ^ (kOnes * '\\');
-            const uint64_t marks = ((quote - kOnes) & ~quote & kHighs) | ((escape - kOnes) & ~escape & kHighs);
+            const uint64_t marks =
+                ((quote - kOnes) & ~quote & kHighs) | ((escape - kOnes) & ~escape & kHighs);
             if (marks != 0) return p + (std::countr_zero(marks) >> 3);
         }
         while (p < end && *p != '"' && *p != '\\') ++p;
@@ -342,12 +361,26 @@ private:
             const char e = *p++;
             char c = 0;
             switch (e) {
-                case '"': case '/': case '\\': c = e; break;
-                case 'b': c = '\b'; break;
-                case 'f': c = '\f'; break;
-                case 'n': c = '\n'; break;
-                case 'r': c = '\r'; break;
-                case 't': c = '\t'; break;
+                case '"':
+                case '/':
+                case '\\':
+                    c = e;
+                    break;
+                case 'b':
+                    c = '\b';
+                    break;
+                case 'f':
+                    c = '\f';
+                    break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
                 case 'u': {
                     if (end_ - p < 4) {
                         out.append(escaped_.get(), w);
@@ -397,7 +430,8 @@ private:
         constexpr uint64_t kLowOfEachHalf = 0x000000FF000000FFull;
         constexpr uint64_t kHundredAndMillion = 100 + (1000000ull << 32);
         constexpr uint64_t kOneAndTenThousand = 1 + (10000ull << 32);
-        return (((word & kLowOfEachHalf) * kHundredAndMillion) + (((word >> 16) & kLowOfEachHalf) * kOneAndTenThousand)) >>
+        return (((word & kLowOfEachHalf) * kHundredAndMillion) +
+                (((word >> 16) & kLowOfEachHalf) * kOneAndTenThousand)) >>
                32;
     }
 
@@ -700,7 +734,8 @@ private:
             target.Regrow(count + adding, &maker_);
             table = target.object_;
         }
-        std::memcpy(static_cast<void*>(table->Members() + count), &pending_[base], adding * sizeof(Value::Member));
+        std::memcpy(static_cast<void*>(table->Members() + count), &pending_[base],
+                    adding * sizeof(Value::Member));
         table->count = count + adding;
         pendingCount_ = base;
         // A small object is searched in order and has no index to build.
@@ -915,12 +950,24 @@ class JsonWriter {
 public:
     static void Write(const Value& v, std::string& out) {
         switch (v.type_) {
-            case ValueType::kNull: out += "null"; break;
-            case ValueType::kBool: out += v.bool_ ? "true" : "false"; break;
-            case ValueType::kInt: out += std::to_string(v.int_); break;
-            case ValueType::kUInt: out += std::to_string(v.uint_); break;
-            case ValueType::kFloat: out += Value::FormatFloat(Writable(v.float_)); break;
-            case ValueType::kString: WriteString(v.string_, out); break;
+            case ValueType::kNull:
+                out += "null";
+                break;
+            case ValueType::kBool:
+                out += v.bool_ ? "true" : "false";
+                break;
+            case ValueType::kInt:
+                out += std::to_string(v.int_);
+                break;
+            case ValueType::kUInt:
+                out += std::to_string(v.uint_);
+                break;
+            case ValueType::kFloat:
+                out += Value::FormatFloat(Writable(v.float_));
+                break;
+            case ValueType::kString:
+                WriteString(v.string_, out);
+                break;
             case ValueType::kArray:
                 out.push_back('[');
                 for (size_t i = 0; i < v.elements_.size(); ++i) {
@@ -962,14 +1009,30 @@ private:
         for (const char ch : s) {
             const auto c = static_cast<unsigned char>(ch);
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '/': out += "\\/"; break;
-                case '\\': out += "\\\\"; break;
-                case 8: out += "\\b"; break;
-                case 9: out += "\\t"; break;
-                case 10: out += "\\n"; break;
-                case 12: out += "\\f"; break;
-                case 13: out += "\\r"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '/':
+                    out += "\\/";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case 8:
+                    out += "\\b";
+                    break;
+                case 9:
+                    out += "\\t";
+                    break;
+                case 10:
+                    out += "\\n";
+                    break;
+                case 12:
+                    out += "\\f";
+                    break;
+                case 13:
+                    out += "\\r";
+                    break;
                 default:
                     if (c < 32) {
                         char e[8];

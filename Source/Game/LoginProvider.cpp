@@ -6,9 +6,13 @@ namespace {
 ILoginProvider* g_provider = nullptr;
 }  // namespace
 
-ILoginProvider* GetOwuiProvider() { return g_provider; }
+ILoginProvider* GetOwuiProvider() {
+    return g_provider;
+}
 
-void SetOwuiProvider(ILoginProvider* provider) { g_provider = provider; }
+void SetOwuiProvider(ILoginProvider* provider) {
+    g_provider = provider;
+}
 
 bool IsLoginAvailable(LoginNetwork network) {
     return g_provider != nullptr && g_provider->IsLoginAvailable(network);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/text/AsciiString.h"
 #include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 // Defined by the online providers; the game only passes it on.
 struct AccountMerge;
@@ -47,8 +47,10 @@ public:
     // Each calls the result delegate once when its flow ends (at once, with
     // code 0, when the provider is not active) and may call the conflict
     // delegate on the way. Both are copied.
-    virtual void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
-    virtual void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) = 0;
+    virtual void LoginWithFacebook(const LoginResultDelegate& result,
+                                   const AccountConflictDelegate& conflict) = 0;
+    virtual void LoginWithGoogle(const LoginResultDelegate& result,
+                                 const AccountConflictDelegate& conflict) = 0;
     // Signs the online user out; reports once.
     virtual void Logout(const LoginResultDelegate& result) = 0;
     // Opens the support mail.

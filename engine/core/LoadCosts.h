@@ -35,7 +35,9 @@ public:
     void Add(LoadCost kind, int64_t nanoseconds) {
         totals_[Index(kind)].fetch_add(nanoseconds, std::memory_order_relaxed);
     }
-    int64_t GetNanoseconds(LoadCost kind) const { return totals_[Index(kind)].load(std::memory_order_relaxed); }
+    int64_t GetNanoseconds(LoadCost kind) const {
+        return totals_[Index(kind)].load(std::memory_order_relaxed);
+    }
     void ResetForTests() {
         for (auto& total : totals_) total.store(0, std::memory_order_relaxed);
     }

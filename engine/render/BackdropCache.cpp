@@ -31,8 +31,8 @@ bool BackdropCache::BeginCapture(const int32_t viewport[4]) {
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer_);
     // The target covers the framebuffer up to the viewport's far corner, so
     // the viewport and any scissor box apply to it unchanged.
-    if (!target_.Prepare(viewport[0] + viewport[2], viewport[1] + viewport[3], alphaBits > 0, previousFramebuffer_,
-                         "backdrop target", "the backdrop is drawn every frame"))
+    if (!target_.Prepare(viewport[0] + viewport[2], viewport[1] + viewport[3], alphaBits > 0,
+                         previousFramebuffer_, "backdrop target", "the backdrop is drawn every frame"))
         return false;
     std::copy(viewport, viewport + 4, viewport_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, target_.Framebuffer());

@@ -78,7 +78,7 @@
       (x, y, width, height, format, type, pixels))                                                          \
     X(void, RenderbufferStorage, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height),     \
       (target, internalformat, width, height))                                                              \
-    X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))             \
+    X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))              \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length), \
       (shader, count, string, length))                                                                      \
     X(void, TexImage2D,                                                                                     \

@@ -17,7 +17,8 @@ HeadlessGLContext& HeadlessGLContext::GetInstance() {
 
 bool HeadlessGLContext::Fail(const char* step) {
     char text[256];
-    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04x)", step, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04x)", step,
+                  static_cast<unsigned>(eglGetError()));
     error_ = text;
     return false;
 }
@@ -26,7 +27,9 @@ bool HeadlessGLContext::Start() {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
-        error_ = "eglGetPlatformDisplayEXT is missing (no EGL_EXT_platform_base: is Mesa's libegl-mesa0 installed?)";
+        error_ =
+            "eglGetPlatformDisplayEXT is missing (no EGL_EXT_platform_base: is Mesa's libegl-mesa0 "
+            "installed?)";
         return false;
     }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -38,10 +41,22 @@ bool HeadlessGLContext::Start() {
     display_ = display;
     // No depth or stencil buffer: a bound one turns off llvmpipe's fast path
     // for plain textured quads. Models get theirs off-screen (DepthTarget).
-    const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                              EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                              EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-                              EGL_DEPTH_SIZE,   0,               EGL_STENCIL_SIZE,    0,
+    const EGLint attribs[] = {EGL_SURFACE_TYPE,
+                              EGL_PBUFFER_BIT,
+                              EGL_RENDERABLE_TYPE,
+                              EGL_OPENGL_ES2_BIT,
+                              EGL_RED_SIZE,
+                              8,
+                              EGL_GREEN_SIZE,
+                              8,
+                              EGL_BLUE_SIZE,
+                              8,
+                              EGL_ALPHA_SIZE,
+                              8,
+                              EGL_DEPTH_SIZE,
+                              0,
+                              EGL_STENCIL_SIZE,
+                              0,
                               EGL_NONE};
     // eglChooseConfig treats the sizes as minimums and sorts deeper buffers
     // after shallower ones: the first match without them is the one wanted.

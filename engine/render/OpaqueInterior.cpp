@@ -41,7 +41,8 @@ bool FitAffine(const WindowPoint* p, const float* values, AffineMap* out) {
 
 // Every sample of the pixel centres in the rectangle reads opaque texels (the
 // maps are affine: their extremes over the rectangle lie at its corners).
-bool SamplesOpaque(const TextureOpacity& opacity, const AffineMap& u, const AffineMap& v, const PixelRect& r) {
+bool SamplesOpaque(const TextureOpacity& opacity, const AffineMap& u, const AffineMap& v,
+                   const PixelRect& r) {
     const double xs[2] = {r.x + 0.5, r.x + r.width - 0.5};
     const double ys[2] = {r.y + 0.5, r.y + r.height - 0.5};
     double u0 = u.At(xs[0], ys[0]), u1 = u0, v0 = v.At(xs[0], ys[0]), v1 = v0;
@@ -77,7 +78,8 @@ OpaqueInterior FindOpaqueInterior(const OpaqueInteriorQuery& q) {
         const double cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
         // A perspective division would bend the mapping from pixels to texels.
         if (cw != 1.0) return none;
-        points[i] = {q.viewport[0] + (cx * 0.5 + 0.5) * q.viewport[2], q.viewport[1] + (cy * 0.5 + 0.5) * q.viewport[3]};
+        points[i] = {q.viewport[0] + (cx * 0.5 + 0.5) * q.viewport[2],
+                     q.viewport[1] + (cy * 0.5 + 0.5) * q.viewport[3]};
         us[i] = p.u;
         vs[i] = p.v;
     }
@@ -92,9 +94,11 @@ OpaqueInterior FindOpaqueInterior(const OpaqueInteriorQuery& q) {
     // The quad covers only pixels whose centres lie inside it (give or take
     // the snapping), so only these.
     const double viewX1 = q.viewport[0] + q.viewport[2], viewY1 = q.viewport[1] + q.viewport[3];
-    const int32_t cx0 = static_cast<int32_t>(std::ceil(std::max(x0 - kSnapMargin, double(q.viewport[0])) - 0.5));
+    const int32_t cx0 =
+        static_cast<int32_t>(std::ceil(std::max(x0 - kSnapMargin, double(q.viewport[0])) - 0.5));
     const int32_t cx1 = static_cast<int32_t>(std::floor(std::min(x1 + kSnapMargin, viewX1) - 0.5));
-    const int32_t cy0 = static_cast<int32_t>(std::ceil(std::max(y0 - kSnapMargin, double(q.viewport[1])) - 0.5));
+    const int32_t cy0 =
+        static_cast<int32_t>(std::ceil(std::max(y0 - kSnapMargin, double(q.viewport[1])) - 0.5));
     const int32_t cy1 = static_cast<int32_t>(std::floor(std::min(y1 + kSnapMargin, viewY1) - 0.5));
     const PixelRect centres{cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1};
     if (centres.IsEmpty() || int64_t(centres.width) * centres.height < q.minimumPixels) return none;
@@ -107,7 +111,8 @@ OpaqueInterior FindOpaqueInterior(const OpaqueInteriorQuery& q) {
     // The deepest inset that still leaves enough pixels; a smaller rectangle
     // reads a subset of the texels, so the first opaque inset is found by halving.
     int deepest = (std::min(centres.width, centres.height) - 1) / 2;
-    while (deepest > 0 && int64_t(Inset(centres, deepest).width) * Inset(centres, deepest).height < q.minimumPixels)
+    while (deepest > 0 &&
+           int64_t(Inset(centres, deepest).width) * Inset(centres, deepest).height < q.minimumPixels)
         --deepest;
     if (deepest < 1 || !SamplesOpaque(*q.opacity, u, v, Inset(centres, deepest))) return none;
     int clear = 0;  // an inset known to read a clear texel

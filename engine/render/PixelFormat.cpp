@@ -346,7 +346,8 @@ namespace {
 
 // The bytes level 0 of one face must hold for its sides in the source format.
 size_t RequiredLevelBytes(const PixelFormat& from, size_t w, size_t h) {
-    if (from.Kind() == CompressionKind::Dxt) return ((w + 3) / 4) * ((h + 3) / 4) * (from.parameter == 1 ? 8 : 16);
+    if (from.Kind() == CompressionKind::Dxt)
+        return ((w + 3) / 4) * ((h + 3) / 4) * (from.parameter == 1 ? 8 : 16);
     if (from.Kind() == CompressionKind::Etc1) return (w / 4) * (h / 4) * 8;
     return w * h * size_t(from.BitsPerPixel() / 8);
 }

@@ -40,7 +40,8 @@ bool MapMode(int type, GLenum* mode) {
     return true;
 }
 
-void SetPrimitiveAttribute(const ShaderProgram* program, ShaderProgram::Location which, int size, size_t offset) {
+void SetPrimitiveAttribute(const ShaderProgram* program, ShaderProgram::Location which, int size,
+                           size_t offset) {
     if (program == nullptr) return;
     const int32_t location = program->GetLocation(which);
     if (location < 0) return;

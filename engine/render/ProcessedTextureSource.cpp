@@ -30,7 +30,8 @@ bool IsByteAddressable(const PixelFormat& f) {
 constexpr size_t kMaxCopyGrowth = 8;
 constexpr size_t kCopySlackBytes = 64 * 1024;
 
-size_t ImageBytes(const TextureFormat& f, int width, int height, bool presentOnly, const TextureImage* image) {
+size_t ImageBytes(const TextureFormat& f, int width, int height, bool presentOnly,
+                  const TextureImage* image) {
     const size_t bpp = size_t(f.pixelFormat.BitsPerPixel() / 8);
     size_t total = 0;
     for (int l = 0; l < f.levelCount; ++l) {
@@ -139,7 +140,7 @@ TextureImage* PaddedTextureSource::CheckPassThrough(TextureImage* image, int* wi
         if (!m_reported) {
             m_reported = true;
             WarningPrint("texture %s: %d x %d cannot be brought to power-of-two sides, used as it is\n",
-                       m_source->GetDebugName().CStr(), f.width, f.height);
+                         m_source->GetDebugName().CStr(), f.width, f.height);
         }
         return image;
     }
@@ -149,7 +150,7 @@ TextureImage* PaddedTextureSource::CheckPassThrough(TextureImage* image, int* wi
         if (!m_reported) {
             m_reported = true;
             WarningPrint("texture %s: %d x %d claims more pixels than it holds, not copied\n",
-                       m_source->GetDebugName().CStr(), f.width, f.height);
+                         m_source->GetDebugName().CStr(), f.width, f.height);
         }
         return image;
     }

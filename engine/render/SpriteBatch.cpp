@@ -34,7 +34,8 @@ constexpr int32_t kMinimumSplitPixels = 256 * 256;
 const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
 // Points a shader input at a byte offset into the bound array buffer.
-void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride, size_t offset) {
+void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride,
+                       size_t offset) {
     if (program == nullptr) return;
     const int32_t location = program->GetLocation(which);
     if (location == -1) return;
@@ -348,8 +349,9 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     Texture* const texture = sprite.texture;
     const Colour& colour = sprite.colour;
     SpriteBatchLayer* layer = GetLayer(currentLayer_);
-    const bool blended = sprite.blendMode == kBlendAlways ||
-                         (sprite.blendMode == kBlendWhenAlpha && (colour.a != 255 || (texture && texture->HasAlpha())));
+    const bool blended =
+        sprite.blendMode == kBlendAlways ||
+        (sprite.blendMode == kBlendWhenAlpha && (colour.a != 255 || (texture && texture->HasAlpha())));
     // A full layer or record store drops the sprite instead of writing past
     // the arrays; the count is reported at the next Begin.
     if (layer == nullptr || recordCount_ >= recordCapacity_ ||
@@ -373,7 +375,7 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
                          texture->GetAuxShorts().size() < 3 &&
                          SamplesOnlyOpaque(*texture, sprite.ul, sprite.vt, sprite.ur, sprite.vb);
     entry.clearPixels = blended && colour.a == 0;
-    record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,  sprite.ul,
+    record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,   sprite.ul,
                           sprite.ur, sprite.vt, sprite.vb,    colour,        sprite.quadWriter, 0};
 
     if (sprite.quadWriter != nullptr || texture == nullptr || texture->GetAuxShorts().size() < 3) return;
@@ -400,8 +402,8 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
                          int blendMode, int blendSource, int blendDestination) {
     if (vertices == nullptr || count <= 0) return;
     SpriteBatchLayer* layer = GetLayer(currentLayer_);
-    const bool blended =
-        blendMode == kBlendAlways || (blendMode == kBlendWhenAlpha && texture != nullptr && texture->HasAlpha());
+    const bool blended = blendMode == kBlendAlways ||
+                         (blendMode == kBlendWhenAlpha && texture != nullptr && texture->HasAlpha());
     if (layer == nullptr || itemCount_ >= itemCapacity_ ||
         (blended ? layer->blendedCount : layer->opaqueCount) >= layer->capacity) {
         ++dropped_;
@@ -712,8 +714,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     if (!draw) return;
     FlushQuads();
     if (lastDepth_ != defaultDepth_) device.SetDepthFunc(defaultDepth_);
-    if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_)
-        device.SetBlendFunc(defaultSrc_, defaultDst_);
+    if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_) device.SetBlendFunc(defaultSrc_, defaultDst_);
 }
 
 size_t SpriteBatch::DrawBackdrop(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
@@ -1010,7 +1011,8 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
     const bool flat = PassesDepthThrough(item.world);
     if (flat) item.world[14] = 0.0f;
     bool blended = entryBlended_;
-    const OpaqueInterior split = blended && entryAlphaBlend_ ? FindOpaqueInterior(texture, item, z) : OpaqueInterior{};
+    const OpaqueInterior split =
+        blended && entryAlphaBlend_ ? FindOpaqueInterior(texture, item, z) : OpaqueInterior{};
     if (split.kind == OpaqueInterior::Kind::Whole) blended = false;
     if (split.kind == OpaqueInterior::Kind::Interior) {
         FlushVertexLists();
@@ -1023,8 +1025,8 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
         return;
     }
     if (listRunCount_ > 0 && (texture != listTexture_.Get() || blended != listBlended_ ||
-                               std::memcmp(item.world, listWorld_, sizeof(listWorld_)) != 0 ||
-                               listVertices_.size() + static_cast<size_t>(item.count) > 0xFFFF))
+                              std::memcmp(item.world, listWorld_, sizeof(listWorld_)) != 0 ||
+                              listVertices_.size() + static_cast<size_t>(item.count) > 0xFFFF))
         FlushVertexLists();
     if (listRunCount_ == 0) {
         listTexture_ = texture;
@@ -1085,7 +1087,8 @@ void SpriteBatch::FlushVertexLists() {
         StreamVertices(listVertexBuffer_, listVertices_.data(), listVertices_.size() * sizeof(UIVertex),
                        sizeof(UIVertex));
         listIndexBuffer_.Stream(listIndices_.data(), listIndices_.size() * sizeof(uint16_t));
-        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(listIndices_.size()), GL_UNSIGNED_SHORT, nullptr);
+        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(listIndices_.size()), GL_UNSIGNED_SHORT,
+                          nullptr);
     }
     ++drawCalls_;
     listVertices_.clear();
@@ -1142,7 +1145,8 @@ OpaqueInterior SpriteBatch::FindOpaqueInterior(Texture* texture, const VertexLis
     return Gantry::FindOpaqueInterior(query);
 }
 
-void SpriteBatch::DrawVertexListSplit(Texture* texture, VertexListItem& item, float z, const OpaqueInterior& split) {
+void SpriteBatch::DrawVertexListSplit(Texture* texture, VertexListItem& item, float z,
+                                      const OpaqueInterior& split) {
     if (!PrepareVertexListDraw(texture, item, z)) return;
     RenderDevice& device = RenderDevice::GetInstance();
     const GLenum mode = kPrimitives[item.primitiveType];

@@ -195,8 +195,8 @@ private:
     size_t DrawBackdrop(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
                         const EntryDepth& depth);
     // Everything the pixels of the first `count` entries depend on, as bytes.
-    void MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order, size_t count,
-                         std::vector<uint8_t>& key) const;
+    void MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
+                         size_t count, std::vector<uint8_t>& key) const;
     // Tells the device's damage tracker of an entry about to be drawn.
     void ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z);
     // Where on the screen an entry may draw.
@@ -259,10 +259,10 @@ private:
     SpriteEntryKind previousKind_ = kNoEntryKind;
     int defaultDepth_ = kDepthLessEqual, defaultSrc_ = kBlendSrcAlpha, defaultDst_ = kBlendOneMinusSrcAlpha;
     int lastDepth_ = kDepthLessEqual, lastSrc_ = kBlendSrcAlpha, lastDst_ = kBlendOneMinusSrcAlpha;
-    bool entryBlended_ = false;  // whether the entry being drawn blends
+    bool entryBlended_ = false;     // whether the entry being drawn blends
     bool entryAlphaBlend_ = false;  // and with the plain alpha blend
     int32_t viewport_[4] = {};      // the GL viewport at the flush
-    bool depthWritten_ = false;  // the layer being drawn writes depth
+    bool depthWritten_ = false;     // the layer being drawn writes depth
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> quadVertices_;  // four per quad
     // Everything is drawn from GL buffers: the quad index pattern is uploaded

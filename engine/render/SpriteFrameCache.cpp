@@ -202,7 +202,7 @@ uint32_t SpriteFrameCache::ReadSpriteFramesFromData(const char* fileName, const 
     ParseResult result = parser.Parse(expectedVersion, sheet);
     if (result == ParseResult::Malformed)
         WarningPrint("Sprite sheet %s is malformed at offset %u: %s\n", fileName, parser.Offset(),
-                   parser.Reason());
+                     parser.Reason());
     if (result != ParseResult::Ok) return 0;
 
     FileSystem& fs = FileSystem::GetInstance();

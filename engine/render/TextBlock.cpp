@@ -776,9 +776,8 @@ void TextBlock::FitSizeToHeight() {
     request.letterSpacing = m_letterSpacing;
     request.width = m_boxWidth;
     request.wraps = !m_noWrap;
-    const float fitted =
-        Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap), m_boxHeight,
-                                FontManager::GetInstance().GetEmPixels(1.0f));
+    const float fitted = Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap),
+                                                 m_boxHeight, FontManager::GetInstance().GetEmPixels(1.0f));
     if (fitted != m_size) {
         m_size = fitted;
         m_dirty = true;

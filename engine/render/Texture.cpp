@@ -202,9 +202,13 @@ bool TakeGLErrors() {
 
 }  // namespace
 
-Texture::Texture() { NoteContentChanged(); }
+Texture::Texture() {
+    NoteContentChanged();
+}
 
-void Texture::NoteContentChanged() { m_contentVersion = ++g_contentVersions; }
+void Texture::NoteContentChanged() {
+    m_contentVersion = ++g_contentVersions;
+}
 
 Texture::~Texture() {
     TextureMeshCache::OnTextureDestroyed(this);
@@ -444,14 +448,16 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
     auto* wrapper = dynamic_cast<PaddedTextureSource*>(m_source.Get());
     auto* loader = wrapper != nullptr ? dynamic_cast<TextureLoader*>(wrapper->GetSource()) : nullptr;
     if (loader == nullptr || !loader->IsFile() || loader->IsAcquired()) return StripLoad::NotUsed;
-    std::unique_ptr<FileStream> stream(FileSystem::GetInstance().OpenSequentialStream(loader->GetName().CStr()));
+    std::unique_ptr<FileStream> stream(
+        FileSystem::GetInstance().OpenSequentialStream(loader->GetName().CStr()));
     if (!stream || stream->GetSize() < kStripMinimumFileBytes) return StripLoad::NotUsed;
     const auto fileSize = static_cast<size_t>(stream->GetSize());
     std::vector<uint8_t> head(std::min(fileSize, kStripHeadBytes));
     if (!stream->Read(head.data(), static_cast<uint32_t>(head.size()))) return StripLoad::NotUsed;
     size_t first = 0;
     uint32_t firstSize = 0;
-    std::unique_ptr<TextureImage> image(ReadTexContainerHead(head.data(), head.size(), fileSize, &first, &firstSize));
+    std::unique_ptr<TextureImage> image(
+        ReadTexContainerHead(head.data(), head.size(), fileSize, &first, &firstSize));
     if (!image) return StripLoad::NotUsed;
     const TextureFormat& f = image->Format;
     const PixelFormat& own = f.pixelFormat;

@@ -387,7 +387,8 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
     const uint32_t nodeCount = in.ReadUInt32();
     if (in.IsAtEnd()) return FailAtlas(error, "short page record");
     if (nodeCount == 0) return FailAtlas(error, "page without a root node");
-    if (nodeCount > in.GetRemaining() / kNodeRecordBytes) return FailAtlas(error, "node count beyond the file");
+    if (nodeCount > in.GetRemaining() / kNodeRecordBytes)
+        return FailAtlas(error, "node count beyond the file");
     std::vector<NodeRecord> records(nodeCount);
     std::vector<uint8_t> seen(nodeCount, 0);
     for (uint32_t i = 0; i < nodeCount; ++i) {
@@ -462,7 +463,8 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
         in.ReadBytes(key.bytes, length);
         const int32_t index = in.ReadInt32();
         if (in.IsAtEnd()) return FailAtlas(error, "short key record");
-        if (index < 0 || uint32_t(index) >= nodeCount) return FailAtlas(error, "key names a node out of range");
+        if (index < 0 || uint32_t(index) >= nodeCount)
+            return FailAtlas(error, "key names a node out of range");
         if (key.IsZero()) continue;  // marks a free region, never an image
         TextureAtlasNode* node = page.nodes[size_t(index)].get();
         node->key = key;
@@ -481,7 +483,8 @@ bool FillPage(TextureAtlasPage& page, TextureSource* source, AsciiString* error)
     const TextureImage* image = lock.GetImage();
     if (image == nullptr) return FailAtlas(error, "page image unreadable");
     const TextureFormat& f = image->Format;
-    if (f.width > page.width || f.height > page.height) return FailAtlas(error, "page image larger than the page");
+    if (f.width > page.width || f.height > page.height)
+        return FailAtlas(error, "page image larger than the page");
     if (f.width < page.width || f.height < page.height)
         return FailAtlas(error, "page image smaller than the page");
     PixelFormat pageFormat;
@@ -489,7 +492,8 @@ bool FillPage(TextureAtlasPage& page, TextureSource* source, AsciiString* error)
     std::unique_ptr<TextureImage> converted;
     if (f.pixelFormat != pageFormat) {
         converted.reset(ConvertImage(*image, pageFormat));
-        if (!converted) return FailAtlas(error, "page image in a format that cannot be converted to the page's");
+        if (!converted)
+            return FailAtlas(error, "page image in a format that cannot be converted to the page's");
         image = converted.get();
     }
     size_t size = 0;

@@ -68,7 +68,8 @@ bool ViewportCopy::Prepare(const GLApi& gl) {
     return true;
 }
 
-void ViewportCopy::Draw(const GLApi& gl, uint32_t texture, int width, int height, const int32_t viewport[4]) const {
+void ViewportCopy::Draw(const GLApi& gl, uint32_t texture, int width, int height,
+                        const int32_t viewport[4]) const {
     // Drawn straight to GL: the frame's kept draws go first.
     FrameReplay::BeforeDirectDraw();
     // What the renderer set is put back after the copy.

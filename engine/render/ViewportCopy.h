@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 namespace Gantry {
 
 struct GLApi;

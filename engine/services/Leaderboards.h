@@ -20,8 +20,8 @@ enum LeaderboardResult : int32_t {
     kLeaderboardDone = 0,
     kLeaderboardNoSuchPage = 3,
     kLeaderboardNoSuchBoard = 3,  // a submission to a leaderboard id nobody knows
-    kLeaderboardFailed = 4,  // no such leaderboard, or the service refused
-    kLeaderboardBusy = 6,    // the page is still being fetched
+    kLeaderboardFailed = 4,       // no such leaderboard, or the service refused
+    kLeaderboardBusy = 6,         // the page is still being fetched
 };
 
 // How far a page has come when its callback is called.

@@ -270,7 +270,8 @@ public:
     virtual bool SupportsCurrencies(const std::vector<AsciiString>& /*currencies*/) { return false; }
     virtual const char* GetStoreName() { return ""; }
     // A service without a store knows no price: it answers at once, with none.
-    virtual void RequestProductInfo(StoreItem* item, const char* /*currency*/, const ProductInfoCallback& done) {
+    virtual void RequestProductInfo(StoreItem* item, const char* /*currency*/,
+                                    const ProductInfoCallback& done) {
         done.Invoke(this, item, nullptr);
     }
     // A service without a store fails the purchase at once, so that nothing
@@ -316,7 +317,9 @@ public:
 
     // The callbacks a refresh started later reports to (each refresh keeps
     // the one current when it started).
-    virtual void SetGlobalFriendsCallback(const FriendsLoadedCallback& callback) { m_globalCallback = callback; }
+    virtual void SetGlobalFriendsCallback(const FriendsLoadedCallback& callback) {
+        m_globalCallback = callback;
+    }
     virtual void SetProductFamilyFriendsCallback(const FriendsLoadedCallback& callback) {
         m_familyCallback = callback;
     }
@@ -371,7 +374,8 @@ public:
     // The link of the region holding the point, or null.
     virtual const char* GetLinkAt(float x, float y) const = 0;
     virtual int32_t GetLinkRegionCount() const = 0;
-    virtual const char* GetLinkRegion(int32_t index, float& x, float& y, float& width, float& height) const = 0;
+    virtual const char* GetLinkRegion(int32_t index, float& x, float& y, float& width,
+                                      float& height) const = 0;
     // Called once when the item's picture is ready.
     virtual void SetImageListener(const Delegate1<void, NewsItem*>& listener) = 0;
 };
@@ -456,7 +460,8 @@ public:
         if (done) done(kSocialNotDone);
     }
     virtual bool CanPostImage() { return false; }
-    virtual void PostImage(const SocialPost& /*post*/, const char* /*imageFile*/, const SocialCallback& done) {
+    virtual void PostImage(const SocialPost& /*post*/, const char* /*imageFile*/,
+                           const SocialCallback& done) {
         if (done) done(kSocialNotDone);
     }
     virtual void SendRequest(const SocialRequest& /*request*/, const SocialCallback& done) {
@@ -476,7 +481,8 @@ public:
     virtual const char* GetProfilePicturePath() const = 0;
     virtual const char* GetDisplayName() const = 0;
     // Called once with (this, picture path) when the picture changed.
-    virtual void DownloadProfilePicture(const Delegate2<void, IFriendUser*, const char*>& done, bool force) = 0;
+    virtual void DownloadProfilePicture(const Delegate2<void, IFriendUser*, const char*>& done,
+                                        bool force) = 0;
     virtual bool IsDownloadingProfilePicture() const = 0;
     virtual bool HasCachedProfilePicture() const = 0;
 };

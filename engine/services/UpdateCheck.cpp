@@ -95,10 +95,10 @@ struct UpdateStateAction {
 
 // Indexed by UpdateState.
 constexpr UpdateStateAction kUpdateActions[] = {
-    {true, UpdateDialog::kNone, UpdateDialog::kNone},           // kUpdateNone
-    {true, UpdateDialog::kOptional, UpdateDialog::kOptional},   // kUpdateOptional
-    {false, UpdateDialog::kOnline, UpdateDialog::kOnline},      // kUpdateForOnline
-    {false, UpdateDialog::kMandatory, UpdateDialog::kOnline},   // kUpdateMandatory
+    {true, UpdateDialog::kNone, UpdateDialog::kNone},          // kUpdateNone
+    {true, UpdateDialog::kOptional, UpdateDialog::kOptional},  // kUpdateOptional
+    {false, UpdateDialog::kOnline, UpdateDialog::kOnline},     // kUpdateForOnline
+    {false, UpdateDialog::kMandatory, UpdateDialog::kOnline},  // kUpdateMandatory
 };
 static_assert(std::size(kUpdateActions) == kUpdateMandatory + 1);
 

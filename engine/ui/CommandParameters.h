@@ -70,7 +70,8 @@ public:
     AsciiString& emplace_back(Args&&... args) {
         if (m_size < kInlineCount) {
             AsciiString& slot = m_inline[m_size++];
-            if constexpr (sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, std::string_view> && ...)) {
+            if constexpr (sizeof...(Args) == 1 &&
+                          (std::is_same_v<std::decay_t<Args>, std::string_view> && ...)) {
                 // Text straight into the empty slot: no string made and moved.
                 slot.Assign(args.data()..., args.size()...);
             } else {

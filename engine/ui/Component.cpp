@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/core/text/HashName.h"
-#include "engine/ui/ComponentPathText.h"
 #include "engine/ui/ComponentDefinition.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/ui/PropertyTypes.h"
 #include "engine/ui/SkuRegistry.h"
 #include "engine/ui/UIManager.h"

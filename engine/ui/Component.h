@@ -149,7 +149,9 @@ public:
     virtual AsciiString DumpState();
     virtual Vector2 LocalToWorld(const Vector2& point);
     virtual Vector2 WorldToLocal(const Vector2& point);
-    virtual void ListSpecialAnimationNames(std::vector<AsciiString>& list) { (void)list; }
+    virtual void ListSpecialAnimationNames(std::vector<AsciiString>& list) {
+        (void)list;
+    }
     virtual void OnDataNameChanged(Component* component);
     virtual void OnChildrenChanged() {}
     // Asks for a new layout of the children at the next update.
@@ -164,20 +166,36 @@ public:
     // Visual classes that skip undrawn components when the draw lists are filled.
     // The lists are kept while the tree keeps its shape: a class whose answer
     // changes tells the manager with NoteTreeChanged.
-    virtual bool CullsInvisible() { return false; }
+    virtual bool CullsInvisible() {
+        return false;
+    }
     virtual bool FindTouchTarget(const Vector2& point, Component** out);
 
     // Tree and identity.
-    Component* GetParent() const { return parent_; }
-    Component* GetFirstChild() const { return firstChild_; }
-    Component* GetLastChild() const { return lastChild_; }
-    Component* GetNextSibling() const { return nextSibling_; }
-    Component* GetPrevSibling() const { return prevSibling_; }
+    Component* GetParent() const {
+        return parent_;
+    }
+    Component* GetFirstChild() const {
+        return firstChild_;
+    }
+    Component* GetLastChild() const {
+        return lastChild_;
+    }
+    Component* GetNextSibling() const {
+        return nextSibling_;
+    }
+    Component* GetPrevSibling() const {
+        return prevSibling_;
+    }
     int32_t GetChildCount() const;
-    const ComponentTypeInfo& GetTypeInfo() const { return *typeInfo_; }
+    const ComponentTypeInfo& GetTypeInfo() const {
+        return *typeInfo_;
+    }
     bool IsA(uint32_t typeId) const;
     Component* FindOwningScreen();
-    const AsciiString& GetId() const { return id_; }
+    const AsciiString& GetId() const {
+        return id_;
+    }
     void SetId(const char* id);
     void SetId(const AsciiString& id);
     const AsciiString& GetPath();
@@ -189,13 +207,21 @@ public:
     void SetDefinitionFlag(int32_t value);
 
     // Building from definitions, loading, reset.
-    void SetTypeDefinition(ComponentTypeDefinition* definition) { definition_ = definition; }
-    ComponentTypeDefinition* GetTypeDefinition() const { return definition_; }
+    void SetTypeDefinition(ComponentTypeDefinition* definition) {
+        definition_ = definition;
+    }
+    ComponentTypeDefinition* GetTypeDefinition() const {
+        return definition_;
+    }
     // An attached node follows the component: it is linked under the parent
     // component's node while both have one, and one still attached when the
     // component is destroyed goes with it.
-    void AttachDefinitionRecord(ComponentDefinition* record) { definitionRecord_ = record; }
-    ComponentDefinition* GetDefinitionRecord() const { return definitionRecord_; }
+    void AttachDefinitionRecord(ComponentDefinition* record) {
+        definitionRecord_ = record;
+    }
+    ComponentDefinition* GetDefinitionRecord() const {
+        return definitionRecord_;
+    }
     // The type's properties (bases first) and default sub-components.
     void ApplyDefinition(ComponentTypeDefinition* definition);
     void ApplyDefinitionAndBind(ComponentTypeDefinition* definition);
@@ -216,7 +242,9 @@ public:
     static bool BindProperty(uint32_t type, Component* target, const char* targetName, Component* source,
                              const char* sourceName);
     void FinishLoading();
-    bool IsLoaded() const { return loaded_; }
+    bool IsLoaded() const {
+        return loaded_;
+    }
     void SaveOriginalValues();
     void RunPendingUpdateEvents();
     // Back to the values saved when loading finished, for the whole subtree.
@@ -264,12 +292,22 @@ public:
     uint8_t GetPropertyType(const char* name) const;
     int32_t GetPropertyCount() const;
     BindablePropertyBase* GetPropertyAt(int32_t index) const;
-    void SetLayer(int32_t value) { layerProperty_->SetValue(value); }
-    bool IsEnabled() const { return enabledProperty_->GetValue(); }
-    void SetEnabled(bool value) { enabledProperty_->SetValue(value); }
-    bool IsActive() const { return ancestorsEnabled_ && IsEnabled(); }
+    void SetLayer(int32_t value) {
+        layerProperty_->SetValue(value);
+    }
+    bool IsEnabled() const {
+        return enabledProperty_->GetValue();
+    }
+    void SetEnabled(bool value) {
+        enabledProperty_->SetValue(value);
+    }
+    bool IsActive() const {
+        return ancestorsEnabled_ && IsEnabled();
+    }
     // The same from the values kept for the per-frame walks.
-    bool IsActiveInWalk() const { return ancestorsEnabled_ && enabledValue_; }
+    bool IsActiveInWalk() const {
+        return ancestorsEnabled_ && enabledValue_;
+    }
     // The layer the update walk files the component under before inheriting
     // (-1 inherits): "layer", or the UI's default layer for a class that asks
     // for it. Matches GetLayer for every class in the engine.
@@ -280,9 +318,13 @@ public:
     bool HasPendingUpdateEvents() const {
         return !loaded_ || firstUpdatePending_ || enabledFirstUpdatePending_;
     }
-    bool HasAnimations() const { return !animations_.empty(); }
+    bool HasAnimations() const {
+        return !animations_.empty();
+    }
     bool IsAnyAnimationPlaying() const;
-    bool IsVisual() const { return visual_; }
+    bool IsVisual() const {
+        return visual_;
+    }
     // Asks for this component's update at the next frame. Property changes,
     // animations starting and the tree's own changes ask by themselves; state
     // an update reads that changes in another way asks here.
@@ -305,7 +347,9 @@ public:
         __builtin_prefetch(&parent_);
         __builtin_prefetch(&layoutGeneration_);
     }
-    BindableProperty<bool>* GetEnabledProperty() const { return enabledProperty_; }
+    BindableProperty<bool>* GetEnabledProperty() const {
+        return enabledProperty_;
+    }
 
     // Animations, kept in the order they were added; names match ignoring case.
     void SetAnimationTime(const char* name, float seconds, bool recursive);
@@ -316,7 +360,9 @@ public:
     bool IsAnimationPlaying(const char* name, bool recursive) const;
     float GetAnimationTimeRemaining(const char* name, bool recursive) const;
     UIAnimation* GetAnimation(const char* name) const;
-    bool HasAnimation(const char* name) const { return GetAnimation(name) != nullptr; }
+    bool HasAnimation(const char* name) const {
+        return GetAnimation(name) != nullptr;
+    }
     // Replaces an animation of the same name, dropping what it had queued.
     UIAnimation* AddAnimation(const AsciiString& name, int32_t loopCount, const AsciiString& nextAnimation);
     void AddAnimationEventKeyframe(const AsciiString& name, float seconds, const EventCommandList& commands);
@@ -324,12 +370,18 @@ public:
     void UpdateAnimations(float dt, int32_t force);
     static UIAnimation* AddAnimationFromDefinition(const UIAnimationDefinition& definition,
                                                    Component* component);
-    int32_t GetAnimationCount() const { return static_cast<int32_t>(animations_.size()); }
+    int32_t GetAnimationCount() const {
+        return static_cast<int32_t>(animations_.size());
+    }
     UIAnimation* GetAnimationAt(int32_t index) const {
         return animations_[static_cast<size_t>(index)].get();
     }
-    float GetAnimationSpeed() const { return animationSpeed_; }
-    void SetAnimationSpeed(float speed) { animationSpeed_ = speed; }
+    float GetAnimationSpeed() const {
+        return animationSpeed_;
+    }
+    void SetAnimationSpeed(float speed) {
+        animationSpeed_ = speed;
+    }
 
     // Events.
     UICommandList* FindEvent(const char* name) const;
@@ -359,18 +411,32 @@ public:
     bool HandleTouchMoved(const Vector2& point);
     bool HandleTouchUp(const Vector2& point);
     bool HandleInput(uint16_t& inputCode);
-    bool IsPressed() const { return touchPressed_; }
-    void SetTracksMovesUnfocused(bool value) { tracksMovesUnfocused_ = value; }
-    void SetTakesObscuredTouches(bool value) { takesObscuredTouches_ = value; }
-    void SetTakesHandledInput(bool value) { takesHandledInput_ = value; }
-    int32_t GetEffectiveLayer() const { return effectiveLayer_; }
-    bool IsEffectiveDrawn() const { return effectiveDrawn_; }
+    bool IsPressed() const {
+        return touchPressed_;
+    }
+    void SetTracksMovesUnfocused(bool value) {
+        tracksMovesUnfocused_ = value;
+    }
+    void SetTakesObscuredTouches(bool value) {
+        takesObscuredTouches_ = value;
+    }
+    void SetTakesHandledInput(bool value) {
+        takesHandledInput_ = value;
+    }
+    int32_t GetEffectiveLayer() const {
+        return effectiveLayer_;
+    }
+    bool IsEffectiveDrawn() const {
+        return effectiveDrawn_;
+    }
     void SetDrawn(bool value);
 
     // Focus.
     void RequestFocus();
     void ReleaseFocus();
-    bool HasFocus() const { return hasFocus_; }
+    bool HasFocus() const {
+        return hasFocus_;
+    }
     bool ContainsFocus() const;
     void FireFocusLost();
     void FireFocusGained();
@@ -443,7 +509,9 @@ protected:
     // PostUpdate of its own. The frame skips a quiet component while it is
     // clean. Only the exact class is quiet: a subclass is not until it names
     // itself.
-    void SetQuietType(const std::type_info& type) { quietType_ = &type; }
+    void SetQuietType(const std::type_info& type) {
+        quietType_ = &type;
+    }
     static void MarkSubtreeUpdateNeeded(Component* ancestor) {
         for (Component* p = ancestor; p && !p->subtreeDirty_; p = p->parent_) p->subtreeDirty_ = true;
     }
@@ -547,10 +615,18 @@ protected:
 
 public:
     // Read by the UI manager and by tests of the tree's bookkeeping.
-    int32_t GetLayoutGeneration() const { return layoutGeneration_; }
-    int32_t GetTransformGeneration() const { return transformGeneration_; }
-    bool LayoutChanged() const { return layoutChanged_; }
-    bool TransformChanged() const { return transformChanged_; }
+    int32_t GetLayoutGeneration() const {
+        return layoutGeneration_;
+    }
+    int32_t GetTransformGeneration() const {
+        return transformGeneration_;
+    }
+    bool LayoutChanged() const {
+        return layoutChanged_;
+    }
+    bool TransformChanged() const {
+        return transformChanged_;
+    }
     void ClearChangeFlags() {
         layoutChanged_ = transformChanged_ = false;
         MarkUpdateNeeded();
@@ -560,15 +636,31 @@ public:
         transformGeneration_ = transform;
         MarkUpdateNeeded();
     }
-    bool IsPendingDeletion() const { return pendingDeletion_; }
-    bool IsEnabledFirstUpdatePending() const { return enabledFirstUpdatePending_; }
-    void SetDeletable(bool value) { deletable_ = value; }
-    bool IsInstance() const { return instance_; }
-    void SetInstance(bool value) { instance_ = value; }
-    uint32_t GetIdHash() const { return idHash_; }
+    bool IsPendingDeletion() const {
+        return pendingDeletion_;
+    }
+    bool IsEnabledFirstUpdatePending() const {
+        return enabledFirstUpdatePending_;
+    }
+    void SetDeletable(bool value) {
+        deletable_ = value;
+    }
+    bool IsInstance() const {
+        return instance_;
+    }
+    void SetInstance(bool value) {
+        instance_ = value;
+    }
+    uint32_t GetIdHash() const {
+        return idHash_;
+    }
     // The animation whose end the component is announcing, while it does.
-    const AsciiString& GetFinishedAnimationName() const { return finishedAnimationName_; }
-    void SetFinishedAnimationName(const AsciiString& name) { finishedAnimationName_ = name; }
+    const AsciiString& GetFinishedAnimationName() const {
+        return finishedAnimationName_;
+    }
+    void SetFinishedAnimationName(const AsciiString& name) {
+        finishedAnimationName_ = name;
+    }
 };
 
 // Inline: every component runs it every frame, mostly finding nothing new.

@@ -238,7 +238,8 @@ void Component::UpdateAnimations(float dt, int32_t force) {
         animation->Update(step, force);
         animation->ApplyTracks();
         if (force != 0 || !animation->IsFinished()) continue;
-        UIManager::GetInstance().QueueOwnedCommandList(new AnimationFinishedNotice(this, animation->GetName()));
+        UIManager::GetInstance().QueueOwnedCommandList(
+            new AnimationFinishedNotice(this, animation->GetName()));
         if (!animation->GetNextAnimation().IsEmpty()) {
             const AsciiString next = animation->GetNextAnimation();
             PlayAnimation(next.CStr(), true);

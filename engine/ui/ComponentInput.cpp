@@ -131,7 +131,7 @@ bool Component::HandleTouchMoved(const Vector2& point) {
     Vector2 local = WorldToLocal(point);
     if (!HitTest(point)) return FireTouch(OnTouchMovedOutsideEvent, this, local);
     return touchPressed_ ? FireTouch(OnTouchDraggedEvent, this, local)
-                      : FireTouch(OnTouchMovedEvent, this, local);
+                         : FireTouch(OnTouchMovedEvent, this, local);
 }
 
 bool Component::HandleTouchUp(const Vector2& point) {

@@ -9,7 +9,9 @@ namespace Gantry {
 
 namespace {
 
-Vector2 UIScale() { return UIManager::GetInstance().GetScale(); }
+Vector2 UIScale() {
+    return UIManager::GetInstance().GetScale();
+}
 
 void UICamera(float view[16], float projection[16]) {
     Matrix4 v, p;

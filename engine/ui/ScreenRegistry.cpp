@@ -24,7 +24,8 @@ ScreenEntry* ScreenRegistry::FindEntry(const char* name) {
 
 void ScreenRegistry::EraseAlias(const AsciiString& name, const Component* screen, const ScreenEntry* keep) {
     auto stale = screens_.find(name);
-    if (stale != screens_.end() && stale->second.screen == screen && &stale->second != keep) screens_.erase(stale);
+    if (stale != screens_.end() && stale->second.screen == screen && &stale->second != keep)
+        screens_.erase(stale);
 }
 
 void ScreenRegistry::QueueRemoval(const char* name) {

@@ -149,7 +149,8 @@ bool UIManager::DispatchInput(const InputEvent& event) {
                 break;
             }
         }
-        const bool taken = focus_ != nullptr && std::find(reached.begin(), reached.end(), focus_) != reached.end();
+        const bool taken =
+            focus_ != nullptr && std::find(reached.begin(), reached.end(), focus_) != reached.end();
         touchClaimed_ = handled || taken;
         consumed = consumed || touchClaimed_;
     }

@@ -606,8 +606,7 @@ IUICommand* UIManager::FindCommand(const char* name) const {
     return it == commands_.end() ? nullptr : it->second.get();
 }
 
-int32_t UIManager::ExecuteCommand(const char* name, Component* context,
-                                  const CommandParameters& parameters) {
+int32_t UIManager::ExecuteCommand(const char* name, Component* context, const CommandParameters& parameters) {
     IUICommand* command = FindCommand(name);
     return command ? command->Execute(context, parameters) : 0;
 }

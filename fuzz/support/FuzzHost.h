@@ -55,7 +55,8 @@ private:
 
 class AnsweredRequest final : public Orbwire::IHostHttpRequest {
 public:
-    AnsweredRequest(std::string body, const char* contentType) : body_(std::move(body)), contentType_(contentType) {}
+    AnsweredRequest(std::string body, const char* contentType)
+        : body_(std::move(body)), contentType_(contentType) {}
     void Cancel() override {}
     void AddHeader(const char*, const char*) override {}
     const char* GetResponseContentType() override { return contentType_; }

@@ -39,8 +39,9 @@ std::string SyncReply(int edits) {
         song->GetMemberByString("quality")->SetAsFloat(static_cast<float>(i) / 3.0f);
         song->GetMemberByString("plays")->SetAsInt(-i);
     }
-    result->GetMemberByString("staticData")->Parse(
-        R"({"hash":"0123456789abcdef0123456789abcdef01234567","url":"https://example.com/s/","hashTable":{"Items":"Items.v2"}})");
+    result->GetMemberByString("staticData")
+        ->Parse(
+            R"({"hash":"0123456789abcdef0123456789abcdef01234567","url":"https://example.com/s/","hashTable":{"Items":"Items.v2"}})");
     std::string json = reply->ToJson();
     reply->Release();
     return json;
@@ -60,8 +61,10 @@ void WriteSeeds(const WriteSeed& write) {
     Value* params = Value::Create();
     params->AppendString("auth-token");
     params->AppendString("device-1");
-    params->GetMemberByInt(2)->Parse("{\"staticData\":\"da39a3ee5e6b4b0d3255bfef95601890afd80709\",\"groups\":[]}");
-    write(kJsonTarget, "envelope.json", Orbwire::Request::BuildEnvelope("sync", 7, "en", 1797130000u, *params));
+    params->GetMemberByInt(2)->Parse(
+        "{\"staticData\":\"da39a3ee5e6b4b0d3255bfef95601890afd80709\",\"groups\":[]}");
+    write(kJsonTarget, "envelope.json",
+          Orbwire::Request::BuildEnvelope("sync", 7, "en", 1797130000u, *params));
     params->Release();
 
     // Reply bodies: encrypted with the message cipher, and already decrypted.
@@ -81,8 +84,9 @@ void WriteSeeds(const WriteSeed& write) {
     };
     const std::string sync = SyncReply(2);
     const size_t syncResult = sync.find("\"result\":") + std::string("\"result\":").size();
-    const std::string login = "{\"error\":null,\"result\":{\"id\":\"100001\",\"token\":\"t2\",\"sync\":" +
-                              sync.substr(syncResult) + "}";
+    const std::string login =
+        "{\"error\":null,\"result\":{\"id\":\"100001\",\"token\":\"t2\",\"sync\":" + sync.substr(syncResult) +
+        "}";
     const Answer answers[] = {
         {'P', "sync.json", SyncReply(3)},
         {'Q', "guest.json", login},
@@ -92,13 +96,15 @@ void WriteSeeds(const WriteSeed& write) {
         {'T', "merge.json", "{\"error\":null,\"result\":{\"shouldMerge\":true,\"token\":\"t3\"}}"},
         {'U', "objects.json",
          "{\"error\":null,\"result\":{\"100002\":{\"profile\":{\"data\":{\"a\":1},\"meta\":{},\"crc\":7}}}}"},
-        {'V', "leagues.json", "{\"error\":null,\"result\":{\"ttl\":60,\"results\":{\"Club\":{\"score\":3}}}}"},
+        {'V', "leagues.json",
+         "{\"error\":null,\"result\":{\"ttl\":60,\"results\":{\"Club\":{\"score\":3}}}}"},
         {'W', "news.json",
          "{\"error\":null,\"result\":{\"hash\":\"h1\",\"ttl\":60,\"news\":[{\"id\":\"n1\",\"type\":1,"
          "\"title\":\"T\",\"text\":\"X\",\"image\":\"p.png\",\"links\":[{\"x\":1,\"y\":2,\"w\":3,\"h\":4,"
          "\"url\":\"tunemoor://store\"}]}]}}"},
         {'X', "friends.json",
-         "{\"error\":null,\"result\":[{\"orbwireId\":\"100002\",\"displayName\":\"Bo\",\"picture\":\"p.png\"}]}"},
+         "{\"error\":null,\"result\":[{\"orbwireId\":\"100002\",\"displayName\":\"Bo\",\"picture\":\"p.png\"}"
+         "]}"},
         {'Y', "update.json", "{\"error\":null,\"result\":2}"},
     };
     for (const Answer& a : answers) write(kRepliesTarget, a.name, std::string(1, a.calls) + a.json);

@@ -7,7 +7,8 @@
 
 namespace OrbwireFuzzSeeds {
 
-using WriteSeed = std::function<void(const std::string& target, const std::string& name, const std::string& bytes)>;
+using WriteSeed =
+    std::function<void(const std::string& target, const std::string& name, const std::string& bytes)>;
 
 void WriteSeeds(const WriteSeed& write);
 

@@ -248,8 +248,8 @@ void EngineSeeds() {
 void ComposedTextureSeeds() {
     const std::string key = "texture_templates_generic.raw_skins_001_skin.raw";
     Write("composed_textures", "stamp.txt",
-          std::string(1, '\0') + "123 456.789\n" + key + "\n../outside/save.xml\n../outside/folder\n..\na_b.raw\n" +
-              "c_d.raw\n/tmp\n");
+          std::string(1, '\0') + "123 456.789\n" + key +
+              "\n../outside/save.xml\n../outside/folder\n..\na_b.raw\n" + "c_d.raw\n/tmp\n");
     Gantry::TextureFormat format;
     format.pixelFormat = Gantry::PixelFormats::kRGBA8888;
     format.width = 4;
@@ -302,8 +302,9 @@ void ModelSeeds() {
     model.U32(1).S16("mesh").U32(1).S16("bone0").Fs({0, 0, 0, 1, 1, 1});
     model.U32(1).U32(1).U32(1).U32(2);
     Write("object_tree", "tree.bin",
-          Bytes(ModelTest::TreeNode(model.bytes, {ModelTest::TreeNode(material.bytes, {ModelTest::TreeNode(list.bytes)}),
-                                                  ModelTest::TreeNode(geometry.bytes)})));
+          Bytes(ModelTest::TreeNode(model.bytes,
+                                    {ModelTest::TreeNode(material.bytes, {ModelTest::TreeNode(list.bytes)}),
+                                     ModelTest::TreeNode(geometry.bytes)})));
 }
 
 // Texture compositing: byte 0 the mode, bytes 1-2 where the template ends,

@@ -15,11 +15,12 @@ void FacebookLogin::KeepPendingState(std::string state) {
 }
 
 FacebookLogin::FacebookLogin(std::string appId, std::string urlSchemeSuffix)
-    : appId_(std::move(appId)), suffix_(std::move(urlSchemeSuffix)),
+    : appId_(std::move(appId)),
+      suffix_(std::move(urlSchemeSuffix)),
       token_(std::make_shared<FacebookLogin*>(this)) {
     Gantry::AddOpenedUrlListener(Gantry::OpenedUrlListener(this, &FacebookLogin::HandleOpenURL));
-    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(this,
-                                                                               &FacebookLogin::OnWillEnterForeground);
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(
+        this, &FacebookLogin::OnWillEnterForeground);
 }
 
 FacebookLogin::~FacebookLogin() {
@@ -72,10 +73,12 @@ void FacebookLogin::TakeOutcome(Social::Session& session) {
     KeepPendingState(std::string());
     if (session.IsOpen()) {
         accessToken_ = session.GetAccessToken();
-        const double left = session.GetExpirationDate() - static_cast<double>(Gantry::GetClock().WallSeconds());
+        const double left =
+            session.GetExpirationDate() - static_cast<double>(Gantry::GetClock().WallSeconds());
         const double whole = left > 0.0 ? std::floor(left) : 0.0;
         char text[24];
-        std::snprintf(text, sizeof(text), "%u", whole > 4294967295.0 ? 4294967295u : static_cast<unsigned>(whole));
+        std::snprintf(text, sizeof(text), "%u",
+                      whole > 4294967295.0 ? 4294967295u : static_cast<unsigned>(whole));
         expiresIn_ = text;
     } else {
         accessToken_.clear();
@@ -89,7 +92,8 @@ void FacebookLogin::Logout() {
         session_->ClearHandler();
         session_->Close(true);
     }
-    if (Social::Sdk::GetInstance().GetActiveSession() == session_.get()) Social::Sdk::GetInstance().SetActiveSession(nullptr);
+    if (Social::Sdk::GetInstance().GetActiveSession() == session_.get())
+        Social::Sdk::GetInstance().SetActiveSession(nullptr);
     session_.reset();
 }
 

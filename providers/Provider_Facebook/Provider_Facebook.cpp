@@ -17,7 +17,8 @@ constexpr size_t kMaxRequestIds = 32;
 
 bool ContainsNoCase(const std::string& text, const char* needle) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.find(needle) != std::string::npos;
 }
 
@@ -54,7 +55,8 @@ std::vector<std::pair<std::string, std::string>> SplitLinkParts(const std::strin
         size_t eq = part.find('=');
         if (eq != std::string::npos) {
             size_t second = part.find('=', eq + 1);
-            std::string value = part.substr(eq + 1, second == std::string::npos ? std::string::npos : second - eq - 1);
+            std::string value =
+                part.substr(eq + 1, second == std::string::npos ? std::string::npos : second - eq - 1);
             parts.emplace_back(part.substr(0, eq), Social::PercentDecode(value));
         }
         if (amp == std::string::npos) break;
@@ -66,11 +68,21 @@ std::vector<std::pair<std::string, std::string>> SplitLinkParts(const std::strin
 void JsonEscape(const std::string& text, std::string& out) {
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char code[8];
@@ -168,7 +180,8 @@ void SocialService_Facebook::Post(const Gantry::SocialPost& post, const Gantry::
         parameters, [callback](const Social::DialogResult& result) { callback(FeedDialogResult(result)); });
 }
 
-void SocialService_Facebook::SendRequest(const Gantry::SocialRequest& request, const Gantry::SocialCallback& done) {
+void SocialService_Facebook::SendRequest(const Gantry::SocialRequest& request,
+                                         const Gantry::SocialCallback& done) {
     PresentRequests("to", request, done);
 }
 
@@ -186,7 +199,8 @@ void SocialService_Facebook::PresentRequests(const char* recipientsKey, const Ga
         if (!ids.empty()) ids += ",";
         ids += id;
     }
-    std::map<std::string, std::string> parameters = {{recipientsKey, ids}, {"data", RequestDataText(request.data)}};
+    std::map<std::string, std::string> parameters = {{recipientsKey, ids},
+                                                     {"data", RequestDataText(request.data)}};
     if (request.frictionless) parameters["frictionless"] = "1";
     Gantry::SocialCallback callback = done;
     Social::Sdk::GetInstance().PresentRequestsDialog(
@@ -197,12 +211,14 @@ void SocialService_Facebook::PresentRequests(const char* recipientsKey, const Ga
 // ---- deep links ------------------------------------------------------------------------
 
 const std::vector<std::string>& DeepLinkService_Facebook::AllowedKeys() {
-    static const std::vector<std::string> keys = {"openScreen",         "highlightItem",        "giveCurrency", "giveItem",
-                                                  "sentFromFacebookId", "sentFromFacebookName", "createdTime"};
+    static const std::vector<std::string> keys = {"openScreen", "highlightItem",      "giveCurrency",
+                                                  "giveItem",   "sentFromFacebookId", "sentFromFacebookName",
+                                                  "createdTime"};
     return keys;
 }
 
-DeepLinkService_Facebook::DeepLinkService_Facebook() : token_(std::make_shared<DeepLinkService_Facebook*>(this)) {
+DeepLinkService_Facebook::DeepLinkService_Facebook()
+    : token_(std::make_shared<DeepLinkService_Facebook*>(this)) {
     Gantry::AddOpenedUrlListener(Gantry::OpenedUrlListener(this, &DeepLinkService_Facebook::OnOpenUrl));
 }
 
@@ -236,16 +252,19 @@ void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
     size_t start = 0;
     while (start <= requestIds.size() && ids.size() < kMaxRequestIds) {
         size_t comma = requestIds.find(',', start);
-        std::string id = requestIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string id =
+            requestIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!id.empty()) ids.push_back(id);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     std::shared_ptr<DeepLinkService_Facebook*> token = token_;
     for (const std::string& id : ids) {
-        Social::Sdk::GetInstance().StartGraphRequest(id, Gantry::kHttpGet, [token, id](const Social::GraphResult& result) {
-            if (DeepLinkService_Facebook* self = *token) self->OnAppRequestLoaded(id, result);
-        });
+        Social::Sdk::GetInstance().StartGraphRequest(id, Gantry::kHttpGet,
+                                                     [token, id](const Social::GraphResult& result) {
+                                                         if (DeepLinkService_Facebook* self = *token)
+                                                             self->OnAppRequestLoaded(id, result);
+                                                     });
     }
 }
 

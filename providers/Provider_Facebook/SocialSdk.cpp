@@ -85,7 +85,8 @@ std::string PercentDecode(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 &&
+                   hex(text[i + 2]) >= 0) {
             out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
             i += 2;
         } else {
@@ -99,8 +100,8 @@ std::string PercentEncode(const std::string& text) {
     static const char* kDigits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -155,7 +156,8 @@ bool Session::HandleOpenUrl(const std::string& url) {
     auto token = values.find("access_token");
     if (token == values.end() || token->second.empty() || token->second.size() > kMaxTokenLength) {
         const bool cancelled = values.count("error") != 0;
-        SetState(kSessionClosedLoginFailed, SessionError{cancelled ? kReasonUserCancelled : kReasonLoginFailed});
+        SetState(kSessionClosedLoginFailed,
+                 SessionError{cancelled ? kReasonUserCancelled : kReasonLoginFailed});
         return true;
     }
     token_ = token->second;
@@ -268,7 +270,8 @@ void Sdk::StartGraphRequest(const std::string& path, int32_t method, GraphComple
 void Sdk::OnGraphReply(Gantry::HttpRequest* request, Gantry::HttpResponse* response) {
     std::string call;
     for (const std::string& header : request->GetHeaders())
-        if (StartsWith(header, std::string(kCallHeader) + ":")) call = header.substr(std::strlen(kCallHeader) + 1);
+        if (StartsWith(header, std::string(kCallHeader) + ":"))
+            call = header.substr(std::strlen(kCallHeader) + 1);
     auto found = graphCalls_.find(call);
     if (found == graphCalls_.end()) return;
     GraphCompletion done = std::move(found->second);

@@ -46,7 +46,8 @@ inline constexpr size_t kMaxTokenLength = 4096;
 
 class Session {
 public:
-    using StateHandler = std::function<void(Session& session, SessionState state, const std::optional<SessionError>& error)>;
+    using StateHandler =
+        std::function<void(Session& session, SessionState state, const std::optional<SessionError>& error)>;
 
     Session(std::string appId, std::string urlSchemeSuffix);
 

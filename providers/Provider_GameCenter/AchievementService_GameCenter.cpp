@@ -83,8 +83,8 @@ void AchievementService_GameCenter::LoadAchievementTable() {
         pugi::xml_attribute v = e.attribute("visible");
         const bool visible = !v || IsOneOf(v.value(), {"TRUE", "True", "true", "1"});
         auto achievement = std::make_unique<GameCenterAchievement>(
-            e.attribute("id").as_string(), e.attribute("name").as_string(), e.attribute("providerID").as_string(),
-            range, visible);
+            e.attribute("id").as_string(), e.attribute("name").as_string(),
+            e.attribute("providerID").as_string(), range, visible);
         byId_.emplace(achievement->GetId(), achievement.get());  // the first of a duplicated id wins
         achievements_.push_back(std::move(achievement));
     }
@@ -102,7 +102,8 @@ GameCenterUserProgress& AchievementService_GameCenter::ProgressOf(Gantry::User* 
     return *slot;
 }
 
-void AchievementService_GameCenter::AddAchievementProgress(Gantry::User* user, const char* id, int32_t amount) {
+void AchievementService_GameCenter::AddAchievementProgress(Gantry::User* user, const char* id,
+                                                           int32_t amount) {
     if (id == nullptr || amount < 0) return;
     const GameCenterAchievement* achievement = FindAchievement(id);
     if (achievement == nullptr) return;
@@ -112,15 +113,17 @@ void AchievementService_GameCenter::AddAchievementProgress(Gantry::User* user, c
     if (points >= achievement->GetRange()) OnAchievementCompleted(id);
 }
 
-void AchievementService_GameCenter::SetAchievementProgress(Gantry::User* user, const char* id, int32_t value) {
+void AchievementService_GameCenter::SetAchievementProgress(Gantry::User* user, const char* id,
+                                                           int32_t value) {
     if (id == nullptr || byId_.find(id) == byId_.end()) return;
     const GameCenterAchievement* achievement = FindAchievement(id);
     GameCenterUserProgress& progress = ProgressOf(user);
     int32_t current = 0;
     progress.GetProgress(id, current);
     const int64_t delta = static_cast<int64_t>(value) - current;
-    const int32_t points =
-        progress.AddProgress(id, delta > INT32_MAX ? INT32_MAX : delta < INT32_MIN ? INT32_MIN : static_cast<int32_t>(delta));
+    const int32_t points = progress.AddProgress(id, delta > INT32_MAX   ? INT32_MAX
+                                                    : delta < INT32_MIN ? INT32_MIN
+                                                                        : static_cast<int32_t>(delta));
     if (delta > 0) ScheduleSubmission(id, &progress);
     if (points >= achievement->GetRange()) OnAchievementCompleted(id);
 }
@@ -132,7 +135,8 @@ void AchievementService_GameCenter::UnlockAchievement(Gantry::User* user, const 
     SetAchievementProgress(user, id, achievement->GetRange());
 }
 
-bool AchievementService_GameCenter::GetAchievementProgress(Gantry::User* user, const char* id, int32_t& value) {
+bool AchievementService_GameCenter::GetAchievementProgress(Gantry::User* user, const char* id,
+                                                           int32_t& value) {
     value = 0;
     if (id == nullptr) return false;
     auto found = progress_.find(user);
@@ -160,7 +164,8 @@ void AchievementService_GameCenter::OnAchievementCompleted(const std::string& id
     if (m_handler) m_handler(id.c_str());
 }
 
-void AchievementService_GameCenter::ScheduleSubmission(const std::string& id, GameCenterUserProgress* progress) {
+void AchievementService_GameCenter::ScheduleSubmission(const std::string& id,
+                                                       GameCenterUserProgress* progress) {
     const int64_t now = GameCenterNow();
     submitAfter_ = now + kReportDelay;
     if (submitDeadline_ == 0) submitDeadline_ = now + kReportDeadline;
@@ -175,7 +180,8 @@ void AchievementService_GameCenter::Update() {
         loadRequested_ = true;
         std::shared_ptr<AchievementService_GameCenter*> token = token_;
         GameNetwork::Network::GetInstance().LoadAchievements(
-            [token](const std::vector<GameNetwork::AchievementProgress>& loaded, const GameNetwork::MaybeError& error) {
+            [token](const std::vector<GameNetwork::AchievementProgress>& loaded,
+                    const GameNetwork::MaybeError& error) {
                 if (error) return;  // not tried again in this run
                 Gantry::MainThreadQueue::GetInstance().Post([token, loaded] {
                     if (AchievementService_GameCenter* self = *token) self->OnAchievementsLoaded(loaded);
@@ -194,7 +200,8 @@ void AchievementService_GameCenter::Report(int64_t now) {
         if (achievement == nullptr) continue;
         int32_t points = 0;
         progress->GetProgress(id, points);
-        const float percent = static_cast<float>(points) / static_cast<float>(achievement->GetRange()) * 100.0f;
+        const float percent =
+            static_cast<float>(points) / static_cast<float>(achievement->GetRange()) * 100.0f;
         reports.push_back({achievement->GetProviderId(), percent});
         batch[id] = progress;
     }
@@ -202,8 +209,8 @@ void AchievementService_GameCenter::Report(int64_t now) {
     pending_.clear();
     if (reports.empty()) return;
 
-    const bool oneCall =
-        CompareVersionNumbers(GameNetwork::Network::GetInstance().GetSystemVersion(), kHandlerSystemVersion) >= 0;
+    const bool oneCall = CompareVersionNumbers(GameNetwork::Network::GetInstance().GetSystemVersion(),
+                                               kHandlerSystemVersion) >= 0;
     std::shared_ptr<AchievementService_GameCenter*> token = token_;
     auto onDone = [token, batch](const GameNetwork::MaybeError& error) {
         if (!error) {
@@ -234,14 +241,16 @@ void AchievementService_GameCenter::Report(int64_t now) {
     }
 }
 
-void AchievementService_GameCenter::OnReportFailed(const std::map<std::string, GameCenterUserProgress*>& batch) {
+void AchievementService_GameCenter::OnReportFailed(
+    const std::map<std::string, GameCenterUserProgress*>& batch) {
     GANTRY_ASSERT_MAIN_THREAD();
     // Kept for the next batch; a newer change of the same id already waits.
     for (const auto& [id, progress] : batch) pending_.emplace(id, progress);
     if (submitDeadline_ == 0) submitDeadline_ = GameCenterNow() + kReportDeadline;
 }
 
-void AchievementService_GameCenter::OnAchievementsLoaded(const std::vector<GameNetwork::AchievementProgress>& loaded) {
+void AchievementService_GameCenter::OnAchievementsLoaded(
+    const std::vector<GameNetwork::AchievementProgress>& loaded) {
     GANTRY_ASSERT_MAIN_THREAD();
     Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
     Gantry::User* primary = manager.GetPrimaryUser();

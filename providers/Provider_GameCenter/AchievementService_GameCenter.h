@@ -20,8 +20,12 @@ class AchievementService_GameCenter;
 
 class GameCenterAchievement : public Gantry::Achievement {
 public:
-    GameCenterAchievement(std::string id, std::string name, std::string providerId, int32_t range, bool visible)
-        : id_(std::move(id)), name_(std::move(name)), providerId_(std::move(providerId)), range_(range),
+    GameCenterAchievement(std::string id, std::string name, std::string providerId, int32_t range,
+                          bool visible)
+        : id_(std::move(id)),
+          name_(std::move(name)),
+          providerId_(std::move(providerId)),
+          range_(range),
           visible_(visible) {}
 
     const char* GetId() const override { return id_.c_str(); }

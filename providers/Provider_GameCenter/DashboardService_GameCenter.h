@@ -85,7 +85,9 @@ public:
     void ShowCurrentScreen() override;
     void HideScreen() override;
 
-    bool IsAnyScreenShowing() const { return GameCenterProviderDashboardManager::GetInstance().GetCurrent() != nullptr; }
+    bool IsAnyScreenShowing() const {
+        return GameCenterProviderDashboardManager::GetInstance().GetCurrent() != nullptr;
+    }
     const std::string& GetCurrentScreen() const { return screen_; }
     const std::string& GetCurrentParameter() const { return parameter_; }
 

@@ -38,9 +38,13 @@ void GameCenterScorePage::OnMain(const Token& token, F f) {
 
 // ---- page -------------------------------------------------------------------------
 
-GameCenterScorePage::GameCenterScorePage(GameCenterScoreRequest* owner, int32_t flags, int32_t page, uint32_t size,
-                                         const ScorePageCallback& done)
-    : owner_(owner), flags_(flags), page_(page), size_(size), done_(done),
+GameCenterScorePage::GameCenterScorePage(GameCenterScoreRequest* owner, int32_t flags, int32_t page,
+                                         uint32_t size, const ScorePageCallback& done)
+    : owner_(owner),
+      flags_(flags),
+      page_(page),
+      size_(size),
+      done_(done),
       token_(std::make_shared<GameCenterScorePage*>(this)) {}
 
 GameCenterScorePage::~GameCenterScorePage() {
@@ -66,7 +70,8 @@ GameNetwork::ScoreQuery GameCenterScorePage::MakeQuery() const {
     GameNetwork::ScoreQuery query;
     query.category = owner_->GetProviderId();
     query.timeScope = owner_->TimeScope();
-    query.playerScope = owner_->GetFriendsOnly() ? GameNetwork::kPlayerScopeFriends : GameNetwork::kPlayerScopeGlobal;
+    query.playerScope =
+        owner_->GetFriendsOnly() ? GameNetwork::kPlayerScopeFriends : GameNetwork::kPlayerScopeGlobal;
     return query;
 }
 
@@ -105,12 +110,13 @@ void GameCenterScorePage::Load() {
         for (const GameNetwork::Score& s : result.scores) ids.push_back(s.playerId);
         std::vector<GameNetwork::Score> scores = result.scores;
         ScoreNet().LoadPlayers(ids, [token, scores](const std::vector<GameNetwork::Player>& players,
-                                               const GameNetwork::MaybeError& error) {
+                                                    const GameNetwork::MaybeError& error) {
             if (error) {
                 OnMain(token, [](GameCenterScorePage* page) { page->Finish(kScoreError, kPageFinished); });
                 return;
             }
-            OnMain(token, [scores, players](GameCenterScorePage* page) { page->BuildEntries(scores, players); });
+            OnMain(token,
+                   [scores, players](GameCenterScorePage* page) { page->BuildEntries(scores, players); });
         });
     });
 }
@@ -173,22 +179,23 @@ void GameCenterScorePage::AppendFriendsWithoutScore() {
     }
     if (!owner_->friends_) {
         Token token = token_;
-        ScoreNet().LoadFriends([token](const std::vector<std::string>& ids, const GameNetwork::MaybeError& error) {
-            OnMain(token, [ids, failed = error.has_value()](GameCenterScorePage* page) {
-                if (failed) {
-                    page->SortEntries();
-                    page->Finish(kScoreError, kPageFinished);
-                    return;
-                }
-                page->owner_->friends_ = ids;
-                if (page->entries_.size() < page->size_) {
-                    page->LoadFriendScores();
-                } else {
-                    page->SortEntries();
-                    page->Finish(kScoreDone, kPageFinished);
-                }
+        ScoreNet().LoadFriends(
+            [token](const std::vector<std::string>& ids, const GameNetwork::MaybeError& error) {
+                OnMain(token, [ids, failed = error.has_value()](GameCenterScorePage* page) {
+                    if (failed) {
+                        page->SortEntries();
+                        page->Finish(kScoreError, kPageFinished);
+                        return;
+                    }
+                    page->owner_->friends_ = ids;
+                    if (page->entries_.size() < page->size_) {
+                        page->LoadFriendScores();
+                    } else {
+                        page->SortEntries();
+                        page->Finish(kScoreDone, kPageFinished);
+                    }
+                });
             });
-        });
         return;
     }
     if (entries_.size() < size_ && !owner_->friends_->empty()) {
@@ -236,7 +243,7 @@ void GameCenterScorePage::LoadFriendScores() {
             }
             Token again = page->token_;
             ScoreNet().LoadPlayers(left, [again](const std::vector<GameNetwork::Player>& players,
-                                            const GameNetwork::MaybeError& error) {
+                                                 const GameNetwork::MaybeError& error) {
                 OnMain(again, [players, failed = error.has_value()](GameCenterScorePage* p) {
                     if (failed) {
                         p->SortEntries();
@@ -253,7 +260,8 @@ void GameCenterScorePage::LoadFriendScores() {
 void GameCenterScorePage::AddFriendsWithoutScore(const std::vector<GameNetwork::Player>& players) {
     for (const GameNetwork::Player& player : players) {
         if (entries_.size() >= size_) break;
-        const int64_t rank = static_cast<int64_t>(size_) * (page_ - 1) + static_cast<int64_t>(entries_.size()) + 1;
+        const int64_t rank =
+            static_cast<int64_t>(size_) * (page_ - 1) + static_cast<int64_t>(entries_.size()) + 1;
         entries_.push_back(std::make_unique<GameCenterScoreEntry>(
             0, rank, std::make_unique<GameCenterPlayerInfo>(player.playerId, player.alias, nullptr)));
     }
@@ -265,8 +273,11 @@ void GameCenterScorePage::AddFriendsWithoutScore(const std::vector<GameNetwork::
 
 GameCenterScoreRequest::GameCenterScoreRequest(std::string leaderboardId, std::string providerId,
                                                std::string displayText, bool friendsOnly, int32_t timeSpan)
-    : leaderboardId_(std::move(leaderboardId)), providerId_(std::move(providerId)),
-      displayText_(std::move(displayText)), friendsOnly_(friendsOnly), timeSpan_(timeSpan) {}
+    : leaderboardId_(std::move(leaderboardId)),
+      providerId_(std::move(providerId)),
+      displayText_(std::move(displayText)),
+      friendsOnly_(friendsOnly),
+      timeSpan_(timeSpan) {}
 
 GameCenterScoreRequest::~GameCenterScoreRequest() = default;
 
@@ -298,8 +309,8 @@ bool GameCenterScoreRequest::GetKnownRank(Gantry::User* user, int64_t& rank) con
     return true;
 }
 
-int32_t GameCenterScoreRequest::RequestPage(int32_t page, uint32_t size, int32_t flags, const ScorePageCallback& done,
-                                            bool force) {
+int32_t GameCenterScoreRequest::RequestPage(int32_t page, uint32_t size, int32_t flags,
+                                            const ScorePageCallback& done, bool force) {
     GameCenterScorePage* cached = FindPage(page);
     if (!ScoreNet().IsAuthenticated()) {
         done(kScoreNotAvailable, nullptr, kPageRefused);
@@ -335,7 +346,8 @@ int32_t GameCenterScoreRequest::RequestPageAroundUser(Gantry::User* user, uint32
     if (known != ranks_.end()) {
         if (!force) {
             const int64_t page = (known->second - 1) / pageSize + 1;
-            return RequestPage(static_cast<int32_t>(std::min<int64_t>(page, INT32_MAX)), pageSize, flags, done, false);
+            return RequestPage(static_cast<int32_t>(std::min<int64_t>(page, INT32_MAX)), pageSize, flags,
+                               done, false);
         }
         ranks_.erase(known);
         friends_.reset();
@@ -373,7 +385,8 @@ int32_t GameCenterScoreRequest::RequestPlayerRank(Gantry::User* user, const Scor
     return RequestPlayerValue(user, true, done);
 }
 
-int32_t GameCenterScoreRequest::RequestPlayerValue(Gantry::User* user, bool rank, const ScoreValueCallback& done) {
+int32_t GameCenterScoreRequest::RequestPlayerValue(Gantry::User* user, bool rank,
+                                                   const ScoreValueCallback& done) {
     if (timeSpan_ == kTimeSpanLastWeek || timeSpan_ == kTimeSpanYesterday) {
         done(kScoreSpanNotServed, 0);
         return 0;
@@ -391,7 +404,8 @@ int32_t GameCenterScoreRequest::RequestPlayerValue(Gantry::User* user, bool rank
     query.category = providerId_;
     query.playerIds = {id};
     query.timeScope = TimeScope();
-    query.playerScope = rank && friendsOnly_ ? GameNetwork::kPlayerScopeFriends : GameNetwork::kPlayerScopeGlobal;
+    query.playerScope =
+        rank && friendsOnly_ ? GameNetwork::kPlayerScopeFriends : GameNetwork::kPlayerScopeGlobal;
     query.rangeLocation = 1;
     query.rangeLength = 1;
     ScoreValueCallback callback = done;

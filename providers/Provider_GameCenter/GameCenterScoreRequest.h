@@ -94,7 +94,8 @@ private:
 
     void Finish(int32_t code, int32_t state);
     void SortEntries();
-    void BuildEntries(const std::vector<GameNetwork::Score>& scores, const std::vector<GameNetwork::Player>& players);
+    void BuildEntries(const std::vector<GameNetwork::Score>& scores,
+                      const std::vector<GameNetwork::Player>& players);
     void AppendFriendsWithoutScore();
     void LoadFriendScores();
     void AddFriendsWithoutScore(const std::vector<GameNetwork::Player>& players);
@@ -125,9 +126,10 @@ public:
     const std::string& GetProviderId() const { return providerId_; }
 
     // Each answers 1; the outcome goes to done.
-    int32_t RequestPage(int32_t page, uint32_t size, int32_t flags, const ScorePageCallback& done, bool force);
-    int32_t RequestPageAroundUser(Gantry::User* user, uint32_t size, int32_t flags, const ScorePageCallback& done,
-                                  bool force);
+    int32_t RequestPage(int32_t page, uint32_t size, int32_t flags, const ScorePageCallback& done,
+                        bool force);
+    int32_t RequestPageAroundUser(Gantry::User* user, uint32_t size, int32_t flags,
+                                  const ScorePageCallback& done, bool force);
     void RequestNextPage(GameCenterScorePage* page, const ScorePageCallback& done);
     void RequestPreviousPage(GameCenterScorePage* page, const ScorePageCallback& done);
     int32_t RequestPlayerScore(Gantry::User* user, const ScoreValueCallback& done);

@@ -9,7 +9,7 @@ namespace {
 Error MakeError(int32_t code) {
     Error e;
     e.code = code;
-    e.description = code == kErrorCancelled ? "The requested operation has been cancelled."
+    e.description = code == kErrorCancelled      ? "The requested operation has been cancelled."
                     : code == kErrorNotSupported ? "The game network is not available on this machine."
                                                  : "The game network could not answer.";
     return e;
@@ -198,7 +198,8 @@ void Network::LoadAchievements(
     std::function<void(const std::vector<AchievementProgress>&, const MaybeError&)> done) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::optional<Error> failure = TakeFailure(kOpLoadAchievements);
-    std::vector<AchievementProgress> list = failure ? std::vector<AchievementProgress>() : script_.achievements;
+    std::vector<AchievementProgress> list =
+        failure ? std::vector<AchievementProgress>() : script_.achievements;
     Deliver([done = std::move(done), list = std::move(list), failure] { done(list, failure); });
 }
 
@@ -229,7 +230,8 @@ void Network::LoadScores(const ScoreQuery& query, std::function<void(const Score
         const std::string& me = script_.localPlayer.playerId;
         std::vector<Score> inScope;
         for (const Score& s : script_.scores[query.category]) {
-            if (query.playerScope == kPlayerScopeFriends && s.playerId != me && !Contains(script_.friendIds, s.playerId))
+            if (query.playerScope == kPlayerScopeFriends && s.playerId != me &&
+                !Contains(script_.friendIds, s.playerId))
                 continue;
             if (!query.playerIds.empty() && !Contains(query.playerIds, s.playerId)) continue;
             inScope.push_back(s);
@@ -237,7 +239,8 @@ void Network::LoadScores(const ScoreQuery& query, std::function<void(const Score
         }
         const size_t first = query.rangeLocation > 0 ? static_cast<size_t>(query.rangeLocation - 1) : 0;
         const size_t length = query.rangeLength > 0 ? static_cast<size_t>(query.rangeLength) : 0;
-        for (size_t i = first; i < inScope.size() && i < first + length; ++i) result.scores.push_back(inScope[i]);
+        for (size_t i = first; i < inScope.size() && i < first + length; ++i)
+            result.scores.push_back(inScope[i]);
     }
     Deliver([done = std::move(done), result = std::move(result)] { done(result); });
 }

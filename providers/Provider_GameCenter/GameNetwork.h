@@ -121,7 +121,8 @@ public:
     void LoadPlayers(const std::vector<std::string>& ids,
                      std::function<void(const std::vector<Player>& players, const MaybeError& error)> done);
     void LoadAchievements(
-        std::function<void(const std::vector<AchievementProgress>& achievements, const MaybeError& error)> done);
+        std::function<void(const std::vector<AchievementProgress>& achievements, const MaybeError& error)>
+            done);
     void ReportAchievements(const std::vector<AchievementProgress>& achievements, ErrorCompletion done);
     void ReportScore(const Score& score, ErrorCompletion done);
     void LoadScores(const ScoreQuery& query, std::function<void(const ScoreResult& result)> done);

@@ -17,19 +17,26 @@ namespace Tunemoor {
 
 GameCenterLeaderboard::GameCenterLeaderboard(LeaderboardService_GameCenter* owner, std::string id,
                                              std::string providerId, std::string displayText)
-    : owner_(owner), id_(std::move(id)), providerId_(std::move(providerId)), displayText_(std::move(displayText)) {}
+    : owner_(owner),
+      id_(std::move(id)),
+      providerId_(std::move(providerId)),
+      displayText_(std::move(displayText)) {}
 
 GameCenterLeaderboard::~GameCenterLeaderboard() = default;
 
 GameCenterScoreRequest* GameCenterLeaderboard::GetScoreRequest(bool friendsOnly, int32_t timeSpan) {
-    if (timeSpan != kTimeSpanAllTime && timeSpan != kTimeSpanThisWeek && timeSpan != kTimeSpanToday) return nullptr;
+    if (timeSpan != kTimeSpanAllTime && timeSpan != kTimeSpanThisWeek && timeSpan != kTimeSpanToday)
+        return nullptr;
     for (const auto& request : requests_)
-        if (request->GetFriendsOnly() == friendsOnly && request->GetTimeSpan() == timeSpan) return request.get();
-    requests_.push_back(std::make_unique<GameCenterScoreRequest>(id_, providerId_, displayText_, friendsOnly, timeSpan));
+        if (request->GetFriendsOnly() == friendsOnly && request->GetTimeSpan() == timeSpan)
+            return request.get();
+    requests_.push_back(
+        std::make_unique<GameCenterScoreRequest>(id_, providerId_, displayText_, friendsOnly, timeSpan));
     return requests_.back().get();
 }
 
-void GameCenterLeaderboard::SubmitScore(Gantry::User* /*user*/, int64_t score, const Gantry::ScoreCallback& done) {
+void GameCenterLeaderboard::SubmitScore(Gantry::User* /*user*/, int64_t score,
+                                        const Gantry::ScoreCallback& done) {
     GameNetwork::Score report;
     report.category = providerId_;
     report.value = score;
@@ -42,19 +49,21 @@ LeaderboardService_GameCenter::LeaderboardService_GameCenter(Provider_GameCenter
 void LeaderboardService_GameCenter::Send(const GameNetwork::Score& score, const Gantry::ScoreCallback& done) {
     std::shared_ptr<LeaderboardService_GameCenter*> token = token_;
     Gantry::ScoreCallback callback = done;
-    GameNetwork::Network::GetInstance().ReportScore(score, [token, callback, score](const GameNetwork::MaybeError& error) {
-        Gantry::MainThreadQueue::GetInstance().Post([token, callback, score, failed = error.has_value()] {
-            GANTRY_ASSERT_MAIN_THREAD();
-            if (failed) {
-                Gantry::WarningPrint("There was an error submitting the score to '%s'\n", score.category.c_str());
-                if (LeaderboardService_GameCenter* self = *token) self->KeepUnsent(score);
-            } else {
-                Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n", score.value,
-                                   score.category.c_str());
-            }
-            if (callback) callback(failed ? kSubmitNetworkError : kSubmitDone);
+    GameNetwork::Network::GetInstance().ReportScore(
+        score, [token, callback, score](const GameNetwork::MaybeError& error) {
+            Gantry::MainThreadQueue::GetInstance().Post([token, callback, score, failed = error.has_value()] {
+                GANTRY_ASSERT_MAIN_THREAD();
+                if (failed) {
+                    Gantry::WarningPrint("There was an error submitting the score to '%s'\n",
+                                         score.category.c_str());
+                    if (LeaderboardService_GameCenter* self = *token) self->KeepUnsent(score);
+                } else {
+                    Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n",
+                                       score.value, score.category.c_str());
+                }
+                if (callback) callback(failed ? kSubmitNetworkError : kSubmitDone);
+            });
         });
-    });
 }
 
 void LeaderboardService_GameCenter::KeepUnsent(const GameNetwork::Score& score) {
@@ -88,7 +97,8 @@ bool LeaderboardService_GameCenter::Configure() {
     if (!table) return false;
     for (pugi::xml_node e = table.child("leaderboard"); e; e = e.next_sibling("leaderboard")) {
         leaderboards_.push_back(std::make_unique<GameCenterLeaderboard>(
-            this, e.attribute("id").as_string(), e.attribute("providerID").as_string(), e.attribute("displayText").as_string()));
+            this, e.attribute("id").as_string(), e.attribute("providerID").as_string(),
+            e.attribute("displayText").as_string()));
     }
     return true;
 }

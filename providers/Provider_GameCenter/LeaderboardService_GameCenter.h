@@ -74,7 +74,8 @@ public:
     void SubmitScore(Gantry::User* user, const char* leaderboard, int64_t score,
                      const Gantry::ScoreCallback& done) override;
     // Scores with extra text are not sent to Game Center; done is not called.
-    void SubmitScoreWithText(Gantry::User*, const char*, int64_t, const char*, const Gantry::ScoreCallback&) override {}
+    void SubmitScoreWithText(Gantry::User*, const char*, int64_t, const char*,
+                             const Gantry::ScoreCallback&) override {}
 
     // Sends again what waits, when due.
     void Update() override;

@@ -111,18 +111,21 @@ void LoginService_GameCenter::SetState(int32_t state) {
 
 void LoginService_GameCenter::HoldUpdates() {
     if (holdingUpdates_) return;
-    Gantry::ApplicationEvents::GetInstance().OnPreUpdate.AddListener(this, &LoginService_GameCenter::OnPreUpdate);
+    Gantry::ApplicationEvents::GetInstance().OnPreUpdate.AddListener(this,
+                                                                     &LoginService_GameCenter::OnPreUpdate);
     holdingUpdates_ = true;
 }
 
 void LoginService_GameCenter::ReleaseHold() {
     if (!holdingUpdates_) return;
-    Gantry::ApplicationEvents::GetInstance().OnPreUpdate.RemoveListener(this, &LoginService_GameCenter::OnPreUpdate);
+    Gantry::ApplicationEvents::GetInstance().OnPreUpdate.RemoveListener(
+        this, &LoginService_GameCenter::OnPreUpdate);
     holdingUpdates_ = false;
 }
 
 bool LoginService_GameCenter::IsGameCenterUiShowing() const {
-    DashboardService_GameCenter* dashboard = provider_ != nullptr ? provider_->GetDashboardService() : nullptr;
+    DashboardService_GameCenter* dashboard =
+        provider_ != nullptr ? provider_->GetDashboardService() : nullptr;
     if (dashboard == nullptr) return false;
     return dashboard->IsAnyScreenShowing() || uiShowing_;
 }
@@ -168,16 +171,17 @@ void ProviderGameCenterMainDelegate::AuthenticateLocalUser(Gantry::User* /*user*
     }
 
     const bool hadHandler = Net().HasAuthenticateHandler();
-    Net().SetAuthenticateHandler([self](const GameNetwork::SignInView* view, const GameNetwork::MaybeError& error) {
-        const bool hasView = view != nullptr;
-        Gantry::MainThreadQueue::GetInstance().Post([self, hasView, error] {
-            if (hasView) {
-                self->OnSignInView();
-            } else {
-                self->ProcessGameCenterAuth(error);
-            }
+    Net().SetAuthenticateHandler(
+        [self](const GameNetwork::SignInView* view, const GameNetwork::MaybeError& error) {
+            const bool hasView = view != nullptr;
+            Gantry::MainThreadQueue::GetInstance().Post([self, hasView, error] {
+                if (hasView) {
+                    self->OnSignInView();
+                } else {
+                    self->ProcessGameCenterAuth(error);
+                }
+            });
         });
-    });
     if (cancels > LoginService_GameCenter::kMaxQuietCancels || hadHandler) {
         if (force) {
             // Signing in goes on there; the lasting handler hears how it ends.
@@ -193,7 +197,8 @@ void ProviderGameCenterMainDelegate::OnSignInView() {
     LoginService_GameCenter* service = Service();
     if (service == nullptr) return;
     // The sign-in view replaces any dashboard view in front.
-    if (service->IsGameCenterUiShowing()) GameCenterProviderDashboardManager::GetInstance().RemoveCurrent(false);
+    if (service->IsGameCenterUiShowing())
+        GameCenterProviderDashboardManager::GetInstance().RemoveCurrent(false);
     service->SetState(kGameCenterSigningIn);
     service->SetUiShowing(true);
 }
@@ -223,7 +228,8 @@ void ProviderGameCenterMainDelegate::ProcessGameCenterAuth(const GameNetwork::Ma
     Gantry::User* primary = manager.GetPrimaryUser();
     if (!signedIn) {
         service->SetState(kGameCenterNotSignedIn);
-        if (primary != nullptr) primary->RemoveValue(LoginService_GameCenter::kUserIdValue, Gantry::SaveMode::kSave);
+        if (primary != nullptr)
+            primary->RemoveValue(LoginService_GameCenter::kUserIdValue, Gantry::SaveMode::kSave);
         return;
     }
 

@@ -27,7 +27,8 @@ struct ProgressContext {
         provider = Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client->GetAchievementProvider());
         Orbwire::User* libraryUser = LibraryUserOf(user);
         if (!provider || libraryUser == nullptr) return;
-        achievements = Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
+        achievements =
+            Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
         record = Orbwire::RefPtr<Orbwire::Achievement>::Adopt(provider->GetAchievementById(id));
     }
     bool IsComplete() const { return provider && achievements && record; }
@@ -57,7 +58,8 @@ void AchievementListenerRelay::CallAll() {
 
 AchievementService_Orbwire::~AchievementService_Orbwire() {
     if (listenerRelay_ && client_ != nullptr) {
-        auto provider = Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client_->GetAchievementProvider());
+        auto provider =
+            Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client_->GetAchievementProvider());
         if (provider) provider->RemoveListener(listenerRelay_.Get());
     }
 }
@@ -75,7 +77,8 @@ bool AchievementService_Orbwire::Configure() {
     pugi::xml_attribute value = element ? element.attribute("value") : pugi::xml_attribute();
     if (value) {
         const char* text = value.value();
-        isMaster_ = std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0;
+        isMaster_ =
+            std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0;
     }
     return true;
 }
@@ -94,7 +97,8 @@ void AchievementService_Orbwire::Update() {
     if (libraryUser == nullptr) return;
     // Asked every frame: whoever holds the primary slot now, after a switch
     // too, has its progress object, whose changes reach the listeners.
-    auto achievements = Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
+    auto achievements =
+        Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
     if (syncRequested_) return;
     syncRequested_ = true;
     if (auto* list = manager.GetServiceList<Gantry::IAchievementService>()) list->SyncAchievements(user);
@@ -112,7 +116,8 @@ void AchievementService_Orbwire::AddAchievementProgress(Gantry::User* user, cons
     if (ModifyInTransaction(user, context.achievements.Get(), id, step) >= max) OnAchievementCompleted(id);
 }
 
-void AchievementService_Orbwire::RaiseProgress(Gantry::User* user, const char* id, int32_t target, bool toMax) {
+void AchievementService_Orbwire::RaiseProgress(Gantry::User* user, const char* id, int32_t target,
+                                               bool toMax) {
     if (id == nullptr || user == nullptr || client_ == nullptr) return;
     ProgressContext context(client_, user, id);
     if (!context.IsComplete()) return;
@@ -135,7 +140,8 @@ void AchievementService_Orbwire::UnlockAchievement(Gantry::User* user, const cha
 
 void AchievementService_Orbwire::AddAchievementListener(const Gantry::AchievementHandler& listener) {
     if (listener.IsEmpty() || client_ == nullptr) return;
-    if (!listenerRelay_) listenerRelay_ = Orbwire::RefPtr<AchievementListenerRelay>(new AchievementListenerRelay());
+    if (!listenerRelay_)
+        listenerRelay_ = Orbwire::RefPtr<AchievementListenerRelay>(new AchievementListenerRelay());
     auto provider = Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client_->GetAchievementProvider());
     if (provider) provider->AddListener(listenerRelay_.Get());
     listenerRelay_->Add(listener);
@@ -158,7 +164,8 @@ bool AchievementService_Orbwire::GetAchievementProgress(Gantry::User* user, cons
     auto provider = Orbwire::RefPtr<Orbwire::AchievementProvider>::Adopt(client_->GetAchievementProvider());
     Orbwire::User* libraryUser = LibraryUserOf(user);
     if (!provider || libraryUser == nullptr) return false;
-    auto achievements = Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
+    auto achievements =
+        Orbwire::RefPtr<Orbwire::UserAchievements>::Adopt(provider->GetAchievements(libraryUser));
     if (!achievements) return false;
     value = achievements->GetProgressById(id);
     return true;

@@ -29,7 +29,8 @@ public:
     bool IsVisible() const { return achievement_->IsVisible(); }
     // A handle even when the catalogue gave no metadata (over an empty value).
     Gantry::ValueRef GetMetaData() const {
-        return Gantry::ValueRef(Value_Orbwire::Wrap(achievement_->GetMetaData(), Value_Orbwire::Hold::kShare));
+        return Gantry::ValueRef(
+            Value_Orbwire::Wrap(achievement_->GetMetaData(), Value_Orbwire::Hold::kShare));
     }
 
 private:

@@ -29,12 +29,12 @@ void AsyncMatch_Orbwire::OnReply(AsyncMatchRequestListener* listener) {
 }
 
 FriendUser_Orbwire* AsyncMatch_Orbwire::UserAt(std::vector<std::unique_ptr<FriendUser_Orbwire>>& users,
-                                              int32_t index, bool invited) {
+                                               int32_t index, bool invited) {
     if (index < 0) return nullptr;
     const size_t at = static_cast<size_t>(index);
     if (at < users.size() && users[at]) return users[at].get();
     auto player = Orbwire::RefPtr<Orbwire::FriendUser>::Adopt(invited ? match_->GetInvitedUser(index)
-                                                                       : match_->GetMatchUser(index));
+                                                                      : match_->GetMatchUser(index));
     if (!player) return nullptr;
     if (users.size() <= at) users.resize(at + 1);
     users[at] = std::make_unique<FriendUser_Orbwire>(player.Get());
@@ -49,7 +49,8 @@ UserData_Orbwire* AsyncMatch_Orbwire::GetData() {
 }
 
 void AsyncMatch_Orbwire::Request(const AsyncMatchCallback& done, Send send, const char* userId) {
-    Orbwire::RefPtr<AsyncMatchRequestListener> listener = new AsyncMatchRequestListener(this, match_.Get(), done);
+    Orbwire::RefPtr<AsyncMatchRequestListener> listener =
+        new AsyncMatchRequestListener(this, match_.Get(), done);
     pendingRequests_.insert(listener.Get());
     // Registered first: the library may answer inside the call.
     Orbwire::RefPtr<Orbwire::AsyncGames> match = match_;
@@ -77,13 +78,15 @@ void AsyncMatch_Orbwire::Refresh(const AsyncMatchCallback& done) {
 }
 void AsyncMatch_Orbwire::InviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done) {
     if (user == nullptr) return;
-    Request(done, [](Orbwire::AsyncGames& m, int32_t* t, const char* id) { m.InviteUser(id, t); },
-            user->GetId("orbwireId"));
+    Request(
+        done, [](Orbwire::AsyncGames& m, int32_t* t, const char* id) { m.InviteUser(id, t); },
+        user->GetId("orbwireId"));
 }
 void AsyncMatch_Orbwire::UninviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done) {
     if (user == nullptr) return;
-    Request(done, [](Orbwire::AsyncGames& m, int32_t* t, const char* id) { m.UninviteUser(id, t); },
-            user->GetId("orbwireId"));
+    Request(
+        done, [](Orbwire::AsyncGames& m, int32_t* t, const char* id) { m.UninviteUser(id, t); },
+        user->GetId("orbwireId"));
 }
 
 // ---- user record ------------------------------------------------------------------
@@ -115,7 +118,8 @@ void AsyncUserRequestListener::OnUserMatchesListed(int32_t ticket, int32_t code)
 
 void AsyncUserRequestListener::OnMatchCreated(int32_t ticket, int32_t code, Orbwire::AsyncGames* match) {
     if (ticket != ticket_) return;
-    AsyncMatch_Orbwire* record = owner_ != nullptr && match != nullptr ? owner_->OnMatchCreated(match) : nullptr;
+    AsyncMatch_Orbwire* record =
+        owner_ != nullptr && match != nullptr ? owner_->OnMatchCreated(match) : nullptr;
     const AsyncMatchCallback created = created_;
     Finish();
     if (created) created(code, record);

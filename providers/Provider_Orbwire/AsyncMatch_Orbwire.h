@@ -44,7 +44,8 @@ using AsyncMatchCallback = Gantry::Delegate2<void, int32_t, AsyncMatch_Orbwire*>
 
 class AsyncMatchRequestListener final : public Orbwire::IAsyncGamesListener {
 public:
-    AsyncMatchRequestListener(AsyncMatch_Orbwire* owner, Orbwire::AsyncGames* match, const AsyncMatchCallback& done)
+    AsyncMatchRequestListener(AsyncMatch_Orbwire* owner, Orbwire::AsyncGames* match,
+                              const AsyncMatchCallback& done)
         : owner_(owner), match_(match), done_(done) {}
     void OnMatchUpdated(int32_t ticket, int32_t code, Orbwire::AsyncGames* match) override;
     void Detach() { owner_ = nullptr; }
@@ -97,7 +98,8 @@ public:
 private:
     using Send = void (*)(Orbwire::AsyncGames&, int32_t*, const char*);
     void Request(const AsyncMatchCallback& done, Send send, const char* userId = nullptr);
-    FriendUser_Orbwire* UserAt(std::vector<std::unique_ptr<FriendUser_Orbwire>>& users, int32_t index, bool invited);
+    FriendUser_Orbwire* UserAt(std::vector<std::unique_ptr<FriendUser_Orbwire>>& users, int32_t index,
+                               bool invited);
 
     Orbwire::RefPtr<Orbwire::AsyncGames> match_;
     std::vector<std::unique_ptr<FriendUser_Orbwire>> users_;
@@ -132,7 +134,8 @@ private:
 
 class AsyncUser_Orbwire final : public Gantry::IAsyncUser {
 public:
-    AsyncUser_Orbwire(Orbwire::AsyncUser* asyncUser, Gantry::User* user) : asyncUser_(asyncUser), user_(user) {}
+    AsyncUser_Orbwire(Orbwire::AsyncUser* asyncUser, Gantry::User* user)
+        : asyncUser_(asyncUser), user_(user) {}
     ~AsyncUser_Orbwire() override;
 
     void CreateMatch(const char* gameType, int32_t maxUsers, const AsyncMatchCallback& done);
@@ -147,7 +150,9 @@ public:
     int32_t GetMatchCount() const { return asyncUser_->GetUserMatchCount(); }
     AsyncMatch_Orbwire* GetMatch(int32_t index);
     AsyncMatch_Orbwire* FindMatch(const char* matchId);
-    bool SetLobbyPageSize(int32_t size) { return size > 0 && asyncUser_->SetLobbyPageSize(static_cast<uint32_t>(size)); }
+    bool SetLobbyPageSize(int32_t size) {
+        return size > 0 && asyncUser_->SetLobbyPageSize(static_cast<uint32_t>(size));
+    }
     Orbwire::AsyncUser* GetAsyncUser() const { return asyncUser_.Get(); }
     Gantry::User* GetUser() const { return user_; }
 

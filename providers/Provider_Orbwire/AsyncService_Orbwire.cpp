@@ -11,7 +11,8 @@ AsyncService_Orbwire::~AsyncService_Orbwire() {
 }
 
 bool AsyncService_Orbwire::Configure() {
-    if (client_ != nullptr) asyncProvider_ = Orbwire::RefPtr<Orbwire::AsyncProvider>::Adopt(client_->GetAsyncProvider());
+    if (client_ != nullptr)
+        asyncProvider_ = Orbwire::RefPtr<Orbwire::AsyncProvider>::Adopt(client_->GetAsyncProvider());
     return static_cast<bool>(asyncProvider_);
 }
 

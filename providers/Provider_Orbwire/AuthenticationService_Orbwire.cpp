@@ -38,7 +38,8 @@ void AuthenticationService_Orbwire::Logout(Gantry::User* user, const Gantry::Log
     request->Send();
 }
 
-LogoutListener::LogoutListener(Gantry::User* user, const Gantry::LogoutCallback& done) : user_(user), done_(done) {}
+LogoutListener::LogoutListener(Gantry::User* user, const Gantry::LogoutCallback& done)
+    : user_(user), done_(done) {}
 
 void LogoutListener::Watch(Orbwire::Auth* auth, Orbwire::AuthRequest* request) {
     auth_ = auth;

@@ -5,7 +5,8 @@
 #include "engine/services/users/User.h"
 
 BankService_Orbwire::BankService_Orbwire(Orbwire::Client* client) : client_(client) {
-    if (client_ != nullptr) bankProvider_ = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(client_->GetBankProvider());
+    if (client_ != nullptr)
+        bankProvider_ = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(client_->GetBankProvider());
 }
 
 BankService_Orbwire::~BankService_Orbwire() {

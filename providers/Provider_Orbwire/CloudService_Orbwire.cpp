@@ -27,7 +27,8 @@ void CloudRefreshListener::OnCloudObjectsResult(Orbwire::CloudObjects* objects, 
                                                 Orbwire::CloudObjectsCode code, const char* message) {
     if (ticket != requestId_) return;
     // A failure without a text still must not read as success.
-    const char* error = code == Orbwire::CloudObjectsCode::kDone ? nullptr : (message != nullptr ? message : "error");
+    const char* error =
+        code == Orbwire::CloudObjectsCode::kDone ? nullptr : (message != nullptr ? message : "error");
     Orbwire::RefPtr<CloudRefreshListener> keep(this);
     callback_.Invoke(user_, document_, error);
     if (objects != nullptr) objects->RemoveListener(this);
@@ -36,14 +37,17 @@ void CloudRefreshListener::OnCloudObjectsResult(Orbwire::CloudObjects* objects, 
 void CloudBatchRefreshListener::OnCloudObjectsResult(Orbwire::CloudObjects* objects, int32_t ticket,
                                                      Orbwire::CloudObjectsCode code, const char* message) {
     if (ticket != requestId_) return;
-    const char* error = code == Orbwire::CloudObjectsCode::kDone ? nullptr : (message != nullptr ? message : "error");
+    const char* error =
+        code == Orbwire::CloudObjectsCode::kDone ? nullptr : (message != nullptr ? message : "error");
     Orbwire::RefPtr<CloudBatchRefreshListener> keep(this);
     callback_.Invoke(user_, error);
     if (objects != nullptr) objects->RemoveListener(this);
 }
 
 CloudService_Orbwire::CloudService_Orbwire(Orbwire::Client* client) : client_(client) {
-    if (client_ != nullptr) cloudObjects_ = Orbwire::RefPtr<Orbwire::CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    if (client_ != nullptr)
+        cloudObjects_ =
+            Orbwire::RefPtr<Orbwire::CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
 }
 
 CloudService_Orbwire::~CloudService_Orbwire() {
@@ -123,8 +127,8 @@ void CloudService_Orbwire::Refresh(Gantry::User* user, Gantry::IServiceData* doc
     objects->RefreshObject(store, listener->GetRequestIdSlot());
 }
 
-void CloudService_Orbwire::RefreshBatch(Gantry::User* user, Gantry::IServiceData* const* documents, int32_t count,
-                                        const Gantry::CloudBatchRefreshCallback& done) {
+void CloudService_Orbwire::RefreshBatch(Gantry::User* user, Gantry::IServiceData* const* documents,
+                                        int32_t count, const Gantry::CloudBatchRefreshCallback& done) {
     if (!IsActive()) {
         done.Invoke(user, kOffline);
         return;

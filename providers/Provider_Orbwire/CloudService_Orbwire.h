@@ -16,7 +16,7 @@
 namespace Orbwire {
 class Client;
 class User;
-}
+}  // namespace Orbwire
 
 class UserData_Orbwire;
 
@@ -81,7 +81,8 @@ private:
 
     Orbwire::Client* client_;  // not owned
     Orbwire::RefPtr<Orbwire::CloudObjectProvider> cloudObjects_;
-    std::map<Orbwire::LocalDataStore*, std::unique_ptr<UserData_Orbwire>> documents_;  // a reference on each key
+    std::map<Orbwire::LocalDataStore*, std::unique_ptr<UserData_Orbwire>>
+        documents_;  // a reference on each key
 };
 
 // The library user of an engine user (its "Orbwire" component's), or null.

@@ -40,15 +40,16 @@ void DashboardService_Orbwire::ShowScreen(const char* screen, const char* parame
     shown_ = id;
     Gantry::ILeaderboard* board = leaderboards_->GetLeaderboard(id.c_str());
     Gantry::ILeaderboardQuery* query =
-        board != nullptr ? board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime) : nullptr;
+        board != nullptr ? board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime)
+                         : nullptr;
     if (query == nullptr) {
         ShowUnavailable();
         return;
     }
     title_ = *board->GetName() != '\0' ? board->GetName() : id;
     waiting_ = true;
-    query->RequestPage(1, kRowsShown, 0, Gantry::LeaderboardPageCallback(this, &DashboardService_Orbwire::OnPage),
-                       true);
+    query->RequestPage(1, kRowsShown, 0,
+                       Gantry::LeaderboardPageCallback(this, &DashboardService_Orbwire::OnPage), true);
 }
 
 void DashboardService_Orbwire::OnPage(int32_t result, Gantry::ILeaderboardPage* page, int32_t stage) {
@@ -87,7 +88,8 @@ std::string DashboardService_Orbwire::DescribePage(Gantry::ILeaderboardPage& pag
         Gantry::ILeaderboardPlayer* player = score->GetPlayer();
         const char* id = player != nullptr ? player->GetId() : nullptr;
         // The game's own figure replaces what the service last heard.
-        if (own != nullptr && ownId != nullptr && *ownId != '\0' && id != nullptr && std::strcmp(id, ownId) == 0)
+        if (own != nullptr && ownId != nullptr && *ownId != '\0' && id != nullptr &&
+            std::strcmp(id, ownId) == 0)
             continue;
         const char* name = player != nullptr ? player->GetDisplayName() : nullptr;
         if (name == nullptr || *name == '\0') name = id != nullptr ? id : "?";
@@ -101,7 +103,8 @@ std::string DashboardService_Orbwire::DescribePage(Gantry::ILeaderboardPage& pag
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(ownPlace), Row{own->name, own->score});
     }
     std::vector<size_t> shown;
-    for (size_t i = 0; i < rows.size() && shown.size() < static_cast<size_t>(kRowsShown); ++i) shown.push_back(i);
+    for (size_t i = 0; i < rows.size() && shown.size() < static_cast<size_t>(kRowsShown); ++i)
+        shown.push_back(i);
     if (own != nullptr && ownPlace >= shown.size() && !shown.empty()) shown.back() = ownPlace;
     std::string text;
     for (size_t i : shown) {

@@ -27,7 +27,8 @@ public:
     static constexpr const char* kNoScoresText = "No scores yet. Win fans to be the first!";
 
     // leaderboards: the provider's own service (not owned).
-    explicit DashboardService_Orbwire(Gantry::ILeaderboardService* leaderboards) : leaderboards_(leaderboards) {}
+    explicit DashboardService_Orbwire(Gantry::ILeaderboardService* leaderboards)
+        : leaderboards_(leaderboards) {}
 
     // False without a leaderboard service.
     bool Configure() override { return leaderboards_ != nullptr; }
@@ -50,8 +51,8 @@ private:
     void ShowUnavailable();
 
     Gantry::ILeaderboardService* leaderboards_;
-    std::string shown_;    // the leaderboard asked for last
-    std::string title_;    // its name, the message box's title
-    OwnScore own_;         // the player's line; shown on its leaderboard only
+    std::string shown_;     // the leaderboard asked for last
+    std::string title_;     // its name, the message box's title
+    OwnScore own_;          // the player's line; shown on its leaderboard only
     bool waiting_ = false;  // a page is on its way
 };

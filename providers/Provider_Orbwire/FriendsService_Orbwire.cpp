@@ -77,7 +77,8 @@ void FriendsLoadedListener::Loaded(const char* error, Orbwire::FriendsList* list
     if (list != nullptr) {
         Orbwire::RefPtr<Orbwire::IUser> owner = Orbwire::RefPtr<Orbwire::IUser>::Adopt(list->GetUser());
         Gantry::UserStore* store = Gantry::ServiceManager::GetInstance().GetUserStore();
-        if (owner && store != nullptr) user = store->FindUserByValue(Gantry::kUserValueOrbwireGuid, owner->GetGUID());
+        if (owner && store != nullptr)
+            user = store->FindUserByValue(Gantry::kUserValueOrbwireGuid, owner->GetGUID());
     }
     callback_.Invoke(error, user);
     if (list != nullptr) list->RemoveListener(this);
@@ -92,7 +93,8 @@ FriendsService_Orbwire::~FriendsService_Orbwire() {
 }
 
 bool FriendsService_Orbwire::Configure() {
-    if (client_ != nullptr) friends_ = Orbwire::RefPtr<Orbwire::FriendsProvider>::Adopt(client_->GetFriendsProvider());
+    if (client_ != nullptr)
+        friends_ = Orbwire::RefPtr<Orbwire::FriendsProvider>::Adopt(client_->GetFriendsProvider());
     return true;
 }
 
@@ -104,7 +106,8 @@ const Gantry::AsciiString& FriendsService_Orbwire::GetProviderName() const {
 Orbwire::RefPtr<Orbwire::FriendsList> FriendsService_Orbwire::ListOf(Gantry::User* user) const {
     Orbwire::User* libraryUser = LibraryUserOf(user);
     if (libraryUser == nullptr || !friends_) return Orbwire::RefPtr<Orbwire::FriendsList>();
-    return Orbwire::RefPtr<Orbwire::FriendsList>::Adopt(friends_->GetFriendsList(libraryUser, libraryUser->GetGUID()));
+    return Orbwire::RefPtr<Orbwire::FriendsList>::Adopt(
+        friends_->GetFriendsList(libraryUser, libraryUser->GetGUID()));
 }
 
 void FriendsService_Orbwire::ClearCache(Cache& cache, Gantry::User* user) {
@@ -125,15 +128,20 @@ void FriendsService_Orbwire::Clear(Kind kind, Gantry::User* user) {
         list->ClearProductFamilyFriends();
 }
 
-void FriendsService_Orbwire::ClearGlobalFriends(Gantry::User* user) { Clear(Kind::kGlobal, user); }
-void FriendsService_Orbwire::ClearProductFamilyFriends(Gantry::User* user) { Clear(Kind::kProductFamily, user); }
+void FriendsService_Orbwire::ClearGlobalFriends(Gantry::User* user) {
+    Clear(Kind::kGlobal, user);
+}
+void FriendsService_Orbwire::ClearProductFamilyFriends(Gantry::User* user) {
+    Clear(Kind::kProductFamily, user);
+}
 
 void FriendsService_Orbwire::Refresh(Kind kind, Gantry::User* user) {
     Orbwire::RefPtr<Orbwire::FriendsList> list = ListOf(user);
     if (!list) return;
     ClearCache(CacheOf(kind), user);
     // The listener keeps the callback current now; one set later is for later refreshes.
-    const Gantry::FriendsLoadedCallback& callback = kind == Kind::kGlobal ? m_globalCallback : m_familyCallback;
+    const Gantry::FriendsLoadedCallback& callback =
+        kind == Kind::kGlobal ? m_globalCallback : m_familyCallback;
     Orbwire::RefPtr<FriendsLoadedListener> listener(new FriendsLoadedListener(kind, callback));
     list->AddListener(listener.Get());
     if (kind == Kind::kGlobal)
@@ -142,7 +150,9 @@ void FriendsService_Orbwire::Refresh(Kind kind, Gantry::User* user) {
         list->RefreshProductFamilyFriends();
 }
 
-void FriendsService_Orbwire::RefreshGlobalFriends(Gantry::User* user) { Refresh(Kind::kGlobal, user); }
+void FriendsService_Orbwire::RefreshGlobalFriends(Gantry::User* user) {
+    Refresh(Kind::kGlobal, user);
+}
 void FriendsService_Orbwire::RefreshProductFamilyFriends(Gantry::User* user) {
     Refresh(Kind::kProductFamily, user);
 }
@@ -153,7 +163,9 @@ int32_t FriendsService_Orbwire::Count(Kind kind, Gantry::User* user) {
     return kind == Kind::kGlobal ? list->GetGlobalFriendCount() : list->GetProductFamilyFriendCount();
 }
 
-int32_t FriendsService_Orbwire::GetGlobalFriendCount(Gantry::User* user) { return Count(Kind::kGlobal, user); }
+int32_t FriendsService_Orbwire::GetGlobalFriendCount(Gantry::User* user) {
+    return Count(Kind::kGlobal, user);
+}
 int32_t FriendsService_Orbwire::GetProductFamilyFriendCount(Gantry::User* user) {
     return Count(Kind::kProductFamily, user);
 }
@@ -182,12 +194,14 @@ Gantry::IFriendUser* FriendsService_Orbwire::GetProductFamilyFriend(Gantry::User
     return Get(Kind::kProductFamily, user, index);
 }
 
-Gantry::IFriendUser* FriendsService_Orbwire::Find(Kind kind, Gantry::User* user, const char* key, const char* value) {
+Gantry::IFriendUser* FriendsService_Orbwire::Find(Kind kind, Gantry::User* user, const char* key,
+                                                  const char* value) {
     Orbwire::RefPtr<Orbwire::FriendsList> list = ListOf(user);
     if (!list || key == nullptr || value == nullptr) return nullptr;
     for (int32_t i = 0;; ++i) {
         // The count is read again each time round: a list may change under us.
-        const int32_t count = kind == Kind::kGlobal ? list->GetGlobalFriendCount() : list->GetProductFamilyFriendCount();
+        const int32_t count =
+            kind == Kind::kGlobal ? list->GetGlobalFriendCount() : list->GetProductFamilyFriendCount();
         if (i >= count) break;
         Orbwire::RefPtr<Orbwire::FriendUser> record = Orbwire::RefPtr<Orbwire::FriendUser>::Adopt(
             kind == Kind::kGlobal ? list->GetGlobalFriend(i) : list->GetProductFamilyFriend(i));
@@ -197,10 +211,11 @@ Gantry::IFriendUser* FriendsService_Orbwire::Find(Kind kind, Gantry::User* user,
     return nullptr;
 }
 
-Gantry::IFriendUser* FriendsService_Orbwire::FindGlobalFriend(Gantry::User* user, const char* key, const char* value) {
+Gantry::IFriendUser* FriendsService_Orbwire::FindGlobalFriend(Gantry::User* user, const char* key,
+                                                              const char* value) {
     return Find(Kind::kGlobal, user, key, value);
 }
 Gantry::IFriendUser* FriendsService_Orbwire::FindProductFamilyFriend(Gantry::User* user, const char* key,
-                                                                    const char* value) {
+                                                                     const char* value) {
     return Find(Kind::kProductFamily, user, key, value);
 }

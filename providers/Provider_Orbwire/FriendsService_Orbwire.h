@@ -91,7 +91,8 @@ public:
     Gantry::IFriendUser* GetGlobalFriend(Gantry::User* user, int32_t index) override;
     Gantry::IFriendUser* GetProductFamilyFriend(Gantry::User* user, int32_t index) override;
     Gantry::IFriendUser* FindGlobalFriend(Gantry::User* user, const char* key, const char* value) override;
-    Gantry::IFriendUser* FindProductFamilyFriend(Gantry::User* user, const char* key, const char* value) override;
+    Gantry::IFriendUser* FindProductFamilyFriend(Gantry::User* user, const char* key,
+                                                 const char* value) override;
 
 private:
     // Adapters handed out, by engine user id and friend index.

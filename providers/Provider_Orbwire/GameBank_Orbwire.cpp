@@ -5,8 +5,8 @@
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 
-bool GameBank_Orbwire::Adjust(Tunemoor::GameServices::CloudUser* /*user*/, const char* currency, int32_t delta,
-                              int32_t& balance) {
+bool GameBank_Orbwire::Adjust(Tunemoor::GameServices::CloudUser* /*user*/, const char* currency,
+                              int32_t delta, int32_t& balance) {
     Gantry::User* primary = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     if (bank_ == nullptr || currency == nullptr || OrbwireLibraryUser(primary) == nullptr) return false;
     bool known = false;

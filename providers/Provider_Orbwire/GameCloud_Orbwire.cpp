@@ -76,7 +76,7 @@ void GameCloudDocument_Orbwire::Commit() {
 }
 
 GameServices::CloudDocument* GameCloudService_Orbwire::GetDocument(GameServices::CloudUser* user,
-                                                                  const char* name) {
+                                                                   const char* name) {
     auto* cloudUser = dynamic_cast<GameCloudUser_Orbwire*>(user);
     if (cloudUser == nullptr || service_ == nullptr) return nullptr;
     Gantry::IServiceData* document = service_->GetDocument(cloudUser->GetUser(), name);

@@ -12,7 +12,7 @@ namespace Gantry {
 class ICloudService;
 class IServiceData;
 class User;
-}
+}  // namespace Gantry
 
 // The primary user (slot 0 of the user store) as it is at each call, so an
 // account switch needs no new adapter; or one given user (an account merge's

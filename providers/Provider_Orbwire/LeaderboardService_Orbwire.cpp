@@ -45,8 +45,9 @@ void LeaderboardService_Orbwire::SubmitScore(Gantry::User* user, const char* lea
     SubmitScoreWithText(user, leaderboard, score, nullptr, done);
 }
 
-void LeaderboardService_Orbwire::SubmitScoreWithText(Gantry::User* user, const char* leaderboard, int64_t score,
-                                                     const char* text, const Gantry::ScoreCallback& done) {
+void LeaderboardService_Orbwire::SubmitScoreWithText(Gantry::User* user, const char* leaderboard,
+                                                     int64_t score, const char* text,
+                                                     const Gantry::ScoreCallback& done) {
     OrbwireLeaderboard* board = FindOrMake(leaderboard);
     if (board == nullptr) {
         done.Invoke(Gantry::kLeaderboardNoSuchBoard);

@@ -83,12 +83,14 @@ std::vector<Gantry::LeagueScore> ReadScores(Orbwire::Value* value) {
     if (value == nullptr || !value->IsObject()) return scores;
     for (int32_t i = 0; i < value->GetMemberCount(); ++i) {
         const Orbwire::Value* entry = value->GetMemberAt(i);
-        const Orbwire::Value* score = entry != nullptr && entry->IsObject() ? entry->FindMember("score") : nullptr;
+        const Orbwire::Value* score =
+            entry != nullptr && entry->IsObject() ? entry->FindMember("score") : nullptr;
         if (score == nullptr || !score->IsNumber()) continue;
         scores.push_back({value->GetMemberName(i)->AsString(""), score->AsFloat(0.0f)});
     }
-    std::stable_sort(scores.begin(), scores.end(),
-                     [](const Gantry::LeagueScore& a, const Gantry::LeagueScore& b) { return a.score > b.score; });
+    std::stable_sort(
+        scores.begin(), scores.end(),
+        [](const Gantry::LeagueScore& a, const Gantry::LeagueScore& b) { return a.score > b.score; });
     return scores;
 }
 

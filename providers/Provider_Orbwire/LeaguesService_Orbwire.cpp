@@ -8,8 +8,8 @@
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Public/Value.h"
-#include "engine/core/memory/SmartPtr.h"
 #include "engine/core/events/NamedEvent.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/users/User.h"
 #include "engine/services/users/UserStore.h"
@@ -44,7 +44,8 @@ public:
     void OnGetRecentActivity(Orbwire::Leagues* l, int32_t t, Orbwire::Value* e, Orbwire::Value* r) override {
         Reply(Kind::kGetRecentActivity, l, t, e, r);
     }
-    void OnGetRecommendedLeague(Orbwire::Leagues* l, int32_t t, Orbwire::Value* e, Orbwire::Value* r) override {
+    void OnGetRecommendedLeague(Orbwire::Leagues* l, int32_t t, Orbwire::Value* e,
+                                Orbwire::Value* r) override {
         Reply(Kind::kGetRecommendedLeague, l, t, e, r);
     }
     void OnGetTopLeagues(Orbwire::Leagues* l, int32_t t, Orbwire::Value* e, Orbwire::Value* r) override {
@@ -70,11 +71,13 @@ public:
     }
 
 private:
-    void Reply(Kind kind, Orbwire::Leagues* leagues, int32_t ticket, Orbwire::Value* error, Orbwire::Value* result) {
+    void Reply(Kind kind, Orbwire::Leagues* leagues, int32_t ticket, Orbwire::Value* error,
+               Orbwire::Value* result) {
         if (kind != kind_ || ticket != ticket_ || answered_) return;
         answered_ = true;
         Orbwire::Value null;
-        onReply_(error != nullptr ? error : &null, result != nullptr ? result : &null, slot_ ? slot_->user.Get() : nullptr);
+        onReply_(error != nullptr ? error : &null, result != nullptr ? result : &null,
+                 slot_ ? slot_->user.Get() : nullptr);
         if (leagues != nullptr) leagues->RemoveListener(this);  // the last reference goes here
     }
 
@@ -99,16 +102,19 @@ const Gantry::AsciiString& LeaguesService_Orbwire::GetProviderName() const {
     return name;
 }
 
-bool LeaguesService_Orbwire::Send(RequestKind kind, int32_t userSlot, const Sender& send, ReplyHandler onReply) {
+bool LeaguesService_Orbwire::Send(RequestKind kind, int32_t userSlot, const Sender& send,
+                                  ReplyHandler onReply) {
     if (!IsActive() || client_ == nullptr) return false;
     Gantry::UserStore* store = Gantry::ServiceManager::GetInstance().GetUserStore();
     if (store == nullptr || userSlot < 0 || userSlot >= store->GetSlotCount()) return false;
     Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(userSlot);
     Gantry::User* user = slot ? slot->user.Get() : nullptr;
-    auto* component =
-        user != nullptr ? static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName)) : nullptr;
+    auto* component = user != nullptr
+                          ? static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName))
+                          : nullptr;
     if (component == nullptr) return false;
-    Orbwire::RefPtr<Orbwire::Leagues> leagues = Orbwire::RefPtr<Orbwire::Leagues>::Adopt(client_->GetLeagues());
+    Orbwire::RefPtr<Orbwire::Leagues> leagues =
+        Orbwire::RefPtr<Orbwire::Leagues>::Adopt(client_->GetLeagues());
     if (!leagues) return false;
     // Registered before the request goes: a transport that fails at once
     // answers inside the send, and the listener may be gone after it.
@@ -127,8 +133,10 @@ bool LeaguesService_Orbwire::JoinLeague(const Gantry::JoinLeagueCallback& done, 
         [done](Orbwire::Value* error, Orbwire::Value* result, Gantry::User* user) {
             if (error->IsNull()) {
                 const Orbwire::Value* countValue = result->IsObject() ? result->FindMember("count") : nullptr;
-                const int32_t count = countValue != nullptr && countValue->IsNumber() ? countValue->AsInt(0) : 0;
-                const std::string leagueId = result->IsObject() ? TextMember(*result, "leagueId") : std::string();
+                const int32_t count =
+                    countValue != nullptr && countValue->IsNumber() ? countValue->AsInt(0) : 0;
+                const std::string leagueId =
+                    result->IsObject() ? TextMember(*result, "leagueId") : std::string();
                 StoreLeagueId(user, leagueId, true);
                 Gantry::NamedEvent event("joined_league");
                 event.SetInt("league_size", count);
@@ -139,7 +147,8 @@ bool LeaguesService_Orbwire::JoinLeague(const Gantry::JoinLeagueCallback& done, 
             }
             const Orbwire::Value* text =
                 error->IsArray() && error->GetMemberCount() > 1 ? error->GetMemberAt(1) : nullptr;
-            const std::string message = text != nullptr && text->IsString() ? text->AsString("") : std::string();
+            const std::string message =
+                text != nullptr && text->IsString() ? text->AsString("") : std::string();
             int32_t code = Gantry::kJoinInternalError;
             const char* reason = "internal_error";
             if (message == kInappropriateName) {
@@ -252,12 +261,16 @@ bool LeaguesService_Orbwire::GetLeagueData(const Gantry::LeagueUsersCallback& do
 bool LeaguesService_Orbwire::GetRecentActivity(const Gantry::LeagueActivityCallback& done, int32_t userSlot) {
     Gantry::UserStore* store = Gantry::ServiceManager::GetInstance().GetUserStore();
     Gantry::SmartPtr<Gantry::UserSlot> slot =
-        store != nullptr && userSlot >= 0 && userSlot < store->GetSlotCount() ? store->GetSlot(userSlot) : nullptr;
-    const char* stored = slot && slot->user ? slot->user->GetUserData(kLeaguesSection, kLeagueIdKey) : nullptr;
+        store != nullptr && userSlot >= 0 && userSlot < store->GetSlotCount() ? store->GetSlot(userSlot)
+                                                                              : nullptr;
+    const char* stored =
+        slot && slot->user ? slot->user->GetUserData(kLeaguesSection, kLeagueIdKey) : nullptr;
     const std::string leagueId = stored != nullptr ? stored : "";
     const bool sent = Send(
         RequestKind::kGetRecentActivity, userSlot,
-        [leagueId](Orbwire::Leagues& l, Orbwire::User* u, int32_t* t) { l.GetRecentActivity(u, t, leagueId.c_str()); },
+        [leagueId](Orbwire::Leagues& l, Orbwire::User* u, int32_t* t) {
+            l.GetRecentActivity(u, t, leagueId.c_str());
+        },
         [done](Orbwire::Value* error, Orbwire::Value* result, Gantry::User*) {
             if (!error->IsNull()) return done(false, {}, kLeaguesDefaultTtl);
             done(true, ReadActivity(Results(*result)), Ttl(*result));

@@ -31,7 +31,8 @@ public:
     bool Configure() override { return true; }
     const Gantry::AsciiString& GetProviderName() const override;
 
-    bool JoinLeague(const Gantry::JoinLeagueCallback& done, const char* leagueName, int32_t userSlot) override;
+    bool JoinLeague(const Gantry::JoinLeagueCallback& done, const char* leagueName,
+                    int32_t userSlot) override;
     bool GetUserLeague(const Gantry::LeagueTextCallback& done, int32_t userSlot) override;
     bool LeaveLeague(const Gantry::LeagueDoneCallback& done, int32_t userSlot) override;
     bool UpdateLeagueScore(const Gantry::LeagueDoneCallback& done, int32_t score, const char* metadata,
@@ -57,7 +58,8 @@ public:
         kUpdateUser,
     };
     // (error, result) of the reply; the slot's user, when it still has one.
-    using ReplyHandler = std::function<void(Orbwire::Value* error, Orbwire::Value* result, Gantry::User* user)>;
+    using ReplyHandler =
+        std::function<void(Orbwire::Value* error, Orbwire::Value* result, Gantry::User* user)>;
     // Sends one request: (leagues, online user, ticket out).
     using Sender = std::function<void(Orbwire::Leagues& leagues, Orbwire::User* user, int32_t* ticket)>;
 

@@ -14,7 +14,8 @@
 
 Gantry::User* EngineUserOfGuid(const char* guid) {
     Gantry::UserStore* store = Gantry::ServiceManager::GetInstance().GetUserStore();
-    return store != nullptr && guid != nullptr ? store->FindUserByValue(Gantry::kUserValueOrbwireGuid, guid) : nullptr;
+    return store != nullptr && guid != nullptr ? store->FindUserByValue(Gantry::kUserValueOrbwireGuid, guid)
+                                               : nullptr;
 }
 
 namespace {
@@ -75,14 +76,16 @@ bool NewsItem_Orbwire::IsExpired() const {
 void NewsItem_Orbwire::MarkRead() {
     if (!item_) return;
     item_->MarkRead();
-    if (Orbwire::User* libraryUser = OrbwireLibraryUser(user_)) service_->SetNextSync(libraryUser->GetGUID(), 0);
+    if (Orbwire::User* libraryUser = OrbwireLibraryUser(user_))
+        service_->SetNextSync(libraryUser->GetGUID(), 0);
 }
 
 int64_t NewsItem_Orbwire::GetPublished() const {
     return item_ ? static_cast<int64_t>(static_cast<uint32_t>(item_->GetPublished())) : 0;
 }
 
-const char* NewsItem_Orbwire::GetLinkRegion(int32_t index, float& x, float& y, float& width, float& height) const {
+const char* NewsItem_Orbwire::GetLinkRegion(int32_t index, float& x, float& y, float& width,
+                                            float& height) const {
     return item_ ? item_->GetLinkRegion(index, &x, &y, &width, &height) : nullptr;
 }
 

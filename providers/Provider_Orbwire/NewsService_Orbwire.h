@@ -80,7 +80,9 @@ public:
     int64_t GetPublished() const override;
     bool IsImageReady() const override { return item_ && item_->IsImageReady(); }
     bool IsImageRequested() const override { return item_ && item_->IsImageRequested(); }
-    const char* GetLinkAt(float x, float y) const override { return item_ ? item_->GetLinkAt(x, y) : nullptr; }
+    const char* GetLinkAt(float x, float y) const override {
+        return item_ ? item_->GetLinkAt(x, y) : nullptr;
+    }
     int32_t GetLinkRegionCount() const override { return item_ ? item_->GetLinkRegionCount() : 0; }
     const char* GetLinkRegion(int32_t index, float& x, float& y, float& width, float& height) const override;
     void SetImageListener(const Gantry::Delegate1<void, Gantry::NewsItem*>& listener) override;
@@ -105,7 +107,9 @@ public:
     const Gantry::AsciiString& GetProviderName() const override { return OrbwireServiceProviderName(); }
 
     void SetNewsCallback(const Gantry::NewsCallback& callback) override { newsCallback_ = callback; }
-    void SetCachedNewsCallback(const Gantry::NewsCallback& callback) override { cachedNewsCallback_ = callback; }
+    void SetCachedNewsCallback(const Gantry::NewsCallback& callback) override {
+        cachedNewsCallback_ = callback;
+    }
     // Completes through the cached-news callback, within the call.
     void LoadCachedNews(Gantry::User* user) override;
     // Throttled by the last reply's time to live: inside it the news

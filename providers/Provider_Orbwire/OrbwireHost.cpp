@@ -28,15 +28,24 @@ constexpr int kFileOriginEnd = 2;
 // The library's device-string index -> the engine's device-information key.
 int32_t DeviceKeyFor(Orbwire::DeviceString index) {
     switch (static_cast<int32_t>(index)) {
-        case 1: return Gantry::DeviceInfo::kHardwareModel;
-        case 2: return 2;
-        case 3: return Gantry::DeviceInfo::kSystemVersion;
-        case 4: return 4;
-        case 5: return Gantry::DeviceInfo::kLanguage;
-        case 6: return Gantry::DeviceInfo::kModel;
-        case 7: return Gantry::DeviceInfo::kManufacturer;
-        case 8: return Gantry::DeviceInfo::kCountryCode;
-        default: return Gantry::DeviceInfo::kDeviceId;
+        case 1:
+            return Gantry::DeviceInfo::kHardwareModel;
+        case 2:
+            return 2;
+        case 3:
+            return Gantry::DeviceInfo::kSystemVersion;
+        case 4:
+            return 4;
+        case 5:
+            return Gantry::DeviceInfo::kLanguage;
+        case 6:
+            return Gantry::DeviceInfo::kModel;
+        case 7:
+            return Gantry::DeviceInfo::kManufacturer;
+        case 8:
+            return Gantry::DeviceInfo::kCountryCode;
+        default:
+            return Gantry::DeviceInfo::kDeviceId;
     }
 }
 
@@ -65,7 +74,9 @@ int32_t RequestTimeoutSeconds() {
 
 // ---- files ---------------------------------------------------------------
 
-OrbwireHostFile::~OrbwireHostFile() { Close(); }
+OrbwireHostFile::~OrbwireHostFile() {
+    Close();
+}
 
 bool OrbwireHostFile::Close() {
     if (stream_ == nullptr) return true;
@@ -75,7 +86,9 @@ bool OrbwireHostFile::Close() {
     return ok;
 }
 
-int64_t OrbwireHostFile::GetSize() { return stream_ != nullptr ? stream_->GetSize() : 0; }
+int64_t OrbwireHostFile::GetSize() {
+    return stream_ != nullptr ? stream_->GetSize() : 0;
+}
 
 bool OrbwireHostFile::Seek(int64_t offset, int origin) {
     if (stream_ == nullptr) return false;
@@ -85,7 +98,9 @@ bool OrbwireHostFile::Seek(int64_t offset, int origin) {
     return stream_->Seek(engineOrigin, static_cast<int32_t>(offset));
 }
 
-int64_t OrbwireHostFile::Tell() { return stream_ != nullptr ? stream_->Tell() : 0; }
+int64_t OrbwireHostFile::Tell() {
+    return stream_ != nullptr ? stream_->Tell() : 0;
+}
 
 size_t OrbwireHostFile::Read(size_t capacity, void* buffer, size_t count) {
     if (stream_ == nullptr || buffer == nullptr) return 0;
@@ -145,7 +160,8 @@ void OrbwireHttpRequest::OnComplete(Gantry::HttpRequest* /*request*/, Gantry::Ht
     inFlight_ = false;
     host_->OnRequestFinished(this);
     if (!detached_ && response != nullptr) {
-        state_ = response->GetStatusCode() == 200 ? Orbwire::HttpState::kSucceeded : Orbwire::HttpState::kFailed;
+        state_ =
+            response->GetStatusCode() == 200 ? Orbwire::HttpState::kSucceeded : Orbwire::HttpState::kFailed;
         body_.swap(response->body);
         response->body.clear();
         position_ = 0;
@@ -170,7 +186,8 @@ OrbwireHost::OrbwireHost(Gantry::ServiceManagerConfig* config) : httpClient_(Gan
     pugi::xml_node filesystem = root.child("filesystem");
     if (!filesystem) return;
     if (pugi::xml_attribute a = filesystem.attribute("saveFilesystem")) saveFilesystem_ = a.value();
-    if (pugi::xml_attribute a = filesystem.attribute("applicationDirectory")) applicationDirectory_ = a.value();
+    if (pugi::xml_attribute a = filesystem.attribute("applicationDirectory"))
+        applicationDirectory_ = a.value();
 }
 
 OrbwireHost::~OrbwireHost() {
@@ -182,9 +199,13 @@ OrbwireHost::~OrbwireHost() {
     for (OrbwireHttpRequest* request : waiting) request->Abandon();
 }
 
-uint32_t OrbwireHost::SaveMountKey() const { return Gantry::HashName(saveFilesystem_.c_str()); }
+uint32_t OrbwireHost::SaveMountKey() const {
+    return Gantry::HashName(saveFilesystem_.c_str());
+}
 
-bool OrbwireHost::IsReachable() { return Gantry::GetNetworkStatus() != Gantry::kNotReachable; }
+bool OrbwireHost::IsReachable() {
+    return Gantry::GetNetworkStatus() != Gantry::kNotReachable;
+}
 
 const char* OrbwireHost::GetDeviceString(Orbwire::DeviceString index) {
     const char* text = Gantry::DeviceInfo::Get(DeviceKeyFor(index));
@@ -226,7 +247,9 @@ void OrbwireHost::UpdateHttp() {
     if (httpClient_) httpClient_->Update();
 }
 
-void OrbwireHost::OnRequestSent(OrbwireHttpRequest* request) { inFlight_.push_back(request); }
+void OrbwireHost::OnRequestSent(OrbwireHttpRequest* request) {
+    inFlight_.push_back(request);
+}
 
 void OrbwireHost::OnRequestFinished(OrbwireHttpRequest* request) {
     inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), request), inFlight_.end());

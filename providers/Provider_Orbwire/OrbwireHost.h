@@ -14,7 +14,7 @@
 namespace Gantry {
 class FileStream;
 class ServiceManagerConfig;
-}
+}  // namespace Gantry
 
 class OrbwireHost;
 

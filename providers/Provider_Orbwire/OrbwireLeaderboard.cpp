@@ -10,12 +10,18 @@
 
 const char* LeaderboardTimeSpanText(int32_t timeSpan) {
     switch (timeSpan) {
-        case Gantry::kLeaderboardAllTime: return "allTime";
-        case Gantry::kLeaderboardWeekly: return "weekly";
-        case Gantry::kLeaderboardDaily: return "daily";
-        case Gantry::kLeaderboardLastWeek: return "weekly_lastweek";
-        case Gantry::kLeaderboardYesterday: return "daily_yesterday";
-        default: return "";
+        case Gantry::kLeaderboardAllTime:
+            return "allTime";
+        case Gantry::kLeaderboardWeekly:
+            return "weekly";
+        case Gantry::kLeaderboardDaily:
+            return "daily";
+        case Gantry::kLeaderboardLastWeek:
+            return "weekly_lastweek";
+        case Gantry::kLeaderboardYesterday:
+            return "daily_yesterday";
+        default:
+            return "";
     }
 }
 
@@ -57,7 +63,8 @@ void ScoreSubmitQueue::SendNext() {
     // Known before the call: a reply that fails at once comes inside it.
     awaited_ = provider_->GetLastSubmission() + 1;
     const Submission& s = waiting_.front();
-    Orbwire::RefPtr<Orbwire::Value> metadata = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+    Orbwire::RefPtr<Orbwire::Value> metadata =
+        Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
     metadata->SetAsString(s.text.c_str());
     // A reply that fails at once comes back inside this call.
     provider_->SubmitScoreFriendLeaderboard(s.user.Get(), s.leaderboardId.c_str(), s.score, metadata.Get());
@@ -107,7 +114,8 @@ void OrbwireLeaderboardQuery::DropPage(OrbwireLeaderboardPage* page) {
     auto listener = pageListeners_.find(page);
     if (listener != pageListeners_.end()) {
         listener->second->Detach();
-        if (Orbwire::FriendLeaderboard* board = page->GetFriendLeaderboard()) board->RemoveListener(listener->second.Get());
+        if (Orbwire::FriendLeaderboard* board = page->GetFriendLeaderboard())
+            board->RemoveListener(listener->second.Get());
         pageListeners_.erase(listener);
     }
     auto it = std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) { return p.get() == page; });
@@ -151,7 +159,8 @@ void OrbwireLeaderboardQuery::RequestPage(int32_t pageNumber, int32_t pageSize, 
         return;
     }
     LeaderboardPageRequest request{pageNumber, pageSize, flags};
-    pages_.push_back(std::make_unique<OrbwireLeaderboardPage>(name_, board.Get(), timeSpan_, request, done, this));
+    pages_.push_back(
+        std::make_unique<OrbwireLeaderboardPage>(name_, board.Get(), timeSpan_, request, done, this));
     OrbwireLeaderboardPage* page = pages_.back().get();
     Orbwire::RefPtr<LeaderboardPageListener> listener(new LeaderboardPageListener(page));
     board->AddListener(listener.Get());
@@ -188,11 +197,16 @@ void OrbwireLeaderboardQuery::RequestPreviousPage(Gantry::ILeaderboardPage* curr
 
 // ---- page ---------------------------------------------------------------------------
 
-OrbwireLeaderboardPage::OrbwireLeaderboardPage(std::string name, Orbwire::FriendLeaderboard* board, int32_t timeSpan,
-                                               const LeaderboardPageRequest& request,
+OrbwireLeaderboardPage::OrbwireLeaderboardPage(std::string name, Orbwire::FriendLeaderboard* board,
+                                               int32_t timeSpan, const LeaderboardPageRequest& request,
                                                const Gantry::LeaderboardPageCallback& done,
                                                OrbwireLeaderboardQuery* query)
-    : name_(std::move(name)), timeSpan_(timeSpan), request_(request), callback_(done), board_(board), query_(query) {}
+    : name_(std::move(name)),
+      timeSpan_(timeSpan),
+      request_(request),
+      callback_(done),
+      board_(board),
+      query_(query) {}
 
 Gantry::ILeaderboardScore* OrbwireLeaderboardPage::GetScore(int32_t index) {
     if (static_cast<uint32_t>(index) >= scores_.size()) return nullptr;
@@ -206,10 +220,12 @@ void OrbwireLeaderboardPage::Build(const char* error) {
     for (int32_t i = 0; i < count; ++i) {
         Orbwire::LeaderboardEntry* entry = board_->GetEntry(i);
         if (entry == nullptr) continue;
-        Orbwire::RefPtr<Orbwire::FriendUser> record = Orbwire::RefPtr<Orbwire::FriendUser>::Adopt(entry->GetUser());
+        Orbwire::RefPtr<Orbwire::FriendUser> record =
+            Orbwire::RefPtr<Orbwire::FriendUser>::Adopt(entry->GetUser());
         const Orbwire::Value* metadata = entry->GetMetaData();
         std::string text = metadata != nullptr ? metadata->AsString("") : "";
-        scores_.push_back(std::make_unique<OrbwireLeaderboardScore>(record.Get(), entry->GetScore(), std::move(text)));
+        scores_.push_back(
+            std::make_unique<OrbwireLeaderboardScore>(record.Get(), entry->GetScore(), std::move(text)));
     }
     pending_ = false;
     std::stable_sort(scores_.begin(), scores_.end(),
@@ -222,7 +238,8 @@ void OrbwireLeaderboardPage::Build(const char* error) {
     callback.Invoke(result, this, Gantry::kPageStageBuilt);
 }
 
-void LeaderboardPageListener::OnFriendLeaderboardLoaded(const char* error, Orbwire::FriendLeaderboard* board) {
+void LeaderboardPageListener::OnFriendLeaderboardLoaded(const char* error,
+                                                        Orbwire::FriendLeaderboard* board) {
     if (board == nullptr) return;
     Orbwire::RefPtr<LeaderboardPageListener> keep(this);
     Orbwire::RefPtr<Orbwire::FriendLeaderboard> keepBoard(board);

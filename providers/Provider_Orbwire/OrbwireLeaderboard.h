@@ -18,7 +18,7 @@
 namespace Orbwire {
 class Client;
 class User;
-}
+}  // namespace Orbwire
 
 // The library's time-span text of a time span; "" for one it does not know.
 const char* LeaderboardTimeSpanText(int32_t timeSpan);
@@ -149,10 +149,12 @@ public:
     ~OrbwireLeaderboardQuery() override;
 
     int32_t GetKind() const override { return Gantry::kLeaderboardFriendScores; }
-    void RequestPage(int32_t pageNumber, int32_t pageSize, int32_t flags, const Gantry::LeaderboardPageCallback& done,
-                     bool refresh) override;
-    void RequestNextPage(Gantry::ILeaderboardPage* current, const Gantry::LeaderboardPageCallback& done) override;
-    void RequestPreviousPage(Gantry::ILeaderboardPage* current, const Gantry::LeaderboardPageCallback& done) override;
+    void RequestPage(int32_t pageNumber, int32_t pageSize, int32_t flags,
+                     const Gantry::LeaderboardPageCallback& done, bool refresh) override;
+    void RequestNextPage(Gantry::ILeaderboardPage* current,
+                         const Gantry::LeaderboardPageCallback& done) override;
+    void RequestPreviousPage(Gantry::ILeaderboardPage* current,
+                             const Gantry::LeaderboardPageCallback& done) override;
     int32_t GetTimeSpan() const override { return timeSpan_; }
 
     size_t GetPageCount() const { return pages_.size(); }
@@ -161,7 +163,7 @@ private:
     void DropPage(OrbwireLeaderboardPage* page);
 
     std::string name_;
-    Orbwire::LeaderboardProvider* provider_;    // not owned
+    Orbwire::LeaderboardProvider* provider_;  // not owned
     int32_t timeSpan_;
     std::vector<std::unique_ptr<OrbwireLeaderboardPage>> pages_;
     std::map<OrbwireLeaderboardPage*, Orbwire::RefPtr<LeaderboardPageListener>> pageListeners_;
@@ -178,7 +180,8 @@ public:
     const char* GetProviderId() const override { return nullptr; }
     const char* GetName() const override { return leaderboard_ ? leaderboard_->GetName() : ""; }
     Gantry::ILeaderboardQuery* GetQuery(int32_t kind, int32_t timeSpan) override;
-    void SubmitScore(Gantry::User* user, int64_t score, const Gantry::LeaderboardSubmitCallback& done) override {
+    void SubmitScore(Gantry::User* user, int64_t score,
+                     const Gantry::LeaderboardSubmitCallback& done) override {
         SubmitScoreWithText(user, score, nullptr, done);
     }
     void SubmitScoreWithText(Gantry::User* user, int64_t score, const char* text,

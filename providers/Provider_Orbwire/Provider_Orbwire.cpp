@@ -63,7 +63,8 @@ void Provider_Orbwire::Register(Gantry::ServiceManager& manager) {
 
 Provider_Orbwire::~Provider_Orbwire() {
     if (subscribed_) {
-        Gantry::EventDispatcher::GetInstance().Unsubscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
+        Gantry::EventDispatcher::GetInstance().Unsubscribe(kSyncPointEvent, this,
+                                                           &Provider_Orbwire::OnSyncPoint);
         Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
         events.OnDidEnterBackground.RemoveListener(this, &Provider_Orbwire::OnEnterBackground);
         events.OnWillEnterForeground.RemoveListener(this, &Provider_Orbwire::OnEnterForeground);
@@ -132,7 +133,8 @@ bool Provider_Orbwire::Init() {
     if (const char* family = ElementValue(root, kOrbwireGameFamilyElement)) clientConfig.gameFamily = family;
     // The client cannot build its services without a game family.
     if (clientConfig.gameFamily.empty()) {
-        Gantry::WarningPrint("Provider_Orbwire: no \"%s\" in the provider document\n", kOrbwireGameFamilyElement);
+        Gantry::WarningPrint("Provider_Orbwire: no \"%s\" in the provider document\n",
+                             kOrbwireGameFamilyElement);
         return false;
     }
     auto found = config->GetDefines().find(Gantry::AsciiString("platform"));
@@ -147,8 +149,8 @@ bool Provider_Orbwire::Init() {
     if (const char* email = ElementValue(root, kOrbwireSupportEmailElement)) supportEmail_ = email;
     const char* leaguesEnabled = ElementValue(root, kOrbwireLeaguesEnabledElement);
     const char* leagues = ElementValue(root, kOrbwireLeaguesElement);
-    leaguesEnabled_ = leaguesEnabled != nullptr && std::strcmp(leaguesEnabled, "true") == 0 && leagues != nullptr &&
-                      leagues[0] != '\0';
+    leaguesEnabled_ = leaguesEnabled != nullptr && std::strcmp(leaguesEnabled, "true") == 0 &&
+                      leagues != nullptr && leagues[0] != '\0';
     const char* achievements = ElementValue(root, kOrbwireAchievementsEnabledElement);
     achievementsEnabled_ = achievements == nullptr || std::strcmp(achievements, "false") != 0;
 
@@ -271,7 +273,8 @@ void Provider_Orbwire::ApplyUniverse() {
     if (config != nullptr && config->HasRemoteConfig()) {
         const Json::Value* orbwire = config->GetRemoteValue("orbwire");
         const Json::Value* build = config->GetRemoteValue("buildId");
-        const bool remoteComplete = orbwire != nullptr && orbwire->isObject() && build != nullptr && build->isString();
+        const bool remoteComplete =
+            orbwire != nullptr && orbwire->isObject() && build != nullptr && build->isString();
         if (remoteComplete) {
             const Json::Value& remoteUniverse = (*orbwire)["universe"];
             if (remoteUniverse.isString()) {
@@ -334,7 +337,8 @@ void Provider_Orbwire::OnSyncPoint(const Gantry::NamedEvent& /*event*/) {
         Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(i);
         if (!slot || !slot->user) continue;
         if (cloudService_ != nullptr) cloudService_->OpenOwnDocuments(slot->user.Get());
-        auto* component = static_cast<UserComponent_Orbwire*>(slot->user->GetComponent(kOrbwireComponentName));
+        auto* component =
+            static_cast<UserComponent_Orbwire*>(slot->user->GetComponent(kOrbwireComponentName));
         // Slot 0 now, slot 1 a second later: the service is not asked twice at once.
         if (component != nullptr && component->GetLibraryUser() != nullptr)
             component->GetLibraryUser()->ScheduleSync(i);

@@ -15,7 +15,7 @@ namespace Gantry {
 class NamedEvent;
 class ServiceManager;
 class User;
-}
+}  // namespace Gantry
 namespace Orbwire {
 class Client;
 }

@@ -34,13 +34,18 @@ void StorePurchase_Orbwire::SendProgress() const {
     event.SetString("name", category != nullptr && category[0] != '\0' ? category : "none");
     event.SetString("item", item_ != nullptr ? item_->GetReferenceId() : "");
     switch (state_) {
-        case kInitiated: event.SetString("event", "initiated"); break;
-        case kSucceeded: event.SetString("event", "succeeded"); break;
+        case kInitiated:
+            event.SetString("event", "initiated");
+            break;
+        case kSucceeded:
+            event.SetString("event", "succeeded");
+            break;
         case kFailed:
             event.SetString("event", "failed");
             event.SetString("reason", failureReason_.c_str());
             break;
-        default: break;
+        default:
+            break;
     }
     event.Send();
 }
@@ -103,7 +108,8 @@ void StorePurchase_Orbwire::SetState(int32_t state) {
 // ---- purchase service -----------------------------------------------------------
 
 PurchaseService_Orbwire::PurchaseService_Orbwire(Orbwire::Client* client) : client_(client) {
-    if (client_ != nullptr) banks_ = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(client_->GetBankProvider());
+    if (client_ != nullptr)
+        banks_ = Orbwire::RefPtr<Orbwire::BankProvider>::Adopt(client_->GetBankProvider());
 }
 
 bool PurchaseService_Orbwire::SupportsCurrency(const char* currency) {
@@ -119,7 +125,8 @@ bool PurchaseService_Orbwire::SupportsCurrencies(const std::vector<Gantry::Ascii
     return true;
 }
 
-const char* PurchaseService_Orbwire::CheckBalances(Orbwire::IBank& bank, Gantry::IStorePurchase& purchase) const {
+const char* PurchaseService_Orbwire::CheckBalances(Orbwire::IBank& bank,
+                                                   Gantry::IStorePurchase& purchase) const {
     if (const Gantry::IStorePrice* price = purchase.GetPrice()) {
         for (int32_t i = 0; i < price->GetCurrencyCount(); ++i) {
             const char* currency = price->GetCurrencyId(i);

@@ -81,7 +81,8 @@ StorePrice_Orbwire* StoreItem_Orbwire::GetBestPrice(const char* const* ids, int3
         Orbwire::StorePrice* price = item_->GetPrice(i);
         if (price == nullptr || price->GetCurrencyCount() <= bestLength) continue;
         int32_t length = 0;
-        while (length < price->GetCurrencyCount() && Contains(ids, count, price->GetCurrencyId(length))) ++length;
+        while (length < price->GetCurrencyCount() && Contains(ids, count, price->GetCurrencyId(length)))
+            ++length;
         if (length > bestLength) {
             bestLength = length;
             bestIndex = i;
@@ -90,7 +91,8 @@ StorePrice_Orbwire* StoreItem_Orbwire::GetBestPrice(const char* const* ids, int3
     return bestIndex >= 0 ? GetPrice(bestIndex) : nullptr;
 }
 
-void StoreItem_Orbwire::GetDisplayCost(const char* paymentProviderId, const char* currencyId, std::string& text) {
+void StoreItem_Orbwire::GetDisplayCost(const char* paymentProviderId, const char* currencyId,
+                                       std::string& text) {
     if (paymentProviderId == nullptr) return;
     char buffer[kDisplayCostCapacity] = {};
     item_->GetDisplayCost(paymentProviderId, currencyId, buffer, kDisplayCostCapacity - 1);
@@ -163,7 +165,8 @@ StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseWithPrice(Gantry::User* user, 
         price = GetPrice(0);
     }
     Gantry::ServiceList<Gantry::IPurchaseService>* list = PurchaseServices();
-    Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrencies(CurrenciesOf(*price)) : nullptr;
+    Gantry::IPurchaseService* seller =
+        list != nullptr ? list->GetServiceForCurrencies(CurrenciesOf(*price)) : nullptr;
     if (seller == nullptr) return nullptr;
     auto* purchase = new StorePurchase_Orbwire(user, this, nullptr, price, done);
     service_->KeepPurchase(purchase);
@@ -171,7 +174,8 @@ StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseWithPrice(Gantry::User* user, 
     return purchase;
 }
 
-void StoreItem_Orbwire::Purchase(Gantry::User* user, const char* currency, const Gantry::StorePurchaseCallback& done) {
+void StoreItem_Orbwire::Purchase(Gantry::User* user, const char* currency,
+                                 const Gantry::StorePurchaseCallback& done) {
     StorePurchase_Orbwire* started =
         currency == nullptr ? PurchaseWithPrice(user, nullptr, done) : PurchaseProduct(user, done, currency);
     if (started == nullptr && !refusalReported_ && done) done(nullptr, Gantry::IStorePurchase::kFailed);
@@ -203,7 +207,8 @@ Gantry::StoreItem* StoreCategory_Orbwire::GetItemById(const char* id) {
 // ---- service ----------------------------------------------------------------------
 
 StoreService_Orbwire::StoreService_Orbwire(Orbwire::Client* client) : client_(client) {
-    if (client_ != nullptr) store_ = Orbwire::RefPtr<Orbwire::StoreProvider>::Adopt(client_->GetStoreProvider());
+    if (client_ != nullptr)
+        store_ = Orbwire::RefPtr<Orbwire::StoreProvider>::Adopt(client_->GetStoreProvider());
 }
 
 StoreService_Orbwire::~StoreService_Orbwire() {
@@ -280,7 +285,8 @@ bool StoreService_Orbwire::CanAfford(Gantry::User* user, Gantry::StoreItem* item
     auto* ours = dynamic_cast<StoreItem_Orbwire*>(item);
     if (ours == nullptr) return false;
     const int32_t methods = ours->GetPaymentKind();
-    if (methods == StoreItem_Orbwire::kNoPayment || (methods & StoreItem_Orbwire::kRealMoneyOnly) != 0) return true;
+    if (methods == StoreItem_Orbwire::kNoPayment || (methods & StoreItem_Orbwire::kRealMoneyOnly) != 0)
+        return true;
     const int32_t prices = ours->GetVirtualPriceCount();
     if (prices <= 0) return false;
     Orbwire::User* libraryUser = OrbwireLibraryUser(user);
@@ -291,7 +297,8 @@ bool StoreService_Orbwire::CanAfford(Gantry::User* user, Gantry::StoreItem* item
     if (!bank) return false;
     for (int32_t i = 0; i < prices; ++i) {
         const char* currency = ours->GetPriceCurrencyId(i);
-        if (currency != nullptr && bank->GetCurrencyById(currency) >= ours->GetCostInCurrency(currency)) return true;
+        if (currency != nullptr && bank->GetCurrencyById(currency) >= ours->GetCostInCurrency(currency))
+            return true;
     }
     return false;
 }

@@ -47,7 +47,12 @@ private:
 class StoreItem_Orbwire final : public Gantry::StoreItem {
 public:
     // The payment methods of a catalogue item.
-    enum PaymentMethods : int32_t { kNoPayment = 0, kVirtualCurrency = 1, kRealMoneyOnly = 2, kBothPayments = 3 };
+    enum PaymentMethods : int32_t {
+        kNoPayment = 0,
+        kVirtualCurrency = 1,
+        kRealMoneyOnly = 2,
+        kBothPayments = 3
+    };
     static constexpr int32_t kNoMaximum = -1;
     // The status a purchase refused for a maximum already held is answered with.
     static constexpr int32_t kMaximumReached = 4;
@@ -67,9 +72,12 @@ public:
     void RequestProductDetails(const char* productId, const Gantry::ProductDetailsCallback& done) override;
     // A null currency buys with the item's only price; a refused purchase is
     // answered at once with (null, failed), so no caller waits for nothing.
-    void Purchase(Gantry::User* user, const char* currency, const Gantry::StorePurchaseCallback& done) override;
+    void Purchase(Gantry::User* user, const char* currency,
+                  const Gantry::StorePurchaseCallback& done) override;
     const char* GetSku(const char* store) const override { return item_->GetSku(store); }
-    int32_t GetCostInCurrency(const char* currency) const override { return item_->GetCostInCurrency(currency); }
+    int32_t GetCostInCurrency(const char* currency) const override {
+        return item_->GetCostInCurrency(currency);
+    }
     // Credits the primary user with a purchase the platform store made
     // without our asking (a restore): once per transaction id, and never
     // without one.

@@ -16,7 +16,9 @@ constexpr int64_t kNoRetry = -1;
 constexpr const char* kNotAuthenticated = "not authenticated";
 constexpr const char* kTransportError = "error";
 
-int64_t Now() { return Gantry::GetClock().WallSeconds(); }
+int64_t Now() {
+    return Gantry::GetClock().WallSeconds();
+}
 
 std::string MetaPath(const char* section, const char* key) {
     std::string path = section != nullptr ? section : "";
@@ -114,7 +116,8 @@ void UserComponent_Orbwire::StartSession() {
         libraryUser_->AddListener(listener_.Get());
     }
     if (const char* token = user_->GetValue(Gantry::kUserValueAuthToken)) {
-        libraryUser_->SetAuthentication(token, user_->GetValue(Gantry::kUserValueOrbwireId), !user_->IsGuest());
+        libraryUser_->SetAuthentication(token, user_->GetValue(Gantry::kUserValueOrbwireId),
+                                        !user_->IsGuest());
         return;
     }
     if (!user_->IsGuest()) return;
@@ -124,7 +127,8 @@ void UserComponent_Orbwire::StartSession() {
 
 void UserComponent_Orbwire::StartGuestLogin() {
     if (guestLogin_ || !libraryUser_ || provider_ == nullptr || provider_->GetClient() == nullptr) return;
-    Orbwire::RefPtr<Orbwire::Auth> auth = Orbwire::RefPtr<Orbwire::Auth>::Adopt(provider_->GetClient()->GetAuth());
+    Orbwire::RefPtr<Orbwire::Auth> auth =
+        Orbwire::RefPtr<Orbwire::Auth>::Adopt(provider_->GetClient()->GetAuth());
     if (!auth) return;
     guestLogin_ = Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(auth->Guest(libraryUser_.Get()));
     if (guestLogin_) guestLogin_->Send();
@@ -280,7 +284,8 @@ void UserComponent_Orbwire::OnSync(int32_t code, const char* message) {
         NotifySyncListeners(code, message);
         return;
     }
-    if (libraryUser_ && libraryUser_->IsRegisteredUser() && user_ != nullptr && user_->IsGuest()) ClearGuestFlag();
+    if (libraryUser_ && libraryUser_->IsRegisteredUser() && user_ != nullptr && user_->IsGuest())
+        ClearGuestFlag();
     NotifySyncListeners(code, message);
 }
 

@@ -15,7 +15,7 @@
 namespace Orbwire {
 class AuthRequest;
 class User;
-}
+}  // namespace Orbwire
 
 class Provider_Orbwire;
 class UserComponent_Orbwire;

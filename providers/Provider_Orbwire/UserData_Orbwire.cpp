@@ -14,8 +14,12 @@ Orbwire::Value* LibraryValueOf(Gantry::IServiceValue* value) {
     return adapter != nullptr ? adapter->GetLibraryValue() : nullptr;
 }
 
-Orbwire::SetKind SetKindOf(int32_t kind) { return static_cast<Orbwire::SetKind>(kind); }
-Orbwire::EditKind EditKindOf(int32_t kind) { return static_cast<Orbwire::EditKind>(kind); }
+Orbwire::SetKind SetKindOf(int32_t kind) {
+    return static_cast<Orbwire::SetKind>(kind);
+}
+Orbwire::EditKind EditKindOf(int32_t kind) {
+    return static_cast<Orbwire::EditKind>(kind);
+}
 
 }  // namespace
 
@@ -37,9 +41,9 @@ Orbwire::EditKind EditKindOf(int32_t kind) { return static_cast<Orbwire::EditKin
 #define USERDATA_ARGS_RefMax node, value, maximum
 #define USERDATA_ARGS_MutRefMax node, value, maximum
 
-#define USERDATA_ORBWIRE_DEFINE(name, family, kind, shape)                                     \
-    bool UserData_Orbwire::name GANTRY_SD_PARAMS_##shape {                                     \
-        return Forward##shape(Gantry::DataEditFamily::family, kind, USERDATA_ARGS_##shape);    \
+#define USERDATA_ORBWIRE_DEFINE(name, family, kind, shape)                                  \
+    bool UserData_Orbwire::name GANTRY_SD_PARAMS_##shape {                                  \
+        return Forward##shape(Gantry::DataEditFamily::family, kind, USERDATA_ARGS_##shape); \
     }
 GANTRY_SERVICE_DATA_EDITS(USERDATA_ORBWIRE_DEFINE)
 #undef USERDATA_ORBWIRE_DEFINE
@@ -61,8 +65,10 @@ Gantry::ValueRef UserData_Orbwire::GetData() {
 Gantry::ValueRef UserData_Orbwire::GetMember(const char* name) {
     if (store_ == nullptr || name == nullptr) return Gantry::ValueRef();
     Orbwire::RefPtr<Orbwire::Value> data = Orbwire::RefPtr<Orbwire::Value>::Adopt(store_->GetData());
-    const Orbwire::Value* member = data ? static_cast<const Orbwire::Value&>(*data).FindMember(name) : nullptr;
-    return Gantry::ValueRef(Value_Orbwire::Wrap(const_cast<Orbwire::Value*>(member), Value_Orbwire::Hold::kShare));
+    const Orbwire::Value* member =
+        data ? static_cast<const Orbwire::Value&>(*data).FindMember(name) : nullptr;
+    return Gantry::ValueRef(
+        Value_Orbwire::Wrap(const_cast<Orbwire::Value*>(member), Value_Orbwire::Hold::kShare));
 }
 
 Gantry::ValueRef UserData_Orbwire::GetMember(int32_t index) {
@@ -73,7 +79,9 @@ Gantry::ValueRef UserData_Orbwire::GetMember(int32_t index) {
     return Gantry::ValueRef(Value_Orbwire::Wrap(data->GetMemberAt(index), Value_Orbwire::Hold::kShare));
 }
 
-bool UserData_Orbwire::Save() { return store_ != nullptr && store_->Save(); }
+bool UserData_Orbwire::Save() {
+    return store_ != nullptr && store_->Save();
+}
 
 bool UserData_Orbwire::ForwardNone(Family family, int32_t kind, const Gantry::ValueRef& node) {
     if (store_ == nullptr || family != Family::kChange) return false;
@@ -86,7 +94,8 @@ bool UserData_Orbwire::ForwardTextLength(Family family, int32_t kind, const Gant
     return store_->SetStringWithLength(LibraryValueOf(node.Get()), SetKindOf(kind), value, length);
 }
 
-bool UserData_Orbwire::ForwardText(Family family, int32_t kind, const Gantry::ValueRef& node, const char* value) {
+bool UserData_Orbwire::ForwardText(Family family, int32_t kind, const Gantry::ValueRef& node,
+                                   const char* value) {
     if (store_ == nullptr) return false;
     Orbwire::Value* n = LibraryValueOf(node.Get());
     if (family == Family::kSet) return store_->SetString(n, SetKindOf(kind), value);
@@ -107,7 +116,8 @@ bool UserData_Orbwire::ForwardFloat(Family family, int32_t kind, const Gantry::V
     return family == Family::kChange && store_->ApplyFloat(n, EditKindOf(kind), value);
 }
 
-bool UserData_Orbwire::ForwardUInt(Family family, int32_t kind, const Gantry::ValueRef& node, uint32_t value) {
+bool UserData_Orbwire::ForwardUInt(Family family, int32_t kind, const Gantry::ValueRef& node,
+                                   uint32_t value) {
     if (store_ == nullptr) return false;
     Orbwire::Value* n = LibraryValueOf(node.Get());
     if (family == Family::kSet) return store_->SetUInt(n, SetKindOf(kind), value);
@@ -127,10 +137,14 @@ bool UserData_Orbwire::ForwardValue(Family family, int32_t kind, const Gantry::V
     Orbwire::Value* n = LibraryValueOf(node.Get());
     const Orbwire::Value* v = LibraryValueOf(value);
     switch (family) {
-        case Family::kSet: return store_->Set(n, SetKindOf(kind), v);
-        case Family::kSetMerged: return store_->SetMerged(n, SetKindOf(kind), v);
-        case Family::kChange: return store_->Apply(n, EditKindOf(kind), v);
-        case Family::kAppendLimited: break;
+        case Family::kSet:
+            return store_->Set(n, SetKindOf(kind), v);
+        case Family::kSetMerged:
+            return store_->SetMerged(n, SetKindOf(kind), v);
+        case Family::kChange:
+            return store_->Apply(n, EditKindOf(kind), v);
+        case Family::kAppendLimited:
+            break;
     }
     return false;
 }
@@ -146,12 +160,14 @@ bool UserData_Orbwire::ForwardMutRef(Family family, int32_t kind, const Gantry::
 }
 
 template <typename Setter>
-bool UserData_Orbwire::ForwardPlainMax(const Gantry::ValueRef& node, int32_t kind, int32_t maximum, Setter set) {
+bool UserData_Orbwire::ForwardPlainMax(const Gantry::ValueRef& node, int32_t kind, int32_t maximum,
+                                       Setter set) {
     if (store_ == nullptr) return false;
     Gantry::MutableValueRef fresh = node.CreateValue();
     if (fresh.IsEmpty()) return false;
     set(*fresh.Get());
-    return store_->AppendLimited(LibraryValueOf(node.Get()), EditKindOf(kind), LibraryValueOf(fresh.Get()), maximum);
+    return store_->AppendLimited(LibraryValueOf(node.Get()), EditKindOf(kind), LibraryValueOf(fresh.Get()),
+                                 maximum);
 }
 
 bool UserData_Orbwire::ForwardTextMax(Family, int32_t kind, const Gantry::ValueRef& node, const char* value,
@@ -182,11 +198,13 @@ bool UserData_Orbwire::ForwardBoolMax(Family, int32_t kind, const Gantry::ValueR
 bool UserData_Orbwire::ForwardRefMax(Family, int32_t kind, const Gantry::ValueRef& node,
                                      const Gantry::ValueRef& value, int32_t maximum) {
     if (store_ == nullptr) return false;
-    return store_->AppendLimited(LibraryValueOf(node.Get()), EditKindOf(kind), LibraryValueOf(value.Get()), maximum);
+    return store_->AppendLimited(LibraryValueOf(node.Get()), EditKindOf(kind), LibraryValueOf(value.Get()),
+                                 maximum);
 }
 
 bool UserData_Orbwire::ForwardMutRefMax(Family, int32_t kind, const Gantry::ValueRef& node,
                                         const Gantry::MutableValueRef& value, int32_t maximum) {
     if (store_ == nullptr) return false;
-    return store_->AppendLimited(LibraryValueOf(node.Get()), EditKindOf(kind), LibraryValueOf(value.Get()), maximum);
+    return store_->AppendLimited(LibraryValueOf(node.Get()), EditKindOf(kind), LibraryValueOf(value.Get()),
+                                 maximum);
 }

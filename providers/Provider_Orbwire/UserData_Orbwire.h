@@ -9,7 +9,7 @@
 namespace Orbwire {
 class LocalDataStore;
 class Value;
-}
+}  // namespace Orbwire
 
 class UserData_Orbwire final : public Gantry::IServiceData {
 public:
@@ -27,17 +27,21 @@ public:
 
     bool Save() override;
 
-    Orbwire::LocalDataStore* GetStore() const { return store_; }
+    Orbwire::LocalDataStore* GetStore() const {
+        return store_;
+    }
 
 private:
     // One forward per argument shape; the family picks the store operation.
     bool ForwardNone(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node);
     bool ForwardTextLength(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node,
                            const char* value, size_t length);
-    bool ForwardText(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node, const char* value);
+    bool ForwardText(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node,
+                     const char* value);
     bool ForwardInt(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node, int32_t value);
     bool ForwardFloat(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node, float value);
-    bool ForwardUInt(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node, uint32_t value);
+    bool ForwardUInt(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node,
+                     uint32_t value);
     bool ForwardBool(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node, bool value);
     bool ForwardRef(Gantry::DataEditFamily family, int32_t kind, const Gantry::ValueRef& node,
                     const Gantry::ValueRef& value);

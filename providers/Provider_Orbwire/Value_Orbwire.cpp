@@ -28,7 +28,9 @@ Orbwire::Value* Value_Orbwire::LibraryValueOf(const Gantry::IServiceValue* value
     return adapter != nullptr ? adapter->value_ : nullptr;
 }
 
-Value_Orbwire::~Value_Orbwire() { value_->Release(); }
+Value_Orbwire::~Value_Orbwire() {
+    value_->Release();
+}
 
 Gantry::ValueRef Value_Orbwire::GetNull() {
     return Shared(value_->GetNull());

@@ -28,7 +28,8 @@ int32_t VersionService_Orbwire::GetUpdateState() {
 
 const char* VersionService_Orbwire::GetUpdateUrl() {
     if (client_ == nullptr) return nullptr;
-    std::string link = Gantry::BuildUpdateLink(Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL"), client_->GetBuildId());
+    std::string link =
+        Gantry::BuildUpdateLink(Tunemoor::Config::Get("ORBWIRE_SHORT_LINK_URL"), client_->GetBuildId());
     if (link.empty()) return nullptr;
     updateUrl_ = std::move(link);
     return updateUrl_.c_str();

@@ -16,8 +16,8 @@ GoogleLogin::~GoogleLogin() {
     *token_ = nullptr;
     if (initialised_) {
         Gantry::RemoveOpenedUrlListener(Gantry::OpenedUrlListener(this, &GoogleLogin::HandleOpenURL));
-        Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.RemoveListener(this,
-                                                                                      &GoogleLogin::OnEnterForeground);
+        Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.RemoveListener(
+            this, &GoogleLogin::OnEnterForeground);
     }
     if (manager_) manager_->SetDelegate(nullptr);
 }
@@ -26,15 +26,17 @@ void GoogleLogin::Initialise(const char* clientId, const char* urlScheme) {
     if (initialised_) return;
     if (urlScheme != nullptr) urlScheme_ = urlScheme;
     Gantry::AddOpenedUrlListener(Gantry::OpenedUrlListener(this, &GoogleLogin::HandleOpenURL));
-    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(this, &GoogleLogin::OnEnterForeground);
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(
+        this, &GoogleLogin::OnEnterForeground);
     const char* language = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kLanguage);
     manager_ = std::make_unique<Tunemoor::Google::SignInManager>(
         clientId != nullptr ? clientId : "", language != nullptr ? language : "",
         std::vector<std::string>{Tunemoor::Google::kProfileScope}, std::string());
     std::shared_ptr<GoogleLogin*> token = token_;
-    manager_->SetDelegate([token](const Tunemoor::Google::Authentication* authentication, const std::string& error) {
-        if (GoogleLogin* self = *token) self->OnFinished(authentication, error);
-    });
+    manager_->SetDelegate(
+        [token](const Tunemoor::Google::Authentication* authentication, const std::string& error) {
+            if (GoogleLogin* self = *token) self->OnFinished(authentication, error);
+        });
     initialised_ = true;
 }
 
@@ -71,7 +73,8 @@ void GoogleLogin::OnEnterForeground() {
     if (waiting_) interrupted_ = true;
 }
 
-void GoogleLogin::OnFinished(const Tunemoor::Google::Authentication* authentication, const std::string& error) {
+void GoogleLogin::OnFinished(const Tunemoor::Google::Authentication* authentication,
+                             const std::string& error) {
     if (!requested_) {
         // No sign-in asked for in this run: the library took its own redirect
         // of one an earlier run started, which reopened the game. With a

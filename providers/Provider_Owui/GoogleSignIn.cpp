@@ -64,15 +64,19 @@ SignInManager::SignInManager(std::string clientId, std::string language, std::ve
       scopes_(std::move(scopes)),
       keychainName_(std::move(keychainName)) {}
 
-void SignInManager::SetResponder(Responder responder) { ScriptedResponder() = std::move(responder); }
+void SignInManager::SetResponder(Responder responder) {
+    ScriptedResponder() = std::move(responder);
+}
 
-void SignInManager::ResetForTests() { ScriptedResponder() = nullptr; }
+void SignInManager::ResetForTests() {
+    ScriptedResponder() = nullptr;
+}
 
 std::string SignInManager::GetRedirectUri() const {
     // The client id's dot-separated labels reversed, as the library names its scheme.
     std::vector<std::string> labels;
     size_t start = 0;
-    for (size_t dot = clientId_.find('.'); ; dot = clientId_.find('.', start)) {
+    for (size_t dot = clientId_.find('.');; dot = clientId_.find('.', start)) {
         labels.push_back(clientId_.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (dot == std::string::npos) break;
         start = dot + 1;
@@ -88,9 +92,15 @@ void SignInManager::Authenticate(bool clearKeychain) {
     if (ScriptedResponder()) {
         const ScriptedOutcome outcome = ScriptedResponder()();
         switch (outcome.kind) {
-            case ScriptedOutcome::kToken: Finish(&outcome.authentication, std::string()); return;
-            case ScriptedOutcome::kNoToken: Finish(nullptr, std::string()); return;
-            case ScriptedOutcome::kError: Finish(nullptr, "sign-in failed"); return;
+            case ScriptedOutcome::kToken:
+                Finish(&outcome.authentication, std::string());
+                return;
+            case ScriptedOutcome::kNoToken:
+                Finish(nullptr, std::string());
+                return;
+            case ScriptedOutcome::kError:
+                Finish(nullptr, "sign-in failed");
+                return;
             case ScriptedOutcome::kPending:
                 SetPendingState(NewState());
                 return;
@@ -113,9 +123,10 @@ void SignInManager::Authenticate(bool clearKeychain) {
     SetPendingState(NewState());
     std::string scope;
     for (const std::string& s : scopes_) scope += (scope.empty() ? "" : " ") + s;
-    const std::string url = Config::Get("GOOGLE_ACCOUNTS_URL") + "o/oauth2/auth?client_id=" + Encoded(clientId_) +
-                            "&redirect_uri=" + Encoded(GetRedirectUri()) + "&response_type=token&scope=" +
-                            Encoded(scope) + "&hl=" + Encoded(language_) + "&state=" + pendingState_;
+    const std::string url =
+        Config::Get("GOOGLE_ACCOUNTS_URL") + "o/oauth2/auth?client_id=" + Encoded(clientId_) +
+        "&redirect_uri=" + Encoded(GetRedirectUri()) + "&response_type=token&scope=" + Encoded(scope) +
+        "&hl=" + Encoded(language_) + "&state=" + pendingState_;
     if (pendingState_.empty() || Gantry::OpenExternalUrl(url.c_str()) == 0) {
         SetPendingState(std::string());
         Finish(nullptr, "the browser could not be opened");
@@ -144,7 +155,8 @@ bool SignInManager::HandleUrl(const std::string& url, const std::string& /*sourc
     }
     Authentication authentication;
     authentication.accessToken = token->second;
-    if (auto refresh = values.find("refresh_token"); refresh != values.end() && refresh->second.size() <= kMaxTokenLength)
+    if (auto refresh = values.find("refresh_token");
+        refresh != values.end() && refresh->second.size() <= kMaxTokenLength)
         authentication.refreshToken = refresh->second;
     if (auto expires = values.find("expires_in"); expires != values.end())
         authentication.expiresIn = std::strtoll(expires->second.c_str(), nullptr, 10);
@@ -158,9 +170,9 @@ void SignInManager::SignOut() {
 }
 
 void SignInManager::Finish(const Authentication* authentication, const std::string& error) {
-    if (authentication != nullptr && (authentication->accessToken.empty() ||
-                                      authentication->accessToken.size() > kMaxTokenLength ||
-                                      authentication->refreshToken.size() > kMaxTokenLength)) {
+    if (authentication != nullptr &&
+        (authentication->accessToken.empty() || authentication->accessToken.size() > kMaxTokenLength ||
+         authentication->refreshToken.size() > kMaxTokenLength)) {
         authentication = nullptr;
     }
     if (authentication != nullptr) stored_ = *authentication;

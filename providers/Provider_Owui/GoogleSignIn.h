@@ -44,7 +44,8 @@ using Responder = std::function<ScriptedOutcome()>;
 class SignInManager {
 public:
     // Null authentication: the sign-in ended without one (error text set or empty).
-    using FinishedHandler = std::function<void(const Authentication* authentication, const std::string& error)>;
+    using FinishedHandler =
+        std::function<void(const Authentication* authentication, const std::string& error)>;
 
     SignInManager(std::string clientId, std::string language, std::vector<std::string> scopes,
                   std::string keychainName);

@@ -24,9 +24,13 @@ ModalAsyncOperation& ModalAsyncOperation::GetInstance() {
     return *instance;
 }
 
-void ModalAsyncOperation::DestroyInstance() { Instance().reset(); }
+void ModalAsyncOperation::DestroyInstance() {
+    Instance().reset();
+}
 
-bool ModalAsyncOperation::HasInstance() { return Instance() != nullptr; }
+bool ModalAsyncOperation::HasInstance() {
+    return Instance() != nullptr;
+}
 
 int64_t ModalAsyncOperation::GetTimeoutSeconds() {
     const std::string text = Tunemoor::Config::Get("OWUI_OPERATION_TIMEOUT_SECONDS");
@@ -41,7 +45,8 @@ bool ModalAsyncOperation::Begin(const char* name, const PollDelegate& poll, cons
     name_.Assign(name != nullptr ? name : "");
     poll_ = poll;
     timedOut_ = timedOut;
-    deadline_ = Gantry::GetClock().MonotonicTicks() + static_cast<uint64_t>(GetTimeoutSeconds()) * kTicksPerSecond;
+    deadline_ =
+        Gantry::GetClock().MonotonicTicks() + static_cast<uint64_t>(GetTimeoutSeconds()) * kTicksPerSecond;
     running_ = true;
     ++generation_;
     return true;

@@ -40,4 +40,6 @@ bool OwuiLoginRecord::Write(const char* service, const char* accountId, const st
     return store.Synchronize();
 }
 
-bool OwuiLoginRecord::Clear() { return Gantry::AppleICloudHelper::GetInstance().ClearCurrentDeviceLogin(); }
+bool OwuiLoginRecord::Clear() {
+    return Gantry::AppleICloudHelper::GetInstance().ClearCurrentDeviceLogin();
+}

@@ -33,7 +33,9 @@ std::string ConfigValue(pugi::xml_node root, const char* name) {
     return value ? value.value() : std::string();
 }
 
-bool IsRegistered(const Orbwire::RefPtr<Orbwire::IUser>& user) { return user && user->IsRegisteredUser(); }
+bool IsRegistered(const Orbwire::RefPtr<Orbwire::IUser>& user) {
+    return user && user->IsRegisteredUser();
+}
 
 }  // namespace
 
@@ -74,7 +76,9 @@ OwuiLoginService& OwuiLoginService::GetInstance() {
     return *instance;
 }
 
-OwuiLoginService* OwuiLoginService::FindInstance() { return LoginServiceInstance(); }
+OwuiLoginService* OwuiLoginService::FindInstance() {
+    return LoginServiceInstance();
+}
 
 void OwuiLoginService::DestroyInstance() {
     OwuiLoginService*& instance = LoginServiceInstance();
@@ -95,7 +99,8 @@ OwuiLoginService::OwuiLoginService() {
     }
     // A deployment's settings take the place of the document's ids.
     if (const std::string id = Tunemoor::Config::Get("OWUI_FACEBOOK_APP_ID"); !id.empty()) facebookAppId = id;
-    if (const std::string id = Tunemoor::Config::Get("OWUI_GOOGLE_CLIENT_ID"); !id.empty()) googleClientId = id;
+    if (const std::string id = Tunemoor::Config::Get("OWUI_GOOGLE_CLIENT_ID"); !id.empty())
+        googleClientId = id;
     // Without an app id there is no Facebook sign-in to open: the flow ends
     // at once as one the player did not authorise.
     facebookConfigured_ = !facebookAppId.empty();
@@ -116,7 +121,9 @@ OwuiLoginService::~OwuiLoginService() {
     merge_.reset();
 }
 
-void OwuiLoginService::ReleaseAuthRequest() { authRequest_.Reset(); }
+void OwuiLoginService::ReleaseAuthRequest() {
+    authRequest_.Reset();
+}
 
 void OwuiLoginService::StopLinking() {
     if (!linkingUser_) return;
@@ -142,9 +149,11 @@ void OwuiLoginService::LoginWithGoogle(const Completion& completion, const Merge
     StartLogin(kGoogleFlow, completion, mergeHandler);
 }
 
-void OwuiLoginService::StartLogin(const Flow& flow, const Completion& completion, const MergeHandler& mergeHandler) {
+void OwuiLoginService::StartLogin(const Flow& flow, const Completion& completion,
+                                  const MergeHandler& mergeHandler) {
     if (IsRegistered(CurrentOnlineUser())) {
-        completion(Tunemoor::kLoginFailed, Gantry::AsciiString(OwuiText::kUserAlreadyLoggedIn), std::string());
+        completion(Tunemoor::kLoginFailed, Gantry::AsciiString(OwuiText::kUserAlreadyLoggedIn),
+                   std::string());
         return;
     }
     const bool started = ModalAsyncOperation::GetInstance().Begin(
@@ -190,8 +199,8 @@ void OwuiLoginService::StartAuth(const Flow& flow) {
     Orbwire::AuthRequest* request = nullptr;
     if (flow.google) {
         request = auth->LoginWithOAuth(user, "google", googleLogin_->GetAccessToken().c_str(),
-                                       googleLogin_->GetRefreshToken().c_str(), googleLogin_->GetExpiresIn().c_str(),
-                                       lastToken);
+                                       googleLogin_->GetRefreshToken().c_str(),
+                                       googleLogin_->GetExpiresIn().c_str(), lastToken);
     } else {
         request = auth->LoginWithFacebook(user, facebookLogin_->GetAccessToken().c_str(),
                                           facebookLogin_->GetExpiresIn().c_str(), lastToken);
@@ -221,9 +230,13 @@ void OwuiLoginService::ResumeLogin(const Flow& flow) {
         ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLoginTimedOut));
 }
 
-int32_t OwuiLoginService::OnFacebookLoginPoll() { return PollLogin(kFacebookFlow); }
+int32_t OwuiLoginService::OnFacebookLoginPoll() {
+    return PollLogin(kFacebookFlow);
+}
 
-int32_t OwuiLoginService::OnGoogleLoginPoll() { return PollLogin(kGoogleFlow); }
+int32_t OwuiLoginService::OnGoogleLoginPoll() {
+    return PollLogin(kGoogleFlow);
+}
 
 int32_t OwuiLoginService::PollLogin(const Flow& flow) {
     int32_t& state = StateOf(flow);
@@ -273,8 +286,9 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     const char* id = authRequest_->GetReplyText("id");
     const bool doMerge = authRequest_->GetDoMerge();
     Provider_Orbwire* orbwire = GetOrbwireProvider();
-    const bool usable = token != nullptr && token[0] != '\0' && std::char_traits<char>::length(token) <= kMaxServiceTokenLength &&
-                        id != nullptr && id[0] != '\0';
+    const bool usable = token != nullptr && token[0] != '\0' &&
+                        std::char_traits<char>::length(token) <= kMaxServiceTokenLength && id != nullptr &&
+                        id[0] != '\0';
     if (!usable || orbwire == nullptr || accounts_ == nullptr) {
         Report(false, OwuiText::kNoAuthToken);
         return ModalAsyncOperation::kDone;
@@ -289,7 +303,8 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     loggedIn.SetString("to", "registered");
     loggedIn.Send();
     Orbwire::Client* client = orbwire->GetClient();
-    OwuiLoginRecord::Write(flow.service, accountId.c_str(), client != nullptr ? client->GetGameFamily() : std::string());
+    OwuiLoginRecord::Write(flow.service, accountId.c_str(),
+                           client != nullptr ? client->GetGameFamily() : std::string());
     if (!doMerge || previous == nullptr || previous == account) {
         Report(true, flow.loginSuccessful);
         return ModalAsyncOperation::kDone;
@@ -309,9 +324,15 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
 
 void OwuiLoginService::OnMergeResult(Gantry::User* user, int32_t result) {
     switch (static_cast<AccountMergeResult>(result)) {
-        case AccountMergeResult::kMerged: mergeStatus_ = kMergeDone; break;
-        case AccountMergeResult::kFailed: mergeStatus_ = kMergeError; break;
-        default: mergeStatus_ = kMergeNotAttempted; break;
+        case AccountMergeResult::kMerged:
+            mergeStatus_ = kMergeDone;
+            break;
+        case AccountMergeResult::kFailed:
+            mergeStatus_ = kMergeError;
+            break;
+        default:
+            mergeStatus_ = kMergeNotAttempted;
+            break;
     }
     // The game hears how a sign-in's merge ended as it hears the user store's
     // own merges: its listener closes the conflict and takes the merged balances.
@@ -345,8 +366,8 @@ void OwuiLoginService::Link(const Flow& flow) {
     // The reply may come inside the call when the transport fails at once.
     const Orbwire::RefPtr<Orbwire::IUser> user = linkingUser_;
     if (flow.google) {
-        user->LinkOAuth("google", googleLogin_->GetAccessToken().c_str(), googleLogin_->GetRefreshToken().c_str(),
-                        googleLogin_->GetExpiresIn().c_str());
+        user->LinkOAuth("google", googleLogin_->GetAccessToken().c_str(),
+                        googleLogin_->GetRefreshToken().c_str(), googleLogin_->GetExpiresIn().c_str());
     } else {
         user->LinkFacebook(facebookLogin_->GetAccessToken().c_str(), facebookLogin_->GetExpiresIn().c_str());
     }
@@ -384,8 +405,12 @@ void OwuiLoginService::OnLoginTimedOut() {
     StopLinking();
     Gantry::WarningPrint("OwuiLoginService: %s timed out in state %d\n", flow->operation, was);
     switch (was) {
-        case kWaitingForPlatform: Report(false, flow->notAuthorized); break;
-        case kLinking: Report(false, flow->registrationFailed); break;
+        case kWaitingForPlatform:
+            Report(false, flow->notAuthorized);
+            break;
+        case kLinking:
+            Report(false, flow->registrationFailed);
+            break;
         case kWaitingForMerge:
             // Signed in already; the merge decision never came. The offer
             // goes with the report: a screen still showing it can no longer
@@ -396,7 +421,9 @@ void OwuiLoginService::OnLoginTimedOut() {
             mergeStatus_ = kMergeNotAttempted;
             Report(true, flow->loginSuccessful, Tunemoor::kMergeNotAttempted);
             break;
-        default: Report(false, OwuiText::kNoAuthToken); break;
+        default:
+            Report(false, OwuiText::kNoAuthToken);
+            break;
     }
 }
 
@@ -417,8 +444,9 @@ void OwuiLoginService::Logout(const Completion& completion) {
     ReleaseAuthRequest();
     Provider_Orbwire* orbwire = GetOrbwireProvider();
     Orbwire::Client* client = orbwire != nullptr ? orbwire->GetClient() : nullptr;
-    Orbwire::RefPtr<Orbwire::Auth> auth =
-        client != nullptr ? Orbwire::RefPtr<Orbwire::Auth>::Adopt(client->GetAuth()) : Orbwire::RefPtr<Orbwire::Auth>();
+    Orbwire::RefPtr<Orbwire::Auth> auth = client != nullptr
+                                              ? Orbwire::RefPtr<Orbwire::Auth>::Adopt(client->GetAuth())
+                                              : Orbwire::RefPtr<Orbwire::Auth>();
     if (!auth) return;  // no request: the poll reports the failure
     authRequest_ = Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(auth->Logout(online->GetAuthToken()));
     if (authRequest_) authRequest_->Send();
@@ -430,7 +458,8 @@ int32_t OwuiLoginService::OnLogoutPoll() {
         return ModalAsyncOperation::kDone;
     }
     const Orbwire::AuthState state = authRequest_->GetState();
-    if (state == Orbwire::AuthState::kSent || state == Orbwire::AuthState::kCreated) return ModalAsyncOperation::kNotDone;
+    if (state == Orbwire::AuthState::kSent || state == Orbwire::AuthState::kCreated)
+        return ModalAsyncOperation::kNotDone;
     ReleaseAuthRequest();
     if (state != Orbwire::AuthState::kSucceeded) {
         Report(false, OwuiText::kFailedToLogout);
@@ -447,7 +476,8 @@ int32_t OwuiLoginService::OnLogoutPoll() {
             loggedOut.Send();
             store->ClearSlot(0, Gantry::SaveMode::kNoSave);
             auto* component = static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName));
-            if (component != nullptr && component->GetLibraryUser() != nullptr) component->GetLibraryUser()->ClearAuthToken();
+            if (component != nullptr && component->GetLibraryUser() != nullptr)
+                component->GetLibraryUser()->ClearAuthToken();
         }
         store->EnsureSlotUser(0, Gantry::SaveMode::kSave);
     }

@@ -129,7 +129,7 @@ private:
     struct Flow {
         bool google;
         const char* operation;
-        const char* service;         // "facebook" or "google"
+        const char* service;  // "facebook" or "google"
         const char* notAuthorized;
         const char* loginSuccessful;
         const char* registerError;

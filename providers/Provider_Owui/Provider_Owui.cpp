@@ -26,7 +26,9 @@ void ReportInactive(const Tunemoor::LoginResultDelegate& result) {
 
 }  // namespace
 
-Provider_Owui* FindOwuiProvider() { return Gantry::ServiceManager::GetInstance().GetProvider<Provider_Owui>(); }
+Provider_Owui* FindOwuiProvider() {
+    return Gantry::ServiceManager::GetInstance().GetProvider<Provider_Owui>();
+}
 
 bool OwuiLoginUser::HasLinkedAccount(const char* kind) const {
     Provider_Owui* provider = FindOwuiProvider();
@@ -80,7 +82,8 @@ bool Provider_Owui::IsLoginAvailable(Tunemoor::LoginNetwork network) const {
     if (service == nullptr) return false;
     if (network == Tunemoor::LoginNetwork::Google) return service->IsGoogleConfigured();
     // A desktop build switches the social network's provider off: its sign-in has nothing to open.
-    const Gantry::Provider* facebook = owner_.FindProvider(Gantry::AsciiString(Tunemoor::Provider_Facebook::kName));
+    const Gantry::Provider* facebook =
+        owner_.FindProvider(Gantry::AsciiString(Tunemoor::Provider_Facebook::kName));
     return facebook != nullptr && facebook->IsEnabled() && service->IsFacebookConfigured();
 }
 
@@ -103,8 +106,9 @@ void Provider_Owui::Logout(const Tunemoor::LoginResultDelegate& result) {
 
 Orbwire::RefPtr<Orbwire::IUser> Provider_Owui::GetOnlineUser() const {
     Gantry::User* user = owner_.GetPrimaryUser();
-    auto* component =
-        user != nullptr ? static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName)) : nullptr;
+    auto* component = user != nullptr
+                          ? static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName))
+                          : nullptr;
     return Orbwire::RefPtr<Orbwire::IUser>(component != nullptr ? component->GetLibraryUser() : nullptr);
 }
 
@@ -125,7 +129,8 @@ void Provider_Owui::ActivateAccount(const char* authToken, const char* accountId
 std::string Provider_Owui::BuildSupportSubject() {
     std::string subject = kSupportSubject;
     Provider_Orbwire* orbwire = GetOrbwireProvider();
-    if (orbwire != nullptr && orbwire->GetClient() != nullptr) subject += orbwire->GetClient()->GetGameFamily();
+    if (orbwire != nullptr && orbwire->GetClient() != nullptr)
+        subject += orbwire->GetClient()->GetGameFamily();
     return subject;
 }
 
@@ -140,8 +145,9 @@ std::string Provider_Owui::BuildSupportBody() {
     if (client != nullptr) line("build: ", client->GetBuildId().c_str());
     Gantry::User* primary = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
     line("user: ", primary != nullptr ? primary->GetValue(Gantry::kUserValueOrbwireId) : nullptr);
-    Orbwire::RefPtr<Orbwire::IHost> host =
-        client != nullptr ? Orbwire::RefPtr<Orbwire::IHost>::Adopt(client->GetHost()) : Orbwire::RefPtr<Orbwire::IHost>();
+    Orbwire::RefPtr<Orbwire::IHost> host = client != nullptr
+                                               ? Orbwire::RefPtr<Orbwire::IHost>::Adopt(client->GetHost())
+                                               : Orbwire::RefPtr<Orbwire::IHost>();
     if (host) {
         line("device: ", host->GetDeviceString(Orbwire::DeviceString::kDeviceId));
         line("OS Ver: ", host->GetDeviceString(Orbwire::DeviceString::kSystemVersion));

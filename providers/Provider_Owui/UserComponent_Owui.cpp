@@ -1,11 +1,11 @@
 #include "providers/Provider_Owui/UserComponent_Owui.h"
 
+#include "OrbwireAPI/Public/User.h"
 #include "engine/services/users/User.h"
 #include "providers/Provider_Facebook/FacebookLogin.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
 #include "providers/Provider_Owui/OwuiLoginService.h"
-#include "OrbwireAPI/Public/User.h"
 
 UserComponent_Owui::UserComponent_Owui() : listener_(new OwuiUserListener(this)) {}
 
@@ -49,17 +49,20 @@ void UserComponent_Owui::Update() {
     if (!onlineUser_) return;
     OwuiLoginService* service = OwuiLoginService::FindInstance();
     if (service == nullptr) return;
-    if (pendingFacebookRenewal_ && service->GetFacebookLogin() != nullptr && service->GetFacebookLogin()->IsFinished()) {
+    if (pendingFacebookRenewal_ && service->GetFacebookLogin() != nullptr &&
+        service->GetFacebookLogin()->IsFinished()) {
         pendingFacebookRenewal_ = false;
         const Tunemoor::FacebookLogin& facebook = *service->GetFacebookLogin();
         if (facebook.HasAccessToken())
-            onlineUser_->RenewToken("facebook", facebook.GetAccessToken().c_str(), "", facebook.GetExpiresIn().c_str());
+            onlineUser_->RenewToken("facebook", facebook.GetAccessToken().c_str(), "",
+                                    facebook.GetExpiresIn().c_str());
     }
-    if (pendingGoogleRenewal_ && service->GetGoogleLogin() != nullptr && service->GetGoogleLogin()->IsFinished()) {
+    if (pendingGoogleRenewal_ && service->GetGoogleLogin() != nullptr &&
+        service->GetGoogleLogin()->IsFinished()) {
         pendingGoogleRenewal_ = false;
         const GoogleLogin& google = *service->GetGoogleLogin();
         if (google.HasAccessToken())
-            onlineUser_->RenewToken("google", google.GetAccessToken().c_str(), google.GetRefreshToken().c_str(),
-                                    google.GetExpiresIn().c_str());
+            onlineUser_->RenewToken("google", google.GetAccessToken().c_str(),
+                                    google.GetRefreshToken().c_str(), google.GetExpiresIn().c_str());
     }
 }

@@ -42,7 +42,8 @@ public:
     // folder under kSharedImageName (with its own extension) for the player
     // to attach there. A picture found nowhere answers 0 at once; the page
     // opens either way.
-    void PostImage(const Gantry::SocialPost& post, const char* imageFile, const Gantry::SocialCallback& done) override;
+    void PostImage(const Gantry::SocialPost& post, const char* imageFile,
+                   const Gantry::SocialCallback& done) override;
     bool CanPostImage() override { return true; }
 
     static constexpr const char* kSharedImageName = "tweet_image";

@@ -14,9 +14,10 @@ class AuthTest : public AccountFixture {
 protected:
     // A member account on the stand-in reachable by e-mail "ann@example.com" / "pw".
     std::string AddAnn(const char* userData = "{\"metaData\":{\"band\":\"Moor\"}}") {
-        RefPtr<Value> answer = Control(std::string("{\"addAccount\":{\"displayName\":\"Ann\",\"identity\":"
-                                                   "\"email:ann@example.com\",\"password\":\"pw\",\"userData\":") +
-                                       userData + "}}");
+        RefPtr<Value> answer =
+            Control(std::string("{\"addAccount\":{\"displayName\":\"Ann\",\"identity\":"
+                                "\"email:ann@example.com\",\"password\":\"pw\",\"userData\":") +
+                    userData + "}}");
         return answer->GetMemberByString("id")->AsString("");
     }
     RefPtr<AuthRequest> Login(User* user, const char* password = "pw") {
@@ -53,9 +54,10 @@ TEST_F(AuthTest, ParametersAreSortedAndNullsLeftOut) {
     EXPECT_STREQ(login->GetParam("method"), "email");
     Value params;
     login->BuildParams(params);
-    EXPECT_EQ(params.ToJson(),
-              "{\"deviceId\":\"test-device\",\"email\":\"ann@example.com\",\"method\":\"email\",\"productBuildId\":"
-              "\"build-1\"}");
+    EXPECT_EQ(
+        params.ToJson(),
+        "{\"deviceId\":\"test-device\",\"email\":\"ann@example.com\",\"method\":\"email\",\"productBuildId\":"
+        "\"build-1\"}");
 }
 
 // A login for a signed-in user waits for the user's sync, so the service
@@ -69,7 +71,8 @@ TEST_F(AuthTest, ALoginFollowsTheUsersSync) {
     RefPtr<Value> log = Control("{\"log\":true}");
     std::vector<std::string> order;
     for (int32_t i = 0; i < log->GetMemberByString("log")->GetMemberCount(); ++i)
-        order.push_back(log->GetMemberByString("log")->GetMemberAt(i)->GetMemberByString("method")->AsString(""));
+        order.push_back(
+            log->GetMemberByString("log")->GetMemberAt(i)->GetMemberByString("method")->AsString(""));
     EXPECT_EQ(order, (std::vector<std::string>{"guest", "sync", "login"}));
     login->Send();
     ASSERT_TRUE(PumpUntil([&] { return client_->GetRequestQueue().GetCount() == 0; }));
@@ -162,7 +165,8 @@ TEST_F(AuthTest, LogoutEndsTheToken) {
     EXPECT_EQ(logout->GetState(), AuthState::kSucceeded);
     EXPECT_EQ(SyncNow(user.Get()), "sync 4 invalid token");
     EXPECT_FALSE(user->IsAuthenticated());
-    RefPtr<AuthRequest> forgot = RefPtr<AuthRequest>::Adopt(auth_->SendForgotPasswordEmail("ann@example.com"));
+    RefPtr<AuthRequest> forgot =
+        RefPtr<AuthRequest>::Adopt(auth_->SendForgotPasswordEmail("ann@example.com"));
     ASSERT_TRUE(Finish(forgot.Get()));
     EXPECT_EQ(forgot->GetState(), AuthState::kSucceeded);
 }

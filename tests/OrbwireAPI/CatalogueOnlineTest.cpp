@@ -13,8 +13,8 @@
 #include "OrbwireAPI/Public/News.h"
 #include "OrbwireAPI/Public/User.h"
 #include "support/OnlineFixture.h"
-#include "support/SignedFiles.h"
 #include "support/ParsedJson.h"
+#include "support/SignedFiles.h"
 
 namespace Orbwire {
 namespace {
@@ -62,13 +62,17 @@ public:
         log_->events.push_back({"created", t, c});
         log_->created = m;
     }
-    void OnMatchDeleted(int32_t t, int32_t c, const char*) override { log_->events.push_back({"deleted", t, c}); }
+    void OnMatchDeleted(int32_t t, int32_t c, const char*) override {
+        log_->events.push_back({"deleted", t, c});
+    }
     AsyncLog* log_;
 };
 class AsyncGameSide : public IAsyncGamesListener {
 public:
     explicit AsyncGameSide(AsyncLog* log) : log_(log) {}
-    void OnMatchUpdated(int32_t t, int32_t c, AsyncGames*) override { log_->events.push_back({"updated", t, c}); }
+    void OnMatchUpdated(int32_t t, int32_t c, AsyncGames*) override {
+        log_->events.push_back({"updated", t, c});
+    }
     AsyncLog* log_;
 };
 class AsyncEvents : public RefCounted, public AsyncLog {
@@ -141,7 +145,8 @@ protected:
 // ---- leaderboards -------------------------------------------------------------
 
 TEST_F(CatalogueOnlineTest, FriendLeaderboardSubmitGetAndCache) {
-    RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
+    RefPtr<LeaderboardProvider> boards =
+        RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
     boards->LoadLeaderboards(*Parse(R"([{"referenceId":"fans","leaderboardName":"Most fans"}])"));
     RefPtr<BoardEvents> events = new BoardEvents();
     boards->AddListener(events->provider.Get());
@@ -165,7 +170,8 @@ TEST_F(CatalogueOnlineTest, FriendLeaderboardSubmitGetAndCache) {
     EXPECT_STREQ(RefPtr<FriendUser>::Adopt(week->GetEntry(0)->GetUser())->GetId("orbwireId"), "bob");
     EXPECT_EQ(week->GetEntry(1)->GetMetaData()->ToJson(), meta->ToJson());
     EXPECT_EQ(week->GetEntry(2), nullptr);
-    EXPECT_EQ(RefPtr<FriendLeaderboard>::Adopt(fans->GetFriendLeaderboard(alice_.Get(), "week", false, false)).Get(),
+    EXPECT_EQ(RefPtr<FriendLeaderboard>::Adopt(fans->GetFriendLeaderboard(alice_.Get(), "week", false, false))
+                  .Get(),
               week.Get());
     EXPECT_EQ(fans->GetFriendLeaderboard(nullptr, "week", false, false), nullptr);
 
@@ -175,8 +181,9 @@ TEST_F(CatalogueOnlineTest, FriendLeaderboardSubmitGetAndCache) {
     EXPECT_TRUE(std::filesystem::exists(cache));
     RefPtr<LeaderboardProvider> later = new LeaderboardProvider(client_.Get());
     later->LoadLeaderboards(*Parse(R"([{"referenceId":"fans"}])"));
-    RefPtr<FriendLeaderboard> cached = RefPtr<FriendLeaderboard>::Adopt(
-        RefPtr<Leaderboard>::Adopt(later->GetLeaderboard("fans"))->GetFriendLeaderboard(alice_.Get(), "week", false, false));
+    RefPtr<FriendLeaderboard> cached =
+        RefPtr<FriendLeaderboard>::Adopt(RefPtr<Leaderboard>::Adopt(later->GetLeaderboard("fans"))
+                                             ->GetFriendLeaderboard(alice_.Get(), "week", false, false));
     EXPECT_TRUE(cached->IsLoaded());
     EXPECT_EQ(cached->GetEntryCount(), 2);
     EXPECT_EQ(Pending(), 0u);
@@ -193,12 +200,14 @@ TEST_F(CatalogueOnlineTest, FriendLeaderboardSubmitGetAndCache) {
 }
 
 TEST_F(CatalogueOnlineTest, LeaderboardIdsThatClimbOutOfTheFolderWriteNoCache) {
-    RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
+    RefPtr<LeaderboardProvider> boards =
+        RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
     boards->LoadLeaderboards(*Parse(R"([{"referenceId":"../../escape"},{"referenceId":"ok"}])"));
     RefPtr<BoardEvents> events = new BoardEvents();
     for (const auto& [id, span] : {std::pair{"../../escape", "week"}, std::pair{"ok", "/../x"}}) {
-        RefPtr<FriendLeaderboard> board = RefPtr<FriendLeaderboard>::Adopt(
-            RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard(id))->GetFriendLeaderboard(alice_.Get(), span, true, true));
+        RefPtr<FriendLeaderboard> board =
+            RefPtr<FriendLeaderboard>::Adopt(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard(id))
+                                                 ->GetFriendLeaderboard(alice_.Get(), span, true, true));
         board->AddListener(events->board.Get());
         EXPECT_EQ(board->CachePath(), "");
         const size_t before = events->loads.size();
@@ -283,10 +292,11 @@ TEST_F(CatalogueOnlineTest, LobbyPagesFollowTheServiceKeyAndStopAtItsEnd) {
     std::string matches = "{";
     for (int i = 0; i < 123; ++i) {
         char entry[200];
-        std::snprintf(entry, sizeof entry,
-                      R"(%s"m%03d":{"matchId":"m%03d","gameType":"%s","owner":"x","users":["x"],"maxUsers":4,)"
-                      R"("lobbyOrInProgress":"lobby","data":{},"meta":{},"crc":0})",
-                      i == 0 ? "" : ",", i, i, i < 120 ? "gig" : "tour");
+        std::snprintf(
+            entry, sizeof entry,
+            R"(%s"m%03d":{"matchId":"m%03d","gameType":"%s","owner":"x","users":["x"],"maxUsers":4,)"
+            R"("lobbyOrInProgress":"lobby","data":{},"meta":{},"crc":0})",
+            i == 0 ? "" : ",", i, i, i < 120 ? "gig" : "tour");
         matches += entry;
     }
     Control("{\"matches\":" + matches + "}}");
@@ -321,10 +331,12 @@ TEST_F(CatalogueOnlineTest, LobbyPagesFollowTheServiceKeyAndStopAtItsEnd) {
     EXPECT_EQ(bob->GetLobbyMatch(20), nullptr);
 
     // Past the end: no request, the page stays.
-    const size_t requestsBefore = Parse(standin_->Control(R"({"log":true})"))->FindMember("log")->GetMemberCount();
+    const size_t requestsBefore =
+        Parse(standin_->Control(R"({"log":true})"))->FindMember("log")->GetMemberCount();
     EXPECT_EQ(step(&AsyncUser::NextLobbyPage), kAsyncDone);
     EXPECT_EQ(bob->GetPage(), 3u);
-    EXPECT_EQ(Parse(standin_->Control(R"({"log":true})"))->FindMember("log")->GetMemberCount(), requestsBefore);
+    EXPECT_EQ(Parse(standin_->Control(R"({"log":true})"))->FindMember("log")->GetMemberCount(),
+              requestsBefore);
     EXPECT_EQ(step(&AsyncUser::PreviousLobbyPage), kAsyncDone);
     EXPECT_EQ(bob->GetPage(), 2u);
     EXPECT_EQ(bob->GetLobbyMatchCount(), 50);
@@ -367,8 +379,8 @@ TEST_F(CatalogueOnlineTest, GameDataTravelsAsTheJournalAndTheServiceReplaysIt) {
 }
 
 TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
-    RefPtr<AsyncUser> alice =
-        RefPtr<AsyncUser>::Adopt(RefPtr<AsyncProvider>::Adopt(client_->GetAsyncProvider())->GetAsyncUser(alice_.Get()));
+    RefPtr<AsyncUser> alice = RefPtr<AsyncUser>::Adopt(
+        RefPtr<AsyncProvider>::Adopt(client_->GetAsyncProvider())->GetAsyncUser(alice_.Get()));
     RefPtr<AsyncEvents> events = new AsyncEvents();
     alice->AddListener(events->user.Get());
     int32_t ticket = 0;
@@ -381,7 +393,8 @@ TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
 
     // A lobby page far beyond the page size, with items of every type.
     std::string items = "[1,null,\"x\",{\"matchId\":7},{\"matchId\":\"hostile\",\"users\":\"x\"}";
-    for (int i = 0; i < 10000; ++i) items += ",{\"matchId\":\"m" + std::to_string(i) + "\",\"gameType\":\"gig\"}";
+    for (int i = 0; i < 10000; ++i)
+        items += ",{\"matchId\":\"m" + std::to_string(i) + "\",\"gameType\":\"gig\"}";
     items += "]";
     Control(R"({"nextResult":{"items":)" + items + "}}");
     alice->BrowseLobby("gig", &ticket);
@@ -416,12 +429,14 @@ TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
     EXPECT_FALSE(match->IsOwner());
 
     // A leaderboard answer that is not a list.
-    RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
+    RefPtr<LeaderboardProvider> boards =
+        RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
     boards->LoadLeaderboards(*Parse(R"([{"referenceId":"fans"}])"));
     RefPtr<BoardEvents> boardEvents = new BoardEvents();
     Control(R"({"nextResult":{"entries":[]}})");
-    RefPtr<FriendLeaderboard> week = RefPtr<FriendLeaderboard>::Adopt(
-        RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("fans"))->GetFriendLeaderboard(bob_.Get(), "week", true, false));
+    RefPtr<FriendLeaderboard> week =
+        RefPtr<FriendLeaderboard>::Adopt(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("fans"))
+                                             ->GetFriendLeaderboard(bob_.Get(), "week", true, false));
     week->AddListener(boardEvents->board.Get());
     ASSERT_TRUE(PumpUntil([&] { return !boardEvents->loads.empty(); }));
     EXPECT_EQ(boardEvents->loads[0], "internal server error");
@@ -511,11 +526,12 @@ TEST_F(CatalogueOnlineTest, NewsSyncMarkReadAndCachedReload) {
 }
 
 TEST_F(CatalogueOnlineTest, AHundredThousandNewsItemsAreReadWithoutTrouble) {
-    RefPtr<News> news = RefPtr<News>::Adopt(RefPtr<NewsProvider>::Adopt(client_->GetNewsProvider())->GetNews(bob_.Get()));
+    RefPtr<News> news =
+        RefPtr<News>::Adopt(RefPtr<NewsProvider>::Adopt(client_->GetNewsProvider())->GetNews(bob_.Get()));
     std::string items = "[";
     for (int i = 0; i < 100000; ++i) {
-        items += (i ? ",{\"id\":\"n" : "{\"id\":\"n") + std::to_string(i) + "\",\"type\":\"TEXT\",\"published\":" +
-                 std::to_string(i % 977) + ",\"read\":true}";
+        items += (i ? ",{\"id\":\"n" : "{\"id\":\"n") + std::to_string(i) +
+                 "\",\"type\":\"TEXT\",\"published\":" + std::to_string(i % 977) + ",\"read\":true}";
     }
     items += "]";
     // Straight into the cache: the list itself is what is tested, not the wire.
@@ -534,9 +550,11 @@ TEST_F(CatalogueOnlineTest, AHundredThousandNewsItemsAreReadWithoutTrouble) {
 }
 
 TEST_F(CatalogueOnlineTest, NewsPicturesWithHostileNamesStayInsideOta) {
-    Control(R"({"news":{"hash":"h","news":[{"id":"x","type":"IMAGE","content":{"image":"pictures/..%2F..%2Fescape"}},
+    Control(
+        R"({"news":{"hash":"h","news":[{"id":"x","type":"IMAGE","content":{"image":"pictures/..%2F..%2Fescape"}},
         {"id":"y","type":"IMAGE","content":{"image":"http://127.0.0.1:1/../../escape"}}]}})");
-    RefPtr<News> news = RefPtr<News>::Adopt(RefPtr<NewsProvider>::Adopt(client_->GetNewsProvider())->GetNews(bob_.Get()));
+    RefPtr<News> news =
+        RefPtr<News>::Adopt(RefPtr<NewsProvider>::Adopt(client_->GetNewsProvider())->GetNews(bob_.Get()));
     RefPtr<NewsEvents> events = new NewsEvents();
     news->AddListener(events->news.Get());
     news->SyncNews();

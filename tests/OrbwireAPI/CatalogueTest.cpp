@@ -16,9 +16,9 @@
 #include "OrbwireAPI/Public/Store.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/User.h"
+#include "support/ParsedJson.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
-#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
@@ -42,7 +42,8 @@ protected:
         banks_ = RefPtr<BankProvider>::Adopt(client_->GetBankProvider());
         store_ = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
         bank_ = RefPtr<IBank>::Adopt(banks_->GetBank(user_.Get()));
-        RefPtr<InventoryProvider> inventories = RefPtr<InventoryProvider>::Adopt(client_->GetInventoryProvider());
+        RefPtr<InventoryProvider> inventories =
+            RefPtr<InventoryProvider>::Adopt(client_->GetInventoryProvider());
         inventory_ = RefPtr<IInventory>::Adopt(inventories->GetInventory(user_.Get()));
     }
     void TearDown() override {
@@ -90,11 +91,12 @@ TEST_F(CatalogueTest, CurrencyRecordsReadEachFormatsTypesOnly) {
         const char* name;
         const char* description;
     } cases[] = {
-        {R"([{"referenceId":"c","currencyName":"Cash","currencyEarnable":1,"currencyInitialGiftAmount":5}])", true,
-         true, 5, "Cash", ""},
-        {R"([{"referenceId":"c","currencyEarnable":true,"description":"ignored in v3"}])", true, true, 0, "", ""},
-        {R"([{"currencyId":"c","name":"Drinks","description":"cold","earnable":1,"initialGiftAmount":"7"}])", false,
-         false, 0, "Drinks", "cold"},
+        {R"([{"referenceId":"c","currencyName":"Cash","currencyEarnable":1,"currencyInitialGiftAmount":5}])",
+         true, true, 5, "Cash", ""},
+        {R"([{"referenceId":"c","currencyEarnable":true,"description":"ignored in v3"}])", true, true, 0, "",
+         ""},
+        {R"([{"currencyId":"c","name":"Drinks","description":"cold","earnable":1,"initialGiftAmount":"7"}])",
+         false, false, 0, "Drinks", "cold"},
         {R"([{"currencyId":"c","earnable":true,"initialGiftAmount":7}])", false, true, 7, "", ""},
     };
     for (const Case& c : cases) {
@@ -112,13 +114,15 @@ TEST_F(CatalogueTest, CurrencyRecordsReadEachFormatsTypesOnly) {
 TEST_F(CatalogueTest, ReloadingCurrenciesKeepsOrderAndRecordsAndAppendsNewIds) {
     RefPtr<BankEvents> events = new BankEvents();
     banks_->AddListener(events.Get());
-    banks_->LoadCurrencies(*Parse(R"([null,{"referenceId":"b"},{"referenceId":5},{"referenceId":"a"}])"), true);
-    RefPtr<ICurrency> first = RefPtr<ICurrency>::Adopt(banks_->GetCurrency(0));
-    banks_->LoadCurrencies(*Parse(R"([{"referenceId":"c"},{"referenceId":"a","currencyName":"A"},{"referenceId":"b"}])"),
+    banks_->LoadCurrencies(*Parse(R"([null,{"referenceId":"b"},{"referenceId":5},{"referenceId":"a"}])"),
                            true);
+    RefPtr<ICurrency> first = RefPtr<ICurrency>::Adopt(banks_->GetCurrency(0));
+    banks_->LoadCurrencies(
+        *Parse(R"([{"referenceId":"c"},{"referenceId":"a","currencyName":"A"},{"referenceId":"b"}])"), true);
     ASSERT_EQ(banks_->GetCurrencyCount(), 3);
     std::vector<std::string> order;
-    for (int32_t i = 0; i < 3; ++i) order.push_back(RefPtr<ICurrency>::Adopt(banks_->GetCurrency(i))->GetCurrencyId());
+    for (int32_t i = 0; i < 3; ++i)
+        order.push_back(RefPtr<ICurrency>::Adopt(banks_->GetCurrency(i))->GetCurrencyId());
     EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(RefPtr<ICurrency>::Adopt(banks_->GetCurrency(0)).Get(), first.Get());
     EXPECT_EQ(banks_->GetCurrency(-1), nullptr);
@@ -218,10 +222,11 @@ TEST_F(CatalogueTest, InventoryReadsCountsAndEntries) {
 // ---- store catalogue ---------------------------------------------------------
 
 TEST_F(CatalogueTest, V3PricesAndPaymentProviderTexts) {
-    LoadV3Items(R"([{"referenceId":"gig","itemName":"Gig","itemPricing":[{"a":"real","b":[{"amount":50,"currency":"cash"},
+    LoadV3Items(
+        R"([{"referenceId":"gig","itemName":"Gig","itemPricing":[{"a":"real","b":[{"amount":50,"currency":"cash"},
                  {"amount":"9","currency":"drinks"}],"c":7}]},
                  {"referenceId":"amp","itemPricing":[{"x":[{"amount":3,"currency":"inspirado"}]}]}])",
-                R"([{"paymentProviderId":"Apple","skusLookup":{"gig":"com.tunemoor.gig","amp":null},
+        R"([{"paymentProviderId":"Apple","skusLookup":{"gig":"com.tunemoor.gig","amp":null},
                     "prices":{"gig":199,"amp":"5"}}])");
     RefPtr<IStoreItem> gig = Item("gig");
     ASSERT_TRUE(gig);
@@ -256,7 +261,9 @@ TEST_F(CatalogueTest, ReloadingItemsAppendsTheirTagsAgainAndRebuildsGroups) {
     const std::string items =
         R"([{"referenceId":"a","itemTags":["gear",5,"loud"],"itemMaxQty":3,"itemScriptData":{"k":1}},
             {"itemName":"no id"},{"referenceId":"b","itemTags":"gear"}])";
-    LoadV3Items(items, "[]", R"([{"referenceId":"g1","name":"G","items":[{"referenceId":"a"},{"x":1},"b"]},{"name":"x"}])");
+    LoadV3Items(
+        items, "[]",
+        R"([{"referenceId":"g1","name":"G","items":[{"referenceId":"a"},{"x":1},"b"]},{"name":"x"}])");
     LoadV3Items(items, "[]", R"([{"referenceId":"g2"}])");
     RefPtr<IStoreItem> a = Item("a");
     EXPECT_EQ(a->GetTagCount(), 4) << "a reload appends the tags again";
@@ -334,7 +341,7 @@ TEST_F(CatalogueTest, TheMetadataLookupStopsAtTheFirstItemWithoutAText) {
 
 TEST_F(CatalogueTest, RandomItemsFollowTheWeightsAndNeverLeaveTheList) {
     struct Case {
-        const char* weights;  // of items a, b, c in that order
+        const char* weights;                       // of items a, b, c in that order
         std::map<std::string, int> expectedShare;  // out of 1000 draws, roughly
     };
     const auto load = [this](int wa, int wb, int wc) {
@@ -388,7 +395,11 @@ TEST_F(CatalogueTest, BundlesReachTheirItems) {
 }
 
 TEST_F(CatalogueTest, WrongTypesInEveryCatalogueAreSkipped) {
-    const char* bad[] = {"null", "5", "\"text\"", "{}", "[1,\"a\",[],null,{}]",
+    const char* bad[] = {"null",
+                         "5",
+                         "\"text\"",
+                         "{}",
+                         "[1,\"a\",[],null,{}]",
                          R"([{"referenceId":[],"catalogueId":{},"categoryId":3,"paymentProviderId":1}])",
                          R"([{"referenceId":"x","itemTags":{},"itemPricing":[1,{"a":[1,{"amount":"1"}]}],
                               "itemMaxQty":"3","isBundle":1,"value":5}])"};
@@ -397,10 +408,12 @@ TEST_F(CatalogueTest, WrongTypesInEveryCatalogueAreSkipped) {
         LoadV2Items(json, json, json);
         banks_->LoadCurrencies(*Parse(json), true);
         banks_->LoadCurrencies(*Parse(json), false);
-        RefPtr<AchievementProvider> achievements = RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
+        RefPtr<AchievementProvider> achievements =
+            RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
         achievements->LoadAchievements(*Parse(json), true);
         achievements->LoadAchievements(*Parse(json), false);
-        RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
+        RefPtr<LeaderboardProvider> boards =
+            RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
         boards->LoadLeaderboards(*Parse(json));
     }
     ASSERT_EQ(store_->GetItemCount(), 1);
@@ -414,12 +427,14 @@ TEST_F(CatalogueTest, WrongTypesInEveryCatalogueAreSkipped) {
 // ---- achievements -------------------------------------------------------------
 
 TEST_F(CatalogueTest, AchievementRecordsOfBothFormats) {
-    RefPtr<AchievementProvider> provider = RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
+    RefPtr<AchievementProvider> provider =
+        RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
     provider->LoadAchievements(*Parse(R"([{"referenceId":"hit","achievementName":"Hit","achievementVisible":2,
         "achievementMaxProgress":10,"achievementMetaData":{"points":5}},{"referenceId":"v","achievementVisible":true}])"),
                                true);
     provider->LoadAchievements(
-        *Parse(R"([{"achievementId":"gold","name":"Gold","description":"Sell a lot","visible":1,"maxProgress":3}])"),
+        *Parse(
+            R"([{"achievementId":"gold","name":"Gold","description":"Sell a lot","visible":1,"maxProgress":3}])"),
         false);
     ASSERT_EQ(provider->GetAchievementCount(), 3);
     RefPtr<Achievement> hit = RefPtr<Achievement>::Adopt(provider->GetAchievement(0));
@@ -435,7 +450,8 @@ TEST_F(CatalogueTest, AchievementRecordsOfBothFormats) {
 }
 
 TEST_F(CatalogueTest, AchievementProgressGoesThroughTransactions) {
-    RefPtr<AchievementProvider> provider = RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
+    RefPtr<AchievementProvider> provider =
+        RefPtr<AchievementProvider>::Adopt(client_->GetAchievementProvider());
     RefPtr<UserAchievements> mine = RefPtr<UserAchievements>::Adopt(provider->GetAchievements(user_.Get()));
     EXPECT_EQ(RefPtr<UserAchievements>::Adopt(provider->GetAchievements(user_.Get())).Get(), mine.Get());
     EXPECT_EQ(mine->ModifyProgressById("hit", 2), 2);
@@ -461,7 +477,8 @@ TEST_F(CatalogueTest, AnItemScriptDecidesWhatTheInventoryCredits) {
         "stuck": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) while true do end end"},
         "user": {"scriptClientCode": "function meta:OnAddedToInventory(user, delta) return user and delta + 10 or 0 end"}})");
     // Items first, as the file table does: the scripts then fill the tables the items already name.
-    LoadV3Items(R"([{"referenceId":"amp","itemScriptId":"double"},{"referenceId":"bad","itemScriptId":"broken"},
+    LoadV3Items(
+        R"([{"referenceId":"amp","itemScriptId":"double"},{"referenceId":"bad","itemScriptId":"broken"},
                     {"referenceId":"odd","itemScriptId":"chatty"},{"referenceId":"loop","itemScriptId":"stuck"},
                     {"referenceId":"who","itemScriptId":"user"},{"referenceId":"plain"}])");
     client_->GetScriptRegistry()->RunClientScripts(*scripts);
@@ -469,7 +486,8 @@ TEST_F(CatalogueTest, AnItemScriptDecidesWhatTheInventoryCredits) {
         const char* id;
         int32_t delta;
         int32_t count;
-    } cases[] = {{"amp", 3, 6}, {"bad", 3, 3}, {"odd", 3, 3}, {"loop", 1, 1}, {"who", 1, 11}, {"plain", 4, 4}};
+    } cases[] = {{"amp", 3, 6},  {"bad", 3, 3},  {"odd", 3, 3},
+                 {"loop", 1, 1}, {"who", 1, 11}, {"plain", 4, 4}};
     testing::internal::CaptureStdout();
     for (const Case& c : cases) EXPECT_EQ(inventory_->ModifyItemCountById(c.id, c.delta), c.count) << c.id;
     const std::string log = testing::internal::GetCapturedStdout();
@@ -485,17 +503,20 @@ TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
     const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-shipped-catalogue-");
     {
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, TUNEMOOR_STAGE_DIR);
-        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
+        RefPtr<Client> client =
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
         client->Start();
         RefPtr<BankProvider> bank = RefPtr<BankProvider>::Adopt(client->GetBankProvider());
         ASSERT_EQ(bank->GetCurrencyCount(), 3);
-        for (const char* id : {"cash", "inspirado", "drinks"}) EXPECT_TRUE(RefPtr<ICurrency>::Adopt(bank->GetCurrencyById(id))) << id;
+        for (const char* id : {"cash", "inspirado", "drinks"})
+            EXPECT_TRUE(RefPtr<ICurrency>::Adopt(bank->GetCurrencyById(id))) << id;
 
         RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client->GetStoreProvider());
         std::set<std::string> currencies;
         for (int32_t i = 0; i < store->GetItemCount(); ++i) {
             RefPtr<IStoreItem> item = RefPtr<IStoreItem>::Adopt(store->GetItemByIndex(i));
-            for (int32_t p = 0; p < item->GetPriceCount(); ++p) currencies.insert(item->GetPriceCurrencyId(p));
+            for (int32_t p = 0; p < item->GetPriceCount(); ++p)
+                currencies.insert(item->GetPriceCurrencyId(p));
         }
         EXPECT_EQ(currencies, (std::set<std::string>{"cash", "inspirado", "drinks", "real"}));
         RefPtr<IStoreItem> real = RefPtr<IStoreItem>::Adopt(store->GetItem("inspirado_pack"));
@@ -505,16 +526,21 @@ TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
         char price[16];
         ASSERT_TRUE(real->GetDisplayCost("Apple", nullptr, price, sizeof price));
         EXPECT_STREQ(price, "0.99");
-        EXPECT_TRUE(static_cast<StoreItem*>(RefPtr<IStoreItem>::Adopt(store->GetItem("starter_bundle")).Get())->IsBundle());
-        auto* scripted = static_cast<StoreItem*>(RefPtr<IStoreItem>::Adopt(store->GetItem("spare_strings")).Get());
+        EXPECT_TRUE(static_cast<StoreItem*>(RefPtr<IStoreItem>::Adopt(store->GetItem("starter_bundle")).Get())
+                        ->IsBundle());
+        auto* scripted =
+            static_cast<StoreItem*>(RefPtr<IStoreItem>::Adopt(store->GetItem("spare_strings")).Get());
         EXPECT_EQ(scripted->GetScriptId(), "launch_bonus");
         EXPECT_EQ(store->GetItemGroupCount(), 4);
 
-        RefPtr<AchievementProvider> achievements = RefPtr<AchievementProvider>::Adopt(client->GetAchievementProvider());
+        RefPtr<AchievementProvider> achievements =
+            RefPtr<AchievementProvider>::Adopt(client->GetAchievementProvider());
         EXPECT_EQ(achievements->GetAchievementCount(), 2);
-        RefPtr<LeaderboardProvider> boards = RefPtr<LeaderboardProvider>::Adopt(client->GetLeaderboardProvider());
+        RefPtr<LeaderboardProvider> boards =
+            RefPtr<LeaderboardProvider>::Adopt(client->GetLeaderboardProvider());
         EXPECT_TRUE(RefPtr<Leaderboard>::Adopt(boards->GetLeaderboard("FANS")));
-        RefPtr<Value> settings = RefPtr<Value>::Adopt(RefPtr<Settings>::Adopt(client->GetSettings())->GetValues());
+        RefPtr<Value> settings =
+            RefPtr<Value>::Adopt(RefPtr<Settings>::Adopt(client->GetSettings())->GetValues());
         EXPECT_STREQ(settings->GetMemberByString("maxDrinks")->AsString(""), "10");
 
         // The launch promotion's script counts every pack twice.

@@ -15,8 +15,8 @@
 #include "OrbwireAPI/Public/User.h"
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
-#include "support/TestKeys.h"
 #include "support/StaticDataNames.h"
+#include "support/TestKeys.h"
 
 namespace Orbwire {
 namespace {
@@ -26,14 +26,19 @@ std::string BinaryScriptsFile(const char* code) {
     lua_State* L = luaL_newstate();
     std::string chunk;
     if (luaL_loadstring(L, code) == LUA_OK) {
-        lua_dump(L, [](lua_State*, const void* p, size_t n, void* out) {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
-            return 0;
-        }, &chunk);
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t n, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+                return 0;
+            },
+            &chunk);
     }
     lua_close(L);
     RefPtr<Value> file = RefPtr<Value>::Adopt(Value::Create());
-    file->GetMemberByString("bonus")->GetMemberByString("scriptClientCode")->SetAsString(chunk.data(), chunk.size());
+    file->GetMemberByString("bonus")
+        ->GetMemberByString("scriptClientCode")
+        ->SetAsString(chunk.data(), chunk.size());
     return file->ToJson();
 }
 
@@ -52,10 +57,12 @@ protected:
         served_ = standin_->GetStateFolder() + "/static";
         std::filesystem::create_directories(served_);
         std::filesystem::create_directories(folder_ + "/app");
-        WriteSet(folder_ + "/app", "offline",
-                 {{"Items", R"([{"referenceId":"amp","itemTags":["gear"],"itemScriptId":"bonus"}])"},
-                  {"ItemGroups", R"([{"referenceId":"old","items":[{"referenceId":"amp"}]}])"},
-                  {"Scripts", R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 2 end"}})"}});
+        WriteSet(
+            folder_ + "/app", "offline",
+            {{"Items", R"([{"referenceId":"amp","itemTags":["gear"],"itemScriptId":"bonus"}])"},
+             {"ItemGroups", R"([{"referenceId":"old","items":[{"referenceId":"amp"}]}])"},
+             {"Scripts",
+              R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 2 end"}})"}});
         client_->Start();
         downloads_ = client_->GetDownloadManager();
         store_ = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
@@ -90,7 +97,8 @@ protected:
         WriteSet(served_, tag, files);
         std::string table = "\"OfflineInfo\":\"offlineInfo." + tag + "\"";
         for (const char* n : kV3Names) table += std::string(",\"") + n + "\":\"" + n + "." + tag + "\"";
-        OrbwireTesting::WriteBytes(served_ + "/set.json", "{\"hash\":\"set-" + tag + "\",\"hashTable\":{" + table + "}}");
+        OrbwireTesting::WriteBytes(served_ + "/set.json",
+                                   "{\"hash\":\"set-" + tag + "\",\"hashTable\":{" + table + "}}");
         StaticData* data = client_->GetStaticData();
         RefPtr<Value> answer = RefPtr<Value>::Adopt(Value::Create());
         answer->Parse(standin_->Control("{\"staticOffer\":\"" + data->GetStaticDataHash() + "\"}"));
@@ -112,9 +120,12 @@ TEST_F(CatalogueUpdateTest, ANewSetsScriptsItemsAndGroupsTakeEffect) {
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 2);
     RefPtr<IStoreItem> amp = RefPtr<IStoreItem>::Adopt(store_->GetItem("amp"));
     ASSERT_TRUE(PublishAndTake(
-        "b", {{"Items", R"([{"referenceId":"amp","itemTags":["loud"],"itemScriptId":"bonus"},{"referenceId":"pick"}])"},
-              {"ItemGroups", R"([{"referenceId":"new","items":[{"referenceId":"pick"}]}])"},
-              {"Scripts", R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 3 end"}})"}}));
+        "b",
+        {{"Items",
+          R"([{"referenceId":"amp","itemTags":["loud"],"itemScriptId":"bonus"},{"referenceId":"pick"}])"},
+         {"ItemGroups", R"([{"referenceId":"new","items":[{"referenceId":"pick"}]}])"},
+         {"Scripts",
+          R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 3 end"}})"}}));
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 5) << "the new script replaces the old one";
     EXPECT_EQ(RefPtr<IStoreItem>::Adopt(store_->GetItem("amp")).Get(), amp.Get());
     EXPECT_EQ(amp->GetTagCount(), 2) << "the new set's tags follow the old ones";
@@ -131,13 +142,16 @@ TEST_F(CatalogueUpdateTest, APrecompiledChunkInASignedScriptsFileDoesNotRun) {
     RefPtr<Value> back = RefPtr<Value>::Adopt(Value::Create());
     ASSERT_TRUE(back->Parse(scripts));
     size_t length = 0;
-    const char* bytes = back->GetMemberByString("bonus")->GetMemberByString("scriptClientCode")->AsString(&length);
+    const char* bytes =
+        back->GetMemberByString("bonus")->GetMemberByString("scriptClientCode")->AsString(&length);
     ASSERT_GT(length, 4u);
     ASSERT_EQ(std::string(bytes, 4), std::string(LUA_SIGNATURE));
     lua_State* L = luaL_newstate();
-    EXPECT_EQ(luaL_loadbufferx(L, bytes, length, "chunk", "b"), LUA_OK) << "a loader that takes binary would run it";
+    EXPECT_EQ(luaL_loadbufferx(L, bytes, length, "chunk", "b"), LUA_OK)
+        << "a loader that takes binary would run it";
     lua_close(L);
-    ASSERT_TRUE(PublishAndTake("c", {{"Items", R"([{"referenceId":"amp","itemScriptId":"bonus"}])"}, {"Scripts", scripts}}));
+    ASSERT_TRUE(PublishAndTake(
+        "c", {{"Items", R"([{"referenceId":"amp","itemScriptId":"bonus"}])"}, {"Scripts", scripts}}));
     // The old function stays in the script's table: the chunk never ran.
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 2);
 }

@@ -28,7 +28,8 @@ TEST_F(ClientTest, TheDeviceRecordLeavesOutEmptyTexts) {
     host_->SetDeviceString(DeviceString::kModel, "ThinkPad");
     host_->SetDeviceString(DeviceString::kManufacturer, "");
     client_->Start();
-    EXPECT_EQ(client_->GetDeviceRecord().ToJson(), "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"linux\"}");
+    EXPECT_EQ(client_->GetDeviceRecord().ToJson(),
+              "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"linux\"}");
     EXPECT_EQ(client_->BuildUserPath("UserData.json", "g-1"),
               client_->BuildSavePath("Game/tunemoor/Users/g-1/UserData.json"));
 }

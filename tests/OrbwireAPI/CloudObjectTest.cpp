@@ -17,12 +17,14 @@ namespace Orbwire {
 namespace {
 
 // Friends' objects as the stand-in keeps them.
-constexpr const char* kSeed = R"({"cloudObjects":{"7":{"save":{"data":{"cash":10,"name":"a"},"meta":{},"crc":4}},)"
-                              R"("8":{"save":{"data":{"cash":1},"meta":{},"crc":2}}}})";
+constexpr const char* kSeed =
+    R"({"cloudObjects":{"7":{"save":{"data":{"cash":10,"name":"a"},"meta":{},"crc":4}},)"
+    R"("8":{"save":{"data":{"cash":1},"meta":{},"crc":2}}}})";
 
 class Results : public ICloudObjectsListener {
 public:
-    void OnCloudObjectsResult(CloudObjects*, int32_t ticket, CloudObjectsCode code, const char* message) override {
+    void OnCloudObjectsResult(CloudObjects*, int32_t ticket, CloudObjectsCode code,
+                              const char* message) override {
         seen.push_back(std::to_string(ticket) + " " + std::to_string(static_cast<int>(code)) + " " +
                        (message != nullptr ? message : "null"));
     }
@@ -59,7 +61,8 @@ protected:
     size_t LoggedCloudCalls() {
         const std::string log = standin_->Control(R"({"log":true})");
         size_t count = 0;
-        for (size_t at = log.find("\"cloudObject\""); at != std::string::npos; at = log.find("\"cloudObject\"", at + 1))
+        for (size_t at = log.find("\"cloudObject\""); at != std::string::npos;
+             at = log.find("\"cloudObject\"", at + 1))
             ++count;
         return count;
     }
@@ -216,7 +219,8 @@ TEST_F(CloudObjectTest, AnEditAppliedBeforeTheProcessDiedIsAppliedOnce) {
     if (pid == 0) {
         close(sent[0]);
         int32_t ticket = 0;
-        RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
+        RefPtr<LocalDataStore> a =
+            RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
         objects_->RefreshObject(a.Get(), &ticket);
         if (!PumpUntil([&] { return results_->seen.size() == 1; })) _exit(1);
         RefPtr<Value> data = RefPtr<Value>::Adopt(a->GetData());
@@ -243,7 +247,8 @@ TEST_F(CloudObjectTest, AnEditAppliedBeforeTheProcessDiedIsAppliedOnce) {
     ASSERT_TRUE(childSent);
     ASSERT_TRUE(applied);
 
-    RefPtr<LocalDataStore> a = RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
+    RefPtr<LocalDataStore> a =
+        RefPtr<LocalDataStore>::Adopt(objects_->GetFriendObject(Friend("7").Get(), "save"));
     EXPECT_FALSE(a->HasPendingEdits());
     int32_t ticket = 0;
     objects_->RefreshObject(a.Get(), &ticket);

@@ -25,14 +25,16 @@ TEST(CryptoTest, Sha1Vectors) {
     } cases[] = {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
     for (const Case& c : cases) EXPECT_EQ(Sha1Text(c.input.data(), c.input.size()), c.digest);
     // Fed in uneven pieces, the digest is the same.
     const std::string text = cases[2].input;
     Sha1 sha;
-    for (size_t i = 0; i < text.size(); i += 7) sha.Update(text.data() + i, std::min<size_t>(7, text.size() - i));
+    for (size_t i = 0; i < text.size(); i += 7)
+        sha.Update(text.data() + i, std::min<size_t>(7, text.size() - i));
     uint8_t digest[kSha1DigestSize];
     sha.End(digest);
     EXPECT_EQ(HexText(digest, sizeof digest), cases[2].digest);
@@ -49,12 +51,16 @@ TEST(CryptoTest, Crc32AndLookup2Vectors) {
         std::string bytes;
         uint32_t hash;
     } cases[] = {
-        {"", 0x6185e088u},         {"a", 0x25ab5c50u},
-        {"5", 0x08afbe8cu},        {"Hello", 0xe92f668bu},
-        {"hello world!", 0x21403885u}, {"The quick brown fox jumps", 0xab61bd92u},
+        {"", 0x6185e088u},
+        {"a", 0x25ab5c50u},
+        {"5", 0x08afbe8cu},
+        {"Hello", 0xe92f668bu},
+        {"hello world!", 0x21403885u},
+        {"The quick brown fox jumps", 0xab61bd92u},
         {"\xff\x80\x7f", 0x62eb637du},
     };
-    for (const Case& c : cases) EXPECT_EQ(Gantry::HashBytes(c.bytes.data(), c.bytes.size()), c.hash) << c.bytes;
+    for (const Case& c : cases)
+        EXPECT_EQ(Gantry::HashBytes(c.bytes.data(), c.bytes.size()), c.hash) << c.bytes;
 }
 
 TEST(CryptoTest, CipherPadsWithZerosFromAFixedVector) {
@@ -79,7 +85,8 @@ protected:
         publicKey_ = OrbwireTesting::PublicKeyOf(key_.get());
     }
     bool Verify(const std::string& signature, const std::string& data) {
-        return VerifyStaticDataSignature(*publicKey_, signature.data(), signature.size(), data.data(), data.size());
+        return VerifyStaticDataSignature(*publicKey_, signature.data(), signature.size(), data.data(),
+                                         data.size());
     }
 
     OrbwireTesting::Pkey key_;
@@ -110,18 +117,19 @@ TEST_F(SignatureTest, DigestBytesAloneDoNotMakeASignature) {
     const std::string forged = OrbwireTesting::PrivateRaw(key_.get(), block);
     ASSERT_EQ(forged.size(), 128u);
     uint8_t result[128];
-    const size_t n = RsaPublicOperation(*publicKey_, reinterpret_cast<const uint8_t*>(forged.data()), forged.size(),
-                                        result, sizeof result);
+    const size_t n = RsaPublicOperation(*publicKey_, reinterpret_cast<const uint8_t*>(forged.data()),
+                                        forged.size(), result, sizeof result);
     ASSERT_EQ(n, 127u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(result) + 63, 64), std::string(reinterpret_cast<char*>(digest), 64));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(result) + 63, 64),
+              std::string(reinterpret_cast<char*>(digest), 64));
     EXPECT_FALSE(Verify(forged, data));
 }
 
 TEST_F(SignatureTest, PublicOperationIntoTooSmallABufferGivesZero) {
     const std::string signature = OrbwireTesting::SignSha512(key_.get(), "x");
     uint8_t small[64];
-    EXPECT_EQ(RsaPublicOperation(*publicKey_, reinterpret_cast<const uint8_t*>(signature.data()), signature.size(),
-                                 small, sizeof small),
+    EXPECT_EQ(RsaPublicOperation(*publicKey_, reinterpret_cast<const uint8_t*>(signature.data()),
+                                 signature.size(), small, sizeof small),
               0u);
 }
 

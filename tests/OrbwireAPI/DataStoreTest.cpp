@@ -95,8 +95,8 @@ TEST_F(DataStoreTest, TheFileIsTheSha1OfNameAndKeyInTheUsersFolder) {
     }
     EXPECT_EQ(LocalDataStore::FileNameOf("a", "b"), hex + ".json");
     RefPtr<LocalDataStore> store = Store();
-    EXPECT_EQ(store->GetPath(),
-              client_->BuildUserPath(LocalDataStore::FileNameOf("42", "save"), "0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(store->GetPath(), client_->BuildUserPath(LocalDataStore::FileNameOf("42", "save"),
+                                                       "0123456789abcdef0123456789abcdef"));
     ASSERT_TRUE(store->Save());
     struct stat st;
     ASSERT_EQ(stat(store->GetPath().c_str(), &st), 0);
@@ -112,8 +112,7 @@ TEST_F(DataStoreTest, EditsApplyAtOnceAndRecordTheirPath) {
     EXPECT_TRUE(store->ApplyString(At(data.Get(), "name"), EditKind::kAppendText, "!"));
     EXPECT_EQ(DataOf(*store),
               R"({"cash":7,"name":"The Moors!","songs":[{"title":"a","plays":1},{"title":"b","plays":7}]})");
-    EXPECT_EQ(store->GetJournal().ToJson(),
-              R"([20,"cash",2,0,"songs",0,1,20,"plays",5,2,2,30,"name","!"])");
+    EXPECT_EQ(store->GetJournal().ToJson(), R"([20,"cash",2,0,"songs",0,1,20,"plays",5,2,2,30,"name","!"])");
     EXPECT_TRUE(store->HasPendingEdits());
     EXPECT_TRUE(store->HasUnsavedChanges());
 }
@@ -135,8 +134,10 @@ TEST_F(DataStoreTest, RefusedEditsChangeAndRecordNothing) {
         {"a text for an addition", store->ApplyString(At(data.Get(), "cash"), EditKind::kAdd, "1")},
         {"a boolean kind for an integer", store->ApplyInt(At(data.Get(), "cash"), EditKind::kOrBool, 1)},
         {"a unary kind with a value", store->Apply(At(data.Get(), "cash"), EditKind::kNot, &elsewhere)},
-        {"a merge of a non-object", store->SetMerged(At(data.Get(), "cash"), SetKind::kIfSmaller, &elsewhere)},
-        {"an append limit through Apply", store->ApplyInt(At(data.Get(), "cash"), EditKind::kAppendLimited, 1)},
+        {"a merge of a non-object",
+         store->SetMerged(At(data.Get(), "cash"), SetKind::kIfSmaller, &elsewhere)},
+        {"an append limit through Apply",
+         store->ApplyInt(At(data.Get(), "cash"), EditKind::kAppendLimited, 1)},
         // Renaming an element to index -1 would copy it nowhere and then
         // remove it: tried on a copy first, it touches nothing.
         {"a rename to a bad index", store->ApplyInt(songs->GetMemberAt(0), EditKind::kRename, -1)},
@@ -283,7 +284,8 @@ TEST_F(DataStoreTest, ATrackedStoreComesBackWithItsBaseAndJournal) {
 // Edits reach the disk with the client's next update, not only when the
 // store is destroyed: a crash right after loses nothing.
 TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(*Parse(R"({"save":{"owner":"user","access":{"friends":1}},"save2":{}})"));
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
     RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
@@ -323,7 +325,8 @@ TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
         ASSERT_TRUE(client_->FinishLocalWrites());
         EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
         client_->Update();
-        RefPtr<CloudObjectTransaction> sent = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+        RefPtr<CloudObjectTransaction> sent =
+            RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
         ASSERT_TRUE(sent);
         EXPECT_TRUE(Store(false)->HasPendingEdits());  // not written yet
         client_->Update();
@@ -465,7 +468,8 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
     const char* const kKeys[] = {"save", "save2", "vip"};
     const std::string kinds = R"({"save":{"owner":"user"},"save2":{"owner":"user"},"vip":{"owner":"user"}})";
     const auto openStore = [&](Client& client, const char* key) {
-        RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client.GetCloudObjectProvider());
+        RefPtr<CloudObjectProvider> provider =
+            RefPtr<CloudObjectProvider>::Adopt(client.GetCloudObjectProvider());
         provider->LoadKinds(*Parse(kinds));
         RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
         return RefPtr<LocalDataStore>::Adopt(objects->GetObject(key));
@@ -477,7 +481,8 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
         const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-stores-killed-");
         {
             RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
-            RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+            RefPtr<Client> client =
+                RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
             std::vector<RefPtr<LocalDataStore>> stores;
             for (const char* key : kKeys) {
                 stores.push_back(openStore(*client, key));
@@ -516,13 +521,15 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
             stores.clear();
         }
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
-        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        RefPtr<Client> client =
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
         int32_t renewed = 0;
         for (const char* key : kKeys) {
             RefPtr<LocalDataStore> store = openStore(*client, key);
             ASSERT_TRUE(store) << key;
             const std::string journal = store->GetJournal().ToJson();
-            EXPECT_TRUE(journal == oldJournal || journal == newJournal) << key << " at step " << killAt << ": " << journal;
+            EXPECT_TRUE(journal == oldJournal || journal == newJournal)
+                << key << " at step " << killAt << ": " << journal;
             renewed += journal == newJournal;
         }
         if (finished) {
@@ -536,7 +543,8 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
 
 // A reply naming thousands of owners makes at most the store limit of files.
 TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(*Parse(R"({"save":{}})"));
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
     Value owners;
@@ -551,14 +559,16 @@ TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
     objects->SaveChangedStores(saved);
     EXPECT_LE(saved.size(), CloudObjects::kMaxStores);
     size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+        files += entry.is_regular_file();
     EXPECT_LE(files, CloudObjects::kMaxStores);
 }
 
 // A process killed at a random point after the update that saved its edits
 // comes back with every one of them (and with no torn journal).
 TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
     {
         RefPtr<LocalDataStore> store = Store();
@@ -573,7 +583,8 @@ TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(counts[0]);
-            RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
+            RefPtr<CloudObjects> objects =
+                RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
             RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
             for (int32_t saved = 1;; ++saved) {
                 RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
@@ -600,7 +611,8 @@ TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
         EXPECT_EQ(journal.GetMemberCount() % 3, 0) << round;
         const std::string cash = "{\"cash\":" + std::to_string(5 + kept) + ",";
         EXPECT_EQ(DataOf(*again).substr(0, cash.size()), cash) << round;
-        RefPtr<CloudObjectTransaction> taken = RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits());
+        RefPtr<CloudObjectTransaction> taken =
+            RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits());
     }
 }
 

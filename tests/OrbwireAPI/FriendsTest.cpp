@@ -25,7 +25,9 @@ public:
 
 class ListEvents : public IFriendsListListener {
 public:
-    void OnGlobalFriendsLoaded(const char* error, FriendsList*) override { global.push_back(error ? error : "ok"); }
+    void OnGlobalFriendsLoaded(const char* error, FriendsList*) override {
+        global.push_back(error ? error : "ok");
+    }
     void OnProductFamilyFriendsLoaded(const char* error, FriendsList*) override {
         product.push_back(error ? error : "ok");
     }
@@ -55,7 +57,8 @@ protected:
         std::filesystem::create_directories(standin_->GetStateFolder() + "/pictures");
         account_ = new FriendsAccount();
         provider_ = RefPtr<FriendsProvider>::Adopt(client_->GetFriendsProvider());
-        provider_->SetAuthErrorHandler([this](IUser*, const Value* error) { authErrors_.push_back(error->ToJson()); });
+        provider_->SetAuthErrorHandler(
+            [this](IUser*, const Value* error) { authErrors_.push_back(error->ToJson()); });
         list_ = RefPtr<FriendsList>::Adopt(provider_->GetFriendsList(account_.Get(), "guid-1"));
         events_ = new ListEvents();
         list_->AddListener(events_.Get());
@@ -66,13 +69,17 @@ protected:
         provider_.Reset();
         OnlineFixture::TearDown();
     }
-    void SetFriends(const std::string& json) { ASSERT_NE(standin_->Control("{\"friends\":" + json + "}"), ""); }
+    void SetFriends(const std::string& json) {
+        ASSERT_NE(standin_->Control("{\"friends\":" + json + "}"), "");
+    }
     void RefreshGlobal() {
         const size_t before = events_->global.size();
         list_->RefreshGlobalFriends();
         ASSERT_TRUE(PumpUntil([&] { return events_->global.size() > before; }));
     }
-    std::string PictureUrl(const std::string& name) const { return standin_->GetUniverse() + "pictures/" + name; }
+    std::string PictureUrl(const std::string& name) const {
+        return standin_->GetUniverse() + "pictures/" + name;
+    }
     RefPtr<FriendUser> Global(int32_t i) { return RefPtr<FriendUser>::Adopt(list_->GetGlobalFriend(i)); }
     bool Idle() { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 0; }
 
@@ -130,7 +137,8 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
     RefPtr<Client> other = RefPtr<Client>::Adopt(
         Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
     RefPtr<FriendsProvider> otherProvider = RefPtr<FriendsProvider>::Adopt(other->GetFriendsProvider());
-    RefPtr<FriendsList> cached = RefPtr<FriendsList>::Adopt(otherProvider->GetFriendsList(account_.Get(), "guid-1"));
+    RefPtr<FriendsList> cached =
+        RefPtr<FriendsList>::Adopt(otherProvider->GetFriendsList(account_.Get(), "guid-1"));
     ASSERT_EQ(cached->GetGlobalFriendCount(), 1);
     ASSERT_EQ(cached->GetProductFamilyFriendCount(), 1);
     otherProvider->Clear();
@@ -173,7 +181,8 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
 
     // Unforced requests of a finished URL are answered from disk, also after a restart.
     RefPtr<Completions> done = new Completions();
-    downloads_->Download(PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
+    downloads_->Download(PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "",
+                         false);
     ASSERT_EQ(done->paths.size(), 1u);
     EXPECT_EQ(done->paths[0], path);
     ann->RemoveListener(pictures.Get());
@@ -183,8 +192,8 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
     client_.Reset();
     client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
     client_->Start();
-    client_->GetDownloadManager()->Download(PictureUrl("u1.png"),
-                                            DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
+    client_->GetDownloadManager()->Download(
+        PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
     ASSERT_EQ(done->paths.size(), 2u);
     EXPECT_EQ(done->paths[1], path);
 }
@@ -192,8 +201,10 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
 TEST_F(FriendsTest, EveryCompletionOfAUrlHearsTheOutcome) {
     WriteBytes(standin_->GetStateFolder() + "/pictures/p.png", "P");
     RefPtr<Completions> a = new Completions(), b = new Completions();
-    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(a.Get(), &Completions::OnDone), "", false);
-    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(b.Get(), &Completions::OnDone), "", false);
+    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(a.Get(), &Completions::OnDone), "",
+                         false);
+    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(b.Get(), &Completions::OnDone), "",
+                         false);
     EXPECT_EQ(downloads_->GetPendingCount(), 1u);
     ASSERT_TRUE(PumpUntil([&] { return !a->paths.empty(); }));
     ASSERT_EQ(b->paths.size(), 1u);
@@ -215,8 +226,8 @@ TEST_F(FriendsTest, AFileThatCannotBeWrittenReportsFailure) {
 
 TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
     RefPtr<Completions> done = new Completions();
-    downloads_->Download(PictureUrl("missing.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "",
-                         false);
+    downloads_->Download(PictureUrl("missing.png"),
+                         DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
     ASSERT_TRUE(PumpUntil([&] { return downloads_->IsDownloading(); }));
     ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading(); }));
     EXPECT_TRUE(done->paths.empty());
@@ -247,7 +258,8 @@ TEST_F(FriendsTest, HostileUrlsAndNamesAreRefusedAndNothingLeavesOta) {
     };
     for (const Case& c : cases) {
         RefPtr<Completions> done = new Completions();
-        downloads_->Download(c.url, DownloadCompletion::Bind(done.Get(), &Completions::OnDone), c.localName, true);
+        downloads_->Download(c.url, DownloadCompletion::Bind(done.Get(), &Completions::OnDone), c.localName,
+                             true);
         ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); })) << c.what;
         EXPECT_EQ(done->paths, std::vector<std::string>{""}) << c.what;
     }

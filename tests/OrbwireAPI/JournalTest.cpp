@@ -9,8 +9,8 @@
 
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Value.h"
-#include "tests/OrbwireAPI/support/CanonicalJson.h"
 #include "support/ParsedJson.h"
+#include "tests/OrbwireAPI/support/CanonicalJson.h"
 
 namespace Orbwire {
 namespace {
@@ -20,12 +20,15 @@ constexpr uint32_t kReplayTime = 1000;
 using OrbwireTest::Parse;
 
 uint32_t Crc(const std::string& text, uint32_t from = 0) {
-    return static_cast<uint32_t>(crc32(from, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    return static_cast<uint32_t>(
+        crc32(from, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
 }
 
 // Member order carries no meaning: a compacted journal may create members
 // in another order.
-std::string Canonical(const Value& v) { return OrbwireTest::CanonicalJson(v); }
+std::string Canonical(const Value& v) {
+    return OrbwireTest::CanonicalJson(v);
+}
 
 struct Replayed {
     bool ok;
@@ -61,8 +64,8 @@ TEST(JournalReplay, EachCodeChangesDataAndStampsAsTabled) {
     const OpCase cases[] = {
         {"push and pop", "{}", "{}", "[0,\"a\",20,\"x\",1,1,20,\"y\",2]", "{\"a\":{\"x\":1},\"y\":2}",
          "{\"a\":{\"x\":1000},\"y\":1000}"},
-        {"pop many", "{}", "{}", "[0,\"a\",0,\"b\",20,\"x\",1,2,2,20,\"y\",2]", "{\"a\":{\"b\":{\"x\":1}},\"y\":2}",
-         "{\"a\":{\"b\":{\"x\":1000}},\"y\":1000}"},
+        {"pop many", "{}", "{}", "[0,\"a\",0,\"b\",20,\"x\",1,2,2,20,\"y\",2]",
+         "{\"a\":{\"b\":{\"x\":1}},\"y\":2}", "{\"a\":{\"b\":{\"x\":1000}},\"y\":1000}"},
         {"number key selects an element", "{\"l\":[1,2]}", "{}", "[0,\"l\",20,1,5]", "{\"l\":[1,7]}",
          "{\"l\":[null,1000]}"},
         {"10 hash matches", "{\"x\":3}", "{}", row10.c_str(), "{\"x\":7}", "{\"x\":1000}"},
@@ -71,7 +74,8 @@ TEST(JournalReplay, EachCodeChangesDataAndStampsAsTabled) {
         {"11 keeps the smaller", "{\"x\":3}", "{}", "[11,\"x\",5]", "{\"x\":3}", "{}"},
         {"11 replaces a text", "{\"x\":\"a\"}", "{}", "[11,\"x\",5]", "{\"x\":5}", "{\"x\":1000}"},
         {"12 keeps the larger", "{\"x\":3}", "{}", "[12,\"x\",5]", "{\"x\":5}", "{\"x\":1000}"},
-        {"13 older than the stamp: skip", "{\"x\":1}", "{\"x\":900}", "[13,\"x\",2,800]", "{\"x\":1}", "{\"x\":900}"},
+        {"13 older than the stamp: skip", "{\"x\":1}", "{\"x\":900}", "[13,\"x\",2,800]", "{\"x\":1}",
+         "{\"x\":900}"},
         {"13 newer", "{\"x\":1}", "{\"x\":900}", "[13,\"x\",2,950]", "{\"x\":2}", "{\"x\":1000}"},
         {"13 without S uses the replay time", "{\"x\":1}", "{\"x\":900}", "[13,\"x\",2,null]", "{\"x\":2}",
          "{\"x\":1000}"},
@@ -93,7 +97,8 @@ TEST(JournalReplay, EachCodeChangesDataAndStampsAsTabled) {
         {"42 remove first", "{\"x\":[1,2]}", "{}", "[42,\"x\"]", "{\"x\":[2]}", "{\"x\":1000}"},
         {"43 remove last", "{\"x\":[1,2]}", "{}", "[43,\"x\"]", "{\"x\":[1]}", "{\"x\":1000}"},
         {"44 remove every equal", "{\"x\":[2,1,2]}", "{}", row44.c_str(), "{\"x\":[1]}", "{\"x\":1000}"},
-        {"45 remove the first equal", "{\"x\":[2,1,2]}", "{}", row45.c_str(), "{\"x\":[1,2]}", "{\"x\":1000}"},
+        {"45 remove the first equal", "{\"x\":[2,1,2]}", "{}", row45.c_str(), "{\"x\":[1,2]}",
+         "{\"x\":1000}"},
         {"45 no match: no stamp", "{\"x\":[1]}", "{}", row45.c_str(), "{\"x\":[1]}", "{}"},
         {"46 bounded append", "{\"x\":[1,2,3]}", "{}", "[46,\"x\",4,3]", "{\"x\":[2,3,4]}", "{\"x\":1000}"},
         {"46 without a bound: skip", "{\"x\":[1]}", "{}", "[46,\"x\",4,\"3\"]", "{\"x\":[1]}", "{}"},

@@ -18,9 +18,9 @@
 #include "OrbwireAPI/Public/Store.h"
 #include "OrbwireAPI/Public/User.h"
 #include "support/LuaFixture.h"
+#include "support/ParsedJson.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
-#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
@@ -36,19 +36,21 @@ protected:
         vm_ = client_->GetLuaVM();
         user_ = RefPtr<User>::Adopt(client_->CreateUser());
         RefPtr<BankProvider> banks = RefPtr<BankProvider>::Adopt(client_->GetBankProvider());
-        banks->LoadCurrencies(*Parse(R"([{"referenceId":"cash","currencyName":"Cash"},{"referenceId":"drinks"}])"), true);
+        banks->LoadCurrencies(
+            *Parse(R"([{"referenceId":"cash","currencyName":"Cash"},{"referenceId":"drinks"}])"), true);
         store_ = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
         store_->LoadV3(*Parse(R"([{"referenceId":"amp","itemName":"Amp","itemTags":["gear","loud"],
                                    "itemMetaData":{"watts":100},"itemScriptData":{"k":1}},
                                   {"referenceId":"pick","itemName":"Pick"}])"),
-                       *Parse("[]"), *Parse(R"([{"referenceId":"g","name":"Gear","items":[{"referenceId":"amp"}]}])"));
+                       *Parse("[]"),
+                       *Parse(R"([{"referenceId":"g","name":"Gear","items":[{"referenceId":"amp"}]}])"));
         SetGlobalObject("user", LuaExportType::kUser, user_.Get());
-        ASSERT_TRUE(vm_->RunString(
-            "store = OrbwireProvider:GetStoreProvider() "
-            "bank = OrbwireProvider:GetBankProvider():GetBank(user) "
-            "inventory = OrbwireProvider:GetInventoryProvider():GetInventory(user) "
-            "amp = store:GetItem('amp') group = store:GetItemGroup('g') "
-            "cash = OrbwireProvider:GetBankProvider():GetCurrencyById('cash')"));
+        ASSERT_TRUE(
+            vm_->RunString("store = OrbwireProvider:GetStoreProvider() "
+                           "bank = OrbwireProvider:GetBankProvider():GetBank(user) "
+                           "inventory = OrbwireProvider:GetInventoryProvider():GetInventory(user) "
+                           "amp = store:GetItem('amp') group = store:GetItemGroup('g') "
+                           "cash = OrbwireProvider:GetBankProvider():GetCurrencyById('cash')"));
     }
     void TearDown() override {
         store_.Reset();
@@ -74,7 +76,8 @@ protected:
     std::string BridgeError(const std::string& code) {
         const std::string log = RunLogged(code);
         std::smatch m;
-        if (!std::regex_search(log, m, std::regex(R"(Runtime Error: (.*) @ \S+\.(?:cpp|h)[0-9]+\n)"))) return log;
+        if (!std::regex_search(log, m, std::regex(R"(Runtime Error: (.*) @ \S+\.(?:cpp|h)[0-9]+\n)")))
+            return log;
         return m[1];
     }
 
@@ -91,12 +94,16 @@ TEST_F(LuaExportsTest, ScriptsReachTheStoreThroughTheProvider) {
     EXPECT_EQ(Eval("return amp:GetName() .. ' ' .. amp:GetTagCount() .. ' ' .. amp:GetTag(1) .. ' ' .. "
                    "tostring(amp:HasTag('gear'))"),
               "Amp 2 loud true");
-    EXPECT_EQ(Eval("return group:GetName() .. ' ' .. group:GetItemCount() .. ' ' .. group:GetItem(0)"), "Gear 1 amp");
+    EXPECT_EQ(Eval("return group:GetName() .. ' ' .. group:GetItemCount() .. ' ' .. group:GetItem(0)"),
+              "Gear 1 amp");
     EXPECT_EQ(Eval("return store:GetItemGroupById('g'):GetReferenceId()"), "g");
     // A script builds a value from what it read.
-    EXPECT_EQ(Eval("local v = Value() v:GetMemberByString('watts'):SetAsInt(amp:GetMetaData():GetMemberByString('watts'):AsInt() * 2) "
-                   "return v:GetMemberByString('watts'):AsInt()"),
-              "200");
+    EXPECT_EQ(
+        Eval(
+            "local v = Value() "
+            "v:GetMemberByString('watts'):SetAsInt(amp:GetMetaData():GetMemberByString('watts'):AsInt() * 2) "
+            "return v:GetMemberByString('watts'):AsInt()"),
+        "200");
     EXPECT_EQ(Eval("return amp:GetScriptData():GetMemberByString('k'):AsInt()"), "1");
     EXPECT_EQ(Eval("return tostring(store:GetItem('pick'):GetScriptData())"), "nil");
     // The provider userdata gives its reference back when collected.
@@ -118,8 +125,10 @@ TEST_F(LuaExportsTest, ArgumentChecksNameTheArgumentAndItsType) {
         {"bank:ModifyCurrencyById('cash')", "Argument named delta expected type int"},
         {"user:SetMeta('k')", "Argument named value expected type const char *"},
         {"inventory:GetItemCount('amp')", "Argument named item expected type Orbwire::IStoreItem"},
-        {"OrbwireProvider:GetBankProvider():GetBank(amp)", "Argument named user expected type Orbwire::IUser"},
-        {"OrbwireProvider.GetStoreProvider()", "Argument named orbwire expected type Orbwire::IOrbwireProvider"},
+        {"OrbwireProvider:GetBankProvider():GetBank(amp)",
+         "Argument named user expected type Orbwire::IUser"},
+        {"OrbwireProvider.GetStoreProvider()",
+         "Argument named orbwire expected type Orbwire::IOrbwireProvider"},
         {"Value():SetAsBool(1)", "Argument named n expected type bool"},
         {"amp.GetMetaData()", "Argument named item expected type Orbwire::IStoreItem"},
         {"Value().Hash()", "Argument named item expected type Orbwire::IValue"},
@@ -169,8 +178,8 @@ TEST_F(LuaExportsTest, IntegerArgumentsTruncateAndNumericTextsCount) {
 TEST_F(LuaExportsTest, FieldsWrittenOnObjectsLiveInTheirScriptTables) {
     const char* objects[] = {"user", "bank", "inventory", "amp", "group"};
     const char* again[] = {"bank:GetUser()", "OrbwireProvider:GetBankProvider():GetBank(user)",
-                           "OrbwireProvider:GetInventoryProvider():GetInventory(user)", "store:GetItem('amp')",
-                           "store:GetItemGroup('g')"};
+                           "OrbwireProvider:GetInventoryProvider():GetInventory(user)",
+                           "store:GetItem('amp')", "store:GetItemGroup('g')"};
     for (size_t i = 0; i < sizeof objects / sizeof objects[0]; ++i) {
         const std::string o = objects[i];
         EXPECT_EQ(Eval(o + ".note = 'kept' return " + o + ".note"), "kept") << o;
@@ -228,7 +237,8 @@ TEST_F(LuaExportsTest, ReadOnlyValuesHaveNoSetters) {
     EXPECT_EQ(Eval("local v = Value() v:SetAsUInt(-5) local a = v:AsUInt() v:SetAsUInt(1e12) "
                    "return a .. ' ' .. v:AsUInt()"),
               "0 4294967295");
-    EXPECT_EQ(Eval("local v = Value() v:SetAsString('x') return v:AsString() .. tostring(v:IsString())"), "xtrue");
+    EXPECT_EQ(Eval("local v = Value() v:SetAsString('x') return v:AsString() .. tostring(v:IsString())"),
+              "xtrue");
     EXPECT_EQ(Eval("local v = Value() v:GetMemberByString('a') return v:GetMemberName(0):AsString()"), "a");
 }
 
@@ -260,9 +270,12 @@ TEST_F(LuaExportsTest, MathRandomKeepsItsRanges) {
     char text[32];
     std::snprintf(text, sizeof text, "%.14g", r3);
     EXPECT_EQ(Eval("return math.random()"), text);
-    EXPECT_EQ(Eval("for i = 1, 2000 do local r = math.random(6) if r < 1 or r > 5 or r % 1 ~= 0 then return r end end "
-                   "for i = 1, 2000 do local x = math.random() if x < 0 or x > 1 then return x end end return 'ok'"),
-              "ok");
+    EXPECT_EQ(
+        Eval(
+            "for i = 1, 2000 do local r = math.random(6) if r < 1 or r > 5 or r % 1 ~= 0 then return r end "
+            "end "
+            "for i = 1, 2000 do local x = math.random() if x < 0 or x > 1 then return x end end return 'ok'"),
+        "ok");
 }
 
 TEST_F(LuaExportsTest, NullResultsGiveUserdataWhoseMethodsFail) {
@@ -274,8 +287,8 @@ TEST_F(LuaExportsTest, NullResultsGiveUserdataWhoseMethodsFail) {
 // A script must not reach an exported type's finalizer: called by hand it
 // would release the object and leave the userdata pointing at freed memory.
 TEST_F(LuaExportsTest, ScriptsCannotReachTheExportedMetatables) {
-    for (const char* object : {"OrbwireProvider", "store", "bank", "inventory", "amp", "group", "cash", "user",
-                               "Value()", "amp:GetMetaData()", "OrbwireProvider:GetBankProvider()"}) {
+    for (const char* object : {"OrbwireProvider", "store", "bank", "inventory", "amp", "group", "cash",
+                               "user", "Value()", "amp:GetMetaData()", "OrbwireProvider:GetBankProvider()"}) {
         EXPECT_EQ(Eval(std::string("return getmetatable(") + object + ")"), "locked") << object;
         EXPECT_EQ(Eval(std::string("return pcall(setmetatable, ") + object + ", {})"), "false") << object;
     }
@@ -329,7 +342,8 @@ TEST_F(LuaExportsTest, ACollectedUserdataRefusesEveryCall) {
         {"amp:GetMetaData()", "x:AsInt()", "v", "Orbwire::IValue"},
         {"store:GetItem('amp')", "x:GetName()", "item", "Orbwire::IStoreItem"},
         {"OrbwireProvider:GetBankProvider():GetBank(user)", "x:GetUser()", "Bank", "Orbwire::IBank"},
-        {"OrbwireProvider:GetStoreProvider()", "x:GetItemCount()", "storeProvider", "Orbwire::IStoreProvider"},
+        {"OrbwireProvider:GetStoreProvider()", "x:GetItemCount()", "storeProvider",
+         "Orbwire::IStoreProvider"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.make);
@@ -343,7 +357,8 @@ TEST_F(LuaExportsTest, ACollectedUserdataRefusesEveryCall) {
             lua_pop(L, 2);
         }
         EXPECT_EQ(BridgeError(c.call), std::string("Argument named ") + c.self + " expected type " + c.type);
-        EXPECT_EQ(BridgeError(std::string("Value():SetAsValue(x)")), "Argument named n expected type Orbwire::IValue");
+        EXPECT_EQ(BridgeError(std::string("Value():SetAsValue(x)")),
+                  "Argument named n expected type Orbwire::IValue");
         EXPECT_EQ(Eval("x = nil collectgarbage() return 'ok'"), "ok");
     }
     EXPECT_EQ(Eval("return store:GetItem('amp'):GetName()"), "Amp");
@@ -356,15 +371,18 @@ TEST_F(LuaExportsTest, ValuesAScriptGrowsCountAgainstItsMemoryBudget) {
     constexpr size_t kBudget = 4u << 20;
     vm_->SetLimits({10000000, kBudget});
     const char* growers[] = {
-        "local v = Value() local s = string.rep('x', 100000) for i = 1, 200 do v:GetMemberByInt(i):SetAsString(s) end",
+        "local v = Value() local s = string.rep('x', 100000) for i = 1, 200 do "
+        "v:GetMemberByInt(i):SetAsString(s) end",
         "local v = Value() v:GetMemberByInt(2000000000)",
         "local v = Value() v:GetMemberAt(2000000000)",
-        "local v = Value() local s = string.rep('k', 1000) for i = 1, 100000 do v:GetMemberByString(s .. i) end",
+        "local v = Value() local s = string.rep('k', 1000) for i = 1, 100000 do v:GetMemberByString(s .. i) "
+        "end",
         "local v = Value() v:GetMemberByInt(0):SetAsString(string.rep('x', 500000)) "
         "local t = {} for i = 1, 200 do t[i] = Value() t[i]:SetAsValue(v) end",
         "local t = {} for i = 1, 1000000 do t[i] = Value() end",
         "local v = Value() v:GetMemberByInt(0):SetAsString(string.rep('x', 500000)) "
-        "local ok = pcall(function() for i = 1, 200 do v:GetMemberByInt(i):SetAsValue(v:GetMemberByInt(0)) end end) "
+        "local ok = pcall(function() for i = 1, 200 do v:GetMemberByInt(i):SetAsValue(v:GetMemberByInt(0)) "
+        "end end) "
         "error('caught: ' .. tostring(ok))",
     };
     for (const char* code : growers) {
@@ -393,11 +411,14 @@ TEST_F(LuaExportsTest, WhatAScriptKeepsAcrossRunsStaysWithinItsBudget) {
         const char* run;
         bool stops;
     } cases[] = {
-        {"kept = kept or Value() kept:GetMemberByInt(kept:GetMemberCount()):SetAsString(string.rep('x', 20000))",
+        {"kept = kept or Value() kept:GetMemberByInt(kept:GetMemberCount()):SetAsString(string.rep('x', "
+         "20000))",
          true},
-        {"list = list or {} local v = Value() v:SetAsString(string.rep('y', 20000)) list[#list + 1] = v", true},
+        {"list = list or {} local v = Value() v:SetAsString(string.rep('y', 20000)) list[#list + 1] = v",
+         true},
         {"grow = grow or (function() local t = {} return function() local v = Value() "
-         "v:GetMemberByString('s'):SetAsString(string.rep('z', 20000)) t[#t + 1] = v:GetMemberByString('s') end "
+         "v:GetMemberByString('s'):SetAsString(string.rep('z', 20000)) t[#t + 1] = v:GetMemberByString('s') "
+         "end "
          "end)() grow()",
          true},
         {"fresh = Value() fresh:GetMemberByInt(0):SetAsString(string.rep('w', 20000))", false},
@@ -473,9 +494,11 @@ namespace {
 
 TEST_F(LuaExportsTest, AnItemScriptChangesWhatTheInventoryCredits) {
     vm_->SetLimits({1000000, 32u << 20});
-    store_->LoadV3(*Parse(R"([{"referenceId":"drink","itemScriptId":"double"},{"referenceId":"bad","itemScriptId":"fails"},
+    store_->LoadV3(
+        *Parse(
+            R"([{"referenceId":"drink","itemScriptId":"double"},{"referenceId":"bad","itemScriptId":"fails"},
                               {"referenceId":"slow","itemScriptId":"loops"},{"referenceId":"pick"}])"),
-                   *Parse("[]"), *Parse("[]"));
+        *Parse("[]"), *Parse("[]"));
     testing::internal::CaptureStdout();
     client_->GetScriptRegistry()->RunClientScripts(*Parse(R"json({
         "double": {"scriptClientCode": "function meta.OnAddedToInventory(item, user, n) if item:GetReferenceId() == 'drink' and user:GetGUID() then return n * 2 end end"},

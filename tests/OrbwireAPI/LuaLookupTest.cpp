@@ -40,13 +40,15 @@ TEST_F(LuaLookupTest, AClassChainFindsTheNearestDefinition) {
 
 TEST_F(LuaLookupTest, WritesGoToTheDataTableWhenThereIsOne) {
     EXPECT_EQ(Eval("c.x = 1 return rawget(c, 'x')"), "1");
-    EXPECT_EQ(Eval("d = setmetatable({__data = {}}, C) d.x = 2 return tostring(rawget(d, 'x')) .. ' ' .. d.__data.x"),
+    EXPECT_EQ(Eval("d = setmetatable({__data = {}}, C) d.x = 2 return tostring(rawget(d, 'x')) .. ' ' .. "
+                   "d.__data.x"),
               "nil 2");
     EXPECT_EQ(Eval("return d.x"), "2");
 }
 
 TEST_F(LuaLookupTest, KeysMustBeStringsOrNumbers) {
-    const std::regex line(R"(^Runtime Error: Argument #2 named name got wrong type\. @ \S+LuaLookup\.cpp[0-9]+\n)");
+    const std::regex line(
+        R"(^Runtime Error: Argument #2 named name got wrong type\. @ \S+LuaLookup\.cpp[0-9]+\n)");
     for (const char* call : {"OOIndex(c, true)", "DeepTableSearch(C, {})", "DeepTableSearchData(C, nil)",
                              "DeepMetaSearch(c, false)"}) {
         const std::string log = RunLogged(call);

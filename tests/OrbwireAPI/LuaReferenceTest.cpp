@@ -122,9 +122,10 @@ TEST_F(LuaReferenceTest, EveryTypedWriteReadsBack) {
     EXPECT_TRUE(t->SetIndexString(2, "two"));
     EXPECT_TRUE(t->SetIndexNil(2));
     globals_->SetFieldReference("t", t);
-    EXPECT_EQ(Eval("return t.f .. ' ' .. t.d .. ' ' .. t.i .. ' ' .. t.s .. ' ' .. #t.l .. ' ' .. tostring(t.b)"
-                   " .. ' ' .. t.r .. ' ' .. type(t.fn) .. ' ' .. #t"),
-              "1.5 2.25 -3 text 3 true other function 1");
+    EXPECT_EQ(
+        Eval("return t.f .. ' ' .. t.d .. ' ' .. t.i .. ' ' .. t.s .. ' ' .. #t.l .. ' ' .. tostring(t.b)"
+             " .. ' ' .. t.r .. ' ' .. type(t.fn) .. ' ' .. #t"),
+        "1.5 2.25 -3 text 3 true other function 1");
     float f = 0;
     double d = 0;
     EXPECT_TRUE(t->Get("f", f));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <unistd.h>
 #include <string>
 
 #include "OrbwireAPI/Public/LuaExports.h"
@@ -56,16 +56,36 @@ TEST_F(LuaVMTest, TheSandboxOffersOnlyItsLibraries) {
         const char* expression;
         const char* type;
     } cases[] = {
-        {"dofile", "nil"},         {"loadfile", "nil"},       {"io", "nil"},          {"require", "nil"},
-        {"package", "nil"},        {"debug", "nil"},          {"coroutine", "nil"},   {"os.execute", "nil"},
-        {"os.getenv", "nil"},      {"os.remove", "nil"},      {"string.dump", "nil"}, {"include", "function"},
-        {"compile", "function"},   {"compilestring", "function"}, {"printstring", "function"},
-        {"os.time", "function"},   {"os.clock", "function"},  {"os.date", "function"}, {"string.format", "function"},
-        {"table.concat", "function"}, {"math.floor", "function"}, {"load", "function"}, {"OOIndex", "function"},
-        {"OONewIndex", "function"},   {"DeepTableSearch", "function"}, {"DeepTableSearchData", "function"},
+        {"dofile", "nil"},
+        {"loadfile", "nil"},
+        {"io", "nil"},
+        {"require", "nil"},
+        {"package", "nil"},
+        {"debug", "nil"},
+        {"coroutine", "nil"},
+        {"os.execute", "nil"},
+        {"os.getenv", "nil"},
+        {"os.remove", "nil"},
+        {"string.dump", "nil"},
+        {"include", "function"},
+        {"compile", "function"},
+        {"compilestring", "function"},
+        {"printstring", "function"},
+        {"os.time", "function"},
+        {"os.clock", "function"},
+        {"os.date", "function"},
+        {"string.format", "function"},
+        {"table.concat", "function"},
+        {"math.floor", "function"},
+        {"load", "function"},
+        {"OOIndex", "function"},
+        {"OONewIndex", "function"},
+        {"DeepTableSearch", "function"},
+        {"DeepTableSearchData", "function"},
         {"DeepMetaSearch", "function"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Eval(std::string("return type(") + c.expression + ")"), c.type) << c.expression;
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(std::string("return type(") + c.expression + ")"), c.type) << c.expression;
     EXPECT_STREQ(vm_->GetVersion(), "Lua 5.2");
 }
 
@@ -102,8 +122,13 @@ TEST_F(LuaVMTest, ReadsConvertAsTheHostSays) {
         const char* value;
         bool isInt;
         int32_t asInt;
-    } cases[] = {{"2.9", true, 2}, {"-2.9", true, -2}, {"'3'", true, 3}, {"'x'", false, 0},
-                 {"true", false, 0}, {"1e300", true, 2147483647}, {"-1e300", true, -2147483647 - 1}};
+    } cases[] = {{"2.9", true, 2},
+                 {"-2.9", true, -2},
+                 {"'3'", true, 3},
+                 {"'x'", false, 0},
+                 {"true", false, 0},
+                 {"1e300", true, 2147483647},
+                 {"-1e300", true, -2147483647 - 1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(vm_->LoadString((std::string("return ") + c.value).c_str()));
         ASSERT_TRUE(vm_->Call(0, 1));
@@ -146,7 +171,8 @@ TEST_F(LuaVMTest, ARuntimeErrorIsLoggedOnceAndLeavesTheStack) {
 
 TEST_F(LuaVMTest, BridgeErrorsCarryTheirSourceAndLine) {
     const std::string log = RunLogged("printstring({})");
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^Runtime Error: \(\*vm\)->IsType\(1, LTYPE_STRING\) @ \S+LuaVM\.cpp[0-9]+\n)")))
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(R"(^Runtime Error: \(\*vm\)->IsType\(1, LTYPE_STRING\) @ \S+LuaVM\.cpp[0-9]+\n)")))
         << log;
     EXPECT_EQ(RunLogged("printstring('hello')"), "hello\n");
     EXPECT_EQ(vm_->GetTop(), 0);
@@ -248,7 +274,8 @@ TEST_F(LuaVMTest, ALoopOverCFunctionsIsStoppedByTheInstructionBudget) {
         {"local s = string.rep('x', 65536) while true do n = n + 1 s:find('y', 1, true) end", 1000},
         {"local t = {} for i = 1, 4000 do t[i] = 'a' end while true do n = n + 1 table.concat(t) end", 2500},
         {"while true do n = n + 1 local s = string.rep('x', 65536) end", 1000},
-        {"local text = string.rep(' ', 65536) .. 'return 1' while true do n = n + 1 compilestring(text) end", 1000},
+        {"local text = string.rep(' ', 65536) .. 'return 1' while true do n = n + 1 compilestring(text) end",
+         1000},
         // Cheap calls: the call itself is charged.
         {"for i = 1, 200000 do n = n + 1 math.abs(i) end", 199999},
     };
@@ -316,8 +343,9 @@ TEST_F(LuaVMTest, DumpTablePrintsNestedTablesWhereTheyAreMet) {
 // Every level of the walk holds two slots: called with a host stack already
 // in use, the walk must grow the stack rather than write past its end.
 TEST_F(LuaVMTest, DumpTableReservesTheStackAtEveryLevel) {
-    ASSERT_TRUE(vm_->RunString("deep = {} local t = deep for i = 1, 40 do t.next = {} t.depth = i t = t.next end "
-                               "cyclic = {} cyclic.again = cyclic"));
+    ASSERT_TRUE(
+        vm_->RunString("deep = {} local t = deep for i = 1, 40 do t.next = {} t.depth = i t = t.next end "
+                       "cyclic = {} cyclic.again = cyclic"));
     lua_State* L = vm_->GetState();
     // A collection shrinks the stack to what is in use; the host then asks
     // for its own slots only, and the walk's 17 levels need more than that.
@@ -348,7 +376,8 @@ TEST_F(LuaVMTest, DumpTableReservesTheStackAtEveryLevel) {
     }
     EXPECT_TRUE(grown);
     globals->Release();
-    for (int i = 1; i <= kHostSlots; ++i) EXPECT_EQ(lua_tointeger(L, i), i - 1) << luaL_typename(L, i) << " at " << i;
+    for (int i = 1; i <= kHostSlots; ++i)
+        EXPECT_EQ(lua_tointeger(L, i), i - 1) << luaL_typename(L, i) << " at " << i;
     lua_settop(L, 0);
 }
 
@@ -395,12 +424,12 @@ protected:
         globals->SetFieldReference("Item", meta);
         globals->Release();
         meta->Release();
-        ASSERT_TRUE(vm_->RunString(
-            "Item.__index = OOIndex "
-            "Item.__gc = function() end "
-            "function Item.Double(self, n) return n * 2 end "
-            "function Item.Fail(self, n) error('no') end "
-            "function Item.Text(self, n) return 'x' end"));
+        ASSERT_TRUE(
+            vm_->RunString("Item.__index = OOIndex "
+                           "Item.__gc = function() end "
+                           "function Item.Double(self, n) return n * 2 end "
+                           "function Item.Fail(self, n) error('no') end "
+                           "function Item.Text(self, n) return 'x' end"));
         thing_ = new Thing();
         thing_->AddRef();
     }

@@ -76,8 +76,9 @@ TEST_F(ServerTimeTest, ARestartUsesTheStoredDifferenceUntilMeasuredAgain) {
 
 TEST_F(ServerTimeTest, RepliesThatAreNoTimeWaitAndChangeNothing) {
     // 4294972296 is 2^32 + 5000: its low 32 bits would read as a plausible 5000.
-    const char* replies[] = {"\\\"123\\\"", "-5", "1e40", "[1]", "nope", "4294967296", "4294972296",
-                             "18446744073709556616", "1e10", "inf"};
+    const char* replies[] = {"\\\"123\\\"", "-5",         "1e40",       "[1]",
+                             "nope",        "4294967296", "4294972296", "18446744073709556616",
+                             "1e10",        "inf"};
     for (const char* reply : replies) {
         ASSERT_NE(standin_->Control(std::string("{\"utcText\":\"") + reply + "\"}"), "") << reply;
         RefPtr<ServerTime> time = new ServerTime(client_.Get());

@@ -14,9 +14,9 @@
 #include "OrbwireAPI/Public/StaticData.h"
 #include "support/SignedFiles.h"
 #include "support/StandinProcess.h"
+#include "support/StaticDataNames.h"
 #include "support/TestHost.h"
 #include "support/TestKeys.h"
-#include "support/StaticDataNames.h"
 
 namespace Orbwire {
 namespace {
@@ -68,7 +68,8 @@ protected:
         for (const char* n : kV3Names) files += std::string(files.empty() ? "" : ",") + "\"" + n + "\"";
         Sign("offlineInfo.offline", "{\"version\":\"v3\",\"files\":[" + files + "]}");
         for (const char* n : kV3Names)
-            Sign(std::string(n) + ".offline", std::string(n) == "Settings" ? "{\"maxDrinks\":\"10\"}" : "[1]");
+            Sign(std::string(n) + ".offline",
+                 std::string(n) == "Settings" ? "{\"maxDrinks\":\"10\"}" : "[1]");
     }
     void StartClient() {
         client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
@@ -110,7 +111,13 @@ TEST_F(StaticDataTest, SignatureAndFileFaultsFailTheLoad) {
         {"as signed", bytes, signature, true},
         {"127-byte signature", bytes, signature.substr(0, 127), false},
         {"129-byte signature", bytes, signature + '\0', false},
-        {"one flipped byte", [&] { std::string b = bytes; b[20] ^= 1; return b; }(), signature, false},
+        {"one flipped byte",
+         [&] {
+             std::string b = bytes;
+             b[20] ^= 1;
+             return b;
+         }(),
+         signature, false},
         {"signature of other bytes", bytes + std::string(16, '\0'), signature, false},
     };
     for (const Case& c : cases) {
@@ -145,7 +152,8 @@ TEST_F(StaticDataTest, TheBuildsOwnKeyIsTheDefaultAndSignedTheShippedData) {
     for (const char* name : kV3Names) {
         const std::string file = std::string(name) + ".offline";
         WriteBytes(app_ + "/" + file, ReadBytes(std::string(TUNEMOOR_STAGE_DIR) + "/" + file));
-        WriteBytes(app_ + "/" + file + ".sig", ReadBytes(std::string(TUNEMOOR_STAGE_DIR) + "/" + file + ".sig"));
+        WriteBytes(app_ + "/" + file + ".sig",
+                   ReadBytes(std::string(TUNEMOOR_STAGE_DIR) + "/" + file + ".sig"));
         EXPECT_TRUE(Signed(file)->Load()) << file;
     }
 }
@@ -189,20 +197,23 @@ TEST(ShippedStaticDataTest, TheBundlesSetLoadsWithTheDevelopmentKey) {
     const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-shipped-");
     {
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, TUNEMOOR_STAGE_DIR);
-        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
+        RefPtr<Client> client =
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
         client->Start();
         StaticData* data = client->GetStaticData();
         std::vector<std::string> texts;
         for (const char* n : kV3Names) {
             ASSERT_NE(data->GetFile(StaticData::KindOfName(n)), nullptr) << n;
-            texts.push_back("{\"data\":" + ReadBytes(std::string(TUNEMOOR_SOURCE_DIR "/data/orbwire/") + n + ".json") + "}");
+            texts.push_back("{\"data\":" +
+                            ReadBytes(std::string(TUNEMOOR_SOURCE_DIR "/data/orbwire/") + n + ".json") + "}");
         }
         texts.push_back("{\"data\":" + ReadBytes(TUNEMOOR_SOURCE_DIR "/data/orbwire/offlineInfo.json") + "}");
         // The fingerprint depends on the JSON texts only, not on the signatures.
         EXPECT_EQ(data->GetStaticDataHash(), ExpectedHash(texts));
         Value* currencies = data->GetFile(StaticDataKind::kCurrencies)->GetData();
         ASSERT_EQ(currencies->GetMemberCount(), 3);
-        EXPECT_EQ(std::string(currencies->GetMemberAt(2)->GetMemberByString("referenceId")->AsString("")), "drinks");
+        EXPECT_EQ(std::string(currencies->GetMemberAt(2)->GetMemberByString("referenceId")->AsString("")),
+                  "drinks");
         Value* objects = data->GetFile(StaticDataKind::kCloudObjects)->GetData();
         EXPECT_NE(objects->FindMember("save2"), nullptr);
     }

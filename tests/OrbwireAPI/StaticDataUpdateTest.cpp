@@ -14,8 +14,8 @@
 #include "OrbwireAPI/Public/StaticData.h"
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
-#include "support/TestKeys.h"
 #include "support/StaticDataNames.h"
+#include "support/TestKeys.h"
 
 namespace Orbwire {
 namespace {
@@ -80,7 +80,8 @@ protected:
         for (const char* n : kV3Names) files += std::string(files.empty() ? "" : ",") + "\"" + n + "\"";
         sign("offlineInfo", "{\"version\":\"" + version + "\",\"files\":[" + files + "]}");
         for (const char* n : kV3Names)
-            sign(n, std::string(n) == "Settings" ? "{\"maxDrinks\":\"" + drinks + "\"}" : "[\"" + tag + "\"]");
+            sign(n,
+                 std::string(n) == "Settings" ? "{\"maxDrinks\":\"" + drinks + "\"}" : "[\"" + tag + "\"]");
         return CombinedHash(texts);
     }
     // Serves a set under the hash "set-<tag>" and returns its combined digest.
@@ -135,12 +136,14 @@ TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
         const char* version;
         std::function<void(const std::string&)> spoil;
     } cases[] = {
-        {"flip", "v3", [](const std::string& dir) {
+        {"flip", "v3",
+         [](const std::string& dir) {
              std::string b = ReadBytes(dir + "/Items.flip");
              b[b.size() / 2] ^= 1;
              WriteBytes(dir + "/Items.flip", b);
          }},
-        {"short", "v3", [](const std::string& dir) {
+        {"short", "v3",
+         [](const std::string& dir) {
              WriteBytes(dir + "/Scripts.short.sig", ReadBytes(dir + "/Scripts.short.sig").substr(0, 127));
          }},
         {"v4", "v4", [](const std::string&) {}},
@@ -172,7 +175,8 @@ TEST_F(StaticDataUpdateTest, AFileThatFailsTwiceDropsTheSetAndTheSameSetIsFetche
     ASSERT_TRUE(data_->OfferFromReply(*answer->GetMemberByString("staticData")));
     answer->Release();
     // Everything else arrives; the missing file waits for its retry.
-    ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 1; }));
     EXPECT_EQ(data_->GetPendingHash(), "set-late");
     now_ += DownloadManager::kRetrySeconds;
     ASSERT_TRUE(PumpUntil([&] { return downloads_->GetPendingCount() == 0; }));
@@ -190,12 +194,14 @@ TEST_F(StaticDataUpdateTest, HostileOffersAreRefusedAndNothingIsFetched) {
         const char* json;
         bool taken;
     } cases[] = {
-        {"plain http to another host", R"({"hash":"h1","url":"http://example.com/s/","hashTable":{"Items":"a"}})", false},
+        {"plain http to another host",
+         R"({"hash":"h1","url":"http://example.com/s/","hashTable":{"Items":"a"}})", false},
         {"another scheme", R"({"hash":"h2","url":"file:///etc/","hashTable":{"Items":"a"}})", false},
         {"hash of the wrong type", R"({"hash":5,"url":"LOCAL","hashTable":{"Items":"a"}})", false},
         {"table of the wrong type", R"({"hash":"h3","url":"LOCAL","hashTable":["Items"]})", false},
         {"names leaving ota", R"({"hash":"h4","url":"LOCAL","hashTable":{"Items":"../../x","Scripts":"..\\y",
-            "Settings":"a/b","Currencies":"","Achievements":5,"Unknown":"u"}})", true},
+            "Settings":"a/b","Currencies":"","Achievements":5,"Unknown":"u"}})",
+         true},
     };
     for (const Case& c : cases) {
         std::string json = c.json;

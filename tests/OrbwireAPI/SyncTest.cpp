@@ -32,7 +32,8 @@ std::vector<uint32_t> Ids(TransactionList& list) {
 
 std::vector<uint32_t> Ids(Value* array) {
     std::vector<uint32_t> ids;
-    for (int32_t i = 0; array->IsArray() && i < array->GetMemberCount(); ++i) ids.push_back(array->GetMemberAt(i)->AsUInt(0));
+    for (int32_t i = 0; array->IsArray() && i < array->GetMemberCount(); ++i)
+        ids.push_back(array->GetMemberAt(i)->AsUInt(0));
     return ids;
 }
 
@@ -93,12 +94,14 @@ TEST_F(SyncTest, ARequestListsAtMost100IdsAndCarriesAtMost50Groups) {
     EXPECT_EQ(user->GetSentList().GetCount(), 170u);
     ASSERT_TRUE(PumpUntil([&] { return !user->IsSyncInFlight(); }));
     RefPtr<Value> params = LastSyncParams();
-    EXPECT_EQ(Ids(params->GetMemberByString("transactionsVerify")), std::vector<uint32_t>(sent.begin(), sent.begin() + 100));
+    EXPECT_EQ(Ids(params->GetMemberByString("transactionsVerify")),
+              std::vector<uint32_t>(sent.begin(), sent.begin() + 100));
     Value* carried = params->GetMemberByString("transactionsPending");
     ASSERT_EQ(carried->GetMemberCount(), 50);
     EXPECT_EQ(carried->GetMemberAt(49)->GetMemberByString("id")->AsUInt(0), pending[49]);
     EXPECT_EQ((*params)["userData"].ToJson(),
-              "{\"inventory_ts\":0,\"bank_ts\":0,\"achievements_ts\":0,\"metaData_ts\":0,\"cloudObjectData\":null}");
+              "{\"inventory_ts\":0,\"bank_ts\":0,\"achievements_ts\":0,\"metaData_ts\":0,\"cloudObjectData\":"
+              "null}");
 }
 
 // How a reply moves the sent groups A..E, and replies of the wrong shape,
@@ -112,16 +115,19 @@ TEST_F(SyncTest, ReplyMovesSentGroups) {
         const char* verified;
         const char* pending;
     } cases[] = {
-        {"routes", "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":{\"success\":[$A],\"failed\":[$B],"
-                   "\"deferred\":[$C]},\"transactionsVerified\":{\"found\":[$D],\"checked\":[$E]}}",
+        {"routes",
+         "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":{\"success\":[$A],\"failed\":[$B],"
+         "\"deferred\":[$C]},\"transactionsVerified\":{\"found\":[$D],\"checked\":[$E]}}",
          "sync 0 null", "", "ABD", "EC"},
-        {"text ids", "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":{\"success\":[\"$A\",null,{}]}}",
+        {"text ids",
+         "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":{\"success\":[\"$A\",null,{}]}}",
          "sync 0 null", "ABCDE", "", ""},
-        {"wrong types", "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":\"x\",\"transactionsVerified\":"
-                        "[1,2],\"expiredTokens\":5,\"userData\":[],\"staticData\":7}",
+        {"wrong types",
+         "{\"user\":{\"orbwireId\":\"$ID\"},\"transactionsProcessed\":\"x\",\"transactionsVerified\":"
+         "[1,2],\"expiredTokens\":5,\"userData\":[],\"staticData\":7}",
          "sync 0 null", "ABCDE", "", ""},
-        {"no user", "{\"transactionsProcessed\":{\"success\":[$A]}}", "sync 4 incorrect orbwireId in response",
-         "ABCDE", "", ""},
+        {"no user", "{\"transactionsProcessed\":{\"success\":[$A]}}",
+         "sync 4 incorrect orbwireId in response", "ABCDE", "", ""},
         {"numeric id", "{\"user\":{\"orbwireId\":$ID},\"transactionsProcessed\":{\"success\":[$A]}}",
          "sync 4 incorrect orbwireId in response", "ABCDE", "", ""},
         {"not an object", "[1,2,3]", "sync 4 incorrect orbwireId in response", "ABCDE", "", ""},
@@ -131,7 +137,8 @@ TEST_F(SyncTest, ReplyMovesSentGroups) {
         const std::vector<uint32_t> ids = AddSent(user.Get(), 5);
         std::string result = c.result;
         auto replace = [&](const std::string& from, const std::string& to) {
-            for (size_t at; (at = result.find(from)) != std::string::npos;) result.replace(at, from.size(), to);
+            for (size_t at; (at = result.find(from)) != std::string::npos;)
+                result.replace(at, from.size(), to);
         };
         replace("$ID", user->GetOrbwireID());
         for (int i = 0; i < 5; ++i) replace(std::string("$") + char('A' + i), std::to_string(ids[i]));
@@ -244,7 +251,8 @@ TEST_F(SyncTest, EndToEndGuestEditsReachTheServer) {
     EXPECT_EQ(user->GetSentList().GetCount(), 0u);
     EXPECT_EQ(user->GetVerifiedList().GetCount(), 2u);
     RefPtr<Value> server = ServerAccount(user->GetOrbwireID());
-    EXPECT_EQ(OrbwireTesting::SortedJson(&(*server)["userData"]), OrbwireTesting::SortedJson(user->GetServerUserData()));
+    EXPECT_EQ(OrbwireTesting::SortedJson(&(*server)["userData"]),
+              OrbwireTesting::SortedJson(user->GetServerUserData()));
     EXPECT_EQ(ServerAmount(user.Get(), "inventory", "guitar", "count"), 2);
 
     // The service refuses a balance below 0; the group counts as processed.
@@ -258,8 +266,8 @@ TEST_F(SyncTest, EndToEndGuestEditsReachTheServer) {
     // A restarted client on the same folder shows the same view.
     const std::string guid = user->GetGUID();
     user->SaveAll();
-    RefPtr<Client> again =
-        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> again = RefPtr<Client>::Adopt(
+        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
     again->Start();
     RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(guid));
     EXPECT_STREQ(reloaded->GetMeta("band.name"), "Moor");
@@ -286,7 +294,8 @@ TEST_F(SyncTest, GroupsAreDeliveredAtLeastOnceAndAppliedOnce) {
     EXPECT_EQ(ServerAmount(user.Get(), "bank", "cash", "qty"), 5);
 
     ASSERT_EQ(SyncNow(user.Get()), "sync 0 null");
-    EXPECT_EQ(Ids(LastSyncParams()->GetMemberByString("transactionsVerify")), std::vector<uint32_t>{group->GetId()});
+    EXPECT_EQ(Ids(LastSyncParams()->GetMemberByString("transactionsVerify")),
+              std::vector<uint32_t>{group->GetId()});
     EXPECT_EQ(Ids(user->GetVerifiedList()), std::vector<uint32_t>{group->GetId()});
     EXPECT_EQ(ServerAmount(user.Get(), "bank", "cash", "qty"), 5);
     EXPECT_EQ((*user->GetData())["bank"]["cash"]["qty"].AsInt(0), 5);
@@ -339,7 +348,6 @@ TEST_F(SyncTest, ShouldMergeAndMerge) {
     first->RemoveListener(events_.Get());
 }
 
-
 // Cloud-object journals replay on the stand-in's copy, which raises its
 // version; a journal that does not replay leaves the copy as it was.
 TEST_F(SyncTest, CloudObjectJournalsReplayOnTheServersCopy) {
@@ -354,7 +362,8 @@ TEST_F(SyncTest, CloudObjectJournalsReplayOnTheServersCopy) {
         Value journal;
         journal.Parse(c.journal);
         RefPtr<TransactionGroup> group = new TransactionGroup(client_.Get());
-        RefPtr<CloudObjectTransaction> edit = new CloudObjectTransaction(client_.Get(), owner, "save", &journal);
+        RefPtr<CloudObjectTransaction> edit =
+            new CloudObjectTransaction(client_.Get(), owner, "save", &journal);
         group->Add(edit.Get());
         user->GetPendingList().Add(group.Get());
         ASSERT_EQ(SyncNow(user.Get()), "sync 0 null") << c.journal;
@@ -366,13 +375,13 @@ TEST_F(SyncTest, CloudObjectJournalsReplayOnTheServersCopy) {
     }
 }
 
-
 // The road of a cloud save: edits of "save" and "save2" apply at once, ride
 // one sync as journals, replay on the stand-in's copy, and come back as the
 // new base, also for a client restarted on the same folder.
 TEST_F(SyncTest, CloudSavesRideTheSync) {
     auto kinds = [](Client* client) {
-        RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
+        RefPtr<CloudObjectProvider> provider =
+            RefPtr<CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
         Value catalogue;
         catalogue.Parse(R"({"save":{"owner":"user"},"save2":{"owner":"user"}})");
         provider->LoadKinds(catalogue);
@@ -417,8 +426,8 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
         ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
     }
     client_->Update();
-    RefPtr<Client> again =
-        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> again = RefPtr<Client>::Adopt(
+        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
     again->Start();
     RefPtr<CloudObjectProvider> provider2 = kinds(again.Get());
     RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(user->GetGUID()));
@@ -429,7 +438,6 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
     EXPECT_EQ(OrbwireTesting::SortedJson(data3.Get()), "{\"band\":\"Moor\",\"cash\":6}");
     EXPECT_STREQ(reloaded->GetMeta("level"), "2");
 }
-
 
 // A sync reply naming a newer static-data set starts its update; offers of
 // the wrong shape or from an address off this machine over http do not.
@@ -453,7 +461,6 @@ TEST_F(SyncTest, AStaticDataOfferStartsTheUpdate) {
     Control("{\"syncStaticData\":null}");
 }
 
-
 // A client edits offline and is killed at a random point after an update
 // that saved its work; restarted, its groups and journal are all there and
 // one sync delivers them exactly once.
@@ -470,7 +477,8 @@ TEST_F(SyncTest, AKilledClientsEditsReachTheServerOnce) {
     // would otherwise be saved over the child's files.
     ASSERT_TRUE(PumpUntil([&] { return !host_->HasPendingRequests(); }));
     RestartClient();
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(kinds);
 
     std::mt19937 rng(7);
@@ -555,7 +563,8 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
     for (int32_t killAt = 1; killAt < 40; ++killAt) {
         // Nothing of the user in this process's memory while the child works.
         RestartClient();
-        RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+        RefPtr<CloudObjectProvider> provider =
+            RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
         provider->LoadKinds(kinds);
         ASSERT_TRUE(PumpUntil([&] { return !host_->HasPendingRequests(); }));
         host_->DropConnections();
@@ -615,7 +624,8 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
             ASSERT_EQ(SyncNow(user.Get()), "sync 0 null") << killAt;
             RefPtr<Value> server = ServerAccount(id.c_str());
             Value& documents = (*server)["userData"]["cloudObjectData"][id];
-            EXPECT_EQ((*server)["userData"]["bank"]["cash"]["qty"].AsInt(-1), cash) << "killed at rename " << killAt;
+            EXPECT_EQ((*server)["userData"]["bank"]["cash"]["qty"].AsInt(-1), cash)
+                << "killed at rename " << killAt;
             const int32_t gotPlays = documents["save"]["data"]["plays"].AsInt(-1);
             const int32_t gotFans = documents["save2"]["data"]["fans"].AsInt(-1);
             EXPECT_GE(gotPlays, plays) << "killed at rename " << killAt;

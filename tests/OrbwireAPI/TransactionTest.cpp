@@ -11,9 +11,9 @@
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/TransactionLedger.h"
 #include "support/LocalUser.h"
+#include "support/ParsedJson.h"
 #include "support/StandinProcess.h"
 #include "support/TestHost.h"
-#include "support/ParsedJson.h"
 
 namespace Orbwire {
 namespace {
@@ -69,19 +69,31 @@ TEST_F(TransactionTest, CountGroupsApplyAllOrRevert) {
     struct Case {
         const char* name;
         const char* data;
-        std::vector<std::pair<char, int32_t>> changes;  // i: inventory "sword", b: bank "cash", a: achievement "win"
+        std::vector<std::pair<char, int32_t>>
+            changes;  // i: inventory "sword", b: bank "cash", a: achievement "win"
         bool applies;
         const char* after;
     };
     const Case cases[] = {
-        {"+3 on a missing item makes the entry", "{}", {{'i', 3}}, true,
+        {"+3 on a missing item makes the entry",
+         "{}",
+         {{'i', 3}},
+         true,
          R"({"inventory":{"sword":{"catalogueId":"sword","ts":0,"count":3}}})"},
-        {"-1 on a missing item fails and leaves the entry at 0", "{}", {{'i', -1}}, false,
+        {"-1 on a missing item fails and leaves the entry at 0",
+         "{}",
+         {{'i', -1}},
+         false,
          R"({"inventory":{"sword":{"catalogueId":"sword","ts":0,"count":0}}})"},
         {"a failing bank change reverts the earlier inventory change",
-         R"({"inventory":{"sword":{"count":5}},"bank":{"cash":{"qty":4}}})", {{'i', 2}, {'b', -10}}, false,
+         R"({"inventory":{"sword":{"count":5}},"bank":{"cash":{"qty":4}}})",
+         {{'i', 2}, {'b', -10}},
+         false,
          R"({"inventory":{"sword":{"count":5}},"bank":{"cash":{"qty":4}}})"},
-        {"achievements change the plural section", "{}", {{'a', 2}}, true,
+        {"achievements change the plural section",
+         "{}",
+         {{'a', 2}},
+         true,
          R"({"achievements":{"win":{"achievementId":"win","ts":0,"progress":2}}})"},
         {"a delta of 0 changes nothing", "{}", {{'b', 0}}, true, "{}"},
     };
@@ -122,8 +134,9 @@ TEST_F(TransactionTest, GroupsSerialiseAndSkipUnknownKinds) {
               R"({"type":"metaData","obj":"a.b","op":"set","value":"x","lastValue":""},)"
               R"({"type":"cloudObject","obj":["42","save"],"op":"update","value":[20,"cash",1]}],"id":7})");
     RefPtr<TransactionGroup> back = new TransactionGroup(client_.Get());
-    back->FromJSON(*Parse(R"({"transactionals":[{"type":"gift","obj":"x"},{"type":"bank","obj":"cash","value":-2},)"
-                          R"(5,{"obj":"y"}],"id":9})"));
+    back->FromJSON(
+        *Parse(R"({"transactionals":[{"type":"gift","obj":"x"},{"type":"bank","obj":"cash","value":-2},)"
+               R"(5,{"obj":"y"}],"id":9})"));
     EXPECT_EQ(back->GetId(), 9u);
     ASSERT_EQ(back->GetCount(), 1u);
     Value again;
@@ -133,11 +146,16 @@ TEST_F(TransactionTest, GroupsSerialiseAndSkipUnknownKinds) {
 }
 
 TEST_F(TransactionTest, ACloudObjectTransactionReplaysIntoTheUserData) {
-    RefPtr<Value> data = Parse(R"({"cloudObjectData":{"42":{"save":{"data":{"cash":1},"meta":{},"crc":2}}}})");
+    RefPtr<Value> data =
+        Parse(R"({"cloudObjectData":{"42":{"save":{"data":{"cash":1},"meta":{},"crc":2}}}})");
     RefPtr<Value> journal = Parse(R"([20,"cash",4])");
     RefPtr<Transaction> t = new CloudObjectTransaction(client_.Get(), "42", "save", journal.Get());
     EXPECT_TRUE(t->Apply(*data));
-    EXPECT_EQ(data->FindMember("cloudObjectData")->FindMember("42")->FindMember("save")->FindMember("data")->ToJson(),
+    EXPECT_EQ(data->FindMember("cloudObjectData")
+                  ->FindMember("42")
+                  ->FindMember("save")
+                  ->FindMember("data")
+                  ->ToJson(),
               R"({"cash":5})");
 }
 
@@ -200,7 +218,8 @@ TEST_F(TransactionTest, NestedGroupsKeepEveryChange) {
     EXPECT_FALSE(ledger->IsTransactionOpen());
     ASSERT_EQ(ledger->GetPending().GetCount(), 1u);
     EXPECT_EQ(ledger->GetPending().GetGroups().front()->GetCount(), 3u);
-    EXPECT_EQ(ledger->GetData()->FindMember("metaData")->ToJson(), R"({"outer":"1","inner":"2","after":"3"})");
+    EXPECT_EQ(ledger->GetData()->FindMember("metaData")->ToJson(),
+              R"({"outer":"1","inner":"2","after":"3"})");
 }
 
 TEST_F(TransactionTest, EndWithoutBeginIsAssertedAndChangesNothing) {
@@ -261,8 +280,9 @@ TEST_F(TransactionTest, RepliesMoveSentGroupsToVerifiedOrBackToPending) {
     Value params;
     ledger->FillSyncRequest(params);
     ASSERT_EQ(ledger->GetSent().GetCount(), 6u);
-    ledger->ApplySyncResult(*Parse(R"({"transactionsProcessed":{"success":[1,99,"2"],"failed":[2],"deferred":[3]},)"
-                                   R"("transactionsVerified":{"found":[4],"checked":[5],"deferred":[6]}})"));
+    ledger->ApplySyncResult(
+        *Parse(R"({"transactionsProcessed":{"success":[1,99,"2"],"failed":[2],"deferred":[3]},)"
+               R"("transactionsVerified":{"found":[4],"checked":[5],"deferred":[6]}})"));
     std::vector<uint32_t> verified, pending, sent;
     for (const auto& g : ledger->GetVerified().GetGroups()) verified.push_back(g->GetId());
     for (const auto& g : ledger->GetPending().GetGroups()) pending.push_back(g->GetId());
@@ -280,7 +300,8 @@ TEST_F(TransactionTest, RepliesMoveSentGroupsToVerifiedOrBackToPending) {
 }
 
 TEST_F(TransactionTest, TheViewRebasesTheUsersTrackedObjects) {
-    RefPtr<CloudObjectProvider> provider = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
+    RefPtr<CloudObjectProvider> provider =
+        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
     userData_->GetData()->Parse(R"({"cloudObjectData":{"42":{"save":{"data":{"cash":3},"meta":{},"crc":8},)"
                                 R"("nokind":{"data":{},"meta":{},"crc":1}}}})");

@@ -37,11 +37,13 @@ TEST_F(TransportTest, UpdateCheckTakesTheServersNumber) {
 }
 
 TEST_F(TransportTest, TheStandinDecodesTheHandBuiltWire) {
-    const std::string json = "{\"method\":\"update\",\"id\":77,\"ver\":3001,\"lang\":\"en\",\"time\":0,\"params\":[]}";
+    const std::string json =
+        "{\"method\":\"update\",\"id\":77,\"ver\":3001,\"lang\":\"en\",\"time\":0,\"params\":[]}";
     std::string reply;
     long status = 0;
     ASSERT_TRUE(standin_->Post("game", "application/x-orbwire",
-                               OrbwireTesting::HandEncrypted(OrbwireTesting::HandPacked(json)), reply, status));
+                               OrbwireTesting::HandEncrypted(OrbwireTesting::HandPacked(json)), reply,
+                               status));
     EXPECT_EQ(status, 200);
     const std::string log = standin_->Control("{\"log\":true}");
     EXPECT_NE(log.find("\"id\":77"), std::string::npos) << log;
@@ -143,7 +145,8 @@ TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     RefPtr<Leagues> leagues = RefPtr<Leagues>::Adopt(client_->GetLeagues());
     RefPtr<LeagueEvents> events = new LeagueEvents();
     Value account;
-    ASSERT_TRUE(account.Parse(standin_->Control("{\"addAccount\":{\"displayName\":\"Ann\",\"device\":\"test-device\"}}")));
+    ASSERT_TRUE(account.Parse(
+        standin_->Control("{\"addAccount\":{\"displayName\":\"Ann\",\"device\":\"test-device\"}}")));
     const std::string token = account.GetMemberByString("token")->AsString("");
     RefPtr<User> user = RefPtr<User>::Adopt(client_->CreateUser());
     ASSERT_TRUE(user->SetAuthentication(token.c_str(), account.GetMemberByString("id")->AsString(""), false));
@@ -157,11 +160,14 @@ TEST_F(TransportTest, LeagueCallsRoundTripWithConsecutiveTickets) {
     leagues->GetUserLeague(user.Get(), &t3);
     EXPECT_EQ(t3, t2 + 1);
     ASSERT_TRUE(PumpUntil([&] { return events->seen.size() == 3; }));
-    EXPECT_EQ(events->seen[0], "join " + std::to_string(t1) + " null {\"leagueId\":\"league-Club\",\"count\":1}");
+    EXPECT_EQ(events->seen[0],
+              "join " + std::to_string(t1) + " null {\"leagueId\":\"league-Club\",\"count\":1}");
     EXPECT_EQ(events->seen[1], "score " + std::to_string(t2) + " null 120");
     EXPECT_EQ(events->seen[2], "userLeague " + std::to_string(t3) + " null \"league-Club\"");
     const std::string log = standin_->Control("{\"log\":true}");
-    EXPECT_NE(log.find("\"params\":[\"" + token + "\",\"test-device\",\"build-1\",120,null]"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"params\":[\"" + token + "\",\"test-device\",\"build-1\",120,null]"),
+              std::string::npos)
+        << log;
     leagues->RemoveListener(events.Get());
 }
 
@@ -182,7 +188,8 @@ TEST_F(TransportTest, AKilledStandinFailsTheRequestAndRestartsWhereItStood) {
     ASSERT_NE(standin_->Control("{\"next\":\"no-answer\"}"), "");
     Send("game", "update", recorder_.Get());
     // Wait until the stand-in holds the request, then kill it.
-    ASSERT_TRUE(PumpUntil([&] { return standin_->Control("{\"log\":true}").find("\"update\"") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return standin_->Control("{\"log\":true}").find("\"update\"") != std::string::npos; }));
     standin_->Kill();
     ASSERT_TRUE(PumpUntil([&] { return !recorder_->replies.empty(); }));
     EXPECT_EQ(recorder_->replies[0].error, "\"error\"");

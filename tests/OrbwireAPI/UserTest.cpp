@@ -18,8 +18,8 @@ protected:
     RefPtr<User> NewUser() { return RefPtr<User>::Adopt(client_->CreateUser()); }
     // A second client on the same save folder, as after a restart.
     RefPtr<Client> Reopen() {
-        RefPtr<Client> again =
-            RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+        RefPtr<Client> again = RefPtr<Client>::Adopt(
+            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
         again->Start();
         return again;
     }
@@ -51,7 +51,9 @@ TEST_F(UserTest, ProfileReadersFollowTheirTypeRules) {
         if (c.isMember != nullptr) user->GetProfile()->GetMemberByString("isMember")->Parse(c.isMember);
         EXPECT_EQ(user->IsRegisteredUser(), c.registered) << (c.isMember ? c.isMember : "missing");
     }
-    user->GetProfile()->GetMemberByString("linkedAccounts")->Parse("{\"facebook\":true,\"google\":\"abc\",\"twitter\":0}");
+    user->GetProfile()
+        ->GetMemberByString("linkedAccounts")
+        ->Parse("{\"facebook\":true,\"google\":\"abc\",\"twitter\":0}");
     user->GetProfile()->GetMemberByString("emailSubscriptions")->Parse("{\"news\":1,\"offers\":2}");
     EXPECT_EQ(user->GetLinkedAccountCount(), 2);
     EXPECT_TRUE(user->IsLinkedAccount("facebook"));
@@ -185,7 +187,8 @@ TEST_F(UserTest, AccountRequestsUpdateTheProfile) {
     ASSERT_TRUE(PumpUntil([&] { return events_->lines.size() == 2; }));
     user->LinkOAuth("google", "access", "refresh", "3600");
     ASSERT_TRUE(PumpUntil([&] { return events_->lines.size() == 3; }));
-    EXPECT_EQ(events_->lines, (std::vector<std::string>{"register 0 null", "name 0 null", "linkOAuth 0 null"}));
+    EXPECT_EQ(events_->lines,
+              (std::vector<std::string>{"register 0 null", "name 0 null", "linkOAuth 0 null"}));
     EXPECT_TRUE(user->IsRegisteredUser());
     EXPECT_STREQ(user->GetEmail(), "ann@example.com");
     EXPECT_STREQ(user->GetDisplayName(), "");

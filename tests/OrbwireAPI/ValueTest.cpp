@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <climits>
-#include <functional>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -155,12 +155,18 @@ TEST(ValueTest, NumberTextsAndTheirTypes) {
         bool ok;
         ValueType type;
     } cases[] = {
-        {"-7", true, ValueType::kInt},        {"7", true, ValueType::kUInt},
-        {"7.0", true, ValueType::kFloat},     {"7e0", true, ValueType::kFloat},
-        {"-", false, ValueType::kNull},       {"true", true, ValueType::kBool},
-        {"nul", false, ValueType::kNull},     {"\"x", false, ValueType::kNull},
-        {"{\"a\" 1}", false, ValueType::kObject}, {"[1 2]", false, ValueType::kArray},
-        {"", false, ValueType::kNull},        {"/* c */ // d\n 3", true, ValueType::kUInt},
+        {"-7", true, ValueType::kInt},
+        {"7", true, ValueType::kUInt},
+        {"7.0", true, ValueType::kFloat},
+        {"7e0", true, ValueType::kFloat},
+        {"-", false, ValueType::kNull},
+        {"true", true, ValueType::kBool},
+        {"nul", false, ValueType::kNull},
+        {"\"x", false, ValueType::kNull},
+        {"{\"a\" 1}", false, ValueType::kObject},
+        {"[1 2]", false, ValueType::kArray},
+        {"", false, ValueType::kNull},
+        {"/* c */ // d\n 3", true, ValueType::kUInt},
     };
     for (const Case& c : cases) {
         Owned v;
@@ -191,7 +197,6 @@ TEST(ValueTest, ControlBytesRoundTrip) {
     EXPECT_EQ(std::string(bytes, length), std::string("\x01q\"/\\\n", 6));
 }
 
-
 // A string with escapes is decoded through the reader's buffer: short and
 // long ones (past the buffer's first room), values and keys, come out whole,
 // and an unfinished one still fails.
@@ -213,7 +218,8 @@ TEST(ValueTest, EscapedStringsReadWholeOrFail) {
     } cases[] = {
         {R"("a\/b")", "a/b"},
         {R"("band\/musicians\/3\/skills")", "band/musicians/3/skills"},
-        {R"("\u0041\u0042 long enough to leave the inline buffer")", "AB long enough to leave the inline buffer"},
+        {R"("\u0041\u0042 long enough to leave the inline buffer")",
+         "AB long enough to leave the inline buffer"},
         {R"("ends in an escape past the inline room\\")", "ends in an escape past the inline room\\"},
         {manyNewlinesText, manyNewlines},
         {longPathText, longPath},
@@ -231,7 +237,8 @@ TEST(ValueTest, EscapedStringsReadWholeOrFail) {
         ASSERT_NE(member, nullptr) << c.text;
         EXPECT_EQ(member->AsInt(0), 1);
     }
-    for (const char* unfinished : {R"("abc\/def)", R"("abc\)", R"("a long text with an escape\/ and no end)"}) {
+    for (const char* unfinished :
+         {R"("abc\/def)", R"("abc\)", R"("a long text with an escape\/ and no end)"}) {
         Owned v;
         EXPECT_FALSE(v->Parse(unfinished)) << unfinished;
     }
@@ -273,9 +280,9 @@ TEST(ValueTest, Conversions) {
         bool asBool;
         int32_t asInt;
     } cases[] = {
-        {"\"yes\"", false, 0}, {"\"2\"", true, 2}, {"\"true\"", true, 0}, {"null", false, 0},
-        {"[]", true, 0},       {"1.9", true, 1},   {"-1.9", true, -1},    {"1e20", true, INT32_MAX},
-        {"4294967295", true, -1},
+        {"\"yes\"", false, 0}, {"\"2\"", true, 2},        {"\"true\"", true, 0},
+        {"null", false, 0},    {"[]", true, 0},           {"1.9", true, 1},
+        {"-1.9", true, -1},    {"1e20", true, INT32_MAX}, {"4294967295", true, -1},
     };
     for (const Case& c : cases) {
         Owned v(c.json);
@@ -306,14 +313,14 @@ TEST(ValueTest, Arithmetic) {
     } cases[] = {
         {"7.5", "2", &Value::Modulo, "1.500000"},
         {"-7", "2", &Value::Divide, "-3"},
-        {"7", "0", &Value::Divide, "0"},            // no trap
+        {"7", "0", &Value::Divide, "0"},  // no trap
         {"-7", "0", &Value::Modulo, "0"},
         {"-2147483648", "-1", &Value::Divide, "0"},  // no overflow trap
         {"-2147483648", "-1", &Value::Modulo, "0"},
         {"-2147483648", "-1", &Value::Add, "2147483647"},  // wraps
         {"2147483647", "1", &Value::Add, "2147483648"},    // both uint
-        {"7", "0", &Value::Modulo, "0"},            // unsigned
-        {"\"x\"", "[]", &Value::Add, "\"x\""},     // no numbers: unchanged
+        {"7", "0", &Value::Modulo, "0"},                   // unsigned
+        {"\"x\"", "[]", &Value::Add, "\"x\""},             // no numbers: unchanged
     };
     for (const Case& c : cases) {
         Owned a(c.a), b(c.b);
@@ -418,13 +425,25 @@ TEST(ValueTest, NumberTextsReadAsTheWideReadsWouldThenKeepTheirLowBits) {
         const char* text;
         const char* json;
     } cases[] = {
-        {"4294967296", "0"},           {"99999999999999999999", "4294967295"}, {"-2147483649", "2147483647"},
-        {"-99999999999999999999", "0"}, {"-0", "0"},                          {"00012", "12"},
-        {"1e50", kFloatMaxText},       {"1e-50", "0.000000"},                 {"-.5", "-0.500000"},
-        {"1.e2", "100.000000"},        {"1e", "1.000000"},                    {"0.1", "0.100000"},
+        {"4294967296", "0"},
+        {"99999999999999999999", "4294967295"},
+        {"-2147483649", "2147483647"},
+        {"-99999999999999999999", "0"},
+        {"-0", "0"},
+        {"00012", "12"},
+        {"1e50", kFloatMaxText},
+        {"1e-50", "0.000000"},
+        {"-.5", "-0.500000"},
+        {"1.e2", "100.000000"},
+        {"1e", "1.000000"},
+        {"0.1", "0.100000"},
         // Eight digits and more are read eight at a time first.
-        {"12345678", "12345678"},      {"-87654321", "-87654321"},            {"1797130042", "1797130042"},
-        {"00000000", "0"},             {"99999999.5", "100000000.000000"},    {"1234567", "1234567"},
+        {"12345678", "12345678"},
+        {"-87654321", "-87654321"},
+        {"1797130042", "1797130042"},
+        {"00000000", "0"},
+        {"99999999.5", "100000000.000000"},
+        {"1234567", "1234567"},
     };
     for (const Case& c : cases) {
         Owned v(c.text);
@@ -442,8 +461,12 @@ TEST(ValueTest, FloatsBeyondSinglePrecisionWriteBackAsNumbers) {
         const char* text;
         std::string json;
     } cases[] = {
-        {"5e55", max},           {"1e39", max},       {"-1e39", "-" + max}, {"3.5e38", max},
-        {"[1e39,{\"a\":-5e55}]", "[" + max + ",{\"a\":-" + max + "}]"}, {"3.4028234e38", max},
+        {"5e55", max},
+        {"1e39", max},
+        {"-1e39", "-" + max},
+        {"3.5e38", max},
+        {"[1e39,{\"a\":-5e55}]", "[" + max + ",{\"a\":-" + max + "}]"},
+        {"3.4028234e38", max},
     };
     for (const auto& c : cases) {
         Owned v(c.text);
@@ -617,19 +640,68 @@ float StrtofAsHeld(const std::string& text) {
 // ten, signed zeros, subnormals, and the forms only strtof takes.
 TEST(ValueTest, FloatTextsReadToStrtofsBits) {
     const char* const table[] = {
-        "0.1", "0.142857", "-0.0", "0.0", "0e999", "-0e-999", "1.5e3", "2.5E-3", "1e10", "1e-10", "1e11", "1e-11",
-        "16777216.0", "16777217.0", "16777218.0", "1677721.7", "16777215e10", "16777216e-10", "16777217e-10",
-        "8388609.5", "0.000001", "0.00000000000000000000000001", "3.4028235e38", "3.4028236e38", "1e39",
-        "1.17549435e-38", "1.4e-45", "7e-46", "123456789012345678901234567890.5", "9999999999999999999.0",
-        "18446744073709551616.0", "1.", "-.5", "1e", "1e+", "1.e2", "0.3", "0.7", "2.675", "1e0000000000000000005",
-        "4.9999999e-1", "33554431e-1", "-16777216.5", "16777217.00000001", "16777216.99999999", "285.714294",
-        "9007199254740993e-22", "9007199254740992e22", "1e22", "1e-22", "1e23", "1e-23", "0.000000000000000000000001",
-        "3.0000001192092896", "1.00000005960464477539", "0.3333333432674407958984375",
+        "0.1",
+        "0.142857",
+        "-0.0",
+        "0.0",
+        "0e999",
+        "-0e-999",
+        "1.5e3",
+        "2.5E-3",
+        "1e10",
+        "1e-10",
+        "1e11",
+        "1e-11",
+        "16777216.0",
+        "16777217.0",
+        "16777218.0",
+        "1677721.7",
+        "16777215e10",
+        "16777216e-10",
+        "16777217e-10",
+        "8388609.5",
+        "0.000001",
+        "0.00000000000000000000000001",
+        "3.4028235e38",
+        "3.4028236e38",
+        "1e39",
+        "1.17549435e-38",
+        "1.4e-45",
+        "7e-46",
+        "123456789012345678901234567890.5",
+        "9999999999999999999.0",
+        "18446744073709551616.0",
+        "1.",
+        "-.5",
+        "1e",
+        "1e+",
+        "1.e2",
+        "0.3",
+        "0.7",
+        "2.675",
+        "1e0000000000000000005",
+        "4.9999999e-1",
+        "33554431e-1",
+        "-16777216.5",
+        "16777217.00000001",
+        "16777216.99999999",
+        "285.714294",
+        "9007199254740993e-22",
+        "9007199254740992e22",
+        "1e22",
+        "1e-22",
+        "1e23",
+        "1e-23",
+        "0.000000000000000000000001",
+        "3.0000001192092896",
+        "1.00000005960464477539",
+        "0.3333333432674407958984375",
     };
     for (const char* text : table) {
         Owned v(text);
         ASSERT_EQ(v->GetType(), ValueType::kFloat) << text;
-        EXPECT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text))) << text;
+        EXPECT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text)))
+            << text;
     }
     // Random short and long decimals, with and without exponents.
     std::mt19937 rng(20261215);
@@ -645,7 +717,8 @@ TEST(ValueTest, FloatTextsReadToStrtofsBits) {
             text += std::to_string(static_cast<int>(rng() % 61) - 30);
         }
         Owned v(text.c_str());
-        ASSERT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text))) << text;
+        ASSERT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text)))
+            << text;
     }
     // Whole numbers halfway between two floats, and their neighbours: the
     // ties go to the even float.
@@ -655,7 +728,8 @@ TEST(ValueTest, FloatTextsReadToStrtofsBits) {
         const uint64_t whole = between + (rng() % 3) - 1;
         const std::string text = std::to_string(whole) + (i % 2 == 0 ? ".0" : "e0");
         Owned v(text.c_str());
-        ASSERT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text))) << text;
+        ASSERT_EQ(std::bit_cast<uint32_t>(v->AsFloat(1.0f)), std::bit_cast<uint32_t>(StrtofAsHeld(text)))
+            << text;
     }
 }
 
@@ -663,23 +737,33 @@ TEST(ValueTest, FloatTextsReadToStrtofsBits) {
 void Grow(Value& v, std::mt19937& rng, int depth) {
     const int kind = static_cast<int>(rng() % (depth > 3 ? 5 : 7));
     switch (kind) {
-        case 0: v.SetAsInt(static_cast<int32_t>(rng())); break;
-        case 1: v.SetAsUInt(rng()); break;
-        case 2: v.SetAsBool(rng() % 2 == 0); break;
+        case 0:
+            v.SetAsInt(static_cast<int32_t>(rng()));
+            break;
+        case 1:
+            v.SetAsUInt(rng());
+            break;
+        case 2:
+            v.SetAsBool(rng() % 2 == 0);
+            break;
         case 3: {
             std::string s;
             for (uint32_t i = rng() % 12; i > 0; --i) s.push_back(static_cast<char>(rng() % 256));
             v.SetAsString(s.data(), s.size());
             break;
         }
-        case 4: v.SetAsValue(nullptr); break;
+        case 4:
+            v.SetAsValue(nullptr);
+            break;
         case 5:
-            for (uint32_t i = rng() % 5; i > 0; --i) Grow(*v.GetMemberByInt(v.GetMemberCount()), rng, depth + 1);
+            for (uint32_t i = rng() % 5; i > 0; --i)
+                Grow(*v.GetMemberByInt(v.GetMemberCount()), rng, depth + 1);
             if (!v.IsArray()) v.Parse("[]");
             break;
         default:
             v.Parse("{}");
-            for (uint32_t i = rng() % 5; i > 0; --i) Grow(*v.GetMemberByString("k" + std::to_string(rng() % 50)), rng, depth + 1);
+            for (uint32_t i = rng() % 5; i > 0; --i)
+                Grow(*v.GetMemberByString("k" + std::to_string(rng() % 50)), rng, depth + 1);
             break;
     }
 }
@@ -751,8 +835,8 @@ TEST(ValueTest, StringsOfAParseOutliveTheirDocumentAndGrow) {
     const std::string longText = "band/musicians/3/skills and then some more";
     const std::string hugeText(20000, 'h');
     Value* doc = Value::Create();
-    ASSERT_TRUE(doc->Parse(R"({"short":"ab","long":")" + longText + R"(","huge":")" + hugeText + R"(","list":[")" +
-                           longText + R"("]})"));
+    ASSERT_TRUE(doc->Parse(R"({"short":"ab","long":")" + longText + R"(","huge":")" + hugeText +
+                           R"(","list":[")" + longText + R"("]})"));
     Value* held[] = {doc->GetMemberByString("long"), doc->GetMemberByString("huge"),
                      doc->GetMemberByString("list")->GetMemberByInt(0)};
     for (Value* v : held) v->AddRef();
@@ -803,22 +887,27 @@ TEST(ValueTest, ParsedDocumentsChangedAfterTheParseFreeEverything) {
         {"the top grown", [](Value& d) { d["new"].SetAsString(std::string(100, 'n').c_str()); }},
         {"a list made an object", [](Value& d) { d["list"]["named"].SetAsInt(5); }},
         {"a member parsed into", [](Value& d) { EXPECT_TRUE(d["wide"]["k1"].Parse(R"({"p":[1,"two"]})")); }},
-        {"the top parsed again", [&](Value& d) { EXPECT_TRUE(d.Parse(R"({"wide":{"k0":"again"},"added":[1]})")); }},
+        {"the top parsed again",
+         [&](Value& d) { EXPECT_TRUE(d.Parse(R"({"wide":{"k0":"again"},"added":[1]})")); }},
         {"the top parsed as a list", [](Value& d) { EXPECT_TRUE(d.Parse("[1,{\"q\":2}]")); }},
-        {"its content moved out", [&](Value& d) {
+        {"its content moved out",
+         [&](Value& d) {
              held = Value::Create();
              held->MoveContentFrom(d);
          }},
-        {"a member's content moved out", [&](Value& d) {
+        {"a member's content moved out",
+         [&](Value& d) {
              held = Value::Create();
              held->MoveContentFrom(d["wide"]);
          }},
-        {"another parse moved in", [](Value& d) {
+        {"another parse moved in",
+         [](Value& d) {
              Owned other(R"({"o":["other",{"p":1}]})");
              d["list"].MoveContentFrom(*other);
          }},
         {"a member copied over the top", [](Value& d) { d.SetAsValue(&d["wide"]); }},
-        {"a member held", [&](Value& d) {
+        {"a member held",
+         [&](Value& d) {
              held = &d["wide"];
              held->AddRef();
          }},

@@ -94,13 +94,22 @@ TEST_F(DebugLogTest, TheDebugLoggingFlagDecidesWhatReachesTheTerminal) {
 // Each launch starts the file afresh; the sinks it replaced come back when it goes.
 TEST_F(DebugLogTest, ALaunchStartsTheFileAfreshAndTheOldSinksComeBack) {
     const fs::path folder = root / "cache";
-    { const DebugLog first(folder.string(), false); Gantry::DebugPrint("first run\n"); }
-    { const DebugLog second(folder.string(), false); Gantry::DebugPrint("second run\n"); }
+    {
+        const DebugLog first(folder.string(), false);
+        Gantry::DebugPrint("first run\n");
+    }
+    {
+        const DebugLog second(folder.string(), false);
+        Gantry::DebugPrint("second run\n");
+    }
     EXPECT_EQ(ReadAll(folder / DebugLog::kFileName), "second run\n");
 
     g_captured.clear();
     const Gantry::DebugSink old = Gantry::SetDebugSink(&Capture);
-    { const DebugLog log(folder.string(), false); Gantry::DebugPrint("into the file\n"); }
+    {
+        const DebugLog log(folder.string(), false);
+        Gantry::DebugPrint("into the file\n");
+    }
     Gantry::DebugPrint("after\n");
     Gantry::WarningPrint("warned\n");
     Gantry::SetDebugSink(old);
@@ -131,7 +140,8 @@ TEST_F(DebugLogTest, TheFileStopsGrowingAtItsCap) {
     {
         const DebugLog log(folder.string(), false);
         const std::string line(1023, 'x');
-        for (uint64_t i = 0; i < DebugLog::kMaxFileBytes / 1024 + 10; ++i) Gantry::DebugPrint("%s\n", line.c_str());
+        for (uint64_t i = 0; i < DebugLog::kMaxFileBytes / 1024 + 10; ++i)
+            Gantry::DebugPrint("%s\n", line.c_str());
     }
     const uintmax_t size = fs::file_size(folder / DebugLog::kFileName);
     EXPECT_LE(size, DebugLog::kMaxFileBytes + 128);

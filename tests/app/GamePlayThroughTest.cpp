@@ -64,11 +64,11 @@ constexpr const char* kBlockedBy[] = {
     "",  // first song
     ("walked by GamePlayThroughHub; the road arrives at tutorial step 8 without the cash and drinks the "
      "steps spend, and the band and training buttons show only past step 12"),  // store
-    "walked by GamePlayThroughHub (see the store)",                            // band manager
-    "walked by GamePlayThroughHub (see the store)",                            // training
-    "walked by GamePlayThroughHub (see the store)",                            // quests and information
-    "walked by GamePlayThroughHub (see the store)",                            // menu slider
-    "",  // restart
+    "walked by GamePlayThroughHub (see the store)",                             // band manager
+    "walked by GamePlayThroughHub (see the store)",                             // training
+    "walked by GamePlayThroughHub (see the store)",                             // quests and information
+    "walked by GamePlayThroughHub (see the store)",                             // menu slider
+    "",                                                                         // restart
 };
 
 }  // namespace
@@ -279,7 +279,8 @@ void GamePlayThrough::FormBand(const std::string& name) {
         ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginAction); }, kFramesPerSecond, "PICK"));
         if (i == 0) KeepShot("look_new_band_details");
         ASSERT_TRUE(TapComponent(kLoginAction));
-        ASSERT_TRUE(FramesUntil([&] { return !IsShown(kLoginDetails); }, kFramesPerSecond, "the details' fade"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return !IsShown(kLoginDetails); }, kFramesPerSecond, "the details' fade"));
         ASSERT_TRUE(candidatesRest("the pick on its star"));
         if (i == 1) {
             KeepShot("look_new_band_picked");
@@ -383,7 +384,8 @@ void GamePlayThrough::FirstSong() {
                       "a live record button"));
     ASSERT_TRUE(TapComponent(kRecordButton));
     ASSERT_TRUE(until([&] { return settings->IsOpen(); }, kFramesPerSecond, "the song settings"));
-    ASSERT_TRUE(until([&] { return IsReady(kSettingsNext) && noHint(); }, kNetworkWaitFrames, "the settings' Next"));
+    ASSERT_TRUE(
+        until([&] { return IsReady(kSettingsNext) && noHint(); }, kNetworkWaitFrames, "the settings' Next"));
     KeepShot("look_song_settings");
     ASSERT_TRUE(TapComponent(kSettingsNext));
     ASSERT_TRUE(until([&] { return !settings->IsOpen(); }, kNetworkWaitFrames, "the settings' close"));
@@ -395,7 +397,8 @@ void GamePlayThrough::FirstSong() {
     ASSERT_NE(song, nullptr);
     EXPECT_FALSE(song->genre.empty());
     EXPECT_FALSE(song->style.empty());
-    ASSERT_TRUE(until([&] { return IsReady(kAssignNext) && noHint(); }, kNetworkWaitFrames, "the assignment's Next"));
+    ASSERT_TRUE(
+        until([&] { return IsReady(kAssignNext) && noHint(); }, kNetworkWaitFrames, "the assignment's Next"));
     const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
     const auto writer = std::find(jobs.begin(), jobs.end(), AssignMusicians::kJobWrite);
     ASSERT_NE(writer, jobs.end());
@@ -412,8 +415,8 @@ void GamePlayThrough::FirstSong() {
         const Gantry::UIRect r = visual != nullptr ? visual->GetWorldBounds() : Gantry::UIRect{};
         return Gantry::Vector2{std::min(r.x0, r.x1) + kSlotBesideX, std::min(r.y0, r.y1) + kSlotBesideY};
     };
-    Drag({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f}, assign->GetSlotCentre(to), kDragSteps,
-         [&] {
+    Drag({(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f}, assign->GetSlotCentre(to),
+         kDragSteps, [&] {
              KeepShot("look_assign_drag");
              ExpectFrameColourAt({beside(to)}, kSlotLit, kSlotColourSlack, "the lit drop target");
              const GLTest::Image shot = Screenshot();
@@ -421,8 +424,9 @@ void GamePlayThrough::FirstSong() {
              const Gantry::Vector2 left = WindowPointOf(beside(from));
              const uint8_t* p =
                  &shot.rgba[(static_cast<size_t>(left.y) * shot.width + static_cast<size_t>(left.x)) * 4];
-             EXPECT_GT(std::abs(p[0] - kSlotLit.r) + std::abs(p[1] - kSlotLit.g) + std::abs(p[2] - kSlotLit.b),
-                       kSlotColourSlack)
+             EXPECT_GT(
+                 std::abs(p[0] - kSlotLit.r) + std::abs(p[1] - kSlotLit.g) + std::abs(p[2] - kSlotLit.b),
+                 kSlotColourSlack)
                  << "the slot the badge left is lit too";
          });
     EXPECT_EQ(jobs[to], AssignMusicians::kJobWrite) << "the drag did not move the write badge";
@@ -470,8 +474,9 @@ void GamePlayThrough::FirstSong() {
 
     // The charts: the song lands, a tap goes on, the song is released.
     auto* charts = static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
-    ASSERT_TRUE(until([&] { return charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed && noHint(); },
-                      kNetworkWaitFrames, "the charts' landing"));
+    ASSERT_TRUE(until(
+        [&] { return charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed && noHint(); },
+        kNetworkWaitFrames, "the charts' landing"));
     KeepShot("look_charts");
     EXPECT_FALSE(complete->IsOpen());
     ASSERT_TRUE(TapComponent(kChartsBlackout));
@@ -479,9 +484,9 @@ void GamePlayThrough::FirstSong() {
     const PlayerSong* released = ReleasedSong(kSongName);
     EXPECT_EQ(released->salesPaid, 0);
     const std::vector<SongRecord*>& made = model->GetSongs();
-    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
-                            [](const SongRecord* s) { return s != nullptr && s->name == kSongName; }))
-        << "the game's own record lacks the typed name";
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const SongRecord* s) {
+        return s != nullptr && s->name == kSongName;
+    })) << "the game's own record lacks the typed name";
 
     FirstSales();
 }
@@ -537,8 +542,8 @@ void GamePlayThrough::FirstSales() {
     bool readOverTheSolo = false;
     ASSERT_TRUE(FramesUntil(
         [&] {
-            if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
-                model->GetPhase() == kPhaseRecording) {
+            if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) &&
+                rules->GetStat("tutorial") == kTutorialFirstSolo && model->GetPhase() == kPhaseRecording) {
                 quitting = true;
                 return true;
             }
@@ -561,13 +566,13 @@ void GamePlayThrough::FirstSales() {
             if (quests->IsOpen()) {
                 press(kRoadQuestsNext, "quests next");
                 if (press(kRoadQuestsOk, "quests OK")) questsSeen = true;
-            } else if (!questsSeen && tutorial == 4 && model->GetPhase() == kPhaseIdle && IsLive(kRoadQuestsButton) &&
-                       !settings->IsOpen() && !assign->IsOpen()) {
+            } else if (!questsSeen && tutorial == 4 && model->GetPhase() == kPhaseIdle &&
+                       IsLive(kRoadQuestsButton) && !settings->IsOpen() && !assign->IsOpen()) {
                 press(kRoadQuestsButton, "quests button");
             }
             // One more song; then the band waits for the first one's sales.
-            if (ReleasedSong(kSecondSongName) == nullptr && model->GetPhase() == kPhaseIdle && IsLive(kRecordButton) &&
-                onlyHintOpen())
+            if (ReleasedSong(kSecondSongName) == nullptr && model->GetPhase() == kPhaseIdle &&
+                IsLive(kRecordButton) && onlyHintOpen())
                 press(kRecordButton, "record");
             if (settings->IsOpen()) press(kSettingsNext, "settings next");
             if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext, "assign next");
@@ -594,7 +599,8 @@ void GamePlayThrough::FirstSales() {
                 }
                 press(kRoadChallengeOk, "challenge ok");
                 if (model->GetPhase() == kPhaseSolo && IsReady(kRoadSoloButton)) {
-                    if (last != "solo button") std::printf("[ road ] solo button (%s)\n", DescribeGame().c_str());
+                    if (last != "solo button")
+                        std::printf("[ road ] solo button (%s)\n", DescribeGame().c_str());
                     last = "solo button";
                     TapComponentAsItMoves(kRoadSoloButton);
                 }
@@ -609,7 +615,8 @@ void GamePlayThrough::FirstSales() {
                 if (named) press(kResultsNext, "results next");
             }
             if (charts->IsOpen() && named) secondCharted = true;
-            if (charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed) press(kChartsBlackout, "charts");
+            if (charts->IsOpen() && charts->GetClimbState() == SongCharts::kRevealed)
+                press(kChartsBlackout, "charts");
             return sales->IsOpen();
         },
         kFirstSalesWaits, "the first sales", true));
@@ -672,7 +679,8 @@ void GamePlayThrough::FirstSales() {
     // player answers it and presses OK again (a pressed OK takes no more).
     ASSERT_TRUE(until(
         [&] {
-            if (sales->IsOpen() && IsReady(kRoadSalesOk) && noHint() && okShown()) press(kRoadSalesOk, "sales OK again");
+            if (sales->IsOpen() && IsReady(kRoadSalesOk) && noHint() && okShown())
+                press(kRoadSalesOk, "sales OK again");
             return !sales->IsOpen();
         },
         kNetworkWaitFrames, "the sales' close"));
@@ -685,9 +693,13 @@ void GamePlayThrough::FirstSales() {
     // for good.
     const std::vector<TickerRecord*>& tickers = Hub().GetSalesTickers().GetActive();
     EXPECT_TRUE(FramesUntil(
-        [&] { return std::any_of(tickers.begin(), tickers.end(), [](const TickerRecord* t) { return !t->waiting; }); },
+        [&] {
+            return std::any_of(tickers.begin(), tickers.end(),
+                               [](const TickerRecord* t) { return !t->waiting; });
+        },
         5 * kFramesPerSecond, "a sales ticker sliding in"))
-        << tickers.size() << " tickers wait; open screens 0x" << std::hex << BandModel::GetInstance()->GetOpenScreens();
+        << tickers.size() << " tickers wait; open screens 0x" << std::hex
+        << BandModel::GetInstance()->GetOpenScreens();
 }
 namespace {
 
@@ -728,8 +740,8 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
     SceneNode* soloist = studio->GetHintFrom();
     ASSERT_NE(soloist, nullptr);
     ClickInOneFrame(UiPointOfStudioNode(studio, soloist));
-    const bool opened = FramesUntil([&] { return menu.IsOpen() && IsReady(kRoadSoloOption); }, kFramesPerSecond,
-                                    "SOLO on the hinted musician's menu");
+    const bool opened = FramesUntil([&] { return menu.IsOpen() && IsReady(kRoadSoloOption); },
+                                    kFramesPerSecond, "SOLO on the hinted musician's menu");
     std::printf("[ window solo ] menu %s, held by 0x%x\n", menu.IsOpen() ? "open" : "closed",
                 model->GetPauseReasons());
     EXPECT_TRUE(opened);
@@ -774,8 +786,9 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
         const bool hint = IsShown(kHintMain);
         const bool drawn = IsShown(kMenuScreen);
         char line[160];
-        std::snprintf(line, sizeof line, "menu %s%s, prompt %s, held by 0x%x", menu.IsOpen() ? "open" : "closed",
-                      drawn ? " drawn" : "", hint ? "shown" : "away", model->GetPauseReasons());
+        std::snprintf(line, sizeof line, "menu %s%s, prompt %s, held by 0x%x",
+                      menu.IsOpen() ? "open" : "closed", drawn ? " drawn" : "", hint ? "shown" : "away",
+                      model->GetPauseReasons());
         if (was != line) {
             std::printf("[ solo menu ] %.2f s: %s\n", frame / static_cast<float>(kFramesPerSecond), line);
             was = line;
@@ -805,7 +818,8 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
     RoadStudioTaps roomTaps;
     studio->musicianTapped.AddListener(&roomTaps, &RoadStudioTaps::OnTapped);
     auto soloShown = [&] {
-        return menu.IsOpen() && IsReady(kRoadSoloOption) && !Find(kMenuScreen)->IsAnimationPlaying("FadeIn", true);
+        return menu.IsOpen() && IsReady(kRoadSoloOption) &&
+               !Find(kMenuScreen)->IsAnimationPlaying("FadeIn", true);
     };
     // The soloist tapped for it; the count starts once it shows.
     auto openMenu = [&] {
@@ -820,7 +834,8 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
         const Gantry::Vector2 solo{(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f};
         Drag(solo, {solo.x - 150.0f, solo.y + 40.0f}, kDragSteps);
         EXPECT_EQ(roomTaps.count, 0) << "a drag from SOLO reached the room";
-        EXPECT_EQ(MusicianAppearance::Instance().heldMusician, nullptr) << "a drag from SOLO lifted a musician";
+        EXPECT_EQ(MusicianAppearance::Instance().heldMusician, nullptr)
+            << "a drag from SOLO lifted a musician";
     }
     Frames(0.5f);
     if (openMenu()) {
@@ -838,8 +853,8 @@ void GamePlayThrough::ReturnToTheBand() {
     OpenGame();
     ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
                             kNetworkWaitFrames, "the start screen again", true));
-    ASSERT_TRUE(
-        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button again", true));
+    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames,
+                            "a live play button again", true));
     auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
     ASSERT_TRUE(TapComponent(kPlayButton));
     // A returning player may still be offered the sign-in or the slots.
@@ -890,7 +905,8 @@ void GamePlayThrough::Restart() {
     EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial started over";
     // Billy does not greet the band again.
     auto* hintText = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
-    const std::string shown = hintText != nullptr && IsShown(kHintMain) ? hintText->GetDisplayText().CStr() : "";
+    const std::string shown =
+        hintText != nullptr && IsShown(kHintMain) ? hintText->GetDisplayText().CStr() : "";
     EXPECT_EQ(shown.find("Welcome to the studio"), std::string::npos) << shown;
 
     // With no screen open over the hub (a hint may point at a button), the
@@ -917,7 +933,6 @@ void GamePlayThrough::Restart() {
     EXPECT_FALSE(blackout->IsActive() && colour->GetValue().a > 0)
         << "the room stays dimmed (alpha " << int(colour->GetValue().a) << ") with nothing over it";
 }
-
 
 // The studio is drawn through the game camera: a new band's hub shows the
 // room over most of the frame, not the clear colour (a studio drawn off

@@ -62,10 +62,9 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::filesyst
                        const std::filesystem::path& logFile, const char* videoDriver = "offscreen",
                        const std::vector<std::string>& extraEnv = {}, bool asAPlayer = false,
                        double limitSeconds = 0) {
-    std::vector<std::string> env = {"HOME=" + outside.string(),
-                                    "XDG_DATA_HOME=" + (outside / "data").string(),
-                                    "XDG_CACHE_HOME=" + (outside / "cache").string(),
-                                    std::string("SDL_VIDEODRIVER=") + videoDriver};
+    std::vector<std::string> env = {
+        "HOME=" + outside.string(), "XDG_DATA_HOME=" + (outside / "data").string(),
+        "XDG_CACHE_HOME=" + (outside / "cache").string(), std::string("SDL_VIDEODRIVER=") + videoDriver};
     if (!asAPlayer) {
         env.insert(env.end(), {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
         // The keychain and pasteboard stand-ins live outside the game's folders

@@ -38,7 +38,9 @@
 namespace Tunemoor {
 namespace {
 
-int32_t AnswerNothing(const Gantry::Dialog&) { return 0; }
+int32_t AnswerNothing(const Gantry::Dialog&) {
+    return 0;
+}
 
 class PartsWithPopup : public AppTest::RecordingParts {
 public:
@@ -207,7 +209,8 @@ TEST_F(GameWiringTest, AMergeWhoseUserIsGoneIsDeclined) {
         parts.log.clear();
         game->Update(1.0f / 60.0f);
         EXPECT_EQ(g_merges, 0);
-        EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
+        EXPECT_EQ(report.results,
+                  std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
         EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "conflict Local Heroes|Cloud Nine"), 0);
         GameServices::SetCloudService(nullptr);
         users->RemoveUser(sourceGone ? account : device);
@@ -231,7 +234,8 @@ TEST_F(GameWiringTest, AMergeWhoseUserLeavesBeforeTheAnswerIsDeclined) {
         users->RemoveUser(sourceGone ? device : account);
         LocalScriptServer::GetInstance()->GetCloudSync().AcceptAccountMerge();
         EXPECT_EQ(g_merges, 0);
-        EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
+        EXPECT_EQ(report.results,
+                  std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kNotAttempted)});
         GameServices::SetCloudService(nullptr);
         users->RemoveUser(sourceGone ? account : device);
         while (game->IsReloadPending()) game->Update(1.0f / 60.0f);
@@ -392,7 +396,8 @@ TEST_F(GameWiringTest, AQuitSavesOnceAfterTheLastChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scoped.reset();
-        scoped = std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerNothing, "tunemoor-wiring-quit-once-");
+        scoped =
+            std::make_unique<AppTest::ScopedGame>(parts, ui, &AnswerNothing, "tunemoor-wiring-quit-once-");
         game = scoped->game;
         LocalScriptServer::ResetForTests();
         BandModel::ResetForTests();
@@ -469,7 +474,8 @@ TEST_F(GameWiringTest, SharesGoToTheNamedProvidersOnly) {
 }
 
 TEST(SocialServiceTest, AServiceThatCannotPostAnswersNotDoneOnce) {
-    struct Silent : Gantry::ISocialService {} service;
+    struct Silent : Gantry::ISocialService {
+    } service;
     std::vector<int32_t> results;
     struct Sink {
         std::vector<int32_t>* results;
@@ -482,7 +488,8 @@ TEST(SocialServiceTest, AServiceThatCannotPostAnswersNotDoneOnce) {
 
 class RecordingEntry : public DownscaledTextureEntry {
 public:
-    RecordingEntry(std::vector<std::string>& log, const char* name, bool done) : log_(log), name_(name), done_(done) {}
+    RecordingEntry(std::vector<std::string>& log, const char* name, bool done)
+        : log_(log), name_(name), done_(done) {}
 
 protected:
     bool GenerateLines(bool finish) override {

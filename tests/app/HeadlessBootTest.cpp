@@ -49,8 +49,12 @@ protected:
 };
 
 const std::set<std::string> kClientUserFiles = {
-    "UserData.json",           "UserLocalData.json",     "UserProfileData.json",
-    "UserTransactionsPending.json", "UserTransactionsSent.json", "UserTransactionsVerified.json",
+    "UserData.json",
+    "UserLocalData.json",
+    "UserProfileData.json",
+    "UserTransactionsPending.json",
+    "UserTransactionsSent.json",
+    "UserTransactionsVerified.json",
 };
 constexpr size_t kGuidLength = 32;
 // Runs told where to stop end there; this many frames only bound one that
@@ -127,7 +131,9 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     ASSERT_TRUE(ReadPngFile(shot, &image));
     ASSERT_EQ(image.width, 960);
     ASSERT_EQ(image.height, 640);
-    EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(image, 8), TUNEMOOR_TEST_DATA_DIR "/app/headless_boot.pam", 3), "");
+    EXPECT_EQ(GLTest::CompareWithGoldenAt(GLTest::AverageBlocks(image, 8),
+                                          TUNEMOOR_TEST_DATA_DIR "/app/headless_boot.pam", 3),
+              "");
 }
 
 // The online client shut down with the game while the service answers, and
@@ -163,16 +169,18 @@ TEST_F(HeadlessBoot, AHeadlessRunWritesOnlyIntoTheFoldersItWasGiven) {
     OrbwireTesting::StandinProcess standin;
     ASSERT_TRUE(standin.Start());
     const fs::path outside = root / "outside", save = root / "save", cache = root / "cache";
-    const std::vector<std::string> xdg = {
-        "XDG_CONFIG_HOME=" + (outside / "config").string(), "XDG_STATE_HOME=" + (outside / "state").string(),
-        "XDG_RUNTIME_DIR=" + (outside / "runtime").string(), "TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()};
+    const std::vector<std::string> xdg = {"XDG_CONFIG_HOME=" + (outside / "config").string(),
+                                          "XDG_STATE_HOME=" + (outside / "state").string(),
+                                          "XDG_RUNTIME_DIR=" + (outside / "runtime").string(),
+                                          "TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()};
     fs::create_directories(outside / "runtime");
     fs::permissions(outside / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // Far enough for the user store to keep its users: the start screen
     // with its online user. The frame cap only bounds a run that never gets there.
-    GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "signed-in",
-                           "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", save.string(), "--cache-dir", cache.string()},
-                          outside, root / "logs" / "run.txt", "offscreen", xdg, true);
+    GameRun run =
+        RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "signed-in", "--bundle",
+                 TUNEMOOR_APP_BUNDLE, "--save-dir", save.string(), "--cache-dir", cache.string()},
+                outside, root / "logs" / "run.txt", "offscreen", xdg, true);
     ASSERT_EQ(run.status, 0) << run.log;
     std::set<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(outside))
@@ -228,8 +236,9 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
         EXPECT_EQ(run.log.find("playing offline") != std::string::npos, !answering) << run.log;
         EXPECT_EQ(log.find("playing offline") != std::string::npos, !answering) << log;
         // The player is told why the start screen offers only what this device holds.
-        const std::string told = "Dialog \"Connection error\" shown in the game (no display): Unable to connect "
-                                 "with the server. Check your internet connection and try again.";
+        const std::string told =
+            "Dialog \"Connection error\" shown in the game (no display): Unable to connect "
+            "with the server. Check your internet connection and try again.";
         EXPECT_EQ(run.log.find(told) != std::string::npos, !answering) << run.log;
         GLTest::Image image;
         ASSERT_TRUE(ReadPngFile(shot, &image));
@@ -247,9 +256,9 @@ TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
     ASSERT_TRUE(standin.Start());
     const fs::path timings = root / "timings.json";
     // The frame cap only bounds a run that never gets there.
-    GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "start-screen", "--timings",
-                           timings.string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", (root / "save").string(),
-                           "--cache-dir", (root / "cache").string()},
+    GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "start-screen",
+                           "--timings", timings.string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
+                           (root / "save").string(), "--cache-dir", (root / "cache").string()},
                           root / "outside", root / "logs" / "run.txt", "offscreen",
                           {"TUNEMOOR_ORBWIRE_UNIVERSE=" + standin.GetUniverse()});
     ASSERT_EQ(run.status, 0) << run.log;
@@ -284,8 +293,8 @@ TEST_F(HeadlessBoot, ARunStopsAtTheStartScreenAndReportsItsTimings) {
 TEST_F(HeadlessBoot, MissingBundleIsNamedAndTheRunStillEnds) {
     const fs::path missing = root / "no-bundle";
     GameRun run = RunGame({"--headless", "--frames", "2", "--bundle", missing.string(), "--save-dir",
-                       (root / "save").string(), "--cache-dir", (root / "cache").string()},
-                      root / "outside", root / "logs" / "run.txt");
+                           (root / "save").string(), "--cache-dir", (root / "cache").string()},
+                          root / "outside", root / "logs" / "run.txt");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find(missing.string()), std::string::npos) << run.log;
 }

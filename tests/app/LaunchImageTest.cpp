@@ -46,7 +46,8 @@ TEST_F(LaunchImageShown, TheViewShowsTheLaunchImageBeforeTheGamesFirstFrame) {
             ++compared;
         }
     }
-    EXPECT_GE(matching, compared * 95 / 100) << matching << " of " << compared << " pixels match the launch image";
+    EXPECT_GE(matching, compared * 95 / 100)
+        << matching << " of " << compared << " pixels match the launch image";
 }
 
 }  // namespace

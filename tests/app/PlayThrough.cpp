@@ -56,7 +56,8 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         for (SceneNode* node : {area->GetNode(), area->GetBackNode()}) {
             auto* sprite = dynamic_cast<SpriteNode*>(node);
             if (sprite != nullptr && sprite->GetSpriteFrame() == nullptr)
-                faults.missingFrames.insert(std::string(component->GetPath().CStr()) + ": a figure without a frame");
+                faults.missingFrames.insert(std::string(component->GetPath().CStr()) +
+                                            ": a figure without a frame");
         }
     }
     if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {
@@ -67,7 +68,8 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
         // The path is made only for a text found at fault: every drawn text
         // is read every frame.
         const std::string overflow = TextOverflow(*text);
-        if (!overflow.empty()) faults.overflowingTexts.insert(std::string(component->GetPath().CStr()) + ": " + overflow);
+        if (!overflow.empty())
+            faults.overflowingTexts.insert(std::string(component->GetPath().CStr()) + ": " + overflow);
         const float cut = SidewaysCut(*text);
         if (cut > kTextInkSlack) {
             const std::string path = component->GetPath().CStr();
@@ -76,7 +78,8 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
             run.first = faults.frame;
             if (run.second == kCutFramesAtRest) {
                 char why[160];
-                std::snprintf(why, sizeof why, "%.0f px of its lines cut sideways by a box that holds it: \"%s\"", cut,
+                std::snprintf(why, sizeof why,
+                              "%.0f px of its lines cut sideways by a box that holds it: \"%s\"", cut,
                               shown.CStr());
                 faults.overflowingTexts.insert(path + ": " + why);
             }
@@ -114,7 +117,8 @@ std::string TextOverflow(Gantry::ComponentText& text) {
 
 float SidewaysCut(Gantry::ComponentText& text) {
     // Wholly inside (1) or wholly outside (2) its clip: nothing is cut.
-    if (text.GetTextBlock() == nullptr || !text.IsDrawable() || !text.IsOnScreen() || text.GetClipClass() != 0)
+    if (text.GetTextBlock() == nullptr || !text.IsDrawable() || !text.IsOnScreen() ||
+        text.GetClipClass() != 0)
         return 0.0f;
     const Gantry::UIVertexList& clip = text.GetClipPolygon();
     Gantry::Matrix4 inverse;

@@ -132,8 +132,8 @@ constexpr int kFramesPerDrawnFrame = 8;
 
 // What the road saw broken, each named once.
 struct RoadFaults {
-    std::set<std::string> missingFrames;  // "component path: frame"
-    std::set<std::string> keyTexts;       // "component path: *KEY"
+    std::set<std::string> missingFrames;     // "component path: frame"
+    std::set<std::string> keyTexts;          // "component path: *KEY"
     std::set<std::string> overflowingTexts;  // "component path: what does not fit"
     // Texts cut sideways by a box that holds them, by path: the frame the
     // cut was last seen and how many frames running it was seen.
@@ -296,7 +296,8 @@ protected:
         if (BandModel* band = BandModel::GetInstance()) {
             char line[96];
             std::snprintf(line, sizeof line, "; phase: 0x%x; paused by: 0x%x; tutorial: %d",
-                          static_cast<unsigned>(band->GetPhase()), static_cast<unsigned>(band->GetPauseReasons()),
+                          static_cast<unsigned>(band->GetPhase()),
+                          static_cast<unsigned>(band->GetPauseReasons()),
                           static_cast<int>(band->GetStat("tutorial")));
             model = line;
         }
@@ -325,10 +326,13 @@ protected:
     // What a text shows, or "<not shown>" when it is missing or hidden.
     std::string ShownText(const std::string& path) {
         auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
-        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr()) : "<not shown>";
+        return text != nullptr && text->IsActive() ? std::string(text->GetDisplayText().CStr())
+                                                   : "<not shown>";
     }
     // The panel of the game's own message box.
-    static std::string DialogPanel() { return std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel"; }
+    static std::string DialogPanel() {
+        return std::string(".") + Gantry::DialogPopup::kScreenName + ".Panel";
+    }
 
     void Frame() { AdvanceFrame(faults_.frame % kFramesPerDrawnFrame == 0); }
     // One frame, drawn or only updated, and the count of what it shows.
@@ -367,7 +371,8 @@ protected:
                 for (size_t i = 0; i < components.size(); ++i) {
                     const Gantry::UIRect now = components[i]->GetWorldBounds();
                     const Gantry::UIRect& was = last[i];
-                    same = same && now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1;
+                    same =
+                        same && now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1;
                     const float cx = (now.x0 + now.x1) * 0.5f, cy = (now.y0 + now.y1) * 0.5f;
                     onScreen = onScreen && cx >= 0.0f && cy >= 0.0f && cx < screen.x && cy < screen.y;
                     last[i] = now;
@@ -460,13 +465,14 @@ protected:
     Gantry::Vector2 WindowPointOf(const Gantry::Vector2& ui) {
         const float* range = Gantry::InputManager::GetInstance().GetPointerRange();
         const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
-        return {(range[0] + ui.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth()),
-                (range[1] + ui.y / size.y * (range[3] - range[1])) * static_cast<float>(session_->GetHeight())};
+        return {
+            (range[0] + ui.x / size.x * (range[2] - range[0])) * static_cast<float>(session_->GetWidth()),
+            (range[1] + ui.y / size.y * (range[3] - range[1])) * static_cast<float>(session_->GetHeight())};
     }
     // The frame shows `colour` (within `slack`, summed over red, green and
     // blue) at each UI point; `what` names the art expected there.
-    void ExpectFrameColourAt(const std::vector<Gantry::Vector2>& spots, const Gantry::Colour& colour, int slack,
-                             const char* what) {
+    void ExpectFrameColourAt(const std::vector<Gantry::Vector2>& spots, const Gantry::Colour& colour,
+                             int slack, const char* what) {
         const GLTest::Image shot = Screenshot();
         ASSERT_FALSE(shot.rgba.empty());
         for (const Gantry::Vector2& ui : spots) {
@@ -548,7 +554,8 @@ protected:
                 const size_t row = static_cast<size_t>(image.width) * 4;
                 // GL rows run bottom first.
                 for (int y = 0; y < image.height; ++y)
-                    std::copy_n(&rows[static_cast<size_t>(image.height - 1 - y) * row], row, &image.rgba[y * row]);
+                    std::copy_n(&rows[static_cast<size_t>(image.height - 1 - y) * row], row,
+                                &image.rgba[y * row]);
             }
         } capture;
         capture.image.width = session_->GetWidth();
@@ -590,14 +597,16 @@ protected:
         if (!updating && GLTest::ReadPam(golden, &kept) && kept.width == blocks.width &&
             kept.height == blocks.height) {
             for (const Gantry::UIRect& box : CountingFigures()) {
-                const Gantry::Vector2 from = WindowPointOf({box.x0, box.y0}), to = WindowPointOf({box.x1, box.y1});
+                const Gantry::Vector2 from = WindowPointOf({box.x0, box.y0}),
+                                      to = WindowPointOf({box.x1, box.y1});
                 const int x0 = std::max(0, static_cast<int>(from.x) / kBlock);
                 const int y0 = std::max(0, static_cast<int>(from.y) / kBlock);
                 const int x1 = std::min(blocks.width - 1, static_cast<int>(to.x) / kBlock);
                 const int y1 = std::min(blocks.height - 1, static_cast<int>(to.y) / kBlock);
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x)
-                        std::copy_n(kept.At(x, y), 4, &blocks.rgba[(static_cast<size_t>(y) * blocks.width + x) * 4]);
+                        std::copy_n(kept.At(x, y), 4,
+                                    &blocks.rgba[(static_cast<size_t>(y) * blocks.width + x) * 4]);
             }
         }
         EXPECT_EQ(GLTest::CompareWithGoldenAt(blocks, golden, kTolerance, kAllowedBlocks), "")
@@ -612,7 +621,8 @@ protected:
         if (hub == nullptr) return boxes;
         for (const TickerRecord* ticker : hub->GetSalesTickers().GetActive()) {
             Gantry::Component* root = ticker->component.Get();
-            Gantry::Component* figure = root != nullptr ? root->FindComponent("SliderArea.Contents.UnitsSold") : nullptr;
+            Gantry::Component* figure =
+                root != nullptr ? root->FindComponent("SliderArea.Contents.UnitsSold") : nullptr;
             if (figure == nullptr || !figure->IsActive() || ticker->waiting) continue;
             const Gantry::UIRect box = figure->GetWorldBounds();
             boxes.push_back({box.x0 - kStroke, box.y0 - kStroke, box.x1 + kStroke, box.y1 + kStroke});
@@ -645,16 +655,18 @@ protected:
         std::multiset<std::string> ticked;
         for (const TickerRecord* ticker : Hub().GetSalesTickers().GetActive())
             if (ticker->song != nullptr) ticked.insert(ticker->song->name);
-        for (const std::string& name : ticked) EXPECT_EQ(ticked.count(name), 1u) << "\"" << name << "\" ticks twice";
+        for (const std::string& name : ticked)
+            EXPECT_EQ(ticked.count(name), 1u) << "\"" << name << "\" ticks twice";
         for (const SongRecord* song : model->GetChartedSongs())
-            EXPECT_NE(Hub().GetSalesTickers().FindTicker(song), nullptr) << "\"" << song->name << "\" has no ticker";
+            EXPECT_NE(Hub().GetSalesTickers().FindTicker(song), nullptr)
+                << "\"" << song->name << "\" has no ticker";
     }
     // Every pickup slot of the hub is hidden or faded out: what landed (or
     // never flew) is not left drawn over the hub.
     void ExpectNoPickupRestsOnTheHub() {
-        static const char* const kPickupSlots[] = {"CoinArea.CoinChest",       "FameArea.Fame",
-                                                   "InspiradoArea.Inspirado",  "InspiradoArea.InspiradoShadow",
-                                                   "DrinksArea.Drinks",        "DrinksArea.DrinksShadow"};
+        static const char* const kPickupSlots[] = {"CoinArea.CoinChest",      "FameArea.Fame",
+                                                   "InspiradoArea.Inspirado", "InspiradoArea.InspiradoShadow",
+                                                   "DrinksArea.Drinks",       "DrinksArea.DrinksShadow"};
         for (const char* slot : kPickupSlots) {
             auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(
                 Find(std::string(".PlayerAttributes.Collectibles.") + slot));
@@ -686,7 +698,8 @@ protected:
                         << lines.GetEffectiveSize() << " of " << lines.GetRequestedSize();
                 }
             }
-            for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            for (Gantry::Component* child = c->GetFirstChild(); child != nullptr;
+                 child = child->GetNextSibling())
                 visit(child);
         };
         visit(Find(path));
@@ -806,7 +819,7 @@ protected:
     fs::path root_;
     static constexpr std::array<const char*, 2> kDeviceFolderSettings = {"TUNEMOOR_KEYCHAIN_DIR",
                                                                          "TUNEMOOR_PASTEBOARD_DIR"};
-    std::string device_;  // empty: the one device of the road, in root_
+    std::string device_;    // empty: the one device of the road, in root_
     fs::path cacheFolder_;  // empty: the device's own "cache"
     std::array<std::optional<std::string>, 2> hostFolderSettings_;
     OrbwireTesting::StandinProcess standin_;

@@ -27,13 +27,15 @@ struct ContinueRun {
     Json::Value timings;
 };
 
-ContinueRun RunContinue(const fs::path& home, const std::string& stopAt, const std::vector<std::string>& env) {
+ContinueRun RunContinue(const fs::path& home, const std::string& stopAt,
+                        const std::vector<std::string>& env) {
     fs::create_directories(home / "outside");
     ContinueRun run;
-    run.process = RunGame({"--headless", "--continue", "--frames", std::to_string(kContinueFrameCap), "--stop-at",
-                           stopAt, "--timings", (home / "timings.json").string(), "--bundle", TUNEMOOR_APP_BUNDLE,
-                           "--save-dir", (home / "save").string(), "--cache-dir", (home / "cache").string()},
-                          home / "outside", home / "run.txt", "offscreen", env);
+    run.process =
+        RunGame({"--headless", "--continue", "--frames", std::to_string(kContinueFrameCap), "--stop-at",
+                 stopAt, "--timings", (home / "timings.json").string(), "--bundle", TUNEMOOR_APP_BUNDLE,
+                 "--save-dir", (home / "save").string(), "--cache-dir", (home / "cache").string()},
+                home / "outside", home / "run.txt", "offscreen", env);
     std::ifstream log(home / "cache" / "tunemoor.log");
     run.log.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
     std::ifstream timings(home / "timings.json");
@@ -90,11 +92,11 @@ TEST_F(PlayThroughContinue, TheBinaryGoesOnWithTheSavedBandAndOnlyWithOne) {
 
     // The binary over the same folders goes to that band's hub by itself.
     fs::create_directories(root_ / "outside");
-    GameRun process = RunGame(
-        {"--headless", "--continue", "--frames", std::to_string(kContinueFrameCap), "--stop-at", "hub", "--timings",
-         (root_ / "timings.json").string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir", (root_ / "save").string(),
-         "--cache-dir", (root_ / "cache").string()},
-        root_ / "outside", root_ / "run.txt", "offscreen", {universe});
+    GameRun process =
+        RunGame({"--headless", "--continue", "--frames", std::to_string(kContinueFrameCap), "--stop-at",
+                 "hub", "--timings", (root_ / "timings.json").string(), "--bundle", TUNEMOOR_APP_BUNDLE,
+                 "--save-dir", (root_ / "save").string(), "--cache-dir", (root_ / "cache").string()},
+                root_ / "outside", root_ / "run.txt", "offscreen", {universe});
     ASSERT_EQ(process.status, 0) << process.log;
     std::ifstream logFile(root_ / "cache" / "tunemoor.log");
     const std::string log{std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>()};

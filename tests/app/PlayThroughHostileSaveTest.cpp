@@ -57,7 +57,8 @@ std::string ReadStart(const fs::path& path, size_t count) {
 // The slot files under the save folder that hold the band.
 std::vector<fs::path> SavesOf(const fs::path& folder, const std::string& band) {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied)) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied)) {
         if (!entry.is_regular_file() || entry.is_symlink() || entry.file_size() > (1u << 20)) continue;
         if (entry.path().filename().string().rfind("tunemoor", 0) != 0) continue;
         if (ReadAll(entry.path()).find(band) != std::string::npos) found.push_back(entry.path());
@@ -128,10 +129,13 @@ protected:
     std::string Spoil(Hostile spoil) {
         const fs::path slot = SlotFolder() / kSlotFile;
         fs::create_directories(SlotFolder());
-        const std::string save = "<user bandname=\"The Old Band\" nickname=\"old\"/>\n"
-                                 "<attr name=\"cash\" val=\"1234\"/>\n<muso id=\"019\" ";
+        const std::string save =
+            "<user bandname=\"The Old Band\" nickname=\"old\"/>\n"
+            "<attr name=\"cash\" val=\"1234\"/>\n<muso id=\"019\" ";
         switch (spoil) {
-            case Hostile::Truncated: WriteAll(slot, save); return save;
+            case Hostile::Truncated:
+                WriteAll(slot, save);
+                return save;
             case Hostile::RandomBytes: {
                 std::mt19937 draw(kRandomSeed);
                 std::string bytes(kRandomBytes, '\0');
@@ -194,7 +198,8 @@ protected:
         Gantry::Dialog_Linux::SetResponder(&RecordDialog);
         ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
                                 kNetworkWaitFrames, "the start screen"));
-        ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
         ASSERT_TRUE(TapComponent(kPlayButton));
         ASSERT_TRUE(TapFirstSlotOnceShown());
     }
@@ -208,8 +213,8 @@ protected:
         FormBand(kNewBand);
         if (HasFatalFailure()) return;
         // The new band goes to its slot as the game goes on, before it ends.
-        ASSERT_TRUE(FramesUntil([&] { return !SavesOf(root_ / "save", kNewBand).empty(); }, kNetworkWaitFrames,
-                                "the new band's save"));
+        ASSERT_TRUE(FramesUntil([&] { return !SavesOf(root_ / "save", kNewBand).empty(); },
+                                kNetworkWaitFrames, "the new band's save"));
         CloseGame();
     }
 
@@ -259,7 +264,8 @@ TEST_F(HostileSave, TheGameSaysWhatItRefusedAndKeepsItThroughANewBand) {
         EXPECT_NE(said.find(kSlotFile), std::string::npos) << "nothing told the player; dialogs: " << said;
         ExpectKept(c.spoil, bytes);
         const std::vector<fs::path> saves = SavesOf(root_ / "save", kNewBand);
-        EXPECT_EQ(saves, std::vector<fs::path>{SlotFolder() / kSlotFile}) << "the new band is not in its slot";
+        EXPECT_EQ(saves, std::vector<fs::path>{SlotFolder() / kSlotFile})
+            << "the new band is not in its slot";
 
         Dialogs().clear();
         PlaySlotOneAndFindTheNewBand();

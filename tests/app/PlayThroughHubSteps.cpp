@@ -104,7 +104,8 @@ constexpr const char* kManagerBackdrop = ".BandManager.Backdrop";
 constexpr int kAuditionFrames = 330 * kFramesPerSecond;
 
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
-constexpr const char* kTrainConfirm = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
+constexpr const char* kTrainConfirm =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
 constexpr const char* kTrainingPicker =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
     "TrainingPicker";
@@ -113,7 +114,8 @@ constexpr const char* kTrainingPanel = ".TrainingScreen.ScreenAnchor.TrainingPan
 constexpr const char* kTrainingBackdrop = ".TrainingScreen.ScreenAnchor.TrainingPanel.Backdrop";
 constexpr const char* kTrainingStage = ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea";
 constexpr const char* kTrainingBars =
-    ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea.BarsArea.AttributeArea_";
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea.BarsArea."
+    "AttributeArea_";
 constexpr const char* kMusicianPicker =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
     "MusicianPicker";
@@ -126,7 +128,8 @@ constexpr const char* kRewardQuestText = ".QuestsScreen@QuestCompletedPanel@Chal
 constexpr const char* kRewardPlate = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer@Plate";
 constexpr const char* kRewardCover = ".QuestsScreen@QuestCompletedPanel@Cover";
 const std::string kQuestRow = ".QuestsScreen@ChallengesWindow@QuestPanel";
-constexpr const char* kQuestsHeader[] = {".QuestsScreen@BandRankWindow@BandRankText", ".QuestsScreen@BandRankWindow@LvlLbl"};
+constexpr const char* kQuestsHeader[] = {".QuestsScreen@BandRankWindow@BandRankText",
+                                         ".QuestsScreen@BandRankWindow@LvlLbl"};
 constexpr int kQuestSlots = 3;
 // The tutorial's quests before the rest in the spa: the first song, the
 // first solo and the first furniture.
@@ -135,9 +138,13 @@ constexpr const char* kRestQuest = "quest_rest_100";
 constexpr const char* kHintMarker = ".Hints@GameLayerSprite_";
 const std::string kHubCounters = ".PlayerAttributes.BucketsContainer.";
 // What the HUD always shows over the room: its counters and its buttons.
-const std::string kHudParts[] = {kHubCounters + "FameButton", kHubCounters + "CashButton",
-                                 kHubCounters + "InspiradoButton", ".PlayerAttributes@EnergyDrinkCounter",
-                                 kRecordButton, kStoreButton, kQuestsButton};
+const std::string kHudParts[] = {kHubCounters + "FameButton",
+                                 kHubCounters + "CashButton",
+                                 kHubCounters + "InspiradoButton",
+                                 ".PlayerAttributes@EnergyDrinkCounter",
+                                 kRecordButton,
+                                 kStoreButton,
+                                 kQuestsButton};
 constexpr const char* kHintImage = ".Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
 
@@ -186,8 +193,10 @@ void GamePlayThrough::ExpectTheAnnouncementOnItsPanel() {
     ASSERT_TRUE(panel->IsActive()) << "the announcement's panel is not shown";
     const Gantry::Colour colour = panel->GetWorldColour();
     const Gantry::UIRect box = panel->GetWorldBounds();
-    std::vector<Gantry::Vector2> spots = {{box.x0 + 10, box.y0 + 10}, {box.x1 - 10, box.y0 + 10},
-                                          {box.x0 + 10, box.y1 - 10}, {box.x1 - 10, box.y1 - 10}};
+    std::vector<Gantry::Vector2> spots = {{box.x0 + 10, box.y0 + 10},
+                                          {box.x1 - 10, box.y0 + 10},
+                                          {box.x0 + 10, box.y1 - 10},
+                                          {box.x1 - 10, box.y1 - 10}};
     for (const char* part : {kStorePopupTitle, kStorePopupName, kStoreConfirm}) {
         auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(part));
         ASSERT_NE(visual, nullptr) << part;
@@ -232,12 +241,13 @@ void GamePlayThrough::ExpectTheRewardPageOverTheList() {
     for (const char* header : kQuestsHeader) {
         Gantry::Component* text = Find(header);
         ASSERT_NE(text, nullptr) << header;
-        for (const std::string& counter : {kHubCounters + "FameButton", kHubCounters + "CashButton",
-                                           kHubCounters + "InspiradoButton",
-                                           std::string(".PlayerAttributes@EnergyDrinkCounter")}) {
+        for (const std::string& counter :
+             {kHubCounters + "FameButton", kHubCounters + "CashButton", kHubCounters + "InspiradoButton",
+              std::string(".PlayerAttributes@EnergyDrinkCounter")}) {
             Gantry::Component* c = Find(counter);
             if (c == nullptr || !c->IsActive()) continue;
-            EXPECT_TRUE(Apart(text->GetWorldBounds(), c->GetWorldBounds())) << header << " runs over " << counter;
+            EXPECT_TRUE(Apart(text->GetWorldBounds(), c->GetWorldBounds()))
+                << header << " runs over " << counter;
         }
     }
 }
@@ -252,7 +262,8 @@ void GamePlayThrough::ExpectTheQuestRowsDrawn() {
         ASSERT_NE(plate, nullptr) << row;
         EXPECT_TRUE(plate->IsActive()) << row << " is hidden";
         // As opaque as the window's border around it.
-        EXPECT_EQ(plate->GetWorldColour().a, Find(".QuestsScreen@ChallengesWindow@Border")->GetWorldColour().a)
+        EXPECT_EQ(plate->GetWorldColour().a,
+                  Find(".QuestsScreen@ChallengesWindow@Border")->GetWorldColour().a)
             << row << " is not drawn whole";
         auto* input = Find(row)->FindProperty<bool>("inputEnabled");
         EXPECT_TRUE(input != nullptr && input->GetValue()) << row << " takes no touches";
@@ -261,7 +272,8 @@ void GamePlayThrough::ExpectTheQuestRowsDrawn() {
         Gantry::Component* words = Find(row + "@QuestText");
         ASSERT_TRUE(info != nullptr && words != nullptr);
         if (info->IsActive())
-            EXPECT_TRUE(Apart(words->GetWorldBounds(), info->GetWorldBounds())) << row << "'s text runs under its info button";
+            EXPECT_TRUE(Apart(words->GetWorldBounds(), info->GetWorldBounds()))
+                << row << "'s text runs under its info button";
     }
 }
 
@@ -332,8 +344,8 @@ void GamePlayThrough::SpaRest() {
     EXPECT_GT(markers, 0) << "the spa hint marks nothing";
 
     Drag(UiPointOfStudioNode(studio, actor), UiPointOfStudioNode(studio, spa), kSpaDragSteps);
-    EXPECT_EQ(musician->stateCode, static_cast<uint32_t>(kRoleRecSpa)) << "the drop on the tub was not taken; "
-                                                                       << DescribeGame();
+    EXPECT_EQ(musician->stateCode, static_cast<uint32_t>(kRoleRecSpa))
+        << "the drop on the tub was not taken; " << DescribeGame();
     EXPECT_EQ(Stat(kTutorialStat), kTutorialDrinkAsked);
     // The drink hint cuts the spa hint's open popup.
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 3 * kFramesPerSecond, "the drink hint"));
@@ -347,7 +359,8 @@ void GamePlayThrough::SpaRest() {
     // The tub refills him while the hint's popup holds the band model.
     ASSERT_TRUE(FramesUntil([&] { return record->energy >= kFullEnergy; }, kSpaRestFrames, "a full rest"));
     EXPECT_NE(model->GetPauseReasons() & kPauseHint, 0u);
-    std::printf("[ hub ] rested: pause %#x, rest quest %d, quests", model->GetPauseReasons(), Stat("quest_rest_100"));
+    std::printf("[ hub ] rested: pause %#x, rest quest %d, quests", model->GetPauseReasons(),
+                Stat("quest_rest_100"));
     for (int i = 0; i < 3; ++i) {
         QuestRecord* q = LocalScriptServer::GetInstance()->GetActiveQuests()[i];
         std::printf(" %s", q != nullptr ? q->key.c_str() : "-");
@@ -365,8 +378,8 @@ void GamePlayThrough::SpaRest() {
                             5 * kFramesPerSecond, "the drink's thanks"));
     ASSERT_TRUE(TapComponent(kHintMain));
     // Its OK slides the panel away and raises the quests button over the popup.
-    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kHintPanel) && IsReady(kQuestsButton); }, 3 * kFramesPerSecond,
-                            "the quests button"));
+    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kHintPanel) && IsReady(kQuestsButton); },
+                            3 * kFramesPerSecond, "the quests button"));
     Frames(0.5f);
     KeepShot("hub_after_drink_thanks");
     // The drink took one off the drinks counter; the cash and inspirado
@@ -418,7 +431,8 @@ void GamePlayThrough::SpaRest() {
     EXPECT_TRUE(listChecked) << "the list never came back after the reward";
     // The collection opened the band's second quest, so the quests' close
     // hands the studio over: the band button's hints, whose picture shows the button.
-    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[1], nullptr) << "the collection opened no second quest";
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[1], nullptr)
+        << "the collection opened no second quest";
     EXPECT_EQ(Stat(kTutorialStat), kTutorialOver) << "the quests' close did not hand the studio over";
     bool bandButtonShown = false;
     ASSERT_TRUE(FramesUntil(
@@ -436,7 +450,8 @@ void GamePlayThrough::SpaRest() {
                 bandButtonShown = true;
             }
             TapHintsAway();
-            return bandButtonShown && !IsReady(kHintMain) && model->GetPauseReasons() == 0 && IsReady(kStoreButton);
+            return bandButtonShown && !IsReady(kHintMain) && model->GetPauseReasons() == 0 &&
+                   IsReady(kStoreButton);
         },
         10 * kFramesPerSecond, "the band button's hints"));
     // The hub reset as after a load.
@@ -500,7 +515,8 @@ void GamePlayThrough::Store() {
     EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), "StorePurchase"), hintsShown_.end());
     ExpectTheAnnouncementOnItsPanel();
     ASSERT_TRUE(TapComponent(kStoreConfirm));
-    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kStoreConfirm); }, kNetworkWaitFrames, "the purchase's end", true));
+    ASSERT_TRUE(
+        FramesUntil([&] { return !IsShown(kStoreConfirm); }, kNetworkWaitFrames, "the purchase's end", true));
     EXPECT_EQ(Stat(kSpaStat), 1);
     EXPECT_LT(Stat("cash"), cashBefore) << "the spa was paid for";
 
@@ -528,7 +544,8 @@ void GamePlayThrough::Store() {
         },
         5 * kFramesPerSecond, "StoreLeakerPurchased"));
     EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), "StoreLeakerPurchased"), hintsShown_.end());
-    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa does not glow in the uncovered room";
+    EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr)
+        << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();
     ExpectScreenLike("hub_spa_bought");
 }
@@ -543,8 +560,9 @@ void GamePlayThrough::PaidShelves() {
         return text != nullptr ? std::string(text->GetDisplayText().CStr()) : std::string();
     };
     ASSERT_TRUE(TapComponent(kStoreButton));
-    ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
-                            3 * kFramesPerSecond, "the store's shelves"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
+                    3 * kFramesPerSecond, "the store's shelves"));
     struct Shelf {
         const char* button;
         const char* category;
@@ -553,14 +571,14 @@ void GamePlayThrough::PaidShelves() {
                                Shelf{"ButtonMusos", "characters"}, Shelf{"ButtonCoinsInsp", "coin"}}) {
         SCOPED_TRACE(shelf.category);
         ASSERT_TRUE(TapComponent(kStoreClipper + "." + shelf.button));
-        ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 1 && IsReady(".Shop"); }, 3 * kFramesPerSecond,
-                                "the shelf's list"));
+        ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 1 && IsReady(".Shop"); },
+                                3 * kFramesPerSecond, "the shelf's list"));
         EXPECT_EQ(shop->GetCategory(), shelf.category);
         ASSERT_FALSE(shop->GetShownItems().empty()) << "an empty shelf";
         const std::string row = kStoreRows + "@0";
         // The store front answers the prices a frame or two after they are asked.
-        EXPECT_TRUE(FramesUntil([&] { return textOf(row + "@ItemPrice").rfind('$', 0) == 0; }, kFramesPerSecond,
-                                "the first product's price"))
+        EXPECT_TRUE(FramesUntil([&] { return textOf(row + "@ItemPrice").rfind('$', 0) == 0; },
+                                kFramesPerSecond, "the first product's price"))
             << "price \"" << textOf(row + "@ItemPrice") << "\"";
         const std::string name = textOf(row + "@ItemName");
         EXPECT_TRUE(!name.empty() && name[0] != '*') << "the first product is named \"" << name << "\"";
@@ -578,18 +596,20 @@ void GamePlayThrough::PaidShelves() {
     ASSERT_EQ(row->key, "cash");
     const int32_t cashBefore = Stat("cash");
     ASSERT_TRUE(TapComponent(kStoreRows + "@0@BuyButton"));
-    ASSERT_TRUE(FramesUntil([&] { return IsReady(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsReady(kStoreConfirm); }, 3 * kFramesPerSecond, "the purchase popup"));
     EXPECT_EQ(textOf(kStorePopupTitle), "PURCHASE SUCCESSFUL!");
     EXPECT_EQ(Stat("cash"), cashBefore + row->level) << "the coin pack was not credited";
     ASSERT_TRUE(TapComponent(kStoreConfirm));
-    ASSERT_TRUE(FramesUntil([&] { return !IsShown(kStoreConfirm); }, 5 * kFramesPerSecond, "the purchase's end"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return !IsShown(kStoreConfirm); }, 5 * kFramesPerSecond, "the purchase's end"));
     LeaveStoreFromAShelf(shop);
 }
 
 void GamePlayThrough::LeaveStoreFromAShelf(Shop* shop) {
     ASSERT_TRUE(TapComponent(kStoreBack));
-    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); }, 3 * kFramesPerSecond,
-                            "the store's shelves again"));
+    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 0 && IsReady(kStoreExit); },
+                            3 * kFramesPerSecond, "the store's shelves again"));
     ASSERT_TRUE(TapComponent(kStoreExit));
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
     Frames(0.5f);
@@ -614,8 +634,8 @@ void GamePlayThrough::BandManager() {
     {
         auto* backdrop = dynamic_cast<Gantry::ComponentVisual*>(Find(kManagerBackdrop));
         ASSERT_NE(backdrop, nullptr) << "the band manager has no backdrop";
-        ExpectFrameColourAt({{10, 300}, {950, 300}, {100, 600}}, backdrop->GetWorldColour(), kPanelColourSlack,
-                            "the band manager's backdrop");
+        ExpectFrameColourAt({{10, 300}, {950, 300}, {100, 600}}, backdrop->GetWorldColour(),
+                            kPanelColourSlack, "the band manager's backdrop");
     }
     ASSERT_TRUE(TapComponent(kManagerHire));
     const std::string flier = std::string(kManagerCampaigns) + "0";
@@ -818,7 +838,8 @@ void GamePlayThrough::Training() {
     EXPECT_TRUE(IsShown(kTrainingPicker) && IsShown(kMusicianPicker));
     // Each attribute shows its one level: the coming ones wait unseen.
     for (int a = 0; a < TrainingScreen::kAttributeCount; ++a) {
-        const std::string label = std::string(kTrainingPanel) + ".PanelOverlay.AttributeLabels.Att_" + std::to_string(a);
+        const std::string label =
+            std::string(kTrainingPanel) + ".PanelOverlay.AttributeLabels.Att_" + std::to_string(a);
         for (const char* coming : {".Level_1", ".Level_2"}) {
             Gantry::Component* level = Find(label + coming);
             ASSERT_NE(level, nullptr) << label << coming;
@@ -849,8 +870,8 @@ void GamePlayThrough::Training() {
     ASSERT_TRUE(TapComponent(picker->GetItem(dearerIndex)->GetPath().CStr()));
     ASSERT_TRUE(FramesUntil(
         [&] {
-            return training->GetSelectedTraining() != nullptr && training->GetSelectedTraining()->name == dearer &&
-                   !picker->IsMoving();
+            return training->GetSelectedTraining() != nullptr &&
+                   training->GetSelectedTraining()->name == dearer && !picker->IsMoving();
         },
         2 * kFramesPerSecond, "the dearer training chosen"));
     Gantry::Component* getCoin = picker->GetCurrentItem()->FindChild("GetCoin");
@@ -858,18 +879,23 @@ void GamePlayThrough::Training() {
     EXPECT_TRUE(IsReady(getCoin->GetPath().CStr())) << "the short price shows no way to the coins";
     Gantry::Component* entry = picker->GetCurrentItem();
     for (const char* part : {"Cost", "CoinTexture", "GetCoin"})
-        EXPECT_TRUE(TrainingPartInside(entry->FindChild(part), entry)) << part << " leaves the training's entry";
-    auto* trainFrame = dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kTrainButton) + ".ComponentCappedSprite"));
+        EXPECT_TRUE(TrainingPartInside(entry->FindChild(part), entry))
+            << part << " leaves the training's entry";
+    auto* trainFrame =
+        dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kTrainButton) + ".ComponentCappedSprite"));
     ASSERT_NE(trainFrame, nullptr);
-    const Gantry::SmartPtr<Gantry::SpriteFrame> grey = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("btn_grey.png");
+    const Gantry::SmartPtr<Gantry::SpriteFrame> grey =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("btn_grey.png");
     ASSERT_TRUE(grey.Get() != nullptr);
-    EXPECT_TRUE(trainFrame->GetTexCoordPos().x == grey->texCoords[0] && trainFrame->GetTexCoordPos().y == grey->texCoords[1])
+    EXPECT_TRUE(trainFrame->GetTexCoordPos().x == grey->texCoords[0] &&
+                trainFrame->GetTexCoordPos().y == grey->texCoords[1])
         << "TRAIN! looks ready without the cash";
     ASSERT_TRUE(TapComponent(kTrainButton));
     EXPECT_FALSE(training->IsTrainingInProgress());
     EXPECT_EQ(Stat("cash"), cashLeft);
-    EXPECT_NE(ComponentNodeAdapter::GetForComponent(getCoin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
-              nullptr)
+    EXPECT_NE(
+        ComponentNodeAdapter::GetForComponent(getCoin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
+        nullptr)
         << "TRAIN! without the cash tells the player nothing";
     ExpectScreenLike("hub_training_no_cash");
 
@@ -893,7 +919,8 @@ void GamePlayThrough::ExpectTrainingBackdrop() {
     ASSERT_TRUE(backdrop->IsActive());
     const Gantry::Colour colour = backdrop->GetWorldColour();
     // Left of the musicians, under them beside the buttons, under the attributes.
-    ExpectFrameColourAt({{10, 300}, {200, 600}, {700, 480}}, colour, kPanelColourSlack, "the training's backdrop");
+    ExpectFrameColourAt({{10, 300}, {200, 600}, {700, 480}}, colour, kPanelColourSlack,
+                        "the training's backdrop");
 }
 
 // The quests from their hub button, then the information screen from the
@@ -906,7 +933,8 @@ void GamePlayThrough::QuestsAndInfo() {
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
-            if (quests->IsOpen() && quests->GetShownQuest() >= 0 && IsReady(kQuestsNext)) TapComponent(kQuestsNext);
+            if (quests->IsOpen() && quests->GetShownQuest() >= 0 && IsReady(kQuestsNext))
+                TapComponent(kQuestsNext);
             return quests->IsOpen() && quests->GetShownQuest() < 0 && IsReady(kQuestsOk);
         },
         20 * kFramesPerSecond, "the quests' OK"));
@@ -920,7 +948,8 @@ void GamePlayThrough::QuestsAndInfo() {
             return settled > 2 * kFramesPerSecond && IsReady(kQuestsOk);
         },
         10 * kFramesPerSecond, "the list without hints"));
-    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr) << "the band has no quest to show";
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetActiveQuests()[0], nullptr)
+        << "the band has no quest to show";
     ExpectScreenLike("hub_quests");
     ExpectTextsReadUnder(".QuestsScreen");
     ASSERT_TRUE(TapComponent(kQuestsOk));
@@ -929,8 +958,9 @@ void GamePlayThrough::QuestsAndInfo() {
 
     auto* info = static_cast<InfoScreen*>(Hub().GetChild(HubChild::Info));
     ASSERT_TRUE(TapComponent(kHomeTab));
-    ASSERT_TRUE(FramesUntil([&] { return Hub().GetHud().IsMenuSliderOpen() && IsReady(kSlider + ".HomeButton_0"); },
-                            2 * kFramesPerSecond, "the menu slider"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Hub().GetHud().IsMenuSliderOpen() && IsReady(kSlider + ".HomeButton_0"); },
+                    2 * kFramesPerSecond, "the menu slider"));
     Frames(0.3f);
     ASSERT_TRUE(TapComponent(kSlider + ".HomeButton_0"));
     ASSERT_TRUE(FramesUntil([&] { return info->IsOpen() && IsReady(kInfoBack); }, 3 * kFramesPerSecond,
@@ -940,7 +970,8 @@ void GamePlayThrough::QuestsAndInfo() {
     ExpectTextsReadUnder(".InfoScreen");
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
-    ASSERT_TRUE(FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     Frames(0.5f);
 }
 
@@ -953,12 +984,14 @@ void GamePlayThrough::MenuSlider() {
     ASSERT_NE(container, nullptr);
     auto openSlider = [&] {
         if (!hud.IsMenuSliderOpen()) TapComponent(kHomeTab);
-        return FramesUntil([&] { return hud.IsMenuSliderOpen() && !IsPlaying(".mainscreen", "menuSliderIn"); },
-                           2 * kFramesPerSecond, "the open slider");
+        return FramesUntil(
+            [&] { return hud.IsMenuSliderOpen() && !IsPlaying(".mainscreen", "menuSliderIn"); },
+            2 * kFramesPerSecond, "the open slider");
     };
     auto sliderShut = [&] {
-        return FramesUntil([&] { return !hud.IsMenuSliderOpen() && !IsPlaying(".mainscreen", "menuSliderOut"); },
-                           2 * kFramesPerSecond, "the shut slider");
+        return FramesUntil(
+            [&] { return !hud.IsMenuSliderOpen() && !IsPlaying(".mainscreen", "menuSliderOut"); },
+            2 * kFramesPerSecond, "the shut slider");
     };
     EXPECT_FLOAT_EQ(camera.GetFollowOffset().x, 0.0f) << "the room rests with the slider shut";
     ASSERT_TRUE(openSlider());
@@ -1028,7 +1061,8 @@ void GamePlayThrough::MenuSlider() {
     EXPECT_NE(message.find("\n2. " + std::string(kBandName) + ": " + grouped), std::string::npos) << message;
     KeepShot("hub_leaderboard");
     ASSERT_TRUE(TapComponent(board + ".Button0"));
-    ASSERT_TRUE(FramesUntil([&] { return !IsShown(board); }, 2 * kFramesPerSecond, "the leaderboard's close"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return !IsShown(board); }, 2 * kFramesPerSecond, "the leaderboard's close"));
     EXPECT_TRUE(hud.IsMenuSliderOpen());
     EXPECT_FALSE(info->IsOpen());
 
@@ -1045,7 +1079,8 @@ void GamePlayThrough::MenuSlider() {
     // Home: the slider shuts and the start screen opens.
     ASSERT_TRUE(openSlider());
     ASSERT_TRUE(TapComponent(kSlider + ".HomeButton"));
-    ASSERT_TRUE(FramesUntil([&] { return Game().IsStartScreenOpen(); }, 3 * kFramesPerSecond, "the start screen"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Game().IsStartScreenOpen(); }, 3 * kFramesPerSecond, "the start screen"));
     EXPECT_FALSE(hud.IsMenuSliderOpen());
 }
 
@@ -1177,7 +1212,8 @@ void GamePlayThrough::ExpectContentCentredOn(const std::string& path) {
     ASSERT_TRUE(button->IsActive());
     float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
     for (Gantry::Component* c = button->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
-        if (!c->IsActive() || c->GetWorldColour().a == 0 || dynamic_cast<ComponentCappedSprite*>(c) != nullptr)
+        if (!c->IsActive() || c->GetWorldColour().a == 0 ||
+            dynamic_cast<ComponentCappedSprite*>(c) != nullptr)
             continue;
         auto* text = dynamic_cast<Gantry::ComponentText*>(c);
         if (text == nullptr && dynamic_cast<Gantry::ComponentTexture*>(c) == nullptr) continue;
@@ -1347,7 +1383,8 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
     EXPECT_TRUE(analytics.Saw("achievement", {{"achievement_name", "Trainiac"}}));
     std::printf("[ hub ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
                 Join(faults_.missingFrames).c_str());
-    std::printf("[ hub ] untranslated texts: %zu%s\n", faults_.keyTexts.size(), Join(faults_.keyTexts).c_str());
+    std::printf("[ hub ] untranslated texts: %zu%s\n", faults_.keyTexts.size(),
+                Join(faults_.keyTexts).c_str());
     std::printf("[ hub ] files no mount holds: %zu%s\n", faults_.missedFiles.size(),
                 Join(faults_.missedFiles).c_str());
     EXPECT_TRUE(faults_.missingFrames.empty());
@@ -1363,7 +1400,8 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
 void GamePlayThrough::HandTheStudioOver() {
     // What the tutorial's songs would have earned, so the hub's steps can
     // pay; the first song's own walk is the road test's.
-    std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"), Stat("energy_drinks"));
+    std::printf("[ hub ] the new band has %d cash and %d energy drinks\n", Stat("cash"),
+                Stat("energy_drinks"));
     // The studio's welcome comes first, up to Billy's pointer at the record button.
     ASSERT_TRUE(FramesUntil(
         [&] {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "Source/Game/Scene/GameCamera.h"
-#include "Source/Game/Screens/Store/Shop.h"
-#include "engine/ui/components/ComponentSprite.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/Screens/Store/Shop.h"
+#include "engine/ui/components/ComponentSprite.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -83,8 +83,8 @@ protected:
                     if (p[0] > p[1] + kHudClearRedLead && p[0] > p[2] + kHudClearRedLead) ++clear;
                 }
             const size_t pixels = static_cast<size_t>(bottom - top) * shot.width;
-            EXPECT_LT(clear * 2, pixels) << "rows " << top << "-" << bottom << ": " << clear << " of " << pixels
-                                         << " pixels show the clear colour";
+            EXPECT_LT(clear * 2, pixels) << "rows " << top << "-" << bottom << ": " << clear << " of "
+                                         << pixels << " pixels show the clear colour";
         }
     }
     // The room's wall stands above its floor on screen, and the two reach from
@@ -112,7 +112,8 @@ protected:
         }
         EXPECT_LT(top[0] + bottom[0], top[1] + bottom[1]) << "the floor is drawn above the wall";
         EXPECT_LE(std::min(top[0], top[1]), 0.0f) << "the room leaves the top of the view bare";
-        EXPECT_GE(std::max(bottom[0], bottom[1]), screenHeight) << "the room leaves the bottom of the view bare";
+        EXPECT_GE(std::max(bottom[0], bottom[1]), screenHeight)
+            << "the room leaves the bottom of the view bare";
     }
     // Each component has its art, and a frame without the components differs
     // from one with them over most of each one's rectangle: they are drawn
@@ -128,7 +129,8 @@ protected:
             if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(visual))
                 EXPECT_NE(texture->GetTexture(), nullptr) << "shown without art";
             else
-                EXPECT_TRUE(visual->IsA(Gantry::ComponentQuad::StaticTypeInfo().typeId)) << "draws nothing of its own";
+                EXPECT_TRUE(visual->IsA(Gantry::ComponentQuad::StaticTypeInfo().typeId))
+                    << "draws nothing of its own";
             shown.push_back(visual);
         }
         const GLTest::Image with = Screenshot();
@@ -139,14 +141,16 @@ protected:
         ASSERT_FALSE(without.rgba.empty());
         for (size_t i = 0; i < shown.size(); ++i) {
             const Gantry::UIRect r = shown[i]->GetWorldBounds();
-            const int x0 = std::max(0, static_cast<int>(r.x0) + 2), y0 = std::max(0, static_cast<int>(r.y0) + 2);
+            const int x0 = std::max(0, static_cast<int>(r.x0) + 2),
+                      y0 = std::max(0, static_cast<int>(r.y0) + 2);
             const int x1 = std::min(with.width, static_cast<int>(r.x1) - 2);
             const int y1 = std::min(with.height, static_cast<int>(r.y1) - 2);
             size_t changed = 0, pixels = 0;
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x, ++pixels) {
                     const uint8_t *a = HudPixel(with, x, y), *b = HudPixel(without, x, y);
-                    if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > kHudChangedPixel)
+                    if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) >
+                        kHudChangedPixel)
                         ++changed;
                 }
             EXPECT_GT(pixels, 0u) << paths[i] << " lies off screen";
@@ -160,7 +164,8 @@ protected:
         Gantry::Component* backdrop = Find(path);
         ASSERT_NE(backdrop, nullptr) << path;
         std::vector<Gantry::Component*> hidden;
-        for (Gantry::Component* above = backdrop->GetNextSibling(); above != nullptr; above = above->GetNextSibling())
+        for (Gantry::Component* above = backdrop->GetNextSibling(); above != nullptr;
+             above = above->GetNextSibling())
             if (above->IsEnabled()) {
                 above->SetEnabled(false);
                 hidden.push_back(above);
@@ -186,15 +191,18 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
     }
     {
         SCOPED_TRACE("the welcome hint");
-        ASSERT_TRUE(FramesUntil([&] { return IsReady(kHintMain); }, 2 * kFramesPerSecond, "the welcome hint"));
-        ASSERT_TRUE(FramesUntil([&] { return !HudIsPlaying(".Hints", "slideIn"); }, 2 * kFramesPerSecond, "the hint"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsReady(kHintMain); }, 2 * kFramesPerSecond, "the welcome hint"));
+        ASSERT_TRUE(FramesUntil([&] { return !HudIsPlaying(".Hints", "slideIn"); }, 2 * kFramesPerSecond,
+                                "the hint"));
         ExpectBackdropDrawn(kHudHint + "BackdropFill");
         ExpectDrawn({kHudHint + "AssistantImage", kHudHint + "MainButton"});
         // The text lies beside the speaker and inside the panel, its first line whole.
         auto* text = dynamic_cast<Gantry::ComponentText*>(Find(kHintText));
         ASSERT_NE(text, nullptr);
         Frame();
-        const Gantry::UIRect panel = dynamic_cast<Gantry::ComponentVisual*>(Find(kHudHint + "Backdrop"))->GetWorldBounds();
+        const Gantry::UIRect panel =
+            dynamic_cast<Gantry::ComponentVisual*>(Find(kHudHint + "Backdrop"))->GetWorldBounds();
         const Gantry::UIRect speaker =
             dynamic_cast<Gantry::ComponentVisual*>(Find(kHudHint + "AssistantImage"))->GetWorldBounds();
         const Gantry::Matrix4 world = text->GetWorldTransform();
@@ -210,7 +218,8 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
         // The overflow count sees lines taller or wider than their box.
         const Gantry::AsciiString said = text->GetDisplayText();
         const float width = text->GetWidth(), height = text->GetHeight();
-        const Gantry::AsciiString alignment = text->FindProperty<Gantry::AsciiString>("alignment")->GetValue();
+        const Gantry::AsciiString alignment =
+            text->FindProperty<Gantry::AsciiString>("alignment")->GetValue();
         // Lines stacked past the box's foot; an unwrapped line past its side
         // (a wrapped one shrinks until it fits).
         struct Squeeze {
@@ -219,7 +228,8 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
             float width, height;
         };
         for (const Squeeze& squeeze :
-             {Squeeze{"Four lines of words, far more than the one line this box has room for.", "topleft", width, 80.0f},
+             {Squeeze{"Four lines of words, far more than the one line this box has room for.", "topleft",
+                      width, 80.0f},
               Squeeze{"One line far wider than its box", "toptextbox", 160.0f, height}}) {
             text->SetProperty("text", Gantry::AsciiString(squeeze.text));
             text->SetProperty("alignment", Gantry::AsciiString(squeeze.alignment));
@@ -250,21 +260,23 @@ TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
         SCOPED_TRACE("the store's shelves");
         auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
         ASSERT_TRUE(TapComponent(kHudStoreButton));
-        ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
-                                3 * kFramesPerSecond, "the store's shelves"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(".Shop"); },
+                        3 * kFramesPerSecond, "the store's shelves"));
         ExpectBackdropDrawn(kHudStore + "Backdrop");
         ExpectDrawn({kHudStore + "HeaderArea.ExitButton", kHudStore + "Clipper.ButtonSkins",
                      kHudStore + "Clipper.ButtonPowerups"});
         ASSERT_TRUE(TapComponent(kHudStore + "HeaderArea.ExitButton"));
-        ASSERT_TRUE(FramesUntil([&] { return !shop->IsStoreOpen() && !IsShown(".Shop"); }, 3 * kFramesPerSecond,
-                                "the store shut"));
+        ASSERT_TRUE(FramesUntil([&] { return !shop->IsStoreOpen() && !IsShown(".Shop"); },
+                                3 * kFramesPerSecond, "the store shut"));
     }
     {
         SCOPED_TRACE("the menu slider");
         HubHud& hud = Hub().GetHud();
         ASSERT_TRUE(TapComponent(kHudHomeTab));
-        ASSERT_TRUE(FramesUntil([&] { return hud.IsMenuSliderOpen() && !HudIsPlaying(".mainscreen", "menuSliderIn"); },
-                                2 * kFramesPerSecond, "the open slider"));
+        ASSERT_TRUE(FramesUntil(
+            [&] { return hud.IsMenuSliderOpen() && !HudIsPlaying(".mainscreen", "menuSliderIn"); },
+            2 * kFramesPerSecond, "the open slider"));
         ExpectBackdropDrawn(kHudSlider + "Backdrop");
         ExpectDrawn({kHudSlider + "HomeButton", kHudSlider + "HomeButton_4"});
     }

@@ -46,7 +46,8 @@ SongInProgress ReadSongInProgress() {
     for (const MusicianHandle* musician : model->GetBand()) {
         now.band.push_back(musician->name);
         const MusicianRecord* record = musician->GetRecord();
-        if (record != nullptr && record->state == 1) now.atWork.emplace_back(musician->name, musician->stateCode);
+        if (record != nullptr && record->state == 1)
+            now.atWork.emplace_back(musician->name, musician->stateCode);
     }
     now.points = SumSongPoints(rules->GetSongWork());
     return now;
@@ -220,14 +221,16 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
                             kNetworkWaitFrames, "the start screen offline", true));
     EXPECT_TRUE(Game().IsPlayingOffline());
     auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
-    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
     UIController* login = Hub().GetChild(HubChild::Login);
     UIController* accounts = Hub().GetChild(HubChild::Accounts);
 
     // The player is told why in the game's own popup (no platform box here),
     // and nothing below it reacts until its button is pressed.
     const std::string popup = DialogPanel();
-    ASSERT_TRUE(FramesUntil([&] { return IsShown(popup); }, kNetworkWaitFrames, "the connection popup", true));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsShown(popup); }, kNetworkWaitFrames, "the connection popup", true));
     Frame();
     ExpectTextsReadUnder(popup);
     EXPECT_EQ(ShownText(popup + ".Title"), "Connection error");

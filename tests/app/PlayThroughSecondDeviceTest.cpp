@@ -54,7 +54,8 @@ protected:
 
     // A device's first start: Play offers the sign-in, where the player taps
     // the button (named by what) once it takes taps; then the band is formed.
-    void FormBandThroughTheSignIn(const char* device, const char* button, const char* what, const char* band) {
+    void FormBandThroughTheSignIn(const char* device, const char* button, const char* what,
+                                  const char* band) {
         UseDevice(device);
         FirstStart();
         if (HasFatalFailure()) return;
@@ -118,11 +119,13 @@ TEST_F(SecondDevice, TheConflictShowsBothBandsAndTheKeptOneIsPlayed) {
     ASSERT_TRUE(TapComponent(kConfirmOk));
     UIController* accounts = Hub().GetChild(HubChild::Accounts);
     ASSERT_TRUE(FramesUntil([&] { return !accounts->IsOpen(); }, kFramesPerSecond, "the popup's close"));
-    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "play after the merge", true));
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "play after the merge", true));
     // The service took the device's account into the signed-in one.
     const std::string getGuest = std::string(R"({"getAccount": ")") + guestId_ + "\"}";
-    EXPECT_TRUE(FramesUntil([&] { return standin_.Control(getGuest).find("mergedInto") != std::string::npos; },
-                            kNetworkWaitFrames, "the merge at the service", true));
+    EXPECT_TRUE(
+        FramesUntil([&] { return standin_.Control(getGuest).find("mergedInto") != std::string::npos; },
+                    kNetworkWaitFrames, "the merge at the service", true));
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), nullptr);
     // The merge's end reached the game's own handling, which takes the merged
     // account's balances.

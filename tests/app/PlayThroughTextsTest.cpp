@@ -146,7 +146,8 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         EXPECT_LE(TextInkOf(*title).x1, static_cast<float>(session_->GetWidth()))
             << "the title runs off the screen";
         KeepShot("texts_charts_leaving");
-        ASSERT_TRUE(FramesUntil([&] { return !charts->IsOpen(); }, 10 * kFramesPerSecond, "the charts' close"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return !charts->IsOpen(); }, 10 * kFramesPerSecond, "the charts' close"));
         Frames(1.5f);
     }
 }

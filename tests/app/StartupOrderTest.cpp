@@ -105,9 +105,10 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     std::vector<std::string> providers;
     for (const Gantry::Provider* p : Gantry::ServiceManager::GetInstance().GetProviders())
         providers.push_back(p->GetName());
-    const std::vector<std::string> order = {"Provider_Default",    "Provider_Kontagent", "Provider_Orbwire",
-                                            "Provider_Owui",       "Provider_Facebook",  "Provider_Twitter",
-                                            "Provider_Apple",      "Provider_GameCenter", "Provider_OtherLevels"};
+    const std::vector<std::string> order = {
+        "Provider_Default", "Provider_Kontagent",  "Provider_Orbwire",
+        "Provider_Owui",    "Provider_Facebook",   "Provider_Twitter",
+        "Provider_Apple",   "Provider_GameCenter", "Provider_OtherLevels"};
     EXPECT_EQ(providers, order);
     controller.DestroyGame();
     EXPECT_EQ(TunemoorGame::GetCurrent(), nullptr);

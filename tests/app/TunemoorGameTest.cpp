@@ -58,8 +58,10 @@ public:
         setenv(name_.c_str(), value, 1);
     }
     ~ScopedSetting() {
-        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
+        if (hadOld_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
     }
 
 private:

@@ -46,7 +46,8 @@ TEST_F(AnimatedSpriteGL, FireLoopsThroughItsFrames) {
     ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
                   "spritesheets/environment_fire_ios_hd.plist", nullptr, nullptr),
               0u);
-    EXPECT_EQ(AnimationManager::GetInstance().LoadFile("effects/onfire.xml", ""), Gantry::HashName("effects/onfire.xml"));
+    EXPECT_EQ(AnimationManager::GetInstance().LoadFile("effects/onfire.xml", ""),
+              Gantry::HashName("effects/onfire.xml"));
     Gantry::SmartPtr<Animation> fire = AnimationManager::GetInstance().FindAnimation("onfire");
     ASSERT_TRUE(fire);
     ASSERT_EQ(fire->frames.size(), 3u);  // every frame named in the list is on the sheet

@@ -80,16 +80,17 @@ TEST(BandScreenFrames, EveryFrameTheScreensNameIsOnALoadedSheet) {
     }
     for (const char* plate : {"lyrics", "creativity", "melody", "rythem", "polish", "neutral"})
         expectDrawn(std::string("rec_numberslot_") + plate + ".png");
-    for (const char* key : {"boostfanletter", "boosttributevideo", "booststalkerfan", "boostmaginterview",
-                            "boosttabloidscandal", "boostpaparazzi", "boostmemberinmovie", "boostcoverband"}) {
+    for (const char* key :
+         {"boostfanletter", "boosttributevideo", "booststalkerfan", "boostmaginterview",
+          "boosttabloidscandal", "boostpaparazzi", "boostmemberinmovie", "boostcoverband"}) {
         const Tunemoor::AwardRow* row = Tunemoor::FindAwardRow(key);
         ASSERT_NE(row, nullptr) << key;
         expectDrawn(row->icon);
     }
-    for (const char* frame : {"silhouette.png", "ss_awards_silhouette.png", "ss_awards_silver.png",
-                              "ss_awards_gold.png", "icon_lyrics.png", "icon_creativity.png", "icon_melody.png",
-                              "icon_rhythm.png", "icon_polish.png", "solo_sparkle_1.png", "solo_sparkle_2.png",
-                              "solo_sparkle_3.png"})
+    for (const char* frame :
+         {"silhouette.png", "ss_awards_silhouette.png", "ss_awards_silver.png", "ss_awards_gold.png",
+          "icon_lyrics.png", "icon_creativity.png", "icon_melody.png", "icon_rhythm.png", "icon_polish.png",
+          "solo_sparkle_1.png", "solo_sparkle_2.png", "solo_sparkle_3.png"})
         expectDrawn(frame);
 }
 
@@ -107,13 +108,15 @@ std::string ExtraSheetFor(const std::string& file) {
 
 // Frame names are bare "*.png" values; "textures/..." values are whole textures.
 bool IsFrameName(const std::string& value) {
-    return value.size() > 4 && value.compare(value.size() - 4, 4, ".png") == 0 && value.find('/') == std::string::npos;
+    return value.size() > 4 && value.compare(value.size() - 4, 4, ".png") == 0 &&
+           value.find('/') == std::string::npos;
 }
 
 // Every screen source file, read, with its file name.
 template <typename Visit>
 void ForEachScreenFile(Visit visit) {
-    for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens")) {
         if (entry.path().extension() != ".xml") continue;
         const std::string file = entry.path().filename().string();
         pugi::xml_document doc;
@@ -161,7 +164,8 @@ TEST(ScreenFrames, EveryComponentThatNamesAFrameNamesItsSheet) {
             if (frame.empty()) continue;
             ++checked;
             EXPECT_FALSE(component.find_child_by_attribute("property", "name", "SpriteSheet").empty())
-                << file << ": " << component.attribute("Id").as_string() << " names " << frame << " without a sheet";
+                << file << ": " << component.attribute("Id").as_string() << " names " << frame
+                << " without a sheet";
         }
     });
     EXPECT_GT(checked, 100);
@@ -171,7 +175,8 @@ TEST(ScreenFrames, EveryComponentThatNamesAFrameNamesItsSheet) {
 TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
     const std::regex literal("\"([A-Za-z0-9_]+\\.png)\"");
     int checked = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game/Screens")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game/Screens")) {
         if (!entry.is_regular_file()) continue;
         const std::string file = entry.path().filename().string();
         std::ifstream in(entry.path());
@@ -189,7 +194,8 @@ TEST(ScreenFrames, EveryFrameTheChartScreensBuildIsOnALoadedSheet) {
     const std::set<std::string> frames = LoadedFrames();
     auto expectDrawn = [&frames](const std::string& frame) { EXPECT_EQ(frames.count(frame), 1u) << frame; };
     for (char chart : {'L', 'N', 'I', '?'}) expectDrawn(Tunemoor::ChartIconForType(chart));
-    for (const char* word : {"local", "national", "global"}) expectDrawn(std::string("charts_bg_") + word + ".png");
+    for (const char* word : {"local", "national", "global"})
+        expectDrawn(std::string("charts_bg_") + word + ".png");
     for (const char* word : {"local", "national", "global", "intergalactic"})
         expectDrawn(std::string("charts_songtitle_bucket_") + word + ".png");
     for (const char* word : {"local", "national", "international"}) {
@@ -214,7 +220,8 @@ TEST(ScreenFrames, EveryFrameTheSongScreensBuildIsOnALoadedSheet) {
         EXPECT_EQ(at->second, Tunemoor::GetSuperGenre(genre)) << genre << " shares " << icon;
     }
     EXPECT_EQ(superGenreByIcon.size(), 9u);
-    for (int i = 0; i < Tunemoor::kLyricalThemeCount; ++i) expectDrawn(Tunemoor::GenreIconFileName(Tunemoor::ThemeAt(i)));
+    for (int i = 0; i < Tunemoor::kLyricalThemeCount; ++i)
+        expectDrawn(Tunemoor::GenreIconFileName(Tunemoor::ThemeAt(i)));
     Tunemoor::SongRecord song;
     for (float match : {0.0f, 0.5f, 1.0f}) {
         song.genreStyleMatch = match;
@@ -229,7 +236,8 @@ TEST(ScreenFrames, EveryStudioMachineTheStoreSellsHasItsIconOnALoadedSheet) {
     const Tunemoor::StoreItemDef* rows = Tunemoor::StoreCatalogue::GetItemTable();
     int machines = 0;
     for (int i = 0; i < Tunemoor::StoreCatalogue::GetItemCount(); ++i) {
-        if ((rows[i].categories & (Tunemoor::StoreCategory::HotTub | Tunemoor::StoreCategory::ArcadeMachine)) == 0)
+        if ((rows[i].categories &
+             (Tunemoor::StoreCategory::HotTub | Tunemoor::StoreCategory::ArcadeMachine)) == 0)
             continue;
         ++machines;
         EXPECT_EQ(frames.count(rows[i].name + ".png"), 1u) << rows[i].name;
@@ -283,8 +291,9 @@ TEST(ScreenFrames, EveryTextureTheHubShowsNamesItsArt) {
             const std::string parent = component.parent().attribute("Id").as_string();
             if (type != "ComponentTexture" && type != "ComponentButtonPush") continue;
             auto property = [&](const char* name) {
-                return std::string(
-                    component.find_child_by_attribute("property", "name", name).attribute("value").as_string());
+                return std::string(component.find_child_by_attribute("property", "name", name)
+                                       .attribute("value")
+                                       .as_string());
             };
             const std::string colour = property("colour");
             const bool clear = colour.size() >= 2 && colour.compare(colour.size() - 2, 2, ",0") == 0;
@@ -313,8 +322,9 @@ TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
             const std::string type = component.attribute("type").as_string();
             const std::string id = component.attribute("Id").as_string();
             auto property = [&](const char* name) {
-                return std::string(
-                    component.find_child_by_attribute("property", "name", name).attribute("value").as_string());
+                return std::string(component.find_child_by_attribute("property", "name", name)
+                                       .attribute("value")
+                                       .as_string());
             };
             std::string colour = property("colour");
             if (colour.empty()) colour = "255,255,255,255";
@@ -327,7 +337,8 @@ TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
                 EXPECT_TRUE(hasArt) << file << ": button " << id << " has no frame";
             }
             if (type == "ComponentTexture") {
-                EXPECT_TRUE(white || hasArt) << file << ": " << id << " is coloured " << colour << " but has no art";
+                EXPECT_TRUE(white || hasArt)
+                    << file << ": " << id << " is coloured " << colour << " but has no art";
             }
             if (type == "ComponentVisual") {
                 EXPECT_TRUE(white) << file << ": " << id << " is coloured " << colour
@@ -337,7 +348,6 @@ TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
     });
     EXPECT_GT(checked, 50);
 }
-
 
 namespace {
 
@@ -354,8 +364,8 @@ std::map<std::string, ScreenRgb> FrameColours() {
             words >> keyword >> name >> size >> rgb;
             if (keyword != "frame" || rgb.size() != 6) continue;
             const unsigned long packed = std::stoul(rgb, nullptr, 16);
-            colours[name] = {static_cast<double>((packed >> 16) & 0xFF), static_cast<double>((packed >> 8) & 0xFF),
-                             static_cast<double>(packed & 0xFF)};
+            colours[name] = {static_cast<double>((packed >> 16) & 0xFF),
+                             static_cast<double>((packed >> 8) & 0xFF), static_cast<double>(packed & 0xFF)};
         }
     }
     return colours;
@@ -380,7 +390,8 @@ std::array<double, 4> ScreenBox(const pugi::xml_node& component) {
     std::istringstream in(ScreenProperty(component, "position"));
     std::string part;
     for (size_t i = 0; i < 2 && std::getline(in, part, ','); ++i) box[i] = std::stod(part);
-    const std::string width = ScreenProperty(component, "width"), height = ScreenProperty(component, "height");
+    const std::string width = ScreenProperty(component, "width"),
+                      height = ScreenProperty(component, "height");
     box[2] = width.empty() ? 0.0 : std::stod(width);
     box[3] = height.empty() ? 0.0 : std::stod(height);
     return box;
@@ -405,7 +416,8 @@ double ScreenContrast(const ScreenRgb& a, const ScreenRgb& b) {
 // What a component draws as its own flat colour: a quad its colour, a texture
 // or button its frame's placeholder colour tinted by its colour; nothing for
 // a component without art or too faint to hide what lies under it.
-std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames) {
+std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component,
+                                    const std::map<std::string, ScreenRgb>& frames) {
     // Under this alpha what lies below still shows through.
     static constexpr double kOpaqueEnough = 200.0;
     const std::string type = component.attribute("type").as_string();
@@ -421,14 +433,15 @@ std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component, const std::
 // The flat colour drawn under a component's middle: the nearest earlier
 // sibling, or a parent's, that covers it, or the parent itself when it is
 // the art (a button's caption); nothing when only plain visuals lie under it.
-std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component, const std::map<std::string, ScreenRgb>& frames,
+std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component,
+                                        const std::map<std::string, ScreenRgb>& frames,
                                         std::array<double, 4>* artBox = nullptr) {
     const std::array<double, 4> box = ScreenBox(component);
     // The middle, carried up the tree into each parent's space.
     double x = box[0] + box[2] * 0.5, y = box[1] + box[3] * 0.5;
     std::optional<ScreenRgb> under;
-    for (pugi::xml_node at = component; !under && at.parent() && std::string(at.parent().name()) == "component";
-         at = at.parent()) {
+    for (pugi::xml_node at = component;
+         !under && at.parent() && std::string(at.parent().name()) == "component"; at = at.parent()) {
         for (pugi::xml_node sibling = at.previous_sibling("component"); sibling && !under;
              sibling = sibling.previous_sibling("component")) {
             const std::array<double, 4> art = ScreenBox(sibling);
@@ -472,8 +485,9 @@ TEST(ScreenFrames, EveryTextReadsOnTheArtUnderIt) {
             ++checked;
             const double contrast = ScreenContrast({ink[0], ink[1], ink[2]}, *under);
             EXPECT_GE(contrast, kLeastContrast)
-                << file << ": " << text.parent().attribute("Id").as_string() << "." << text.attribute("Id").as_string()
-                << " (" << ScreenProperty(text, "text") << ") reads " << contrast << ":1 on what lies under it";
+                << file << ": " << text.parent().attribute("Id").as_string() << "."
+                << text.attribute("Id").as_string() << " (" << ScreenProperty(text, "text") << ") reads "
+                << contrast << ":1 on what lies under it";
         }
     });
     EXPECT_GT(checked, 30);
@@ -485,11 +499,13 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
     static constexpr double kLeastContrast = 3.0;
     const std::map<std::string, ScreenRgb> frames = FrameColours();
     const uint8_t* ink = Tunemoor::SpeechBubbleNode::kTextColour;
-    for (const char* bubble : {Tunemoor::SpeechBubbleNode::kLowerFrame, Tunemoor::SpeechBubbleNode::kUpperFrame}) {
+    for (const char* bubble :
+         {Tunemoor::SpeechBubbleNode::kLowerFrame, Tunemoor::SpeechBubbleNode::kUpperFrame}) {
         const auto frame = frames.find(bubble);
         ASSERT_NE(frame, frames.end()) << bubble;
-        EXPECT_GE(ScreenContrast({static_cast<double>(ink[0]), static_cast<double>(ink[1]), static_cast<double>(ink[2])},
-                                 frame->second),
+        EXPECT_GE(ScreenContrast(
+                      {static_cast<double>(ink[0]), static_cast<double>(ink[1]), static_cast<double>(ink[2])},
+                      frame->second),
                   kLeastContrast)
             << bubble;
     }
@@ -497,7 +513,8 @@ TEST(ScreenFrames, TheBarkReadsOnItsBubbles) {
 
 // The bubbles' art carries no frame name: the name read as part of the bark.
 TEST(ScreenFrames, TheBarkBubblesAreDrawnPlain) {
-    for (const char* bubble : {Tunemoor::SpeechBubbleNode::kLowerFrame, Tunemoor::SpeechBubbleNode::kUpperFrame}) {
+    for (const char* bubble :
+         {Tunemoor::SpeechBubbleNode::kLowerFrame, Tunemoor::SpeechBubbleNode::kUpperFrame}) {
         bool found = false;
         for (const auto& entry : std::filesystem::directory_iterator(TUNEMOOR_SOURCE_DIR "/data/sheets")) {
             std::ifstream in(entry.path());
@@ -539,9 +556,9 @@ std::set<std::string> PlainFrames() {
 // face carries no frame name of its own: "btn_blue_off.png" read as the hurry
 // button's label, "btn_back.png" as Back's. A shadow carries no words either.
 TEST(ScreenFrames, TheBandScreensButtonFacesAndEveryShadowAreDrawnPlain) {
-    const std::set<std::string> bandScreens = {"BandManager.xml", "TrainingScreen.xml", "ContextualMenu.xml",
-                                               "ChallengeScreen.xml", "ChallengeGameScreen.xml",
-                                               "AssignMusicians.xml"};
+    const std::set<std::string> bandScreens = {"BandManager.xml",         "TrainingScreen.xml",
+                                               "ContextualMenu.xml",      "ChallengeScreen.xml",
+                                               "ChallengeGameScreen.xml", "AssignMusicians.xml"};
     const std::set<std::string> plain = PlainFrames();
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
@@ -580,8 +597,8 @@ namespace {
 // component sits at origin + its position. Empty when none.
 std::string ScreenTextOn(const pugi::xml_node& component, double originX, double originY,
                          const std::array<double, 4>& box) {
-    static const std::set<std::string> kTexts = {"ComponentText", "ComponentRollingText", "ComponentTextInput",
-                                                 "ComponentTimer"};
+    static const std::set<std::string> kTexts = {"ComponentText", "ComponentRollingText",
+                                                 "ComponentTextInput", "ComponentTimer"};
     const std::array<double, 4> at = ScreenBox(component);
     const double x = originX + at[0], y = originY + at[1];
     if (kTexts.count(component.attribute("type").as_string()) == 1) {
@@ -628,9 +645,9 @@ TEST(ScreenFrames, EveryFrameUnderATextIsDrawnPlain) {
     });
     // The start screen's, sign-in's, HUD's, menu's, store's and assign screen's faces among them.
     EXPECT_GE(checked, 120);
-    for (const char* frame : {Tunemoor::SaveSlotProfiles::kEmptySlotFrame,
-                              Tunemoor::SaveSlotProfiles::kLoadedSlotFrame, Tunemoor::ChartIconForType('L'),
-                              Tunemoor::ChartIconForType('N'), Tunemoor::ChartIconForType('I')})
+    for (const char* frame :
+         {Tunemoor::SaveSlotProfiles::kEmptySlotFrame, Tunemoor::SaveSlotProfiles::kLoadedSlotFrame,
+          Tunemoor::ChartIconForType('L'), Tunemoor::ChartIconForType('N'), Tunemoor::ChartIconForType('I')})
         EXPECT_EQ(plain.count(frame), 1u) << frame << " has a name or a number written over it";
 }
 
@@ -647,7 +664,8 @@ TEST(ScreenFrames, EveryLabelledButtonIsFramed) {
             bool framed = !ScreenProperty(button, "SpriteFrameName").empty();
             for (const pugi::xml_node child : button.children("component"))
                 framed = framed || !ScreenProperty(child, "SpriteFrameName").empty();
-            EXPECT_TRUE(framed) << file << ": button " << button.attribute("Id").as_string() << " has no frame";
+            EXPECT_TRUE(framed) << file << ": button " << button.attribute("Id").as_string()
+                                << " has no frame";
         }
     });
     // Far more than the song and progress screens' handful: the walk reaches every screen.
@@ -726,17 +744,19 @@ std::array<double, 2> ScreenPair(const pugi::xml_node& component, const char* na
 TEST(ScreenFrames, EveryListEntryHoldsItsParts) {
     int checked = 0;
     ForEachScreenFile([&](const std::string& file, const pugi::xml_document& doc) {
-        for (const pugi::xpath_node& hit : doc.select_nodes("//component[@type='ComponentVEKList']/component")) {
+        for (const pugi::xpath_node& hit :
+             doc.select_nodes("//component[@type='ComponentVEKList']/component")) {
             const pugi::xml_node entry = hit.node();
-            if (std::string(entry.attribute("Id").as_string()).find("Prototype") == std::string::npos) continue;
+            if (std::string(entry.attribute("Id").as_string()).find("Prototype") == std::string::npos)
+                continue;
             const std::array<double, 4> box = ScreenBox(entry);
             for (const pugi::xml_node part : entry.children("component")) {
                 ++checked;
                 const std::array<double, 4> at = ScreenBox(part);
                 EXPECT_TRUE(at[0] >= 0 && at[1] >= 0 && at[0] + at[2] <= box[2] && at[1] + at[3] <= box[3])
-                    << file << ": " << entry.attribute("Id").as_string() << "." << part.attribute("Id").as_string()
-                    << " at " << at[0] << "," << at[1] << " (" << at[2] << "x" << at[3] << ") leaves its " << box[2]
-                    << "x" << box[3] << " entry";
+                    << file << ": " << entry.attribute("Id").as_string() << "."
+                    << part.attribute("Id").as_string() << " at " << at[0] << "," << at[1] << " (" << at[2]
+                    << "x" << at[3] << ") leaves its " << box[2] << "x" << box[3] << " entry";
             }
         }
     });
@@ -759,7 +779,8 @@ TEST(ScreenFrames, EveryColouredBorderedBoxNamesAPiece) {
                         !ScreenProperty(box, Tunemoor::ComponentBorderedBox::PieceName(
                                                  static_cast<Tunemoor::ComponentBorderedBox::Piece>(piece)))
                              .empty();
-            EXPECT_TRUE(named) << file << ": " << box.attribute("Id").as_string() << " has a colour but no piece";
+            EXPECT_TRUE(named) << file << ": " << box.attribute("Id").as_string()
+                               << " has a colour but no piece";
         }
     });
     EXPECT_GE(checked, 4);
@@ -783,8 +804,8 @@ TEST(ScreenFrames, EveryCappedSpriteNamesItsCaps) {
             EXPECT_TRUE(ownSize || (!ScreenProperty(sprite, "topLeft").empty() &&
                                     !ScreenProperty(sprite, "bottomRight").empty()))
                 << file << ": " << sprite.parent().attribute("Id").as_string() << "."
-                << sprite.attribute("Id").as_string() << " draws " << frame->first << " in a " << box[2] << "x"
-                << box[3] << " box without caps";
+                << sprite.attribute("Id").as_string() << " draws " << frame->first << " in a " << box[2]
+                << "x" << box[3] << " box without caps";
         }
     });
     EXPECT_GE(checked, 20);
@@ -844,7 +865,8 @@ TEST(ScreenFrames, EveryButtonOfEveryScreenDraws) {
         return areas;
     }();
     std::function<bool(const pugi::xml_node&)> draws = [&](const pugi::xml_node& c) {
-        if (!ScreenProperty(c, "SpriteFrameName").empty() || !ScreenProperty(c, "texture").empty()) return true;
+        if (!ScreenProperty(c, "SpriteFrameName").empty() || !ScreenProperty(c, "texture").empty())
+            return true;
         const std::string type = c.attribute("type").as_string();
         if (type == "ComponentQuad" || type == "ComponentGameLayerSprite") return true;
         if (framedByCode.count(c.attribute("Id").as_string()) == 1) return true;
@@ -863,12 +885,13 @@ TEST(ScreenFrames, EveryButtonOfEveryScreenDraws) {
             const bool clear = colour.size() >= 2 && colour.compare(colour.size() - 2, 2, ",0") == 0;
             const std::array<double, 4> box = ScreenBox(button);
             const bool wholeScreen = box[2] >= 960 && box[3] >= 640;
-            if (clear || wholeScreen || tapAreas.count({button.parent().attribute("Id").as_string(), id}) == 1)
+            if (clear || wholeScreen ||
+                tapAreas.count({button.parent().attribute("Id").as_string(), id}) == 1)
                 continue;
             ++checked;
             files.insert(file);
-            EXPECT_TRUE(draws(button)) << file << ": button " << button.parent().attribute("Id").as_string() << "."
-                                       << id << " draws nothing";
+            EXPECT_TRUE(draws(button)) << file << ": button " << button.parent().attribute("Id").as_string()
+                                       << "." << id << " draws nothing";
         }
     });
     EXPECT_GE(checked, 120);
@@ -887,14 +910,17 @@ TEST(ScreenFrames, TheSoloBadgesShowTheirAttributesIcons) {
     const std::set<std::string> frames = LoadedFrames();
     for (int i = 0; i < Tunemoor::ChallengeScreen::kSoloOptions; ++i) {
         const std::string n = std::to_string(i);
-        const std::string icon = ScreenProperty(
-            training.select_node(("//component[@Id='AttributeLabels']/component[@Id='Att_" + n + "']/component[@Id='Icon']")
-                                     .c_str())
-                .node(),
-            "SpriteFrameName");
+        const std::string icon =
+            ScreenProperty(training
+                               .select_node(("//component[@Id='AttributeLabels']/component[@Id='Att_" + n +
+                                             "']/component[@Id='Icon']")
+                                                .c_str())
+                               .node(),
+                           "SpriteFrameName");
         ASSERT_FALSE(icon.empty()) << "training row " << n;
         const pugi::xml_node badge =
-            solo.select_node(("//component[@Id='AttributeLabels']/component[@Id='Att_" + n + "']").c_str()).node();
+            solo.select_node(("//component[@Id='AttributeLabels']/component[@Id='Att_" + n + "']").c_str())
+                .node();
         ASSERT_TRUE(badge) << n;
         const pugi::xml_node picture = badge.find_child_by_attribute("component", "Id", "AttributeIcon");
         const pugi::xml_node number = badge.find_child_by_attribute("component", "Id", "Level");
@@ -906,7 +932,8 @@ TEST(ScreenFrames, TheSoloBadgesShowTheirAttributesIcons) {
         EXPECT_LE(text[0] + text[2], box[2]) << n << ": the number leaves its badge";
         EXPECT_LE(at[3], box[3]) << n;
     }
-    const pugi::xml_node inspirado = solo.select_node("//component[@Id='InspiradoArea']/component[@Id='Icon']").node();
+    const pugi::xml_node inspirado =
+        solo.select_node("//component[@Id='InspiradoArea']/component[@Id='Icon']").node();
     ASSERT_TRUE(inspirado);
     const std::string frame = ScreenProperty(inspirado, "SpriteFrameName");
     EXPECT_FALSE(frame.empty());
@@ -929,7 +956,8 @@ TEST(ScreenFrames, TheStoreRowsArrowLiesClearOfItsButtons) {
         const pugi::xml_node button = row.find_child_by_attribute("component", "Id", id);
         ASSERT_TRUE(button) << id;
         const std::array<double, 4> b = ScreenBox(button);
-        const bool apart = b[0] + b[2] <= a[0] || a[0] + a[2] <= b[0] || b[1] + b[3] <= a[1] || a[1] + a[3] <= b[1];
+        const bool apart =
+            b[0] + b[2] <= a[0] || a[0] + a[2] <= b[0] || b[1] + b[3] <= a[1] || a[1] + a[3] <= b[1];
         EXPECT_TRUE(apart) << id << " covers the arrow";
     }
 }

@@ -56,7 +56,8 @@ TEST(BarkLines, EveryTimedSaleItemHasAShopName) {
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string key, language, text;
-        if (std::getline(fields, key, '\t') && std::getline(fields, language, '\t') && std::getline(fields, text))
+        if (std::getline(fields, key, '\t') && std::getline(fields, language, '\t') &&
+            std::getline(fields, text))
             table[key] = text;
     }
     for (const char* item : {"inap_drinks_01"}) {

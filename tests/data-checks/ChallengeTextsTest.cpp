@@ -17,9 +17,9 @@
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/GameUIStartup.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/render/Font.h"
 #include "engine/render/TextLayout.h"
-#include "engine/core/text/StringTable.h"
 
 using namespace Gantry;
 
@@ -54,7 +54,8 @@ struct TextBox {
 };
 
 TextBox BoxOf(const ComponentDefinition& text, float width) {
-    return {width, FirstValue<float>(text, "fontSize", 0.0f), std::max(FirstValue<int32_t>(text, "maxLines", 1), 1)};
+    return {width, FirstValue<float>(text, "fontSize", 0.0f),
+            std::max(FirstValue<int32_t>(text, "maxLines", 1), 1)};
 }
 
 bool FitsAt(Font& font, const TextBox& box, float size, const std::string& text) {
@@ -85,7 +86,8 @@ std::string Text(const StringTable& table, const std::string& key) {
 std::vector<const Tunemoor::QuestRecord*> AllChallenges() {
     Tunemoor::BuildChallengeTable();
     std::vector<const Tunemoor::QuestRecord*> all;
-    for (int i = 0; i < Tunemoor::kChallengeQuestCount; ++i) all.push_back(&Tunemoor::GetChallengeQuestTable()[i]);
+    for (int i = 0; i < Tunemoor::kChallengeQuestCount; ++i)
+        all.push_back(&Tunemoor::GetChallengeQuestTable()[i]);
     for (int i = 0; i < Tunemoor::kMusicianCount; ++i)
         for (const Tunemoor::QuestRecord& q : Tunemoor::GetMusicianTable()[i].challenges) all.push_back(&q);
     return all;
@@ -112,7 +114,8 @@ TEST_F(ChallengeTexts, EveryChallengeHasARealDescriptionAndHintThatFitTheirBoxes
 
     const std::regex generated(R"(challenge [0-9]+ of [0-9]+)");
     const std::vector<const Tunemoor::QuestRecord*> challenges = AllChallenges();
-    ASSERT_EQ(challenges.size(), static_cast<size_t>(Tunemoor::kChallengeQuestCount + 3 * Tunemoor::kMusicianCount));
+    ASSERT_EQ(challenges.size(),
+              static_cast<size_t>(Tunemoor::kChallengeQuestCount + 3 * Tunemoor::kMusicianCount));
     for (const Tunemoor::QuestRecord* quest : challenges) {
         SCOPED_TRACE(quest->key);
         ASSERT_FALSE(quest->key.empty());

@@ -73,10 +73,26 @@ TEST_F(DataLint, PreloadListNeedsACommaAfterEveryName) {
 
 TEST_F(DataLint, StudioNeedsALocationForEveryAssignedActivity) {
     std::string children = R"({"id": "desk"})";
-    for (const char* id : {"keys", "drums", "cymbal", "guitar_stand", "bass_stand", "horns_stand", "decks", "mic",
-                           "mic_bass", "mic_guitar", "mic_horns", "mic_spare", "cable_spare", "recording_sign",
-                           "speaker_wall", "purple_visualiser", "yellow_visualiser", "green_visualiser",
-                           "blue_visualiser", "red_visualiser"})
+    for (const char* id : {"keys",
+                           "drums",
+                           "cymbal",
+                           "guitar_stand",
+                           "bass_stand",
+                           "horns_stand",
+                           "decks",
+                           "mic",
+                           "mic_bass",
+                           "mic_guitar",
+                           "mic_horns",
+                           "mic_spare",
+                           "cable_spare",
+                           "recording_sign",
+                           "speaker_wall",
+                           "purple_visualiser",
+                           "yellow_visualiser",
+                           "green_visualiser",
+                           "blue_visualiser",
+                           "red_visualiser"})
         children += std::string(R"(, {"id": ")") + id + "\"}";
     const std::string room = Write("room.json", R"({"root_sprite_node": {"children": [)" + children + "]}}");
     const std::string all =
@@ -236,17 +252,19 @@ TEST_F(DataLint, MusicianArtFollowsTheCatalogueList) {
         EXPECT_NE(description.find(frame), std::string::npos) << frame;
     EXPECT_EQ(Run("stage " + out), 0) << messages_;
 
-    EXPECT_NE(make("musicians muso%s.png 20x40\n", ""), 0);        // no list
-    EXPECT_NE(make("musicians muso.png 20x40\n", list), 0);        // every figure one name
-    EXPECT_NE(make("musicians muso%s%s.png 20x40\n", list), 0);    // the id twice
+    EXPECT_NE(make("musicians muso%s.png 20x40\n", ""), 0);      // no list
+    EXPECT_NE(make("musicians muso.png 20x40\n", list), 0);      // every figure one name
+    EXPECT_NE(make("musicians muso%s%s.png 20x40\n", list), 0);  // the id twice
     EXPECT_NE(make("frame muso_019.png 8x8 F0D040\nmusicians muso%s.png 20x40\n", list), 0);
     EXPECT_NE(make("musicians muso%s.png 20x40\n", Write("bad.txt", "_019\n")), 0);
 
-    ASSERT_EQ(Run("portraits " + list + " " + out + " " TUNEMOOR_DEJAVU_SANS " 64 64", TUNEMOOR_PLACEHOLDER_ART), 0)
+    ASSERT_EQ(
+        Run("portraits " + list + " " + out + " " TUNEMOOR_DEJAVU_SANS " 64 64", TUNEMOOR_PLACEHOLDER_ART), 0)
         << messages_;
     for (const char* texture : {"_019_big.tex", "_136_big.tex"})
         EXPECT_TRUE(std::filesystem::exists(dir_ / "stage/textures" / texture)) << texture;
-    EXPECT_NE(Run("portraits " + list + " " + out + " " TUNEMOOR_DEJAVU_SANS " 0 64", TUNEMOOR_PLACEHOLDER_ART), 0);
+    EXPECT_NE(
+        Run("portraits " + list + " " + out + " " TUNEMOOR_DEJAVU_SANS " 0 64", TUNEMOOR_PLACEHOLDER_ART), 0);
 }
 
 std::string Le32(uint32_t v) {

@@ -3,9 +3,9 @@
 // tall enough for the lines it may hold and says where its lines go across.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +84,6 @@ void CollectTappables(const ComponentDefinition& node, const std::string& path, 
 
 class HubLayout : public DataChecks::HeadlessUITest {
 protected:
-
     std::vector<Tappable> HubTappables(const std::string& openSubtree) {
         std::vector<Tappable> all;
         for (const char* screen : {"mainscreen", "PlayerAttributes"}) {
@@ -101,7 +100,8 @@ void ExpectNoOverlap(const std::vector<Tappable>& buttons) {
         for (size_t j = i + 1; j < buttons.size(); ++j) {
             // A button over its own parent button is one button to the finger.
             if (buttons[j].path.rfind(buttons[i].path + ".", 0) == 0) continue;
-            EXPECT_FALSE(buttons[i].rect.Overlaps(buttons[j].rect)) << buttons[i].path << " and " << buttons[j].path;
+            EXPECT_FALSE(buttons[i].rect.Overlaps(buttons[j].rect))
+                << buttons[i].path << " and " << buttons[j].path;
         }
 }
 
@@ -130,8 +130,8 @@ bool IsTextType(const char* typeName) {
 // The first line takes its size, each further one the line advance (the em
 // the glyphs fill at the font resolution, plus the spacing); a box shorter
 // than that clips its letters.
-void CheckTextBoxes(const ComponentDefinition& node, const std::string& path, std::vector<std::string>& short_,
-                    size_t& sized) {
+void CheckTextBoxes(const ComponentDefinition& node, const std::string& path,
+                    std::vector<std::string>& short_, size_t& sized) {
     for (const auto& child : node.children) {
         const std::string at = path + "." + child->id.CStr();
         float height = 0.0f, size = 1.0f;
@@ -156,9 +156,11 @@ void CheckTextBoxes(const ComponentDefinition& node, const std::string& path, st
 TEST_F(HubLayout, EveryTextBoxHoldsItsLines) {
     std::vector<std::string> short_;
     size_t screens = 0, sized = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
         if (entry.path().extension() != ".uiscreen") continue;
-        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        std::unique_ptr<ComponentDefinition> root =
+            DataChecks::LoadScreenDefinition(entry.path().stem().string());
         ASSERT_TRUE(root != nullptr) << entry.path();
         CheckTextBoxes(*root, entry.path().stem().string(), short_, sized);
         ++screens;
@@ -214,8 +216,8 @@ struct LabelFit {
         if (Fits(shown, size, spacing, across, maxLines)) return;
         float fitting = size;
         while (fitting > 1.0f && !Fits(shown, fitting, spacing, across, maxLines)) fitting -= 1.0f;
-        over.push_back(at + ": \"" + shown + "\" at size " + std::to_string(size) + " in " + std::to_string(across) +
-                       " across; fits at " + std::to_string(fitting));
+        over.push_back(at + ": \"" + shown + "\" at size " + std::to_string(size) + " in " +
+                       std::to_string(across) + " across; fits at " + std::to_string(fitting));
     }
 
     bool Fits(const std::string& text, float size, int32_t spacing, float across, int32_t maxLines) {
@@ -233,9 +235,11 @@ TEST_F(HubLayout, EveryButtonLabelFitsItsButton) {
     StringTable table;
     ASSERT_TRUE(table.Load("stringtables", "translations", "english_us", "english_us"));
     LabelFit fit{*font, table, {}, 0};
-    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
         if (entry.path().extension() != ".uiscreen") continue;
-        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        std::unique_ptr<ComponentDefinition> root =
+            DataChecks::LoadScreenDefinition(entry.path().stem().string());
         ASSERT_TRUE(root != nullptr) << entry.path();
         fit.Check(*root, entry.path().stem().string(), false);
     }
@@ -302,8 +306,8 @@ TEST_F(HubLayout, EveryCounterFigureStaysOnItsPlateClearOfItsPlus) {
         FirstValue<int32_t>(*text, "marginsLeft", &left);
         FirstValue<int32_t>(*text, "marginsRight", &right);
         EXPECT_TRUE(textBox.left >= plateBox.left && textBox.right <= plateBox.right)
-            << "the text box " << textBox.left << ".." << textBox.right << " leaves its plate " << plateBox.left
-            << ".." << plateBox.right;
+            << "the text box " << textBox.left << ".." << textBox.right << " leaves its plate "
+            << plateBox.left << ".." << plateBox.right;
         float width = 0.0f;
         std::string widest;
         for (char digit = '0'; digit <= '9'; ++digit) {
@@ -316,7 +320,8 @@ TEST_F(HubLayout, EveryCounterFigureStaysOnItsPlateClearOfItsPlus) {
         }
         EXPECT_LE(width, textBox.right - textBox.left - float(left + right))
             << "\"" << widest << "\" at size " << size << " is " << width << " wide and runs past its box";
-        EXPECT_GE(plusBox.left, std::max(plateBox.right, textBox.right) + kPlusGap) << "the plus touches the counter";
+        EXPECT_GE(plusBox.left, std::max(plateBox.right, textBox.right) + kPlusGap)
+            << "the plus touches the counter";
         EXPECT_LE(plusBox.right, capsule.right) << "the plus leaves the capsule";
         EXPECT_GE(plusBox.top, capsule.top);
         EXPECT_LE(plusBox.bottom, capsule.bottom);
@@ -346,9 +351,11 @@ void CheckAlignments(const ComponentDefinition& node, const std::string& path, s
 TEST_F(HubLayout, EveryTextAlignmentPlacesItsLinesAcross) {
     std::vector<std::string> left;
     size_t read = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(DataChecks::StageDir() + "/xml/ui/screens")) {
         if (entry.path().extension() != ".uiscreen") continue;
-        std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition(entry.path().stem().string());
+        std::unique_ptr<ComponentDefinition> root =
+            DataChecks::LoadScreenDefinition(entry.path().stem().string());
         ASSERT_TRUE(root != nullptr) << entry.path();
         CheckAlignments(*root, entry.path().stem().string(), left, read);
     }

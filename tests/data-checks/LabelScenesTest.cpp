@@ -29,7 +29,6 @@
 namespace Tunemoor {
 namespace {
 
-
 std::vector<std::string> CatalogueLabels() {
     std::vector<std::string> names;
     for (int i = 0; i < GetLabelCount(); ++i) names.emplace_back(GetLabelTable()[i].name);

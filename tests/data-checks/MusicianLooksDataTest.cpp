@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(BundleLooks, EverySkinComposesWithEveryTemplate) {
-    std::vector<std::string> templates = {MusicianTextures::kBodyTemplate, MusicianTextures::kTrainingTemplate};
+    std::vector<std::string> templates = {MusicianTextures::kBodyTemplate,
+                                          MusicianTextures::kTrainingTemplate};
     for (int n = 1; n <= MusicianTextures::kPortraitTemplateCount; ++n)
         templates.push_back("texture_templates/generic_portrait" + std::to_string(n) + ".raw");
     std::vector<std::unique_ptr<Gantry::RawImage>> loaded;
@@ -65,8 +66,8 @@ TEST_F(BundleLooks, EveryLookAnimationIsThere) {
         const MusicianLook& look = MusicianLooks::Row(i);
         const std::string id = look.spriteId;
         ASSERT_NE(animations.LoadFile("texture_templates/general.xml", id.c_str()), 0u);
-        for (const char* name : {look.idleAnim, look.genreIdleAnim, look.heldAnim, look.excitedAnim, "jaccuzzi",
-                                 "gaming"})
+        for (const char* name :
+             {look.idleAnim, look.genreIdleAnim, look.heldAnim, look.excitedAnim, "jaccuzzi", "gaming"})
             EXPECT_TRUE(animations.FindAnimation((id + "_" + name).c_str())) << id << " " << name;
         const std::string guitar = std::string("guitar_") + look.styleName;
         for (const std::string& activity : {std::string(look.singerAnim), guitar, std::string("writing"),

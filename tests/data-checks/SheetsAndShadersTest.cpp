@@ -64,7 +64,8 @@ TEST_F(BundleGL, LoadingSheetsReadWithTheirPages) {
 // is found, so the studio's load reports no animation without frames.
 TEST_F(BundleGL, ShadowAnimationsFindTheirFramesOnTheLoadingSheets) {
     for (const char* sheet : Tunemoor::kLoadingSpriteSheets)
-        ASSERT_NE(SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(sheet, nullptr, nullptr), 0u) << sheet;
+        ASSERT_NE(SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(sheet, nullptr, nullptr), 0u)
+            << sheet;
     File file("_SHADOW_anims.xml");
     ASSERT_TRUE(file.ReadAll());
     const std::string text(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
@@ -72,12 +73,14 @@ TEST_F(BundleGL, ShadowAnimationsFindTheirFramesOnTheLoadingSheets) {
     animations.Clear();
     EXPECT_NE(animations.LoadFile("_SHADOW_anims.xml", ""), 0u);
     size_t checked = 0;
-    for (size_t at = text.find("name=\"_SHADOW_"); at != std::string::npos; at = text.find("name=\"_SHADOW_", at + 1)) {
+    for (size_t at = text.find("name=\"_SHADOW_"); at != std::string::npos;
+         at = text.find("name=\"_SHADOW_", at + 1)) {
         const size_t start = at + 6;
         const std::string name = text.substr(start, text.find('"', start) - start);
         const size_t end = text.find("</", at);
         size_t named = 0;
-        for (size_t f = text.find("sprite=", at); f != std::string::npos && f < end; f = text.find("sprite=", f + 1))
+        for (size_t f = text.find("sprite=", at); f != std::string::npos && f < end;
+             f = text.find("sprite=", f + 1))
             ++named;
         SmartPtr<Tunemoor::Animation> animation = animations.FindAnimation(name.c_str());
         ASSERT_TRUE(animation) << name;

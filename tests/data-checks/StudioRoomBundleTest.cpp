@@ -88,7 +88,8 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
     std::vector<std::string> requirements;
     for (const Tunemoor::RoomLocation* l : room_->GetSlots().GetDynamicLocations())
         requirements.push_back(l->requirement.name);
-    for (const char* stat : {"recgamelevel", "recspalevel", "practice_mode", "trophy_1", "trophy_2", "trophy_3"})
+    for (const char* stat :
+         {"recgamelevel", "recspalevel", "practice_mode", "trophy_1", "trophy_2", "trophy_3"})
         EXPECT_NE(std::find(requirements.begin(), requirements.end(), stat), requirements.end()) << stat;
     // The trophies are for show: each on its own sprite, never a place a
     // musician is sent to or dropped on.
@@ -109,8 +110,8 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
         const char* node;
         const char* activity;
     };
-    for (const Leisure& leisure : {Leisure{"leisure_spa", "spa_1", "rec_spa"},
-                                   Leisure{"leisure_game", "arcade", "rec_video_game"}}) {
+    for (const Leisure& leisure :
+         {Leisure{"leisure_spa", "spa_1", "rec_spa"}, Leisure{"leisure_game", "arcade", "rec_video_game"}}) {
         const Tunemoor::LocationList* slot = room_->GetSlots().FindSlotList(leisure.slot);
         ASSERT_NE(slot, nullptr) << leisure.slot;
         ASSERT_EQ(slot->size(), 1u) << leisure.slot;
@@ -166,7 +167,8 @@ TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {
     }
     for (const char* glow : {"keys", "drums", "guitar", "bass", "horns", "dj", "mic"})
         EXPECT_TRUE(HasFrame(std::string(glow) + "_glow.png")) << glow;
-    for (const char* frame : {"trophy_shelf.png", "trophy_1.png", "trophy_2.png", "trophy_3.png", "trophy_glow.png"})
+    for (const char* frame :
+         {"trophy_shelf.png", "trophy_1.png", "trophy_2.png", "trophy_3.png", "trophy_glow.png"})
         EXPECT_TRUE(HasFrame(frame)) << frame;
     EXPECT_TRUE(HasFrame("_PROP_drums_cymbal.0001.png"));
     EXPECT_TRUE(HasFrame("env_guitar_lvl_4.png"));

@@ -108,7 +108,9 @@ protected:
     }
     PaymentQueue& queue() { return PaymentQueue::GetInstance(); }
     void Frame() { manager->Update(); }
-    Gantry::ProductInfoCallback PriceTo() { return Gantry::ProductInfoCallback(&answers, &PurchaseAnswers::OnPrice); }
+    Gantry::ProductInfoCallback PriceTo() {
+        return Gantry::ProductInfoCallback(&answers, &PurchaseAnswers::OnPrice);
+    }
 
     Gantry::ServiceManager* manager = nullptr;
     ApplePurchaseService* service = nullptr;
@@ -168,7 +170,8 @@ TEST_F(AppleTest, TheShippedStoreFrontPricesAndSellsItsProductsAtOnce) {
     RecordingPurchase bought(&coins), refused(&unlisted);
     service->Purchase(&bought);
     service->Purchase(&refused);
-    EXPECT_EQ(bought.states, (std::vector<int32_t>{IStorePurchase::kInitiated}));  // answered by the queue, later
+    EXPECT_EQ(bought.states,
+              (std::vector<int32_t>{IStorePurchase::kInitiated}));  // answered by the queue, later
     Frame();
     EXPECT_EQ(bought.states.back(), IStorePurchase::kSucceeded);
     EXPECT_EQ(refused.states.back(), IStorePurchase::kFailed);

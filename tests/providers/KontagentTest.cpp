@@ -266,9 +266,10 @@ TEST_F(KontagentTest, AMessageNoAnswerTakesIsDroppedAfterTheAttemptCap) {
     const size_t sends = 2 * static_cast<size_t>(KontagentMessageQueue::kMaxAttempts);
     for (size_t i = 0; i < sends; ++i) {
         clock.AdvanceSeconds(3);
-        ASSERT_TRUE(PumpUntil(
-            [&] { return server.Count() == i + 1 && service->GetQueue()->GetInFlightCount() == 0; }))
-            << "send " << i;
+        ASSERT_TRUE(PumpUntil([&] {
+            return server.Count() == i + 1 && service->GetQueue()->GetInFlightCount() == 0;
+        })) << "send "
+            << i;
     }
     EXPECT_TRUE(SavedQueue().empty());
     EXPECT_TRUE(service->GetQueue()->GetMessages().empty());

@@ -397,7 +397,8 @@ TEST_F(OtherLevelsTest, PauseEndsTheSessionAndResumeStartsItFromTheSavedQueue) {
 
     // What the file holds on resume is the queue.
     const std::vector<Gantry::MessageQueueEntry> onDisk = {{"/event", "payload={}"}};
-    ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), Gantry::EncodeMessageQueue(onDisk, 2));
+    ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile),
+                                   Gantry::EncodeMessageQueue(onDisk, 2));
     events.OnAnimationStarted.Raise();
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_GE(saved.size(), 2u);

@@ -38,7 +38,8 @@ TEST_F(ShippedProviderDocuments, EachProviderTheDesktopSwitchesOffConfiguresWhen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string shipped = std::string(TUNEMOOR_SOURCE_DIR) + "/data/xml/services/" + c.name + ".xml";
+        const std::string shipped =
+            std::string(TUNEMOOR_SOURCE_DIR) + "/data/xml/services/" + c.name + ".xml";
         Put(std::string("svc/") + c.name + ".xml", ServicesTesting::ReadHostFile(shipped));
         Gantry::ServiceManager& manager = Start("<serviceManager/>");
         c.registerFactory(manager);

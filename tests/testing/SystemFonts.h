@@ -37,13 +37,13 @@ inline bool NoFontsAllowed() {
 
 // In SetUp or a test body: fails (or, when allowed, skips) the test unless
 // every named font file exists.
-#define TUNEMOOR_REQUIRE_FONTS(...)                                                                   \
-    do {                                                                                             \
-        const std::string missingFonts_ = ::Gantry::Testing::MissingFonts({__VA_ARGS__});            \
-        if (!missingFonts_.empty()) {                                                                \
-            if (::Gantry::Testing::NoFontsAllowed())                                                 \
-                GTEST_SKIP() << "font missing: " << missingFonts_ << " (TUNEMOOR_ALLOW_NO_FONTS=1)"; \
-            FAIL() << "font missing: " << missingFonts_                                              \
+#define TUNEMOOR_REQUIRE_FONTS(...)                                                                    \
+    do {                                                                                               \
+        const std::string missingFonts_ = ::Gantry::Testing::MissingFonts({__VA_ARGS__});              \
+        if (!missingFonts_.empty()) {                                                                  \
+            if (::Gantry::Testing::NoFontsAllowed())                                                   \
+                GTEST_SKIP() << "font missing: " << missingFonts_ << " (TUNEMOOR_ALLOW_NO_FONTS=1)";   \
+            FAIL() << "font missing: " << missingFonts_                                                \
                    << "; install fonts-dejavu-core (make test does) or set TUNEMOOR_ALLOW_NO_FONTS=1"; \
-        }                                                                                            \
+        }                                                                                              \
     } while (false)

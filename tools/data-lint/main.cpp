@@ -126,11 +126,26 @@ int Studio(const std::string& roomPath, const std::string& nodesPath) {
                                             "drums", "keys",    "rapper",        "bass",   "polish",
                                             "any",   "rec_spa", "rec_video_game"};
     // Room nodes the game looks up by id; a missing one silently loses its prop.
-    static const char* const kDressedNodes[] = {
-        "keys",      "drums",       "cymbal",       "guitar_stand",   "bass_stand",        "horns_stand",
-        "decks",     "mic",         "mic_bass",     "mic_guitar",     "mic_horns",         "mic_spare",
-        "cable_spare", "recording_sign", "speaker_wall", "purple_visualiser", "yellow_visualiser",
-        "green_visualiser", "blue_visualiser", "red_visualiser"};
+    static const char* const kDressedNodes[] = {"keys",
+                                                "drums",
+                                                "cymbal",
+                                                "guitar_stand",
+                                                "bass_stand",
+                                                "horns_stand",
+                                                "decks",
+                                                "mic",
+                                                "mic_bass",
+                                                "mic_guitar",
+                                                "mic_horns",
+                                                "mic_spare",
+                                                "cable_spare",
+                                                "recording_sign",
+                                                "speaker_wall",
+                                                "purple_visualiser",
+                                                "yellow_visualiser",
+                                                "green_visualiser",
+                                                "blue_visualiser",
+                                                "red_visualiser"};
     Json::Value room, nodes;
     std::set<std::string> ids;
     if (ParseJson(roomPath, room)) {

@@ -49,9 +49,10 @@ std::string NewAccount(Value& state, const char* displayName, bool member) {
     user->GetMemberByString("orbwireId")->SetAsString(id.c_str());
     user->GetMemberByString("displayName")->SetAsString(displayName);
     user->GetMemberByString("isMember")->SetAsBool(member);
-    account->GetMemberByString("userData")->Parse(
-        "{\"achievements\":{},\"bank\":{},\"inventory\":{},\"metaData\":{},\"cloudObjectData\":{},"
-        "\"achievements_ts\":0,\"bank_ts\":0,\"inventory_ts\":0,\"metaData_ts\":0}");
+    account->GetMemberByString("userData")
+        ->Parse(
+            "{\"achievements\":{},\"bank\":{},\"inventory\":{},\"metaData\":{},\"cloudObjectData\":{},"
+            "\"achievements_ts\":0,\"bank_ts\":0,\"inventory_ts\":0,\"metaData_ts\":0}");
     account->GetMemberByString("groups")->Parse("{}");
     return id;
 }
@@ -76,7 +77,9 @@ Value* Authorise(Value& state, const Value* token, const Value* device, std::str
     return account;
 }
 
-Value* Controls(Value& state) { return Section(state, "controls"); }
+Value* Controls(Value& state) {
+    return Section(state, "controls");
+}
 
 // The account's game data as a reply carries it, with the account's own
 // cloud objects (kept with every owner's under "cloudObjects").
@@ -101,8 +104,10 @@ void SyncResult(Value& state, Value& account, Value& result) {
     }
     Value* expired = result.GetMemberByString("expiredTokens");
     expired->Parse("[]");
-    if (const Value* e = account.FindMember("expiredTokens"); e != nullptr && e->IsArray()) expired->SetAsValue(e);
-    result.GetMemberByString("transactionsProcessed")->Parse("{\"success\":[],\"failed\":[],\"deferred\":[]}");
+    if (const Value* e = account.FindMember("expiredTokens"); e != nullptr && e->IsArray())
+        expired->SetAsValue(e);
+    result.GetMemberByString("transactionsProcessed")
+        ->Parse("{\"success\":[],\"failed\":[],\"deferred\":[]}");
     result.GetMemberByString("transactionsVerified")->Parse("{\"found\":[],\"checked\":[],\"deferred\":[]}");
     OwnUserData(state, account, *result.GetMemberByString("userData"));
     // A newer static-data set, as the test control offers it ({"hash", "url",
@@ -126,8 +131,8 @@ void AnswerSync(Value& state, Value& account, Value& request, Value& result, int
             processed->GetMemberByString(seen->AsBool(false) ? "success" : "failed")->AppendValue(id);
             continue;
         }
-        const bool applied =
-            ApplyGroup(*account.GetMemberByString("userData"), *state.GetMemberByString("cloudObjects"), *group, now);
+        const bool applied = ApplyGroup(*account.GetMemberByString("userData"),
+                                        *state.GetMemberByString("cloudObjects"), *group, now);
         groups->GetMemberByString(key)->SetAsBool(applied);
         processed->GetMemberByString(applied ? "success" : "failed")->AppendValue(id);
     }
@@ -149,13 +154,15 @@ std::string IdentityKey(const Value& p) {
     const std::string method = TextOf(Find(&p, "method"));
     if (method == "email") return "email:" + TextOf(Find(&p, "email"));
     if (method == "facebook") return "facebook:" + TextOf(Find(&p, "fbauth"));
-    if (method == "oauth") return "oauth:" + TextOf(Find(&p, "service")) + ":" + TextOf(Find(&p, "access_token"));
+    if (method == "oauth")
+        return "oauth:" + TextOf(Find(&p, "service")) + ":" + TextOf(Find(&p, "access_token"));
     return "";
 }
 
 // A login's answer: the account's id and new token, and under "sync" the
 // same two beside everything a sync reply carries.
-void LoginResult(Value& state, Value& account, const std::string& id, const std::string& token, Value& result) {
+void LoginResult(Value& state, Value& account, const std::string& id, const std::string& token,
+                 Value& result) {
     result.Parse("{}");
     result.GetMemberByString("token")->SetAsString(token.c_str());
     result.GetMemberByString("id")->SetAsString(id.c_str());
@@ -189,7 +196,8 @@ bool AnswerAuth(Value& state, const std::string& method, Value& params, Value& r
             SetError(reply, "unknown identity");
             return true;
         }
-        if (TextOf(Find(p, "method")) == "email" && TextOf(Find(identity, "password")) != TextOf(Find(p, "password"))) {
+        if (TextOf(Find(p, "method")) == "email" &&
+            TextOf(Find(identity, "password")) != TextOf(Find(p, "password"))) {
             SetError(reply, "wrong password");
             return true;
         }
@@ -373,10 +381,12 @@ bool AnswerGame(Value& state, const std::string& method, Value& params, Value& r
             if (!mine->IsObject()) mine->Parse("{}");
             for (int32_t i = 0; i < t->GetMemberCount(); ++i) {
                 const std::string name = t->GetMemberName(i)->AsString("");
-                if (mine->FindMember(name) == nullptr) mine->GetMemberByString(name)->SetAsValue(t->GetMemberAt(i));
+                if (mine->FindMember(name) == nullptr)
+                    mine->GetMemberByString(name)->SetAsValue(t->GetMemberAt(i));
             }
         }
-        other->GetMemberByString("mergedInto")->SetAsValue(account->GetMemberByString("user")->GetMemberByString("orbwireId"));
+        other->GetMemberByString("mergedInto")
+            ->SetAsValue(account->GetMemberByString("user")->GetMemberByString("orbwireId"));
         Value empty;
         empty.Parse("{}");
         AnswerSync(state, *account, empty, *result, now);
@@ -414,8 +424,11 @@ bool AnswerAccountCall(Value& state, const std::string& service, const std::stri
     if (huge != nullptr && huge->IsNumber() && service == "game") {
         const uint32_t bytes = std::min(huge->AsUInt(0), kMaxHugeBytes);
         const std::string filler(bytes, 'x');
-        reply.GetMemberByString("result")->GetMemberByString("userData")->GetMemberByString("metaData")
-            ->GetMemberByString("huge")->SetAsString(filler.c_str());
+        reply.GetMemberByString("result")
+            ->GetMemberByString("userData")
+            ->GetMemberByString("metaData")
+            ->GetMemberByString("huge")
+            ->SetAsString(filler.c_str());
         controls->RemoveMemberByString("hugeUserData");
     }
     return true;
@@ -439,7 +452,8 @@ void ApplyAccountControls(Value& state, const Value& command, Value& answer) {
         const std::string identity = TextOf(add->FindMember("identity"));
         const Value* password = add->FindMember("password");
         if (!identity.empty())
-            AddIdentity(state, identity, id, password != nullptr && password->IsString() ? password->AsString("") : nullptr);
+            AddIdentity(state, identity, id,
+                        password != nullptr && password->IsString() ? password->AsString("") : nullptr);
         answer.GetMemberByString("id")->SetAsString(id.c_str());
         // A token for a device, for tests that call services without signing in.
         if (const std::string device = TextOf(add->FindMember("device")); !device.empty())
@@ -451,12 +465,14 @@ void ApplyAccountControls(Value& state, const Value& command, Value& answer) {
         copy->SetAsValue(account);
         if (account != nullptr) OwnUserData(state, *account, *copy->GetMemberByString("userData"));
     }
-    if (const Value* expired = command.FindMember("expiredTokens"); expired != nullptr && expired->IsObject()) {
+    if (const Value* expired = command.FindMember("expiredTokens");
+        expired != nullptr && expired->IsObject()) {
         // {"<account id>": ["facebook", ...]}
         auto* e = const_cast<Value*>(expired);
         for (int32_t i = 0; i < e->GetMemberCount(); ++i) {
             Value* account = Account(state, e->GetMemberName(i)->AsString(""));
-            if (account != nullptr) account->GetMemberByString("expiredTokens")->SetAsValue(e->GetMemberAt(i));
+            if (account != nullptr)
+                account->GetMemberByString("expiredTokens")->SetAsValue(e->GetMemberAt(i));
         }
     }
     if (const Value* token = command.FindMember("revokeToken"); token != nullptr && token->IsString()) {

@@ -40,12 +40,14 @@ void RemoveUser(Value& list, const std::string& id) {
 }
 
 void CountUsers(Value& match) {
-    match.GetMemberByString("userCount")->SetAsUInt(static_cast<uint32_t>(match.GetMemberByString("users")->GetMemberCount()));
+    match.GetMemberByString("userCount")
+        ->SetAsUInt(static_cast<uint32_t>(match.GetMemberByString("users")->GetMemberCount()));
 }
 
 // ---- leaderboards ---------------------------------------------------------
 
-bool AnswerLeaderboards(Value& state, const std::string& method, Value& params, Value& result, std::string& error) {
+bool AnswerLeaderboards(Value& state, const std::string& method, Value& params, Value& result,
+                        std::string& error) {
     const std::string player = CallerOf(state, params);
     const std::string board = TextOf(Param(params, 3));
     if (player.empty()) {
@@ -74,7 +76,8 @@ bool AnswerLeaderboards(Value& state, const std::string& method, Value& params, 
     if (const Value* scores = boards->FindMember(board); scores != nullptr && scores->IsObject()) {
         Value& s = const_cast<Value&>(*scores);
         for (int32_t i = 0; i < s.GetMemberCount(); ++i)
-            rows.push_back({s.GetMemberName(i)->AsString(""), s.GetMemberAt(i)->GetMemberByString("score")->AsInt(0),
+            rows.push_back({s.GetMemberName(i)->AsString(""),
+                            s.GetMemberAt(i)->GetMemberByString("score")->AsInt(0),
                             s.GetMemberAt(i)->FindMember("metaData")});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.score > b.score; });
@@ -97,8 +100,8 @@ Value* MatchOf(Value& state, Value& params) {
     return id.empty() || matches->FindMember(id) == nullptr ? nullptr : matches->GetMemberByString(id);
 }
 
-bool AnswerAsyncGame(Value& state, const std::string& method, Value& params, Value& result, std::string& error,
-                     uint32_t now) {
+bool AnswerAsyncGame(Value& state, const std::string& method, Value& params, Value& result,
+                     std::string& error, uint32_t now) {
     const std::string player = CallerOf(state, params);
     Value* object = Param(params, 3);
     if (object == nullptr || !object->IsObject()) {
@@ -137,7 +140,8 @@ bool AnswerAsyncGame(Value& state, const std::string& method, Value& params, Val
     Value* users = match->GetMemberByString("users");
     if (method == "join") {
         if (!HasUser(*users, player)) {
-            if (static_cast<uint32_t>(users->GetMemberCount()) >= match->GetMemberByString("maxUsers")->AsUInt(0)) {
+            if (static_cast<uint32_t>(users->GetMemberCount()) >=
+                match->GetMemberByString("maxUsers")->AsUInt(0)) {
                 error = "Match is full.";
                 return false;
             }
@@ -175,7 +179,8 @@ bool AnswerAsyncGame(Value& state, const std::string& method, Value& params, Val
     return true;
 }
 
-bool AnswerAsyncUser(Value& state, const std::string& method, Value& params, Value& result, std::string& error) {
+bool AnswerAsyncUser(Value& state, const std::string& method, Value& params, Value& result,
+                     std::string& error) {
     const std::string player = CallerOf(state, params);
     Value* matches = Section(state, "matches");
     if (method == "list") {
@@ -211,7 +216,8 @@ bool AnswerAsyncUser(Value& state, const std::string& method, Value& params, Val
     return true;
 }
 
-bool AnswerAsyncLobbies(Value& state, const std::string& method, Value& params, Value& result, std::string& error) {
+bool AnswerAsyncLobbies(Value& state, const std::string& method, Value& params, Value& result,
+                        std::string& error) {
     Value* query = Param(params, 3);
     if (method != "list" || query == nullptr || !query->IsObject()) {
         error = method != "list" ? "unknown method" : "invalid parameters";
@@ -277,12 +283,14 @@ bool AnswerNews(Value& state, const std::string& method, Value& params, Value& r
             const std::string image = TextOf(Find(content, "image"));
             if (image.empty() || image.find("://") != std::string::npos) continue;
             const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + image;
-            items->GetMemberAt(i)->GetMemberByString("content")->GetMemberByString("image")->SetAsString(url.c_str());
+            items->GetMemberAt(i)->GetMemberByString("content")->GetMemberByString("image")->SetAsString(
+                url.c_str());
         }
     }
     result->GetMemberByString("readNews")->SetAsValue(read);
     const Value* ttl = Find(news, "ttl");
-    reply.GetMemberByString("ttl")->SetAsInt(ttl != nullptr && ttl->IsNumber() ? ttl->AsInt(0) : kDefaultNewsTtl);
+    reply.GetMemberByString("ttl")->SetAsInt(ttl != nullptr && ttl->IsNumber() ? ttl->AsInt(0)
+                                                                               : kDefaultNewsTtl);
     return true;
 }
 
@@ -297,12 +305,18 @@ bool AnswerCatalogueCall(Value& state, const std::string& service, const std::st
                          Value& reply, std::string& error, int port, uint32_t now) {
     Value& result = *reply.GetMemberByString("result");
     bool ok = false;
-    if (service == "leaderboards") ok = AnswerLeaderboards(state, method, params, result, error);
-    else if (service == "async_game") ok = AnswerAsyncGame(state, method, params, result, error, now);
-    else if (service == "async_user") ok = AnswerAsyncUser(state, method, params, result, error);
-    else if (service == "async_lobbies") ok = AnswerAsyncLobbies(state, method, params, result, error);
-    else if (service == "news") ok = AnswerNews(state, method, params, reply, error, port);
-    else error = "unknown service";
+    if (service == "leaderboards")
+        ok = AnswerLeaderboards(state, method, params, result, error);
+    else if (service == "async_game")
+        ok = AnswerAsyncGame(state, method, params, result, error, now);
+    else if (service == "async_user")
+        ok = AnswerAsyncUser(state, method, params, result, error);
+    else if (service == "async_lobbies")
+        ok = AnswerAsyncLobbies(state, method, params, result, error);
+    else if (service == "news")
+        ok = AnswerNews(state, method, params, reply, error, port);
+    else
+        error = "unknown service";
     // A result scripted by the test control replaces the answer once.
     Value* controls = state.GetMemberByString("controls");
     if (ok && controls->IsObject() && controls->FindMember("nextResult") != nullptr) {

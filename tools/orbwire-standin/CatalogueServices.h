@@ -20,6 +20,7 @@ bool IsCatalogueService(const std::string& service);
 // Fills the reply's "result" (and, for news, its top-level "ttl"); false with
 // an error text when the call is refused.
 bool AnswerCatalogueCall(Orbwire::Value& state, const std::string& service, const std::string& method,
-                         Orbwire::Value& params, Orbwire::Value& reply, std::string& error, int port, uint32_t now);
+                         Orbwire::Value& params, Orbwire::Value& reply, std::string& error, int port,
+                         uint32_t now);
 
 }  // namespace OrbwireStandin

@@ -8,8 +8,8 @@ using Orbwire::Value;
 
 bool ApplyCloudObjectJournal(Value& object, const Value& journal, uint32_t now) {
     Value* copy = object.Clone();
-    const bool ok = Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"), now,
-                                           journal);
+    const bool ok = Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
+                                           now, journal);
     if (ok) {
         Value* crc = copy->GetMemberByString("crc");
         crc->SetAsUInt(crc->AsUInt(0) + 1);
@@ -29,8 +29,8 @@ void WriteCloudObjectEntry(const std::string& ownerId, const std::string& object
     }
 }
 
-bool AnswerCloudObject(Value& state, const std::string& method, Value& params, Value& result, std::string& error,
-                       uint32_t now) {
+bool AnswerCloudObject(Value& state, const std::string& method, Value& params, Value& result,
+                       std::string& error, uint32_t now) {
     if (method != "getObjects" && method != "updateObjects") {
         error = "unknown method";
         return false;
@@ -65,15 +65,15 @@ bool AnswerCloudObject(Value& state, const std::string& method, Value& params, V
         result.AppendValue(&out);
     }
     // Test control: answer with every stored object, asked for or not.
-    if (const Value* all = state.FindMember("cloudObjectsAnswerAll"); all != nullptr && all->AsBool(false) &&
-        objects->IsObject()) {
+    if (const Value* all = state.FindMember("cloudObjectsAnswerAll");
+        all != nullptr && all->AsBool(false) && objects->IsObject()) {
         result.Parse("[]");
         for (int32_t i = 0; i < objects->GetMemberCount(); ++i) {
             Value* owned = objects->GetMemberAt(i);
             for (int32_t j = 0; j < owned->GetMemberCount() && owned->IsObject(); ++j) {
                 Value out;
-                WriteCloudObjectEntry(objects->GetMemberName(i)->AsString(""), owned->GetMemberName(j)->AsString(""),
-                                      *owned->GetMemberAt(j), out);
+                WriteCloudObjectEntry(objects->GetMemberName(i)->AsString(""),
+                                      owned->GetMemberName(j)->AsString(""), *owned->GetMemberAt(j), out);
                 result.AppendValue(&out);
             }
         }

@@ -16,8 +16,8 @@ namespace OrbwireStandin {
 bool ApplyCloudObjectJournal(Orbwire::Value& object, const Orbwire::Value& journal, uint32_t now);
 
 // The reply entry of one stored object.
-void WriteCloudObjectEntry(const std::string& ownerId, const std::string& objectId, const Orbwire::Value& object,
-                           Orbwire::Value& entry);
+void WriteCloudObjectEntry(const std::string& ownerId, const std::string& objectId,
+                           const Orbwire::Value& object, Orbwire::Value& entry);
 
 // "getObjects" and "updateObjects" on the state's "cloudObjects" member.
 // params: token, device, build, then the entries.

@@ -61,8 +61,8 @@ void ListAnswer(Value& result, Value*& results) {
 
 // A reported score goes into the player's league's activity, under its
 // second (moved on while taken); the best score so far is a "global" entry.
-void RecordActivity(Value& state, Value& leagues, const std::string& id, const std::string& leagueId, int32_t score,
-                    uint32_t now) {
+void RecordActivity(Value& state, Value& leagues, const std::string& id, const std::string& leagueId,
+                    int32_t score, uint32_t now) {
     Value* best = leagues.GetMemberByString("bestScore");
     const bool global = !best->IsNumber() || score > best->AsInt(0);
     if (global) best->SetAsInt(score);

@@ -17,7 +17,7 @@ namespace OrbwireStandin {
 
 // params: token, device, build, then the method's own. False with the error
 // text for an unknown method.
-bool AnswerLeagues(Orbwire::Value& state, const std::string& method, Orbwire::Value& params, Orbwire::Value& result,
-                   std::string& error, uint32_t now);
+bool AnswerLeagues(Orbwire::Value& state, const std::string& method, Orbwire::Value& params,
+                   Orbwire::Value& result, std::string& error, uint32_t now);
 
 }  // namespace OrbwireStandin

@@ -9,7 +9,9 @@ using Orbwire::Value;
 constexpr size_t kMaxServedBytes = size_t(16) << 20;
 constexpr const char* kSetFile = "/static/set.json";
 
-std::string LocalAddress(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+std::string LocalAddress(int port) {
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
 
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name.find("..") != std::string::npos) return false;
@@ -73,7 +75,8 @@ bool OfferStaticData(const std::string& stateFolder, int port, const std::string
     return offered;
 }
 
-bool ReadServedFile(const std::string& stateFolder, const char* folder, const std::string& name, std::string& bytes) {
+bool ReadServedFile(const std::string& stateFolder, const char* folder, const std::string& name,
+                    std::string& bytes) {
     if (stateFolder.empty() || !IsPlainName(name)) return false;
     return ReadWholeFile(stateFolder + "/" + folder + "/" + name, bytes, kMaxServedBytes);
 }

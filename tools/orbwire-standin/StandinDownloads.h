@@ -23,6 +23,7 @@ bool OfferStaticData(const std::string& stateFolder, int port, const std::string
                      Orbwire::Value& offer);
 
 // Files under "<state>/<folder>/": a plain name only.
-bool ReadServedFile(const std::string& stateFolder, const char* folder, const std::string& name, std::string& bytes);
+bool ReadServedFile(const std::string& stateFolder, const char* folder, const std::string& name,
+                    std::string& bytes);
 
 }  // namespace OrbwireStandin

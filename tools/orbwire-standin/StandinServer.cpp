@@ -37,11 +37,16 @@ constexpr int kListenWaitSteps = 5000;
 constexpr time_t kIdleConnectionSeconds = 1;
 
 const std::pair<const char*, ScriptedReply> kScriptedNames[] = {
-    {"plain", ScriptedReply::kPlainJson},        {"upper-content-type", ScriptedReply::kUpperContentType},
-    {"seven-bytes", ScriptedReply::kSevenBytes}, {"compressed-too-long", ScriptedReply::kCompressedTooLong},
-    {"huge-json-length", ScriptedReply::kHugeJsonLength}, {"bad-zlib", ScriptedReply::kBadZlib},
-    {"bad-json", ScriptedReply::kBadJson},       {"http-500", ScriptedReply::kHttp500},
-    {"no-error", ScriptedReply::kNoErrorMember}, {"no-answer", ScriptedReply::kNoAnswer},
+    {"plain", ScriptedReply::kPlainJson},
+    {"upper-content-type", ScriptedReply::kUpperContentType},
+    {"seven-bytes", ScriptedReply::kSevenBytes},
+    {"compressed-too-long", ScriptedReply::kCompressedTooLong},
+    {"huge-json-length", ScriptedReply::kHugeJsonLength},
+    {"bad-zlib", ScriptedReply::kBadZlib},
+    {"bad-json", ScriptedReply::kBadJson},
+    {"http-500", ScriptedReply::kHttp500},
+    {"no-error", ScriptedReply::kNoErrorMember},
+    {"no-answer", ScriptedReply::kNoAnswer},
 };
 
 void PutU32(std::string& s, size_t at, uint32_t v) {
@@ -62,7 +67,9 @@ bool ParseScriptedReply(const std::string& name, ScriptedReply& out) {
 
 Server::Server(Options options) : options_(std::move(options)), state_(options_.stateFolder) {}
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+    Stop();
+}
 
 int Server::Start(int port) {
     http_ = std::make_unique<httplib::Server>();
@@ -76,11 +83,14 @@ int Server::Start(int port) {
         }
     });
     http_->Get("/utc", [this](const httplib::Request&, httplib::Response& res) { HandleUtc(res); });
-    http_->Get(R"(/static/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
-               [this](const httplib::Request& req, httplib::Response& res) { HandleStatic(req.matches[1], res); });
-    http_->Get(R"(/pictures/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
-               [this](const httplib::Request& req, httplib::Response& res) { HandlePicture(req.matches[1], res); });
-    const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1") : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
+    http_->Get(
+        R"(/static/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
+        [this](const httplib::Request& req, httplib::Response& res) { HandleStatic(req.matches[1], res); });
+    http_->Get(
+        R"(/pictures/([A-Za-z0-9_][A-Za-z0-9_.\-]*))",
+        [this](const httplib::Request& req, httplib::Response& res) { HandlePicture(req.matches[1], res); });
+    const int bound = port == 0 ? http_->bind_to_any_port("127.0.0.1")
+                                : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return -1;
     port_ = bound;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
@@ -127,7 +137,8 @@ void Server::HandleUtc(httplib::Response& res) {
 
 void Server::HandleStatic(const std::string& name, httplib::Response& res) {
     std::string bytes;
-    if (options_.stateFolder.empty() || !ReadWholeFile(options_.stateFolder + "/static/" + name, bytes, kMaxStaticBytes)) {
+    if (options_.stateFolder.empty() ||
+        !ReadWholeFile(options_.stateFolder + "/static/" + name, bytes, kMaxStaticBytes)) {
         res.status = 404;
         return;
     }
@@ -192,14 +203,15 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
         if (service == "game" && method == "sync" && offer != nullptr && offer->IsNull()) {
             Value* request = params->GetMemberCount() > 3 ? params->GetMemberAt(3) : nullptr;
             const Value* deviceHash = request != nullptr ? request->FindMember("staticData") : nullptr;
-            if (!OfferStaticData(options_.stateFolder, port_,
-                                 deviceHash != nullptr && deviceHash->IsString() ? deviceHash->AsString("") : "",
-                                 *offer))
+            if (!OfferStaticData(
+                    options_.stateFolder, port_,
+                    deviceHash != nullptr && deviceHash->IsString() ? deviceHash->AsString("") : "", *offer))
                 offer->SetAsValue(nullptr);
         }
     } else if (IsCatalogueService(service)) {
         const bool answered = state_.Modify([&](Value& s) {
-            return AnswerCatalogueCall(s, service, method, *params, *reply, error, port_, static_cast<uint32_t>(now));
+            return AnswerCatalogueCall(s, service, method, *params, *reply, error, port_,
+                                       static_cast<uint32_t>(now));
         });
         if (!answered) {
             Value* e = reply->GetMemberByString("error");
@@ -232,7 +244,8 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
     }
     if (service == "cloudObject") {
         const uint32_t now = static_cast<uint32_t>(Now());
-        return state_.Modify([&](Value& s) { return AnswerCloudObject(s, method, params, result, error, now); });
+        return state_.Modify(
+            [&](Value& s) { return AnswerCloudObject(s, method, params, result, error, now); });
     }
     if (service == "friends") return AnswerFriends(state_, port_, method, params, result, error);
     error = "unknown service";
@@ -242,9 +255,16 @@ bool Server::Answer(const std::string& service, const std::string& method, Value
 void Server::WriteReply(const std::string& json, ScriptedReply mode, httplib::Response& res) {
     std::string body;
     switch (mode) {
-        case ScriptedReply::kPlainJson: res.set_content(json, kJsonType); return;
-        case ScriptedReply::kBadJson: res.set_content("{\"error\":nul", kJsonType); return;
-        case ScriptedReply::kHttp500: res.status = 500; res.set_content(json, kJsonType); return;
+        case ScriptedReply::kPlainJson:
+            res.set_content(json, kJsonType);
+            return;
+        case ScriptedReply::kBadJson:
+            res.set_content("{\"error\":nul", kJsonType);
+            return;
+        case ScriptedReply::kHttp500:
+            res.status = 500;
+            res.set_content(json, kJsonType);
+            return;
         case ScriptedReply::kNoAnswer: {
             std::unique_lock<std::mutex> lock(mutex_);
             stopped_.wait_for(lock, kNoAnswerHold, [this] { return stopping_; });
@@ -254,17 +274,19 @@ void Server::WriteReply(const std::string& json, ScriptedReply mode, httplib::Re
         case ScriptedReply::kSevenBytes:
             res.set_content(std::string("\x01\x02\x03\x04\x05\x06\x07", 7), Orbwire::kEnvelopeContentType);
             return;
-        default: break;
+        default:
+            break;
     }
     std::string packed;
     Orbwire::PackBody(json, packed);
     if (mode == ScriptedReply::kCompressedTooLong) PutU32(packed, 0, static_cast<uint32_t>(packed.size()));
     if (mode == ScriptedReply::kHugeJsonLength) PutU32(packed, 4, 0xFFFFFFF0u);
     if (mode == ScriptedReply::kBadZlib)
-        for (size_t i = Orbwire::kBodyHeaderSize; i < packed.size(); ++i) packed[i] = static_cast<char>(packed[i] ^ 0x5A);
+        for (size_t i = Orbwire::kBodyHeaderSize; i < packed.size(); ++i)
+            packed[i] = static_cast<char>(packed[i] ^ 0x5A);
     body = options_.messageCipher.EncryptToString(packed.data(), packed.size());
     res.set_content(body, mode == ScriptedReply::kUpperContentType ? "APPLICATION/X-ORBWIRE"
-                                                                     : Orbwire::kEnvelopeContentType);
+                                                                   : Orbwire::kEnvelopeContentType);
 }
 
 void Server::HandleControl(const httplib::Request& req, httplib::Response& res) {
@@ -283,14 +305,17 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
     if (const Value* clock = command->FindMember("clock")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("clock")->SetAsValue(clock); });
     }
-    if (const Value* objects = command->FindMember("cloudObjects"); objects != nullptr && objects->IsObject()) {
+    if (const Value* objects = command->FindMember("cloudObjects");
+        objects != nullptr && objects->IsObject()) {
         state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjects")->SetAsValue(objects); });
     }
     if (const Value* all = command->FindMember("cloudObjectsAnswerAll"); all != nullptr) {
         state_.Modify([&](Value& s) { s.GetMemberByString("cloudObjectsAnswerAll")->SetAsValue(all); });
     }
     if (command->FindMember("readCloudObjects") != nullptr) {
-        state_.Read([&](Value& s) { answer->GetMemberByString("cloudObjects")->SetAsValue(s.FindMember("cloudObjects")); });
+        state_.Read([&](Value& s) {
+            answer->GetMemberByString("cloudObjects")->SetAsValue(s.FindMember("cloudObjects"));
+        });
     }
     if (const Value* update = command->FindMember("updateState")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("updateState")->SetAsValue(update); });
@@ -315,13 +340,16 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
             state_.Modify([&](Value& s) { s.GetMemberByString(name)->SetAsValue(given); });
     }
     if (const Value* read = command->FindMember("readState"); read != nullptr && read->IsString()) {
-        state_.Read([&](Value& s) { answer->GetMemberByString("state")->SetAsValue(s.FindMember(read->AsString(""))); });
+        state_.Read([&](Value& s) {
+            answer->GetMemberByString("state")->SetAsValue(s.FindMember(read->AsString("")));
+        });
     }
     if (const Value* friends = command->FindMember("friends")) {
         state_.Modify([&](Value& s) { s.GetMemberByString("friends")->SetAsValue(friends); });
     }
     if (const Value* hash = command->FindMember("staticOffer"); hash != nullptr && hash->IsString()) {
-        if (!OfferStaticData(options_.stateFolder, port_, hash->AsString(""), *answer->GetMemberByString("staticData")))
+        if (!OfferStaticData(options_.stateFolder, port_, hash->AsString(""),
+                             *answer->GetMemberByString("staticData")))
             answer->GetMemberByString("staticData")->SetAsValue(nullptr);
     }
     if (command->FindMember("log") != nullptr) {

@@ -38,8 +38,8 @@ enum class ScriptedReply {
     kBadZlib,
     kBadJson,
     kHttp500,
-    kNoErrorMember,      // {"result": ...} only
-    kNoAnswer,           // holds the request until the client gives up
+    kNoErrorMember,  // {"result": ...} only
+    kNoAnswer,       // holds the request until the client gives up
 };
 
 bool ParseScriptedReply(const std::string& name, ScriptedReply& out);

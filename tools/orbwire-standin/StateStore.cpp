@@ -48,12 +48,14 @@ StateStore::StateStore(std::string folder) : folder_(std::move(folder)), documen
     Load();
 }
 
-StateStore::~StateStore() { document_->Release(); }
+StateStore::~StateStore() {
+    document_->Release();
+}
 
 void StateStore::Load() {
     std::string text;
-    if (!folder_.empty() && ReadWholeFile(folder_ + kStateName, text, kMaxStateBytes) && document_->Parse(text) &&
-        document_->IsObject())
+    if (!folder_.empty() && ReadWholeFile(folder_ + kStateName, text, kMaxStateBytes) &&
+        document_->Parse(text) && document_->IsObject())
         return;
     document_->SetAsValue(nullptr);
     document_->GetMemberByString("updateState")->SetAsInt(0);

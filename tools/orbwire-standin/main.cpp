@@ -24,12 +24,15 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: orbwire-standin [--port N] [--port-file F] [--state DIR] [--keys F] [--parent-fd FD] "
-                 "[--test-controls]\n");
+    std::fprintf(
+        stderr,
+        "usage: orbwire-standin [--port N] [--port-file F] [--state DIR] [--keys F] [--parent-fd FD] "
+        "[--test-controls]\n");
     return 2;
 }
 
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (a == "--test-controls") {
             options.testControls = true;
-        } else if ((a == "--port" || a == "--port-file" || a == "--state" || a == "--keys" || a == "--parent-fd") &&
+        } else if ((a == "--port" || a == "--port-file" || a == "--state" || a == "--keys" ||
+                    a == "--parent-fd") &&
                    (v = next()) != nullptr) {
             if (a == "--port") port = std::atoi(v);
             if (a == "--port-file") portFile = v;
@@ -72,10 +76,10 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    const bool keyed = keysFile.empty()
-                           ? Orbwire::MakeCipher(Tunemoor::Config::Get("ORBWIRE_MESSAGE_KEY"),
-                                                 Tunemoor::Config::Get("ORBWIRE_MESSAGE_IV"), options.messageCipher)
-                           : LoadKeys(keysFile, options.messageCipher);
+    const bool keyed = keysFile.empty() ? Orbwire::MakeCipher(Tunemoor::Config::Get("ORBWIRE_MESSAGE_KEY"),
+                                                              Tunemoor::Config::Get("ORBWIRE_MESSAGE_IV"),
+                                                              options.messageCipher)
+                                        : LoadKeys(keysFile, options.messageCipher);
     if (!keyed) {
         std::fprintf(stderr, "orbwire-standin: no usable message key (16 characters each)\n");
         return 1;

@@ -34,11 +34,20 @@ std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -72,7 +81,8 @@ bool ReadList(const std::string& listPath, std::vector<AnimationFile>& files) {
         AnimationLine animation;
         animation.name = first;
         std::string mode;
-        if (!(words >> mode) || (mode != "loop" && mode != "once")) return Fail(where, "expected loop or once");
+        if (!(words >> mode) || (mode != "loop" && mode != "once"))
+            return Fail(where, "expected loop or once");
         animation.loop = mode == "loop";
         if (!(words >> animation.seconds) || !(animation.seconds > 0))
             return Fail(where, "a frame must last more than 0 seconds");

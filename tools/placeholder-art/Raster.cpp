@@ -73,7 +73,8 @@ void TextPainter::DrawCentred(Raster& image, const std::string& text, int pixelS
     DrawLine(image, text, pixelSize, image.height / 2, background);
 }
 
-void TextPainter::DrawLine(Raster& image, const std::string& text, int pixelSize, int middleY, Rgb background) {
+void TextPainter::DrawLine(Raster& image, const std::string& text, int pixelSize, int middleY,
+                           Rgb background) {
     FT_Face face = static_cast<FT_Face>(face_);
     if (!face || text.empty()) return;
     FitSize(text, pixelSize, image.width - 4);
@@ -134,12 +135,24 @@ Rgb DistinctColour(int number) {
     const double x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), m = v - c;
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(hue)) {
-        case 0: r = c, g = x; break;
-        case 1: r = x, g = c; break;
-        case 2: g = c, b = x; break;
-        case 3: g = x, b = c; break;
-        case 4: r = x, b = c; break;
-        default: r = c, b = x; break;
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
     }
     auto byte = [m](double channel) { return static_cast<uint8_t>(std::lround((channel + m) * 255)); };
     return {byte(r), byte(g), byte(b)};

@@ -155,7 +155,8 @@ bool ReadMusicianList(const std::string& path, std::vector<CatalogueMusician>& o
             m.name = line.substr(space + 1);
         }
         if (m.spriteId.size() < 2 || m.spriteId[0] != '_' || m.name.empty()) {
-            std::fprintf(stderr, "%s:%d: a musician needs a sprite id and a name\n", path.c_str(), lineNumber);
+            std::fprintf(stderr, "%s:%d: a musician needs a sprite id and a name\n", path.c_str(),
+                         lineNumber);
             return false;
         }
         out.push_back(m);
@@ -163,7 +164,8 @@ bool ReadMusicianList(const std::string& path, std::vector<CatalogueMusician>& o
     return true;
 }
 
-bool ReadSheetSource(const std::string& path, SheetSource& out, const std::vector<CatalogueMusician>* catalogue) {
+bool ReadSheetSource(const std::string& path, SheetSource& out,
+                     const std::vector<CatalogueMusician>* catalogue) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "%s: cannot read\n", path.c_str());

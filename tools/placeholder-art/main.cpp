@@ -127,8 +127,8 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     return 0;
 }
 
-int MakePortraits(const std::string& listPath, const std::string& outDir, const std::string& fontPath, int width,
-                  int height) {
+int MakePortraits(const std::string& listPath, const std::string& outDir, const std::string& fontPath,
+                  int width, int height) {
     if (width <= 0 || height <= 0 || width > kLargestPage || height > kLargestPage) {
         std::fprintf(stderr, "placeholder-art: bad portrait size\n");
         return 2;

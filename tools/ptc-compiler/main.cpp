@@ -60,7 +60,8 @@ bool ParseRange(const std::string& text, float* a, float* b) {
     return ParseFloat(text.substr(0, dots), a) && ParseFloat(text.substr(dots + 2), b);
 }
 
-bool MakeImage(const std::string& size, const std::string& shape, const std::string& colour, PtcImage* image) {
+bool MakeImage(const std::string& size, const std::string& shape, const std::string& colour,
+               PtcImage* image) {
     unsigned w = 0, h = 0;
     uint8_t tint[4];
     if (std::sscanf(size.c_str(), "%ux%u", &w, &h) != 2 || w == 0 || h == 0 || w > Gantry::kPtcMaxImageSide ||

@@ -54,10 +54,10 @@ const char* const kActivityAnimations[] = {"writing",
                                            "polishing"};
 
 // The training template's animations ("_training_singing" once loaded).
-const char* const kTrainingAnimations[] = {"training_singing",     "training_tv",       "training_mixing",
-                                           "training_dancing",     "training_photography", "training_metronome",
-                                           "training_gaming",      "training_studying", "training_travelling",
-                                           "training_meditation",  "training_alienExperiments"};
+const char* const kTrainingAnimations[] = {
+    "training_singing",     "training_tv",         "training_mixing",          "training_dancing",
+    "training_photography", "training_metronome",  "training_gaming",          "training_studying",
+    "training_travelling",  "training_meditation", "training_alienExperiments"};
 
 constexpr int kCell = 64;
 constexpr int kFramesPerAnimation = 2;
@@ -268,9 +268,10 @@ bool Stage(const std::filesystem::path& stage) {
              ok;
     }
     // Every training animation of the catalogue, composed with the head skin.
-    ok = WriteAnimatedTemplate(stage, "training_mm",
-                               std::vector<std::string>(std::begin(kTrainingAnimations), std::end(kTrainingAnimations)),
-                               false, true) &&
+    ok = WriteAnimatedTemplate(
+             stage, "training_mm",
+             std::vector<std::string>(std::begin(kTrainingAnimations), std::end(kTrainingAnimations)), false,
+             true) &&
          ok;
     return ok;
 }

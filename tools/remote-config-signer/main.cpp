@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "config/Deployment.h"
 #include "OrbwireAPI/Public/Envelope.h"
+#include "config/Deployment.h"
 #include "engine/core/crypto/Aes.h"
 #include "engine/core/crypto/Base64.h"
 
@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
             positional.push_back(a);
         }
     }
-    if (keyPath.empty() || positional.size() != 2 || (!staticData && (name.empty() || base.empty()))) return Usage();
+    if (keyPath.empty() || positional.size() != 2 || (!staticData && (name.empty() || base.empty())))
+        return Usage();
     // Static data travels under the online client's message cipher.
     if (aesKey.empty()) aesKey = Tunemoor::Config::Get(staticData ? "ORBWIRE_MESSAGE_KEY" : "AES_KEY");
     if (aesIv.empty()) aesIv = Tunemoor::Config::Get(staticData ? "ORBWIRE_MESSAGE_IV" : "AES_IV");

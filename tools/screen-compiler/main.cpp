@@ -89,7 +89,8 @@ std::string BaseName(const std::string& path) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: screen-compiler --data DIR (-o OUT.uiscreen IN.xml | --out-dir DIR IN.xml...)\n");
+    std::fprintf(stderr,
+                 "usage: screen-compiler --data DIR (-o OUT.uiscreen IN.xml | --out-dir DIR IN.xml...)\n");
     return 2;
 }
 

@@ -103,7 +103,7 @@ const TuningKey kTuningKeys[] = {
 bool InRange(const char* key, int32_t value, int32_t minimum, int32_t maximum) {
     if (value >= minimum && value <= maximum) return true;
     Gantry::WarningPrint("BalanceSettings: ignoring remote %s = %d (outside %d..%d)\n", key, value, minimum,
-                       maximum);
+                         maximum);
     return false;
 }
 
@@ -216,7 +216,7 @@ void BalanceSettings::ApplyRemoteOverrides() {
         int32_t total = gains[0] + gains[1] + gains[2] + gains[3] + gains[4];
         if (sound && !IsKnownGainTotal(total)) {
             Gantry::WarningPrint("BalanceSettings: ignoring remote gains of %s (total %d has no threshold)\n",
-                               row.name, total);
+                                 row.name, total);
             sound = false;
         }
         if (!sound) continue;

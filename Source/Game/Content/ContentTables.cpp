@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/text/CString.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
+#include "engine/core/text/CString.h"
 
 namespace Tunemoor {
 

@@ -227,7 +227,8 @@ void BandModel::RunPhaseClock(float dt) {
         // and again when a restart cut the prompt short (the step was kept
         // in the save, the prompt's hold was not).
         const int32_t step = GetStat("tutorial");
-        if (step == kTutorialSoloDue || (step == kTutorialSoloPrompted && (pauseReasons_ & kPauseSoloPrompt) == 0)) {
+        if (step == kTutorialSoloDue ||
+            (step == kTutorialSoloPrompted && (pauseReasons_ & kPauseSoloPrompt) == 0)) {
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
             chartHoldReasons |= kChartHoldSoloPrompt;
             Pause(kPauseSoloPrompt);

@@ -38,7 +38,8 @@ bool BandModel::CaptureSongInProgress(SongInProgressRecord& record) const {
     record.members.clear();
     for (const MusicianHandle* h : bandView_) {
         const MusicianRecord* r = h->GetRecord();
-        if (r != nullptr && r->state == 1 && IsSongPart(h->stateCode)) record.members.push_back({h->name, h->stateCode});
+        if (r != nullptr && r->state == 1 && IsSongPart(h->stateCode))
+            record.members.push_back({h->name, h->stateCode});
     }
     return true;
 }
@@ -72,15 +73,17 @@ bool BandModel::TakeUpSongInProgress() {
         const SavedSongMember& member = record.members[i];
         MusicianHandle* h = FindBandMember(member.musician);
         if (h == nullptr || !IsSongPart(member.part)) {
-            error = "the song in progress puts \"" + member.musician + "\" on a part, but the band has no such member";
+            error = "the song in progress puts \"" + member.musician +
+                    "\" on a part, but the band has no such member";
             ok = false;
         }
         members.push_back(h);
     }
     if (!ok) {
-        Gantry::WarningPrint("tunemoor: the song in progress could not be taken up again (%s); the band goes on "
-                             "without it\n",
-                             error.c_str());
+        Gantry::WarningPrint(
+            "tunemoor: the song in progress could not be taken up again (%s); the band goes on "
+            "without it\n",
+            error.c_str());
         server_->GetSongWork().Reset();
         player.songInProgress.clear();
         return false;

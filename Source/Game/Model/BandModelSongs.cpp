@@ -346,7 +346,8 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
                 charted_.push_back(song);
                 OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
             } else {
-                Gantry::WarningPrint("tunemoor: \"%s\" is in the charts already; released once\n", song->name.c_str());
+                Gantry::WarningPrint("tunemoor: \"%s\" is in the charts already; released once\n",
+                                     song->name.c_str());
             }
             ApplyPendingRewards();
             if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {

@@ -29,7 +29,7 @@ std::string CatalogueKeyOf(const std::string& itemName) {
     const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(itemName.c_str());
     if (item != nullptr) return item->key;
     Gantry::WarningPrint("Purchase: \"%s\" is not in the store catalogue; no studio prop answers to it\n",
-                       itemName.c_str());
+                         itemName.c_str());
     return std::string();
 }
 
@@ -271,13 +271,15 @@ void BandModelLink::AddStudioPending(int32_t amount) {
     BandModel::GetInstance()->AddStudioPending(amount);
 }
 void BandModelLink::AddMusicianInspirado(int32_t musicianId, int32_t amount) {
-    if (MusicianHandle* h = BandModel::GetInstance()->AddMusicianCounter(musicianId, amount)) h->pendingPickup = 1;
+    if (MusicianHandle* h = BandModel::GetInstance()->AddMusicianCounter(musicianId, amount))
+        h->pendingPickup = 1;
 }
 void BandModelLink::ShowEnergyFullBark(int32_t musicianId) {
     BandModel* model = BandModel::GetInstance();
     IStudioScene* studio = model->GetSeams().studio;
     MusicianHandle* musician = model->FindBandMemberById(musicianId);
-    if (studio != nullptr && musician != nullptr) studio->ShowBarkForMusician(musician->name, "barkEnergyFull");
+    if (studio != nullptr && musician != nullptr)
+        studio->ShowBarkForMusician(musician->name, "barkEnergyFull");
 }
 bool BandModelLink::IsHeldInStudio(int32_t musicianId) {
     IStudioScene* studio = BandModel::GetInstance()->GetSeams().studio;

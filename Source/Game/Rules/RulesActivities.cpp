@@ -120,8 +120,10 @@ float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, bo
         if (!paused) {
             m.activityTimer += dt;
             const int32_t ms = static_cast<int32_t>(dt * 1000.0f);
-            if (code == 9 && ActivitySameName(m.name, "Fingers McTango")) AddQuestStat("quest_fingers_jam", ms);
-            if (code == 13 && ActivitySameName(m.name, "Tootin' Carmen")) AddQuestStat("quest_carmen_jam", ms);
+            if (code == 9 && ActivitySameName(m.name, "Fingers McTango"))
+                AddQuestStat("quest_fingers_jam", ms);
+            if (code == 13 && ActivitySameName(m.name, "Tootin' Carmen"))
+                AddQuestStat("quest_carmen_jam", ms);
         }
         if (IsQuestActive("quest_billy_jam")) {
             if (!paused) m.jamTime += dt;
@@ -138,7 +140,8 @@ float LocalScriptServer::StepMusicianActivities(int32_t musicianId, float dt, bo
             if (code == 9 && ActivitySameName(m.name, "Spaceface Face-Face") && GetStat("keys_skin") == 3)
                 SetQuestStat("quest_spaceface_jam", 1);
             if (ActivitySameName(m.name, "Tiffany Twang")) AddQuestStat("quest_tiffany_inspirado", inspirado);
-            if (ActivitySameName(m.name, "Goliath Hairjaw")) AddQuestStat("quest_goliath_inspirado", inspirado);
+            if (ActivitySameName(m.name, "Goliath Hairjaw"))
+                AddQuestStat("quest_goliath_inspirado", inspirado);
             AddQuestStat("quest_billy_inspirado", inspirado);
             AddQuestStat("quest_billy_insp_jam", inspirado);
         }
@@ -223,10 +226,12 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
         AddQuestStat("quest_song_guitar_solos", 1);
     }
     if (ActivityNameContains(instrument, "horns")) AddQuestStat("quest_song_horns_solo", whole);
-    if (ActivitySameName(name, "Zeke Zodiac") && ActivityNameContains(instrument, "bass")) AddQuestStat("quest_zeke_solos", 1);
+    if (ActivitySameName(name, "Zeke Zodiac") && ActivityNameContains(instrument, "bass"))
+        AddQuestStat("quest_zeke_solos", 1);
     if (ActivitySameName(name, "Con Kwest") && kind == 0) AddQuestStat("quest_con_melody_solo", 1);
     if (ActivitySameName(name, "Cass Single") && points >= 40.0f) AddQuestStat("quest_cass_single", 1);
-    if (ActivitySameName(name, "Kiki Steelcap") && instrument == "drums") AddQuestStat("quest_kiki_drum_solo", 1);
+    if (ActivitySameName(name, "Kiki Steelcap") && instrument == "drums")
+        AddQuestStat("quest_kiki_drum_solo", 1);
     if (ActivitySameName(name, "Mimi Shriek") && ActivityNameContains(instrument, "keys"))
         AddQuestStat("quest_mimi_keys_solo", 1);
 
@@ -251,13 +256,15 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
             GetStat(row.skin) == row.level)
             AddQuestStat(row.quest, 1);
 
-    if (ActivitySameName(soloist_, "Tyler Tightslacks") && points >= 70.0f) SetQuestStat("quest_tyler_solo", 1);
+    if (ActivitySameName(soloist_, "Tyler Tightslacks") && points >= 70.0f)
+        SetQuestStat("quest_tyler_solo", 1);
     if (ActivitySameName(soloist_, "Cass Single") && points >= 20.0f) SetQuestStat("quest_cass_solo_40", 1);
     if (points >= 30.0f) SetQuestStat("quest_billy_solopts", 1);
     if (bonus > 0 && ActivityNameContains(instrument, "keys") && GetStat("keys_skin") == 4)
         SetQuestStat("quest_billy_fire", 1);
     if (bonus > 0 && ActivitySameName(name, "Vlad the Inhaler")) SetQuestStat("quest_vlad_fire", 1);
-    if ((ActivityNameContains(instrument, "keys") || ActivityNameContains(instrument, "dj")) && kind == 4 && points > 0.0f)
+    if ((ActivityNameContains(instrument, "keys") || ActivityNameContains(instrument, "dj")) && kind == 4 &&
+        points > 0.0f)
         AddQuestStat("quest_song_polish_solos", 1);
 
     if (GetStat("quest_billy_solo_insp") <= 29) SetQuestStat("quest_billy_solo_insp", 0);

@@ -245,11 +245,13 @@ void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
         }
 
         if (SongPointsForSlot(*slot, context.song) > 100) {
-            if (RecordingIsNamed(slot->musician, "Fugu Tetsuo") && RecordingNameContains(slot->role, "singer"))
+            if (RecordingIsNamed(slot->musician, "Fugu Tetsuo") &&
+                RecordingNameContains(slot->role, "singer"))
                 context.rules.SetQuestStat("quest_fugu_sing", 1);
             if (RecordingIsNamed(slot->musician, "Fumi Gato") && RecordingNameContains(slot->role, "singer"))
                 context.rules.SetQuestStat("quest_fumi_sing", 1);
-            if (RecordingIsNamed(slot->musician, "Hemlock Newheart") && RecordingNameContains(slot->role, "rapper"))
+            if (RecordingIsNamed(slot->musician, "Hemlock Newheart") &&
+                RecordingNameContains(slot->role, "rapper"))
                 context.rules.SetQuestStat("quest_hemlock_rap", 1);
         }
         drinks += slot->drinkGiven;

@@ -85,7 +85,8 @@ public:
     // Inspirado earned by a musician's practice.
     virtual void AddMusicianInspirado(int32_t musicianId, int32_t amount) = 0;
     // A finished solo of the current song.
-    virtual void RecordSolo(const std::string& musician, const char* attribute, int32_t kind, int32_t points) = 0;
+    virtual void RecordSolo(const std::string& musician, const char* attribute, int32_t kind,
+                            int32_t points) = 0;
     // The studio's "barkEnergyFull" speech bubble over the musician.
     virtual void ShowEnergyFullBark(int32_t musicianId) = 0;
     // Whether the studio scene holds the musician (being dragged).

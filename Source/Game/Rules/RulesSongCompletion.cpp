@@ -169,19 +169,25 @@ void ApplySongQuestRules(RulesContext& context, int32_t match) {
     context.rules.AddQuestStat("quest_song_lyrics_2000", static_cast<int32_t>(L));
     context.rules.AddQuestStat("quest_song_melody_2000", static_cast<int32_t>(M));
     context.rules.AddQuestStat("quest_song_lyrics_100", static_cast<int32_t>(L));
-    if (M >= 100 && CompletionNameIsNoCase(genre, "disco")) context.rules.AddQuestStat("quest_saturncat_disco_100", 1);
+    if (M >= 100 && CompletionNameIsNoCase(genre, "disco"))
+        context.rules.AddQuestStat("quest_saturncat_disco_100", 1);
     if (L > 100) context.rules.SetQuestStat("quest_doobie_lyrics", 1);
     if (CompletionNameIs(super, "Punk") && R >= 200) context.rules.SetQuestStat("quest_plasma_rhythm", 1);
-    if (CompletionNameIsNoCase(genre, "Dub Step") && C >= 150) context.rules.SetQuestStat("quest_dj_creativity", 1);
-    if (CompletionNameIsNoCase(style, "flying") && L >= 200) context.rules.SetQuestStat("quest_fumi_flying", 1);
-    if (CompletionIsNamed(writer, "Edgar Lewd") && CompletionIsNamed(polisher, "Edgar Lewd") && CompletionNameIs(super, "Punk"))
+    if (CompletionNameIsNoCase(genre, "Dub Step") && C >= 150)
+        context.rules.SetQuestStat("quest_dj_creativity", 1);
+    if (CompletionNameIsNoCase(style, "flying") && L >= 200)
+        context.rules.SetQuestStat("quest_fumi_flying", 1);
+    if (CompletionIsNamed(writer, "Edgar Lewd") && CompletionIsNamed(polisher, "Edgar Lewd") &&
+        CompletionNameIs(super, "Punk"))
         context.rules.SetQuestStat("quest_edgar_punk_song", 1);
     if (CompletionNameIs(genre, "Funk") && CompletionIsNamed(writer, "Funky Funkenstein") &&
         CompletionIsNamed(polisher, "Funky Funkenstein"))
         context.rules.SetQuestStat("quest_funky_funk", 1);
-    if (CompletionNameIs(style, "Freedom") && L >= 150) context.rules.SetQuestStat("quest_edgar_freedom_150", 1);
+    if (CompletionNameIs(style, "Freedom") && L >= 150)
+        context.rules.SetQuestStat("quest_edgar_freedom_150", 1);
     if (CompletionNameIs(style, "War") && L >= 100) context.rules.SetQuestStat("quest_larry_war_100", 1);
-    if (CompletionNameIs(style, "Patriotism") && L >= 150) context.rules.SetQuestStat("quest_larry_patriot_150", 1);
+    if (CompletionNameIs(style, "Patriotism") && L >= 150)
+        context.rules.SetQuestStat("quest_larry_patriot_150", 1);
     context.rules.SetQuestStatIfBelow("quest_billy_auteur", 0, 3);
     if (context.rules.GetStat("quest_num_solos2") < 3) context.rules.SetStat("quest_num_solos2", 0);
     if (active("quest_tinyhuge_rap3")) {

@@ -223,7 +223,8 @@ void HandleEnergyDrink(RulesContext& context, ScriptCall& call) {
     context.rules.AddQuestStat("quest_zeke_drinks", 1);
     const std::string& name = musician->name;
     // Saturn Cat's quest wants drinks during one song: none count between songs.
-    const bool betweenSongs = context.services.model != nullptr && context.services.model->GetPhase() == kPhaseIdle;
+    const bool betweenSongs =
+        context.services.model != nullptr && context.services.model->GetPhase() == kPhaseIdle;
     if (name == "Saturn Cat" && !betweenSongs) context.rules.AddQuestStat("quest_saturncat_drinks", 1);
     if (name == "Wendy Wah") context.rules.AddQuestStat("quest_wendy_drinks", 1);
     if (name == "Jolene Jay") context.rules.AddQuestStat("quest_jolene_drinks", 1);

@@ -32,8 +32,8 @@ void SongWorkToRecord(const SongWork& song, SongInProgressRecord& record) {
     }
     record.solos.clear();
     for (const SongChallenge& challenge : song.challenges) {
-        record.solos.push_back(
-            {challenge.kind, challenge.points, challenge.musician ? challenge.musician->name : "", challenge.role});
+        record.solos.push_back({challenge.kind, challenge.points,
+                                challenge.musician ? challenge.musician->name : "", challenge.role});
     }
 }
 
@@ -75,7 +75,8 @@ bool SongWorkFromRecord(const SongInProgressRecord& record, const PlayerState& p
         if (!saved.musician.empty()) {
             musician = player.FindMusician(saved.musician);
             if (musician == nullptr) {
-                error = "the song in progress names the musician \"" + saved.musician + "\", who is not in the game";
+                error = "the song in progress names the musician \"" + saved.musician +
+                        "\", who is not in the game";
                 return false;
             }
         }

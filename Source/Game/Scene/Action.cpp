@@ -199,7 +199,8 @@ Action* ActionManager::GetActionByTag(int32_t tag, SceneNode* target) {
         // The caller may read or change the object: its record gives the
         // stepping back to it and loads again after the next step.
         const ptrdiff_t index = FindRecord(entry, action.Get());
-        if (index >= 0) records_[static_cast<size_t>(index)].HandBack(links_[static_cast<size_t>(index)].objects);
+        if (index >= 0)
+            records_[static_cast<size_t>(index)].HandBack(links_[static_cast<size_t>(index)].objects);
         return action.Get();
     }
     return nullptr;
@@ -303,7 +304,8 @@ void ActionManager::StepPendingBefore(uint64_t order, size_t index, float dt) {
         // The earliest in stepping order: by entry, then as added.
         PendingAction* next = nullptr;
         for (PendingAction& p : pending_) {
-            if (p.stepThisPass && p.entry->order < order && (next == nullptr || p.entry->order < next->entry->order))
+            if (p.stepThisPass && p.entry->order < order &&
+                (next == nullptr || p.entry->order < next->entry->order))
                 next = &p;
         }
         if (next == nullptr) return;
@@ -312,8 +314,8 @@ void ActionManager::StepPendingBefore(uint64_t order, size_t index, float dt) {
         ActionEntry* entry = next->entry;
         Action* action = next->action;
         const auto& list = entry->actions;
-        const bool listed =
-            std::any_of(list.begin(), list.end(), [action](const SmartPtr<Action>& a) { return a.Get() == action; });
+        const bool listed = std::any_of(list.begin(), list.end(),
+                                        [action](const SmartPtr<Action>& a) { return a.Get() == action; });
         if (!listed || entry->paused) continue;
         // Every record of its entry lies before index and has had its step.
         currentEntry_ = entry;
@@ -391,7 +393,8 @@ void ActionManager::FinishPass() {
     pending.swap(pending_);
     for (const PendingAction& p : pending) {
         const auto& list = p.entry->actions;
-        if (std::any_of(list.begin(), list.end(), [&p](const SmartPtr<Action>& a) { return a.Get() == p.action; }))
+        if (std::any_of(list.begin(), list.end(),
+                        [&p](const SmartPtr<Action>& a) { return a.Get() == p.action; }))
             InsertRecord(p.action, p.entry);
     }
     for (ActionEntry* entry : pausedInTurn_) SetRecordsPaused(entry, entry->paused);

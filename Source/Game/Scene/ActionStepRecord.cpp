@@ -29,8 +29,7 @@ StepRecord::Chain StepRecord::Walk(Action* root, Objects& objects) {
     if (at->GetKind() == ActionKind::RepeatForever) at = static_cast<RepeatForever*>(at)->inner_.Get();
     if (at == nullptr) return chain;
     const ActionKind clockKind = at->GetKind();
-    if (clockKind != ActionKind::Sequence && clockKind != ActionKind::Ease &&
-        !IsPlainLeaf(clockKind))
+    if (clockKind != ActionKind::Sequence && clockKind != ActionKind::Ease && !IsPlainLeaf(clockKind))
         return chain;
     chain.clock = static_cast<IntervalAction*>(at);
     // Not stepped since its start: the first step is the objects'.

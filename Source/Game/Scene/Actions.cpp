@@ -18,7 +18,9 @@ namespace {
 constexpr float kActionsTwoPi = 6.2831855f;
 
 // Doubles: the comparisons of the combining actions are made that way.
-bool NearlyEqual(double a, double b) { return std::fabs(a - b) <= std::fabs(a) * 1e-5; }
+bool NearlyEqual(double a, double b) {
+    return std::fabs(a - b) <= std::fabs(a) * 1e-5;
+}
 }  // namespace
 
 // ---- Instant actions ----------------------------------------------------
@@ -107,7 +109,8 @@ void MoveTo::Update(float t) {
     target_->SetPosition({startPosition_.x + t * delta_.x, startPosition_.y + t * delta_.y});
 }
 
-MoveToAndSetLayer* MoveToAndSetLayer::Create(float duration, const Vector2& end, Gantry::Component* component) {
+MoveToAndSetLayer* MoveToAndSetLayer::Create(float duration, const Vector2& end,
+                                             Gantry::Component* component) {
     return new MoveToAndSetLayer(duration, end, component);
 }
 
@@ -203,7 +206,9 @@ void JumpTo::StartWithTarget(SceneNode* node) {
     delta_ = {endPosition_.x - startPosition_.x, endPosition_.y - startPosition_.y};
 }
 
-FollowPath* FollowPath::Create(float duration, PolylinePath* path) { return new FollowPath(duration, path); }
+FollowPath* FollowPath::Create(float duration, PolylinePath* path) {
+    return new FollowPath(duration, path);
+}
 FollowPath::FollowPath(float duration, PolylinePath* path) : IntervalAction(duration), path_(path) {}
 FollowPath::~FollowPath() = default;
 
@@ -325,7 +330,9 @@ void RotationShake::Update(float t) {
     if (target_ != nullptr) target_->SetRotation(startAngle_ + offset_);
 }
 
-FollowNode* FollowNode::Create(SceneNode* followed, float duration) { return new FollowNode(followed, duration); }
+FollowNode* FollowNode::Create(SceneNode* followed, float duration) {
+    return new FollowNode(followed, duration);
+}
 FollowNode::FollowNode(SceneNode* followed, float duration) : IntervalAction(duration), followed_(followed) {}
 FollowNode::~FollowNode() = default;
 

@@ -118,7 +118,8 @@ protected:
 // turns null and the layer is left alone.
 class MoveToAndSetLayer : public MoveTo {
 public:
-    static MoveToAndSetLayer* Create(float duration, const Gantry::Vector2& end, Gantry::Component* component);
+    static MoveToAndSetLayer* Create(float duration, const Gantry::Vector2& end,
+                                     Gantry::Component* component);
     MoveToAndSetLayer(float duration, const Gantry::Vector2& end, Gantry::Component* component);
     void Update(float t) override;
 
@@ -130,7 +131,9 @@ class MoveBy final : public IntervalAction {
     friend struct StepRecord;
 
 public:
-    static MoveBy* Create(float duration, const Gantry::Vector2& delta) { return new MoveBy(duration, delta); }
+    static MoveBy* Create(float duration, const Gantry::Vector2& delta) {
+        return new MoveBy(duration, delta);
+    }
     MoveBy(float duration, const Gantry::Vector2& delta) : IntervalAction(duration), delta_(delta) {
         SetKind<MoveBy>(ActionKind::MoveBy);
     }
@@ -186,7 +189,9 @@ class ScaleTo final : public IntervalAction {
 
 public:
     static ScaleTo* Create(float duration, float scale) { return new ScaleTo(duration, scale); }
-    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) { SetKind<ScaleTo>(ActionKind::ScaleTo); }
+    ScaleTo(float duration, float scale) : IntervalAction(duration), endScale_(scale) {
+        SetKind<ScaleTo>(ActionKind::ScaleTo);
+    }
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
 
@@ -285,7 +290,9 @@ private:
 class BezierMove : public IntervalAction {
 public:
     // Points relative to the start: end, first control, second control.
-    static BezierMove* Create(float duration, const float curve[6]) { return new BezierMove(duration, curve); }
+    static BezierMove* Create(float duration, const float curve[6]) {
+        return new BezierMove(duration, curve);
+    }
     BezierMove(float duration, const float curve[6]);
     void StartWithTarget(SceneNode* node) override;
     void Update(float t) override;
@@ -403,7 +410,9 @@ class RepeatForever final : public Action {
 
 public:
     static RepeatForever* Create(TimedAction* action) { return new RepeatForever(action); }
-    explicit RepeatForever(TimedAction* action) : inner_(action) { SetKind<RepeatForever>(ActionKind::RepeatForever); }
+    explicit RepeatForever(TimedAction* action) : inner_(action) {
+        SetKind<RepeatForever>(ActionKind::RepeatForever);
+    }
     bool IsDone() const override { return false; }
     void StartWithTarget(SceneNode* node) override;
     void Step(float dt) override;

@@ -43,7 +43,9 @@ void Animation::SetFrameRandomSounds(int32_t index, const std::vector<int32_t>& 
     frame.sound = frame.soundVariants.front();
 }
 
-float Animation::TotalDuration() const { return frames.empty() ? 0.0f : frames.back().endTime; }
+float Animation::TotalDuration() const {
+    return frames.empty() ? 0.0f : frames.back().endTime;
+}
 
 int32_t Animation::FrameIndexAt(int32_t previous, float& time) const {
     const int32_t count = static_cast<int32_t>(frames.size());
@@ -129,7 +131,8 @@ uint32_t AnimationManager::LoadText(const char* fileName, const char* prefix, co
     return LoadDocument(fileName, prefix, document);
 }
 
-uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix, const Gantry::XmlDocument& document) {
+uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix,
+                                        const Gantry::XmlDocument& document) {
     const std::string pre = prefix != nullptr ? prefix : "";
     const uint32_t tag = Gantry::HashName((pre + fileName).c_str());
     pugi::xml_node root = document.child("Animations");
@@ -144,7 +147,8 @@ uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix
         if (!name) Gantry::WarningPrint("AnimationManager: %s: an animation has no name\n", fileName);
         SmartPtr<Animation> animation = GetOrCreateAnimation((pre + name.value()).c_str());
         animation->ownerTag = tag;
-        if (pugi::xml_attribute loop = a.attribute("loop")) animation->loop = strcasecmp(loop.value(), "true") == 0;
+        if (pugi::xml_attribute loop = a.attribute("loop"))
+            animation->loop = strcasecmp(loop.value(), "true") == 0;
         for (pugi::xml_node f = a.first_child(); f; f = f.next_sibling()) {
             if (f.type() != pugi::node_element) continue;
             pugi::xml_attribute sprite = f.attribute("sprite"), time = f.attribute("time");
@@ -157,7 +161,7 @@ uint32_t AnimationManager::LoadDocument(const char* fileName, const char* prefix
             Gantry::WarningPrint("AnimationManager: %s: %s has no frames\n", fileName, name.value());
         } else if (animation->loop && animation->TotalDuration() <= 0.0f) {
             Gantry::WarningPrint("AnimationManager: %s: %s loops but ends at %g\n", fileName, name.value(),
-                               animation->TotalDuration());
+                                 animation->TotalDuration());
         }
     }
     return tag;

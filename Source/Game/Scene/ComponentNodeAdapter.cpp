@@ -67,7 +67,8 @@ void ComponentNodeAdapter::StopAnimationsOfScreen(const char* screenName) {
         SmartPtr<ComponentNodeAdapter> adapter = weak.Lock();
         if (!adapter || adapter->GetComponent() == nullptr) continue;
         Component* screen = adapter->GetComponent()->FindOwningScreen();
-        if (screen != nullptr && std::strcmp(screen->GetId().CStr(), screenName) == 0) toStop.push_back(adapter);
+        if (screen != nullptr && std::strcmp(screen->GetId().CStr(), screenName) == 0)
+            toStop.push_back(adapter);
     }
     for (auto& adapter : toStop) adapter->StopAllActions();
     toStop.clear();
@@ -80,9 +81,15 @@ size_t ComponentNodeAdapter::GetLiveCount() {
     return count;
 }
 
-float ComponentNodeAdapter::GetScale() const { return GetScaleX(); }
-float ComponentNodeAdapter::GetScaleX() const { return Read(component_.Get(), "scale", kUnitScale).x; }
-float ComponentNodeAdapter::GetScaleY() const { return Read(component_.Get(), "scale", kUnitScale).y; }
+float ComponentNodeAdapter::GetScale() const {
+    return GetScaleX();
+}
+float ComponentNodeAdapter::GetScaleX() const {
+    return Read(component_.Get(), "scale", kUnitScale).x;
+}
+float ComponentNodeAdapter::GetScaleY() const {
+    return Read(component_.Get(), "scale", kUnitScale).y;
+}
 
 void ComponentNodeAdapter::SetScale(float scale) {
     if (Component* c = component_.Get()) c->SetProperty("scale", Gantry::Vector3{scale, scale, scale});
@@ -110,7 +117,8 @@ Gantry::Vector2 ComponentNodeAdapter::GetPosition() const {
 }
 
 void ComponentNodeAdapter::SetPosition(const Gantry::Vector2& position) {
-    if (Component* c = component_.Get()) c->SetProperty("position", Gantry::Vector3{position.x, position.y, 0.0f});
+    if (Component* c = component_.Get())
+        c->SetProperty("position", Gantry::Vector3{position.x, position.y, 0.0f});
 }
 
 void ComponentNodeAdapter::SetVisible(bool visible) {
@@ -126,7 +134,9 @@ void ComponentNodeAdapter::SetOpacity(uint8_t opacity) {
     }
 }
 
-float ComponentNodeAdapter::GetRotation() const { return Read(component_.Get(), "rotation", Gantry::Rotation{}).z; }
+float ComponentNodeAdapter::GetRotation() const {
+    return Read(component_.Get(), "rotation", Gantry::Rotation{}).z;
+}
 
 void ComponentNodeAdapter::SetRotation(float degrees) {
     if (Component* c = component_.Get()) {
@@ -143,12 +153,12 @@ Action* AnimateComponentPopIn(Component* component, float delay) {
     adapter->SetScale(0.0f);
     adapter->SetRotation(0.0f);
     TimedAction* none = nullptr;
-    TimedAction* action = Sequence::Create(
-        DelayTime::Create(delay),
-        Spawn::Create(PlaySoundAction::Create(ComponentNodeAdapter::kWobbleSound),
-                      EaseElasticOut::Create(ScaleTo::Create(0.85f, 1.0f)),
-                      RotationShake::Create(0.56f, 14.0f, 0.285f), none),
-        none);
+    TimedAction* action =
+        Sequence::Create(DelayTime::Create(delay),
+                         Spawn::Create(PlaySoundAction::Create(ComponentNodeAdapter::kWobbleSound),
+                                       EaseElasticOut::Create(ScaleTo::Create(0.85f, 1.0f)),
+                                       RotationShake::Create(0.56f, 14.0f, 0.285f), none),
+                         none);
     return adapter->RunAction(action);
 }
 
@@ -157,12 +167,12 @@ Action* AnimateComponentJiggle(Component* component, float delay) {
     SmartPtr<ComponentNodeAdapter> adapter = ComponentNodeAdapter::GetForComponent(component);
     if (Action* running = adapter->GetActionByTag(ComponentNodeAdapter::kJiggleTag)) return running;
     TimedAction* none = nullptr;
-    TimedAction* action = Sequence::Create(
-        DelayTime::Create(delay),
-        Spawn::Create(PlaySoundAction::Create(ComponentNodeAdapter::kWobbleSound),
-                      Shake::Create(0.85f, {0.2f, 0.2f}, 0.285f), RotationShake::Create(0.56f, -14.0f, 0.285f),
-                      none),
-        none);
+    TimedAction* action =
+        Sequence::Create(DelayTime::Create(delay),
+                         Spawn::Create(PlaySoundAction::Create(ComponentNodeAdapter::kWobbleSound),
+                                       Shake::Create(0.85f, {0.2f, 0.2f}, 0.285f),
+                                       RotationShake::Create(0.56f, -14.0f, 0.285f), none),
+                         none);
     return adapter->RunActionWithTag(action, ComponentNodeAdapter::kJiggleTag);
 }
 

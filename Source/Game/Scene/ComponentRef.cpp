@@ -61,7 +61,8 @@ void ComponentRef::OnComponentDestroyed(Gantry::Component* component) {
 void ComponentRef::AddDeathListener(DeathListener listener) {
     InstallHook();
     auto& listeners = Listeners();
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
 }  // namespace Tunemoor

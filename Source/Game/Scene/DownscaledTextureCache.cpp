@@ -7,7 +7,9 @@ DownscaledTextureCache& DownscaledTextureCache::Instance() {
     return *cache;
 }
 
-void DownscaledTextureCache::ResetForTests() { Instance().entries_.clear(); }
+void DownscaledTextureCache::ResetForTests() {
+    Instance().entries_.clear();
+}
 
 void DownscaledTextureCache::Add(std::unique_ptr<DownscaledTextureEntry> entry) {
     if (entry) entries_.push_back(std::move(entry));

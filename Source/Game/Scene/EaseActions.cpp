@@ -15,7 +15,10 @@ constexpr float kExponentialInOffset = 0.001f;
 }  // namespace
 
 EaseAction::EaseAction(IntervalAction* inner, EaseCurve curve, float rate)
-    : IntervalAction(inner != nullptr ? inner->GetDuration() : 0.0f), inner_(inner), curve_(curve), rate_(rate) {}
+    : IntervalAction(inner != nullptr ? inner->GetDuration() : 0.0f),
+      inner_(inner),
+      curve_(curve),
+      rate_(rate) {}
 
 void EaseAction::StartWithTarget(SceneNode* node) {
     IntervalAction::StartWithTarget(node);

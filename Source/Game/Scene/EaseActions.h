@@ -31,23 +31,23 @@ public:
         : EaseAction(inner, curve, rate) {}
 };
 
-#define TUNEMOOR_EASE(Name)                                                                          \
-    class Name final : public EaseAction {                                                          \
-    public:                                                                                          \
-        static Name* Create(IntervalAction* inner) { return new Name(inner); }                       \
-        explicit Name(IntervalAction* inner) : EaseAction(inner, EaseCurve::Name) {                \
-            SetKind<Name>(ActionKind::Ease);                                                         \
-        }                                                                                            \
-        float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }          \
+#define TUNEMOOR_EASE(Name)                                                                 \
+    class Name final : public EaseAction {                                                  \
+    public:                                                                                 \
+        static Name* Create(IntervalAction* inner) { return new Name(inner); }              \
+        explicit Name(IntervalAction* inner) : EaseAction(inner, EaseCurve::Name) {         \
+            SetKind<Name>(ActionKind::Ease);                                                \
+        }                                                                                   \
+        float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); } \
     };
-#define TUNEMOOR_EASE_RATE(Name)                                                                     \
-    class Name final : public EaseRateAction {                                                      \
-    public:                                                                                          \
-        static Name* Create(IntervalAction* inner, float rate) { return new Name(inner, rate); }     \
-        Name(IntervalAction* inner, float rate) : EaseRateAction(inner, rate, EaseCurve::Name) {   \
-            SetKind<Name>(ActionKind::Ease);                                                         \
-        }                                                                                            \
-        float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }          \
+#define TUNEMOOR_EASE_RATE(Name)                                                                 \
+    class Name final : public EaseRateAction {                                                   \
+    public:                                                                                      \
+        static Name* Create(IntervalAction* inner, float rate) { return new Name(inner, rate); } \
+        Name(IntervalAction* inner, float rate) : EaseRateAction(inner, rate, EaseCurve::Name) { \
+            SetKind<Name>(ActionKind::Ease);                                                     \
+        }                                                                                        \
+        float Curve(float t) const override { return EvaluateEaseCurve(curve_, rate_, t); }      \
     };
 
 TUNEMOOR_EASE_RATE(EaseIn)

@@ -53,8 +53,8 @@ void LabelNode::LoadFont(const char* fontFile) {
 LabelNode::LabelNode() = default;
 LabelNode::~LabelNode() = default;
 
-void LabelNode::Init(const char* text, const Gantry::Vector2& boxSize, int32_t alignment, const char* fontFile,
-                     float fontSize, int32_t layoutA, int32_t layoutB) {
+void LabelNode::Init(const char* text, const Gantry::Vector2& boxSize, int32_t alignment,
+                     const char* fontFile, float fontSize, int32_t layoutA, int32_t layoutB) {
     textBlock_ = std::make_unique<Gantry::TextBlock>(LabelFont(fontFile), fontSize, boxSize.x, boxSize.y,
                                                      static_cast<uint32_t>(alignment), layoutA, layoutB);
     textBlock_->SetText(text != nullptr ? text : "");

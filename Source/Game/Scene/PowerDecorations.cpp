@@ -73,8 +73,9 @@ void PowerDecorations::CreatePowerProps() {
     // Four rows per instrument, slots 1 to 4 in order.
     for (size_t r = 0; r + 3 < std::size(kPowerRows); r += InstrumentPowerImages::kEntryCount) {
         const PowerRow* rows = &kPowerRows[r];
-        table_.insert_or_assign(rows[0].instrument, InstrumentPowerImages(
-            rows[0].instrument, entryOf(rows[0]), entryOf(rows[1]), entryOf(rows[2]), entryOf(rows[3])));
+        table_.insert_or_assign(rows[0].instrument,
+                                InstrumentPowerImages(rows[0].instrument, entryOf(rows[0]), entryOf(rows[1]),
+                                                      entryOf(rows[2]), entryOf(rows[3])));
     }
     for (int i = 0; i < kInstruments; ++i) {
         index_[kPowerInstruments[i]] = i;

@@ -43,7 +43,8 @@ bool Bad(Gantry::JsonObjectReader& r, std::string* error, const std::string& whe
     return RefuseSlots(error, where + ": \"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
 }
 
-bool ReadLocation(const Json::Value& value, LocationEntry& out, std::string* error, const std::string& where) {
+bool ReadLocation(const Json::Value& value, LocationEntry& out, std::string* error,
+                  const std::string& where) {
     if (!value.isObject()) return RefuseSlots(error, where + ": a location that is not an object");
     Gantry::JsonObjectReader r(value);
     out.x = r.GetInt("x");
@@ -306,7 +307,8 @@ LocationList RoomSlots::CollectLeisureLocations() const {
 
 void RoomSlots::ShowRequirementSprites() {
     for (RoomLocation* l : dynamicLocations_)
-        if (l->sprite && l->requirement.name != kPracticeModeStat) l->sprite->SetVisible(l->requirement.IsMet(model_));
+        if (l->sprite && l->requirement.name != kPracticeModeStat)
+            l->sprite->SetVisible(l->requirement.IsMet(model_));
 }
 
 void RoomSlots::RefreshRequirementSprites(const GlowHook& glow) {

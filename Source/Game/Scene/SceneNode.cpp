@@ -34,7 +34,9 @@ uint64_t updateWorkChanges = 1;
 
 }  // namespace
 
-void SceneNode::NoteUpdateWorkChanged() { ++updateWorkChanges; }
+void SceneNode::NoteUpdateWorkChanged() {
+    ++updateWorkChanges;
+}
 
 void SceneNode::SetUpdatesItself(bool updatesItself) {
     if (updatesItself != updatesItself_) NoteUpdateWorkChanged();
@@ -143,7 +145,8 @@ void SceneNode::RemoveAllChildren(bool cleanup) {
     std::vector<SmartPtr<SceneNode>> children;
     children.swap(children_);
     NoteUpdateWorkChanged();
-    if (walking_ > 0) removedWhileWalking_.insert(removedWhileWalking_.end(), children.begin(), children.end());
+    if (walking_ > 0)
+        removedWhileWalking_.insert(removedWhileWalking_.end(), children.begin(), children.end());
     for (auto& child : children) {
         if (running_) child->OnExit();
         if (cleanup) child->StopAllActionsRecursive();
@@ -178,7 +181,9 @@ Action* SceneNode::RunActionWithTag(Action* action, int32_t tag) {
     return RunAction(action);
 }
 
-void SceneNode::StopAllActions() { ActionManager::GetInstance().RemoveAllActionsFromTarget(this); }
+void SceneNode::StopAllActions() {
+    ActionManager::GetInstance().RemoveAllActionsFromTarget(this);
+}
 
 void SceneNode::StopAllActionsRecursive() {
     SmartPtr<SceneNode> keep(this);
@@ -187,12 +192,20 @@ void SceneNode::StopAllActionsRecursive() {
     for (auto& child : children) child->StopAllActionsRecursive();
 }
 
-void SceneNode::StopActionByTag(int32_t tag) { ActionManager::GetInstance().RemoveActionByTag(tag, this); }
+void SceneNode::StopActionByTag(int32_t tag) {
+    ActionManager::GetInstance().RemoveActionByTag(tag, this);
+}
 
-Action* SceneNode::GetActionByTag(int32_t tag) { return ActionManager::GetInstance().GetActionByTag(tag, this); }
+Action* SceneNode::GetActionByTag(int32_t tag) {
+    return ActionManager::GetInstance().GetActionByTag(tag, this);
+}
 
-void SceneNode::PauseActions() { ActionManager::GetInstance().PauseTarget(this); }
-void SceneNode::ResumeActions() { ActionManager::GetInstance().ResumeTarget(this); }
+void SceneNode::PauseActions() {
+    ActionManager::GetInstance().PauseTarget(this);
+}
+void SceneNode::ResumeActions() {
+    ActionManager::GetInstance().ResumeTarget(this);
+}
 
 void SceneNode::OnEnter() {
     std::vector<SmartPtr<SceneNode>> children = children_;

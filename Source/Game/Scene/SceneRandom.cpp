@@ -15,6 +15,8 @@ int32_t SceneRand() {
     return std::rand();
 }
 
-void SetSceneRandomSource(Gantry::RandomSource* source) { g_source = source; }
+void SetSceneRandomSource(Gantry::RandomSource* source) {
+    g_source = source;
+}
 
 }  // namespace Tunemoor

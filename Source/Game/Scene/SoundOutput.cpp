@@ -6,7 +6,9 @@ namespace Tunemoor {
 
 namespace {
 
-Gantry::SoundInstance* Instance(SoundVoice* voice) { return reinterpret_cast<Gantry::SoundInstance*>(voice); }
+Gantry::SoundInstance* Instance(SoundVoice* voice) {
+    return reinterpret_cast<Gantry::SoundInstance*>(voice);
+}
 
 class EngineSoundOutput final : public ISoundOutput {
 public:

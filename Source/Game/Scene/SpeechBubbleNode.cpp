@@ -41,7 +41,9 @@ SpeechBubbleNode::SpeechBubbleNode() : label_(new LabelNode()) {
 
 SpeechBubbleNode::~SpeechBubbleNode() = default;
 
-void SpeechBubbleNode::LoadFont() { LabelNode::LoadFont(kFont); }
+void SpeechBubbleNode::LoadFont() {
+    LabelNode::LoadFont(kFont);
+}
 
 void SpeechBubbleNode::SetText(const char* text) {
     label_->SetText(text);

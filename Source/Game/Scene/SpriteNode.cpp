@@ -21,7 +21,9 @@ void SpriteNode::Update(float dt) {
     if (!children_.empty()) SceneNode::Update(dt);
 }
 
-void SpriteNode::SetSpriteFrame(Gantry::SpriteFrame* frame) { ApplySpriteFrame(frame); }
+void SpriteNode::SetSpriteFrame(Gantry::SpriteFrame* frame) {
+    ApplySpriteFrame(frame);
+}
 
 void SpriteNode::SetSpriteFrameByName(const char* name) {
     SmartPtr<Gantry::SpriteFrame> frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(name);
@@ -117,7 +119,9 @@ void SpriteNode::SetAnimationTime(float t) {
     ShowFrameForTime(false);
 }
 
-float SpriteNode::GetAnimationTime() const { return animation_ ? animationTime_ : 0.0f; }
+float SpriteNode::GetAnimationTime() const {
+    return animation_ ? animationTime_ : 0.0f;
+}
 
 SpriteNode::QuadGeometry SpriteNode::GetQuadGeometry() const {
     const float* m = worldMatrix_;
@@ -138,15 +142,16 @@ void SpriteNode::GetQuadBounds(float bounds[4]) {
         return;
     }
     const QuadGeometry g = GetQuadGeometry();
-    bounds[0] = g.cx - g.w / 2, bounds[1] = g.cy - g.h / 2, bounds[2] = g.cx + g.w / 2, bounds[3] = g.cy + g.h / 2;
+    bounds[0] = g.cx - g.w / 2, bounds[1] = g.cy - g.h / 2, bounds[2] = g.cx + g.w / 2,
+    bounds[3] = g.cy + g.h / 2;
 }
 
 void SpriteNode::UpdateQuad() {
     const QuadGeometry g = GetQuadGeometry();
     double alpha = opacity_;
     if (parent_ != nullptr) alpha = std::trunc(opacity_ * (parent_->GetOpacity() / 255.0));
-    const int32_t angle = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(rotation_ * kAngleFactor)) &
-                                               0xFFFFu);
+    const int32_t angle =
+        static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(rotation_ * kAngleFactor)) & 0xFFFFu);
     const float s = Gantry::SinAngle16(angle), c = Gantry::CosAngle16(angle);
     const float dx[4] = {-g.w / 2, g.w / 2, g.w / 2, -g.w / 2};
     const float dy[4] = {-g.h / 2, -g.h / 2, g.h / 2, g.h / 2};

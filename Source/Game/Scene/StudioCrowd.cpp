@@ -16,9 +16,9 @@ namespace Tunemoor {
 namespace {
 
 constexpr int32_t kFameThresholds[] = {
-    1000,    5000,    10000,   25000,   50000,   75000,   100000,  150000,   200000,   250000,
-    300000,  400000,  500000,  600000,  700000,  800000,  900000,  1000000,  1500000,  2000000,
-    2500000, 3000000, 3500000, 4000000, 4500000, 5000000, 5500000, 6000000,  6500000,  7000000,
+    1000,    5000,    10000,   25000,   50000,   75000,    100000,   150000,  200000,  250000,
+    300000,  400000,  500000,  600000,  700000,  800000,   900000,   1000000, 1500000, 2000000,
+    2500000, 3000000, 3500000, 4000000, 4500000, 5000000,  5500000,  6000000, 6500000, 7000000,
     7500000, 8000000, 8500000, 9000000, 9500000, 10000000, 15000000, 20000000};
 constexpr int32_t kLevelAtThreshold[] = {0, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5,
                                          6, 6, 6, 7, 7, 7, 8, 8, 8, 8, 9, 9, 10};
@@ -53,7 +53,7 @@ int32_t CrowdLevelForFame(int32_t fame) {
     const auto first = std::lower_bound(std::begin(kFameThresholds), std::end(kFameThresholds), fame);
     const auto index = std::distance(std::begin(kFameThresholds), first);
     return index >= static_cast<long>(std::size(kLevelAtThreshold)) ? StudioCrowd::kMaxLevel
-                                                                       : kLevelAtThreshold[index];
+                                                                    : kLevelAtThreshold[index];
 }
 
 // ---- CrowdWanderAction ----------------------------------------------------
@@ -137,7 +137,8 @@ bool StudioCrowd::Update(int32_t fame) {
 
 void StudioCrowd::StartAnimations() {
     // A room without the wanderer or a flasher just lacks that motion.
-    if (SceneNode* wanderer = GetWanderer()) wanderer->RunAction(CrowdWanderAction::Create())->SetTag(kCrowdWanderTag);
+    if (SceneNode* wanderer = GetWanderer())
+        wanderer->RunAction(CrowdWanderAction::Create())->SetTag(kCrowdWanderTag);
     for (int32_t row = 1; row <= kMaxLevel; ++row) {
         for (int32_t column = 1; column <= kColumns; ++column) {
             const std::string name = FanName(row, column);

@@ -55,10 +55,10 @@ constexpr const char* kBillyJamQuest = "quest_billy_jam";
 constexpr int32_t kBillyJamQuestGoal = 120;
 
 constexpr const char* kAnimationFiles[] = {
-    "props/drumsticks.xml",      "effects/energydrink.xml",        "effects/speakerwall.xml",
-    "effects/famepickup.xml",    "effects/chestglow.xml",          "effects/chestopen.xml",
-    "effects/assortedfx.xml",    "effects/onfire.xml",             "effects/energydrink_pickup.xml",
-    "effects/coinsack.xml",      "animation.xml",                  "_SHADOW_anims.xml"};
+    "props/drumsticks.xml",   "effects/energydrink.xml", "effects/speakerwall.xml",
+    "effects/famepickup.xml", "effects/chestglow.xml",   "effects/chestopen.xml",
+    "effects/assortedfx.xml", "effects/onfire.xml",      "effects/energydrink_pickup.xml",
+    "effects/coinsack.xml",   "animation.xml",           "_SHADOW_anims.xml"};
 
 // ---- layout ----
 const Gantry::Vector2 kStandingAnchor{0.5f, 1.0f};
@@ -100,10 +100,12 @@ constexpr ActivitySound kPracticeSounds[] = {{0x10002, 26}, {0x10004, 31}, {0x10
 constexpr const char* kSoloStarted = "MusicianDidStartSolo";
 constexpr const char* kSoloEnding = "MusicianAboutToFinishSolo";
 constexpr const char* kSoloFinished = "MusicianDidFinishSolo";
-constexpr const char* kBusNames[] = {kSoloStarted, kSoloEnding, kSoloFinished, "FlashMessage", "RecordMilestone"};
+constexpr const char* kBusNames[] = {kSoloStarted, kSoloEnding, kSoloFinished, "FlashMessage",
+                                     "RecordMilestone"};
 
 EnergyBarNode* EnergyBarOf(SceneNode* actor) {
-    return actor != nullptr ? dynamic_cast<EnergyBarNode*>(actor->GetChildByTag(kActorTagEnergyBar)) : nullptr;
+    return actor != nullptr ? dynamic_cast<EnergyBarNode*>(actor->GetChildByTag(kActorTagEnergyBar))
+                            : nullptr;
 }
 
 using SceneCall = StudioKit::PieceCall<StudioScene>;
@@ -235,7 +237,8 @@ void StudioScene::Unsubscribe() {
 void StudioScene::OnItemPurchased(const std::string& name, const std::string& key, int32_t) {
     if (room_ == nullptr) return;
     if (key.empty()) {
-        Gantry::WarningPrint("StudioScene: bought \"%s\" has no catalogue key; no prop glows\n", name.c_str());
+        Gantry::WarningPrint("StudioScene: bought \"%s\" has no catalogue key; no prop glows\n",
+                             name.c_str());
         return;
     }
     room_->AddPurchasedItem(key);
@@ -310,7 +313,8 @@ void StudioScene::UpdateStoryQuests(float dt) {
     for (MusicianHandle* member : Model().GetBand())
         if (member != nullptr) economy.StepMusicianActivities(member->id, Model().CountdownStep(dt), paused);
     if (drinkGiven_) return;
-    for (const auto& actor : actors_) MusicianAppearance::Instance().UpdateEnergyBar(actor.Get(), actor->GetMusician());
+    for (const auto& actor : actors_)
+        MusicianAppearance::Instance().UpdateEnergyBar(actor.Get(), actor->GetMusician());
 }
 
 void StudioScene::DrawDebugMarker() {
@@ -528,8 +532,8 @@ void StudioScene::ApplyMusicianState(MusicianHandle* musician, BandModel* model,
         const float wait = static_cast<float>(SceneRand() % 10) / 25.0f + 0.5f;
         actor->RunAction(Sequence::Create(
             DelayTime::Create(wait), EaseIn::Create(MoveTo::Create(kDropMoveSeconds, target), kDropEaseRate),
-            new SceneCall(this, &StudioScene::DressArrivedActor), new SceneCall(this, &StudioScene::ReorderToSlot),
-            nullptr));
+            new SceneCall(this, &StudioScene::DressArrivedActor),
+            new SceneCall(this, &StudioScene::ReorderToSlot), nullptr));
     }
     actor->SetAnchor(kStandingAnchor);
 }
@@ -700,7 +704,8 @@ bool StudioScene::OnPointerPressed(const TouchList& touches) {
         barks_.Hide();
         if (p.x >= box[0] && p.x <= box[2] && p.y >= box[1] && p.y <= box[3]) return true;
     }
-    if (SceneNode* wanderer = crowd_->GetWanderer(); auto* wanderSprite = dynamic_cast<SpriteNode*>(wanderer)) {
+    if (SceneNode* wanderer = crowd_->GetWanderer();
+        auto* wanderSprite = dynamic_cast<SpriteNode*>(wanderer)) {
         for (const TouchPoint& touch : touches) {
             if (!ActorContains(wanderSprite, ToRoom(touch.position))) continue;
             if (auto* wander = dynamic_cast<CrowdWanderAction*>(wanderer->GetActionByTag(kCrowdWanderTag)))
@@ -782,7 +787,8 @@ void StudioScene::RefreshDropTargets() {
     std::vector<SceneNode*> chain;
     for (RoomLocation* location : room_->GetSlots().GetDynamicLocations()) {
         chain.clear();
-        for (SceneNode* node = location->sprite.Get(); node != nullptr; node = node->GetParent()) chain.push_back(node);
+        for (SceneNode* node = location->sprite.Get(); node != nullptr; node = node->GetParent())
+            chain.push_back(node);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->UpdateTransform();
     }
 }
@@ -841,7 +847,8 @@ void StudioScene::OnPointerReleased(const TouchList& touches) {
                 if (record->IsRecharging())
                     bar->PulseNextSegment();
                 else if (record->state > kLastWorkActivity)
-                    bar->FlashSegments(1, BalanceSettings::GetInstance()->practiceTime, record->activityTimer);
+                    bar->FlashSegments(1, BalanceSettings::GetInstance()->practiceTime,
+                                       record->activityTimer);
             }
         } else {
             Model().SetMusicianState(musician, flags);
@@ -850,7 +857,8 @@ void StudioScene::OnPointerReleased(const TouchList& touches) {
                 EventBus::GetInstance()->Post("freejamZeroEnergy", 0);
             }
         }
-        if (flags == 0 || flags == kDropRefused) AudioManager::GetInstance().PlaySound(kSoundPutDown, kNoLimit);
+        if (flags == 0 || flags == kDropRefused)
+            AudioManager::GetInstance().PlaySound(kSoundPutDown, kNoLimit);
     }
     dragging_ = false;
     pressedActor_ = nullptr;

@@ -361,7 +361,8 @@ void PlayerCloudSave::Save(bool force) {
     for (int i = 0; i < 3; ++i)
         SetString(kSlots[i], player_.challengeSlots[i] ? player_.challengeSlots[i]->key : std::string());
     for (int i = 0; i < 3; ++i)
-        SetInt(kChallengePromptNames[i], player_.challengeSlots[i] && player_.challengeSlots[i]->promptShown ? 1 : 0);
+        SetInt(kChallengePromptNames[i],
+               player_.challengeSlots[i] && player_.challengeSlots[i]->promptShown ? 1 : 0);
     // Written empty once the song is done, so a finished song never comes back.
     SetString(kSongInProgressKey, player_.songInProgress);
     save->Commit();

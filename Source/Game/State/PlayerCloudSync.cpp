@@ -168,8 +168,9 @@ void PlayerCloudSync::WriteDeviceGameInto(GameServices::CloudUser* target) {
     const char* targetId = target != nullptr ? target->GetValue("owid") : nullptr;
     const char* primaryId = primary != nullptr ? primary->GetValue("owid") : nullptr;
     if (targetId == nullptr || primaryId == nullptr || std::strcmp(targetId, primaryId) != 0) {
-        Gantry::DebugPrint("tunemoor: the merge's account is not the signed-in one; the device's band is not "
-                           "written into it\n");
+        Gantry::DebugPrint(
+            "tunemoor: the merge's account is not the signed-in one; the device's band is not "
+            "written into it\n");
         return;
     }
     saveFile_.Save(true, nullptr);

@@ -525,13 +525,14 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
         SaveToXml(document);
         if (player_.saveFileName == refusedSaveFile_)
             Gantry::WarningPrint("Save: %s holds a refused save with no copy; not written over\n",
-                               player_.saveFileName.c_str());
+                                 player_.saveFileName.c_str());
         else if (LeadsOutOfTheSaveFolder(player_.saveFileName))
-            Gantry::WarningPrint("Save: %s leads out of the save folder; not written\n", player_.saveFileName.c_str());
+            Gantry::WarningPrint("Save: %s leads out of the save folder; not written\n",
+                                 player_.saveFileName.c_str());
         else if (Gantry::StdioFileSource* folder = SaveFolderFor(player_.saveFileName);
                  folder == nullptr || !document.SaveFile(player_.saveFileName.c_str(), *folder))
             Gantry::WarningPrint("Save: %s could not be written; the previous save stays\n",
-                               player_.saveFileName.c_str());
+                                 player_.saveFileName.c_str());
     }
 }
 

@@ -109,13 +109,12 @@ float SavedSpaSeconds(int32_t value) {
 
 std::string PackMusicianRecord(const MusicianRecord& m) {
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%3.3i%3i%3i%3i%3i%3i%1i%2i%1i%1i%1i%4i",
-                  std::clamp(m.spriteId, 0, 999), std::clamp(m.lyrics, 0, 999),
-                  std::clamp(m.creativity, 0, 999), std::clamp(m.melody, 0, 999),
-                  std::clamp(m.rhythm, 0, 999), std::clamp(m.polish, 0, 999),
-                  WholeWithin(m.energy, 0, kMaxSavedEnergy), PackedStateCode(m.state),
-                  std::clamp(m.challengesDone, 0, 9), m.cost != 0 ? 1 : 0, m.viewed ? 1 : 0,
-                  WholeWithin(m.spaTime, 0, kMaxPackedSpaSeconds));
+    std::snprintf(
+        buffer, sizeof(buffer), "%3.3i%3i%3i%3i%3i%3i%1i%2i%1i%1i%1i%4i", std::clamp(m.spriteId, 0, 999),
+        std::clamp(m.lyrics, 0, 999), std::clamp(m.creativity, 0, 999), std::clamp(m.melody, 0, 999),
+        std::clamp(m.rhythm, 0, 999), std::clamp(m.polish, 0, 999), WholeWithin(m.energy, 0, kMaxSavedEnergy),
+        PackedStateCode(m.state), std::clamp(m.challengesDone, 0, 9), m.cost != 0 ? 1 : 0, m.viewed ? 1 : 0,
+        WholeWithin(m.spaTime, 0, kMaxPackedSpaSeconds));
     return buffer;
 }
 

@@ -54,7 +54,8 @@ bool IsWellFormedUtf8(const std::string& text) {
             point = (point << 6) | (next & 0x3Fu);
         }
         const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
         i += length;
     }
     return true;

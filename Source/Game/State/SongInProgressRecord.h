@@ -40,11 +40,11 @@ struct SavedSongMember {
 
 // The outcome fields (sales, bonuses, chart places) come from SongOutcome.
 struct SongInProgressRecord : SongOutcome {
-    uint32_t phase = 0;     // one of the song's phases, never a solo's
-    float elapsed = 0.0f;   // seconds of that phase already run
+    uint32_t phase = 0;    // one of the song's phases, never a solo's
+    float elapsed = 0.0f;  // seconds of that phase already run
     int32_t id = 0;
     std::string name;
-    std::string genre;      // empty until the settings are made
+    std::string genre;  // empty until the settings are made
     std::string label;
     std::string style;
     std::vector<SavedPhaseSlot> slots;  // the song's phases in order

@@ -30,8 +30,9 @@ const char* ComponentAbilityRating::AbilityKey(const AsciiString& ability) {
     static const struct {
         const char* ability;
         const char* key;
-    } kKeys[] = {{"write", "lyrics"},  {"writer", "lyrics"}, {"lyrics", "lyrics"}, {"creativity", "creativity"},
-                 {"melody", "melody"}, {"rhythm", "rythem"}, {"polish", "polish"}};
+    } kKeys[] = {{"write", "lyrics"},          {"writer", "lyrics"}, {"lyrics", "lyrics"},
+                 {"creativity", "creativity"}, {"melody", "melody"}, {"rhythm", "rythem"},
+                 {"polish", "polish"}};
     for (const auto& entry : kKeys)
         if (ability == entry.ability) return entry.key;
     return "";

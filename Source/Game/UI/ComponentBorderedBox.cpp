@@ -26,9 +26,9 @@ const ComponentTypeInfo& ComponentBorderedBox::StaticTypeInfo() {
 
 const char* ComponentBorderedBox::PieceName(Piece piece) {
     static const char* const kNames[kPieceCount] = {
-        "topleft",  "topright",        "top",   "bottomleft", "bottomright", "bottom",    "bottomleft_alt",
-        "bottomright_alt", "bottom_alt", "left", "right",      "center",      "left_alt",  "right_alt",
-        "center_alt"};
+        "topleft",        "topright",        "top",        "bottomleft", "bottomright", "bottom",
+        "bottomleft_alt", "bottomright_alt", "bottom_alt", "left",       "right",       "center",
+        "left_alt",       "right_alt",       "center_alt"};
     return kNames[piece];
 }
 
@@ -90,13 +90,13 @@ void ComponentBorderedBox::DrawPiece(Piece piece, const Cell& cell) const {
     const SpriteFrame* f = pieces_[piece].Get();
     if (!f || Width(piece) <= 0.0f) return;
     float trimmedW = f->sourceRect[2] - f->sourceRect[0], trimmedH = f->sourceRect[3] - f->sourceRect[1];
-    DrawFrameQuad(*f, cell.x + cell.w / 2 + f->offset[0] * scaleX_, cell.y + cell.h / 2 - f->offset[1] * scaleY_,
-                  cell.w * trimmedW / f->fullSize[0], -(cell.h * trimmedH / f->fullSize[1]), tint_,
-                  QuadBlend::Automatic);
+    DrawFrameQuad(*f, cell.x + cell.w / 2 + f->offset[0] * scaleX_,
+                  cell.y + cell.h / 2 - f->offset[1] * scaleY_, cell.w * trimmedW / f->fullSize[0],
+                  -(cell.h * trimmedH / f->fullSize[1]), tint_, QuadBlend::Automatic);
 }
 
-int32_t ComponentBorderedBox::DrawStripes(Piece odd, Piece even, float x, float top, float width, float length,
-                                          bool atFrameWidth) const {
+int32_t ComponentBorderedBox::DrawStripes(Piece odd, Piece even, float x, float top, float width,
+                                          float length, bool atFrameWidth) const {
     float rowHeight = Height(odd);
     if (rowHeight <= 0.0f) return kOddParity;
     float n = length / rowHeight;
@@ -148,7 +148,8 @@ void ComponentBorderedBox::Draw() {
         float top = pieces_[topCorner] ? Height(topCorner) : Height(kTop);
         float under = pieces_[bottomCorner] ? Height(bottomCorner) : Height(kBottom);
         if (striped) {
-            if (pieces_[piece] && pieces_[alt]) DrawStripes(piece, alt, x, py + top, 0.0f, h - top - under, true);
+            if (pieces_[piece] && pieces_[alt])
+                DrawStripes(piece, alt, x, py + top, 0.0f, h - top - under, true);
         } else {
             DrawPiece(piece, Cell{x, py + top, Width(piece), h - top - under});
         }
@@ -160,8 +161,8 @@ void ComponentBorderedBox::Draw() {
     DrawPiece(kTopLeft, Cell{px, py, Width(kTopLeft), Height(kTopLeft)});
     DrawPiece(kBottomLeft, Cell{px, py + h - Height(kBottomLeft), Width(kBottomLeft), Height(kBottomLeft)});
     DrawPiece(kTopRight, Cell{px + w - Width(kTopRight), py, Width(kTopRight), Height(kTopRight)});
-    DrawPiece(kBottomRight, Cell{px + w - Width(kBottomRight), py + h - Height(kBottomRight), Width(kBottomRight),
-                                 Height(kBottomRight)});
+    DrawPiece(kBottomRight, Cell{px + w - Width(kBottomRight), py + h - Height(kBottomRight),
+                                 Width(kBottomRight), Height(kBottomRight)});
     if (clipped) clipper_.End();
 }
 

@@ -17,8 +17,22 @@ constexpr uint32_t kComponentBorderedBoxTypeId = 29;
 class ComponentBorderedBox : public Gantry::ComponentVisual {
 public:
     enum Piece : int32_t {
-        kTopLeft, kTopRight, kTop, kBottomLeft, kBottomRight, kBottom, kBottomLeftAlt, kBottomRightAlt,
-        kBottomAlt, kLeft, kRight, kCenter, kLeftAlt, kRightAlt, kCenterAlt, kPieceCount
+        kTopLeft,
+        kTopRight,
+        kTop,
+        kBottomLeft,
+        kBottomRight,
+        kBottom,
+        kBottomLeftAlt,
+        kBottomRightAlt,
+        kBottomAlt,
+        kLeft,
+        kRight,
+        kCenter,
+        kLeftAlt,
+        kRightAlt,
+        kCenterAlt,
+        kPieceCount
     };
 
     static const Gantry::ComponentTypeInfo& StaticTypeInfo();

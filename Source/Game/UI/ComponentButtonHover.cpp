@@ -163,8 +163,10 @@ void ComponentButtonHoverMasked::ParseMask() {
         if (valid) maskPoints_.push_back(Vector2{ParseWhole(fields[0]), ParseWhole(fields[1])});
     }
     if (!valid) {
-        std::fprintf(stderr, "ComponentButtonHoverMasked '%s': malformed mask (%d corners, quad '%s', mask '%s'); "
-                     "using its rectangle\n", GetId().CStr(), maskPointCount_, quadText.c_str(), maskText.c_str());
+        std::fprintf(stderr,
+                     "ComponentButtonHoverMasked '%s': malformed mask (%d corners, quad '%s', mask '%s'); "
+                     "using its rectangle\n",
+                     GetId().CStr(), maskPointCount_, quadText.c_str(), maskText.c_str());
         maskPointCount_ = 0;
         maskPoints_.clear();
     }

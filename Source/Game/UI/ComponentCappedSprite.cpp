@@ -19,8 +19,8 @@ namespace {
 // The batch's own blend factors.
 constexpr int kDefaultBlendFactor = -1;
 
-void SetQuad(UIVertexList& quad, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-             const Colour& colour) {
+void SetQuad(UIVertexList& quad, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+             float v1, const Colour& colour) {
     quad.assign(4, Gantry::kDefaultUIVertex);
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
@@ -31,7 +31,9 @@ void SetQuad(UIVertexList& quad, float x0, float y0, float x1, float y1, float u
     }
 }
 
-float Trunc(float value) { return std::trunc(value); }
+float Trunc(float value) {
+    return std::trunc(value);
+}
 
 }  // namespace
 
@@ -84,10 +86,10 @@ void ComponentCappedSprite::BuildSlices() {
         float x0, y0, x1, y1, u0, v0, u1, v1;
     };
     const Rect rects[kSliceCount] = {
-        {x1, y1, x2, y2, u[1], v[1], u[2], v[2]},    {x0, y1, x1, y2, u[0], v[1], u[1], v[2]},
-        {x1, y0, x2, y1, u[1], v[0], u[2], v[1]},    {x2r, y1, x3, y2, u[2], v[1], u[3], v[2]},
-        {x1, y2b, x2, y3, u[1], v[2], u[2], v[3]},   {x0, y0, x1, y1, u[0], v[0], u[1], v[1]},
-        {x2r, y0, x3, y1, u[2], v[0], u[3], v[1]},   {x0, y2b, x1, y3, u[0], v[2], u[1], v[3]},
+        {x1, y1, x2, y2, u[1], v[1], u[2], v[2]},   {x0, y1, x1, y2, u[0], v[1], u[1], v[2]},
+        {x1, y0, x2, y1, u[1], v[0], u[2], v[1]},   {x2r, y1, x3, y2, u[2], v[1], u[3], v[2]},
+        {x1, y2b, x2, y3, u[1], v[2], u[2], v[3]},  {x0, y0, x1, y1, u[0], v[0], u[1], v[1]},
+        {x2r, y0, x3, y1, u[2], v[0], u[3], v[1]},  {x0, y2b, x1, y3, u[0], v[2], u[1], v[3]},
         {x2r, y2b, x3, y3, u[2], v[2], u[3], v[3]},
     };
     const Gantry::Matrix4 world = GetWorldTransform();

@@ -14,8 +14,18 @@ constexpr uint32_t kComponentCappedSpriteTypeId = 47;
 
 class ComponentCappedSprite : public Gantry::ComponentTexture {
 public:
-    enum Slice : int32_t { kCentre, kLeft, kTop, kRight, kBottom, kTopLeft, kTopRight, kBottomLeft, kBottomRight,
-                           kSliceCount };
+    enum Slice : int32_t {
+        kCentre,
+        kLeft,
+        kTop,
+        kRight,
+        kBottom,
+        kTopLeft,
+        kTopRight,
+        kBottomLeft,
+        kBottomRight,
+        kSliceCount
+    };
 
     static const Gantry::ComponentTypeInfo& StaticTypeInfo();
 

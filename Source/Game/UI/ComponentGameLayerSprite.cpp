@@ -57,7 +57,8 @@ void ComponentGameLayerSprite::DrawNode() {
     node->UpdateTransform();
     const float* world = node->GetWorldMatrix();
     const float worldScale = world[0], tx = world[12], ty = world[13];
-    const Gantry::Vector2 origin = g_camera != nullptr ? g_camera->GetViewOrigin() : Gantry::Vector2{0.0f, 0.0f};
+    const Gantry::Vector2 origin =
+        g_camera != nullptr ? g_camera->GetViewOrigin() : Gantry::Vector2{0.0f, 0.0f};
 
     node->SetParentLink(nullptr);
     node->SetPosition({(tx - origin.x) * k, (ty - origin.y) * k});

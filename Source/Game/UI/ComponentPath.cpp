@@ -26,7 +26,9 @@ std::vector<ComponentPath*>& Registry() {
 
 }  // namespace
 
-ComponentPath::ComponentPath(const char* path) : path_(path != nullptr ? path : "") { Registry().push_back(this); }
+ComponentPath::ComponentPath(const char* path) : path_(path != nullptr ? path : "") {
+    Registry().push_back(this);
+}
 
 ComponentPath::ComponentPath(const ComponentPath& other) : path_(other.path_), cached_(other.cached_) {
     Registry().push_back(this);
@@ -57,13 +59,25 @@ Component* ComponentPath::Resolve() {
     return cached_.Get();
 }
 
-bool ComponentPath::IsOfType(Component* component, uint32_t typeId) { return component->IsA(typeId); }
+bool ComponentPath::IsOfType(Component* component, uint32_t typeId) {
+    return component->IsA(typeId);
+}
 
-Gantry::ComponentVisual* ComponentPath::ResolveVisual() { return ResolveAs<Gantry::ComponentVisual>(); }
-Gantry::ComponentButton* ComponentPath::ResolveButton() { return ResolveAs<Gantry::ComponentButton>(); }
-Gantry::ComponentText* ComponentPath::ResolveText() { return ResolveAs<Gantry::ComponentText>(); }
-Gantry::ComponentTexture* ComponentPath::ResolveTexture() { return ResolveAs<Gantry::ComponentTexture>(); }
-Gantry::ComponentTextInput* ComponentPath::ResolveTextInput() { return ResolveAs<Gantry::ComponentTextInput>(); }
+Gantry::ComponentVisual* ComponentPath::ResolveVisual() {
+    return ResolveAs<Gantry::ComponentVisual>();
+}
+Gantry::ComponentButton* ComponentPath::ResolveButton() {
+    return ResolveAs<Gantry::ComponentButton>();
+}
+Gantry::ComponentText* ComponentPath::ResolveText() {
+    return ResolveAs<Gantry::ComponentText>();
+}
+Gantry::ComponentTexture* ComponentPath::ResolveTexture() {
+    return ResolveAs<Gantry::ComponentTexture>();
+}
+Gantry::ComponentTextInput* ComponentPath::ResolveTextInput() {
+    return ResolveAs<Gantry::ComponentTextInput>();
+}
 Tunemoor::ComponentButtonHover* ComponentPath::ResolveButtonHover() {
     return ResolveAs<Tunemoor::ComponentButtonHover>();
 }
@@ -90,9 +104,13 @@ void ComponentPath::FlushScreen(const char* screenName) {
     }
 }
 
-size_t ComponentPath::GetRegisteredCount() { return Registry().size(); }
+size_t ComponentPath::GetRegisteredCount() {
+    return Registry().size();
+}
 
-const ComponentPath* ComponentPath::GetRegistered(size_t index) { return Registry()[index]; }
+const ComponentPath* ComponentPath::GetRegistered(size_t index) {
+    return Registry()[index];
+}
 
 void SetComponentEnabledLook(Gantry::ComponentVisual* component, bool enabled) {
     if (component == nullptr) return;

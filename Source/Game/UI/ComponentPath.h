@@ -44,8 +44,9 @@ public:
     template <typename T>
     T* ResolveAs() {
         Gantry::Component* component = Resolve();
-        return component != nullptr && IsOfType(component, T::StaticTypeInfo().typeId) ? static_cast<T*>(component)
-                                                                                      : nullptr;
+        return component != nullptr && IsOfType(component, T::StaticTypeInfo().typeId)
+                   ? static_cast<T*>(component)
+                   : nullptr;
     }
 
     bool Exists() const;

@@ -18,7 +18,9 @@ bool PickerOverlaps(const UIRect& a, const UIRect& b) {
     return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
 }
 
-bool Contains(const UIRect& r, float x, float y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+bool Contains(const UIRect& r, float x, float y) {
+    return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+}
 
 float HeightOf(Component* c) {
     auto* p = c->FindProperty<float>("height");
@@ -46,7 +48,9 @@ ComponentPicker::ComponentPicker() : ComponentScrollingList(StaticTypeInfo()) {
 
 ComponentPicker::~ComponentPicker() = default;
 
-Component* ComponentPicker::Clone() { return Component::Clone(); }
+Component* ComponentPicker::Clone() {
+    return Component::Clone();
+}
 
 void ComponentPicker::OnLoaded(Component*, bool&) {
     if (!centerSelection_->GetValue()) return;
@@ -134,7 +138,8 @@ void ComponentPicker::Draw() {
     if (!scrollbar_->GetValue() || Items().empty()) return;
     UIRect thumb;
     if (!GetThumbRect(thumb)) return;
-    auto top = FindFrame("scroll_top.png"), mid = FindFrame("scroll_mid.png"), bottom = FindFrame("scroll_btm.png");
+    auto top = FindFrame("scroll_top.png"), mid = FindFrame("scroll_mid.png"),
+         bottom = FindFrame("scroll_btm.png");
     if (!top || !mid || !bottom) return;
     // These frames only place the parts across the strip.
     auto topPlace = FindFrame("scrollbartop.png"), midPlace = FindFrame("scrollbarmid.png"),

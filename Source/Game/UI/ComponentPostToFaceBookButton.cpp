@@ -116,9 +116,12 @@ bool ComponentPostToFaceBookButton::IsLinked() const {
     return UserHasLinked(kFacebookKind) || UserHasLinked(kGoogleKind);
 }
 
-bool ComponentPostToFaceBookButton::RevealsRight() const { return revealDirection_->GetValue() == kRight; }
+bool ComponentPostToFaceBookButton::RevealsRight() const {
+    return revealDirection_->GetValue() == kRight;
+}
 
-void ComponentPostToFaceBookButton::OnSocialNetworkTypeChanged(Component*, Gantry::BindablePropertyBase* property,
+void ComponentPostToFaceBookButton::OnSocialNetworkTypeChanged(Component*,
+                                                               Gantry::BindablePropertyBase* property,
                                                                bool&) {
     if (property != socialNetworkType_) return;
     Component* dummy = FindComponent("@FacebookButtonDummy");
@@ -188,7 +191,8 @@ void ComponentPostToFaceBookButton::ShowResult(int32_t code) {
 
 // The merge applies whatever the code: the provider reports a merge that
 // went through even when the rest of its flow did not.
-void ComponentPostToFaceBookButton::OnFacebookLoginResult(int32_t code, const AsciiString&, const std::string& merge) {
+void ComponentPostToFaceBookButton::OnFacebookLoginResult(int32_t code, const AsciiString&,
+                                                          const std::string& merge) {
     ShowResult(code);
     if (merge == kMergeSuccessful) BandModel::GetInstance()->Account().GetCloudSync().ApplyCloudBalances();
     loginFinishedEvent.Raise(code);
@@ -210,13 +214,15 @@ void ComponentPostToFaceBookButton::FinishLogin() {
     EnableChild(this, "@blackout", false);
     EnableChild(this, "@LoadingSpinner", false);
     loginSequence_->Clear();
-    UISequenceAction& hide = loginSequence_->GetAction(loginSequence_->AddAction(UISequenceActionType::PlayAnimation));
+    UISequenceAction& hide =
+        loginSequence_->GetAction(loginSequence_->AddAction(UISequenceActionType::PlayAnimation));
     hide.SetComponent(this);
     hide.name = RevealsRight() ? "hideRight" : "hide";
     hide.time = UISequenceAction::kUntilEnded;
     hide.delay = kHideDelaySeconds;
     if (hideAfterLogin_->GetValue() && UserHasLinked(kFacebookKind)) {
-        UISequenceAction& disable = loginSequence_->GetAction(loginSequence_->AddAction(UISequenceActionType::Disable));
+        UISequenceAction& disable =
+            loginSequence_->GetAction(loginSequence_->AddAction(UISequenceActionType::Disable));
         disable.SetComponent(this);
     }
     loginSequence_->Start();

@@ -52,7 +52,8 @@ public:
 private:
     class ResultRelay;
 
-    void OnSocialNetworkTypeChanged(Gantry::Component*, Gantry::BindablePropertyBase* property, bool& handled);
+    void OnSocialNetworkTypeChanged(Gantry::Component*, Gantry::BindablePropertyBase* property,
+                                    bool& handled);
     void ShowConnecting();
     void StartFacebookLogin();
     void StartGoogleLogin();

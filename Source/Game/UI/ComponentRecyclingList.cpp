@@ -12,7 +12,8 @@ namespace Tunemoor {
 using Gantry::Component;
 using Gantry::Vector2;
 
-RecyclingListRowProvider::RecyclingListRowProvider() : self_(std::make_shared<RecyclingListRowProvider*>(this)) {}
+RecyclingListRowProvider::RecyclingListRowProvider()
+    : self_(std::make_shared<RecyclingListRowProvider*>(this)) {}
 
 RecyclingListRowProvider::~RecyclingListRowProvider() = default;
 
@@ -67,7 +68,8 @@ void ComponentRecyclingList::ReleaseAllRows() {
     if (provider && m_pScrollableSpace) {
         // The provider may take rows out of the space while they are handed back.
         std::vector<Component*> rows;
-        for (Component* c = m_pScrollableSpace->GetFirstChild(); c; c = c->GetNextSibling()) rows.push_back(c);
+        for (Component* c = m_pScrollableSpace->GetFirstChild(); c; c = c->GetNextSibling())
+            rows.push_back(c);
         for (Component* row : rows) provider->ReleaseRow(row);
     }
     SetContentPosition({0.0f, 0.0f});

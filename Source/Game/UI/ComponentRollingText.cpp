@@ -36,8 +36,7 @@ void ComponentRollingText::OnOwnPropertyChanged(Component*, Gantry::BindableProp
 
 void ComponentRollingText::SetTargetValue(int32_t value, bool withSound) {
     // The definition supplies the property; without it the value is kept here.
-    if (auto* target = FindProperty<int32_t>("targetValue"))
-        target->SetValue(value);
+    if (auto* target = FindProperty<int32_t>("targetValue")) target->SetValue(value);
     targetValue_ = value;
     startValue = shownValue;
     elapsed_ = 0.0f;

@@ -47,7 +47,8 @@ void ComponentSpinner::UpdateLayout(float dt) {
             slowDownDistance_ = kSlowDownDistance;
         if (slowDownDistance_ > 0.0f) {
             float remaining = height / 2 - stop->GetHeight() / 2 - stop->GetPosition().y;
-            if (remaining < slowDownDistance_) speed_ = remaining * spinningSpeed_->GetValue() / slowDownDistance_;
+            if (remaining < slowDownDistance_)
+                speed_ = remaining * spinningSpeed_->GetValue() / slowDownDistance_;
             if (remaining <= kStopTolerance) {
                 stopElement_ = nullptr;
                 speed_ = 0.0f;

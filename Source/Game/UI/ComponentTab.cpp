@@ -16,7 +16,9 @@ namespace {
 const char* const kSelectedMarker = "tabSelected";
 const char* const kUnselectedMarker = "tabUnselected";
 
-bool IsMarker(const Component* c) { return c->GetId() == kSelectedMarker || c->GetId() == kUnselectedMarker; }
+bool IsMarker(const Component* c) {
+    return c->GetId() == kSelectedMarker || c->GetId() == kUnselectedMarker;
+}
 
 // Only these exact types scale: a class derived from them does not.
 bool ScalesWithPush(const Component* c) {
@@ -24,7 +26,9 @@ bool ScalesWithPush(const Component* c) {
     return type == "ComponentText" || type == "ComponentTexture";
 }
 
-bool IsType(const Component* c, const char* name) { return c && c->GetTypeInfo().name == name; }
+bool IsType(const Component* c, const char* name) {
+    return c && c->GetTypeInfo().name == name;
+}
 
 uint8_t MultiplyLow8(uint8_t value, uint8_t factor) {
     return static_cast<uint8_t>(static_cast<uint32_t>(value) * factor);
@@ -75,7 +79,8 @@ void ComponentTab::ApplyPushLook() {
             Vector3 p = position->GetValue(), k = scale->GetValue();
             savedPositions_[c] = p;
             savedScales_[c] = k;
-            position->SetValue(Vector3{p.x + cx * (p.x - s * p.x) * 0.5f, p.y + cy * (p.y - s * p.y) * 0.5f, p.z});
+            position->SetValue(
+                Vector3{p.x + cx * (p.x - s * p.x) * 0.5f, p.y + cy * (p.y - s * p.y) * 0.5f, p.z});
             scale->SetValue(Vector3{s * k.x, s * k.y, k.z});
         }
     }
@@ -108,7 +113,8 @@ void ComponentTab::OnTabDown(Component* sender, const Vector2& at, bool& handled
 void ComponentTab::OnTabUp(Component* sender, const Vector2& at, bool& handled) {
     RestoreLook();
     OnUp(sender, at, handled);
-    if (pressed_ && IsType(GetParent(), "ComponentTabSet")) static_cast<ComponentTabSet*>(GetParent())->SelectTab(this);
+    if (pressed_ && IsType(GetParent(), "ComponentTabSet"))
+        static_cast<ComponentTabSet*>(GetParent())->SelectTab(this);
     pressed_ = false;
 }
 
@@ -124,8 +130,8 @@ void ComponentTab::Draw() {
     Gantry::Vector2 pos = m_pTexCoordPos->GetValue(), size = m_pTexCoordSize->GetValue();
     const float texRect[4] = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
     Gantry::GetWidgetDrawTarget().AddQuad(GetTexture(), m_absolutePosition.x - sx * origin.x + sx * w / 2,
-                                          m_absolutePosition.y - sy * origin.y + sy * h / 2, sx * w, -(sy * h),
-                                          -m_pRotation->GetValue().z, texRect, GetWorldColour(),
+                                          m_absolutePosition.y - sy * origin.y + sy * h / 2, sx * w,
+                                          -(sy * h), -m_pRotation->GetValue().z, texRect, GetWorldColour(),
                                           static_cast<int>(QuadBlend::Automatic));
 }
 

@@ -180,7 +180,8 @@ void ComponentVEKList::UpdateItemVisibility() {
     for (ComponentVisual* item : items_) {
         item->UpdateLayout(0.0f);
         const ComponentVEKListItem* listItem = AsListItem(item);
-        item->SetEnabled(VEKListOverlaps(item->GetWorldBounds(), bounds) || (listItem && listItem->IsAnimating()));
+        item->SetEnabled(VEKListOverlaps(item->GetWorldBounds(), bounds) ||
+                         (listItem && listItem->IsAnimating()));
     }
 }
 
@@ -320,7 +321,8 @@ void ComponentVEKList::Settle() {
         offset_ = next;
         MoveItems(change);
     }
-    settleSpeed_ = std::min(settleSpeed_ + softClampingSpeedInc_->GetValue(), softClampingSpeedMax_->GetValue());
+    settleSpeed_ =
+        std::min(settleSpeed_ + softClampingSpeedInc_->GetValue(), softClampingSpeedMax_->GetValue());
     // A list given no settle speed would never arrive: it goes there at once.
     if (settleSpeed_ <= 0.0f && offset_ != target) {
         float change = target - offset_;

@@ -25,7 +25,9 @@ ComponentVEKListItem::ComponentVEKListItem() : ComponentVisual(StaticTypeInfo())
 
 ComponentVEKListItem::~ComponentVEKListItem() = default;
 
-Component* ComponentVEKListItem::Clone() { return Component::Clone(); }
+Component* ComponentVEKListItem::Clone() {
+    return Component::Clone();
+}
 
 void ComponentVEKListItem::OnTapped(const Vector2& worldPoint) {
     bool handled = false;
@@ -60,7 +62,9 @@ ComponentVEKListScrollbar::ComponentVEKListScrollbar() : ComponentVisual(StaticT
 
 ComponentVEKListScrollbar::~ComponentVEKListScrollbar() = default;
 
-Component* ComponentVEKListScrollbar::Clone() { return Component::Clone(); }
+Component* ComponentVEKListScrollbar::Clone() {
+    return Component::Clone();
+}
 
 void ComponentVEKListScrollbar::AttachList(ComponentVEKList* list) {
     list_ = list;
@@ -110,7 +114,8 @@ void ComponentVEKListScrollbar::Draw() {
     } else if (f + v > 1.0f) {
         v = 1.0f - f;
     }
-    auto top = FindFrame("scroll_top.png"), mid = FindFrame("scroll_mid.png"), bottom = FindFrame("scroll_btm.png");
+    auto top = FindFrame("scroll_top.png"), mid = FindFrame("scroll_mid.png"),
+         bottom = FindFrame("scroll_btm.png");
     if (!top || !mid || !bottom) return;
     float k = std::min(Gantry::UIManager::GetInstance().GetUniformScale(), 1.0f);
     float ax = m_absolutePosition.x, ay = m_absolutePosition.y, h = GetHeight();
@@ -121,7 +126,8 @@ void ComponentVEKListScrollbar::Draw() {
     float middle = length + k * (2.0f - ht - hb);
     const Gantry::Colour colour = GetWorldColour();
     DrawFrameQuad(*top, ax + k * wt / 2, y0 + k * ht / 2, k * wt, -(k * ht), colour, QuadBlend::Blended);
-    DrawFrameQuad(*mid, ax + k * wm / 2, y0 + k * ht + middle / 2, k * wm, -middle, colour, QuadBlend::Blended);
+    DrawFrameQuad(*mid, ax + k * wm / 2, y0 + k * ht + middle / 2, k * wm, -middle, colour,
+                  QuadBlend::Blended);
     DrawFrameQuad(*bottom, ax + k * wb / 2, y0 + length + 2 * k - k * hb / 2, k * wb, -(k * hb), colour,
                   QuadBlend::Blended);
 }

@@ -30,7 +30,8 @@ ComponentVEKProgressBar2::ComponentVEKProgressBar2() : ComponentTexture(StaticTy
 
 ComponentVEKProgressBar2::~ComponentVEKProgressBar2() = default;
 
-void ComponentVEKProgressBar2::OnOwnPropertyChanged(Component*, Gantry::BindablePropertyBase* property, bool&) {
+void ComponentVEKProgressBar2::OnOwnPropertyChanged(Component*, Gantry::BindablePropertyBase* property,
+                                                    bool&) {
     if (!IsLoaded() || (property != m_pWidth && property != completionProgress_)) return;
     Gantry::ComponentVisual* background = VisualChild(this, "BackgroundBar");
     if (!background) return;

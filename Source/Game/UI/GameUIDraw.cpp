@@ -14,9 +14,10 @@ int BlendModeFor(bool alphaBlendEnabled, const Gantry::Colour& worldColour) {
 }
 
 Gantry::Vector2 WorldScaleOf(const Gantry::Matrix4& m) {
-    if (m.kind != Gantry::kMatrixScale && m.kind != Gantry::kMatrixGeneral) return Gantry::Vector2{1.0f, 1.0f};
+    if (m.kind != Gantry::kMatrixScale && m.kind != Gantry::kMatrixGeneral)
+        return Gantry::Vector2{1.0f, 1.0f};
     return Gantry::Vector2{std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]),
-                   std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6])};
+                           std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6])};
 }
 
 Gantry::SmartPtr<Gantry::SpriteFrame> FindFrame(const char* name) {

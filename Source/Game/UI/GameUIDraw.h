@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/core/math/Colour.h"
-#include "engine/core/memory/SmartPtr.h"
 #include "engine/core/math/Vector.h"
+#include "engine/core/memory/SmartPtr.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/SpriteFrameCache.h"
 
@@ -18,8 +18,12 @@ namespace Tunemoor {
 enum class QuadBlend : int { Automatic = 0, Blended = 1, Opaque = 2 };
 
 // Size of a frame in its sheet (untrimmed); zero for none.
-inline float FrameWidth(const Gantry::SpriteFrame* frame) { return frame ? frame->fullSize[0] : 0.0f; }
-inline float FrameHeight(const Gantry::SpriteFrame* frame) { return frame ? frame->fullSize[1] : 0.0f; }
+inline float FrameWidth(const Gantry::SpriteFrame* frame) {
+    return frame ? frame->fullSize[0] : 0.0f;
+}
+inline float FrameHeight(const Gantry::SpriteFrame* frame) {
+    return frame ? frame->fullSize[1] : 0.0f;
+}
 
 // The sprite batch's primitive kinds.
 enum class PrimitiveKind : int { TriangleList = 3, TriangleFan = 5 };

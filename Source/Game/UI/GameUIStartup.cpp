@@ -82,9 +82,15 @@ void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) {
 void GameUIStartupSteps::InitParticles() {
     Gantry::ParticleEffectManager::GetInstance().Init();
 }
-void GameUIStartupSteps::StartUICallbacks() { Tunemoor::UICallbackRegistry::GetInstance().Start(); }
-void GameUIStartupSteps::StartAnalytics() { AnalyticsReporter::GetInstance().EnableSending(); }
-void GameUIStartupSteps::BindPointerInput() { PointerInputDispatcher::GetInstance().BindInputs(); }
+void GameUIStartupSteps::StartUICallbacks() {
+    Tunemoor::UICallbackRegistry::GetInstance().Start();
+}
+void GameUIStartupSteps::StartAnalytics() {
+    AnalyticsReporter::GetInstance().EnableSending();
+}
+void GameUIStartupSteps::BindPointerInput() {
+    PointerInputDispatcher::GetInstance().BindInputs();
+}
 
 void InitGameUI() {
     GameUIStartupSteps steps;

@@ -23,7 +23,8 @@ struct PushLookProperties {
         scaleChange = owner.GetOrCreateProperty<bool>(name("scaleChangeWhenPush").c_str(), false);
         scale = owner.GetOrCreateProperty<float>(name("scalePush").c_str(), 1.0f);
         colourChange = owner.GetOrCreateProperty<bool>(name("colourChangeWhenPush").c_str(), false);
-        colour = owner.GetOrCreateProperty<Gantry::Colour>(name("colourPush").c_str(), Gantry::Colour(0, 0, 0, 255));
+        colour = owner.GetOrCreateProperty<Gantry::Colour>(name("colourPush").c_str(),
+                                                           Gantry::Colour(0, 0, 0, 255));
         centerX = owner.GetOrCreateProperty<bool>(name("centerXWhenPush").c_str(), false);
         centerY = owner.GetOrCreateProperty<bool>(name("centerYWhenPush").c_str(), false);
     }

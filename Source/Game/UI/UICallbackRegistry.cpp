@@ -16,7 +16,9 @@ UICallbackRegistry& UICallbackRegistry::GetInstance() {
     return *Slot();
 }
 
-void UICallbackRegistry::ResetForTests() { Slot().reset(); }
+void UICallbackRegistry::ResetForTests() {
+    Slot().reset();
+}
 
 void UICallbackRegistry::Invoke(const Callback& callback) {
     if (callback) callback();

@@ -23,7 +23,9 @@ void UpdateLayoutTree(Component* component) {
         UpdateLayoutTree(child);
 }
 
-void OnScreenRemovedEvent(Component* screen) { UISequenceRegistry::GetInstance().OnScreenRemoved(screen); }
+void OnScreenRemovedEvent(Component* screen) {
+    UISequenceRegistry::GetInstance().OnScreenRemoved(screen);
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ void UISequence::Clear() {
     ++generation_;
 }
 
-size_t UISequence::AddAction(UISequenceActionType type) { return AddAction(static_cast<int32_t>(type)); }
+size_t UISequence::AddAction(UISequenceActionType type) {
+    return AddAction(static_cast<int32_t>(type));
+}
 
 size_t UISequence::AddAction(int32_t type) {
     actions_.emplace_back();
@@ -82,7 +86,8 @@ void UISequence::Perform(UISequenceAction& action) {
             if (component != nullptr) component->SetProperty("inputEnabled", false);
             break;
         case UISequenceActionType::PlaySound:
-            if (action.soundId >= 0) AudioManager::GetInstance().PlaySound(action.soundId, AudioManager::kNoLimit);
+            if (action.soundId >= 0)
+                AudioManager::GetInstance().PlaySound(action.soundId, AudioManager::kNoLimit);
             break;
         default:
             Gantry::WarningPrint("Invalid animation type\n");
@@ -125,12 +130,15 @@ void UISequence::Update(float dt) {
     running_ = current_ < actions_.size();
 }
 
-void UISequence::UpdateAll(float dt) { UISequenceRegistry::GetInstance().UpdateAll(dt); }
+void UISequence::UpdateAll(float dt) {
+    UISequenceRegistry::GetInstance().UpdateAll(dt);
+}
 
 UISequenceRegistry& UISequenceRegistry::GetInstance() {
     static UISequenceRegistry* instance = [] {
         auto* registry = new UISequenceRegistry();
-        Gantry::UIManager::GetInstance().screenRemoved.AddListener(Gantry::MakeDelegate(&OnScreenRemovedEvent));
+        Gantry::UIManager::GetInstance().screenRemoved.AddListener(
+            Gantry::MakeDelegate(&OnScreenRemovedEvent));
         return registry;
     }();
     return *instance;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Source/Game/UI/ComponentPath.h"
-#include "Source/Game/UI/UISequence.h"
 #include "Source/Game/UI/UIController.h"
+#include "Source/Game/UI/UISequence.h"
 
 namespace Tunemoor {
 
@@ -27,7 +27,8 @@ public:
         Animate(target.Resolve(), name, delay, hold);
     }
     void Show(Gantry::Component* target, bool on, float delay = 0.0f) {
-        Add(on ? UISequenceActionType::Enable : UISequenceActionType::Disable, delay, 0.0f).SetComponent(target);
+        Add(on ? UISequenceActionType::Enable : UISequenceActionType::Disable, delay, 0.0f)
+            .SetComponent(target);
     }
     void Show(ComponentPath& target, bool on, float delay = 0.0f) { Show(target.Resolve(), on, delay); }
     void Input(ComponentPath& target, bool on) {

@@ -17,8 +17,8 @@ namespace Gantry {
 inline constexpr int kJsonMaxDepth = 64;
 
 // Parses `text` whole: one value, then nothing but white space. Comments and
-// a trailing comma in an array or object are let pass, as JsonCpp does. False (with `out` null) for bad JSON, nesting beyond kJsonMaxDepth
-// or text after the value; `error`, when given, then says why.
+// a trailing comma in an array or object are let pass, as JsonCpp does. False (with `out` null) for bad JSON,
+// nesting beyond kJsonMaxDepth or text after the value; `error`, when given, then says why.
 bool ParseJson(std::string_view text, Json::Value& out, std::string* error = nullptr);
 
 // Typed reads of one JSON object's members. Each getter gives its default

@@ -68,7 +68,8 @@ bool SyncStaged(const StagedFile& staged) {
     if (err == 0) ReachStep(ReplaceStep::Synced);
     if (std::fclose(staged.file) != 0 && err == 0) err = errno;
     if (err == 0) return true;
-    WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+    WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(),
+                 std::strerror(err));
     ::unlink(staged.temporary.c_str());
     return false;
 }
@@ -114,7 +115,8 @@ bool WriteStaged(StagedFile& staged) {
         if (staged.file == nullptr) err = errno;
     }
     if (err != 0) {
-        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(), std::strerror(err));
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(),
+                     std::strerror(err));
         if (fd >= 0) {
             ::close(fd);
             ::unlink(staged.temporary.c_str());
@@ -211,7 +213,8 @@ bool CopyContents(int in, int out) {
 // system.
 class StagedBytesStream final : public FileStream {
 public:
-    StagedBytesStream(FileSource* source, std::string target) : FileStream(source), target_(std::move(target)) {}
+    StagedBytesStream(FileSource* source, std::string target)
+        : FileStream(source), target_(std::move(target)) {}
 
     int32_t GetSize() const override { return 0; }
     bool Read(void* buffer, uint32_t count) override {
@@ -230,7 +233,9 @@ public:
     }
     bool Seek(int origin, int32_t offset) override {
         if (origin < 0 || origin > 2) return false;
-        const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(position_) : static_cast<int64_t>(bytes_.size());
+        const int64_t base = origin == 0   ? 0
+                             : origin == 1 ? static_cast<int64_t>(position_)
+                                           : static_cast<int64_t>(bytes_.size());
         const int64_t at = base + offset;
         if (at < 0 || at > INT32_MAX) return false;
         position_ = static_cast<size_t>(at);
@@ -329,7 +334,8 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
         if (readOnly_) return nullptr;
         // Inside a batch a new file only gathers its bytes: the commit
         // writes them.
-        if (mode == kFileModeWrite && t_replaceBatch.depth > 0) return new StagedBytesStream(this, std::move(target));
+        if (mode == kFileModeWrite && t_replaceBatch.depth > 0)
+            return new StagedBytesStream(this, std::move(target));
         const int fd = CreateTemporary(target, name);
         if (fd < 0) return nullptr;
         bool ok = true;
@@ -418,7 +424,8 @@ bool StdioFileSource::MoveFile(const char* from, const char* to) {
     if (!ok && errno == EINVAL) {
         // A file system without that check: look first (a narrow race).
         struct stat st;
-        ok = ::lstat(target.c_str(), &st) != 0 && errno == ENOENT && std::rename(source.c_str(), target.c_str()) == 0;
+        ok = ::lstat(target.c_str(), &st) != 0 && errno == ENOENT &&
+             std::rename(source.c_str(), target.c_str()) == 0;
     }
     if (!ok) return false;
     SyncFolder(FolderOf(target));
@@ -488,7 +495,8 @@ bool StdioFileStream::Close() {
     int err = writeError_;
     if (std::fflush(f) != 0 && err == 0) err = errno;
     if (err != 0) {
-        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(), std::strerror(err));
+        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target_.c_str(),
+                     std::strerror(err));
         std::fclose(f);
         ::unlink(name_.c_str());
         return false;

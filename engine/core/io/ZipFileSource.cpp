@@ -244,7 +244,7 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
     zip_file_t* f = zip_fopen_index(archive_, record.entry, ZIP_FL_UNCHANGED);
     if (f == nullptr) {
         WarningPrint("Gantry: cannot open archive entry %s: %s\n", names_.c_str() + record.nameOffset,
-                   zip_strerror(archive_));
+                     zip_strerror(archive_));
         return false;
     }
     bool ok = zip_fread(f, out, count) == static_cast<zip_int64_t>(count);
@@ -274,7 +274,8 @@ bool ZipFileSource::ReadEntry(const ZipIndexRecord& record, uint8_t* out, uint32
         ok = failure == nullptr;
     }
     if (!ok)
-        WarningPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset, failure);
+        WarningPrint("Gantry: cannot read archive entry %s: %s\n", names_.c_str() + record.nameOffset,
+                     failure);
     zip_fclose(f);
     return ok;
 }

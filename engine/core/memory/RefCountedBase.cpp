@@ -12,7 +12,8 @@ RefCountedBase::~RefCountedBase() {
     // exchange, and a block taken after it is no different from one taken
     // after the exchange.
     if (AtomicLoadPointer(&m_weakBlock) == nullptr) return;
-    WeakReferenceBlock* block = AtomicExchangePointer(&m_weakBlock, static_cast<WeakReferenceBlock*>(nullptr));
+    WeakReferenceBlock* block =
+        AtomicExchangePointer(&m_weakBlock, static_cast<WeakReferenceBlock*>(nullptr));
     if (block != nullptr) {
         AtomicExchange(&block->m_alive, 0);
         block->Release();

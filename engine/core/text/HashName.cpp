@@ -63,12 +63,9 @@ uint32_t Lookup2(const char* k, size_t length) {
     uint32_t a = kGolden, b = kGolden, c = kInitial;
     size_t left = length;
     while (left >= 12) {
-        a += K::Get(k, 0) + (K::Get(k, 1) << 8) + (K::Get(k, 2) << 16) +
-             (K::Get(k, 3) << 24);
-        b += K::Get(k, 4) + (K::Get(k, 5) << 8) + (K::Get(k, 6) << 16) +
-             (K::Get(k, 7) << 24);
-        c += K::Get(k, 8) + (K::Get(k, 9) << 8) + (K::Get(k, 10) << 16) +
-             (K::Get(k, 11) << 24);
+        a += K::Get(k, 0) + (K::Get(k, 1) << 8) + (K::Get(k, 2) << 16) + (K::Get(k, 3) << 24);
+        b += K::Get(k, 4) + (K::Get(k, 5) << 8) + (K::Get(k, 6) << 16) + (K::Get(k, 7) << 24);
+        c += K::Get(k, 8) + (K::Get(k, 9) << 8) + (K::Get(k, 10) << 16) + (K::Get(k, 11) << 24);
         Mix(a, b, c);
         k += 12;
         left -= 12;

@@ -17,7 +17,8 @@ AppDelegate_Linux* g_delegate = nullptr;
 
 AppDelegate_Linux::AppDelegate_Linux(ViewController_Linux& controller) : controller_(controller) {
     g_delegate = this;
-    SetLocalNotificationReceiver(LocalNotificationReceiver(this, &AppDelegate_Linux::DidReceiveLocalNotification));
+    SetLocalNotificationReceiver(
+        LocalNotificationReceiver(this, &AppDelegate_Linux::DidReceiveLocalNotification));
 }
 
 AppDelegate_Linux::~AppDelegate_Linux() {
@@ -73,8 +74,9 @@ void AppDelegate_Linux::UpdateBackgroundTask() {
 
 void AppDelegate_Linux::ExpireBackgroundTask() {
     backgroundTask_ = false;
-    DebugPrint("****************************************\n  APP TIMED OUT  \n"
-               "****************************************\n");
+    DebugPrint(
+        "****************************************\n  APP TIMED OUT  \n"
+        "****************************************\n");
 }
 
 void AppDelegate_Linux::DoBackgroundFrame() {

@@ -8,8 +8,9 @@ constexpr uint64_t kMillisecondsPerSecond = 1000;
 
 FramePacer::FramePacer(uint64_t ticksPerSecond, double framesPerSecond)
     : ticksPerSecond_(ticksPerSecond > 0 ? ticksPerSecond : 1),
-      frameTicks_(framesPerSecond > 0.0 ? static_cast<uint64_t>(static_cast<double>(ticksPerSecond_) / framesPerSecond)
-                                        : 0) {}
+      frameTicks_(framesPerSecond > 0.0
+                      ? static_cast<uint64_t>(static_cast<double>(ticksPerSecond_) / framesPerSecond)
+                      : 0) {}
 
 uint32_t FramePacer::SleepAfterFrame(uint64_t now) {
     if (!started_) {

@@ -61,7 +61,8 @@ void GantryGame::SetVersion(const char* text) {
         const char* minorText = dot + 1;
         minor_ = LeadingNumber(minorText);
         const char* next = std::strchr(minorText, '.');
-        const size_t minorLength = next != nullptr ? static_cast<size_t>(next - minorText) : std::strlen(minorText);
+        const size_t minorLength =
+            next != nullptr ? static_cast<size_t>(next - minorText) : std::strlen(minorText);
         if (minorLength == 1) minor_ *= 10;
         if (next != nullptr) {
             const char* patchText = next + 1;

@@ -44,12 +44,12 @@ bool SdlPointerInput::Handle(const SDL_Event& event) {
 
 void SdlPointerInput::MouseTouch(int32_t phase, int32_t x, int32_t y) {
     // Window units and drawable pixels differ on a high-density screen.
-    const float scaleX = sizes_.windowWidth > 0
-                             ? static_cast<float>(sizes_.drawableWidth) / static_cast<float>(sizes_.windowWidth)
-                             : 1.0f;
-    const float scaleY = sizes_.windowHeight > 0
-                             ? static_cast<float>(sizes_.drawableHeight) / static_cast<float>(sizes_.windowHeight)
-                             : 1.0f;
+    const float scaleX = sizes_.windowWidth > 0 ? static_cast<float>(sizes_.drawableWidth) /
+                                                      static_cast<float>(sizes_.windowWidth)
+                                                : 1.0f;
+    const float scaleY = sizes_.windowHeight > 0 ? static_cast<float>(sizes_.drawableHeight) /
+                                                       static_cast<float>(sizes_.windowHeight)
+                                                 : 1.0f;
     Touch(kMouseTouchKey, phase, static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY);
 }
 

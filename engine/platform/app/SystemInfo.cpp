@@ -30,7 +30,8 @@ void SystemInfo::Init() {
     active_ = true;
     totalTime_ = 0.0f;
     lastTime_ = 0.0f;
-    GetGlobalRandomRecord() = RandomGeneratorRecord{0, 0, kRandomMultiplier, kRandomMixer, kRandomIncrement, 0};
+    GetGlobalRandomRecord() =
+        RandomGeneratorRecord{0, 0, kRandomMultiplier, kRandomMixer, kRandomIncrement, 0};
     if (!DeviceInfo::Exists()) DeviceInfo::Create();
     ReadDeviceId();
 }

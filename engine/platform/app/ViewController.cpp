@@ -23,7 +23,8 @@ constexpr double kNanosecondsPerMillisecond = 1e6;
 ViewController_Linux::ViewController_Linux(GLView* view, FrameRenderer* renderer)
     : view_(view), renderer_(renderer) {
     if (view_ != nullptr) {
-        view_->SetFramebufferDeletedListener(Delegate0<void>(this, &ViewController_Linux::OnFramebufferDeleted));
+        view_->SetFramebufferDeletedListener(
+            Delegate0<void>(this, &ViewController_Linux::OnFramebufferDeleted));
         view_->SetFramebuffer();
     }
 }
@@ -171,7 +172,8 @@ float ViewController_Linux::UpdateFrame() {
     if (inBackground_) return -1.0f;
 
     const uint64_t now = GetClock().MonotonicTicks();
-    const float milliseconds = static_cast<float>(static_cast<double>(now - frameBeginTime_) / kNanosecondsPerMillisecond);
+    const float milliseconds =
+        static_cast<float>(static_cast<double>(now - frameBeginTime_) / kNanosecondsPerMillisecond);
     const float dt = milliseconds / 1000.0f;
     frameBeginTime_ = now;
     time_ += dt;

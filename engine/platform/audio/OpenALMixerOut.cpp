@@ -87,15 +87,20 @@ bool OpenALMixerOut::OpenDevice() {
 
 bool OpenALMixerOut::OpenLoopbackDevice() {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-    auto openLoopback =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     m_renderSamples = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
     if (openLoopback == nullptr || m_renderSamples == nullptr) return false;
     m_device = openLoopback(nullptr);
     if (!m_device) return false;
     // The loopback device plays what the mix is made as.
-    const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                             ALC_FREQUENCY, static_cast<ALCint>(kMixRate), 0};
+    const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT,
+                             ALC_STEREO_SOFT,
+                             ALC_FORMAT_TYPE_SOFT,
+                             ALC_SHORT_SOFT,
+                             ALC_FREQUENCY,
+                             static_cast<ALCint>(kMixRate),
+                             0};
     m_played.assign(kBufferFrames * 2, 0);
     return OpenContext(format);
 }

@@ -125,9 +125,10 @@ SoundManager::~SoundManager() {
 }
 
 bool SoundManager::Initialise(const char*, uint32_t, uint32_t) {
-    SmartPtr<OpenALMixerOut> output = m_pacing == MixPacing::kGameClock
-                                          ? SmartPtr<OpenALMixerOut>(new OpenALMixerOut(MixPacing::kGameClock))
-                                          : OpenALMixerOut::GetInstance();
+    SmartPtr<OpenALMixerOut> output =
+        m_pacing == MixPacing::kGameClock
+            ? SmartPtr<OpenALMixerOut>(new OpenALMixerOut(MixPacing::kGameClock))
+            : OpenALMixerOut::GetInstance();
     return InitialiseWithOutput(output.Get());
 }
 

@@ -93,9 +93,10 @@ void Dialog_Linux::Show() {
         g_presenter->Present(*this);
         return;
     }
-    WarningPrint("Dialog \"%s\" could not be shown (%s) and nothing shows dialogs in the game; taking the cancel "
-                 "button\n",
-                 m_title.c_str(), unshown.c_str());
+    WarningPrint(
+        "Dialog \"%s\" could not be shown (%s) and nothing shows dialogs in the game; taking the cancel "
+        "button\n",
+        m_title.c_str(), unshown.c_str());
     PressButton(this, m_cancelIndex);
 }
 

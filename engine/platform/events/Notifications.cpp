@@ -83,7 +83,8 @@ void ParseRemoteNotification(const Json::Value& payload, NotificationPayload* ou
     out->kind = kNotificationRemote;
     out->appWasActive = GetApplicationState() != kApplicationInactive;
     if (const Json::Value* aps = Member(payload, "aps")) {
-        if (const Json::Value* alert = Member(*aps, "alert")) out->alert = AsciiString(TextOf(*alert).c_str());
+        if (const Json::Value* alert = Member(*aps, "alert"))
+            out->alert = AsciiString(TextOf(*alert).c_str());
     }
     if (const Json::Value* p = Member(payload, "p")) out->p = AsciiString(TextOf(*p).c_str());
     if (const Json::Value* s = Member(payload, "s")) out->s = AsciiString(TextOf(*s).c_str());

@@ -15,11 +15,11 @@ constexpr const char* kCurlSoname = "libcurl.so.4";
 // Fills `library` from the opened handle; false when a symbol is missing.
 bool Resolve(void* handle, CurlLibrary* library) {
     bool complete = true;
-#define GANTRY_CURL_RESOLVE(ret, name, params, symbol)                                       \
-    library->name = reinterpret_cast<ret(*) params>(dlsym(handle, symbol));                  \
-    if (library->name == nullptr) {                                                          \
-        WarningPrint("Gantry: %s has no %s; HTTP requests fail\n", kCurlSoname, symbol);     \
-        complete = false;                                                                    \
+#define GANTRY_CURL_RESOLVE(ret, name, params, symbol)                                   \
+    library->name = reinterpret_cast<ret(*) params>(dlsym(handle, symbol));              \
+    if (library->name == nullptr) {                                                      \
+        WarningPrint("Gantry: %s has no %s; HTTP requests fail\n", kCurlSoname, symbol); \
+        complete = false;                                                                \
     }
     GANTRY_CURL_FUNCTIONS(GANTRY_CURL_RESOLVE)
 #undef GANTRY_CURL_RESOLVE

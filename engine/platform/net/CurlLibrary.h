@@ -11,26 +11,26 @@
 namespace Gantry {
 
 // X(return type, name, parameter list, symbol)
-#define GANTRY_CURL_FUNCTIONS(X)                                                                    \
-    X(CURLcode, GlobalInit, (long flags), "curl_global_init")                                       \
-    X(CURL*, EasyInit, (void), "curl_easy_init")                                                    \
-    X(void, EasyCleanup, (CURL * handle), "curl_easy_cleanup")                                      \
-    X(CURLcode, EasySetopt, (CURL * handle, CURLoption option, ...), "curl_easy_setopt")            \
-    X(CURLcode, EasyGetinfo, (CURL * handle, CURLINFO info, ...), "curl_easy_getinfo")              \
-    X(CURLM*, MultiInit, (void), "curl_multi_init")                                                 \
-    X(CURLMcode, MultiCleanup, (CURLM * multi), "curl_multi_cleanup")                               \
-    X(CURLMcode, MultiAddHandle, (CURLM * multi, CURL * handle), "curl_multi_add_handle")           \
-    X(CURLMcode, MultiRemoveHandle, (CURLM * multi, CURL * handle), "curl_multi_remove_handle")     \
-    X(CURLMcode, MultiPerform, (CURLM * multi, int* running), "curl_multi_perform")                 \
-    X(CURLMsg*, MultiInfoRead, (CURLM * multi, int* queued), "curl_multi_info_read")                \
-    X(curl_slist*, SlistAppend, (curl_slist * list, const char* text), "curl_slist_append")         \
-    X(void, SlistFreeAll, (curl_slist * list), "curl_slist_free_all")                               \
-    X(CURLU*, Url, (void), "curl_url")                                                              \
-    X(void, UrlCleanup, (CURLU * url), "curl_url_cleanup")                                          \
-    X(CURLUcode, UrlSet, (CURLU * url, CURLUPart part, const char* text, unsigned int flags),       \
-      "curl_url_set")                                                                               \
-    X(CURLUcode, UrlGet, (const CURLU* url, CURLUPart part, char** text, unsigned int flags),       \
-      "curl_url_get")                                                                               \
+#define GANTRY_CURL_FUNCTIONS(X)                                                                \
+    X(CURLcode, GlobalInit, (long flags), "curl_global_init")                                   \
+    X(CURL*, EasyInit, (void), "curl_easy_init")                                                \
+    X(void, EasyCleanup, (CURL * handle), "curl_easy_cleanup")                                  \
+    X(CURLcode, EasySetopt, (CURL * handle, CURLoption option, ...), "curl_easy_setopt")        \
+    X(CURLcode, EasyGetinfo, (CURL * handle, CURLINFO info, ...), "curl_easy_getinfo")          \
+    X(CURLM*, MultiInit, (void), "curl_multi_init")                                             \
+    X(CURLMcode, MultiCleanup, (CURLM * multi), "curl_multi_cleanup")                           \
+    X(CURLMcode, MultiAddHandle, (CURLM * multi, CURL * handle), "curl_multi_add_handle")       \
+    X(CURLMcode, MultiRemoveHandle, (CURLM * multi, CURL * handle), "curl_multi_remove_handle") \
+    X(CURLMcode, MultiPerform, (CURLM * multi, int* running), "curl_multi_perform")             \
+    X(CURLMsg*, MultiInfoRead, (CURLM * multi, int* queued), "curl_multi_info_read")            \
+    X(curl_slist*, SlistAppend, (curl_slist * list, const char* text), "curl_slist_append")     \
+    X(void, SlistFreeAll, (curl_slist * list), "curl_slist_free_all")                           \
+    X(CURLU*, Url, (void), "curl_url")                                                          \
+    X(void, UrlCleanup, (CURLU * url), "curl_url_cleanup")                                      \
+    X(CURLUcode, UrlSet, (CURLU * url, CURLUPart part, const char* text, unsigned int flags),   \
+      "curl_url_set")                                                                           \
+    X(CURLUcode, UrlGet, (const CURLU* url, CURLUPart part, char** text, unsigned int flags),   \
+      "curl_url_get")                                                                           \
     X(void, Free, (void* text), "curl_free")
 
 // The functions of libcurl the HTTP client calls.

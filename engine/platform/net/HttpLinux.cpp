@@ -142,7 +142,8 @@ void HttpRequestLinux::SetHeaders(bool sameOrigin) {
     Curl().EasySetopt(handle, CURLOPT_HTTPHEADER, list);
     Curl().SlistFreeAll(m_headerList);
     m_headerList = list;
-    Curl().EasySetopt(handle, CURLOPT_COOKIE, sameOrigin && !m_cookieText.empty() ? m_cookieText.c_str() : nullptr);
+    Curl().EasySetopt(handle, CURLOPT_COOKIE,
+                      sameOrigin && !m_cookieText.empty() ? m_cookieText.c_str() : nullptr);
 }
 
 void HttpRequestLinux::Start() {
@@ -176,9 +177,10 @@ void HttpRequestLinux::Start() {
             m_sentBody.resize(m_body.size());
             ReadBody(m_sentBody.data(), m_sentBody.size(), true);
             Curl().EasySetopt(handle, CURLOPT_POST, 1L);
-            Curl().EasySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_sentBody.size()));
+            Curl().EasySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(m_sentBody.size()));
             Curl().EasySetopt(handle, CURLOPT_POSTFIELDS,
-                             m_sentBody.empty() ? "" : (const char*)m_sentBody.data());
+                              m_sentBody.empty() ? "" : (const char*)m_sentBody.data());
             if (m_method == kHttpPut) Curl().EasySetopt(handle, CURLOPT_CUSTOMREQUEST, "PUT");
             break;
         case kHttpDelete:
@@ -228,7 +230,8 @@ bool HttpRequestLinux::FollowRedirect(long status, const char* target) {
     m_added = false;
     // As browsers do: 303 asks for the next page with GET, and so do 301 and
     // 302 after a POST; 307 and 308 repeat the request as it was.
-    if ((status == 303 && m_method != kHttpGet) || ((status == 301 || status == 302) && m_method == kHttpPost)) {
+    if ((status == 303 && m_method != kHttpGet) ||
+        ((status == 301 || status == 302) && m_method == kHttpPost)) {
         m_method = kHttpGet;
         Curl().EasySetopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
         Curl().EasySetopt(handle, CURLOPT_HTTPGET, 1L);
@@ -259,8 +262,8 @@ void HttpRequestLinux::OnTransferDone(int curlCode) {
     long status = 0;
     Curl().EasyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
-    if (IsRedirectStatus(status) && Curl().EasyGetinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-        location != nullptr) {
+    if (IsRedirectStatus(status) &&
+        Curl().EasyGetinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
         FollowRedirect(status, location);  // the next hop, or the request failed
         return;
     }

@@ -263,8 +263,8 @@ bool BinaryModelReader::Chunk(uint32_t key) {
         }
         return true;
     }
-    if (key == keys_.ambientLevel || key == keys_.specLevel || key == keys_.glossLevel || key == keys_.alpha ||
-        key == keys_.matCount || key == keys_.reflectLevel || key == keys_.twoSided ||
+    if (key == keys_.ambientLevel || key == keys_.specLevel || key == keys_.glossLevel ||
+        key == keys_.alpha || key == keys_.matCount || key == keys_.reflectLevel || key == keys_.twoSided ||
         key == keys_.selfIllumination || key == keys_.opacityLevel) {
         if (!cursor_.Float(&value)) return Fail("truncated value");
         if (!hasMaterial_) return true;
@@ -288,8 +288,9 @@ bool BinaryModelReader::Chunk(uint32_t key) {
             ParameterBlock& block = material_.block->Block();
             for (int i = 0; i < 3; ++i) material_.diffuse[i] = modifiers.diffuse[i] * 255.0f;
             SetMaterialFloats(block, "Diffuse", kParameterFloat3, material_.diffuse, 3);
-            SetMaterialTexture(block, "DiffuseMap",
-                               TextureRegistry::GetInstance().LoadTexture(modifiers.diffuseTexture.c_str()).Get());
+            SetMaterialTexture(
+                block, "DiffuseMap",
+                TextureRegistry::GetInstance().LoadTexture(modifiers.diffuseTexture.c_str()).Get());
         }
         return true;
     }
@@ -363,7 +364,8 @@ bool BinaryModelReader::ReadVerts() {
         new VertexData(GetBinaryModelVertexFormat(), data, true, int32_t(count), 0, true));
     SmartPtr<VertexDataBuffer> buffer(new VertexDataBuffer(vertices.Get()));
     geometry_->AddVertexBuffer(buffer.Get());
-    SmartPtr<MeshRenderable> renderable(new MeshRenderable(geometry_.Get(), hasMaterial_ ? material_.block : nullptr));
+    SmartPtr<MeshRenderable> renderable(
+        new MeshRenderable(geometry_.Get(), hasMaterial_ ? material_.block : nullptr));
     renderable->SelectTechnique(0);
     mesh_->AddRenderable(renderable.Get());
     geometry_ = nullptr;
@@ -420,7 +422,8 @@ void BinaryModelReader::ApplySpecular() {
 
 }  // namespace
 
-void SetMaterialFloats(ParameterBlock& block, const char* name, int32_t kind, const float* values, int count) {
+void SetMaterialFloats(ParameterBlock& block, const char* name, int32_t kind, const float* values,
+                       int count) {
     ParameterEntry* entry = block.Find(name);
     if (entry == nullptr || entry->GetKind() != kind) return;
     if (float* out = entry->GetFloats()) std::memcpy(out, values, sizeof(float) * size_t(count));
@@ -446,8 +449,9 @@ EffectGroup* GetDefaultEffectGroup() {
     static SmartPtr<EffectGroup> group;
     // A group whose program could not be built, or went with a reset of the
     // shader manager, is made again so later models can draw.
-    const bool usable = group && !group->GetEffects().empty() &&
-                        ShaderManager::GetInstance().FindProgram(group->GetEffects()[0]->GetProgramId()) != nullptr;
+    const bool usable =
+        group && !group->GetEffects().empty() &&
+        ShaderManager::GetInstance().FindProgram(group->GetEffects()[0]->GetProgramId()) != nullptr;
     if (!usable) {
         group = new EffectGroup();
         SmartPtr<ShaderEffect> effect;
@@ -469,10 +473,14 @@ const VertexFormat& GetBinaryModelVertexFormat() {
 
 const std::vector<EffectParameter>& GetDefaultMaterialParameters() {
     static const std::vector<EffectParameter> parameters = {
-        MakeParameterDesc("DiffuseMap", kParameterTexture2D, 1), MakeParameterDesc("UVWOffset", kParameterFloat3, 3),
-        MakeParameterDesc("Alpha", kParameterFloat, 1),          MakeParameterDesc("Ambience", kParameterFloat3, 1),
-        MakeParameterDesc("Diffuse", kParameterFloat3, 1),       MakeParameterDesc("SelfIllum", kParameterFloat3, 1),
-        MakeParameterDesc("Specular", kParameterFloat3, 1),      MakeParameterDesc("SpecularStrength", kParameterFloat, 1),
+        MakeParameterDesc("DiffuseMap", kParameterTexture2D, 1),
+        MakeParameterDesc("UVWOffset", kParameterFloat3, 3),
+        MakeParameterDesc("Alpha", kParameterFloat, 1),
+        MakeParameterDesc("Ambience", kParameterFloat3, 1),
+        MakeParameterDesc("Diffuse", kParameterFloat3, 1),
+        MakeParameterDesc("SelfIllum", kParameterFloat3, 1),
+        MakeParameterDesc("Specular", kParameterFloat3, 1),
+        MakeParameterDesc("SpecularStrength", kParameterFloat, 1),
         MakeParameterDesc("IsLit", kParameterBool, 1),
     };
     return parameters;

@@ -49,7 +49,8 @@ AttributeSource Geometry::FindAttribute(const VertexDeclaration::Input& input) c
     for (const SmartPtr<VertexBuffer>& buffer : vertexBuffers_) {
         for (const BufferLayoutEntry& entry : buffer->GetLayout()) {
             if (!SameText(entry.semantic.Get(), input.semantic.Get())) continue;
-            if (entry.componentCount != input.count && entry.componentCount != 0 && input.count != 0) continue;
+            if (entry.componentCount != input.count && entry.componentCount != 0 && input.count != 0)
+                continue;
             return {entry.componentCount, buffer->GetStride(), entry.offset, buffer};
         }
     }
@@ -64,7 +65,8 @@ const std::vector<TechniqueBinding>& Geometry::GetBindings() {
         for (const VertexDeclaration& declaration : effect->GetVertexDeclarations()) {
             StreamBinding stream;
             stream.indexBuffer = indexBuffer_;
-            for (int i = 0; i < StreamBinding::kInputCount; ++i) stream.sources[i] = FindAttribute(declaration.inputs[i]);
+            for (int i = 0; i < StreamBinding::kInputCount; ++i)
+                stream.sources[i] = FindAttribute(declaration.inputs[i]);
             technique.streams.push_back(stream);
         }
         bindings_.push_back(std::move(technique));
@@ -95,10 +97,12 @@ int32_t MeshRenderable::BindStream(const StreamBinding& stream) {
     buffer.Bind();
     const int32_t stride = position.stride;
     int32_t offsets[6] = {};
-    static const char* const kNames[6] = {"Position", "TexCoord0", "Diffuse", "Normal", "Tangent", "Binormal"};
+    static const char* const kNames[6] = {"Position", "TexCoord0", "Diffuse",
+                                          "Normal",   "Tangent",   "Binormal"};
     for (const BufferLayoutEntry& entry : buffer.GetLayout()) {
         for (int i = 0; i < 6; ++i) {
-            if (entry.semantic && std::strcmp(entry.semantic->CStr(), kNames[i]) == 0) offsets[i] = entry.offset;
+            if (entry.semantic && std::strcmp(entry.semantic->CStr(), kNames[i]) == 0)
+                offsets[i] = entry.offset;
         }
     }
     ShaderProgram* program = ShaderManager::GetInstance().GetCurrentProgram();
@@ -109,8 +113,9 @@ int32_t MeshRenderable::BindStream(const StreamBinding& stream) {
             int offsetIndex;
         };
         static const Pointer kPointers[6] = {
-            {ShaderProgram::kPosition, 3, 0},    {ShaderProgram::kUV, 2, 1},     {ShaderProgram::kVertexColour, 4, 2},
-            {ShaderProgram::kNormal, 3, 3},      {ShaderProgram::kTangent, 3, 4}, {ShaderProgram::kBitangent, 3, 5},
+            {ShaderProgram::kPosition, 3, 0},     {ShaderProgram::kUV, 2, 1},
+            {ShaderProgram::kVertexColour, 4, 2}, {ShaderProgram::kNormal, 3, 3},
+            {ShaderProgram::kTangent, 3, 4},      {ShaderProgram::kBitangent, 3, 5},
         };
         for (const Pointer& p : kPointers) {
             const int32_t location = program->GetLocation(p.location);
@@ -146,7 +151,9 @@ void MeshRenderable::Draw() {
                 // 32-bit indices need the extension; without it the geometry is refused.
                 if (!GLExtensions::GetInstance().HasExtension(kIndexUintExtension)) {
                     static bool reported = false;
-                    if (!reported) WarningPrint("mesh: 32-bit indices need %s; geometry not drawn\n", kIndexUintExtension);
+                    if (!reported)
+                        WarningPrint("mesh: 32-bit indices need %s; geometry not drawn\n",
+                                     kIndexUintExtension);
                     reported = true;
                     continue;
                 }

@@ -4,9 +4,13 @@
 
 namespace Gantry {
 
-IndexDataBuffer::IndexDataBuffer(IndexSource* source) { SetSource(source); }
+IndexDataBuffer::IndexDataBuffer(IndexSource* source) {
+    SetSource(source);
+}
 
-IndexDataBuffer::~IndexDataBuffer() { SetSource(nullptr); }
+IndexDataBuffer::~IndexDataBuffer() {
+    SetSource(nullptr);
+}
 
 void IndexDataBuffer::SetSource(IndexSource* source) {
     if (source == source_.Get()) return;
@@ -30,7 +34,9 @@ int IndexDataBuffer::Upload() {
     return 0;
 }
 
-VertexDataBuffer::VertexDataBuffer(VertexSource* source) { SetSource(source); }
+VertexDataBuffer::VertexDataBuffer(VertexSource* source) {
+    SetSource(source);
+}
 
 VertexDataBuffer::~VertexDataBuffer() {
     if (source_) {
@@ -68,7 +74,8 @@ void VertexDataBuffer::RebuildLayout(bool skipUpload) {
         int32_t offset = 0;
         for (const VertexElement& element : source_->GetFormat()) {
             const char* text = element.semantic ? element.semantic->CStr() : "";
-            BufferLayoutEntry entry{SmartPtr<SharedName>(new SharedName(text)), element.componentCount, offset};
+            BufferLayoutEntry entry{SmartPtr<SharedName>(new SharedName(text)), element.componentCount,
+                                    offset};
             if (element.offset != offset || (element.componentType & kComponentTypeMask) != kComponentFloat)
                 convert = true;
             layout.push_back(entry);
@@ -125,7 +132,8 @@ void VertexDataBuffer::Upload() {
     converted_.assign(GetByteSize(), 0);
     const int32_t count = source_->GetVertexCount();
     const VertexFormat& format = source_->GetFormat();
-    const int32_t sourceStride = source_->GetStride() > 0 ? source_->GetStride() : GetPackedVertexSize(format);
+    const int32_t sourceStride =
+        source_->GetStride() > 0 ? source_->GetStride() : GetPackedVertexSize(format);
     if (data != nullptr) {
         uint8_t* out = converted_.data();
         for (int32_t v = 0; v < count; ++v) {

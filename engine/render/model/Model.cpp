@@ -1,8 +1,8 @@
 #include "engine/render/model/Model.h"
 
-#include "engine/core/text/CString.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/Path.h"
+#include "engine/core/text/CString.h"
 #include "engine/render/DepthTarget.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
@@ -99,9 +99,13 @@ int32_t Skeleton::FindBone(const AsciiString& name) const {
 
 Mesh::Mesh(SharedParameterBlock* parent, const AsciiString& name) : name_(name), parameters_(parent) {}
 
-void Mesh::SetNodes(const MeshNode* nodes, size_t count) { nodes_.assign(nodes, nodes + count); }
+void Mesh::SetNodes(const MeshNode* nodes, size_t count) {
+    nodes_.assign(nodes, nodes + count);
+}
 
-void Mesh::AddRenderable(MeshRenderable* renderable) { renderables_.emplace_back(renderable); }
+void Mesh::AddRenderable(MeshRenderable* renderable) {
+    renderables_.emplace_back(renderable);
+}
 
 SmartPtr<MeshRenderable> Mesh::GetRenderable(size_t index) const {
     return index < renderables_.size() ? renderables_[index] : SmartPtr<MeshRenderable>();

@@ -3,9 +3,9 @@
 // sorts several meshes back to front by the depth of their box centres.
 #pragma once
 
-#include "engine/core/text/AsciiString.h"
 #include "engine/core/memory/RefCountedBase.h"
 #include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/ParameterBlock.h"
 #include "engine/render/model/Geometry.h"
 
@@ -18,7 +18,7 @@ struct Bone {
     int32_t parent = -1;  // -1 for a root
     float offset[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float position[3] = {0, 0, 0};
-    float rotation[4] = {0, 0, 0, 1};  // quaternion x, y, z, w
+    float rotation[4] = {0, 0, 0, 1};              // quaternion x, y, z, w
     float scale[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // 3x3, row by row
 };
 
@@ -64,7 +64,8 @@ public:
     const AsciiString& GetName() const { return name_; }
     virtual void Draw(const float world[16]);
     BoundingBox GetBounds() const;
-    void CollectUVWOffsets(const AsciiString& key, const char* parameterName, std::vector<AnimatedValue>& out) {
+    void CollectUVWOffsets(const AsciiString& key, const char* parameterName,
+                           std::vector<AnimatedValue>& out) {
         parameters_.CollectUVWOffsets(key, parameterName, out);
     }
     // Not owned: the skeleton belongs to the model that holds the mesh.

@@ -1,10 +1,10 @@
 #include "engine/render/model/ObjectTreeReader.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/core/Mutex.h"
-#include "engine/core/io/Path.h"
 #include "engine/core/StaticTypeId.h"
+#include "engine/core/Warning.h"
+#include "engine/core/io/Path.h"
 #include "engine/render/TextureRegistry.h"
 #include "engine/render/model/BinaryModelReader.h"
 
@@ -115,7 +115,8 @@ void ReadVertexData(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     const uint8_t skipped = node.Read<uint8_t>();
     for (uint8_t i = 0; i < skipped; ++i) node.Read<uint32_t>();
     const uint32_t word = node.Read<uint32_t>();
-    const uint32_t t = word & 3, d = (word >> 2) & 7, n = (word >> 5) & 3, p = (word >> 7) & 3, w = (word >> 9) & 3;
+    const uint32_t t = word & 3, d = (word >> 2) & 7, n = (word >> 5) & 3, p = (word >> 7) & 3,
+                   w = (word >> 9) & 3;
     const uint32_t k = (word >> 13) & 7, g = (word >> 20) & 3, b = (word >> 22) & 3;
     const int32_t stride = FieldSize(d) + 2 * FieldSize(t) + int32_t(k + 1) * FieldSize(w) +
                            3 * (FieldSize(g) + FieldSize(n) + FieldSize(b) + FieldSize(p));
@@ -205,14 +206,24 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
                 }
                 int32_t kind;
                 if (type == kEntryFloats) {
-                    kind = count <= 1 ? kParameterFloat : count == 2 ? kParameterFloat2 : count == 3 ? kParameterFloat3 : kParameterFloat4;
+                    kind = count <= 1   ? kParameterFloat
+                           : count == 2 ? kParameterFloat2
+                           : count == 3 ? kParameterFloat3
+                                        : kParameterFloat4;
                 } else {
-                    kind = count == 2 ? kParameterFloat2 : count == 3 ? kParameterFloat3 : count == 4 ? kParameterFloat4 : kParameterInt;
+                    kind = count == 2   ? kParameterFloat2
+                           : count == 3 ? kParameterFloat3
+                           : count == 4 ? kParameterFloat4
+                                        : kParameterInt;
                 }
                 const EffectParameter description = MakeParameterDesc(parameter.CStr(), kind, 1);
                 MaterialSlot& slot = mesh.AddMaterial(name, &description, 1);
                 record.block = slot.block.Get();
-                const int floats = kind == kParameterFloat ? 1 : kind == kParameterFloat2 ? 2 : kind == kParameterFloat3 ? 3 : kind == kParameterFloat4 ? 4 : 0;
+                const int floats = kind == kParameterFloat    ? 1
+                                   : kind == kParameterFloat2 ? 2
+                                   : kind == kParameterFloat3 ? 3
+                                   : kind == kParameterFloat4 ? 4
+                                                              : 0;
                 if (floats > 0) SetMaterialFloats(record.block->Block(), parameter.CStr(), kind, v, floats);
             } else if (type == kEntryPath) {
                 const AsciiString raw = list->ReadShortString();
@@ -223,7 +234,8 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
                 const std::string ext = LowerExtension(path);
                 const AsciiString full = JoinPath(folder.CStr(), path.CStr());
                 if (ext == "tga" || ext == "bmp" || ext == "tex") {
-                    const EffectParameter description = MakeParameterDesc(parameter.CStr(), kParameterTexture2D, 1);
+                    const EffectParameter description =
+                        MakeParameterDesc(parameter.CStr(), kParameterTexture2D, 1);
                     MaterialSlot& slot = mesh.AddMaterial(name, &description, 1);
                     record.block = slot.block.Get();
                     slot.BindUVWOffset(path, AsciiString());
@@ -287,7 +299,8 @@ void ReadMesh(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
         if (geometryNode == nullptr) continue;
         const uint16_t materialIndex = geometryNode->Read<uint16_t>();
         const bool known = materialIndex < materials.size();
-        SharedParameterBlock* block = known ? materials[materialIndex].block : mesh->GetParameters().GetBlock();
+        SharedParameterBlock* block =
+            known ? materials[materialIndex].block : mesh->GetParameters().GetBlock();
         SmartPtr<IndexBuffer> indices = ReadAs<IndexBuffer>(GetIndexBufferObjectType(), *geometryNode);
         SmartPtr<VertexSource> vertices = ReadAs<VertexSource>(GetVertexDataObjectType(), *geometryNode);
         if (!indices || !vertices) continue;
@@ -322,7 +335,7 @@ void ReadModelRecord(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
         for (float& f : bone.scale) f = node.Read<float>();
         if (bone.parent < -1 || bone.parent >= int32_t(boneCount)) {
             WarningPrint("object tree: bone %s names parent %d of %u bones; made a root\n", bone.name.CStr(),
-                       bone.parent, boneCount);
+                         bone.parent, boneCount);
             bone.parent = -1;
         }
     }
@@ -342,10 +355,18 @@ void ReadModelRecord(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
 
 }  // namespace
 
-uint32_t GetModelObjectType() { return StaticTypeId<ModelRecordTag>::Get(); }
-uint32_t GetMeshObjectType() { return StaticTypeId<MeshRecordTag>::Get(); }
-uint32_t GetVertexDataObjectType() { return StaticTypeId<VertexDataRecordTag>::Get(); }
-uint32_t GetIndexBufferObjectType() { return StaticTypeId<IndexBufferRecordTag>::Get(); }
+uint32_t GetModelObjectType() {
+    return StaticTypeId<ModelRecordTag>::Get();
+}
+uint32_t GetMeshObjectType() {
+    return StaticTypeId<MeshRecordTag>::Get();
+}
+uint32_t GetVertexDataObjectType() {
+    return StaticTypeId<VertexDataRecordTag>::Get();
+}
+uint32_t GetIndexBufferObjectType() {
+    return StaticTypeId<IndexBufferRecordTag>::Get();
+}
 
 void RegisterObjectReader(uint32_t type, ObjectReaderFunction function) {
     Registry& registry = GetRegistry();

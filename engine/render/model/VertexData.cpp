@@ -13,7 +13,8 @@ IndexData::IndexData(std::vector<uint8_t> indices, int32_t count, int32_t indexS
 }
 
 void IndexData::CopyTo(void* destination) const {
-    if (count_ > 0 && indexSize_ > 0) std::memcpy(destination, indices_.data(), size_t(count_) * size_t(indexSize_));
+    if (count_ > 0 && indexSize_ > 0)
+        std::memcpy(destination, indices_.data(), size_t(count_) * size_t(indexSize_));
 }
 
 int32_t GetPackedVertexSize(const VertexFormat& format) {
@@ -28,7 +29,9 @@ VertexData::VertexData(const VertexFormat& format, uint8_t* data, bool owns, int
     SetData(data, owns, count, flag);
 }
 
-VertexData::~VertexData() { FreeData(); }
+VertexData::~VertexData() {
+    FreeData();
+}
 
 void VertexData::FreeData() {
     if (ownsData_) delete[] data_;

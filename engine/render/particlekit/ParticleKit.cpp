@@ -34,9 +34,9 @@ struct Placement {
 
 struct KitFile {
     PtcFile effects;
-    std::string folder;                      // current folder, "" the root
-    std::map<std::string, size_t> cursors;   // next entry per folder
-    std::vector<Placement> placements;       // per image
+    std::string folder;                     // current folder, "" the root
+    std::map<std::string, size_t> cursors;  // next entry per folder
+    std::vector<Placement> placements;      // per image
 };
 
 struct KitEmitter {
@@ -100,7 +100,8 @@ KitFile* FindFile(int handle) {
 }
 
 // Subfolders directly below `folder` and emitters in it, in file order.
-std::vector<KitFolderEntry> ListFolder(KitFile& file, const std::string& folder, std::vector<std::string>& names) {
+std::vector<KitFolderEntry> ListFolder(KitFile& file, const std::string& folder,
+                                       std::vector<std::string>& names) {
     std::vector<KitFolderEntry> entries;
     names.clear();
     std::vector<std::pair<std::string, bool>> found;
@@ -137,14 +138,17 @@ bool Entry(int handle, KitFolderEntry* entry, bool first) {
 
 int OpenFile(const void* data, size_t size) {
     auto file = std::make_unique<KitFile>();
-    if (data == nullptr || !ReadPtc(static_cast<const uint8_t*>(data), size, &file->effects, nullptr)) return 0;
+    if (data == nullptr || !ReadPtc(static_cast<const uint8_t*>(data), size, &file->effects, nullptr))
+        return 0;
     file->placements.resize(file->effects.images.size());
     const int handle = K().nextFile++;
     K().files[handle] = std::move(file);
     return handle;
 }
 
-void CloseFile(int handle) { K().files.erase(handle); }
+void CloseFile(int handle) {
+    K().files.erase(handle);
+}
 
 void SetFolder(int handle, const char* folder) {
     KitFile* file = FindFile(handle);
@@ -160,8 +164,12 @@ void SetFolder(int handle, const char* folder) {
     }
 }
 
-bool FirstEntry(int file, KitFolderEntry* entry) { return Entry(file, entry, true); }
-bool NextEntry(int file, KitFolderEntry* entry) { return Entry(file, entry, false); }
+bool FirstEntry(int file, KitFolderEntry* entry) {
+    return Entry(file, entry, true);
+}
+bool NextEntry(int file, KitFolderEntry* entry) {
+    return Entry(file, entry, false);
+}
 
 int AddEmitter(int file, const PtcEmitter& params) {
     auto emitter = std::make_unique<KitEmitter>();
@@ -202,10 +210,16 @@ void DeleteEmitter(int handle) {
     K().emitters.erase(handle);
 }
 
-void SetSwitch(int value) { K().switchValue = value; }
-void SetSetting(float value) { K().setting = value; }
+void SetSwitch(int value) {
+    K().switchValue = value;
+}
+void SetSetting(float value) {
+    K().setting = value;
+}
 
-void PushChange(const KitAtlasChange& change) { K().changes.push_back(change); }
+void PushChange(const KitAtlasChange& change) {
+    K().changes.push_back(change);
+}
 
 // Shelf packing of every image of every open file, `step` pixels apart.
 void BuildAtlas(int width, int height, int step, float) {
@@ -310,8 +324,8 @@ int NextAtlasChange(KitAtlasChange* change) {
     return kKitDelivered;
 }
 
-#define KIT_EMITTER_OR_FAIL(handle)            \
-    KitEmitter* e = Find(handle);              \
+#define KIT_EMITTER_OR_FAIL(handle) \
+    KitEmitter* e = Find(handle);   \
     if (e == nullptr) return kKitUnknownHandle
 
 int SetPosition(int h, const float p[3]) {
@@ -436,9 +450,15 @@ bool Update(int h, double ms) {
     return emitting || !ps.empty() || e->interrupted;
 }
 
-bool StepsWithGivenTime(int) { return true; }
-double GetFixedStep(int) { return kFixedStepMs; }
-int GetTypeCount(int h) { return Find(h) != nullptr ? 1 : 0; }
+bool StepsWithGivenTime(int) {
+    return true;
+}
+double GetFixedStep(int) {
+    return kFixedStepMs;
+}
+int GetTypeCount(int h) {
+    return Find(h) != nullptr ? 1 : 0;
+}
 float GetTypeProperty(int h, int type) {
     KitEmitter* e = Find(h);
     return e != nullptr && type == 0 ? e->typeProperty : 1.0f;
@@ -465,7 +485,9 @@ int EndTypeSelection() {
     return kKitOk;
 }
 
-void SetDrawMatrix(const float m[16]) { std::copy(m, m + 16, K().drawMatrix); }
+void SetDrawMatrix(const float m[16]) {
+    std::copy(m, m + 16, K().drawMatrix);
+}
 
 int HasSomethingToDraw(int h) {
     KitEmitter* e = Find(h);
@@ -510,7 +532,8 @@ int NextParticle(KitParticle* out) {
     for (int c = 0; c < 4; ++c) out->corners[c] = {s.x + xs[c], s.y + ys[c], s.z, us[c], vs[c]};
     uint8_t rgba[4];
     for (int k = 0; k < 4; ++k)
-        rgba[k] = uint8_t(std::lround(p.colourStart[k] + (float(p.colourEnd[k]) - float(p.colourStart[k])) * t));
+        rgba[k] =
+            uint8_t(std::lround(p.colourStart[k] + (float(p.colourEnd[k]) - float(p.colourStart[k])) * t));
     out->colour[0] = rgba[2];
     out->colour[1] = rgba[1];
     out->colour[2] = rgba[0];
@@ -525,21 +548,54 @@ int NextPortion(KitPortion* portion) {
 }
 
 const ParticleKitApi kEngineKit = {
-    OpenFile,         CloseFile,         SetFolder,       FirstEntry,      NextEntry,
-    LoadEmitter,      DuplicateEmitter,  DeleteEmitter,   SetSwitch,       SetSetting,
-    BuildAtlas,       NextAtlasChange,   SetPosition,     GetPosition,     SetRotation,
-    GetRotation,      SetScale,          GetScale,        GetName,         SetOption,
-    SetRandomMode,    SetInterrupt,      IsInterrupted,   Restart,         Stop,
-    Update,           StepsWithGivenTime, GetFixedStep,   GetTypeCount,    GetTypeProperty,
-    SetTypeProperty,  SelectType,        SetTypeMode,     EndTypeSelection, SetDrawMatrix,
-    HasSomethingToDraw, BeginVertices,   NextParticle,    NextPortion,
+    OpenFile,
+    CloseFile,
+    SetFolder,
+    FirstEntry,
+    NextEntry,
+    LoadEmitter,
+    DuplicateEmitter,
+    DeleteEmitter,
+    SetSwitch,
+    SetSetting,
+    BuildAtlas,
+    NextAtlasChange,
+    SetPosition,
+    GetPosition,
+    SetRotation,
+    GetRotation,
+    SetScale,
+    GetScale,
+    GetName,
+    SetOption,
+    SetRandomMode,
+    SetInterrupt,
+    IsInterrupted,
+    Restart,
+    Stop,
+    Update,
+    StepsWithGivenTime,
+    GetFixedStep,
+    GetTypeCount,
+    GetTypeProperty,
+    SetTypeProperty,
+    SelectType,
+    SetTypeMode,
+    EndTypeSelection,
+    SetDrawMatrix,
+    HasSomethingToDraw,
+    BeginVertices,
+    NextParticle,
+    NextPortion,
 };
 
 const ParticleKitApi* g_kit = &kEngineKit;
 
 }  // namespace
 
-const ParticleKitApi& ParticleKit() { return *g_kit; }
+const ParticleKitApi& ParticleKit() {
+    return *g_kit;
+}
 
 const ParticleKitApi* SetParticleKit(const ParticleKitApi* api) {
     const ParticleKitApi* previous = g_kit;
@@ -547,9 +603,13 @@ const ParticleKitApi* SetParticleKit(const ParticleKitApi* api) {
     return previous;
 }
 
-const ParticleKitApi& EngineParticleKit() { return kEngineKit; }
+const ParticleKitApi& EngineParticleKit() {
+    return kEngineKit;
+}
 
-void SetParticleKitRandom(RandomSource* random) { K().random = random; }
+void SetParticleKitRandom(RandomSource* random) {
+    K().random = random;
+}
 
 void ResetParticleKit() {
     Kit& kit = K();

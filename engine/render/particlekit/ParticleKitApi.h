@@ -31,8 +31,8 @@ struct KitAtlasChange {
     int32_t kind = kAtlasNewPage;
     int32_t page = 0;
     int32_t x = 0, y = 0, width = 0, height = 0;  // page size for a new page
-    const char* imageName = nullptr;               // a file to load, or null
-    const uint8_t* imageData = nullptr;            // an image file in memory, or null
+    const char* imageName = nullptr;              // a file to load, or null
+    const uint8_t* imageData = nullptr;           // an image file in memory, or null
     size_t imageLength = 0;
     const char* pageName = nullptr;
 };

@@ -67,10 +67,12 @@ bool ReadPtc(const uint8_t* data, size_t size, PtcFile* out, std::string* error)
     char magic[4];
     uint16_t version = 0, reserved = 0;
     if (!r.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return FailPtc(error, "not a GPTC file");
-    if (!r.U16(&version) || !r.U16(&reserved) || version != kPtcVersion) return FailPtc(error, "unsupported version");
+    if (!r.U16(&version) || !r.U16(&reserved) || version != kPtcVersion)
+        return FailPtc(error, "unsupported version");
     PtcFile file;
     uint32_t count = 0;
-    if (!r.U32(&count) || count > r.Left() / kMinImageBytes) return FailPtc(error, "image count larger than the file");
+    if (!r.U32(&count) || count > r.Left() / kMinImageBytes)
+        return FailPtc(error, "image count larger than the file");
     file.images.resize(count);
     for (PtcImage& image : file.images) {
         if (!r.Text(&image.name) || !r.U16(&image.width) || !r.U16(&image.height))
@@ -83,7 +85,8 @@ bool ReadPtc(const uint8_t* data, size_t size, PtcFile* out, std::string* error)
         image.rgba.resize(bytes);
         r.Bytes(image.rgba.data(), bytes);
     }
-    if (!r.U32(&count) || count > r.Left() / kMinEmitterBytes) return FailPtc(error, "emitter count larger than the file");
+    if (!r.U32(&count) || count > r.Left() / kMinEmitterBytes)
+        return FailPtc(error, "emitter count larger than the file");
     file.emitters.resize(count);
     for (PtcEmitter& e : file.emitters) {
         uint8_t tail[4];
@@ -122,7 +125,8 @@ std::vector<uint8_t> WritePtc(const PtcFile& file) {
         w.U32(e.image);
         for (float f : {e.rate, e.lifetime, e.duration}) w.F(f);
         w.U32(e.maxParticles);
-        for (float f : {e.speedMin, e.speedMax, e.direction, e.spread, e.gravity, e.sizeStart, e.sizeEnd}) w.F(f);
+        for (float f : {e.speedMin, e.speedMax, e.direction, e.spread, e.gravity, e.sizeStart, e.sizeEnd})
+            w.F(f);
         w.Bytes(e.colourStart, 4);
         w.Bytes(e.colourEnd, 4);
         const uint8_t tail[4] = {uint8_t(e.additive ? 1 : 0), 0, 0, 0};

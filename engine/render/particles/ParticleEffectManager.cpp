@@ -44,7 +44,9 @@ ParticleEffectManager& ParticleEffectManager::GetInstance() {
     return *manager;
 }
 
-void ParticleEffectManager::ResetForTests() { Storage().reset(); }
+void ParticleEffectManager::ResetForTests() {
+    Storage().reset();
+}
 
 void ParticleEffectManager::Init() {
     ScopedLoadCost cost(LoadCost::kParticles);

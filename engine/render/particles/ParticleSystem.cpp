@@ -89,10 +89,18 @@ void ParticleEmitter::SetRotation(const float quaternion[4]) {
     ParticleKit().SetRotation(handle_, rotation_);
 }
 
-void ParticleEmitter::SetScale(float scale) { ParticleKit().SetScale(handle_, scale); }
-float ParticleEmitter::GetScale() const { return ParticleKit().GetScale(handle_); }
-void ParticleEmitter::SetOption(int option) { ParticleKit().SetOption(handle_, option); }
-const char* ParticleEmitter::GetName() const { return ParticleKit().GetName(handle_); }
+void ParticleEmitter::SetScale(float scale) {
+    ParticleKit().SetScale(handle_, scale);
+}
+float ParticleEmitter::GetScale() const {
+    return ParticleKit().GetScale(handle_);
+}
+void ParticleEmitter::SetOption(int option) {
+    ParticleKit().SetOption(handle_, option);
+}
+const char* ParticleEmitter::GetName() const {
+    return ParticleKit().GetName(handle_);
+}
 
 void ParticleEmitter::SetTypesValue(float value) {
     const ParticleKitApi& kit = ParticleKit();
@@ -100,7 +108,9 @@ void ParticleEmitter::SetTypesValue(float value) {
     for (int t = 0; t < types; ++t) kit.SetTypeProperty(handle_, t, value);
 }
 
-float ParticleEmitter::GetTypesValue() const { return ParticleKit().GetTypeProperty(handle_, 0); }
+float ParticleEmitter::GetTypesValue() const {
+    return ParticleKit().GetTypeProperty(handle_, 0);
+}
 
 bool ParticleEmitter::Update(double milliseconds) {
     if (state_ == kEmitterPlaying) {
@@ -117,9 +127,13 @@ bool ParticleEmitter::Update(double milliseconds) {
 
 // ---- quad indices -------------------------------------------------------------
 
-ParticleQuadBuffers::ParticleQuadBuffers(int32_t quads) : quads_(quads) { Restore(); }
+ParticleQuadBuffers::ParticleQuadBuffers(int32_t quads) : quads_(quads) {
+    Restore();
+}
 
-ParticleQuadBuffers::~ParticleQuadBuffers() { Release(); }
+ParticleQuadBuffers::~ParticleQuadBuffers() {
+    Release();
+}
 
 void ParticleQuadBuffers::Release() {
     for (uint32_t& name : names_) {
@@ -132,7 +146,8 @@ void ParticleQuadBuffers::Restore() {
     std::vector<uint16_t> indices(size_t(quads_) * kIndicesPerQuad);
     for (int32_t q = 0; q < quads_; ++q) {
         const uint16_t b = uint16_t(q * kVerticesPerQuad);
-        const uint16_t quad[kIndicesPerQuad] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};
+        const uint16_t quad[kIndicesPerQuad] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b};
         std::copy(quad, quad + kIndicesPerQuad, &indices[size_t(q) * kIndicesPerQuad]);
     }
     Gl().GenBuffers(2, names_);
@@ -205,7 +220,8 @@ void ParticleAtlasPage::TakeBackPixels() {
     if (!onGpuOnly_) return;
     std::vector<uint8_t> rgba;
     if (!ReadBack(&rgba)) {
-        WarningPrint("particle atlas %s: pixels could not be read back; the page restores empty\n", name_.CStr());
+        WarningPrint("particle atlas %s: pixels could not be read back; the page restores empty\n",
+                     name_.CStr());
         rgba.assign(size_t(width_) * size_t(height_) * 4, 0);
     }
     pixels_ = std::move(rgba);
@@ -288,15 +304,16 @@ bool ParticleAtlasPage::LoadImage(const KitAtlasChange& change) {
             const int32_t copyWidth = change.x < 0 ? 0 : std::min(w, width_ - change.x);
             int32_t rows = 0;
             if (copyWidth > 0 && change.y >= 0) {
-                while (rows < h && change.y + rows < height_ && size_t(rows + 1) * size_t(w) * 4 <= bytes) ++rows;
+                while (rows < h && change.y + rows < height_ && size_t(rows + 1) * size_t(w) * 4 <= bytes)
+                    ++rows;
             }
             if (copyWidth == w) {
                 WriteRect(change.x, change.y, copyWidth, rows, data);
             } else if (rows > 0) {
                 std::vector<uint8_t> clipped(size_t(copyWidth) * size_t(rows) * 4);
                 for (int32_t row = 0; row < rows; ++row)
-                    std::memcpy(&clipped[size_t(row) * size_t(copyWidth) * 4], data + size_t(row) * size_t(w) * 4,
-                                size_t(copyWidth) * 4);
+                    std::memcpy(&clipped[size_t(row) * size_t(copyWidth) * 4],
+                                data + size_t(row) * size_t(w) * 4, size_t(copyWidth) * 4);
                 WriteRect(change.x, change.y, copyWidth, rows, clipped.data());
             }
             copied = true;
@@ -331,7 +348,8 @@ void ParticleAtlasPage::AddQuad(const KitParticle& particle) {
     if (size_t(quadCount_ + 1) * kVerticesPerQuad > vertices_.size()) return;
     ParticleVertex* out = &vertices_[size_t(quadCount_) * kVerticesPerQuad];
     // The kit's colour is B, G, R, A.
-    const uint8_t colour[4] = {particle.colour[2], particle.colour[1], particle.colour[0], particle.colour[3]};
+    const uint8_t colour[4] = {particle.colour[2], particle.colour[1], particle.colour[0],
+                               particle.colour[3]};
     for (int c = 0; c < kVerticesPerQuad; ++c) {
         const KitParticle::Corner& k = particle.corners[c];
         out[c] = {k.x, k.y, k.z, k.u, k.v, {colour[0], colour[1], colour[2], colour[3]}};
@@ -445,7 +463,8 @@ void ParticleAtlasPage::DrawQuads(const ParticleVertex* vertices, int32_t quadCo
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         auto point = [&](ShaderProgram::Location which, GLint size, GLenum type, size_t offset) {
             const int32_t location = program->GetLocation(which);
-            if (location >= 0) Gl().VertexAttribPointer(GLuint(location), size, type, GL_FALSE, stride, base + offset);
+            if (location >= 0)
+                Gl().VertexAttribPointer(GLuint(location), size, type, GL_FALSE, stride, base + offset);
         };
         point(ShaderProgram::kPosition, 3, GL_FLOAT, offsetof(ParticleVertex, x));
         point(ShaderProgram::kUV, 2, GL_FLOAT, offsetof(ParticleVertex, u));
@@ -516,7 +535,8 @@ bool ParticleSystem::Load(const char* path, const ParticleLoadOptions& options) 
 void ParticleSystem::Walk(int file) {
     const ParticleKitApi& kit = ParticleKit();
     KitFolderEntry entry;
-    for (bool more = kit.FirstEntry(file, &entry); more && entry.name != nullptr; more = kit.NextEntry(file, &entry)) {
+    for (bool more = kit.FirstEntry(file, &entry); more && entry.name != nullptr;
+         more = kit.NextEntry(file, &entry)) {
         // The entry's name lives in the kit until its next call: copy it.
         const AsciiString name(entry.name);
         if (entry.isEmitter) {
@@ -545,7 +565,8 @@ void ParticleSystem::ApplyAtlasChange(const KitAtlasChange& change) {
             if (change.width <= 0 || change.height <= 0 || uint32_t(change.width) > kMaxTextureSide ||
                 uint32_t(change.height) > kMaxTextureSide)
                 return;
-            auto page = std::make_unique<ParticleAtlasPage>(change.width, change.height, quadsPerDraw_, change.pageName);
+            auto page = std::make_unique<ParticleAtlasPage>(change.width, change.height, quadsPerDraw_,
+                                                            change.pageName);
             if (change.imageName != nullptr || change.imageData != nullptr) {
                 KitAtlasChange whole = change;
                 whole.x = whole.y = 0;
@@ -589,7 +610,8 @@ void ParticleSystem::SetTypeMode(int32_t mode) {
     }
 }
 
-ParticleEmitter* ParticleSystem::CreateEmitter(const AsciiString& name, int32_t layer, ParticleEmitter** ownerSlot) {
+ParticleEmitter* ParticleSystem::CreateEmitter(const AsciiString& name, int32_t layer,
+                                               ParticleEmitter** ownerSlot) {
     if (layer < 0 || size_t(layer) >= layers_.size()) return nullptr;
     auto it = prototypes_.find(name);
     ParticleEmitter* emitter = nullptr;
@@ -654,7 +676,8 @@ void ParticleSystem::Update(float seconds) {
         for (ParticleEmitter* emitter : layer) {
             if (emitter->hidden_) continue;
             emitter->Update(double(seconds) * 1000.0);
-            if (emitter->state_ == kEmitterStopped && emitter->ownerSlot_ == nullptr) finished_.push_back(emitter);
+            if (emitter->state_ == kEmitterStopped && emitter->ownerSlot_ == nullptr)
+                finished_.push_back(emitter);
         }
         // Returned after the walk: the set must not change under it.
         for (ParticleEmitter* emitter : finished_) ReturnToPool(emitter);

@@ -4,8 +4,8 @@
 // textures, and particles drawn as textured quads. Main thread only.
 #pragma once
 
-#include "engine/core/text/AsciiString.h"
 #include "engine/core/memory/SmartPtr.h"
+#include "engine/core/text/AsciiString.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Texture.h"
@@ -198,7 +198,9 @@ public:
     size_t GetFreeCount() const { return freeCount_; }
     size_t GetLayerCount() const { return layers_.size(); }
     size_t GetPageCount() const { return pages_.size(); }
-    ParticleAtlasPage* GetPage(size_t index) const { return index < pages_.size() ? pages_[index].get() : nullptr; }
+    ParticleAtlasPage* GetPage(size_t index) const {
+        return index < pages_.size() ? pages_[index].get() : nullptr;
+    }
 
 private:
     void Walk(int file);

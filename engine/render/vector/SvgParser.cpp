@@ -1,6 +1,6 @@
-#include "engine/render/vector/SvgPathTokenizer.h"
 #include "engine/render/vector/SvgElements.h"
 #include "engine/render/vector/SvgGradient.h"
+#include "engine/render/vector/SvgPathTokenizer.h"
 #include "engine/render/vector/SvgText.h"
 
 #include "engine/core/io/XmlDocument.h"

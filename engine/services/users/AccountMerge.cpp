@@ -52,8 +52,11 @@ void AccountMerge::Start() {
         target->Merge(token, Gantry::UserMergeDone(&RelayFor(serial_), &MergeRelay::OnMerged));
 }
 
-void AccountMerge::Decline() { completion(target, static_cast<int32_t>(AccountMergeResult::kNotAttempted)); }
+void AccountMerge::Decline() {
+    completion(target, static_cast<int32_t>(AccountMergeResult::kNotAttempted));
+}
 
 void AccountMerge::OnMerged(bool success) {
-    completion(target, static_cast<int32_t>(success ? AccountMergeResult::kMerged : AccountMergeResult::kFailed));
+    completion(target,
+               static_cast<int32_t>(success ? AccountMergeResult::kMerged : AccountMergeResult::kFailed));
 }

@@ -22,7 +22,9 @@ constexpr size_t kCipherTextSize = 16;
 constexpr mode_t kPrivateFileMode = 0600;
 constexpr mode_t kKeyFolderMode = 0700;
 
-uint32_t SaveMount() { return HashName("save"); }
+uint32_t SaveMount() {
+    return HashName("save");
+}
 
 std::string UpToNul(const std::string& bytes) {
     return bytes.substr(0, std::strlen(bytes.c_str()));
@@ -101,7 +103,9 @@ std::string KeyStore::GetPasteboardName() {
     return Tunemoor::Config::Get("MAKER_DOMAIN_PREFIX") + ".orbwireUserStore";
 }
 
-std::string KeyStore::GetFileName(const char* name) { return std::string("KeyStore.") + name + ".txt"; }
+std::string KeyStore::GetFileName(const char* name) {
+    return std::string("KeyStore.") + name + ".txt";
+}
 
 std::string KeyStore::Encipher(const std::string& text) {
     AesCbcCipher cipher;
@@ -151,7 +155,9 @@ bool KeyStore::Write(const char* name, const std::string& text, const std::strin
     return WriteSaveFileIfUnchanged(file, text, previous);
 }
 
-std::string LocalKeyStore::GetFileName(const char* key) { return std::string("LocalKeyStore.") + key + ".txt"; }
+std::string LocalKeyStore::GetFileName(const char* key) {
+    return std::string("LocalKeyStore.") + key + ".txt";
+}
 
 bool LocalKeyStore::Read(const char* key, std::string& text) {
     if (key == nullptr) return false;

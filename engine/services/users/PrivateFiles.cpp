@@ -60,8 +60,10 @@ bool ReadPrivateFile(const std::string& path, std::string& bytes) {
         size_t done = 0;
         while (ok && done < data.size()) {
             const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n <= 0) ok = false;
-            else done += static_cast<size_t>(n);
+            if (n <= 0)
+                ok = false;
+            else
+                done += static_cast<size_t>(n);
         }
     }
     ::close(fd);
@@ -79,8 +81,8 @@ std::string EscapeFileName(const std::string& name) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '_' || c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
         if (plain && !(c == '.' && out.empty())) {
             out.push_back(static_cast<char>(c));
         } else {

@@ -27,7 +27,9 @@ RandomSource* g_idSource = nullptr;
 
 }  // namespace
 
-void User::SetIdSource(RandomSource* source) { g_idSource = source; }
+void User::SetIdSource(RandomSource* source) {
+    g_idSource = source;
+}
 
 AsciiString User::MakeId() {
     RandomSource& source = g_idSource != nullptr ? *g_idSource : DefaultIdSource();

@@ -134,7 +134,8 @@ void UserStore::RemoveUser(User* user) {
     if (byId != usersById_.end() && byId->second == user) usersById_.erase(byId);
     for (auto& [name, values] : valueIndex_)
         std::erase_if(values, [&](const auto& entry) { return entry.second == user->GetId(); });
-    auto found = std::find_if(users_.begin(), users_.end(), [&](const SmartPtr<User>& u) { return u.Get() == user; });
+    auto found =
+        std::find_if(users_.begin(), users_.end(), [&](const SmartPtr<User>& u) { return u.Get() == user; });
     if (found != users_.end()) {
         *found = users_.back();
         users_.pop_back();
@@ -269,7 +270,8 @@ void UserStore::LoadUsers() {
     if (!KeyStore::Read(kUsersRecord, text) || text.empty() || text == lastUsersText_) return;
     Json::Value record;
     if (!ParseJson(text, record) || !record.isObject()) {
-        WarningPrint("UserStore: the stored \"%s\" record is not JSON; keeping the users we have\n", kUsersRecord);
+        WarningPrint("UserStore: the stored \"%s\" record is not JSON; keeping the users we have\n",
+                     kUsersRecord);
     } else {
         ApplyUsers(record);
         lastUsersText_ = text;
@@ -359,7 +361,9 @@ void UserStore::OnShouldMergeAnswer(int32_t answer) {
     if (!OfferMerge(pendingMerge_.get())) pendingMerge_->Start();
 }
 
-void UserStore::OnMergeFinished(User* user, int32_t result) { ReportMergeFinished(user, result); }
+void UserStore::OnMergeFinished(User* user, int32_t result) {
+    ReportMergeFinished(user, result);
+}
 
 void UserStore::FireSlotChanged(int32_t slot) {
     SmartPtr<UserSlot> target = GetSlot(slot);

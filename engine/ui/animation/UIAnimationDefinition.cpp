@@ -115,7 +115,8 @@ template <typename T, typename R>
 template <typename T, typename R>
 [[gnu::always_inline]] inline void CopyTrackRecords(UIAnimationDefinition& definition,
                                                     const RecordList<UITrackRecord<R>>& records) {
-    if (!records.empty()) [[unlikely]] CopyTrackRecordsOf<T>(definition, records);
+    if (!records.empty()) [[unlikely]]
+        CopyTrackRecordsOf<T>(definition, records);
 }
 
 // Event keyframes, out of line for the same reason: most animations have none.
@@ -187,7 +188,8 @@ void UIAnimationDefinition::ReadScreenRecord(const UIAnimationRecord& record) {
     CopyTrackRecords<Rotation>(*this, record.rotationTracks);
     CopyTrackRecords<int32_t>(*this, record.intTracks);
     CopyTrackRecords<Colour>(*this, record.colourTracks);
-    if (!record.eventTrack.keyframes.empty()) [[unlikely]] CopyEventKeyframes(*this, record.eventTrack.keyframes);
+    if (!record.eventTrack.keyframes.empty()) [[unlikely]]
+        CopyEventKeyframes(*this, record.eventTrack.keyframes);
 }
 
 }  // namespace Gantry

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/ui/ComponentPathText.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/ComponentPathText.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {

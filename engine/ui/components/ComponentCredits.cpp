@@ -159,7 +159,8 @@ void ComponentCredits::UpdateMotion(float dt) {
 
     float corr = 0.0f;
     if (!m_pContentIsLooped->GetValue()) {
-        float k = following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
+        float k = following ? m_motion.outOfBoundsDraggedDelta->GetValue()
+                            : m_motion.outOfBoundsDriftDelta->GetValue();
         corr = DragDriftModel::Correction(pos + move, GetScrollMin(), 0.0f, k);
     }
     if (state == kCreditsDrifting && DragDriftModel::IsStill(move) && DragDriftModel::IsStill(corr)) {

@@ -65,7 +65,8 @@ ComponentDebugger::ComponentDebugger(const ComponentTypeInfo& typeInfo) : Compon
 
 ComponentDebugger::~ComponentDebugger() = default;
 
-Component* ComponentDebugger::FindOrMake(Component* parent, const char* id, const char* type, uint32_t typeId) {
+Component* ComponentDebugger::FindOrMake(Component* parent, const char* id, const char* type,
+                                         uint32_t typeId) {
     if (!parent) return nullptr;
     Component* found = parent->FindChild(id);
     if (found && found->IsA(typeId)) return found;
@@ -74,16 +75,22 @@ Component* ComponentDebugger::FindOrMake(Component* parent, const char* id, cons
 
 void ComponentDebugger::BuildParts() {
     UIManager& ui = UIManager::GetInstance();
-    auto visual = [](Component* c) { return c && c->IsA(kComponentVisualTypeId) ? static_cast<ComponentVisual*>(c) : nullptr; };
-    auto text = [](Component* c) { return c && c->IsA(kComponentTextTypeId) ? static_cast<ComponentText*>(c) : nullptr; };
+    auto visual = [](Component* c) {
+        return c && c->IsA(kComponentVisualTypeId) ? static_cast<ComponentVisual*>(c) : nullptr;
+    };
+    auto text = [](Component* c) {
+        return c && c->IsA(kComponentTextTypeId) ? static_cast<ComponentText*>(c) : nullptr;
+    };
     consolePanel_ = visual(FindOrMake(this, "console", "ComponentVisual", kComponentVisualTypeId));
     consoleBg_ = visual(FindOrMake(consolePanel_, "consoleBg", "ComponentVisual", kComponentVisualTypeId));
     output_ = text(FindOrMake(consolePanel_, "consoleOutput", "ComponentText", kComponentTextTypeId));
     inputBg_ = visual(FindOrMake(consolePanel_, "consoleInputBg", "ComponentVisual", kComponentVisualTypeId));
     const char* inputType = ui.FindFactory("ComponentTextInput") ? "ComponentTextInput" : "ComponentText";
     input_ = text(FindOrMake(consolePanel_, "consoleInput", inputType, kComponentTextTypeId));
-    Component* enter = FindOrMake(consolePanel_, "consoleEnterBtn", "ComponentButton", kComponentButtonTypeId);
-    enterButton_ = enter && enter->IsA(kComponentButtonTypeId) ? static_cast<ComponentButton*>(enter) : nullptr;
+    Component* enter =
+        FindOrMake(consolePanel_, "consoleEnterBtn", "ComponentButton", kComponentButtonTypeId);
+    enterButton_ =
+        enter && enter->IsA(kComponentButtonTypeId) ? static_cast<ComponentButton*>(enter) : nullptr;
     watchText_ = text(FindOrMake(this, "debugTextComponent", "ComponentText", kComponentTextTypeId));
 
     for (Component* shade : {static_cast<Component*>(consoleBg_), static_cast<Component*>(inputBg_)})
@@ -125,7 +132,9 @@ void ComponentDebugger::CopyFont() {
     }
 }
 
-void ComponentDebugger::SetFontSize(float size) { fontSize_->SetValue(size); }
+void ComponentDebugger::SetFontSize(float size) {
+    fontSize_->SetValue(size);
+}
 
 void ComponentDebugger::BindData() {
     ComponentVisual::BindData();
@@ -146,8 +155,8 @@ void ComponentDebugger::DockChildren() {
     const float w = GetWidth(), h = GetHeight();
     const bool full = console_->IsFullScreen();
     ITextBlock* inputBlock = input_ ? input_->GetTextBlock() : nullptr;
-    const float row = std::max(kMinRowFraction * h, inputBlock ? kRowLines * inputBlock->GetLineAdvance()
-                                                               : kRowWithoutText);
+    const float row = std::max(kMinRowFraction * h,
+                               inputBlock ? kRowLines * inputBlock->GetLineAdvance() : kRowWithoutText);
     if (full)
         Place(watchText_, 0, 0, w, h - row);
     else
@@ -177,15 +186,17 @@ void ComponentDebugger::UpdateLayout(float dt) {
         if (ITextBlock* block = output_->GetTextBlock()) {
             UIRect bounds = block->GetBounds();
             float consoleHeight = consolePanel_ ? consolePanel_->GetHeight() : GetHeight();
-            output_->SetPosition(Vector3{0.0f, consoleHeight - input_->GetHeight() - (bounds.y1 - bounds.y0), 0.0f});
+            output_->SetPosition(
+                Vector3{0.0f, consoleHeight - input_->GetHeight() - (bounds.y1 - bounds.y0), 0.0f});
         }
     }
     const DebuggerWatch& watch = GetDebuggerWatch();
     if (!watchText_ || watch.path.IsEmpty() || watch.path.Length() >= DebuggerWatch::kMaxPathLength) return;
     Component* watched = UIManager::GetInstance().FindComponent(watch.path.CStr());
     if (!watched) return;
-    AsciiString state = watch.mode == DebuggerWatch::kAnimation ? watched->DescribeAnimations(watch.animation.CStr())
-                                                                 : watched->DumpState();
+    AsciiString state = watch.mode == DebuggerWatch::kAnimation
+                            ? watched->DescribeAnimations(watch.animation.CStr())
+                            : watched->DumpState();
     watchText_->SetProperty<AsciiString>("text", state);
 }
 
@@ -233,6 +244,8 @@ void ComponentDebugger::OnInputKey(Component*, uint16_t& inputCode, bool& handle
     handled = true;
 }
 
-void ComponentDebugger::OnEnterPressed(Component*, bool&) { Submit(); }
+void ComponentDebugger::OnEnterPressed(Component*, bool&) {
+    Submit();
+}
 
 }  // namespace Gantry

@@ -41,7 +41,8 @@ const ComponentTypeInfo& ComponentScrollingList::StaticTypeInfo() {
 
 ComponentScrollingList::ComponentScrollingList() : ComponentScrollingList(StaticTypeInfo()) {}
 
-ComponentScrollingList::ComponentScrollingList(const ComponentTypeInfo& typeInfo) : ComponentVisual(typeInfo) {
+ComponentScrollingList::ComponentScrollingList(const ComponentTypeInfo& typeInfo)
+    : ComponentVisual(typeInfo) {
     m_pClamping = boolProperties_.GetOrCreate("clamping", false);
     m_pSoftClamping = boolProperties_.GetOrCreate("softClamping", false);
     m_pSoftClampingSpeedInc = floatProperties_.GetOrCreate("softClampingSpeedInc", 0.0f);
@@ -96,7 +97,8 @@ void ComponentScrollingList::ScrollBy(float d) {
 
 void ComponentScrollingList::ScrollToItem(int32_t index, bool animate, bool ignoreBegin) {
     float target = ignoreBegin ? 0.0f : GetExtentsBegin();
-    for (int32_t j = 0; j < index && j < static_cast<int32_t>(m_items.size()); ++j) target -= Extent(m_items[j]);
+    for (int32_t j = 0; j < index && j < static_cast<int32_t>(m_items.size()); ++j)
+        target -= Extent(m_items[j]);
     if (animate) {
         m_bScrollLocked = true;
         m_settleSpeed = 0.0f;
@@ -302,7 +304,8 @@ void ComponentScrollingList::Settle(float) {
     }
     m_scrollTarget = std::min(std::max(m_scrollTarget, e - total), b);
     ApplyScroll(m_scrollOffset - old);
-    float speed = std::min(m_settleSpeed + m_pSoftClampingSpeedInc->GetValue(), m_pSoftClampingSpeedMax->GetValue());
+    float speed =
+        std::min(m_settleSpeed + m_pSoftClampingSpeedInc->GetValue(), m_pSoftClampingSpeedMax->GetValue());
     m_settleSpeed = std::max(speed, kMinSettleSpeed);
 }
 

@@ -44,7 +44,8 @@ void ComponentGenericScrollingPane::AttachScrollableSpace() {
     Component* found = FindComponent("scrollableSpace");
     if (!found || !found->IsA(spaceType)) {
         // A same-id child of another type stays; the new space goes beside it.
-        found = UIManager::GetInstance().InstantiateTemplate(this, "ComponentScrollableSpace", "scrollableSpace");
+        found =
+            UIManager::GetInstance().InstantiateTemplate(this, "ComponentScrollableSpace", "scrollableSpace");
         if (!found || !found->IsA(spaceType)) return;
         // Touches must reach the content: a space the file does not give
         // passes them on, and the pane's own flag still decides.
@@ -96,8 +97,8 @@ bool ComponentGenericScrollingPane::FireScrollStopped() {
     return handled;
 }
 
-void ComponentGenericScrollingPane::OnContentPropertyChanged(Component* sender, BindablePropertyBase* property,
-                                                             bool&) {
+void ComponentGenericScrollingPane::OnContentPropertyChanged(Component* sender,
+                                                             BindablePropertyBase* property, bool&) {
     if (!IsLoaded() || sender == this || !m_pScrollableSpace || sender != m_pScrollableSpace) return;
     if (property && property->GetName() == "position") ++m_contentMovedCount;
 }

@@ -82,13 +82,14 @@ Component* AttachPagesRoot(ComponentScrollableSpace* space);
 // to them: the total along the axis, across it the largest of `cross` and
 // the pages' extents.
 template <typename Page>
-void StackPages(const std::vector<Page*>& pages, ComponentScrollableSpace* space, bool horizontal, float cross,
-                bool scaled) {
+void StackPages(const std::vector<Page*>& pages, ComponentScrollableSpace* space, bool horizontal,
+                float cross, bool scaled) {
     float offset = 0.0f;
     for (Page* page : pages) {
         auto* visual = static_cast<ComponentVisual*>(page);
         Vector3 origin = visual->GetEffectiveOrigin();
-        BindableProperty<Vector3>* scaleProperty = scaled ? visual->template FindProperty<Vector3>("scale") : nullptr;
+        BindableProperty<Vector3>* scaleProperty =
+            scaled ? visual->template FindProperty<Vector3>("scale") : nullptr;
         Vector3 scale = scaleProperty ? scaleProperty->GetValue() : Vector3{1.0f, 1.0f, 1.0f};
         if (horizontal) {
             visual->SetPosition({origin.x + offset, origin.y, origin.z});

@@ -150,7 +150,9 @@ Matrix4 AxisRotation(Axis axis, int32_t angle) {
     return r;
 }
 
-int32_t ToTurnUnits(float degrees) { return int32_t(degrees * kTurnUnitsPerDegree); }
+int32_t ToTurnUnits(float degrees) {
+    return int32_t(degrees * kTurnUnitsPerDegree);
+}
 
 }  // namespace
 

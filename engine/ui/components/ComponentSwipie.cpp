@@ -25,12 +25,18 @@ uint8_t Channel(float value) {
 
 const char* StateName(int32_t state) {
     switch (state) {
-        case kSwipieIdle: return "Idle";
-        case kSwipieDragged: return "Dragged";
-        case kSwipieDrifting: return "Drifting";
-        case kSwipieSnapToPage: return "SnapToPage";
-        case kSwipieClampToEdge: return "ClampToEdge";
-        default: return "";
+        case kSwipieIdle:
+            return "Idle";
+        case kSwipieDragged:
+            return "Dragged";
+        case kSwipieDrifting:
+            return "Drifting";
+        case kSwipieSnapToPage:
+            return "SnapToPage";
+        case kSwipieClampToEdge:
+            return "ClampToEdge";
+        default:
+            return "";
     }
 }
 
@@ -66,7 +72,8 @@ ComponentSwipie::ComponentSwipie() : ComponentGenericScrollingPane(StaticTypeInf
     m_motion = m_drag.CreateParameters();
     floatProperties_.GetOrCreate("scrollToDelta", 0.25f);
     m_pSnapToPagesDelta = floatProperties_.GetOrCreate("snapToPagesDelta", 0.4f);
-    m_pStartThreshold = floatProperties_.GetOrCreate("startMovementThreshold", DragDriftModel::kStartThreshold);
+    m_pStartThreshold =
+        floatProperties_.GetOrCreate("startMovementThreshold", DragDriftModel::kStartThreshold);
     m_pStopThreshold = floatProperties_.GetOrCreate("stopMovementThreshold", DragDriftModel::kStopThreshold);
     m_pNotchParent = floatProperties_.GetOrCreate("detentNotchParent", 0.5f);
     m_pNotchContent = floatProperties_.GetOrCreate("detentNotchContent", 0.5f);
@@ -89,11 +96,11 @@ ComponentSwipie::ComponentSwipie() : ComponentGenericScrollingPane(StaticTypeInf
     m_pBaseAlpha = floatProperties_.GetOrCreate("scrollbarBaseAlpha", 255.0f);
     m_pMinScrollbarSize = floatProperties_.GetOrCreate("minScrollbarPercentageSize", 0.05f);
 
-    UICommandList* events[] = {&OnCurrentPageChangedEvent, &OnCurrentPageChangedEventEx,
-                               &OnTargetPageChangedEvent,  &OnPageTappedEvent,
+    UICommandList* events[] = {&OnCurrentPageChangedEvent,    &OnCurrentPageChangedEventEx,
+                               &OnTargetPageChangedEvent,     &OnPageTappedEvent,
                                &OnHighlightedPageTappedEvent, &OnPageArrayChangedEvent};
-    const char* names[] = {"OnCurrentPageChangedEvent", "OnCurrentPageChangedEventEx",
-                           "OnTargetPageChangedEvent",  "OnPageTappedEvent",
+    const char* names[] = {"OnCurrentPageChangedEvent",    "OnCurrentPageChangedEventEx",
+                           "OnTargetPageChangedEvent",     "OnPageTappedEvent",
                            "OnHighlightedPageTappedEvent", "OnPageArrayChangedEvent"};
     for (size_t i = 0; i < 6; ++i) {
         events[i]->SetOwner(this);
@@ -192,7 +199,8 @@ void ComponentSwipie::AttachScrollableSpace() {
 
 void ComponentSwipie::EnsureHighlightAnimations(Component* pageTemplate) {
     for (const char* name : {kHighlightIn, kHighlightOut})
-        if (!pageTemplate->HasAnimation(name)) pageTemplate->AddAnimation(AsciiString(name), 0, AsciiString());
+        if (!pageTemplate->HasAnimation(name))
+            pageTemplate->AddAnimation(AsciiString(name), 0, AsciiString());
 }
 
 ComponentSwipiePage* ComponentSwipie::ConvertToPage(Component* component) {
@@ -219,7 +227,8 @@ ComponentSwipiePage* ComponentSwipie::ConvertToPage(Component* component) {
     while (Component* child = component->GetFirstChild()) page->AddChild(child);
     Component* parent = component->GetParent();
     int32_t index = 0;
-    for (Component* c = parent ? parent->GetFirstChild() : nullptr; c && c != component; c = c->GetNextSibling())
+    for (Component* c = parent ? parent->GetFirstChild() : nullptr; c && c != component;
+         c = c->GetNextSibling())
         ++index;
     if (parent) parent->AddChild(page, index);
     const bool loaded = component->IsLoaded();
@@ -245,7 +254,9 @@ void ComponentSwipie::RebuildPages() {
         Component* existing = m_pPagesRoot->FindChild(id.CStr());
         ComponentSwipiePage* page = nullptr;
         if (existing && !existing->IsPendingDeletion()) {
-            if (IsPage(existing)) existing->OnPropertyChangedEvent.RemoveListener(this, &ComponentSwipie::OnPagePropertyChanged);
+            if (IsPage(existing))
+                existing->OnPropertyChangedEvent.RemoveListener(this,
+                                                                &ComponentSwipie::OnPagePropertyChanged);
             page = ConvertToPage(existing);
         } else if (m_pTemplate) {
             Component* clone = m_pTemplate->Clone();
@@ -359,7 +370,8 @@ void ComponentSwipie::Motion() {
         move = m_drag.FollowMove(pos, m_motion.draggedMovementDelta->GetValue());
     else if (state == kSwipieDrifting || state == kSwipieSnapToPage)
         move = DriftFactor() * velocity;
-    const float k = following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
+    const float k =
+        following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
     const float corr = DragDriftModel::Correction(pos + move, min, max, k);
     if (m_pSnapToPages->GetValue() && !following && startState == kSwipieSnapToPage) {
         move = m_pSnapToPagesDelta->GetValue() * (m_snapTarget - pos);
@@ -533,8 +545,8 @@ void ComponentSwipie::UpdatePageDimming() {
         auto step = [rate](uint8_t from, uint8_t to) {
             return Channel(std::trunc((1.0f - rate) * from) + std::trunc(rate * to));
         };
-        page->SetColour(Colour(step(current.r, target.r), step(current.g, target.g), step(current.b, target.b),
-                               target.a));
+        page->SetColour(Colour(step(current.r, target.r), step(current.g, target.g),
+                               step(current.b, target.b), target.a));
     }
 }
 
@@ -545,7 +557,8 @@ void ComponentSwipie::UpdateScrollbar(float dt) {
     if (direct && direct->IsA(kComponentVisualTypeId)) {
         bar = static_cast<ComponentVisual*>(direct);
     } else if (Component* container = FindChild("scrollbarContainer")) {
-        Component* inner = container->IsA(kComponentVisualTypeId) ? container->FindChild("scrollbar") : nullptr;
+        Component* inner =
+            container->IsA(kComponentVisualTypeId) ? container->FindChild("scrollbar") : nullptr;
         if (inner && inner->IsA(kComponentVisualTypeId)) {
             bar = static_cast<ComponentVisual*>(inner);
             track = container;
@@ -706,7 +719,8 @@ void ComponentSwipie::OnSwipiePropertyChanged(Component*, BindablePropertyBase* 
     } else if (property == m_pOrientation) {
         ApplyOrientation();
     } else if (property == m_pChildrenCodeGenerated) {
-        for (ComponentSwipiePage* page : m_pages) page->SetDefinitionFlag(m_pChildrenCodeGenerated->GetValue() ? 0 : 1);
+        for (ComponentSwipiePage* page : m_pages)
+            page->SetDefinitionFlag(m_pChildrenCodeGenerated->GetValue() ? 0 : 1);
     }
 }
 

@@ -50,8 +50,9 @@ public:
         float top, bottom, left, right;
     };
     Margins GetMargins() const {
-        return {static_cast<float>(m_pMarginsTop->GetValue()), static_cast<float>(m_pMarginsBottom->GetValue()),
-                static_cast<float>(m_pMarginsLeft->GetValue()), static_cast<float>(m_pMarginsRight->GetValue())};
+        return {
+            static_cast<float>(m_pMarginsTop->GetValue()), static_cast<float>(m_pMarginsBottom->GetValue()),
+            static_cast<float>(m_pMarginsLeft->GetValue()), static_cast<float>(m_pMarginsRight->GetValue())};
     }
     Vector3 GetTextOffset();
     // The arc's circle centre in local space.

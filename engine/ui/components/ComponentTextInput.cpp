@@ -1,8 +1,8 @@
 #include "engine/ui/components/ComponentTextInput.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentSprite.h"
@@ -41,7 +41,8 @@ size_t CutAtCodePoint(const std::string& text, size_t limit) {
 }
 
 size_t CountCodePoints(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
 }
 
 const ComponentTypeInfo& ComponentTextInput::StaticTypeInfo() {
@@ -179,8 +180,8 @@ void ComponentTextInput::UpdateCaret(float dt) {
         UIRect bounds = block->GetBounds();
         offset.x += bounds.x1 - bounds.x0;
         BindableProperty<int32_t>* marginRight = FindProperty<int32_t>("marginsRight");
-        float right = GetWidth() - GetEffectiveOrigin().x - (marginRight ? static_cast<float>(marginRight->GetValue()) : 0.0f) -
-                      caret->GetWidth();
+        float right = GetWidth() - GetEffectiveOrigin().x -
+                      (marginRight ? static_cast<float>(marginRight->GetValue()) : 0.0f) - caret->GetWidth();
         offset.x = std::min(offset.x, right);
     }
     const float advance = static_cast<float>(static_cast<int32_t>(block->GetLineAdvance()));

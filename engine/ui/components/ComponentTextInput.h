@@ -51,7 +51,9 @@ public:
 
 private:
     bool OnKeyboardTextChanged(const char* text);
-    Keyboard::TextChangedCallback Handler() { return Keyboard::TextChangedCallback(this, &ComponentTextInput::OnKeyboardTextChanged); }
+    Keyboard::TextChangedCallback Handler() {
+        return Keyboard::TextChangedCallback(this, &ComponentTextInput::OnKeyboardTextChanged);
+    }
     void UpdateCaret(float dt);
     void OnDown(Component*, const Vector2&, bool& handled);
     void OnUp(Component*, const Vector2&, bool& handled);

@@ -202,8 +202,7 @@ void ComponentTexture::RefreshTexture() {
 }
 
 void ComponentTexture::ApplySpriteFrameName() {
-    if (!loaded_ || m_pSpriteSheet->GetValue().IsEmpty() || m_pSpriteFrameName->GetValue().IsEmpty())
-        return;
+    if (!loaded_ || m_pSpriteSheet->GetValue().IsEmpty() || m_pSpriteFrameName->GetValue().IsEmpty()) return;
     // A name of blanks asks for no picture: nothing is drawn and no sheet is searched.
     const std::string_view name = m_pSpriteFrameName->GetValue().CStr();
     if (name.find_first_not_of(' ') == std::string_view::npos) {

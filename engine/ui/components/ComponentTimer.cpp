@@ -21,7 +21,8 @@ constexpr int32_t kMaxMillisecondDigits = 3;
 }  // namespace
 
 const ComponentTypeInfo& ComponentTimer::StaticTypeInfo() {
-    static const ComponentTypeInfo info{"ComponentTimer", kComponentTimerTypeId, &ComponentText::StaticTypeInfo()};
+    static const ComponentTypeInfo info{"ComponentTimer", kComponentTimerTypeId,
+                                        &ComponentText::StaticTypeInfo()};
     return info;
 }
 

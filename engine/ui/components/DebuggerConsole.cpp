@@ -1,7 +1,7 @@
 #include "engine/ui/components/DebuggerConsole.h"
 
-#include <cstdlib>
 #include <strings.h>
+#include <cstdlib>
 
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -14,9 +14,13 @@ constexpr size_t kTypeFieldWidth = 14;
 // Font sizes at or below this are refused.
 constexpr double kMinFontSize = 0.0001;
 
-bool SameWord(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameWord(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
-std::string Quoted(const AsciiString& text) { return "\"" + std::string(text.CStr()) + "\""; }
+std::string Quoted(const AsciiString& text) {
+    return "\"" + std::string(text.CStr()) + "\"";
+}
 
 }  // namespace
 
@@ -43,7 +47,9 @@ std::string DebuggerConsole::FitField(const std::string& text, size_t width) {
     return field;
 }
 
-void DebuggerConsole::Line(const std::string& text) { sink_(text + "\n"); }
+void DebuggerConsole::Line(const std::string& text) {
+    sink_(text + "\n");
+}
 
 void DebuggerConsole::RunLine(const std::string& line) {
     sink_("user>" + line + "\n");
@@ -117,7 +123,8 @@ void DebuggerConsole::Watch(const std::vector<std::string>& words) {
         AsciiString path = ResolvePath(argument);
         if (path.Length() >= DebuggerWatch::kMaxPathLength) {
             Line("Sorry, the path exceeds the maximum number of characters. MaxLength: " +
-                 std::to_string(DebuggerWatch::kMaxPathLength) + ", Length: " + std::to_string(path.Length()));
+                 std::to_string(DebuggerWatch::kMaxPathLength) +
+                 ", Length: " + std::to_string(path.Length()));
             Line("PathStr: " + Quoted(path));
         } else if (!UIManager::GetInstance().FindComponent(path.CStr())) {
             Line("Sorry, could not find component " + Quoted(path));
@@ -140,7 +147,8 @@ void DebuggerConsole::List() {
     Line("  <" + FitField("parent", kTypeFieldWidth) + ">  ..");
     uint32_t count = 0;
     for (Component* child = component->GetFirstChild(); child; child = child->GetNextSibling(), ++count)
-        Line("  <" + FitField(child->GetTypeInfo().name.CStr(), kTypeFieldWidth) + ">  " + child->GetId().CStr());
+        Line("  <" + FitField(child->GetTypeInfo().name.CStr(), kTypeFieldWidth) + ">  " +
+             child->GetId().CStr());
     Line("Current path: " + current + ", child node count: " + std::to_string(count));
 }
 
@@ -159,10 +167,12 @@ void DebuggerConsole::ChangeDirectory(const std::vector<std::string>& words) {
             }
             Component* parent = component->GetParent();
             if (!parent) {
-                Line("Sorry, the component '" + std::string(currentPath_.CStr()) + "' does not have a parent.");
+                Line("Sorry, the component '" + std::string(currentPath_.CStr()) +
+                     "' does not have a parent.");
                 return;
             }
-            currentPath_ = parent == UIManager::GetInstance().GetRoot() ? AsciiString(".") : parent->GetPath();
+            currentPath_ =
+                parent == UIManager::GetInstance().GetRoot() ? AsciiString(".") : parent->GetPath();
         }
         Line("Current path: " + std::string(currentPath_.CStr()));
         return;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/text/AsciiString.h"
 #include "engine/core/events/Delegate.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

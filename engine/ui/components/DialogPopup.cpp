@@ -70,7 +70,7 @@ Component* Part(Component* parent, const char* type, const char* id, int32_t lay
 }
 
 Component* Text(Component* parent, const char* id, float fontSize, const Colour& colour, int32_t maxLines,
-               int32_t layer) {
+                int32_t layer) {
     Component* text = Part(parent, "ComponentText", id, layer);
     if (text == nullptr) return nullptr;
     text->SetProperty<bool>("localiseText", false);
@@ -162,13 +162,15 @@ Component* DialogPopup::FindOrBuildScreen() {
     Place(shade, 0.0f, 0.0f, design.x, design.y);
     shade->SetProperty<Colour>("colour", kShadeColour);
     shade->SetProperty<bool>("blocksinputfromgame", true);
-    Place(panel, (design.x - kPanelWidth) * 0.5f, (design.y - kPanelHeight) * 0.5f, kPanelWidth, kPanelHeight);
+    Place(panel, (design.x - kPanelWidth) * 0.5f, (design.y - kPanelHeight) * 0.5f, kPanelWidth,
+          kPanelHeight);
     if (Component* frame = Part(panel, "ComponentQuad", kFrameId, layer_)) {
         Place(frame, 0.0f, 0.0f, kPanelWidth, kPanelHeight);
         frame->SetProperty<Colour>("colour", kPanelFrameColour);
     }
     if (Component* back = Part(panel, "ComponentQuad", kBackId, layer_)) {
-        Place(back, kPanelBorder, kPanelBorder, kPanelWidth - 2.0f * kPanelBorder, kPanelHeight - 2.0f * kPanelBorder);
+        Place(back, kPanelBorder, kPanelBorder, kPanelWidth - 2.0f * kPanelBorder,
+              kPanelHeight - 2.0f * kPanelBorder);
         back->SetProperty<Colour>("colour", kPanelColour);
     }
 
@@ -206,7 +208,8 @@ void DialogPopup::Fill(Component* screen) {
     if (Component* message = panel->FindChild(kMessageId))
         message->SetProperty<AsciiString>("text", AsciiString(dialog_->GetMessage().c_str()));
     const int32_t count = std::min(dialog_->GetButtonCount(), Dialog::kMaxButtons);
-    const float row = static_cast<float>(count) * kButtonWidth + static_cast<float>(std::max(count - 1, 0)) * kButtonGap;
+    const float row =
+        static_cast<float>(count) * kButtonWidth + static_cast<float>(std::max(count - 1, 0)) * kButtonGap;
     float x = (kPanelWidth - row) * 0.5f;
     const float y = kPanelHeight - kMargin - kButtonHeight;
     for (int32_t i = 0; i < Dialog::kMaxButtons; ++i) {

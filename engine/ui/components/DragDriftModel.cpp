@@ -1,8 +1,8 @@
 #include "engine/ui/components/DragDriftModel.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentScrollingPane.h"
@@ -66,9 +66,12 @@ int32_t DragDriftModel::ParseOrientation(const AsciiString& text) {
 
 const char* DragDriftModel::OrientationName(int32_t orientation) {
     switch (orientation) {
-        case kOrientationHorizontal: return "Horizontal";
-        case kOrientationVertical: return "Vertical";
-        default: return "unknown";
+        case kOrientationHorizontal:
+            return "Horizontal";
+        case kOrientationVertical:
+            return "Vertical";
+        default:
+            return "unknown";
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "engine/core/text/AsciiString.h"
 #include "engine/core/BindableProperty.h"
 #include "engine/core/math/Vector.h"
+#include "engine/core/text/AsciiString.h"
 
 namespace Gantry {
 

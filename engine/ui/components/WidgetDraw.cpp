@@ -78,8 +78,9 @@ void ClippedWidgetDrawTarget::End() {
     inner_ = nullptr;
 }
 
-void ClippedWidgetDrawTarget::AddQuad(Texture* texture, float centreX, float centreY, float width, float height,
-                                      float angle, const float* texRect, const Colour& colour, int blendMode) {
+void ClippedWidgetDrawTarget::AddQuad(Texture* texture, float centreX, float centreY, float width,
+                                      float height, float angle, const float* texRect, const Colour& colour,
+                                      int blendMode) {
     const float c = std::cos(angle * kRadiansPerDegree), s = std::sin(angle * kRadiansPerDegree);
     const float corners[4][4] = {{-0.5f, -0.5f, texRect[0], texRect[1]},
                                  {0.5f, -0.5f, texRect[2], texRect[1]},
@@ -106,11 +107,12 @@ void ClippedWidgetDrawTarget::Submit(Texture* texture, const UIVertex* vertices,
     WidgetDrawTarget& inner = inner_ != nullptr ? *inner_ : g_renderer;
     if (const UIVertexList* cut = Cut(vertices, count, primitiveType))
         inner.Submit(texture, cut->data(), static_cast<int>(cut->size()),
-                     primitiveType <= kLineStrip ? kLines : kTriangles, blendMode, blendSource, blendDestination);
+                     primitiveType <= kLineStrip ? kLines : kTriangles, blendMode, blendSource,
+                     blendDestination);
 }
 
-void ClippedWidgetDrawTarget::DrawPrimitives(const UIVertex* vertices, int count, int primitiveType, int blend,
-                                             Texture* texture) {
+void ClippedWidgetDrawTarget::DrawPrimitives(const UIVertex* vertices, int count, int primitiveType,
+                                             int blend, Texture* texture) {
     WidgetDrawTarget& inner = inner_ != nullptr ? *inner_ : g_renderer;
     if (const UIVertexList* cut = Cut(vertices, count, primitiveType))
         inner.DrawPrimitives(cut->data(), static_cast<int>(cut->size()),

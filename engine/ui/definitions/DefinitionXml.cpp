@@ -62,7 +62,8 @@ void ReadTypedPropertyDefinition(ComponentTypeDefinition& type, const char* name
     auto definition = std::make_unique<TypedPropertyDefinition<T>>();
     definition->name = name;
     if (const char* category = DefinitionAttribute(element, "category")) definition->category = category;
-    if (const char* source = DefinitionAttribute(element, "dropDownSource")) definition->dropDownSource = source;
+    if (const char* source = DefinitionAttribute(element, "dropDownSource"))
+        definition->dropDownSource = source;
     const char* defaultText = DefinitionAttribute(element, "default");
     if (DefinitionHasText(defaultText)) {
         definition->hasDefault = true;
@@ -125,8 +126,8 @@ int32_t ParseChangeIndex(const char* text) {
 }
 
 // Reads one animation element into a fresh variant of the set.
-void ReadAnimationVariant(ComponentDefinition& node, UIAnimationVariants& set,
-                          const AsciiString& name, const char* skuName, const pugi::xml_node& element) {
+void ReadAnimationVariant(ComponentDefinition& node, UIAnimationVariants& set, const AsciiString& name,
+                          const char* skuName, const pugi::xml_node& element) {
     for (auto it = set.begin(); it != set.end(); ++it) {
         if (AsciiString::Compare(it->skuName, AsciiString(skuName)) == 0) {
             set.erase(it);

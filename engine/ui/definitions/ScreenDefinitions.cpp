@@ -338,7 +338,9 @@ public:
         CopyProperty<Vector2>(*m_node, *m_lookup, p);
     }
     void Property(const UIPropertyRecord<float>& p) override { CopyProperty<float>(*m_node, *m_lookup, p); }
-    void Property(const UIPropertyRecord<int32_t>& p) override { CopyProperty<int32_t>(*m_node, *m_lookup, p); }
+    void Property(const UIPropertyRecord<int32_t>& p) override {
+        CopyProperty<int32_t>(*m_node, *m_lookup, p);
+    }
     void Property(const UIPropertyRecord<UIColourRecord>& p) override {
         CopyProperty<Colour>(*m_node, *m_lookup, p);
     }

@@ -137,7 +137,8 @@ public:
     [[gnu::always_inline]] void ReadString(BinaryString& text) {
         const uint8_t* at = m_at;
         const size_t remaining = static_cast<size_t>(m_end - at);
-        if (remaining < 4 || !text.IsInline()) [[unlikely]] return ReadStringSlow(text);
+        if (remaining < 4 || !text.IsInline()) [[unlikely]]
+            return ReadStringSlow(text);
         uint32_t size;
         std::memcpy(&size, at, 4);
         if constexpr (kSwaps) size = __builtin_bswap32(size);
@@ -154,8 +155,9 @@ public:
         }
         // Names and values are mostly shorter than a window: one look at it,
         // with no loop whose exit depends on the text's length.
-        const uint32_t length = (size <= kZeroWindow && remaining - 4 >= kZeroWindow) ? FirstZeroInWindow(block)
-                                                                                      : FirstZero(block);
+        const uint32_t length = (size <= kZeroWindow && remaining - 4 >= kZeroWindow)
+                                    ? FirstZeroInWindow(block)
+                                    : FirstZero(block);
         text.SetStoredInline(block, size, length);
         m_at = at + 4 + size;
     }
@@ -212,7 +214,9 @@ private:
     }
 #else
     static constexpr uint32_t kZeroWindow = 0;
-    static uint32_t FirstZeroInWindow(const char* text) { return FirstZero(text); }
+    static uint32_t FirstZeroInWindow(const char* text) {
+        return FirstZero(text);
+    }
 #endif
 
     [[gnu::cold, gnu::noinline]] void HitEnd() {
@@ -336,7 +340,8 @@ template <typename Cursor, typename T, typename F>
 template <typename Cursor, typename T, typename F>
 [[gnu::always_inline]] inline void ReadRareList(Cursor& r, RecordList<T>& list, F readItem) {
     const uint32_t count = ReadCount(r);
-    if (count == 0 && list.empty()) [[likely]] return;
+    if (count == 0 && list.empty()) [[likely]]
+        return;
     ReadListItems(r, list, count, readItem);
 }
 
@@ -352,7 +357,8 @@ struct EmptyPropertyListBytes {
 };
 constexpr EmptyPropertyListBytes MakeEmptyPropertyListBytes(bool bigEndian) {
     EmptyPropertyListBytes out{};
-    const uint32_t fields[6] = {kPropertyListMarker, 0, 0, kPropertyListBodyMarker, 0, kPropertyListEndMarker};
+    const uint32_t fields[6] = {kPropertyListMarker,     0, 0,
+                                kPropertyListBodyMarker, 0, kPropertyListEndMarker};
     for (int i = 0; i < 6; ++i)
         for (int b = 0; b < 4; ++b)
             out.bytes[4 * i + b] = static_cast<uint8_t>(fields[i] >> (bigEndian ? 24 - 8 * b : 8 * b));

@@ -11,7 +11,8 @@ using Orbwire::Value;
 
 void UserEvents::OnTokensExpired(Orbwire::IUser*, const char* const* services, int32_t count) {
     std::string line = "expired";
-    for (int32_t i = 0; i < count; ++i) line += std::string(" ") + (services[i] != nullptr ? services[i] : "null");
+    for (int32_t i = 0; i < count; ++i)
+        line += std::string(" ") + (services[i] != nullptr ? services[i] : "null");
     lines.push_back(line);
 }
 
@@ -106,7 +107,8 @@ std::vector<RefPtr<Value>> AccountFixture::Logged(const char* service, const cha
 std::string SortedJson(Value* value) {
     if (value->IsArray()) {
         std::string s = "[";
-        for (int32_t i = 0; i < value->GetMemberCount(); ++i) s += (i ? "," : "") + SortedJson(value->GetMemberAt(i));
+        for (int32_t i = 0; i < value->GetMemberCount(); ++i)
+            s += (i ? "," : "") + SortedJson(value->GetMemberAt(i));
         return s + "]";
     }
     if (!value->IsObject()) return value->ToJson();
@@ -115,7 +117,8 @@ std::string SortedJson(Value* value) {
         members.emplace_back(value->GetMemberName(i)->ToJson(), SortedJson(value->GetMemberAt(i)));
     std::sort(members.begin(), members.end());
     std::string s = "{";
-    for (size_t i = 0; i < members.size(); ++i) s += (i ? "," : "") + members[i].first + ":" + members[i].second;
+    for (size_t i = 0; i < members.size(); ++i)
+        s += (i ? "," : "") + members[i].first + ":" + members[i].second;
     return s + "}";
 }
 

@@ -28,7 +28,8 @@ public:
     void OnMerge(Orbwire::IUser*, int32_t code, const char* m) override { Add("merge", code, m); }
 
     void Add(const char* what, int32_t code, const char* message) {
-        lines.push_back(std::string(what) + " " + std::to_string(code) + " " + (message != nullptr ? message : "null"));
+        lines.push_back(std::string(what) + " " + std::to_string(code) + " " +
+                        (message != nullptr ? message : "null"));
     }
     bool Has(const std::string& line) const;
     std::vector<std::string> lines;
@@ -71,6 +72,7 @@ protected:
 std::string SortedJson(Orbwire::Value* value);
 
 // A group holding one bank change.
-Orbwire::RefPtr<Orbwire::TransactionGroup> BankGroup(Orbwire::Client* client, const char* currency, int32_t delta);
+Orbwire::RefPtr<Orbwire::TransactionGroup> BankGroup(Orbwire::Client* client, const char* currency,
+                                                     int32_t delta);
 
 }  // namespace OrbwireTesting

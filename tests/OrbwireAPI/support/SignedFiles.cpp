@@ -18,7 +18,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteSignedFile(EVP_PKEY* key, const std::string& folder, const std::string& name, const std::string& dataJson) {
+void WriteSignedFile(EVP_PKEY* key, const std::string& folder, const std::string& name,
+                     const std::string& dataJson) {
     const std::string encrypted = HandEncrypted(HandPacked(dataJson));
     WriteBytes(folder + "/" + name, encrypted);
     WriteBytes(folder + "/" + name + ".sig", SignSha512(key, encrypted));

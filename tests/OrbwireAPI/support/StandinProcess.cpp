@@ -31,7 +31,8 @@ size_t Collect(char* data, size_t size, size_t count, void* out) {
 }  // namespace
 
 std::string MakeTempFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     return made != nullptr ? std::string(made) : std::string();
 }
@@ -41,7 +42,9 @@ StandinProcess::StandinProcess(std::string stateFolder) : stateFolder_(std::move
     portFile_ = std::filesystem::path(stateFolder_).parent_path().string() + "/port";
 }
 
-StandinProcess::~StandinProcess() { Stop(); }
+StandinProcess::~StandinProcess() {
+    Stop();
+}
 
 bool StandinProcess::Start() {
     std::filesystem::remove(portFile_);
@@ -51,8 +54,16 @@ bool StandinProcess::Start() {
     // its page tables and leaves every page it writes afterwards to a
     // copy-on-write fault, seconds of CPU for a process of a few hundred MB.
     const std::string fd = std::to_string(fds[0]);
-    const char* const argv[] = {TUNEMOOR_ORBWIRE_STANDIN, "--port", "0", "--port-file", portFile_.c_str(),
-                                "--state", stateFolder_.c_str(), "--parent-fd", fd.c_str(), "--test-controls",
+    const char* const argv[] = {TUNEMOOR_ORBWIRE_STANDIN,
+                                "--port",
+                                "0",
+                                "--port-file",
+                                portFile_.c_str(),
+                                "--state",
+                                stateFolder_.c_str(),
+                                "--parent-fd",
+                                fd.c_str(),
+                                "--test-controls",
                                 nullptr};
     std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
     for (char** e = environ; *e != nullptr; ++e)
@@ -64,8 +75,8 @@ bool StandinProcess::Start() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, TUNEMOOR_ORBWIRE_STANDIN, &actions, nullptr, const_cast<char* const*>(argv),
-                                    envp.data());
+    const int spawned = posix_spawn(&pid, TUNEMOOR_ORBWIRE_STANDIN, &actions, nullptr,
+                                    const_cast<char* const*>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         close(fds[0]);
@@ -104,7 +115,9 @@ void StandinProcess::Kill() {
     Stop();
 }
 
-std::string StandinProcess::GetUniverse() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string StandinProcess::GetUniverse() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
 
 bool StandinProcess::Post(const std::string& path, const std::string& contentType, const std::string& body,
                           std::string& reply, long& status) const {

@@ -29,8 +29,8 @@ public:
     // POSTs JSON to the control route and returns the answer ("" on failure).
     std::string Control(const std::string& json) const;
     // A raw POST to a service route: the reply body and content type.
-    bool Post(const std::string& path, const std::string& contentType, const std::string& body, std::string& reply,
-              long& status) const;
+    bool Post(const std::string& path, const std::string& contentType, const std::string& body,
+              std::string& reply, long& status) const;
 
 private:
     std::string stateFolder_;

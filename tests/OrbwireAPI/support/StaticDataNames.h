@@ -3,7 +3,8 @@
 
 namespace OrbwireTest {
 
-inline constexpr const char* kV3Names[] = {"Items",   "Leaderboards", "PaymentProviders", "Achievements", "Currencies",
-                                           "Scripts", "ItemGroups",   "CloudObjects",     "Settings"};
+inline constexpr const char* kV3Names[] = {"Items",        "Leaderboards", "PaymentProviders",
+                                           "Achievements", "Currencies",   "Scripts",
+                                           "ItemGroups",   "CloudObjects", "Settings"};
 
 }  // namespace OrbwireTest

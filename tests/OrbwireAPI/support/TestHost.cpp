@@ -24,7 +24,8 @@ public:
             if (f == nullptr) return;
             char buffer[65536];
             size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes_.insert(bytes_.end(), buffer, buffer + n);
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                bytes_.insert(bytes_.end(), buffer, buffer + n);
             std::fclose(f);
         }
         open_ = true;
@@ -83,13 +84,17 @@ private:
 class HostHttpRequest : public Orbwire::IHostHttpRequest {
 public:
     HostHttpRequest(Gantry::HttpClient* client, const char* url, Orbwire::HttpMethod method, int32_t timeout)
-        : client_(client), request_(url, method == Orbwire::HttpMethod::kPost ? Gantry::kHttpPost : Gantry::kHttpGet) {
+        : client_(client),
+          request_(url, method == Orbwire::HttpMethod::kPost ? Gantry::kHttpPost : Gantry::kHttpGet) {
         request_.SetTimeout(timeout);
         request_.SetCallback(Gantry::HttpCallback(this, &HostHttpRequest::OnComplete));
     }
 
     // The transfer may still finish; its answer is no longer looked at.
-    void Cancel() override { cancelled_ = true; state_ = Orbwire::HttpState::kFailed; }
+    void Cancel() override {
+        cancelled_ = true;
+        state_ = Orbwire::HttpState::kFailed;
+    }
     void AddHeader(const char* name, const char* value) override {
         request_.AddHeader(std::string(name) + ":" + value);
     }
@@ -119,7 +124,8 @@ private:
         if (response != nullptr) {
             body_ = response->body;
             contentType_ = response->contentType.CStr();
-            state_ = response->GetStatusCode() == 200 ? Orbwire::HttpState::kSucceeded : Orbwire::HttpState::kFailed;
+            state_ = response->GetStatusCode() == 200 ? Orbwire::HttpState::kSucceeded
+                                                      : Orbwire::HttpState::kFailed;
         } else {
             state_ = Orbwire::HttpState::kFailed;
         }

@@ -18,7 +18,8 @@ struct NetworkOffer {
         return std::string("facebook ") + (facebook ? "on" : "off") + ", google " + (google ? "on" : "off");
     }
 };
-inline constexpr NetworkOffer kEveryNetworkOffer[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+inline constexpr NetworkOffer kEveryNetworkOffer[] = {
+    {false, false}, {true, false}, {false, true}, {true, true}};
 
 class FakeLoginUser : public ILoginUser {
 public:
@@ -41,10 +42,12 @@ public:
 
     bool IsLoginAvailable(LoginNetwork network) const override { return available.count(network) != 0; }
     ILoginUser* GetOrbwireUser() override { return hasUser ? &user : nullptr; }
-    void LoginWithFacebook(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) override {
+    void LoginWithFacebook(const LoginResultDelegate& result,
+                           const AccountConflictDelegate& conflict) override {
         logins.push_back({"facebook", result, conflict});
     }
-    void LoginWithGoogle(const LoginResultDelegate& result, const AccountConflictDelegate& conflict) override {
+    void LoginWithGoogle(const LoginResultDelegate& result,
+                         const AccountConflictDelegate& conflict) override {
         logins.push_back({"google", result, conflict});
     }
     void Logout(const LoginResultDelegate& result) override { logouts.push_back(result); }

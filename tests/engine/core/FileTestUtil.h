@@ -53,7 +53,8 @@ inline std::vector<std::string> TemporariesOf(const std::string& target) {
     for (const auto& entry : std::filesystem::directory_iterator(t.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
         const std::string prefix = t.filename().string() + "tmp";
-        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0)
+            found.push_back(entry.path().string());
     }
     return found;
 }

@@ -231,8 +231,8 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerGra
         if (fromLayer.empty()) continue;
         const std::string toLayer = graph.LayerOf(inc.target);
         if (toLayer.empty() || graph.MayInclude(fromLayer, toLayer)) continue;
-        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target + ", a header of " +
-                        toLayer + ", from " + fromLayer);
+        found.push_back(inc.file + ":" + std::to_string(inc.line) + ": includes " + inc.target +
+                        ", a header of " + toLayer + ", from " + fromLayer);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -353,7 +353,8 @@ TEST(LayerIncludes, GameCoreOrderCoversEveryFolderOfTheCore) {
         if (!entry.is_directory()) continue;
         const std::string dir = fs::relative(entry.path(), root).generic_string();
         if (DesignOrder().count(dir) != 0) continue;  // a layer of its own
-        EXPECT_EQ(GameCoreOrder().count(dir), 1u) << dir << " folds into the game core but has no floor in its order";
+        EXPECT_EQ(GameCoreOrder().count(dir), 1u)
+            << dir << " folds into the game core but has no floor in its order";
     }
     for (const auto& [place, unused] : GameCoreOrder())
         EXPECT_TRUE(fs::is_directory(root / place) || fs::exists(root / (place + ".h")))

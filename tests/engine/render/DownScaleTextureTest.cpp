@@ -120,7 +120,8 @@ TEST_F(DownScaleLoad, ReducedCopiesRoundTripThroughTheCacheMount) {
     ASSERT_TRUE(reduced);
     EXPECT_EQ(reduced->GetWidth(), 2);
     EXPECT_EQ(reduced->GetFormat().contentWidth, 4u);
-    EXPECT_EQ(TextureRegistry::GetInstance().Find("downscaled_textures_2/textures/a.tex").Get(), reduced.Get());
+    EXPECT_EQ(TextureRegistry::GetInstance().Find("downscaled_textures_2/textures/a.tex").Get(),
+              reduced.Get());
 
     // What the scene's cache would store: the reduced image as a TEX file.
     SmartPtr<TextureSource> full = TextureLoader::Open("textures/a.tex");

@@ -94,7 +94,8 @@ bool ReadPam(const std::string& path, Image* out) {
 }
 
 std::string CompareWithGolden(const Image& actual, const std::string& name, int tolerance) {
-    return CompareWithGoldenAt(actual, std::string(TUNEMOOR_TEST_DATA_DIR) + "/render/" + name + ".pam", tolerance);
+    return CompareWithGoldenAt(actual, std::string(TUNEMOOR_TEST_DATA_DIR) + "/render/" + name + ".pam",
+                               tolerance);
 }
 
 std::string CompareWithGoldenAt(const Image& actual, const std::string& path, int tolerance, int allowed) {
@@ -118,7 +119,8 @@ Image AverageBlocks(const Image& image, int block) {
                 int sum = 0;
                 for (int dy = 0; dy < block; ++dy)
                     for (int dx = 0; dx < block; ++dx) sum += image.At(x * block + dx, y * block + dy)[c];
-                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>(sum / (block * block));
+                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] =
+                    static_cast<uint8_t>(sum / (block * block));
             }
         }
     }

@@ -46,7 +46,8 @@ std::array<UIVertex, 4> FrameStrip(float x0, float y0, float x1, float y1, int i
     const float u0 = float(kFrameFirst + inset) / kAtlasSize, u1 = float(kFrameLast + 1 - inset) / kAtlasSize;
     std::array<UIVertex, 4> v;
     const float corners[4][4] = {{x0, y0, u0, u0}, {x1, y0, u1, u0}, {x0, y1, u0, u1}, {x1, y1, u1, u1}};
-    for (int i = 0; i < 4; ++i) v[i].x = corners[i][0], v[i].y = corners[i][1], v[i].u = corners[i][2], v[i].v = corners[i][3];
+    for (int i = 0; i < 4; ++i)
+        v[i].x = corners[i][0], v[i].y = corners[i][1], v[i].u = corners[i][2], v[i].v = corners[i][3];
     return v;
 }
 
@@ -63,7 +64,8 @@ TEST(OpaqueInterior, WhereTheInteriorLies) {
     constexpr TextureOpacity::Wrap kClamp = TextureOpacity::Wrap::ClampToEdge;
     const std::vector<uint8_t> plain = AtlasPixels(false), holed = AtlasPixels(true);
     auto map = TextureOpacity::FromRGBA8(plain.data(), plain.size(), kAtlasSize, kAtlasSize, kClamp, kClamp);
-    auto holedMap = TextureOpacity::FromRGBA8(holed.data(), holed.size(), kAtlasSize, kAtlasSize, kClamp, kClamp);
+    auto holedMap =
+        TextureOpacity::FromRGBA8(holed.data(), holed.size(), kAtlasSize, kAtlasSize, kClamp, kClamp);
     ASSERT_TRUE(map && holedMap);
     using Kind = OpaqueInterior::Kind;
     const std::array<float, 16> clip = PixelsToClip(64);
@@ -108,7 +110,8 @@ TEST(OpaqueInterior, WhereTheInteriorLies) {
         const OpaqueInterior split = FindOpaqueInterior(q);
         EXPECT_EQ(split.kind, c.kind);
         if (c.kind != Kind::Interior) continue;
-        EXPECT_EQ(std::vector<int>({split.interior.x, split.interior.y, split.interior.width, split.interior.height}),
+        EXPECT_EQ(std::vector<int>(
+                      {split.interior.x, split.interior.y, split.interior.width, split.interior.height}),
                   std::vector<int>({c.interior.x, c.interior.y, c.interior.width, c.interior.height}));
         // The band and the interior tile the quad's pixels.
         const int side = static_cast<int>(c.vertices[3].x - c.vertices[0].x);
@@ -161,7 +164,8 @@ protected:
         for (UIVertex& v : backdrop) v.r = v.g = v.b = 128;  // grey, untextured
         batch.Submit(nullptr, backdrop.data(), 4, 4, kBlendNever, -1, -1);
         const std::array<UIVertex, 4> strip = FrameStrip(10, 10, 310, 310);
-        const std::array<UIVertex, 6> triangles = {strip[0], strip[1], strip[2], strip[2], strip[1], strip[3]};
+        const std::array<UIVertex, 6> triangles = {strip[0], strip[1], strip[2],
+                                                   strip[2], strip[1], strip[3]};
         if (asStrip) {
             batch.Submit(atlas, strip.data(), 4, 4, kBlendWhenAlpha, -1, -1);
         } else {

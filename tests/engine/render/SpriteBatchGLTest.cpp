@@ -147,8 +147,8 @@ TEST_F(SpriteBatchGL, PresentedHeadlessFramesKeepTheHeapFlat) {
     for (int i = 0; i < kFrames; ++i) frame();
     glFinish();
     const size_t after = LiveHeapBytes();
-    EXPECT_LT(after, before + kAllowedGrowth) << "grew by " << (after - before) / 1024 << " KB over " << kFrames
-                                              << " frames";
+    EXPECT_LT(after, before + kAllowedGrowth)
+        << "grew by " << (after - before) / 1024 << " KB over " << kFrames << " frames";
 }
 
 TEST_F(SpriteBatchGL, RotatedAndMirroredSprites) {
@@ -386,8 +386,10 @@ TEST_F(SpriteBatchGL, ACopiedBackdropMatchesTheDrawnOneByteForByte) {
     Finish();
     begin();
     auto frame = [&](bool mark) {
-        batch().AddSprite({.texture = wall.Get(), .x = 33, .y = 31, .width = 57, .height = 47, .blendMode = 0});
-        batch().AddSprite({.texture = glass.Get(), .x = 30, .y = 36, .width = 40, .height = 20, .blendMode = 0});
+        batch().AddSprite(
+            {.texture = wall.Get(), .x = 33, .y = 31, .width = 57, .height = 47, .blendMode = 0});
+        batch().AddSprite(
+            {.texture = glass.Get(), .x = 30, .y = 36, .width = 40, .height = 20, .blendMode = 0});
         batch().AddSprite({.texture = actor.Get(),
                            .x = 44,
                            .y = 20,
@@ -397,7 +399,8 @@ TEST_F(SpriteBatchGL, ACopiedBackdropMatchesTheDrawnOneByteForByte) {
                            .colour = Colour(120, 60, 255, 180),
                            .blendMode = 0});
         if (mark) batch().MarkBackdropEnd();
-        batch().AddSprite({.texture = actor.Get(), .x = 20, .y = 20, .width = 10, .height = 10, .blendMode = 0});
+        batch().AddSprite(
+            {.texture = actor.Get(), .x = 20, .y = 20, .width = 10, .height = 10, .blendMode = 0});
         GLTest::Image image = Finish();
         begin();
         return image;

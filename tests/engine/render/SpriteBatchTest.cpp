@@ -410,17 +410,31 @@ TEST_F(SpriteBatchFake, DrawsReadingOnlyOpaqueTexelsGoUnblendedInTheirPlace) {
     };
     const std::vector<UIVertex> translucent = fan(0, 0.3f, 254), opaque = fan(10, 0.3f, 255),
                                 reaching = fan(20, 0.7f, 255), added = fan(30, 0.3f, 255);
-    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha);  // the plain alpha blend
+    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha,
+                                             kBlendOneMinusSrcAlpha);  // the plain alpha blend
     MatrixStack::GetInstance().ResetWorld();
     batch().Begin();
-    batch().Submit(t.Get(), translucent.data(), 4, 5, 0, -1, -1);  // a translucent vertex: blends
-    batch().Submit(t.Get(), opaque.data(), 4, 5, 0, -1, -1);       // opaque texels only: no blend
-    batch().Submit(t.Get(), reaching.data(), 4, 5, 0, -1, -1);     // reaches the clear half: blends
+    batch().Submit(t.Get(), translucent.data(), 4, 5, 0, -1, -1);          // a translucent vertex: blends
+    batch().Submit(t.Get(), opaque.data(), 4, 5, 0, -1, -1);               // opaque texels only: no blend
+    batch().Submit(t.Get(), reaching.data(), 4, 5, 0, -1, -1);             // reaches the clear half: blends
     batch().Submit(t.Get(), added.data(), 4, 5, 0, kBlendOne, kBlendOne);  // not the alpha blend: blends
-    batch().AddSprite({.texture = t.Get(), .x = 40, .width = 4, .height = 4, .ul = 0.1f, .ur = 0.3f, .vt = 0.4f,
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 40,
+                       .width = 4,
+                       .height = 4,
+                       .ul = 0.1f,
+                       .ur = 0.3f,
+                       .vt = 0.4f,
                        .vb = 0.6f});  // an opaque quad
-    batch().AddSprite({.texture = t.Get(), .x = 50, .width = 4, .height = 4, .ul = 0.1f, .ur = 0.3f, .vt = 0.4f,
-                       .vb = 0.6f, .colour = Colour(255, 255, 255, 200)});  // a translucent one
+    batch().AddSprite({.texture = t.Get(),
+                       .x = 50,
+                       .width = 4,
+                       .height = 4,
+                       .ul = 0.1f,
+                       .ur = 0.3f,
+                       .vt = 0.4f,
+                       .vb = 0.6f,
+                       .colour = Colour(255, 255, 255, 200)});  // a translucent one
     // Every entry stays in the blended list, so no flush mode reorders them.
     const SpriteBatchLayer* l = batch().GetLayer(0);
     ASSERT_EQ(l->blendedCount, 6u);
@@ -437,9 +451,9 @@ TEST_F(SpriteBatchFake, DrawsReadingOnlyOpaqueTexelsGoUnblendedInTheirPlace) {
     }
     const size_t first = seen.empty() || seen[0] != "Enable(3042)" ? 0 : 1;  // blending may be on already
     EXPECT_EQ(std::vector<std::string>(seen.begin() + static_cast<long>(first), seen.end()),
-              (std::vector<std::string>{"DrawArrays", "Disable(3042)", "DrawArrays", "Enable(3042)", "DrawArrays",
-                                        "DrawArrays", "Disable(3042)", "DrawElements", "Enable(3042)",
-                                        "DrawElements"}));
+              (std::vector<std::string>{"DrawArrays", "Disable(3042)", "DrawArrays", "Enable(3042)",
+                                        "DrawArrays", "DrawArrays", "Disable(3042)", "DrawElements",
+                                        "Enable(3042)", "DrawElements"}));
 }
 
 TEST_F(SpriteBatchFake, ClearDrawsAreLeftOutUnlessTheyWriteDepth) {
@@ -459,7 +473,8 @@ TEST_F(SpriteBatchFake, ClearDrawsAreLeftOutUnlessTheyWriteDepth) {
     };
     // The clear list and quad change no pixel under the alpha blend; drawn
     // when they would write depth or blend otherwise.
-    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha);  // the plain alpha blend
+    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha,
+                                             kBlendOneMinusSrcAlpha);  // the plain alpha blend
     const Case cases[] = {{0, -1, 1}, {1, -1, 2}, {0, kBlendOne, 2}};  // the two lists share a draw
     for (const Case& c : cases) {
         RenderDevice& device = RenderDevice::GetInstance();
@@ -469,8 +484,12 @@ TEST_F(SpriteBatchFake, ClearDrawsAreLeftOutUnlessTheyWriteDepth) {
         batch().Begin();
         batch().Submit(t.Get(), clear.data(), 4, 5, 0, c.blendSource, c.blendSource);
         batch().Submit(t.Get(), seen.data(), 4, 5, 0, c.blendSource, c.blendSource);
-        batch().AddSprite({.texture = t.Get(), .width = 4, .height = 4, .colour = Colour(255, 255, 255, 0),
-                           .blendSource = c.blendSource, .blendDestination = c.blendSource});
+        batch().AddSprite({.texture = t.Get(),
+                           .width = 4,
+                           .height = 4,
+                           .colour = Colour(255, 255, 255, 0),
+                           .blendSource = c.blendSource,
+                           .blendDestination = c.blendSource});
         batch().Flush(0, nullptr);
         EXPECT_EQ(countDraws(), c.draws) << c.depthTestAndWrite << " " << c.blendSource;
     }

@@ -2,9 +2,9 @@
 
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
-#include "tests/testing/SystemFonts.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/RenderDevice.h"
+#include "tests/testing/SystemFonts.h"
 
 #include <GLES2/gl2.h>
 

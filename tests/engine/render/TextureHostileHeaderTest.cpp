@@ -145,7 +145,8 @@ void LoadLikeATexture(const Bytes& file) {
     SmartPtr<TextureSource> loader = CreateMemoryTextureSource(block, uint32_t(file.size()));
     SmartPtr<TextureLayerScaler> scaled(new TextureLayerScaler(loader.Get(), 0));
     SmartPtr<PaddedTextureSource> padded(new PaddedTextureSource(loader.Get(), 0));
-    for (TextureSource* source : {static_cast<TextureSource*>(scaled.Get()), static_cast<TextureSource*>(padded.Get())}) {
+    for (TextureSource* source :
+         {static_cast<TextureSource*>(scaled.Get()), static_cast<TextureSource*>(padded.Get())}) {
         TextureImage* image = source->AcquireImage();
         if (image == nullptr) continue;
         for (const PixelFormat* target : {&PixelFormats::kRGB565, &PixelFormats::kRGBA8888}) {
@@ -191,8 +192,8 @@ TEST(TextureHostileHeaders, ConversionChecksTheLevelBeforeAllocating) {
         image.Format.width = image.Format.height = c.side;
         image.Format.faceCount = c.faces;
         std::unique_ptr<TextureImage> converted;
-        EXPECT_TRUE(StaysWithinAllocationLimit(
-            [&] { converted.reset(ConvertImage(image, PixelFormats::kRGB565)); }));
+        EXPECT_TRUE(
+            StaysWithinAllocationLimit([&] { converted.reset(ConvertImage(image, PixelFormats::kRGB565)); }));
         EXPECT_EQ(converted, nullptr);
     }
     // A level count of 0 leaves nothing to convert.

@@ -32,20 +32,19 @@ TEST(TextureOpacity, RectanglesOfTexels) {
         bool opaque;
     };
     const Case cases[] = {
-        {2, 0, 3, 2, true},    // left of the translucent texel
-        {5, 0, 6, 2, true},    // right of it
-        {2, 0, 6, 0, true},    // the top row whole
-        {2, 0, 6, 1, false},   // takes in the translucent texel
-        {1, 0, 3, 0, false},   // one column left of the block
-        {5, 0, 7, 0, false},   // one column right of it
-        {2, 2, 3, 3, false},   // one row below it
-        {-1, 0, 3, 0, false},  // outside the texture
-        {2, 0, 8, 0, false},
-        {3, 0, 2, 0, false},   // empty
+        {2, 0, 3, 2, true},                         // left of the translucent texel
+        {5, 0, 6, 2, true},                         // right of it
+        {2, 0, 6, 0, true},                         // the top row whole
+        {2, 0, 6, 1, false},                        // takes in the translucent texel
+        {1, 0, 3, 0, false},                        // one column left of the block
+        {5, 0, 7, 0, false},                        // one column right of it
+        {2, 2, 3, 3, false},                        // one row below it
+        {-1, 0, 3, 0, false},                       // outside the texture
+        {2, 0, 8, 0, false},  {3, 0, 2, 0, false},  // empty
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(map->IsOpaque(c.x0, c.y0, c.x1, c.y1), c.opaque) << c.x0 << "," << c.y0 << " " << c.x1 << ","
-                                                                   << c.y1;
+        EXPECT_EQ(map->IsOpaque(c.x0, c.y0, c.x1, c.y1), c.opaque)
+            << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
     }
 }
 
@@ -100,14 +99,16 @@ TEST(TextureOpacity, WhollyOpaqueShortAndScatteredImages) {
     // Any coordinate of a wholly opaque texture reads opaque, whatever the wrap.
     EXPECT_TRUE(one->SamplesOpaque(-1.0f, -1.0f, 2.0f, 2.0f));
 
-    EXPECT_EQ(TextureOpacity::FromRGBA8(white.data(), white.size(), 2, 1, kRepeat, kRepeat), nullptr);  // short
+    EXPECT_EQ(TextureOpacity::FromRGBA8(white.data(), white.size(), 2, 1, kRepeat, kRepeat),
+              nullptr);  // short
     EXPECT_EQ(TextureOpacity::FromRGBA8(nullptr, 0, 1, 1, kRepeat, kRepeat), nullptr);
     // Every other texel opaque over more texels than the runs kept allow: no map.
     const int side = 512;
     std::vector<uint8_t> checker(size_t(side) * side * 4, 0);
     for (size_t i = 0; i < checker.size(); i += 8) checker[i + 3] = 255;
     ASSERT_GT(size_t(side) * side / 2, TextureOpacity::kMaxRuns);
-    EXPECT_EQ(TextureOpacity::FromRGBA8(checker.data(), checker.size(), side, side, kRepeat, kRepeat), nullptr);
+    EXPECT_EQ(TextureOpacity::FromRGBA8(checker.data(), checker.size(), side, side, kRepeat, kRepeat),
+              nullptr);
 }
 
 // Rows added a strip at a time give the map the whole image gives; a map

@@ -35,10 +35,8 @@ TEST(UpdateLink, BaseIsAlwaysHttpsWithOneSlash) {
         const char* link;
     };
     const Case cases[] = {
-        {"https://go.test/", "https://go.test/7"},
-        {"https://go.test", "https://go.test/7"},
-        {"http://go.test/", "https://go.test/7"},
-        {"go.test", "https://go.test/7"},
+        {"https://go.test/", "https://go.test/7"},     {"https://go.test", "https://go.test/7"},
+        {"http://go.test/", "https://go.test/7"},      {"go.test", "https://go.test/7"},
         {"https://go.test/s/", "https://go.test/s/7"},
     };
     for (const Case& c : cases) EXPECT_EQ(BuildUpdateLink(c.base, "7"), c.link) << c.base;

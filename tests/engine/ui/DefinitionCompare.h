@@ -35,7 +35,8 @@ inline std::string Describe(const ComponentDefinition& node) {
 }
 
 template <typename T>
-inline void ExpectSameHolder(const SkuValueHolderBase& a, const SkuValueHolderBase& b, const std::string& where) {
+inline void ExpectSameHolder(const SkuValueHolderBase& a, const SkuValueHolderBase& b,
+                             const std::string& where) {
     const auto& x = static_cast<const SkuValueHolder<T>&>(a);
     const auto& y = static_cast<const SkuValueHolder<T>&>(b);
     ASSERT_EQ(x.GetValueCount(), y.GetValueCount()) << where;
@@ -46,7 +47,8 @@ inline void ExpectSameHolder(const SkuValueHolderBase& a, const SkuValueHolderBa
     });
 }
 
-inline void ExpectSameValues(const SkuValueHolderBase& a, const SkuValueHolderBase& b, const std::string& where) {
+inline void ExpectSameValues(const SkuValueHolderBase& a, const SkuValueHolderBase& b,
+                             const std::string& where) {
     ASSERT_EQ(a.GetTypeNumber(), b.GetTypeNumber()) << where;
     switch (a.GetTypeNumber()) {
         case kPropertyTypeBool:
@@ -80,7 +82,7 @@ inline void ExpectSameValues(const SkuValueHolderBase& a, const SkuValueHolderBa
 
 template <typename T>
 inline void ExpectSameTracks(const UIAnimationDefinition& a, const UIAnimationDefinition& b,
-                      const std::string& where) {
+                             const std::string& where) {
     const auto& x = a.GetTracks<T>();
     const auto& y = b.GetTracks<T>();
     ASSERT_EQ(x.size(), y.size()) << where;
@@ -97,7 +99,7 @@ inline void ExpectSameTracks(const UIAnimationDefinition& a, const UIAnimationDe
 }
 
 inline void ExpectSameCommands(const EventCommandList& a, const EventCommandList& b,
-                        const std::string& where) {
+                               const std::string& where) {
     ASSERT_EQ(a.size(), b.size()) << where;
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].name, b[i].name) << where;
@@ -106,7 +108,7 @@ inline void ExpectSameCommands(const EventCommandList& a, const EventCommandList
 }
 
 inline void ExpectSameAnimation(const UIAnimationDefinition& a, const UIAnimationDefinition& b,
-                         const std::string& where) {
+                                const std::string& where) {
     EXPECT_EQ(a.name, b.name) << where;
     EXPECT_EQ(a.skuName, b.skuName) << where;
     EXPECT_EQ(a.loopCount, b.loopCount) << where;

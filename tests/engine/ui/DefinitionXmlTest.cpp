@@ -96,7 +96,8 @@ TEST_F(DefinitionXml, PropertyDefinitionDefaultsAndItems) {
     EXPECT_EQ(FindPropertyDefinition(ui().GetComponentTypeDefinition("Widget"), "id"), nullptr);
     EXPECT_EQ(FindPropertyDefinition(ui().GetComponentTypeDefinition("Widget"), "odd"), nullptr);
     EXPECT_EQ(Declared<int32_t>("Widget", "twice")->defaultValue, 2);
-    EXPECT_EQ(ui().GetComponentTypeDefinition("Widget")->GetPropertyDefinitionCount(), 7u);  // both "twice" stay
+    EXPECT_EQ(ui().GetComponentTypeDefinition("Widget")->GetPropertyDefinitionCount(),
+              7u);  // both "twice" stay
 }
 
 TEST_F(DefinitionXml, FontNamesAliasesAndBases) {

@@ -250,11 +250,24 @@ TEST(UIScreenFileTest, ColourChannelsKeepTheLowByteOfTheWholePart) {
         uint8_t channel;
     };
     const Case cases[] = {
-        {0.0f, 0},         {255.9f, 255},       {256.0f, 0},          {300.5f, 44},
-        {-0.5f, 0},        {-1.0f, 255},        {-255.0f, 1},         {-256.0f, 0},
-        {-257.9f, 255},    {65791.0f, 255},     {2147483520.0f, 128}, {2147483648.0f, 0},
-        {-2147483520.0f, 128}, {3.0e9f, 0},     {-3.0e9f, 0},         {1.0e30f, 0},
-        {std::numeric_limits<float>::infinity(), 0}, {-std::numeric_limits<float>::infinity(), 0},
+        {0.0f, 0},
+        {255.9f, 255},
+        {256.0f, 0},
+        {300.5f, 44},
+        {-0.5f, 0},
+        {-1.0f, 255},
+        {-255.0f, 1},
+        {-256.0f, 0},
+        {-257.9f, 255},
+        {65791.0f, 255},
+        {2147483520.0f, 128},
+        {2147483648.0f, 0},
+        {-2147483520.0f, 128},
+        {3.0e9f, 0},
+        {-3.0e9f, 0},
+        {1.0e30f, 0},
+        {std::numeric_limits<float>::infinity(), 0},
+        {-std::numeric_limits<float>::infinity(), 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ColourChannelFromFloat(c.value), c.channel) << c.value;

@@ -39,7 +39,8 @@ protected:
         const std::string& url = Recorded::Urls().back();
         size_t at = url.find("state=");
         if (at == std::string::npos) return std::string();
-        return url.substr(at + 6, url.find('&', at) == std::string::npos ? std::string::npos : url.find('&', at) - at - 6);
+        return url.substr(
+            at + 6, url.find('&', at) == std::string::npos ? std::string::npos : url.find('&', at) - at - 6);
     }
     static void Open(const std::string& url) { Gantry::QueueOpenedUrl(url.c_str()); }
 
@@ -71,10 +72,10 @@ TEST_F(FacebookLoginTest, TokensThatThisRunDidNotAskForAreRefused) {
     login->Login();
     const std::string state = SentState();
     const char* strangers[] = {
-        "fb123://authorize#access_token=EVIL&expires_in=99",                     // no state
-        "fb123://authorize#access_token=EVIL&expires_in=99&state=0123456789",   // another state
-        "other://authorize#access_token=EVIL&state=",                            // another address
-        "https://example.com/page",                                              // unrelated, no fragment
+        "fb123://authorize#access_token=EVIL&expires_in=99",                   // no state
+        "fb123://authorize#access_token=EVIL&expires_in=99&state=0123456789",  // another state
+        "other://authorize#access_token=EVIL&state=",                          // another address
+        "https://example.com/page",                                            // unrelated, no fragment
     };
     for (const char* url : strangers) {
         Open(url);
@@ -96,11 +97,11 @@ TEST_F(FacebookLoginTest, BadFragments) {
     };
     const std::string huge(64 * 1024, 'A');
     const Case cases[] = {
-        {"access_token&expires_in=5&state=%s", false, ""},                 // a part without "="
-        {"access_token=a=b&state=%s", false, ""},                          // two "="
-        {"access_token=ONE&access_token=TWO&state=%s", true, "TWO"},       // the later key wins
-        {"error=access_denied&state=%s", false, ""},                       // cancelled
-        {"access_token=HUGE&state=%s", false, ""},                         // 64 KB token
+        {"access_token&expires_in=5&state=%s", false, ""},            // a part without "="
+        {"access_token=a=b&state=%s", false, ""},                     // two "="
+        {"access_token=ONE&access_token=TWO&state=%s", true, "TWO"},  // the later key wins
+        {"error=access_denied&state=%s", false, ""},                  // cancelled
+        {"access_token=HUGE&state=%s", false, ""},                    // 64 KB token
     };
     for (const Case& c : cases) {
         login->Login();

@@ -39,7 +39,8 @@ private:
             head += c;
         }
         const std::string method = head.substr(0, head.find(' '));
-        std::string target = head.substr(method.size() + 1, head.find(' ', method.size() + 1) - method.size() - 1);
+        std::string target =
+            head.substr(method.size() + 1, head.find(' ', method.size() + 1) - method.size() - 1);
         const std::string path = target.substr(0, target.find('?'));
         Reply reply{404, "{}"};
         {
@@ -52,8 +53,9 @@ private:
                 reply = found->second;
             }
         }
-        std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: application/json\r\n" +
-                               "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        std::string response =
+            "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: application/json\r\n" +
+            "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
         Gantry::Testing::LoopbackServer::WriteAll(fd, response.data(), response.size());
         Gantry::Testing::LoopbackServer::WriteAll(fd, reply.body.data(), reply.body.size());
     }

@@ -60,7 +60,8 @@ protected:
         provider = manager.GetProvider<Tunemoor::Provider_Facebook>();
         ASSERT_TRUE(provider->IsEnabled());
         social = manager.GetService<Gantry::ISocialService>("Provider_Facebook");
-        manager.GetServiceList<Gantry::IDeepLinkService>()->SetDeepLinkHandler(Gantry::DeepLinkHandler(&Seen::Link));
+        manager.GetServiceList<Gantry::IDeepLinkService>()->SetDeepLinkHandler(
+            Gantry::DeepLinkHandler(&Seen::Link));
         Social::Sdk::GetInstance().SetDialogResponder([this](const Social::DialogRequest& request) {
             dialogs.push_back(request);
             return answer;
@@ -84,8 +85,9 @@ protected:
         provider->Update();
     }
     static std::string AppRequestLink(const std::string& ids) {
-        const std::string target = "https://apps.facebook.com/tunemoor/?request_ids=" + Social::PercentEncode(ids) +
-                                   "&ref=notif&notif_t=app_request";
+        const std::string target =
+            "https://apps.facebook.com/tunemoor/?request_ids=" + Social::PercentEncode(ids) +
+            "&ref=notif&notif_t=app_request";
         return "fb123://authorize?expires_in=0&target_url=" + Social::PercentEncode(target);
     }
 
@@ -167,7 +169,8 @@ TEST_F(FacebookTest, RequestDataIsEscapedAndLimited) {
 TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     graph.Answer("/111", {200, R"({"from":{"id":"9","name":"Ann"},"created_time":"2012-05-01T10:00:00+0000",
         "to":{"id":"555"},"data":"{\"giveItem\":\"guitar\",\"otherKey\":\"x\",\"createdTime\":\"mine\"}"})"});
-    graph.Answer("/222", {200, R"({"from":{"id":"8","name":"Bob"},"created_time":"2012-05-02T10:00:00+0000"})"});
+    graph.Answer("/222",
+                 {200, R"({"from":{"id":"8","name":"Bob"},"created_time":"2012-05-02T10:00:00+0000"})"});
     Logged().clear();
     Gantry::DebugSink previous = Gantry::SetDebugSink(&Capture);
     Gantry::QueueOpenedUrl(AppRequestLink("111,222").c_str());
@@ -175,8 +178,8 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     Gantry::SetDebugSink(previous);
     EXPECT_EQ(Logged().find("Ann"), std::string::npos);  // names stay out of the log
     ASSERT_EQ(Seen::Links().size(), 2u);
-    std::map<std::string, std::string> first = Seen::Links()[0]["sentFromFacebookId"] == "9" ? Seen::Links()[0]
-                                                                                              : Seen::Links()[1];
+    std::map<std::string, std::string> first =
+        Seen::Links()[0]["sentFromFacebookId"] == "9" ? Seen::Links()[0] : Seen::Links()[1];
     EXPECT_EQ(first.at("sentFromFacebookName"), "Ann");
     EXPECT_EQ(first.at("giveItem"), "guitar");
     EXPECT_EQ(first.count("otherKey"), 0u);
@@ -187,10 +190,11 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
 }
 
 TEST_F(FacebookTest, LinksWithoutTheMarkersOrIdsDoNothing) {
-    for (const std::string& url : {std::string("fb123://x?notif=1&target_url=a%3Frequest_ids%3D1"),
-                                   std::string("fb123://authorize?notif_t=1"),
-                                   std::string("fb123://authorize?target_url=https%3A%2F%2Fa%2F%3Fref%3Dnotif"),
-                                   AppRequestLink(",,,")}) {
+    for (const std::string& url :
+         {std::string("fb123://x?notif=1&target_url=a%3Frequest_ids%3D1"),
+          std::string("fb123://authorize?notif_t=1"),
+          std::string("fb123://authorize?target_url=https%3A%2F%2Fa%2F%3Fref%3Dnotif"),
+          AppRequestLink(",,,")}) {
         Gantry::QueueOpenedUrl(url.c_str());
     }
     Settle();
@@ -199,11 +203,12 @@ TEST_F(FacebookTest, LinksWithoutTheMarkersOrIdsDoNothing) {
 }
 
 TEST_F(FacebookTest, BadGraphRepliesHandOnNothingAndDeleteNothing) {
-    graph.Answer("/1", {200, R"({"from":{"id":"9")"});                    // truncated
-    graph.Answer("/2", {500, R"({"from":{"id":"9"}})"});                  // server error
+    graph.Answer("/1", {200, R"({"from":{"id":"9")"});                     // truncated
+    graph.Answer("/2", {500, R"({"from":{"id":"9"}})"});                   // server error
     graph.Answer("/3", {200, std::string(10 * 1024 * 1024, ' ') + "{}"});  // 10 MB
-    graph.Answer("/4", {200, R"([1,2,3])"});                              // no object
-    graph.Answer("/5", {200, R"({"from":7,"created_time":[1],"data":{"giveItem":1},"to":"x"})"});  // wrong types
+    graph.Answer("/4", {200, R"([1,2,3])"});                               // no object
+    graph.Answer("/5",
+                 {200, R"({"from":7,"created_time":[1],"data":{"giveItem":1},"to":"x"})"});  // wrong types
     Gantry::QueueOpenedUrl(AppRequestLink("1,2,3,4,5").c_str());
     Settle();
     ASSERT_EQ(Seen::Links().size(), 1u);  // only the object, with what it had of the right type

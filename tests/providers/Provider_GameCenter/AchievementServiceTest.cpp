@@ -52,7 +52,9 @@ TEST_F(AchievementTest, TableReading) {
               nullptr);
     EXPECT_FALSE(service->IsMaster());
     ASSERT_EQ(service->GetAchievementCount(), 3);  // range "0" ends the table
-    auto at = [&](int i) { return static_cast<const Tunemoor::GameCenterAchievement*>(service->GetAchievementAt(i)); };
+    auto at = [&](int i) {
+        return static_cast<const Tunemoor::GameCenterAchievement*>(service->GetAchievementAt(i));
+    };
     EXPECT_EQ(at(0)->GetRange(), 100);
     EXPECT_FALSE(at(0)->IsVisible());
     EXPECT_TRUE(at(1)->IsVisible());

@@ -26,7 +26,8 @@ TEST_F(DashboardTest, SupportedScreens) {
     for (const char* name : {"LeaderboardScreen", "AchievementScreen", "AddFriendsScreen", "AccountScreen",
                              "P2PMatchMakerScreen"})
         EXPECT_TRUE(dashboard->IsScreenSupported(name)) << name;
-    for (const char* name : {"Default", "leaderboardscreen", ""}) EXPECT_FALSE(dashboard->IsScreenSupported(name));
+    for (const char* name : {"Default", "leaderboardscreen", ""})
+        EXPECT_FALSE(dashboard->IsScreenSupported(name));
     EXPECT_FALSE(dashboard->IsScreenSupported(nullptr));
 }
 

@@ -44,7 +44,8 @@ TEST_F(GameCenterRace, ManyCompletionsWhileTheMainThreadWorks) {
         s.friendIds = {"G:2", "G:3"};
         s.players = {{"G:2", {"G:2", "Two", "two"}}, {"G:3", {"G:3", "Three", "three"}}};
         s.achievements = {{"gc.first", 40.0}};
-        for (int i = 1; i <= 50; ++i) s.scores["gc.fans"].push_back({"gc.fans", "G:" + std::to_string(i), 100 - i, i});
+        for (int i = 1; i <= 50; ++i)
+            s.scores["gc.fans"].push_back({"gc.fans", "G:" + std::to_string(i), 100 - i, i});
         s.players["G:1"] = {"G:1", "One", "one"};
     });
     Tunemoor::Provider_GameCenter* provider = StartProvider(kFullDocument, false);
@@ -54,7 +55,8 @@ TEST_F(GameCenterRace, ManyCompletionsWhileTheMainThreadWorks) {
     for (int round = 0; round < 40; ++round) {
         achievements->SetAchievementProgress(Primary(), "ac_plain", round);
         achievements->Update();
-        provider->GetLeaderboardService()->SubmitScore(nullptr, "FANS", round, Gantry::ScoreCallback(&OnScore));
+        provider->GetLeaderboardService()->SubmitScore(nullptr, "FANS", round,
+                                                       Gantry::ScoreCallback(&OnScore));
         fans->GetScoreRequest(round % 2 == 0, Tunemoor::kTimeSpanAllTime)
             ->RequestPage(1 + round % 3, 10, Tunemoor::kPageAddFriendsWithoutScore,
                           Tunemoor::ScorePageCallback(&OnPage), true);

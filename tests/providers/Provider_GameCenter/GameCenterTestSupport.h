@@ -73,7 +73,8 @@ protected:
 
     // Starts the service manager with the provider document, initialises the
     // providers and lets the start-up sign-in finish.
-    Tunemoor::Provider_GameCenter* StartProvider(const std::string& document = kFullDocument, bool pump = true) {
+    Tunemoor::Provider_GameCenter* StartProvider(const std::string& document = kFullDocument,
+                                                 bool pump = true) {
         Put("svc/Provider_GameCenter.xml", document);
         Gantry::ServiceManager& manager = Start("<serviceManager/>");
         Tunemoor::Provider_GameCenter::Register();

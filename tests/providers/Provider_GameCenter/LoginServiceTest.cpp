@@ -76,7 +76,8 @@ TEST_P(SignInTable, EndsInItsState) {
     });
     if (c.failWith != 0) GN::Network::GetInstance().FailNext(GN::kOpAuthenticate, c.failWith);
     Tunemoor::Provider_GameCenter* provider = StartProvider(kFullDocument, false);
-    Gantry::ServiceManager::GetInstance().GetPrimaryUser()->SetValue("GCUserID", "stale", Gantry::SaveMode::kSave);
+    Gantry::ServiceManager::GetInstance().GetPrimaryUser()->SetValue("GCUserID", "stale",
+                                                                     Gantry::SaveMode::kSave);
     Pump();
     LoginService_GameCenter* login = provider->GetLoginService();
     EXPECT_EQ(login->GetState(), c.state);
@@ -97,17 +98,18 @@ TEST_P(SignInTable, EndsInItsState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameCenter, SignInTable,
-    ::testing::Values(SignInCase{"success", GN::kSignInSucceeds, 0, 2, Tunemoor::kGameCenterSignedIn, 0, true},
-                      SignInCase{"cancel", GN::kSignInCancelled, 0, 1, Tunemoor::kGameCenterCancelled, 2, false},
-                      SignInCase{"other_error", GN::kSignInSucceeds, GN::kErrorUnknown, 1,
-                                 Tunemoor::kGameCenterNotSignedIn, 1, false},
-                      // Too many cancels: a quiet sign-in gives up at once and
-                      // the network's answer (cancel again) counts one more.
-                      SignInCase{"quiet_after_cancels", GN::kSignInCancelled, 0, 3, Tunemoor::kGameCenterCancelled, 4,
-                                 false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GameCenter, SignInTable,
+                         ::testing::Values(SignInCase{"success", GN::kSignInSucceeds, 0, 2,
+                                                      Tunemoor::kGameCenterSignedIn, 0, true},
+                                           SignInCase{"cancel", GN::kSignInCancelled, 0, 1,
+                                                      Tunemoor::kGameCenterCancelled, 2, false},
+                                           SignInCase{"other_error", GN::kSignInSucceeds, GN::kErrorUnknown,
+                                                      1, Tunemoor::kGameCenterNotSignedIn, 1, false},
+                                           // Too many cancels: a quiet sign-in gives up at once and
+                                           // the network's answer (cancel again) counts one more.
+                                           SignInCase{"quiet_after_cancels", GN::kSignInCancelled, 0, 3,
+                                                      Tunemoor::kGameCenterCancelled, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameCenterTest, UnsupportedDevicesDoNothing) {
     for (const char* model : {"iPod1,1", "iPhone1,1", "iPhone1,2"}) {
@@ -218,10 +220,12 @@ TEST_F(GameCenterTest, AnotherPlayerSynchronisesAchievementsOnce) {
 
 TEST_F(GameCenterTest, CancelCountSurvivesInTheSaveMount) {
     EXPECT_EQ(GameCenterDefaults::GetInteger(GameCenterDefaults::kCancelCount), 0);
-    ServicesTesting::WriteHostFile(SavePath(GameCenterDefaults::kFileName), "GameCenterCancelCount=oops\n=5\n");
+    ServicesTesting::WriteHostFile(SavePath(GameCenterDefaults::kFileName),
+                                   "GameCenterCancelCount=oops\n=5\n");
     EXPECT_EQ(GameCenterDefaults::GetInteger(GameCenterDefaults::kCancelCount), 0);
     ASSERT_TRUE(GameCenterDefaults::SetInteger(GameCenterDefaults::kCancelCount, 7));
-    EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(GameCenterDefaults::kFileName)), "GameCenterCancelCount=7\n");
+    EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(GameCenterDefaults::kFileName)),
+              "GameCenterCancelCount=7\n");
 }
 
 TEST_F(GameCenterTest, UserComponentStartsEmptyAndOwnsItsFriends) {

@@ -106,7 +106,8 @@ TEST_F(ScorePagesTest, NotSignedInIsRefusedWithoutAPage) {
 TEST_F(ScorePagesTest, FriendsWithoutAScoreFillThePage) {
     Script([](GN::Network::Script& s) {
         s.scores["gc.charts"] = {};
-        for (int i = 1; i <= 7; ++i) s.scores["gc.charts"].push_back({"gc.charts", "G:" + std::to_string(5000 + i), 70 - i, i});
+        for (int i = 1; i <= 7; ++i)
+            s.scores["gc.charts"].push_back({"gc.charts", "G:" + std::to_string(5000 + i), 70 - i, i});
         s.friendIds = {"G:5003", "G:7001", "G:7002"};
         s.players["G:7001"] = {"G:7001", "F1", "f1"};
         s.players["G:7002"] = {"G:7002", "F2", "f2"};
@@ -166,7 +167,8 @@ TEST_F(ScorePagesTest, PlayerScoreAndRank) {
 
 TEST_F(ScorePagesTest, OddScoreListsAndSizes) {
     Script([](GN::Network::Script& s) {
-        s.scores["gc.fans"] = {{"gc.fans", "G:1000", 5, -3}, {"gc.fans", "G:1000", 5, -3}, {"gc.fans", "G:9", 7, 0}};
+        s.scores["gc.fans"] = {
+            {"gc.fans", "G:1000", 5, -3}, {"gc.fans", "G:1000", 5, -3}, {"gc.fans", "G:9", 7, 0}};
         s.players["G:9"] = {"G:9", "Nine", "nine"};
     });
     request->RequestPage(1, 0, 0, done, false);  // a size of 0 is one entry

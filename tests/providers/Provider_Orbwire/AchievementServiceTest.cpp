@@ -20,7 +20,9 @@ public:
     };
     bool IsLoaded() override { return true; }
     int32_t GetAchievementCount() override { return 1; }
-    const Gantry::Achievement* GetAchievementAt(int32_t index) override { return index == 0 ? &record : nullptr; }
+    const Gantry::Achievement* GetAchievementAt(int32_t index) override {
+        return index == 0 ? &record : nullptr;
+    }
     bool GetAchievementProgress(Gantry::User*, const char*, int32_t& value) override {
         value = 7;
         return true;
@@ -36,9 +38,11 @@ protected:
         service = GetOrbwireProvider()->GetAchievementService();
         ASSERT_NE(service, nullptr);
         // Catalogue: "best" and the table's ids with a maximum of 10, "free" without one.
-        std::string json = "[{\"achievementId\":\"best\",\"maxProgress\":10},"
-                           "{\"achievementId\":\"free\",\"maxProgress\":0}";
-        for (int i = 0; i < 10; ++i) json += ",{\"achievementId\":\"a" + std::to_string(i) + "\",\"maxProgress\":10}";
+        std::string json =
+            "[{\"achievementId\":\"best\",\"maxProgress\":10},"
+            "{\"achievementId\":\"free\",\"maxProgress\":0}";
+        for (int i = 0; i < 10; ++i)
+            json += ",{\"achievementId\":\"a" + std::to_string(i) + "\",\"maxProgress\":10}";
         json += "]";
         Orbwire::Value* file = Orbwire::Value::Create();
         ASSERT_TRUE(file->Parse(json));
@@ -46,8 +50,9 @@ protected:
         file->Release();
         Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IAchievementService>(&master);
         master.SetEnabled(true);
-        Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IAchievementService>()->SetAchievementHandler(
-            Gantry::AchievementHandler(this, &AchievementServiceTest::Completed));
+        Gantry::ServiceManager::GetInstance()
+            .GetServiceList<Gantry::IAchievementService>()
+            ->SetAchievementHandler(Gantry::AchievementHandler(this, &AchievementServiceTest::Completed));
         ASSERT_TRUE(Pump([&] { return LibraryUserOf(0) != nullptr; }));
         user = SlotUser(0);
     }
@@ -67,7 +72,8 @@ public:
     void Heard(const char*) { ++heard; }
     void HeardOnce(const char*) {
         ++heard;
-        service->RemoveAchievementListener(Gantry::AchievementHandler(this, &AchievementServiceTest::HeardOnce));
+        service->RemoveAchievementListener(
+            Gantry::AchievementHandler(this, &AchievementServiceTest::HeardOnce));
     }
 
 protected:
@@ -105,9 +111,15 @@ TEST_F(AchievementServiceTest, ProgressOnlyRisesAndCompletesOnceAtTheMaximum) {
         }
         completions.clear();
         switch (c.op) {
-            case Op::kAdd: service->AddAchievementProgress(user, id.c_str(), c.argument); break;
-            case Op::kSet: service->SetAchievementProgress(user, id.c_str(), c.argument); break;
-            case Op::kUnlock: service->UnlockAchievement(user, id.c_str(), false); break;
+            case Op::kAdd:
+                service->AddAchievementProgress(user, id.c_str(), c.argument);
+                break;
+            case Op::kSet:
+                service->SetAchievementProgress(user, id.c_str(), c.argument);
+                break;
+            case Op::kUnlock:
+                service->UnlockAchievement(user, id.c_str(), false);
+                break;
         }
         EXPECT_EQ(Progress(id.c_str()), c.expected);
         EXPECT_EQ(completions, c.completes ? std::vector<std::string>{id} : std::vector<std::string>{});
@@ -188,7 +200,7 @@ TEST_F(AchievementServiceTest, OnlyExactMasterWordsMakeTheServiceMaster) {
         const char* value;  // null: no attribute
         bool master;
     } cases[] = {
-        {true, "true", true},   {true, "yes", true},  {true, "1", true},     {true, "TRUE", false},
+        {true, "true", true},   {true, "yes", true},    {true, "1", true},       {true, "TRUE", false},
         {true, "false", false}, {true, nullptr, false}, {false, nullptr, false},
     };
     // The manager keeps the loaded provider document: edit it in place.

@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         ProviderTest::SetUp();
         StartOnline(2);
-        ASSERT_TRUE(Pump([&] { return LibraryUserOf(0) != nullptr && LibraryUserOf(1) != nullptr && SlotsLoggedIn(2); }));
+        ASSERT_TRUE(Pump(
+            [&] { return LibraryUserOf(0) != nullptr && LibraryUserOf(1) != nullptr && SlotsLoggedIn(2); }));
         user = SlotUser(0);
         service = GetOrbwireProvider()->GetAsyncService();
         ASSERT_NE(service, nullptr);

@@ -10,10 +10,10 @@
 
 namespace {
 
-using OrbwireProviderTesting::CloudTest;
 using Orbwire::EditKind;
 using Orbwire::SetKind;
 using Orbwire::Value;
+using OrbwireProviderTesting::CloudTest;
 
 // A data store that only notes which operation was asked for, with which
 // kind and argument.
@@ -22,25 +22,41 @@ public:
     RecordingStore(Orbwire::Client* client, Orbwire::IUser* user, const Value* node, const Value* ref)
         : LocalDataStore(client, user, "recording", "recording", false), node_(node), ref_(ref) {}
 
-    bool SetMerged(Value* n, SetKind k, const Value* v) override { return Note(n, "SetMerged", int(k), Arg(v)); }
+    bool SetMerged(Value* n, SetKind k, const Value* v) override {
+        return Note(n, "SetMerged", int(k), Arg(v));
+    }
     bool Set(Value* n, SetKind k, const Value* v) override { return Note(n, "Set", int(k), Arg(v)); }
-    bool SetInt(Value* n, SetKind k, int32_t v) override { return Note(n, "SetInt", int(k), std::to_string(v)); }
+    bool SetInt(Value* n, SetKind k, int32_t v) override {
+        return Note(n, "SetInt", int(k), std::to_string(v));
+    }
     bool SetFloat(Value* n, SetKind k, float v) override { return Note(n, "SetFloat", int(k), Float(v)); }
-    bool SetUInt(Value* n, SetKind k, uint32_t v) override { return Note(n, "SetUInt", int(k), std::to_string(v)); }
-    bool SetBool(Value* n, SetKind k, bool v) override { return Note(n, "SetBool", int(k), v ? "true" : "false"); }
+    bool SetUInt(Value* n, SetKind k, uint32_t v) override {
+        return Note(n, "SetUInt", int(k), std::to_string(v));
+    }
+    bool SetBool(Value* n, SetKind k, bool v) override {
+        return Note(n, "SetBool", int(k), v ? "true" : "false");
+    }
     bool SetString(Value* n, SetKind k, const char* v) override { return Note(n, "SetString", int(k), v); }
     bool SetStringWithLength(Value* n, SetKind k, const char* v, size_t length) override {
         return Note(n, "SetStringWithLength", int(k), std::string(v, length));
     }
     bool ApplyUnary(Value* n, EditKind k) override { return Note(n, "ApplyUnary", int(k), ""); }
     bool Apply(Value* n, EditKind k, const Value* v) override { return Note(n, "Apply", int(k), Arg(v)); }
-    bool ApplyInt(Value* n, EditKind k, int32_t v) override { return Note(n, "ApplyInt", int(k), std::to_string(v)); }
-    bool ApplyFloat(Value* n, EditKind k, float v) override { return Note(n, "ApplyFloat", int(k), Float(v)); }
+    bool ApplyInt(Value* n, EditKind k, int32_t v) override {
+        return Note(n, "ApplyInt", int(k), std::to_string(v));
+    }
+    bool ApplyFloat(Value* n, EditKind k, float v) override {
+        return Note(n, "ApplyFloat", int(k), Float(v));
+    }
     bool ApplyUInt(Value* n, EditKind k, uint32_t v) override {
         return Note(n, "ApplyUInt", int(k), std::to_string(v));
     }
-    bool ApplyBool(Value* n, EditKind k, bool v) override { return Note(n, "ApplyBool", int(k), v ? "true" : "false"); }
-    bool ApplyString(Value* n, EditKind k, const char* v) override { return Note(n, "ApplyString", int(k), v); }
+    bool ApplyBool(Value* n, EditKind k, bool v) override {
+        return Note(n, "ApplyBool", int(k), v ? "true" : "false");
+    }
+    bool ApplyString(Value* n, EditKind k, const char* v) override {
+        return Note(n, "ApplyString", int(k), v);
+    }
     bool AppendLimited(Value* n, EditKind k, const Value* v, int32_t maximum) override {
         return Note(n, "AppendLimited", int(k), Arg(v) + "/" + std::to_string(maximum));
     }
@@ -84,7 +100,10 @@ TEST_F(CloudTest, EveryEditReachesItsStoreOperationAndKind) {
 #define SAMPLE_Text node, "abc"
 #define SAMPLE_Int node, int32_t{-7}
 #define SAMPLE_Float node, 2.5f
-#define SAMPLE_UInt node, uint32_t{9}
+#define SAMPLE_UInt  \
+    node, uint32_t { \
+        9            \
+    }
 #define SAMPLE_Bool node, true
 #define SAMPLE_Ref node, ref
 #define SAMPLE_MutRef node, mutableRef
@@ -104,31 +123,57 @@ TEST_F(CloudTest, EveryEditReachesItsStoreOperationAndKind) {
     const std::vector<std::string> typed9 = {"ApplyString 9 abc", "ApplyInt 9 -7",    "ApplyFloat 9 25/10",
                                              "ApplyUInt 9 9",     "ApplyBool 9 true", "Apply 9 ref",
                                              "Apply 9 ref"};
-    std::vector<std::string> expected = {
-        "SetStringWithLength 0 ab", "SetString 0 abc", "SetInt 0 -7", "SetFloat 0 25/10", "SetUInt 0 9",
-        "SetBool 0 true", "Set 0 ref", "Set 0 ref", "SetMerged 0 ref", "SetMerged 0 ref",
-        "SetInt 1 -7", "SetFloat 1 25/10", "SetUInt 1 9", "SetMerged 1 ref", "SetMerged 1 ref",
-        "SetInt 2 -7", "SetFloat 2 25/10", "SetUInt 2 9", "SetMerged 2 ref", "SetMerged 2 ref",
-        "SetStringWithLength 3 ab", "SetString 3 abc", "SetInt 3 -7", "SetFloat 3 25/10", "SetUInt 3 9",
-        "SetBool 3 true", "Set 3 ref", "Set 3 ref", "SetMerged 3 ref", "SetMerged 3 ref"};
+    std::vector<std::string> expected = {"SetStringWithLength 0 ab",
+                                         "SetString 0 abc",
+                                         "SetInt 0 -7",
+                                         "SetFloat 0 25/10",
+                                         "SetUInt 0 9",
+                                         "SetBool 0 true",
+                                         "Set 0 ref",
+                                         "Set 0 ref",
+                                         "SetMerged 0 ref",
+                                         "SetMerged 0 ref",
+                                         "SetInt 1 -7",
+                                         "SetFloat 1 25/10",
+                                         "SetUInt 1 9",
+                                         "SetMerged 1 ref",
+                                         "SetMerged 1 ref",
+                                         "SetInt 2 -7",
+                                         "SetFloat 2 25/10",
+                                         "SetUInt 2 9",
+                                         "SetMerged 2 ref",
+                                         "SetMerged 2 ref",
+                                         "SetStringWithLength 3 ab",
+                                         "SetString 3 abc",
+                                         "SetInt 3 -7",
+                                         "SetFloat 3 25/10",
+                                         "SetUInt 3 9",
+                                         "SetBool 3 true",
+                                         "Set 3 ref",
+                                         "Set 3 ref",
+                                         "SetMerged 3 ref",
+                                         "SetMerged 3 ref"};
     for (int kind : {0, 1, 6, 7}) {
         const std::string k = " " + std::to_string(kind) + " ";
-        expected.insert(expected.end(), {"ApplyInt" + k + "-7", "ApplyFloat" + k + "25/10", "ApplyUInt" + k + "9"});
+        expected.insert(expected.end(),
+                        {"ApplyInt" + k + "-7", "ApplyFloat" + k + "25/10", "ApplyUInt" + k + "9"});
     }
     expected.insert(expected.end(), {"ApplyUInt 2 9", "ApplyUInt 3 9", "ApplyUInt 4 9", "ApplyUnary 5 ",
                                      "ApplyString 8 abc"});
     auto withKind = [&](int kind) {
-        for (std::string call : typed9) expected.push_back(call.replace(call.find(" 9 "), 3, " " + std::to_string(kind) + " "));
+        for (std::string call : typed9)
+            expected.push_back(call.replace(call.find(" 9 "), 3, " " + std::to_string(kind) + " "));
     };
     withKind(9);
     withKind(10);
-    expected.insert(expected.end(), {"AppendLimited 15 abc/3", "AppendLimited 15 -7/3", "AppendLimited 15 25/10/3",
-                                     "AppendLimited 15 9/3", "AppendLimited 15 true/3", "AppendLimited 15 ref/3",
-                                     "AppendLimited 15 ref/3", "ApplyUnary 11 ", "ApplyUnary 12 "});
+    expected.insert(expected.end(),
+                    {"AppendLimited 15 abc/3", "AppendLimited 15 -7/3", "AppendLimited 15 25/10/3",
+                     "AppendLimited 15 9/3", "AppendLimited 15 true/3", "AppendLimited 15 ref/3",
+                     "AppendLimited 15 ref/3", "ApplyUnary 11 ", "ApplyUnary 12 "});
     withKind(13);
     withKind(14);
-    expected.insert(expected.end(), {"ApplyUnary 16 ", "ApplyBool 17 true", "ApplyBool 18 true", "ApplyBool 19 true",
-                                     "Save -1 "});
+    expected.insert(expected.end(), {"ApplyUnary 16 ", "ApplyBool 17 true", "ApplyBool 18 true",
+                                     "ApplyBool 19 true", "Save -1 "});
     ASSERT_EQ(store->calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(store->calls[i], expected[i]) << "edit " << i;
     // 88 edits and the save; the two destructors and three reads make the 94.
@@ -166,7 +211,8 @@ TEST_F(CloudTest, EditsApplyAtOnceAndReadsNeverAddMembers) {
     // A limited append keeps the newest entries.
     Value* list = Value::Create();
     ASSERT_TRUE(list->Parse("[1,2,3]"));
-    ASSERT_TRUE(save->Set(data.GetMember("list"), Gantry::ValueRef(Value_Orbwire::Wrap(list, Value_Orbwire::Hold::kAdopt))));
+    ASSERT_TRUE(save->Set(data.GetMember("list"),
+                          Gantry::ValueRef(Value_Orbwire::Wrap(list, Value_Orbwire::Hold::kAdopt))));
     EXPECT_TRUE(save->AppendLimited(save->GetData().GetMember("list"), int32_t{5}, 3));
     Gantry::ValueRef after = save->GetMember("list");
     EXPECT_EQ(static_cast<Value_Orbwire*>(after.Get())->GetLibraryValue()->ToJson(), "[2,3,5]");
@@ -191,8 +237,12 @@ struct RefreshResult {
         success = e == nullptr;
         error = e != nullptr ? e : "";
     }
-    Gantry::CloudRefreshCallback Single() { return Gantry::CloudRefreshCallback(this, &RefreshResult::OnRefreshed); }
-    Gantry::CloudBatchRefreshCallback Batch() { return Gantry::CloudBatchRefreshCallback(this, &RefreshResult::OnBatch); }
+    Gantry::CloudRefreshCallback Single() {
+        return Gantry::CloudRefreshCallback(this, &RefreshResult::OnRefreshed);
+    }
+    Gantry::CloudBatchRefreshCallback Batch() {
+        return Gantry::CloudBatchRefreshCallback(this, &RefreshResult::OnBatch);
+    }
 };
 
 TEST_F(CloudTest, RefreshesThatCannotBeSentAnswerAtOnceAndSendNothing) {
@@ -226,7 +276,8 @@ TEST_F(CloudTest, RefreshesThatCannotBeSentAnswerAtOnceAndSendNothing) {
         if (c.batch) {
             Gantry::IServiceData* own[] = {save, save2};
             const bool empty = std::string(c.what) == "empty batch";
-            cloud->RefreshBatch(c.who, storelessCase ? three : own, storelessCase ? 3 : (empty ? 0 : 2), result.Batch());
+            cloud->RefreshBatch(c.who, storelessCase ? three : own, storelessCase ? 3 : (empty ? 0 : 2),
+                                result.Batch());
         } else {
             cloud->Refresh(c.who, storelessCase ? &storeless : save, result.Single());
         }
@@ -238,8 +289,10 @@ TEST_F(CloudTest, RefreshesThatCannotBeSentAnswerAtOnceAndSendNothing) {
 }
 
 TEST_F(CloudTest, AFriendsDocumentIsFetchedAndItsEditsSent) {
-    SetFriends(R"({"global":[{"orbwireId":"f1","displayName":"Ann"},{"orbwireId":"f2","displayName":"Bo"}]})");
-    ASSERT_NE(standin->Control(R"({"cloudObjects":{"f1":{"save":{"data":{"band":"Ann's band"},"meta":{},"crc":4}}}})"),
+    SetFriends(
+        R"({"global":[{"orbwireId":"f1","displayName":"Ann"},{"orbwireId":"f2","displayName":"Bo"}]})");
+    ASSERT_NE(standin->Control(
+                  R"({"cloudObjects":{"f1":{"save":{"data":{"band":"Ann's band"},"meta":{},"crc":4}}}})"),
               "");
     ASSERT_TRUE(LoadGlobalFriends());
     Gantry::IFriendUser* ann = friends->GetGlobalFriend(user, 0);

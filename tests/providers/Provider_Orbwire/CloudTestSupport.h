@@ -48,7 +48,9 @@ protected:
         kinds->Release();
     }
 
-    void SetFriends(const std::string& json) { ASSERT_NE(standin->Control("{\"friends\":" + json + "}"), ""); }
+    void SetFriends(const std::string& json) {
+        ASSERT_NE(standin->Control("{\"friends\":" + json + "}"), "");
+    }
 
     // Refreshes the user's global friends and waits for the list.
     bool LoadGlobalFriends() {

@@ -64,8 +64,8 @@ TEST_F(DashboardServiceOrbwireTest, TheHubFindsTheLeaderboardScreenAndNothingEls
     EXPECT_EQ(dashboard, GetOrbwireProvider()->GetDashboardService());
     EXPECT_TRUE(dashboard->IsEnabled());
     EXPECT_TRUE(dashboard->IsScreenSupported(Gantry::IDashboardService::kLeaderboardScreen));
-    for (const char* other : {Gantry::IDashboardService::kAchievementScreen, Gantry::IDashboardService::kAccountScreen,
-                              "Default", ""})
+    for (const char* other : {Gantry::IDashboardService::kAchievementScreen,
+                              Gantry::IDashboardService::kAccountScreen, "Default", ""})
         EXPECT_FALSE(dashboard->IsScreenSupported(other)) << other;
     dashboard->ShowScreen(Gantry::IDashboardService::kAchievementScreen, "");
     for (int i = 0; i < 10; ++i) Gantry::ServiceManager::GetInstance().Update();
@@ -73,8 +73,10 @@ TEST_F(DashboardServiceOrbwireTest, TheHubFindsTheLeaderboardScreenAndNothingEls
 }
 
 TEST_F(DashboardServiceOrbwireTest, TheLeaderboardListsTheBestScoresWithTheirPlayers) {
-    ASSERT_NE(standin->Control(R"({"leaderboards":{"FANS":{"ann":{"score":50},"bob":{"score":7000},"cat":{"score":600},"dee":{"score":40},"eve":{"score":1234567}}}})"),
-              "");
+    ASSERT_NE(
+        standin->Control(
+            R"({"leaderboards":{"FANS":{"ann":{"score":50},"bob":{"score":7000},"cat":{"score":600},"dee":{"score":40},"eve":{"score":1234567}}}})"),
+        "");
     // An empty parameter is the fans' leaderboard, the one the game posts to.
     ASSERT_TRUE(Show(""));
     ASSERT_EQ(g_dashboardBoxes.size(), 1u);
@@ -93,9 +95,11 @@ TEST_F(DashboardServiceOrbwireTest, TheLeaderboardListsTheBestScoresWithTheirPla
 TEST_F(DashboardServiceOrbwireTest, TheBandStandsAmongItsRivalsInItsPlaceByFans) {
     const std::string self = LibraryUserOf(0)->GetOrbwireID();
     ASSERT_FALSE(self.empty());
-    ASSERT_NE(standin->Control(R"({"leaderboards":{"FANS":{"ann":{"score":50},"bob":{"score":7000},"cat":{"score":600},"dee":{"score":40},")" +
-                               self + R"(":{"score":3}}}})"),
-              "");
+    ASSERT_NE(
+        standin->Control(
+            R"({"leaderboards":{"FANS":{"ann":{"score":50},"bob":{"score":7000},"cat":{"score":600},"dee":{"score":40},")" +
+            self + R"(":{"score":3}}}})"),
+        "");
     const struct {
         int64_t fans;
         const char* message;
@@ -115,7 +119,8 @@ TEST_F(DashboardServiceOrbwireTest, TheBandStandsAmongItsRivalsInItsPlaceByFans)
     // Another leaderboard's line is not the fans'.
     dashboard->SetOwnScore({"INTERNATIONAL_CHARTS", "The Howlers", 9000});
     ASSERT_TRUE(Show("FANS"));
-    EXPECT_EQ(g_dashboardBoxes[0].message.find("The Howlers"), std::string::npos) << g_dashboardBoxes[0].message;
+    EXPECT_EQ(g_dashboardBoxes[0].message.find("The Howlers"), std::string::npos)
+        << g_dashboardBoxes[0].message;
 }
 
 TEST_F(DashboardServiceOrbwireTest, EmptyUnknownAndUnreachableLeaderboardsSaySo) {

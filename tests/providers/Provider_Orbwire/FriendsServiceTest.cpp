@@ -64,7 +64,8 @@ TEST_F(FriendsServiceTest, ClearingDropsEveryHandedOutFriendOfThatUser) {
     EXPECT_EQ(friends->GetGlobalFriend(user, 1), nullptr);
 
     loaded = 0;
-    friends->SetProductFamilyFriendsCallback(Gantry::FriendsLoadedCallback(this, &FriendsServiceTest::OnLoaded));
+    friends->SetProductFamilyFriendsCallback(
+        Gantry::FriendsLoadedCallback(this, &FriendsServiceTest::OnLoaded));
     friends->RefreshProductFamilyFriends(user);
     ASSERT_TRUE(Pump([&] { return loaded > 0; }));
     ASSERT_EQ(friends->GetProductFamilyFriendCount(user), 1);
@@ -79,7 +80,8 @@ TEST_F(FriendsServiceTest, ARefreshReportsToTheCallbackSetWhenItStarted) {
     loaded = 0;
     friends->SetGlobalFriendsCallback(Gantry::FriendsLoadedCallback(this, &FriendsServiceTest::OnLoaded));
     friends->RefreshGlobalFriends(user);
-    friends->SetGlobalFriendsCallback(Gantry::FriendsLoadedCallback(this, &FriendsServiceTest::OnLaterCallback));
+    friends->SetGlobalFriendsCallback(
+        Gantry::FriendsLoadedCallback(this, &FriendsServiceTest::OnLaterCallback));
     ASSERT_TRUE(Pump([&] { return loaded > 0; }));
     for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
     EXPECT_EQ(loaded, 1);
@@ -97,9 +99,10 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
         out << "PNG-f1";
     }
     // Unsafe ids, wrong types, duplicates and non-objects beside one good friend.
-    SetFriends(R"({"global":[{"orbwireId":"f1","profileImage":"pictures/f1.png"},{"orbwireId":"../../evil",)"
-               R"("profileImage":"pictures/f1.png"},{"orbwireId":"a/b"},{"orbwireId":7,"displayName":[1]},"text",)"
-               R"(null,{"orbwireId":"f1","displayName":{"x":1}},{"displayName":"no id"}]})");
+    SetFriends(
+        R"({"global":[{"orbwireId":"f1","profileImage":"pictures/f1.png"},{"orbwireId":"../../evil",)"
+        R"("profileImage":"pictures/f1.png"},{"orbwireId":"a/b"},{"orbwireId":7,"displayName":[1]},"text",)"
+        R"(null,{"orbwireId":"f1","displayName":{"x":1}},{"displayName":"no id"}]})");
     ASSERT_TRUE(LoadGlobalFriends());
     const int32_t count = friends->GetGlobalFriendCount(user);
     Gantry::IFriendUser* good = nullptr;
@@ -112,9 +115,9 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
         if (id == "f1" && good == nullptr) good = f;
     }
     ASSERT_NE(good, nullptr);
-    good->DownloadProfilePicture(Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(
-                                     this, &FriendsServiceTest::OnPicture),
-                                 false);
+    good->DownloadProfilePicture(
+        Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture),
+        false);
     ASSERT_TRUE(Pump([&] { return pictures > 0; }));
     EXPECT_EQ(pictureOwner, good);
     EXPECT_TRUE(good->HasCachedProfilePicture());
@@ -123,7 +126,8 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
     EXPECT_TRUE(std::filesystem::exists(SavePath("save/ota/profilePics/f1")));
     // Nothing but the good friend's picture was written there.
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(SavePath("save/ota/profilePics"))) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(SavePath("save/ota/profilePics"))) {
         (void)entry;
         ++files;
     }
@@ -134,7 +138,8 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
     // A picture still on its way when the friend is dropped calls nobody.
     ASSERT_NE(friends->GetGlobalFriend(user, 0), nullptr);
     friends->GetGlobalFriend(user, 0)->DownloadProfilePicture(
-        Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture), true);
+        Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture),
+        true);
     friends->ClearGlobalFriends(user);
     for (int i = 0; i < 50; ++i) Gantry::ServiceManager::GetInstance().Update();
     EXPECT_EQ(pictures, 1);
@@ -142,7 +147,8 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
 
 TEST_F(FriendsServiceTest, AHugeListIsCutAtTheLibrarysLimitAndStillSearched) {
     std::string json = R"({"global":[)";
-    for (int i = 0; i < 10000; ++i) json += (i ? "," : "") + std::string(R"({"orbwireId":"u)") + std::to_string(i) + "\"}";
+    for (int i = 0; i < 10000; ++i)
+        json += (i ? "," : "") + std::string(R"({"orbwireId":"u)") + std::to_string(i) + "\"}";
     json += "]}";
     SetFriends(json);
     ASSERT_TRUE(LoadGlobalFriends());

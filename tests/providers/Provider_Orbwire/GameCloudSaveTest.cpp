@@ -115,11 +115,13 @@ protected:
 
 TEST_F(GameCloudSaveTest, ThreeHundredSongsGoToTheStandinAndComeBackToAFreshStart) {
     SaveAndSync();
-    for (const char* document : {"\"save\"", "\"save2\"", "\"songs1\"", "\"songs2\"", "\"attrs\"", "\"buys\""})
+    for (const char* document :
+         {"\"save\"", "\"save2\"", "\"songs1\"", "\"songs2\"", "\"attrs\"", "\"buys\""})
         EXPECT_TRUE(StandinHolds(document)) << document;
     EXPECT_TRUE(StandinHolds("s0300"));
     std::vector<Tunemoor::SongRecord*> active;
-    for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));
+    for (Tunemoor::SongRecord* song : rich->Fakes().host.active)
+        active.push_back(new Tunemoor::SongRecord(*song));
 
     Restart();
     PlayerState loaded;
@@ -135,7 +137,8 @@ TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversI
     ASSERT_TRUE(Pump([] { return Tunemoor::GetServerTime() != 0; }));
     standin->Stop();
     std::vector<Tunemoor::SongRecord*> active;
-    for (Tunemoor::SongRecord* song : rich->Fakes().host.active) active.push_back(new Tunemoor::SongRecord(*song));
+    for (Tunemoor::SongRecord* song : rich->Fakes().host.active)
+        active.push_back(new Tunemoor::SongRecord(*song));
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     // The client's writer thread does not cross a fork: the child starts its own.

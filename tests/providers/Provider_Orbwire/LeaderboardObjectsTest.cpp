@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Achievements.h"
-#include "providers/Provider_Orbwire/CloudTestSupport.h"
 #include "providers/Provider_Orbwire/AchievementService_Orbwire.h"
+#include "providers/Provider_Orbwire/CloudTestSupport.h"
 #include "providers/Provider_Orbwire/OrbwireLeaderboard.h"
 
 namespace {
@@ -54,11 +54,14 @@ protected:
     }
 
 public:
-    void OnPage(int32_t result, Gantry::ILeaderboardPage* page, int32_t stage) { pages.push_back({result, page, stage}); }
+    void OnPage(int32_t result, Gantry::ILeaderboardPage* page, int32_t stage) {
+        pages.push_back({result, page, stage});
+    }
     void OnSubmitted(int32_t result) {
         submitted.push_back(result);
         // The second submission is not answered by the first reply.
-        answeredWhenFirstCame = submitted.size() == 1 ? static_cast<int>(secondAnswers) : answeredWhenFirstCame;
+        answeredWhenFirstCame =
+            submitted.size() == 1 ? static_cast<int>(secondAnswers) : answeredWhenFirstCame;
     }
     void OnSecondSubmitted(int32_t result) {
         ++secondAnswers;
@@ -81,7 +84,8 @@ TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefres
     EXPECT_STREQ(board->GetName(), "Most fans");
     EXPECT_EQ(board->GetProviderId(), nullptr);
     EXPECT_EQ(board->GetQuery(Gantry::kLeaderboardGlobalScores, 0), nullptr);
-    Gantry::ILeaderboardQuery* query = board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardDaily);
+    Gantry::ILeaderboardQuery* query =
+        board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardDaily);
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardDaily), query);
     EXPECT_EQ(query->GetTimeSpan(), Gantry::kLeaderboardDaily);
@@ -132,7 +136,8 @@ TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefres
 
 TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchReportsAFailure) {
     Scores(R"({"a":{"score":1},"b":{"score":2},"c":{"score":3}})");
-    Gantry::ILeaderboardQuery* query = board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime);
+    Gantry::ILeaderboardQuery* query =
+        board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime);
     query->RequestPage(1, 3, 0, Report(), true);
     ASSERT_TRUE(WaitBuilt(2));
     // Page 2 is built at once from the held board and keeps listening to it...
@@ -157,7 +162,8 @@ TEST_F(LeaderboardObjectsTest, EachTimeSpanAsksWithItsText) {
     const struct {
         int32_t span;
         const char* text;
-    } cases[] = {{0, "allTime"}, {1, "weekly"}, {2, "daily"}, {3, "weekly_lastweek"}, {4, "daily_yesterday"}, {7, ""}};
+    } cases[] = {{0, "allTime"},         {1, "weekly"},          {2, "daily"},
+                 {3, "weekly_lastweek"}, {4, "daily_yesterday"}, {7, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.span);
         EXPECT_STREQ(LeaderboardTimeSpanText(c.span), c.text);
@@ -172,8 +178,9 @@ TEST_F(LeaderboardObjectsTest, EachTimeSpanAsksWithItsText) {
 TEST_F(LeaderboardObjectsTest, SubmissionsAreAnsweredOneByOneAndClampedTo32Bits) {
     board->SubmitScore(user, (int64_t{1} << 32) + 5,
                        Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
-    board->SubmitScoreWithText(user, -(int64_t{1} << 40), "low",
-                               Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSecondSubmitted));
+    board->SubmitScoreWithText(
+        user, -(int64_t{1} << 40), "low",
+        Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSecondSubmitted));
     ASSERT_TRUE(Pump([&] { return submitted.size() >= 2; }));
     for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
     EXPECT_EQ(submitted, (std::vector<int32_t>{Gantry::kLeaderboardDone, Gantry::kLeaderboardDone}));
@@ -200,7 +207,8 @@ TEST_F(LeaderboardObjectsTest, AnAchievementWithoutMetadataStillGivesAValueHandl
         SCOPED_TRACE(c.record);
         Orbwire::Value* record = Orbwire::Value::Create();
         ASSERT_TRUE(record->Parse(c.record));
-        Orbwire::RefPtr<Orbwire::Achievement> library(new Orbwire::Achievement(GetOrbwireProvider()->GetClient()));
+        Orbwire::RefPtr<Orbwire::Achievement> library(
+            new Orbwire::Achievement(GetOrbwireProvider()->GetClient()));
         library->Fill(*record, false);
         record->Release();
         OrbwireAchievement achievement(library.Get());

@@ -51,7 +51,8 @@ protected:
         const Orbwire::Value* scores = answer->FindMember("state");
         scores = scores != nullptr ? scores->FindMember(board) : nullptr;
         if (scores == nullptr || scores->GetMemberCount() != 1) return -1;
-        const Orbwire::Value* score = const_cast<Orbwire::Value*>(scores)->GetMemberAt(0)->FindMember("score");
+        const Orbwire::Value* score =
+            const_cast<Orbwire::Value*>(scores)->GetMemberAt(0)->FindMember("score");
         return score != nullptr ? score->AsInt(-1) : -1;
     }
 

@@ -14,30 +14,34 @@
 namespace {
 
 constexpr const char* kLeaguesXml =
-    "<provider><gameFamily value=\"tunemoor\"/><leaguesEnabled value=\"true\"/><leagues value=\"weekly\"/></provider>";
+    "<provider><gameFamily value=\"tunemoor\"/><leaguesEnabled value=\"true\"/><leagues "
+    "value=\"weekly\"/></provider>";
 
 class LeaguesServiceTest : public OrbwireProviderTesting::ProviderTest {
 public:
     // Delegates and events land in one log, in the order they came.
     void OnJoin(int32_t result, const char* id, int32_t count) {
-        log.push_back("join " + std::to_string(result) + " " + (id ? id : "<null>") + " " + std::to_string(count));
+        log.push_back("join " + std::to_string(result) + " " + (id ? id : "<null>") + " " +
+                      std::to_string(count));
     }
-    void OnText(bool ok, const char* text) { log.push_back(std::string(ok ? "ok " : "fail ") + (text ? text : "<null>")); }
+    void OnText(bool ok, const char* text) {
+        log.push_back(std::string(ok ? "ok " : "fail ") + (text ? text : "<null>"));
+    }
     void OnDone(bool ok) { log.push_back(ok ? "ok" : "fail"); }
     // Lists are logged as their size and ttl, then one line per entry.
     void OnUsers(bool ok, const std::vector<Gantry::LeagueUser>& users, int32_t ttl) {
         log.push_back((ok ? "ok " : "fail ") + std::to_string(users.size()) + " " + std::to_string(ttl));
         for (const Gantry::LeagueUser& u : users)
-            entries.push_back("user " + u.id + " " + u.displayName + " meta=" + u.userMetaData + " today=" +
-                              std::to_string(static_cast<int>(u.todayScore)) + "/" + u.todayScoreMetaData + "@" +
-                              std::to_string(u.todayScoreTs));
+            entries.push_back("user " + u.id + " " + u.displayName + " meta=" + u.userMetaData +
+                              " today=" + std::to_string(static_cast<int>(u.todayScore)) + "/" +
+                              u.todayScoreMetaData + "@" + std::to_string(u.todayScoreTs));
     }
     void OnActivity(bool ok, const std::vector<Gantry::LeagueActivity>& list, int32_t ttl) {
         log.push_back((ok ? "ok " : "fail ") + std::to_string(list.size()) + " " + std::to_string(ttl));
         for (const Gantry::LeagueActivity& a : list)
             entries.push_back("activity " + a.displayName + " " + a.leagueId + " " +
-                              std::to_string(static_cast<int>(a.score)) + (a.isGlobal ? " global@" : " league@") +
-                              std::to_string(a.timestamp));
+                              std::to_string(static_cast<int>(a.score)) +
+                              (a.isGlobal ? " global@" : " league@") + std::to_string(a.timestamp));
     }
     void OnScores(bool ok, const std::vector<Gantry::LeagueScore>& scores, int32_t ttl) {
         log.push_back((ok ? "ok " : "fail ") + std::to_string(scores.size()) + " " + std::to_string(ttl));
@@ -47,7 +51,8 @@ public:
     void OnEvent(const Gantry::NamedEvent& event) {
         std::string line = std::string("event ") + event.GetName();
         for (const char* key : {"league_size", "process", "reason"})
-            if (!event.GetString(key).IsEmpty()) line += std::string(" ") + key + "=" + event.GetString(key).CStr();
+            if (!event.GetString(key).IsEmpty())
+                line += std::string(" ") + key + "=" + event.GetString(key).CStr();
         log.push_back(line);
     }
 
@@ -69,11 +74,21 @@ protected:
     bool PumpLog(size_t count) {
         return Pump([&] { return log.size() >= count; });
     }
-    Gantry::JoinLeagueCallback Join() { return Gantry::JoinLeagueCallback(this, &LeaguesServiceTest::OnJoin); }
-    Gantry::LeagueTextCallback Text() { return Gantry::LeagueTextCallback(this, &LeaguesServiceTest::OnText); }
-    Gantry::LeagueDoneCallback Done() { return Gantry::LeagueDoneCallback(this, &LeaguesServiceTest::OnDone); }
-    Gantry::LeagueUsersCallback Users() { return Gantry::LeagueUsersCallback(this, &LeaguesServiceTest::OnUsers); }
-    Gantry::LeagueScoresCallback Scores() { return Gantry::LeagueScoresCallback(this, &LeaguesServiceTest::OnScores); }
+    Gantry::JoinLeagueCallback Join() {
+        return Gantry::JoinLeagueCallback(this, &LeaguesServiceTest::OnJoin);
+    }
+    Gantry::LeagueTextCallback Text() {
+        return Gantry::LeagueTextCallback(this, &LeaguesServiceTest::OnText);
+    }
+    Gantry::LeagueDoneCallback Done() {
+        return Gantry::LeagueDoneCallback(this, &LeaguesServiceTest::OnDone);
+    }
+    Gantry::LeagueUsersCallback Users() {
+        return Gantry::LeagueUsersCallback(this, &LeaguesServiceTest::OnUsers);
+    }
+    Gantry::LeagueScoresCallback Scores() {
+        return Gantry::LeagueScoresCallback(this, &LeaguesServiceTest::OnScores);
+    }
     Gantry::LeagueActivityCallback Activity() {
         return Gantry::LeagueActivityCallback(this, &LeaguesServiceTest::OnActivity);
     }
@@ -108,9 +123,11 @@ TEST_F(LeaguesServiceTest, AFailedJoinNamesItsReasonAfterTheDelegate) {
         const char* delegate;
         const char* event;
     };
-    for (const Case& c : {Case{"league name contains inappropriate word", "join 4  -1", "event joined_league_failed reason=bad_name"},
-                          Case{"new league is full", "join 3  -1", "event joined_league_failed reason=full"},
-                          Case{"League Is Full", "join 2  -1", "event joined_league_failed reason=internal_error"}}) {
+    for (const Case& c :
+         {Case{"league name contains inappropriate word", "join 4  -1",
+               "event joined_league_failed reason=bad_name"},
+          Case{"new league is full", "join 3  -1", "event joined_league_failed reason=full"},
+          Case{"League Is Full", "join 2  -1", "event joined_league_failed reason=internal_error"}}) {
         log.clear();
         standin->Control(std::string("{\"nextError\":\"") + c.error + "\"}");
         leagues.JoinLeague(Join(), "Rude", 0);
@@ -133,8 +150,8 @@ TEST_F(LeaguesServiceTest, AnInactiveServiceAnswersEveryOperationBeforeReturning
     leagues.GetRecentActivity(Activity(), 0);
     leagues.GetRecommendedLeague(Text());
     leagues.GetTopLeagues(Scores());
-    EXPECT_EQ(log, (std::vector<std::string>{"join 0  -1", "fail ", "fail", "fail", "fail", "fail 0 0", "fail 0 90",
-                                             "fail 0 90", "fail <null>", "fail 0 90"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"join 0  -1", "fail ", "fail", "fail", "fail", "fail 0 0",
+                                             "fail 0 90", "fail 0 90", "fail <null>", "fail 0 90"}));
     leagues.SetEnabled(true);
     log.clear();
     leagues.GetUserLeague(Text(), 1);  // no such slot
@@ -160,7 +177,7 @@ TEST_F(LeaguesServiceTest, WhatThePlayerReportsReadsBackThroughEveryList) {
     leagues.GetUserLeague(Text(), 0);
     leagues.GetRecommendedLeague(Text());
     ASSERT_TRUE(PumpLog(2));
-    std::sort(log.begin(), log.end());  // replies may cross
+    std::sort(log.begin(), log.end());                               // replies may cross
     EXPECT_EQ(log, (std::vector<std::string>{"ok ", "ok Garage"}));  // the first of the least joined
     EXPECT_STREQ(StoredLeague(), "");
 
@@ -182,7 +199,8 @@ TEST_F(LeaguesServiceTest, WhatThePlayerReportsReadsBackThroughEveryList) {
 
     const std::string me = LibraryUserOf(0)->GetOrbwireID();
     const std::string name = LibraryUserOf(0)->GetDisplayName();
-    const std::string record = "user " + me + " " + name + " meta=drums today=500/song:1@" + std::to_string(kClock);
+    const std::string record =
+        "user " + me + " " + name + " meta=drums today=500/song:1@" + std::to_string(kClock);
     struct Case {
         const char* what;
         std::function<void()> ask;
@@ -192,10 +210,14 @@ TEST_F(LeaguesServiceTest, WhatThePlayerReportsReadsBackThroughEveryList) {
     const Case cases[] = {
         {"user info", [&] { leagues.GetUserInfo(Users(), 0); }, "ok 1 0", {record}},
         {"league data", [&] { leagues.GetLeagueData(Users(), 0); }, "ok 1 60", {record}},
-        {"activity", [&] { leagues.GetRecentActivity(Activity(), 0); }, "ok 1 60",
+        {"activity",
+         [&] { leagues.GetRecentActivity(Activity(), 0); },
+         "ok 1 60",
          {"activity " + name + " league-Club 500 global@" + std::to_string(kClock)}},
         // Sorted by score: the Club's standing 340 plus the player's 500.
-        {"top leagues", [&] { leagues.GetTopLeagues(Scores()); }, "ok 3 60",
+        {"top leagues",
+         [&] { leagues.GetTopLeagues(Scores()); },
+         "ok 3 60",
          {"league Club 840", "league Garage 120", "league Arena 75"}},
     };
     for (const Case& c : cases) {

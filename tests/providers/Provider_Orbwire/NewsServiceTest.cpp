@@ -37,8 +37,12 @@ protected:
     }
 
 public:
-    void OnNews(const char* error, Gantry::User* who) { answers.emplace_back(error != nullptr ? error : "", who); }
-    void OnCached(const char* error, Gantry::User* who) { cached.emplace_back(error != nullptr ? error : "", who); }
+    void OnNews(const char* error, Gantry::User* who) {
+        answers.emplace_back(error != nullptr ? error : "", who);
+    }
+    void OnCached(const char* error, Gantry::User* who) {
+        cached.emplace_back(error != nullptr ? error : "", who);
+    }
 
 protected:
     NewsService_Orbwire* service = nullptr;

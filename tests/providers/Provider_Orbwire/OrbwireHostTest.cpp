@@ -130,8 +130,9 @@ TEST_F(OrbwireHostTest, DeleteLeavesAnEmptyFileAndAnswersWhetherItDid) {
 }
 
 TEST_F(OrbwireHostTest, AFailedReplyKeepsItsBodyAndTypeReadable) {
-    LoopbackServer server(Reply("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
-                                "Connection: close\r\n\r\nnot here!"));
+    LoopbackServer server(
+        Reply("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
+              "Connection: close\r\n\r\nnot here!"));
     const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/missing";
     Orbwire::IHostHttpRequest* request = host->CreateHttpRequest(url.c_str(), Orbwire::HttpMethod::kGet);
     EXPECT_EQ(request->GetState(), Orbwire::HttpState::kCreated);
@@ -182,7 +183,8 @@ TEST_F(OrbwireHostTest, ACallAnsweredWithoutContentTypeFails) {
         std::string errorText;
         bool resultNull = false;
     };
-    for (const std::string& body : {std::string("{\"error\":null,\"result\":7}"), std::string("7\x93\x11\xfe\x02")}) {
+    for (const std::string& body :
+         {std::string("{\"error\":null,\"result\":7}"), std::string("7\x93\x11\xfe\x02")}) {
         SCOPED_TRACE(body);
         LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                                     "\r\nConnection: close\r\n\r\n" + body));
@@ -221,7 +223,8 @@ TEST_F(OrbwireHostTest, RequestsCarryTheTimeoutAndTheEnginesBodyLimit) {
     host->SetHttpClient(std::move(owned));
     for (const char* maxBody : {static_cast<const char*>(nullptr), "4096"}) {
         if (maxBody != nullptr) setenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES", maxBody, 1);
-        Orbwire::IHostHttpRequest* request = host->CreateHttpRequest("http://127.0.0.1:9/", Orbwire::HttpMethod::kPost);
+        Orbwire::IHostHttpRequest* request =
+            host->CreateHttpRequest("http://127.0.0.1:9/", Orbwire::HttpMethod::kPost);
         request->Send("x", 1);
         request->Release();
         unsetenv("TUNEMOOR_ORBWIRE_MAX_BODY_BYTES");
@@ -263,9 +266,10 @@ TEST_F(OrbwireHostTest, ClientScriptsAreReadThroughTheHostsSaveFolder) {
         Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
     ASSERT_TRUE(client);
     EXPECT_EQ(client->GetLuaVM()->GetScriptFolder(), "save/scripts");
-    for (const auto& [path, text] : {std::pair<const char*, const char*>{"save/scripts/greet.lua",
-                                                                           "include('parts/name.lua') greeting = 'hi ' .. name"},
-                                     {"save/scripts/parts/name.lua", "name = 'band'"}}) {
+    for (const auto& [path, text] :
+         {std::pair<const char*, const char*>{"save/scripts/greet.lua",
+                                              "include('parts/name.lua') greeting = 'hi ' .. name"},
+          {"save/scripts/parts/name.lua", "name = 'band'"}}) {
         Orbwire::IHostFile* file = host->OpenFile(path, Orbwire::FileMode::kCreateReplace);
         ASSERT_TRUE(file->IsOpen()) << path;
         EXPECT_EQ(file->Write(std::strlen(text), text), std::strlen(text));

@@ -67,8 +67,9 @@ protected:
     Gantry::UserStore& Store() { return *Gantry::ServiceManager::GetInstance().GetUserStore(); }
     Gantry::User* SlotUser(int32_t slot) { return Store().GetSlot(slot)->user.Get(); }
     UserComponent_Orbwire* ComponentOf(Gantry::User* user) {
-        return user != nullptr ? static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName))
-                               : nullptr;
+        return user != nullptr
+                   ? static_cast<UserComponent_Orbwire*>(user->GetComponent(kOrbwireComponentName))
+                   : nullptr;
     }
     Orbwire::User* LibraryUserOf(int32_t slot) {
         UserComponent_Orbwire* component = ComponentOf(SlotUser(slot));

@@ -55,8 +55,10 @@ TEST_F(OrbwireSessionTest, FirstStartLogsAGuestIntoEachSlotAndKeepsItInTheRecord
     Store().SaveUsers();
     const std::string users = ReadHostFile(SavePath("KeyStore.Users.txt"));
     const std::string local = ReadHostFile(SavePath("LocalKeyStore.LocalUsers.txt"));
-    EXPECT_NE(users.find(std::string("\"owid\":\"") + SlotUser(1)->GetValue("owid") + "\""), std::string::npos);
-    EXPECT_NE(local.find(std::string("\"owauth\":\"") + SlotUser(0)->GetValue("owauth") + "\""), std::string::npos);
+    EXPECT_NE(users.find(std::string("\"owid\":\"") + SlotUser(1)->GetValue("owid") + "\""),
+              std::string::npos);
+    EXPECT_NE(local.find(std::string("\"owauth\":\"") + SlotUser(0)->GetValue("owauth") + "\""),
+              std::string::npos);
     EXPECT_EQ(ModeOf(SavePath("LocalKeyStore.LocalUsers.txt")), 0600u);
 }
 
@@ -204,9 +206,11 @@ protected:
         ASSERT_NE(service, nullptr);
         service->Logout(user, Gantry::LogoutCallback(&report, &LogoutReport::Done));
     }
+
 public:
-    void OnLoggedOut(const Gantry::NamedEvent& e) { loggedOut.push_back(e.GetString("to").ToStdString() + "<-" +
-                                                                         e.GetString("from").ToStdString()); }
+    void OnLoggedOut(const Gantry::NamedEvent& e) {
+        loggedOut.push_back(e.GetString("to").ToStdString() + "<-" + e.GetString("from").ToStdString());
+    }
     std::vector<std::string> loggedOut;
 };
 
@@ -267,10 +271,11 @@ TEST_F(LogoutTest, TheListenerWaitsForItsOwnRequestNotTheFirstThatFinishes) {
     SettleSyncs();
     Gantry::User* member = MakeRegistered(1);
     auto auth = Orbwire::RefPtr<Orbwire::Auth>::Adopt(GetOrbwireProvider()->GetClient()->GetAuth());
-    auto logout = Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(auth->Logout(LibraryUserOf(1)->GetAuthToken()));
+    auto logout =
+        Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(auth->Logout(LibraryUserOf(1)->GetAuthToken()));
     LogoutReport report;
-    auto listener = Orbwire::RefPtr<LogoutListener>(new LogoutListener(member, Gantry::LogoutCallback(
-                                                                                   &report, &LogoutReport::Done)));
+    auto listener = Orbwire::RefPtr<LogoutListener>(
+        new LogoutListener(member, Gantry::LogoutCallback(&report, &LogoutReport::Done)));
     listener->Watch(auth.Get(), logout.Get());
 
     // A guest login of another record finishes first.

@@ -18,10 +18,11 @@ protected:
     void SaveSignedRemoteConfig(const std::string& json) {
         const std::string input = root + "/remote.json";
         ServicesTesting::WriteHostFile(input, json);
-        const std::string command = std::string("'") + TUNEMOOR_REMOTE_CONFIG_SIGNER + "' --key '" +
-                                    TUNEMOOR_TEST_BINARY_DIR + "/crypto/rsa1024_test.pem' --name cfg.tunemoor.test" +
-                                    " --base sig.cfg.tunemoor.test --expire 600 --aes-key services-test-k1" +
-                                    " --aes-iv services-testiv1 '" + input + "' '" + root + "/save' >/dev/null";
+        const std::string command =
+            std::string("'") + TUNEMOOR_REMOTE_CONFIG_SIGNER + "' --key '" + TUNEMOOR_TEST_BINARY_DIR +
+            "/crypto/rsa1024_test.pem' --name cfg.tunemoor.test" +
+            " --base sig.cfg.tunemoor.test --expire 600 --aes-key services-test-k1" +
+            " --aes-iv services-testiv1 '" + input + "' '" + root + "/save' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     Gantry::ServiceManager& StartWithRemoteConfig() {
@@ -67,19 +68,21 @@ TEST_F(ProviderConfigTest, ServicesRegisterUnderTheirInterfacesAndOptionalOnesFo
         {"<achievementsEnabled value='false'/><supportEmail value='help@band.test'/>", false, false},
     };
     for (const Case& c : cases) {
-        Put("svc/Provider_Orbwire.xml", std::string("<provider><gameFamily value='tunemoor'/>") + c.elements +
-                                            "</provider>");
+        Put("svc/Provider_Orbwire.xml",
+            std::string("<provider><gameFamily value='tunemoor'/>") + c.elements + "</provider>");
         Gantry::ServiceManager& manager = StartOnline();
         Provider_Orbwire* provider = GetOrbwireProvider();
         ASSERT_TRUE(provider->IsEnabled()) << c.elements;
         EXPECT_EQ(provider->HasLeaguesEnabled(), c.leagues) << c.elements;
         EXPECT_EQ(provider->HasAchievementsEnabled(), c.achievements) << c.elements;
-        EXPECT_EQ(provider->GetSupportEmail().empty(), std::string(c.elements).find("supportEmail") == std::string::npos);
+        EXPECT_EQ(provider->GetSupportEmail().empty(),
+                  std::string(c.elements).find("supportEmail") == std::string::npos);
         const auto& registered = manager.GetRegisteredServices();
         EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/ISettingService")), 1u);
         EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/IAuthenticationService")), 1u);
         EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/ITimeService")), 1u);
-        EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/IAchievementService")), c.achievements ? 1u : 0u)
+        EXPECT_EQ(registered.count(Gantry::AsciiString("Provider_Orbwire/IAchievementService")),
+                  c.achievements ? 1u : 0u)
             << c.elements;
         EXPECT_EQ(provider->GetAchievementService() != nullptr, c.achievements) << c.elements;
         EXPECT_TRUE(manager.GetService<Gantry::ITimeService>()->IsEnabled());
@@ -109,7 +112,8 @@ TEST_F(ProviderConfigTest, ServiceAddressesThatAreNotHttpsOrLoopbackAreRefused) 
 }
 
 TEST_F(ProviderConfigTest, ASignedRemoteConfigurationLeadsTheClientToTheStandin) {
-    SaveSignedRemoteConfig("{\"orbwire\":{\"universe\":\"" + standin->GetUniverse() + "\"},\"buildId\":\"b-42\"}");
+    SaveSignedRemoteConfig("{\"orbwire\":{\"universe\":\"" + standin->GetUniverse() +
+                           "\"},\"buildId\":\"b-42\"}");
     Gantry::ServiceManager& manager = StartWithRemoteConfig();
     ASSERT_TRUE(manager.GetConfig()->HasRemoteConfig());
     Provider_Orbwire* provider = GetOrbwireProvider();

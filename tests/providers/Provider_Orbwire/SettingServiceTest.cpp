@@ -26,11 +26,11 @@ protected:
         held->Release();
         settings->Release();
     }
+
 public:
     void Changed() { ++changes; }
 
 protected:
-
     Gantry::ISettingService* service = nullptr;
     int changes = 0;
 };

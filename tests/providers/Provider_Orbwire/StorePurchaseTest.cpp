@@ -10,13 +10,13 @@
 
 #include "OrbwireAPI/Public/Bank.h"
 #include "OrbwireAPI/Public/Store.h"
+#include "Source/Game/Content/StoreCatalogue.h"
+#include "Source/Game/State/CloudServices.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/services/ServiceList.h"
 #include "providers/Provider_Apple/ApplePurchaseService.h"
 #include "providers/Provider_Apple/PaymentQueue.h"
-#include "Source/Game/Content/StoreCatalogue.h"
-#include "Source/Game/State/CloudServices.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
@@ -26,8 +26,8 @@
 
 namespace {
 
-using OrbwireProviderTesting::ProviderTest;
 using Gantry::IStorePurchase;
+using OrbwireProviderTesting::ProviderTest;
 
 constexpr const char* kCurrenciesJson =
     R"([{"referenceId":"cash","currencyEarnable":true},{"referenceId":"gems","currencyEarnable":true},
@@ -45,7 +45,8 @@ constexpr const char* kItems = R"([
   {"referenceId":"mixed","itemPricing":[{"v":[{"currency":"cash","amount":10}]},{"r":"real"}]}])";
 constexpr const char* kPaymentProviders =
     R"([{"paymentProviderId":"Apple","prices":{"pass":199},"skusLookup":{"pass":"com.tunemoor.pass"}}])";
-constexpr const char* kGroups = R"([{"referenceId":"shelf","items":[{"referenceId":"amp"},{"referenceId":"gone"}]}])";
+constexpr const char* kGroups =
+    R"([{"referenceId":"shelf","items":[{"referenceId":"amp"},{"referenceId":"gone"}]}])";
 // Older-format bundles: "crate" draws "pick" three times, "broken" names an item that does not exist.
 constexpr const char* kBundles = R"([
   {"value":{"catalogueId":"pick","categoryId":"gear","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash","cost":2}},
@@ -83,7 +84,8 @@ protected:
         ASSERT_NE(store, nullptr);
         ASSERT_NE(bank, nullptr);
         ASSERT_NE(inventory, nullptr);
-        Gantry::EventDispatcher::GetInstance().Subscribe(kPurchaseProgressEvent, this, &StorePurchaseTest::OnProgress);
+        Gantry::EventDispatcher::GetInstance().Subscribe(kPurchaseProgressEvent, this,
+                                                         &StorePurchaseTest::OnProgress);
     }
     void TearDown() override {
         catalogue.Reset();
@@ -107,11 +109,10 @@ protected:
 
 public:
     void OnProgress(const Gantry::NamedEvent& event) {
-        progress.push_back(event.GetString("event").CStr() + std::string("/") + event.GetString("reason").CStr());
+        progress.push_back(event.GetString("event").CStr() + std::string("/") +
+                           event.GetString("reason").CStr());
     }
-    void OnFinished(IStorePurchase* purchase, int32_t state) {
-        finished.emplace_back(purchase, state);
-    }
+    void OnFinished(IStorePurchase* purchase, int32_t state) { finished.emplace_back(purchase, state); }
     void OnChange() { ++changes; }
     void OnPrice(Gantry::StoreItem* item, const char* product, const char* price) {
         prices.push_back(std::string(product) + " " + item->GetId() + " " +
@@ -122,7 +123,9 @@ public:
     }
 
 protected:
-    Gantry::StorePurchaseCallback Finished() { return Gantry::StorePurchaseCallback(this, &StorePurchaseTest::OnFinished); }
+    Gantry::StorePurchaseCallback Finished() {
+        return Gantry::StorePurchaseCallback(this, &StorePurchaseTest::OnFinished);
+    }
 
     Provider_Orbwire* provider = nullptr;
     Gantry::User* user = nullptr;
@@ -161,7 +164,8 @@ TEST_F(StorePurchaseTest, GameCatalogueReadsItemMetadataOverTheLibraryValues) {
 
     std::map<std::string, int32_t> statistics;
     for (int round = 0; round < 2; ++round) {
-        const std::vector<Tunemoor::StoreListing> listed = Tunemoor::StoreCatalogue::GetInstance().ListItems(statistics);
+        const std::vector<Tunemoor::StoreListing> listed =
+            Tunemoor::StoreCatalogue::GetInstance().ListItems(statistics);
         int found = 0;
         for (const Tunemoor::StoreListing& entry : listed)
             if (entry.fromStoreService && entry.id == "guitar") {
@@ -183,8 +187,8 @@ TEST_F(StorePurchaseTest, ModifyBalanceRefusesToMintCurrencyThatIsNotEarnable) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"drinks", 20, 10, 20}, {"drinks", 20, -10, 10}, {"drinks", 20, 0, 20}, {"cash", 20, 10, 30},
-        {"cash", 20, -25, 20},  // the library refuses a balance below 0
+        {"drinks", 20, 10, 20}, {"drinks", 20, -10, 10}, {"drinks", 20, 0, 20},
+        {"cash", 20, 10, 30},   {"cash", 20, -25, 20},  // the library refuses a balance below 0
         {"unknown", 0, 10, 0},
     };
     for (const Case& c : cases) {
@@ -223,8 +227,10 @@ TEST_F(StorePurchaseTest, ListenersAddedTwiceHearTwiceAndOneRemoveDropsBoth) {
         changes = 0;
         const bool isBank = service == bank;
         auto change = [&] {
-            if (isBank) bank->ModifyBalance(user, "cash", 1);
-            else inventory->ModifyItemCount(user, "guitar", 1);
+            if (isBank)
+                bank->ModifyBalance(user, "cash", 1);
+            else
+                inventory->ModifyItemCount(user, "guitar", 1);
         };
         if (isBank) {
             bank->AddListener(listener);
@@ -236,8 +242,10 @@ TEST_F(StorePurchaseTest, ListenersAddedTwiceHearTwiceAndOneRemoveDropsBoth) {
         }
         change();
         EXPECT_EQ(changes, 2) << (isBank ? "bank" : "inventory");
-        if (isBank) bank->RemoveListener(listener);
-        else inventory->RemoveListener(listener);
+        if (isBank)
+            bank->RemoveListener(listener);
+        else
+            inventory->RemoveListener(listener);
         change();
         EXPECT_EQ(changes, 2) << (isBank ? "bank" : "inventory");
     }
@@ -298,8 +306,8 @@ TEST_F(StorePurchaseTest, CanAffordAndBestPrice) {
         bool affordable;
     };
     const Case cases[] = {
-        {"pass", 0, 0, true},   {"guitar", 50, 0, true}, {"guitar", 49, 0, false},
-        {"amp", 0, 5, true},    {"amp", 99, 4, false},   {"mixed", 0, 0, true},
+        {"pass", 0, 0, true}, {"guitar", 50, 0, true}, {"guitar", 49, 0, false},
+        {"amp", 0, 5, true},  {"amp", 99, 4, false},   {"mixed", 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -522,7 +530,8 @@ TEST_F(StorePurchaseTest, APurchaseReachesTheServiceAtTheNextSavePoint) {
         auto answer = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
         if (!answer->Parse(standin->Control(command))) return false;
         Orbwire::Value& data = (*answer)["account"]["userData"];
-        return data["bank"]["cash"]["qty"].AsInt(-1) == cash && data["inventory"]["guitar"]["count"].AsInt(-1) == guitars;
+        return data["bank"]["cash"]["qty"].AsInt(-1) == cash &&
+               data["inventory"]["guitar"]["count"].AsInt(-1) == guitars;
     };
     EXPECT_TRUE(Pump([&] { return serverHas(10, 1); }));
     EXPECT_EQ(bank->GetBalance(user, "cash"), 10);

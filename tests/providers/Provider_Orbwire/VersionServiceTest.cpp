@@ -70,8 +70,9 @@ TEST_F(VersionServiceTest, ServerAnswersMapToEngineStates) {
         int server;
         int32_t engine;
     };
-    const Case cases[] = {{1, Gantry::kUpdateOptional}, {2, Gantry::kUpdateMandatory}, {5, Gantry::kUpdateNone},
-                          {2, Gantry::kUpdateMandatory}, {-1, Gantry::kUpdateNone}, {0, Gantry::kUpdateNone}};
+    const Case cases[] = {{1, Gantry::kUpdateOptional}, {2, Gantry::kUpdateMandatory},
+                          {5, Gantry::kUpdateNone},     {2, Gantry::kUpdateMandatory},
+                          {-1, Gantry::kUpdateNone},    {0, Gantry::kUpdateNone}};
     for (const Case& c : cases) {
         standin->Control("{\"updateState\":" + std::to_string(c.server) + "}");
         ASSERT_TRUE(CheckAndWait()) << c.server;

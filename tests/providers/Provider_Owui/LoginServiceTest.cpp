@@ -24,7 +24,8 @@ class LoginServiceTest : public OwuiTesting::OwuiTest {
 protected:
     void SetUp() override {
         OwuiTest::SetUp();
-        for (const char* name : {"logged_in", "logged_out", "registered", "linked_account"}) events.Listen(name);
+        for (const char* name : {"logged_in", "logged_out", "registered", "linked_account"})
+            events.Listen(name);
     }
     ReportLog log;
     EventLog events;
@@ -81,9 +82,12 @@ enum class MergeAnswer { kStartAtOnce, kAccept, kDecline, kAcceptAfterGuestToken
 
 // What the user store's listeners (the game's among them) hear of merges.
 std::vector<int> g_loginMergeReports;
-void RecordLoginMergeReport(void*, int result) { g_loginMergeReports.push_back(result); }
+void RecordLoginMergeReport(void*, int result) {
+    g_loginMergeReports.push_back(result);
+}
 
-class MergeTest : public LoginServiceTest, public ::testing::WithParamInterface<std::pair<MergeAnswer, const char*>> {
+class MergeTest : public LoginServiceTest,
+                  public ::testing::WithParamInterface<std::pair<MergeAnswer, const char*>> {
 public:
     void Offered(AccountMerge* merge) { offered = merge; }
     AccountMerge* offered = nullptr;
@@ -101,7 +105,8 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
     g_loginMergeReports.clear();
     users->AddListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
     Tunemoor::AccountConflictDelegate handler;
-    if (answer != MergeAnswer::kStartAtOnce) handler = Tunemoor::AccountConflictDelegate(this, &MergeTest::Offered);
+    if (answer != MergeAnswer::kStartAtOnce)
+        handler = Tunemoor::AccountConflictDelegate(this, &MergeTest::Offered);
     owui.LoginWithFacebook(log.Delegate(), handler);
     FacebookGrants("FB-MERGE");
     if (answer != MergeAnswer::kStartAtOnce) {
@@ -123,9 +128,10 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
         EXPECT_EQ(Account(guestId)["mergedInto"].asString(), account);
     }
     // The store's listeners hear the end once, as they hear the store's own merges.
-    const AccountMergeResult result = merged                                   ? AccountMergeResult::kMerged
-                                      : std::string(detail) == "merge failed" ? AccountMergeResult::kFailed
-                                                                              : AccountMergeResult::kNotAttempted;
+    const AccountMergeResult result = merged ? AccountMergeResult::kMerged
+                                      : std::string(detail) == "merge failed"
+                                          ? AccountMergeResult::kFailed
+                                          : AccountMergeResult::kNotAttempted;
     EXPECT_EQ(g_loginMergeReports, std::vector<int>{static_cast<int>(result)});
     users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
 }
@@ -312,7 +318,8 @@ protected:
             case Situation::kReplyWithHugeToken:
                 AddAccount("oauth:google:G-X");
                 EmptySlotZero();
-                standin->Control("{\"nextResult\":{\"id\":\"9\",\"token\":\"" + std::string(1 << 20, 't') + "\"}}");
+                standin->Control("{\"nextResult\":{\"id\":\"9\",\"token\":\"" + std::string(1 << 20, 't') +
+                                 "\"}}");
                 GoogleAnswers(ScriptedOutcome::kToken, "G-X");
                 owui.LoginWithGoogle(log.Delegate(), {});
                 break;

@@ -48,9 +48,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    std::string GoogleRedirect() {
-        return Service().GetGoogleLogin()->GetManager()->GetRedirectUri();
-    }
+    std::string GoogleRedirect() { return Service().GetGoogleLogin()->GetManager()->GetRedirectUri(); }
     ReportLog log;
 };
 
@@ -142,9 +140,9 @@ TEST_F(OwuiEdgeTest, GoogleTakesOnlyTheRedirectOfItsOwnSignIn) {
     owui.LoginWithGoogle(log.Delegate(), {});
     const std::string state = Service().GetGoogleLogin()->GetManager()->GetPendingState();
     ASSERT_EQ(state.size(), 32u);
-    for (const std::string& stranger : {GoogleRedirect() + "#access_token=EVIL&state=0123",
-                                        GoogleRedirect() + "#access_token=EVIL",
-                                        "other:/oauth2callback#access_token=EVIL&state=" + state})
+    for (const std::string& stranger :
+         {GoogleRedirect() + "#access_token=EVIL&state=0123", GoogleRedirect() + "#access_token=EVIL",
+          "other:/oauth2callback#access_token=EVIL&state=" + state})
         Gantry::QueueOpenedUrl(stranger.c_str());
     for (int i = 0; i < 10; ++i) Gantry::ServiceManager::GetInstance().Update();
     EXPECT_TRUE(log.reports.empty());
@@ -210,7 +208,8 @@ TEST_F(OwuiEdgeTest, GoogleSignInsThatEndWithoutAToken) {
         if (end == End::kHugeToken) {
             const std::string state = Service().GetGoogleLogin()->GetManager()->GetPendingState();
             Gantry::QueueOpenedUrl(
-                (GoogleRedirect() + "#access_token=" + std::string(1 << 20, 'g') + "&state=" + state).c_str());
+                (GoogleRedirect() + "#access_token=" + std::string(1 << 20, 'g') + "&state=" + state)
+                    .c_str());
         }
         ASSERT_TRUE(PumpReports(one));
         EXPECT_EQ(one.reports[0].flag, 0);
@@ -251,7 +250,8 @@ TEST_F(OwuiEdgeTest, TheSupportMailNamesTheProductUserAndDevice) {
     ASSERT_NE(body, std::string::npos);
     // Encoded whole: no value can add a field to the link.
     EXPECT_EQ(g_mail.find('&', body + 1), std::string::npos);
-    EXPECT_EQ(PercentDecoded(g_mail.substr(prefix.size(), body - prefix.size())), "Support for product tunemoor");
+    EXPECT_EQ(PercentDecoded(g_mail.substr(prefix.size(), body - prefix.size())),
+              "Support for product tunemoor");
     // No build id in this run: no "build: " line.
     EXPECT_EQ(PercentDecoded(g_mail.substr(body + 6)),
               "\n--Support Information-------------\nuser: " + owid +
@@ -260,14 +260,14 @@ TEST_F(OwuiEdgeTest, TheSupportMailNamesTheProductUserAndDevice) {
 }
 
 TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
-    ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName), "{\"orbwire\x01 garbage");
+    ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName),
+                                   "{\"orbwire\x01 garbage");
     ResetRecord();
     ASSERT_TRUE(OwuiLoginRecord::Write("google", "ow-7", "tunemoor"));
     EXPECT_EQ(StoredRecord()["dev-a"]["orbwireId"].asString(), "ow-7");
 
-    ServicesTesting::WriteHostFile(
-        SavePath(Gantry::ICloudKeyValueStore::kFileName),
-        R"({"orbwireUserLoginInfo": {
+    ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName),
+                                   R"({"orbwireUserLoginInfo": {
           "dev-b": {"timestamp": "2023-11-13 22:13:20", "orbwireId": "ow-1", "service": "facebook",
                     "deviceName": "Laptop", "games": {"othergame": "2023-11-01 10:00:00"}},
           "dev-c": {"games": {"tunemoor": "2023-11-20 10:00:00"}}}})");
@@ -286,7 +286,8 @@ TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
     Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-a");
     clock.AdvanceSeconds(60);
     ASSERT_TRUE(OwuiLoginRecord::Write("facebook", "ow-1", "othergame"));
-    EXPECT_EQ(StoredRecord()["dev-a"]["games"].getMemberNames(), (std::vector<std::string>{"othergame", "tunemoor"}));
+    EXPECT_EQ(StoredRecord()["dev-a"]["games"].getMemberNames(),
+              (std::vector<std::string>{"othergame", "tunemoor"}));
     ASSERT_TRUE(OwuiLoginRecord::Clear());
     EXPECT_EQ(StoredRecord()["dev-a"].getMemberNames(), std::vector<std::string>{"games"});
 }
@@ -330,9 +331,11 @@ TEST_F(OwuiEdgeTest, SignInIsAvailableOnlyForNetworksSwitchedOnAndConfigured) {
     const std::string shippedDocument = ReadShipped("Provider_Orbwire.xml");
     const Case cases[] = {
         {"both configured", "<serviceManager/>", OwuiTesting::kOwuiProviderXml, true, true},
-        {"social provider off", "<serviceManager><disableProvider provider=\"Provider_Facebook\"/></serviceManager>",
+        {"social provider off",
+         "<serviceManager><disableProvider provider=\"Provider_Facebook\"/></serviceManager>",
          OwuiTesting::kOwuiProviderXml, false, true},
-        {"no ids", "<serviceManager/>", "<provider><gameFamily value=\"tunemoor\"/></provider>", false, false},
+        {"no ids", "<serviceManager/>", "<provider><gameFamily value=\"tunemoor\"/></provider>", false,
+         false},
         {"shipped desktop", shippedServices.c_str(), shippedDocument.c_str(), false, false},
     };
     for (const Case& c : cases) {

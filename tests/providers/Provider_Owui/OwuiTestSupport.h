@@ -42,7 +42,9 @@ struct Report {
 
 class ReportLog {
 public:
-    Tunemoor::LoginResultDelegate Delegate() { return Tunemoor::LoginResultDelegate(this, &ReportLog::OnReport); }
+    Tunemoor::LoginResultDelegate Delegate() {
+        return Tunemoor::LoginResultDelegate(this, &ReportLog::OnReport);
+    }
     void OnReport(int32_t flag, const Gantry::AsciiString& message, const std::string& detail) {
         reports.push_back({flag, message.CStr(), detail});
     }
@@ -119,9 +121,9 @@ protected:
     // A service account that the identity ("facebook:<token>", "oauth:google:<token>") signs into.
     std::string AddAccount(const std::string& identity) {
         Json::Value answer;
-        Gantry::ParseJson(standin->Control("{\"addAccount\":{\"displayName\":\"Band\",\"identity\":\"" + identity +
-                                           "\"}}"),
-                          answer);
+        Gantry::ParseJson(
+            standin->Control("{\"addAccount\":{\"displayName\":\"Band\",\"identity\":\"" + identity + "\"}}"),
+            answer);
         return answer["id"].asString();
     }
     Json::Value Account(const std::string& id) {
@@ -138,7 +140,9 @@ protected:
                                 "&state=" + session->GetPendingLoginState();
         Gantry::QueueOpenedUrl(url.c_str());
     }
-    void FacebookGrants(const std::string& token) { FacebookRedirect("access_token=" + token + "&expires_in=3600"); }
+    void FacebookGrants(const std::string& token) {
+        FacebookRedirect("access_token=" + token + "&expires_in=3600");
+    }
     static void GoogleAnswers(Tunemoor::Google::ScriptedOutcome::Kind kind, const std::string& token = "") {
         Tunemoor::Google::SignInManager::SetResponder([kind, token] {
             Tunemoor::Google::ScriptedOutcome outcome;
@@ -163,7 +167,8 @@ protected:
 
     Json::Value StoredRecord() {
         Json::Value root;
-        Gantry::ParseJson(ServicesTesting::ReadHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName)), root);
+        Gantry::ParseJson(ServicesTesting::ReadHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName)),
+                          root);
         return root[Gantry::AppleICloudHelper::kLoginInfoKey];
     }
     std::string RecordFileText() {

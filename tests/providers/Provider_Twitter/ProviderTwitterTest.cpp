@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(TwitterTest, IntentUrlEncodesTextAndLink) {
-    EXPECT_EQ(Tunemoor::SocialService_Twitter::IntentUrl("Rock & roll 100% #1 \xC3\xA9", "https://t.example/s?a=1&b=2"),
+    EXPECT_EQ(Tunemoor::SocialService_Twitter::IntentUrl("Rock & roll 100% #1 \xC3\xA9",
+                                                         "https://t.example/s?a=1&b=2"),
               "https://twitter.com/intent/tweet?text=Rock%20%26%20roll%20100%25%20%231%20%C3%A9"
               "&url=https%3A%2F%2Ft.example%2Fs%3Fa%3D1%26b%3D2");
 }
@@ -46,7 +47,8 @@ TEST_F(TwitterTest, EachPostOpensThePageAndAnswersOncePerOutcome) {
     social->Post(post, Gantry::SocialCallback(&Code));
     social->PostImage(post, "missing.png", Gantry::SocialCallback(&Code));
     ASSERT_EQ(Recorded::Urls().size(), 2u);
-    EXPECT_EQ(Recorded::Urls()[0], "https://twitter.com/intent/tweet?text=New%20song&url=https%3A%2F%2Ft.example%2F");
+    EXPECT_EQ(Recorded::Urls()[0],
+              "https://twitter.com/intent/tweet?text=New%20song&url=https%3A%2F%2Ft.example%2F");
     // The page cannot say whether it was posted; the missing picture answers first.
     EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0}));
     Gantry::SetExternalUrlOpener(&RefuseUrl);

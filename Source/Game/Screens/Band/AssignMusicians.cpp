@@ -68,7 +68,8 @@ constexpr int32_t kTagBadgeSettle = 11112;
 
 // The level plates' own colours, read from the screen file's label column
 // once it is built; black until then.
-Gantry::Colour gPlateColours[5] = {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}};
+Gantry::Colour gPlateColours[5] = {
+    {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}};
 
 constexpr uint32_t kJobVariantBits = 0x60000;
 constexpr uint32_t kSoundBits = 0x70000;
@@ -112,9 +113,9 @@ struct JobRow {
     int32_t sound;
 };
 constexpr JobRow kJobs[] = {
-    {1, "write", "11000", 33},   {2, "singer", "10100", 26}, {4, "guitar", "01100", 31},
-    {8, "dj", "00011", 27},      {16, "drums", "01010", 30}, {32, "keys", "00101", 32},
-    {64, "horns", "01100", 28},  {128, "rapper", "11000", 26}, {256, "bass", "00110", 29},
+    {1, "write", "11000", 33},    {2, "singer", "10100", 26},   {4, "guitar", "01100", 31},
+    {8, "dj", "00011", 27},       {16, "drums", "01010", 30},   {32, "keys", "00101", 32},
+    {64, "horns", "01100", 28},   {128, "rapper", "11000", 26}, {256, "bass", "00110", 29},
     {512, "polish", "00001", 34},
 };
 
@@ -224,7 +225,8 @@ void AssignMusicians::Build() {
         blackout->OnTouchDownEvent.AddListener(this, &AssignMusicians::OnDrinkBackdropTouched);
     for (int i = 0; i < kSlotCount; ++i)
         if (auto* target = dynamic_cast<ComponentButtonPush*>(RequireComponent(DrinkTargetPath(i))))
-            target->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AssignMusicians::OnDrinkTargetPressed));
+            target->pushEvent.AddListener(
+                ComponentButtonPush::PushListener(this, &AssignMusicians::OnDrinkTargetPressed));
     if (auto* next = gNextButton.ResolveAs<ComponentButtonPush>())
         next->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AssignMusicians::OnNextButton));
     if (Gantry::Component* container = RequireComponent(gContainer)) {
@@ -267,11 +269,13 @@ int AssignMusicians::OnOpened() {
     } else if (phase_ == kPhaseAssignRecording) {
         title = "PICK MUSICIANS", caption = "RECORD!";
         phaseCost_ = balance->energyToRecord;
-        if (Tutorial() == kTutorialWriting) EventBus::GetInstance()->Post("EndWriting2", reinterpret_cast<intptr_t>(this));
+        if (Tutorial() == kTutorialWriting)
+            EventBus::GetInstance()->Post("EndWriting2", reinterpret_cast<intptr_t>(this));
     } else if (phase_ == kPhaseAssignPolisher) {
         title = "PICK A MIXER", caption = "MIX IT!";
         phaseCost_ = balance->energyToPolish;
-        if (Tutorial() == kTutorialWriting) EventBus::GetInstance()->Post("EndRecording", reinterpret_cast<intptr_t>(this));
+        if (Tutorial() == kTutorialWriting)
+            EventBus::GetInstance()->Post("EndRecording", reinterpret_cast<intptr_t>(this));
     }
     if (title != nullptr) {
         PopupSteps::SetText(gTitle, title, false);
@@ -294,7 +298,8 @@ int AssignMusicians::OnOpened() {
     ShowNextZeroEnergyHint();
     RefreshDrinkCount();
     HighlightSlotBackground(-1);
-    if (Tutorial() == kTutorialWriting) EventBus::GetInstance()->Post("FirstMuso", reinterpret_cast<intptr_t>(this));
+    if (Tutorial() == kTutorialWriting)
+        EventBus::GetInstance()->Post("FirstMuso", reinterpret_cast<intptr_t>(this));
     PopupSteps::Play(gShines, "continueShine");
     return 0;
 }
@@ -359,7 +364,8 @@ void AssignMusicians::SetupSlots(const std::vector<MusicianHandle*>& band) {
         if (m != nullptr) {
             if (Gantry::Component* target = RequireComponent(DrinkTargetPath(i))) drinkTargets_[target] = m;
         }
-        auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(RequireComponent(SlotPath(i, ".InstrumentDragDropZone")));
+        auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(
+            RequireComponent(SlotPath(i, ".InstrumentDragDropZone")));
         const uint32_t job = i < static_cast<int>(slotJobs_.size()) ? slotJobs_[i] : 0;
         PlaceBadge(i, job, job != 0 ? ++popOrder : 0);
         if (m != nullptr && job != 0 && !(Energy(m) > 0.0f)) zeroEnergyMusicians_.push_back(m);
@@ -387,13 +393,15 @@ void AssignMusicians::ShowPortrait(int slot, MusicianHandle* musician) {
         return;
     }
     // A member without a look shows nothing rather than another's face.
-    Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
+    Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+        MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
     muso->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(""));
     muso->SetSpriteFrame(frame.Get());
 }
 
 void AssignMusicians::PlaceBadge(int slot, uint32_t job, int popOrder) {
-    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(RequireComponent(SlotPath(slot, ".InstrumentDragDropZone")));
+    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(
+        RequireComponent(SlotPath(slot, ".InstrumentDragDropZone")));
     if (zone == nullptr) return;
     if (job == 0) {
         zone->RemoveNode(true);
@@ -413,7 +421,8 @@ void AssignMusicians::PlaceBadge(int slot, uint32_t job, int popOrder) {
 }
 
 SceneNode* AssignMusicians::BadgeAt(int slot) {
-    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(RequireComponent(SlotPath(slot, ".InstrumentDragDropZone")));
+    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(
+        RequireComponent(SlotPath(slot, ".InstrumentDragDropZone")));
     return zone != nullptr ? zone->GetNode() : nullptr;
 }
 
@@ -423,9 +432,9 @@ void AssignMusicians::SettleBadge(int slot, const Gantry::Vector2& from) {
     if (zone == nullptr || badge == nullptr) return;
     badge->StopActionByTag(kTagBadgeSettle);
     badge->SetPosition(from);
-    badge->RunActionWithTag(
-        EaseBackOut::Create(MoveToAndSetLayer::Create(kBadgeSettleSeconds, Gantry::Vector2{0.0f, 0.0f}, zone)),
-        kTagBadgeSettle);
+    badge->RunActionWithTag(EaseBackOut::Create(MoveToAndSetLayer::Create(kBadgeSettleSeconds,
+                                                                          Gantry::Vector2{0.0f, 0.0f}, zone)),
+                            kTagBadgeSettle);
 }
 
 void AssignMusicians::SetAttributeLevels(int slot, MusicianHandle* musician) {
@@ -451,7 +460,8 @@ void AssignMusicians::HighlightAttributes(int slot, int32_t mask) {
         if (plate == nullptr) continue;
         SetColour(plate, counts ? kPlateCounts : gPlateColours[a]);
         std::string lower = kAttributeNames[a];
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(c | 0x20); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return static_cast<char>(c | 0x20); });
         if (lower == "rhythm") lower = "rythem";
         ShowFrameNamed(plate, counts ? "rec_numberslot_" + lower + ".png" : "rec_numberslot_neutral.png");
     }
@@ -533,9 +543,15 @@ Gantry::Vector2 ToWorld(Gantry::Component* sender, const Gantry::Vector2& local)
 
 }  // namespace
 
-void AssignMusicians::BindTouch(Gantry::Component* c, const Gantry::Vector2& p, bool&) { OnTouchDown(ToWorld(c, p)); }
-void AssignMusicians::BindMove(Gantry::Component* c, const Gantry::Vector2& p, bool&) { OnTouchMoved(ToWorld(c, p)); }
-void AssignMusicians::BindUp(Gantry::Component* c, const Gantry::Vector2& p, bool&) { OnTouchUp(ToWorld(c, p)); }
+void AssignMusicians::BindTouch(Gantry::Component* c, const Gantry::Vector2& p, bool&) {
+    OnTouchDown(ToWorld(c, p));
+}
+void AssignMusicians::BindMove(Gantry::Component* c, const Gantry::Vector2& p, bool&) {
+    OnTouchMoved(ToWorld(c, p));
+}
+void AssignMusicians::BindUp(Gantry::Component* c, const Gantry::Vector2& p, bool&) {
+    OnTouchUp(ToWorld(c, p));
+}
 
 void AssignMusicians::OnTouchDown(const Gantry::Vector2& point) {
     if (!IsOpen() || !inputEnabled_ || !zeroEnergyMusicians_.empty()) return;
@@ -601,8 +617,9 @@ void AssignMusicians::OnTouchUp(const Gantry::Vector2& point) {
     MusicianHandle* m = MusicianAt(target);
     if (m != nullptr && Energy(m) == 0.0f && zeroEnergyHintDismissals_ <= 1) {
         HintController::GetInstance().SetMusician(m);
-        EventBus::GetInstance()->Post(Tutorial() > kTutorialHintAdult ? "recordZeroEnergy" : "recordZeroEnergyTute",
-                                      reinterpret_cast<intptr_t>(this));
+        EventBus::GetInstance()->Post(
+            Tutorial() > kTutorialHintAdult ? "recordZeroEnergy" : "recordZeroEnergyTute",
+            reinterpret_cast<intptr_t>(this));
     }
     const bool refused = m == nullptr || (!(Energy(m) > 0.0f) && Tutorial() < kTutorialOver);
     Gantry::Component* pickedZone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone"));
@@ -647,7 +664,9 @@ void AssignMusicians::MoveBadge(int from, int to) {
 
 // ---- Next and closing ----
 
-void AssignMusicians::OnNextButton(ComponentButtonPush*) { OnNextPressed(); }
+void AssignMusicians::OnNextButton(ComponentButtonPush*) {
+    OnNextPressed();
+}
 
 void AssignMusicians::OnNextPressed() {
     // After a failed reply the hub asks again; once the screen is gone (or
@@ -657,7 +676,8 @@ void AssignMusicians::OnNextPressed() {
     PopupSteps::Play(gNextButton, "hideButton");
     for (size_t i = 0; i < slotJobs_.size(); ++i) {
         if (slotJobs_[i] == 0) continue;
-        if (auto* bar = dynamic_cast<ComponentEnergyBar*>(RequireComponent(SlotPath(static_cast<int>(i), "@EnergyBar"))))
+        if (auto* bar = dynamic_cast<ComponentEnergyBar*>(
+                RequireComponent(SlotPath(static_cast<int>(i), "@EnergyBar"))))
             bar->ShowCost(phaseCost_);
     }
     handHintsEnabled_ = false;
@@ -696,7 +716,9 @@ void AssignMusicians::CloseAfterFadeOut() {
     Close();
 }
 
-void AssignMusicians::ResetSelection() { OnNextPressed(); }
+void AssignMusicians::ResetSelection() {
+    OnNextPressed();
+}
 
 bool AssignMusicians::Close() {
     if (!IsOpen()) return false;
@@ -759,8 +781,9 @@ void AssignMusicians::ShowNextZeroEnergyHint() {
     MusicianHandle* m = zeroEnergyMusicians_.front();
     zeroEnergyMusicians_.erase(zeroEnergyMusicians_.begin());
     HintController::GetInstance().SetMusician(m);
-    EventBus::GetInstance()->Post(Tutorial() > kTutorialHintAdult ? "recordZeroEnergy" : "recordZeroEnergyTute",
-                                  reinterpret_cast<intptr_t>(this));
+    EventBus::GetInstance()->Post(
+        Tutorial() > kTutorialHintAdult ? "recordZeroEnergy" : "recordZeroEnergyTute",
+        reinterpret_cast<intptr_t>(this));
 }
 
 void AssignMusicians::OnBandModelChanged(uint32_t mask, BandModel*, intptr_t) {
@@ -775,7 +798,8 @@ void AssignMusicians::RefreshDrinkCount() {
     PopupSteps::SetEnabled(gDrinkPlus, drinks < 1);
 }
 
-void AssignMusicians::OnContainerAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
+void AssignMusicians::OnContainerAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name,
+                                                   bool&) {
     const std::string_view finished = name;
     if (finished == "fadeIn" || finished == "fadeInLightOn") PopupSteps::PopIn(gNextButton);
 }
@@ -862,7 +886,8 @@ void AssignMusicians::RefreshEnergyBars() {
     for (int i = 0; i < kSlotCount; ++i) {
         MusicianHandle* m = MusicianAt(i);
         auto* bar = dynamic_cast<ComponentEnergyBar*>(RequireComponent(SlotPath(i, "@EnergyBar")));
-        if (m != nullptr && bar != nullptr) bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), false);
+        if (m != nullptr && bar != nullptr)
+            bar->SetValue(std::clamp(static_cast<int32_t>(Energy(m)), 0, 7), false);
     }
 }
 
@@ -873,8 +898,8 @@ void AssignMusicians::Update(float dt) {
     if (!IsOpen()) return;
     if ((BandModel::GetInstance()->GetPauseReasons() & kPauseHint) == 0) handTimer_ += dt;
     const float period = Tutorial() == kTutorialWriting ? kHandPeriodTutorial : kHandPeriod;
-    const bool sourceHoldsJob = handSource_ >= 0 && handSource_ < static_cast<int>(slotJobs_.size()) &&
-                                slotJobs_[handSource_] != 0;
+    const bool sourceHoldsJob =
+        handSource_ >= 0 && handSource_ < static_cast<int>(slotJobs_.size()) && slotJobs_[handSource_] != 0;
     if (handTimer_ > period && sourceHoldsJob && handHintsEnabled_) {
         PlayHandHint();
         handTimer_ = 0.0f;
@@ -899,7 +924,8 @@ void AssignMusicians::PlayHandHint() {
     handFollowStopped_ = false;
     // The hand starts beside the source zone: the zone's place in its own
     // parent, moved by the start offset, brought into the hand's parent.
-    auto* zone = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")));
+    auto* zone = dynamic_cast<Gantry::ComponentVisual*>(
+        RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone")));
     auto* zoneParent = zone != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(zone->GetParent()) : nullptr;
     auto* hand = gPointingHand.ResolveVisual();
     auto* handParent = hand != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(hand->GetParent()) : nullptr;
@@ -931,7 +957,8 @@ void AssignMusicians::PoseHand(float t) {
     const Gantry::Vector2 p = HandPositionAt(t);
     const float dip = std::min(t / kHandDipSeconds, 1.0f);
     hand->SetPosition(Gantry::Vector3{p.x, p.y, 0.0f});
-    hand->SetProperty<Gantry::Vector3>("rotation", Gantry::Vector3{0.0f, 0.0f, kHandDipDegrees * -(std::cos(kPi * dip) - 1.0f) * 0.5f});
+    hand->SetProperty<Gantry::Vector3>(
+        "rotation", Gantry::Vector3{0.0f, 0.0f, kHandDipDegrees * -(std::cos(kPi * dip) - 1.0f) * 0.5f});
     const float fade = std::clamp((t - kHandFadeAt) / (kHandReleaseAt - kHandFadeAt), 0.0f, 1.0f);
     Gantry::Colour colour = hand->GetColour();
     colour.a = static_cast<uint8_t>(255.0f * (1.0f - fade));

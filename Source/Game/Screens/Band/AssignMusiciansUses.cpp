@@ -36,12 +36,14 @@ std::vector<ScreenUse> GetAssignMusiciansUses() {
     };
     const char* const attributes[] = {"Lyrics", "Creativity", "Melody", "Rhythm", "Polish"};
     for (const char* a : attributes)
-        uses.push_back({kScreen, KeptUsePath(container + "@AttributeLabels." + a + ".Background"), "ComponentVisual", nullptr});
+        uses.push_back({kScreen, KeptUsePath(container + "@AttributeLabels." + a + ".Background"),
+                        "ComponentVisual", nullptr});
     for (int i = 0; i < 6; ++i) {
         const std::string slot = container + "@MusicianSlots." + std::to_string(i);
         uses.push_back({kScreen, KeptUsePath(slot), "ComponentVisual", nullptr});
         uses.push_back({kScreen, KeptUsePath(slot + "@Image.Muso"), "ComponentTexture", nullptr});
-        uses.push_back({kScreen, KeptUsePath(slot + ".InstrumentDragDropZone"), "ComponentMusicianDragDropArea", nullptr});
+        uses.push_back({kScreen, KeptUsePath(slot + ".InstrumentDragDropZone"),
+                        "ComponentMusicianDragDropArea", nullptr});
         uses.push_back({kScreen, KeptUsePath(slot + ".InstrumentPlaceholder"), "ComponentVisual", nullptr});
         uses.push_back({kScreen, KeptUsePath(slot + "@EnergyBar"), "ComponentEnergyBar", nullptr});
         uses.push_back({kScreen, KeptUsePath(slot + ".Background"), "ComponentVisual", nullptr});
@@ -53,7 +55,8 @@ std::vector<ScreenUse> GetAssignMusiciansUses() {
             uses.push_back({kScreen, KeptUsePath(attribute + ".Background"), "ComponentTexture", nullptr});
             uses.push_back({kScreen, KeptUsePath(attribute + ".Name"), "ComponentText", nullptr});
         }
-        uses.push_back({kScreen, KeptUsePath(".AssignMusicians.CenterAnchor.DrinksHighlight." + std::to_string(i)),
+        uses.push_back({kScreen,
+                        KeptUsePath(".AssignMusicians.CenterAnchor.DrinksHighlight." + std::to_string(i)),
                         "ComponentButtonPush", nullptr});
     }
     return uses;

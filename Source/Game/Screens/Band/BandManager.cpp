@@ -7,16 +7,16 @@
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
-#include "Source/Game/Screens/Common/BandManagerSeams.h"
 #include "Source/Game/Screens/Band/ChallengeScreenStudio.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPicker.h"
 #include "Source/Game/UI/ComponentRollingText.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -72,7 +72,8 @@ MainGameScreen* BandManager::Hub() const {
 
 int32_t BandManager::HubCash() const {
     MainGameScreen* hub = Hub();
-    return hub != nullptr ? hub->GetCounters().Get(kCounterCash).shown : BandModel::GetInstance()->GetStat("cash");
+    return hub != nullptr ? hub->GetCounters().Get(kCounterCash).shown
+                          : BandModel::GetInstance()->GetStat("cash");
 }
 
 int32_t BandManager::HubDrinks() const {
@@ -98,12 +99,14 @@ void BandManager::PostOnce(const char* hint, int32_t bit) {
 }
 
 void BandManager::QueueShow(const std::string& path, bool shown) {
-    const size_t i = sequence_->AddAction(shown ? UISequenceActionType::Enable : UISequenceActionType::Disable);
+    const size_t i =
+        sequence_->AddAction(shown ? UISequenceActionType::Enable : UISequenceActionType::Disable);
     sequence_->GetAction(i).SetComponent(Gantry::UIManager::GetInstance().FindComponent(path.c_str()));
 }
 
 void BandManager::QueueInput(const std::string& path, bool on) {
-    const size_t i = sequence_->AddAction(on ? UISequenceActionType::EnableInput : UISequenceActionType::DisableInput);
+    const size_t i =
+        sequence_->AddAction(on ? UISequenceActionType::EnableInput : UISequenceActionType::DisableInput);
     sequence_->GetAction(i).SetComponent(Gantry::UIManager::GetInstance().FindComponent(path.c_str()));
 }
 
@@ -122,7 +125,8 @@ void BandManager::QueueCallback(void (BandManager::*method)()) {
 }
 
 void BandManager::SetCounter(const std::string& path, int32_t value, bool roll) {
-    auto* counter = dynamic_cast<ComponentRollingText*>(Gantry::UIManager::GetInstance().FindComponent(path.c_str()));
+    auto* counter =
+        dynamic_cast<ComponentRollingText*>(Gantry::UIManager::GetInstance().FindComponent(path.c_str()));
     if (counter == nullptr) return;
     if (!roll) counter->shownValue = value;
     counter->SetTargetValue(value, roll);
@@ -160,7 +164,8 @@ void BandManager::Build() {
     bind(Contacts, &BandManager::OnContactsButton);
     for (ComponentPath* reminder : {&ContactsNoMoreAuditions, &HireNoMoreAuditions})
         if (ComponentButtonPush* go = AsButton(Below(*reminder, "@GoToStore")))
-            go->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &BandManager::OnGoToStoreButton));
+            go->pushEvent.AddListener(
+                ComponentButtonPush::PushListener(this, &BandManager::OnGoToStoreButton));
 
     // Only this screen's listener goes: others may listen to the expiry too.
     BandModel* model = BandModel::GetInstance();
@@ -169,7 +174,8 @@ void BandManager::Build() {
 
     for (int i = 0; i < kBandSlots; ++i) {
         if (ComponentButtonPush* slot = AsButton(Below(BandMemberGroup, "." + std::to_string(i))))
-            slot->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &BandManager::OnBandMemberButton));
+            slot->pushEvent.AddListener(
+                ComponentButtonPush::PushListener(this, &BandManager::OnBandMemberButton));
     }
     if (auto* picker = BandPicker.ResolveAs<ComponentPicker>())
         picker->SelectionChanged.AddListener(this, &BandManager::OnBandPicker);
@@ -428,8 +434,8 @@ void BandManager::ReturnToMyBand() {
     QueuePlay(Root.GetPath(), "dismissBack", true);
     if (resultsPending_) QueuePlay(Contacts.GetPath(), "Shine", false);
     if (newCharactersAdded_) QueuePlay(VIP.GetPath(), "Shine", false);
-    for (ComponentPath* path : {&HirePanel, &VipPanel, &ContactsPanel, &SwapPanel, &AvailableCashArea,
-                                &AvailableDrinksArea})
+    for (ComponentPath* path :
+         {&HirePanel, &VipPanel, &ContactsPanel, &SwapPanel, &AvailableCashArea, &AvailableDrinksArea})
         QueueShow(path->GetPath(), false);
     QueueInput(Back.GetPath(), true);
     QueueInput(BandMemberGroup.GetPath(), true);
@@ -458,9 +464,11 @@ void BandManager::OnRootAnimationFinished(Gantry::Component*, const Gantry::Asci
     }
 }
 
-void BandManager::OnMenuButtonAnimationFinished(Gantry::Component* button, const Gantry::AsciiString& name, bool&) {
+void BandManager::OnMenuButtonAnimationFinished(Gantry::Component* button, const Gantry::AsciiString& name,
+                                                bool&) {
     const std::string_view finished = name;
-    if (button != nullptr && (finished == "slideIn" || finished == "dismissBack")) AnimateComponentPopIn(button, 0.0f);
+    if (button != nullptr && (finished == "slideIn" || finished == "dismissBack"))
+        AnimateComponentPopIn(button, 0.0f);
 }
 
 void BandManager::OnShinesFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {
@@ -575,23 +583,59 @@ void BandManager::Unload() {
 
 // ---- button bindings ----
 
-void BandManager::OnBackButton(ComponentButtonPush*) { OnBackPressed(); }
-void BandManager::OnCloseDetailsButton(ComponentButtonPush*) { CloseDetailsWindow(); }
-void BandManager::OnVipButton(ComponentButtonPush*) { ShowVipPanel(); }
-void BandManager::OnHireButton(ComponentButtonPush*) { ShowHirePanel(); }
-void BandManager::OnContactsButton(ComponentButtonPush*) { ShowContactsPanel(); }
-void BandManager::OnHurryButton(ComponentButtonPush*) { OnHurryPressed(); }
-void BandManager::OnGetDrinksButton(ComponentButtonPush*) { OnGetDrinksPressed(); }
-void BandManager::OnGoToStoreButton(ComponentButtonPush*) { OnGoToStorePressed(); }
-void BandManager::OnGetCoinButton(ComponentButtonPush*) { OnGetCoinPressed(); }
-void BandManager::OnOkButton(ComponentButtonPush*) { OnHireFireOk(); }
-void BandManager::OnCancelButton(ComponentButtonPush*) { OnHireFireCancel(); }
-void BandManager::OnSwapButton(ComponentButtonPush*) { PerformSwap(); }
-void BandManager::OnFireButton(ComponentButtonPush*) { OnFireButtonPressed(); }
-void BandManager::OnRetrieveButton(ComponentButtonPush*) { ShowSwapPanel(); }
-void BandManager::OnTrainButton(ComponentButtonPush*) { OnTrainButtonPressed(); }
-void BandManager::OnPurchaseFloorButton(ComponentButtonPush*) { OnPurchaseFloorPressed(); }
-void BandManager::OnBandPicker(ComponentPicker*, int32_t index) { OnBandPickerChanged(index); }
-void BandManager::OnVipPicker(ComponentPicker*, int32_t index) { OnVipPickerChanged(index); }
+void BandManager::OnBackButton(ComponentButtonPush*) {
+    OnBackPressed();
+}
+void BandManager::OnCloseDetailsButton(ComponentButtonPush*) {
+    CloseDetailsWindow();
+}
+void BandManager::OnVipButton(ComponentButtonPush*) {
+    ShowVipPanel();
+}
+void BandManager::OnHireButton(ComponentButtonPush*) {
+    ShowHirePanel();
+}
+void BandManager::OnContactsButton(ComponentButtonPush*) {
+    ShowContactsPanel();
+}
+void BandManager::OnHurryButton(ComponentButtonPush*) {
+    OnHurryPressed();
+}
+void BandManager::OnGetDrinksButton(ComponentButtonPush*) {
+    OnGetDrinksPressed();
+}
+void BandManager::OnGoToStoreButton(ComponentButtonPush*) {
+    OnGoToStorePressed();
+}
+void BandManager::OnGetCoinButton(ComponentButtonPush*) {
+    OnGetCoinPressed();
+}
+void BandManager::OnOkButton(ComponentButtonPush*) {
+    OnHireFireOk();
+}
+void BandManager::OnCancelButton(ComponentButtonPush*) {
+    OnHireFireCancel();
+}
+void BandManager::OnSwapButton(ComponentButtonPush*) {
+    PerformSwap();
+}
+void BandManager::OnFireButton(ComponentButtonPush*) {
+    OnFireButtonPressed();
+}
+void BandManager::OnRetrieveButton(ComponentButtonPush*) {
+    ShowSwapPanel();
+}
+void BandManager::OnTrainButton(ComponentButtonPush*) {
+    OnTrainButtonPressed();
+}
+void BandManager::OnPurchaseFloorButton(ComponentButtonPush*) {
+    OnPurchaseFloorPressed();
+}
+void BandManager::OnBandPicker(ComponentPicker*, int32_t index) {
+    OnBandPickerChanged(index);
+}
+void BandManager::OnVipPicker(ComponentPicker*, int32_t index) {
+    OnVipPickerChanged(index);
+}
 
 }  // namespace Tunemoor

@@ -8,6 +8,7 @@
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/BarkTexts.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
@@ -16,7 +17,6 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ControllerCalls.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -95,8 +95,9 @@ void BandManager::RefreshAuditionButtons() {
         SetShown(Below(button, "@GetCoin"), cash < price && available);
         SetShown(Below(button, "@CoinTexture"), available);
         Input(button, available);
-        button->SetProperty<Gantry::Vector2>("texCoordPos", e == pressedAuditionButton_ ? Gantry::Vector2{0.77f, 0.21f}
-                                                                                        : Gantry::Vector2{0.1f, 0.5f});
+        button->SetProperty<Gantry::Vector2>("texCoordPos", e == pressedAuditionButton_
+                                                                ? Gantry::Vector2{0.77f, 0.21f}
+                                                                : Gantry::Vector2{0.1f, 0.5f});
     }
 }
 
@@ -121,8 +122,8 @@ void BandManager::OnAuditionTypePressed(int index) {
     auditionCampaignName_ = GetAuditionCampaignTable()[index].name;
     auditionType_ = index;
 
-    BandModel::GetInstance()->StartAudition(auditionType_,
-                                            BandModel::AuditionCompletion(this, &BandManager::OnAuditionReply));
+    BandModel::GetInstance()->StartAudition(
+        auditionType_, BandModel::AuditionCompletion(this, &BandManager::OnAuditionReply));
 }
 
 void BandManager::OnAuditionReply(const std::vector<MusicianHandle*>&, BandModel*, int status) {
@@ -242,7 +243,8 @@ void BandManager::OnHurryPressed() {
         curve[i * 2 + 1] = position->GetValue().y;
     }
     drink->RunAction(Sequence::CreateWithTwoActions(
-        Spawn::CreateWithTwoActions(FadeIn::Create(0.2f), BezierMove::Create(0.4f, curve)), FadeOut::Create(0.1f)));
+        Spawn::CreateWithTwoActions(FadeIn::Create(0.2f), BezierMove::Create(0.4f, curve)),
+        FadeOut::Create(0.1f)));
 }
 
 void BandManager::OnDrinkLanded(intptr_t) {

@@ -10,13 +10,13 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -82,7 +82,8 @@ void BandManager::ClearContacts() {
         for (int32_t i = 0; i < list->GetItemCount(); ++i) {
             Gantry::Component* item = list->GetItem(i);
             SetShown(item, false);
-            if (std::find(entryPool_.begin(), entryPool_.end(), item) == entryPool_.end()) entryPool_.push_back(item);
+            if (std::find(entryPool_.begin(), entryPool_.end(), item) == entryPool_.end())
+                entryPool_.push_back(item);
         }
         list->Clear(false);
     }
@@ -135,7 +136,8 @@ Gantry::Component* BandManager::AddContactEntry(MusicianHandle* musician) {
     SetText(quote, ContactBarkKey(left));
 
     SetText(Below(entry, "@Name"), r->name, false);
-    if (const char* sprite = musician->LoadTexture()) MusicianTextures::Instance().LoadPortraitTextures(sprite);
+    if (const char* sprite = musician->LoadTexture())
+        MusicianTextures::Instance().LoadPortraitTextures(sprite);
     ShowPicture(Below(entry, "@MusicianImage"), musician);
     ContactEntryMap()[entry] = r->name;
 
@@ -152,7 +154,8 @@ Gantry::Component* BandManager::AddContactEntry(MusicianHandle* musician) {
     }
     if (ComponentButtonPush* hire = AsButton(Below(entry, "@HireButton"))) {
         hire->pushEvent.ClearListeners();
-        hire->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &BandManager::OnContactHireButton));
+        hire->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &BandManager::OnContactHireButton));
         Input(hire, true);
     }
     if (ComponentButtonPush* coin = AsButton(Below(entry, "@GetCoinButton"))) {
@@ -262,7 +265,8 @@ void BandManager::DropContactEntry(Gantry::Component* entry) {
     if (list == nullptr || visual == nullptr) return;
     list->RemoveItem(visual);
     SetShown(entry, false);
-    if (std::find(entryPool_.begin(), entryPool_.end(), entry) == entryPool_.end()) entryPool_.push_back(entry);
+    if (std::find(entryPool_.begin(), entryPool_.end(), entry) == entryPool_.end())
+        entryPool_.push_back(entry);
     list->LayoutItems();
 }
 

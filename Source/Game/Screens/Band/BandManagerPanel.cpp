@@ -8,13 +8,13 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
 #include "Source/Game/Screens/Common/BandManagerSeams.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -70,14 +70,16 @@ void BandManager::ShowPicture(Gantry::Component* texture, MusicianHandle* musici
         ShowFrame(target, kSilhouette);
 }
 
-void BandManager::ShowStars(Gantry::Component* under, const std::string& groupPath, MusicianHandle* musician) {
+void BandManager::ShowStars(Gantry::Component* under, const std::string& groupPath,
+                            MusicianHandle* musician) {
     const int32_t level = ChallengeLevel(musician);
     for (int j = 0; j < kStars; ++j)
         SetShown(Below(under, groupPath + "." + std::to_string(j) + ".Star"), level >= j + 1);
 }
 
 void BandManager::FillBandMembers() {
-    for (int i = 0; i < kBandSlots; ++i) ShowFrame(Below(Root, "@BandMemberGroup." + std::to_string(i) + ".Image"), kSilhouette);
+    for (int i = 0; i < kBandSlots; ++i)
+        ShowFrame(Below(Root, "@BandMemberGroup." + std::to_string(i) + ".Image"), kSilhouette);
     for (int i = 0; i < kBandSlots; ++i) {
         SetShown(Below(Root, "@BandMemberGroup." + std::to_string(i) + ".AttributeGroup"), false);
         SetShown(Below(Root, "@BandMemberGroup." + std::to_string(i) + ".StarGroup"), false);
@@ -175,7 +177,8 @@ void BandManager::CloseDetailsWindow() {
         QueuePlay(DetailsWindow.GetPath(), "slideOut", true);
     }
     QueueShow(DetailsWindow.GetPath(), false);
-    for (ComponentPath* path : {&MyBandPanel, &VipPanel, &HeaderArea, &ButtonGroup}) QueueInput(path->GetPath(), true);
+    for (ComponentPath* path : {&MyBandPanel, &VipPanel, &HeaderArea, &ButtonGroup})
+        QueueInput(path->GetPath(), true);
     sequence_->Start();
     PlaySound(kSoundWhooshOut);
     detailsMusician_ = nullptr;

@@ -29,18 +29,22 @@ ComponentPath Title = ComponentPath::ComponentPathWithSuffix(HeaderArea, ".Title
 ComponentPath BandName = ComponentPath::ComponentPathWithSuffix(HeaderArea, ".BandName");
 ComponentPath AvailableCashArea = ComponentPath::ComponentPathWithSuffix(HeaderArea, "@AvailableCashArea");
 ComponentPath CashValue = ComponentPath::ComponentPathWithSuffix(AvailableCashArea, ".Value");
-ComponentPath AvailableDrinksArea = ComponentPath::ComponentPathWithSuffix(HeaderArea, "@AvailableDrinksArea");
+ComponentPath AvailableDrinksArea =
+    ComponentPath::ComponentPathWithSuffix(HeaderArea, "@AvailableDrinksArea");
 ComponentPath DrinksValue = ComponentPath::ComponentPathWithSuffix(AvailableDrinksArea, ".Value");
 ComponentPath BackButton = ComponentPath::ComponentPathWithSuffix(HeaderArea, ".BackButton");
 ComponentPath ContactsList = ComponentPath::ComponentPathWithSuffix(ContactsPanel, ".ContactsList");
 ComponentPath VipLoungeList = ComponentPath::ComponentPathWithSuffix(VipPanel, ".VipLoungeList");
 ComponentPath ContactTemplate = ComponentPath::ComponentPathWithSuffix(ContactsPanel, ".ContactTemplate");
 ComponentPath VipFloorTemplate = ComponentPath::ComponentPathWithSuffix(VipPanel, ".VipFloorTemplate");
-ComponentPath NoContactsReminder = ComponentPath::ComponentPathWithSuffix(ContactsPanel, "@NoContactsReminder");
-ComponentPath ContactsNoMoreAuditions = ComponentPath::ComponentPathWithSuffix(ContactsPanel, "@NoMoreAuditionsReminder");
+ComponentPath NoContactsReminder =
+    ComponentPath::ComponentPathWithSuffix(ContactsPanel, "@NoContactsReminder");
+ComponentPath ContactsNoMoreAuditions =
+    ComponentPath::ComponentPathWithSuffix(ContactsPanel, "@NoMoreAuditionsReminder");
 ComponentPath AuditionButtons = ComponentPath::ComponentPathWithSuffix(HirePanel, ".AuditionButtons");
 ComponentPath AuditionType = ComponentPath::ComponentPathWithSuffix(AuditionButtons, "@AuditionType_");
-ComponentPath HireNoMoreAuditions = ComponentPath::ComponentPathWithSuffix(HirePanel, ".NoMoreAuditionsReminder");
+ComponentPath HireNoMoreAuditions =
+    ComponentPath::ComponentPathWithSuffix(HirePanel, ".NoMoreAuditionsReminder");
 ComponentPath AuditionTimer = ComponentPath::ComponentPathWithSuffix(HirePanel, ".AuditionTimer");
 ComponentPath TimerType = ComponentPath::ComponentPathWithSuffix(AuditionTimer, "@Type");
 ComponentPath TimerTime = ComponentPath::ComponentPathWithSuffix(AuditionTimer, "@Time");
@@ -159,8 +163,9 @@ bool IsPlaying(Gantry::Component* c, const char* animation) {
 }
 
 ComponentButtonPush* AsButton(Gantry::Component* c) {
-    return c != nullptr && c->IsA(ComponentButtonPush::StaticTypeInfo().typeId) ? static_cast<ComponentButtonPush*>(c)
-                                                                                : nullptr;
+    return c != nullptr && c->IsA(ComponentButtonPush::StaticTypeInfo().typeId)
+               ? static_cast<ComponentButtonPush*>(c)
+               : nullptr;
 }
 
 void ShowFrame(Gantry::Component* c, const char* frame) {

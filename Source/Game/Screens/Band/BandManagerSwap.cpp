@@ -9,6 +9,7 @@
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
@@ -16,7 +17,6 @@
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentPicker.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -40,7 +40,8 @@ ComponentPicker* Picker(ComponentPath& path) {
 
 // The studio puts the musician's instrument props back in the room.
 void UpdateInstrumentProps(MusicianHandle* musician) {
-    if (IStudioScene* studio = BandModel::GetInstance()->GetSeams().studio) studio->UpdateInstrumentProps(musician);
+    if (IStudioScene* studio = BandModel::GetInstance()->GetSeams().studio)
+        studio->UpdateInstrumentProps(musician);
 }
 
 std::string WithName(const std::string& format, const std::string& name) {
@@ -125,7 +126,8 @@ namespace {
 
 // Shows the picked musician's name and ratings beside the picker, or hides
 // them past the last entry; the musician picked, or null.
-MusicianHandle* ShowPicked(ComponentPath& picker, const std::vector<MusicianHandle*>& musicians, int32_t index) {
+MusicianHandle* ShowPicked(ComponentPath& picker, const std::vector<MusicianHandle*>& musicians,
+                           int32_t index) {
     Gantry::Component* name = Below(picker, "^@MusicianName");
     Gantry::Component* ratings = Below(picker, "^@AttributeGroup");
     if (index < 0 || index >= static_cast<int32_t>(musicians.size())) {
@@ -242,14 +244,16 @@ void BandManager::ShowFireConfirmation(MusicianHandle* musician) {
     SetShown(CancelButtonX, true);
     if (auto* area = MusicianImage.ResolveAs<ComponentMusicianDragDropArea>()) {
         Gantry::SmartPtr<SpriteNode> figure(new SpriteNode());
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
         if (frame) figure->SetSpriteFrame(frame.Get());
         figure->SetScale(1.0f);
         area->SetNode(figure.Get());
         area->SetProperty<Gantry::Vector3>("origin", Gantry::Vector3{-10.0f, -5.0f, 0.0f});
     }
     SetText(TitleLabel, WithName(BarkTexts::Translate("Fire %s?"), musician->name), false);
-    SetText(SubTitleLabel, WithName(BarkTexts::Translate("Are you sure you wish to fire %s?"), musician->name), false);
+    SetText(SubTitleLabel,
+            WithName(BarkTexts::Translate("Are you sure you wish to fire %s?"), musician->name), false);
     SetText(OKText, "Fire");
     SetShown(Coin, false);
     SetShown(SpeechBubble, false);

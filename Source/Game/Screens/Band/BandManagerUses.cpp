@@ -76,7 +76,8 @@ std::vector<ScreenUse> GetBandManagerUses() {
     handle(HurryButton, "ComponentButtonPush");
     use(HurryButton.GetPath() + "@Count", "ComponentText");
     use(HurryButton.GetPath() + "@JumpingDrink@DrinkTex", "ComponentMusicianDragDropArea");
-    for (int i = 1; i <= 3; ++i) use(HurryButton.GetPath() + "@JumpingDrink@bezierLocator" + std::to_string(i), "ComponentVisual");
+    for (int i = 1; i <= 3; ++i)
+        use(HurryButton.GetPath() + "@JumpingDrink@bezierLocator" + std::to_string(i), "ComponentVisual");
     handle(GetDrinksButton, "ComponentButtonPush");
     handle(MyBandPanel, "ComponentVisual", "test");
     handle(BandMemberGroup, "ComponentVisual", "showBand");

@@ -5,12 +5,12 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/BandManagerPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentVEKList.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -123,14 +123,16 @@ void BandManager::RebuildVipLounge() {
         Gantry::Component* buy = Below(row, "@PurchaseFloorButton");
         if (ComponentButtonPush* button = AsButton(buy)) {
             button->pushEvent.ClearListeners();
-            button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &BandManager::OnPurchaseFloorButton));
+            button->pushEvent.AddListener(
+                ComponentButtonPush::PushListener(this, &BandManager::OnPurchaseFloorButton));
         }
         SetShown(buy, true);
         SetShown(Below(row, "@PurchaseFloorButton@PlusTex"), model->GetStat("energy_drinks") < cost);
         if (floors == 0) {
             const bool full = model->GetBand().size() >= static_cast<size_t>(kBandSlots);
             SetShown(buy, full);
-            SetText(Below(row, "@PurchaseFloorOverlay@ComponentText"), full ? "Unlock this level" : "vip_unlock_instructions");
+            SetText(Below(row, "@PurchaseFloorOverlay@ComponentText"),
+                    full ? "Unlock this level" : "vip_unlock_instructions");
         }
     }
     if (ComponentVEKList* list = Lounge()) list->LayoutItems();
@@ -157,7 +159,8 @@ void BandManager::PlaceVipMusician(MusicianHandle* musician, int n) {
     }
     Input(p, true);
     LoungeSlotMap()[p] = musician->name;
-    if (const char* sprite = musician->LoadTexture()) MusicianTextures::Instance().LoadPortraitTextures(sprite);
+    if (const char* sprite = musician->LoadTexture())
+        MusicianTextures::Instance().LoadPortraitTextures(sprite);
     ShowPicture(Below(p, "@MusicianImage"), musician);
     SetShown(Below(p, "@StarGroup"), true);
     ShowStars(p, "@StarGroup", musician);

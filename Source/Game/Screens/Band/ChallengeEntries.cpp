@@ -129,8 +129,10 @@ int32_t ChallengeEntries::FillMusicians(const MusicianHandle* current,
         if (ComponentEnergyBar* bar = ChallengeParts::EnergyBarOf(ChallengeParts::Child(clone, ".EnergyBar")))
             bar->SetValue(static_cast<int32_t>(ChallengeParts::EnergyOf(member)), false);
         // The card's picture: a texture component with no frame draws nothing.
-        if (Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(member))
-            if (auto* image = dynamic_cast<Gantry::ComponentTexture*>(ChallengeParts::Child(clone, ".MusicianImageArea")))
+        if (Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+                MusicianAppearance::Instance().GetMusicianTextureFrame(member))
+            if (auto* image = dynamic_cast<Gantry::ComponentTexture*>(
+                    ChallengeParts::Child(clone, ".MusicianImageArea")))
                 image->SetSpriteFrame(frame.Get());
         clone->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(member->name.c_str()));
         musicianByName_[member->name] = member;

@@ -17,9 +17,9 @@
 #include "Source/Game/Screens/Band/ChallengeCollection.h"
 #include "Source/Game/Screens/Band/ChallengeEntries.h"
 #include "Source/Game/Screens/Band/ChallengeStage.h"
+#include "Source/Game/Screens/Band/SoloRules.h"
 #include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
-#include "Source/Game/Screens/Band/SoloRules.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/core/text/AsciiString.h"
 

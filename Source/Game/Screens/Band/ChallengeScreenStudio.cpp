@@ -50,8 +50,8 @@ void StudioSceneLink::FadeOutFiredMusician(MusicianHandle* musician) {
     figure->SetScaleX(actor->GetScaleX());
     figure->SetScaleY(actor->GetScaleY());
     room->AddChild(figure.Get(), actor->GetZ());
-    figure->RunAction(Sequence::Create(DelayTime::Create(kFiredStaySeconds), FadeOut::Create(kFiredFadeSeconds),
-                                       RemoveSelf::Create(), nullptr));
+    figure->RunAction(Sequence::Create(DelayTime::Create(kFiredStaySeconds),
+                                       FadeOut::Create(kFiredFadeSeconds), RemoveSelf::Create(), nullptr));
 }
 
 }  // namespace Tunemoor

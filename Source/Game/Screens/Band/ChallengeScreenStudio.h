@@ -3,8 +3,8 @@
 // wraps the hub's studio seam, and does nothing without one.
 #pragma once
 
-#include "Source/Game/Screens/Common/BandManagerSeams.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
 
 namespace Tunemoor {
 

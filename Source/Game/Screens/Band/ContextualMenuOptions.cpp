@@ -9,9 +9,9 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Band/TrainingScreen.h"
 
 namespace Tunemoor {
 
@@ -91,7 +91,8 @@ void TrainContextOption::OnSelected(MusicianHandle* musician) {
     MainGameScreen* hub = menu_.GetHub();
     auto* training = dynamic_cast<TrainingScreen*>(HubChildOf(menu_, HubChild::Training));
     // The screen refuses while it holds a musician or nobody can train.
-    if (hub != nullptr && training != nullptr && training->OpenForMusician(musician) == 1) hub->PushChild(training);
+    if (hub != nullptr && training != nullptr && training->OpenForMusician(musician) == 1)
+        hub->PushChild(training);
 }
 
 // ---- DRINK ----
@@ -107,7 +108,8 @@ int32_t DrinkContextOption::ShowsPlus() {
 
 void DrinkContextOption::OnSelected(MusicianHandle* musician) {
     if (musician == nullptr) return;
-    if (ContextualMenuOptionsEnergyOf(musician) == GetMaxMusicianEnergy() && TutorialStep() != kDrinkGivenStep) {
+    if (ContextualMenuOptionsEnergyOf(musician) == GetMaxMusicianEnergy() &&
+        TutorialStep() != kDrinkGivenStep) {
         if (IContextualMenuStudio* studio = menu_.GetStudio())
             studio->ShowBark(BarkTexts::Translate(kFullEnergyBark), musician);
         return;

@@ -74,7 +74,8 @@ void SoloRules::UpdateIdleNudge(const SoloFrame& frame, ISoloRulesEvents& events
 
 void SoloRules::UpdateFlights(double x, float dt, ISoloRulesEvents& events) {
     for (float& timer : flightTimers_) timer -= dt;
-    const auto landed = std::remove_if(flightTimers_.begin(), flightTimers_.end(), [](float t) { return t < 0.0f; });
+    const auto landed =
+        std::remove_if(flightTimers_.begin(), flightTimers_.end(), [](float t) { return t < 0.0f; });
     activeFlights_ -= static_cast<int32_t>(flightTimers_.end() - landed);
     flightTimers_.erase(landed, flightTimers_.end());
 

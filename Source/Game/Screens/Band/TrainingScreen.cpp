@@ -187,7 +187,8 @@ void TrainingScreen::Setup() {
     BindHandlers();
 
     bars_.Reset();
-    if (Gantry::Component* bubble = RequireComponent(SpeechBubbleText)) bubble->SetProperty<bool>("localiseText", false);
+    if (Gantry::Component* bubble = RequireComponent(SpeechBubbleText))
+        bubble->SetProperty<bool>("localiseText", false);
     RefreshUnlockedTrainings();
     props_.Reset();
 }
@@ -319,7 +320,8 @@ void TrainingScreen::OnTrainingSelected(int32_t index) {
     selected_ = choices_.FindTraining(Comment(entry));
     SetEnabled(infoIcon_, false);
     infoIcon_ = Child(entry, "InfoTex");
-    if (infoIcon_ != nullptr) infoIcon_->SetEnabled(BandModel::GetInstance()->GetStat(Comment(infoIcon_)) == 0);
+    if (infoIcon_ != nullptr)
+        infoIcon_->SetEnabled(BandModel::GetInstance()->GetStat(Comment(infoIcon_)) == 0);
     SetText(RequireComponent(ReplicaName), Comment(entry));
     if (entry != nullptr) {
         auto* cost = Child(entry, "Cost");
@@ -366,7 +368,8 @@ void TrainingScreen::OnMusicianSelected(int32_t index) {
     auto* header = EnergyBarOf(RequireComponent(HeaderEnergyBar));
     ShowEnergy(header, MusicianEnergy(), true);
     if (header != nullptr && selected_ != nullptr) header->ShowCost(selected_->energyCost);
-    if (Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(musician_))
+    if (Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(musician_))
         if (auto* image = dynamic_cast<Gantry::ComponentTexture*>(RequireComponent(MusoTex)))
             image->SetSpriteFrame(frame.Get());
     if (BandModel::GetInstance()->GetStat("energy_drinks") > 0) {
@@ -389,7 +392,8 @@ void TrainingScreen::UpdateSelectedTraining() {
 
 void TrainingScreen::UpdateTrainButton() {
     const bool locked = infoIcon_ != nullptr && infoIcon_->IsEnabled();
-    const bool energyShort = selected_ != nullptr && MusicianEnergy() < static_cast<float>(selected_->energyCost);
+    const bool energyShort =
+        selected_ != nullptr && MusicianEnergy() < static_cast<float>(selected_->energyCost);
     const bool affordable = selected_ != nullptr && HubCash() >= selected_->cost && !locked && !energyShort;
     if (auto* sprite = As<ComponentCappedSprite>(RequireComponent(TrainButtonSprite)))
         PopupSteps::ShowSpriteFrame(sprite, affordable ? "btn_blue_off.png" : "btn_grey.png");
@@ -487,7 +491,8 @@ void TrainingScreen::OnTrainPressed() {
     if (!IsOpen() || trainingInProgress_) return;
     ComponentVEKList* trainings = TrainingPicker();
     ComponentVEKList* musicians = MusicianPicker();
-    if ((trainings != nullptr && trainings->IsMoving()) || (musicians != nullptr && musicians->IsMoving())) return;
+    if ((trainings != nullptr && trainings->IsMoving()) || (musicians != nullptr && musicians->IsMoving()))
+        return;
     UpdateSelectedTraining();
     if (!CanTrain()) return;
     trainingInProgress_ = true;
@@ -518,7 +523,8 @@ void TrainingScreen::EndFailedTraining() {
 
 void TrainingScreen::OnGameEvent(const GameEvent* event) {
     if (event == nullptr || event->name != kServerError) return;
-    if (IsOpen() && trainingInProgress_ && state_ == TrainingState::Idle && !replyHandled_) EndFailedTraining();
+    if (IsOpen() && trainingInProgress_ && state_ == TrainingState::Idle && !replyHandled_)
+        EndFailedTraining();
 }
 
 // ---- the reply ----
@@ -530,15 +536,17 @@ void TrainingScreen::OnTrainReply(int success, MusicianHandle*, BandModel*, int 
         return;
     }
     replyHandled_ = true;
-    if (auto* cash = As<ComponentRollingText>(RequireComponent(CashValue))) cash->SetTargetValue(HubCash(), true);
+    if (auto* cash = As<ComponentRollingText>(RequireComponent(CashValue)))
+        cash->SetTargetValue(HubCash(), true);
 
     int32_t after[kAttributeCount] = {};
     musician_->GetAttributes(after);
     int32_t change[kAttributeCount] = {};
     Gantry::DebugPrint("----------------------------------------\n");
-    const char* const lines[kAttributeCount] = {"Lyrics before after    %d %d --- %d", "Cretivity before after %d %d --- %d",
-                                                "Melody before after    %d %d --- %d", "Rhythm before after    %d %d --- %d",
-                                                "Polish before after    %d %d --- %d"};
+    const char* const lines[kAttributeCount] = {
+        "Lyrics before after    %d %d --- %d", "Cretivity before after %d %d --- %d",
+        "Melody before after    %d %d --- %d", "Rhythm before after    %d %d --- %d",
+        "Polish before after    %d %d --- %d"};
     for (int a = 0; a < kAttributeCount; ++a) {
         change[a] = after[a] - shownValues_[a];
         char line[96];
@@ -586,13 +594,15 @@ void TrainingScreen::ShowAttributeLevels() {
         shownValues_[a] = values[a];
     }
     Gantry::DebugPrint("MUSO LEVELS: L %d. C %d. M %d. R %d. P %d. \n", Level(values[0]), Level(values[1]),
-                        Level(values[2]), Level(values[3]), Level(values[4]));
+                       Level(values[2]), Level(values[3]), Level(values[4]));
 }
 
 void TrainingScreen::BeginTrainingAnimation() {
     props_.FadeIn();
-    ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnStarPhaseBegins), kStarPhaseDelay, 0);
-    if (selected_ != nullptr && selected_->name == kAlienTraining) PopupSteps::Play(PanelOverlay, "playAlienAnimation");
+    ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnStarPhaseBegins), kStarPhaseDelay,
+                           0);
+    if (selected_ != nullptr && selected_->name == kAlienTraining)
+        PopupSteps::Play(PanelOverlay, "playAlienAnimation");
 }
 
 void TrainingScreen::OnStarPhaseBegins(intptr_t) {
@@ -705,7 +715,8 @@ void TrainingScreen::FinishTraining() {
         text = PickBarkText(rose != nullptr ? rose->key : "barkTrainingSuccess");
         if (rose != nullptr) {
             auto replace = [&text](const std::string& token, const std::string& with) {
-                for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + with.size()))
+                for (size_t at = text.find(token); at != std::string::npos;
+                     at = text.find(token, at + with.size()))
                     text.replace(at, token.size(), with);
             };
             replace("[MUSICIAN NAME]", musician_->name);
@@ -747,11 +758,14 @@ void TrainingScreen::Update(float dt) {
                 }
             }
             break;
-        case TrainingState::Stars: UpdateStars(dt); break;
+        case TrainingState::Stars:
+            UpdateStars(dt);
+            break;
         case TrainingState::Bars:
             if (bars_.Update(dt)) ShowDone();
             break;
-        case TrainingState::Done: break;
+        case TrainingState::Done:
+            break;
     }
 }
 
@@ -854,7 +868,8 @@ void TrainingScreen::OnDrinkPressed() {
     ShowEnergy(EnergyBarOf(RequireComponent(HeaderEnergyBar)), MusicianEnergy(), true);
     PopupSteps::SetInput(Panel, false);
     ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnDrinkFilled), kDrinkFillSeconds, 0);
-    ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnDrinkFinished), kDrinkDoneSeconds, 0);
+    ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnDrinkFinished), kDrinkDoneSeconds,
+                           0);
 }
 
 void TrainingScreen::OnDrinkFilled(intptr_t) {
@@ -866,8 +881,10 @@ void TrainingScreen::OnNothingToTrain(intptr_t) {
 }
 
 void TrainingScreen::OnDrinkFinished(intptr_t) {
-    if (auto* host = As<ComponentMusicianDragDropArea>(RequireComponent(AnimatedDrink))) host->RemoveNode(true);
-    if (auto* header = EnergyBarOf(RequireComponent(HeaderEnergyBar)); header != nullptr && selected_ != nullptr)
+    if (auto* host = As<ComponentMusicianDragDropArea>(RequireComponent(AnimatedDrink)))
+        host->RemoveNode(true);
+    if (auto* header = EnergyBarOf(RequireComponent(HeaderEnergyBar));
+        header != nullptr && selected_ != nullptr)
         header->ShowCost(selected_->energyCost);
     if (BandModel::GetInstance()->GetStat("energy_drinks") < 1) PopupSteps::SetEnabled(DrinkPlus, true);
     PopupSteps::SetInput(Panel, true);
@@ -881,7 +898,8 @@ void TrainingScreen::OnBackPressed() {
     if (trainedThisOpening_.empty()) {
         const int r = SceneRand() % 100;
         const MusicianRecord* record = openedFor_ != nullptr ? openedFor_->GetRecord() : nullptr;
-        if (r < BalanceSettings::GetInstance()->trainingCancelBarkChance && record != nullptr && record->energy > 0.0f)
+        if (r < BalanceSettings::GetInstance()->trainingCancelBarkChance && record != nullptr &&
+            record->energy > 0.0f)
             if (IContextualMenuStudio* studio = ContextualMenu::Instance().GetStudio())
                 studio->ShowBark(PickBarkText("barkTrainingCancel"), openedFor_);
     }

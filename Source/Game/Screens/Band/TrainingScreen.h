@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Screens/Common/BandManagerSeams.h"
-#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/MusicianTextures.h"
@@ -28,6 +26,8 @@
 #include "Source/Game/Screens/Band/TrainingScreenChoices.h"
 #include "Source/Game/Screens/Band/TrainingScreenProps.h"
 #include "Source/Game/Screens/Band/TrainingScreenStarFlight.h"
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/UI/UIController.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"

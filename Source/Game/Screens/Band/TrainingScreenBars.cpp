@@ -6,12 +6,12 @@
 
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/EaseActions.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/PopupSteps.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Band/TrainingScreenParts.h"
 #include "Source/Game/Screens/Band/TrainingScreenPaths.h"
+#include "Source/Game/Screens/Common/PopupSteps.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/UI/ControllerCalls.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
@@ -144,7 +144,8 @@ void TrainingScreenBars::MoveAttributeLabel(int attribute, int bar, bool toBar) 
         // (read there, the label flew off the top of the screen).
         Gantry::Component* holder = Child(IndexedChild(BarsArea, "AttributeArea_", bar), "AttHolder");
         Gantry::Component* panel = RequireComponent(Panel);
-        dy = holder != nullptr && panel != nullptr ? OffsetIn(holder, panel).y - OffsetIn(label, panel).y : 0.0f;
+        dy = holder != nullptr && panel != nullptr ? OffsetIn(holder, panel).y - OffsetIn(label, panel).y
+                                                   : 0.0f;
         labelMoves_[attribute] = dy;
         if (Gantry::Component* area = IndexedChild(BarsArea, "AttributeArea_", bar))
             area->PlayAnimation(("pop_" + std::to_string(bar)).c_str(), false);

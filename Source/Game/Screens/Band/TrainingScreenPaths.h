@@ -12,7 +12,8 @@ extern ComponentPath PanelBackground, MusicianPicker, DrinkButton, DrinkPlus, Tr
 extern ComponentPath MusicianOptionPrototype, TrainingOptionPrototype;
 extern ComponentPath PanelOverlay, PlusesArea, AttributeLabels;
 extern ComponentPath SpeechBubble, SpeechBubbleText, SpeechBubbleClickable;
-extern ComponentPath ReplicaArea, ReplicaName, ReplicaCost, DuringTrainingArea, MusoHolder, MusoTex, MusoTraining;
+extern ComponentPath ReplicaArea, ReplicaName, ReplicaCost, DuringTrainingArea, MusoHolder, MusoTex,
+    MusoTraining;
 extern ComponentPath StarsArea2, StarPrototype, BarsArea;
 extern ComponentPath ButtonGroup, TrainAgainButton, TrainButton, TrainButtonSprite;
 extern ComponentPath MusoIdArea, MusoName, HeaderEnergyBar, AnimatedDrink;

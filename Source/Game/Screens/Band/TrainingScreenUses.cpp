@@ -19,7 +19,8 @@ const char* P(ComponentPath& path, const char* suffix = "") {
 std::vector<ScreenUse> GetTrainingScreenUses() {
     using namespace TrainingPaths;
     std::vector<ScreenUse> uses;
-    for (const char* a : {"slideIn", "slideIn2", "slideOut", "slideOut2", "hide", "unhide", "slideInInfo", "slideOutInfo"})
+    for (const char* a :
+         {"slideIn", "slideIn2", "slideOut", "slideOut2", "hide", "unhide", "slideInInfo", "slideOutInfo"})
         uses.push_back({kScreen, P(Root), "ComponentVisual", a});
     for (const char* a : {"startTraining", "startTraining2", "finishTraining", "finishTrainingEarly",
                           "showConfirmButton", "shake"})
@@ -76,7 +77,8 @@ std::vector<ScreenUse> GetTrainingScreenUses() {
     };
     uses.insert(uses.end(), std::begin(plain), std::end(plain));
     for (int s = 0; s < 3; ++s)
-        uses.push_back({kScreen, KeptUsePath(StarPrototype.GetPath() + ".Star_" + std::to_string(s)), "ComponentTexture", nullptr});
+        uses.push_back({kScreen, KeptUsePath(StarPrototype.GetPath() + ".Star_" + std::to_string(s)),
+                        "ComponentTexture", nullptr});
     for (int a = 0; a < 5; ++a) {
         const std::string label = AttributeLabels.GetPath() + ".Att_" + std::to_string(a);
         uses.push_back({kScreen, KeptUsePath(label), "ComponentVisual", "fadeOutDisabled"});
@@ -89,20 +91,25 @@ std::vector<ScreenUse> GetTrainingScreenUses() {
         uses.push_back({kScreen, KeptUsePath(label + ".MaxTex"), "ComponentTexture", nullptr});
         const std::string pluses = PlusesArea.GetPath() + ".pluses_" + std::to_string(a);
         for (int k = 0; k < 3; ++k)
-            uses.push_back({kScreen, KeptUsePath(pluses + ".plus_" + std::to_string(k)), "ComponentTexture", nullptr});
-        uses.push_back({kScreen, KeptUsePath(P(Panel) + std::string(".PanelOverlay.StatsArea.StarsArea.AbilityStar_") +
-                                      std::to_string(a) + ".ComponentAbilityRating"),
+            uses.push_back(
+                {kScreen, KeptUsePath(pluses + ".plus_" + std::to_string(k)), "ComponentTexture", nullptr});
+        uses.push_back({kScreen,
+                        KeptUsePath(P(Panel) + std::string(".PanelOverlay.StatsArea.StarsArea.AbilityStar_") +
+                                    std::to_string(a) + ".ComponentAbilityRating"),
                         "ComponentAbilityRating", nullptr});
     }
     for (int b = 0; b < 3; ++b) {
         const std::string area = BarsArea.GetPath() + ".AttributeArea_" + std::to_string(b);
         uses.push_back({kScreen, KeptUsePath(area), "ComponentVisual", "flash"});
         for (int k = 0; k < 3; ++k)
-            uses.push_back({kScreen, KeptUsePath(area), "ComponentVisual", KeptUsePath("pop_" + std::to_string(k))});
+            uses.push_back(
+                {kScreen, KeptUsePath(area), "ComponentVisual", KeptUsePath("pop_" + std::to_string(k))});
         uses.push_back({kScreen, KeptUsePath(area + ".AttHolder"), "ComponentVisual", nullptr});
         for (int k = 0; k < 4; ++k)
-            uses.push_back({kScreen, KeptUsePath(area + ".StarsArea.locator_" + std::to_string(k)), "ComponentVisual", nullptr});
-        uses.push_back({kScreen, KeptUsePath(area + ".ProgressBarHolder.ProgressBar.Bar"), "ComponentBorderedBox", nullptr});
+            uses.push_back({kScreen, KeptUsePath(area + ".StarsArea.locator_" + std::to_string(k)),
+                            "ComponentVisual", nullptr});
+        uses.push_back({kScreen, KeptUsePath(area + ".ProgressBarHolder.ProgressBar.Bar"),
+                        "ComponentBorderedBox", nullptr});
     }
     return uses;
 }

@@ -27,7 +27,8 @@ void SetColour(ComponentPath& path, const Gantry::Colour& colour) {
 }
 
 void SetText(ComponentPath& path, const std::string& text) {
-    if (Gantry::Component* c = Find(path)) c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
+    if (Gantry::Component* c = Find(path))
+        c->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
 std::string GetText(ComponentPath& path) {
@@ -89,7 +90,8 @@ void PlaySound(const UIController* controller, int32_t soundId) {
 
 Gantry::SmartPtr<Gantry::SpriteFrame> MusicianFigure(MusicianHandle* musician) {
     if (musician == nullptr) return nullptr;
-    if (const char* sprite = musician->LoadTexture()) MusicianTextures::Instance().LoadPortraitTextures(sprite);
+    if (const char* sprite = musician->LoadTexture())
+        MusicianTextures::Instance().LoadPortraitTextures(sprite);
     return MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
 }
 

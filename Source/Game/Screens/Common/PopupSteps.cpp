@@ -1,11 +1,11 @@
 #include "Source/Game/Screens/Common/PopupSteps.h"
 
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
-#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/UI/UIController.h"
-#include "engine/ui/Component.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTexture.h"
 
@@ -68,7 +68,8 @@ IScreenHost* HostOf(const UIController& popup) {
     // still belongs to the hub below them both.
     const UIController* screen = &popup;
     for (int depth = 0; depth < kMaxScreenDepth && screen != nullptr; ++depth) {
-        UIController* parent = screen->GetParent() != nullptr ? screen->GetParent() : screen->GetPreviousParent();
+        UIController* parent =
+            screen->GetParent() != nullptr ? screen->GetParent() : screen->GetPreviousParent();
         if (auto* host = dynamic_cast<IScreenHost*>(parent)) return host;
         screen = parent;
     }

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "engine/ui/Component.h"
 #include "engine/core/Warning.h"
+#include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"

@@ -50,14 +50,21 @@ enum ScreenId : uint32_t {
 // The game model's pause reason a child holds while it is open.
 constexpr uint32_t PauseReasonForScreen(uint32_t screenId) {
     switch (screenId) {
-        case kScreenContextualMenu: return kPauseContextMenu;
+        case kScreenContextualMenu:
+            return kPauseContextMenu;
         case kScreenBandManager:
-        case kScreenAccounts: return kPauseBandScreen;
-        case kScreenChallenge: return kPauseChallenge;
-        case kScreenHintController: return kPauseHint;
-        case kScreenShop: return kPauseShop;
-        case kScreenSongCharts: return kPauseCharts;
-        default: return kPauseScreen;
+        case kScreenAccounts:
+            return kPauseBandScreen;
+        case kScreenChallenge:
+            return kPauseChallenge;
+        case kScreenHintController:
+            return kPauseHint;
+        case kScreenShop:
+            return kPauseShop;
+        case kScreenSongCharts:
+            return kPauseCharts;
+        default:
+            return kPauseScreen;
     }
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 class LiveScreenAudio : public IScreenAudio {
 public:
-    void PlaySound(int32_t soundId, int32_t limit) override { AudioManager::GetInstance().PlaySound(soundId, limit); }
+    void PlaySound(int32_t soundId, int32_t limit) override {
+        AudioManager::GetInstance().PlaySound(soundId, limit);
+    }
     void PlayMenuMusic() override { AudioManager::GetInstance().FadeToMenuMusic(); }
     void PlayFrontendMusic() override { AudioManager::GetInstance().FadeToFrontendMusic(); }
     void PlayStudioMusic(bool immediate) override { AudioManager::GetInstance().PlayStudioMusic(immediate); }
@@ -40,7 +42,9 @@ public:
         Gantry::ParticleEffectManager::GetInstance().StartEffect(instance, effect, layer, position,
                                                                  direction);
     }
-    void StopEffect(const char* instance) override { Gantry::ParticleEffectManager::GetInstance().StopEffect(instance); }
+    void StopEffect(const char* instance) override {
+        Gantry::ParticleEffectManager::GetInstance().StopEffect(instance);
+    }
     void SetEffectOption(const char* instance, int32_t option) override {
         Gantry::ParticleEffectManager::GetInstance().SetEffectOption(instance, option);
     }

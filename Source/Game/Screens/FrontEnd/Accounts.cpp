@@ -5,9 +5,9 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/State/SaveHost.h"
@@ -58,11 +58,11 @@ constexpr const char* kBandNameToken = "[BANDNAME]";
 constexpr uint8_t kHiddenAlpha = 4;
 constexpr Gantry::Colour kResetDoneGrey{128, 128, 128, 255};
 
-ComponentPath* const kLoginButtons[] = {&FacebookButton, &GooglePlusButton, &FacebookButton2, &GooglePlusButton2,
-                                        &SkipButton};
-ComponentPath* const kAllButtons[] = {&Band1Button, &Band2Button, &CloseButton, &OkButton, &BackButton,
-                                      &FacebookButton, &GooglePlusButton, &FacebookButton2, &GooglePlusButton2,
-                                      &SkipButton};
+ComponentPath* const kLoginButtons[] = {&FacebookButton, &GooglePlusButton, &FacebookButton2,
+                                        &GooglePlusButton2, &SkipButton};
+ComponentPath* const kAllButtons[] = {
+    &Band1Button,    &Band2Button,      &CloseButton,     &OkButton,          &BackButton,
+    &FacebookButton, &GooglePlusButton, &FacebookButton2, &GooglePlusButton2, &SkipButton};
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -117,7 +117,8 @@ void ShowNetwork(ComponentPath& button, ComponentPath& standIn, bool available) 
 std::string OnlineBandName() {
     GameServices::CloudService* cloud = GameServices::GetCloudService();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
-    GameServices::CloudDocument* doc = cloud != nullptr && user != nullptr ? cloud->GetDocument(user, "save2") : nullptr;
+    GameServices::CloudDocument* doc =
+        cloud != nullptr && user != nullptr ? cloud->GetDocument(user, "save2") : nullptr;
     return doc != nullptr ? doc->GetString("bandname") : std::string();
 }
 
@@ -131,9 +132,14 @@ UIController* PrepareAccounts(UIController* child, AccountsMode mode) {
     auto* accounts = dynamic_cast<AccountsScreen*>(child);
     if (accounts == nullptr) return child;
     switch (mode) {
-        case AccountsMode::ResetConfirm: accounts->PrepareResetConfirm(); break;
-        case AccountsMode::Login: accounts->PrepareLogin(); break;
-        case AccountsMode::Conflict: break;
+        case AccountsMode::ResetConfirm:
+            accounts->PrepareResetConfirm();
+            break;
+        case AccountsMode::Login:
+            accounts->PrepareLogin();
+            break;
+        case AccountsMode::Conflict:
+            break;
     }
     return child;
 }
@@ -143,7 +149,8 @@ AccountsScreen::AccountsScreen() : UIController(kScreenAccounts) {}
 AccountsScreen::~AccountsScreen() {
     if (waitingForSync_)
         if (GameServices::CloudUser* user = GameServices::GetPrimaryUser())
-            user->RemoveChangeListener(GameServices::UserChangeListener(this, &AccountsScreen::OnLoginSynced));
+            user->RemoveChangeListener(
+                GameServices::UserChangeListener(this, &AccountsScreen::OnLoginSynced));
 }
 
 std::unique_ptr<UIController> AccountsScreen::Create() {
@@ -174,15 +181,15 @@ void AccountsScreen::PrepareLogin() {
 // dropped since the last opening (pushed outside the hub) binds only once.
 void AccountsScreen::Unbind() {
     using Method = void (AccountsScreen::*)(ComponentButtonPush*);
-    const Method methods[] = {&AccountsScreen::OnKeepFirst,     &AccountsScreen::OnKeepSecond,
-                              &AccountsScreen::OnConfirmOk,     &AccountsScreen::OnConfirmBack,
-                              &AccountsScreen::OnCloseConflict, &AccountsScreen::OnResetOk,
-                              &AccountsScreen::OnResetBack,     &AccountsScreen::OnLoginButton,
-                              &AccountsScreen::OnSkip};
+    const Method methods[] = {
+        &AccountsScreen::OnKeepFirst,   &AccountsScreen::OnKeepSecond,    &AccountsScreen::OnConfirmOk,
+        &AccountsScreen::OnConfirmBack, &AccountsScreen::OnCloseConflict, &AccountsScreen::OnResetOk,
+        &AccountsScreen::OnResetBack,   &AccountsScreen::OnLoginButton,   &AccountsScreen::OnSkip};
     for (ComponentPath* path : kAllButtons) {
         auto* button = path->ResolveAs<ComponentButtonPush>();
         if (button == nullptr) continue;
-        for (Method method : methods) button->pushEvent.RemoveListener(ComponentButtonPush::PushListener(this, method));
+        for (Method method : methods)
+            button->pushEvent.RemoveListener(ComponentButtonPush::PushListener(this, method));
     }
     for (ComponentPath* path : {&FacebookButton, &GooglePlusButton})
         if (ComponentPostToFaceBookButton* social = Social(*path))
@@ -253,14 +260,18 @@ void AccountsScreen::ShowConfirm() {
     FrontEnd::SetInput(ConflictPanel, false);
     Gantry::Component* body = ConfirmBody.Resolve();
     if (confirmMode_) {
-        if (body != nullptr) body->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+        if (body != nullptr)
+            body->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
         FrontEnd::Enable(ConfirmHeader, false);
     } else {
-        if (body != nullptr) body->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 40.0f, 0.0f});
+        if (body != nullptr)
+            body->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 40.0f, 0.0f});
         FrontEnd::Enable(ConfirmHeader, true);
-        SetLocalText(ConfirmHeader, WithBandName(Translate(kHeaderKey), keepFirst_ ? firstBandName_ : secondBandName_));
+        SetLocalText(ConfirmHeader,
+                     WithBandName(Translate(kHeaderKey), keepFirst_ ? firstBandName_ : secondBandName_));
     }
-    SetLocalText(ConfirmBody, WithBandName(Translate(kBodyKey), keepFirst_ ? secondBandName_ : firstBandName_));
+    SetLocalText(ConfirmBody,
+                 WithBandName(Translate(kBodyKey), keepFirst_ ? secondBandName_ : firstBandName_));
 }
 
 // ---- conflict ----

@@ -98,9 +98,9 @@ void BandReveal::Start() {
         Gantry::SmartPtr<ComponentNodeAdapter> adapter = ComponentNodeAdapter::GetForComponent(slots[i]);
         if (!adapter) continue;
         const float dx = adapter->GetPosition().x < kStageMiddle ? -kWalkOff : kWalkOff;
-        adapter->RunAction(Sequence::Create(DelayTime::Create(2.25f),
-                                            EaseIn::Create(MoveBy::Create(1.25f, Gantry::Vector2{dx, 0.0f}), 1.7f),
-                                            kEndOfList));
+        adapter->RunAction(Sequence::Create(
+            DelayTime::Create(2.25f), EaseIn::Create(MoveBy::Create(1.25f, Gantry::Vector2{dx, 0.0f}), 1.7f),
+            kEndOfList));
     }
 }
 
@@ -241,7 +241,8 @@ void BandReveal::Firework() {
     Sound(spot.sound);
     if (burstCount_ == 3)
         // Not tied to the screen's opening: the effects outlive its close.
-        ScheduleControllerCall(nullptr, ControllerCall(this, &BandReveal::OnClearFireworks), kFireworksClearDelay, 0);
+        ScheduleControllerCall(nullptr, ControllerCall(this, &BandReveal::OnClearFireworks),
+                               kFireworksClearDelay, 0);
     ++burstCount_;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Source/Game/Screens/FrontEnd/CreditsTable.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
+#include "Source/Game/Screens/FrontEnd/CreditsTable.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/Screens/FrontEnd/StartScreenPaths.h"
 #include "Source/Game/UI/ComponentButtonPush.h"

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "Source/Game/Screens/FrontEnd/LoginPaths.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
+#include "Source/Game/Screens/FrontEnd/LoginPaths.h"
 #include "Source/Game/Screens/FrontEnd/StartScreenPaths.h"
 
 namespace Tunemoor {
@@ -26,7 +26,8 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
         for (ComponentPath* b : {&FacebookLogin, &GooglePlusLogin}) {
             add(*b, "ComponentPostToFaceBookButton", "hide");
             add(*b, "ComponentPostToFaceBookButton", "hideRight");
-            uses.push_back({kStart, KeptUsePath(b->GetPath() + ".MessageWindow"), "ComponentVisual", nullptr});
+            uses.push_back(
+                {kStart, KeptUsePath(b->GetPath() + ".MessageWindow"), "ComponentVisual", nullptr});
         }
         for (ComponentPath* b : {&SoundMute, &MusicMute}) {
             add(*b, "ComponentButtonPush", "Muted");
@@ -38,20 +39,25 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
             add(*b, "ComponentButtonPush");
         for (ComponentPath* t : {&BuildLabel, &BuildNumber, &OnlineId, &LoginText, &OfflineMessage})
             add(*t, "ComponentText");
-        for (ComponentPath* v : {&TopLeftAnchor, &SocialButtons, &SlotsPanel, &DeletePane, &ConfettiLocator, &LoginArrow,
-                                 &CreditsBlackout, &Background, &SocialNetworkLogo})
+        for (ComponentPath* v : {&TopLeftAnchor, &SocialButtons, &SlotsPanel, &DeletePane, &ConfettiLocator,
+                                 &LoginArrow, &CreditsBlackout, &Background, &SocialNetworkLogo})
             add(*v, "ComponentVisual");
         add(DeleteScreen, "ComponentVisual", "reveal");
         add(Credits, "ComponentCredits");
-        uses.push_back({kStart, KeptUsePath(Credits.GetPath() + ".SwipiePageTemplate@Text"), "ComponentText", nullptr});
+        uses.push_back(
+            {kStart, KeptUsePath(Credits.GetPath() + ".SwipiePageTemplate@Text"), "ComponentText", nullptr});
         for (int n = 1; n <= 3; ++n) {
             ComponentPath& slot = SlotButton(n);
             add(slot, "ComponentButtonPush", "RevealDeleteConfirm");
             add(slot, "ComponentButtonPush", "HideDeleteConfirm");
-            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".ComponentText"), "ComponentText", nullptr});
-            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".Background"), "ComponentTexture", nullptr});
-            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".DeleteButton"), "ComponentButtonPush", nullptr});
-            uses.push_back({kStart, KeptUsePath(slot.GetPath() + ".ConfirmDelete"), "ComponentButtonPush", nullptr});
+            uses.push_back(
+                {kStart, KeptUsePath(slot.GetPath() + ".ComponentText"), "ComponentText", nullptr});
+            uses.push_back(
+                {kStart, KeptUsePath(slot.GetPath() + ".Background"), "ComponentTexture", nullptr});
+            uses.push_back(
+                {kStart, KeptUsePath(slot.GetPath() + ".DeleteButton"), "ComponentButtonPush", nullptr});
+            uses.push_back(
+                {kStart, KeptUsePath(slot.GetPath() + ".ConfirmDelete"), "ComponentButtonPush", nullptr});
         }
     }
     {
@@ -62,7 +68,8 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
         for (const char* a : {"zoom", "finalTransition"}) add(Root, "Component", a);
         add(Blackout, "ComponentVisual", "fadeFromBlack");
         add(Title, "ComponentText", "fadeTitleOut");
-        for (const char* a : {"slideIn", "slideInFast", "showRandomButton", "hideRamdomButton", "hideRandomButton"})
+        for (const char* a :
+             {"slideIn", "slideInFast", "showRandomButton", "hideRamdomButton", "hideRandomButton"})
             add(RandomBandButton, "ComponentButtonPush", a);
         for (const char* a : {"slideBackButtonIn", "slideBackButtonOut", "zoom", "keyboardHide"})
             add(BackButton, "ComponentButtonPush", a);
@@ -87,8 +94,8 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
         for (int i = 0; i < 4; ++i) {
             add(Star(i), "ComponentVisual");
             add(SilhouettePose(i), "ComponentTexture");
-            uses.push_back({kLogin, KeptUsePath(BandSlotPrefix.GetPath() + std::to_string(i)), "ComponentMusicianDragDropArea",
-                            nullptr});
+            uses.push_back({kLogin, KeptUsePath(BandSlotPrefix.GetPath() + std::to_string(i)),
+                            "ComponentMusicianDragDropArea", nullptr});
         }
         add(CenterAnchor, "ComponentVisual", "present");
         for (ComponentPath* t : {&Text1, &Text2, &Text3}) add(*t, "ComponentText", "present");

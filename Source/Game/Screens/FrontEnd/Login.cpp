@@ -98,7 +98,8 @@ std::string Comment(ComponentPath& path) {
 }
 
 void SetComment(ComponentPath& path, const char* text) {
-    if (Gantry::Component* c = FrontEnd::Find(path)) c->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(text));
+    if (Gantry::Component* c = FrontEnd::Find(path))
+        c->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(text));
 }
 
 Gantry::SmartPtr<ComponentNodeAdapter> Adapter(Gantry::Component* c) {
@@ -153,7 +154,8 @@ void Login::Build() {
         field->OnFocusLostEvent.AddListener(this, &Login::OnKeyboardHidden);
     }
     for (ComponentPath* go : {&GoButton, &StartButton})
-        if (auto* b = dynamic_cast<ComponentButtonPush*>(FrontEnd::Find(*go))) b->pushEvent.AddListener(this, &Login::OnGoButton);
+        if (auto* b = dynamic_cast<ComponentButtonPush*>(FrontEnd::Find(*go)))
+            b->pushEvent.AddListener(this, &Login::OnGoButton);
     if (auto* b = dynamic_cast<ComponentButtonPush*>(FrontEnd::Find(BackButton)))
         b->pushEvent.AddListener(this, &Login::OnBackButton);
     if (auto* b = dynamic_cast<ComponentButtonPush*>(FrontEnd::Find(RandomNameButton)))
@@ -167,13 +169,15 @@ void Login::Build() {
     if (Gantry::Component* details = FrontEnd::Find(DetailsArea))
         details->OnAnimationFinishedEvent.AddListener(this, &Login::OnDetailsAnimationFinished);
     for (ComponentPath* details : {&DetailsArea, &DetailsPane, &DetailsBlackout})
-        if (Gantry::Component* c = FrontEnd::Find(*details)) c->OnTouchDownEvent.AddListener(this, &Login::OnDetailsTouchDown);
+        if (Gantry::Component* c = FrontEnd::Find(*details))
+            c->OnTouchDownEvent.AddListener(this, &Login::OnDetailsTouchDown);
     if (auto* b = dynamic_cast<ComponentButtonPush*>(FrontEnd::Find(ActionButton)))
         b->pushEvent.AddListener(this, &Login::OnActionButton);
     if (Gantry::Component* go = FrontEnd::Find(GoButton))
         go->OnAnimationFinishedEvent.AddListener(this, &Login::OnGoButtonAnimationFinished);
     for (int i = 0; i < kStarCount; ++i)
-        if (Gantry::Component* star = FrontEnd::Find(Star(i))) star->OnTouchDownEvent.AddListener(this, &Login::OnStarTouchDown);
+        if (Gantry::Component* star = FrontEnd::Find(Star(i)))
+            star->OnTouchDownEvent.AddListener(this, &Login::OnStarTouchDown);
 
     candidateSlots_.clear();
     for (int i = 0; i < kSlotCount; ++i) {
@@ -188,7 +192,8 @@ void Login::Build() {
 
 void Login::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) {
     if (BalanceSettings::GetInstance()->starterPrompt != 0) EventBus::GetInstance()->Post("ChooseBand", 0);
-    if (Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent("Login")) root->SetEnabled(true);
+    if (Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent("Login"))
+        root->SetEnabled(true);
     state_ = kStateChoosing;
     FrontEnd::Enable(NameArea, false);
     FrontEnd::Enable(RandomBandButton, true);
@@ -200,7 +205,8 @@ void Login::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates
     RaiseBandMembers();
     SetTouchLayer(false);
 
-    candidates_.assign(candidates.begin(), candidates.begin() + std::min<size_t>(candidates.size(), kSlotCount));
+    candidates_.assign(candidates.begin(),
+                       candidates.begin() + std::min<size_t>(candidates.size(), kSlotCount));
     for (size_t i = 0; i < candidateSlots_.size(); ++i) {
         ComponentMusicianDragDropArea* area = AsArea(candidateSlots_[i]);
         if (area == nullptr) continue;
@@ -235,9 +241,9 @@ int Login::OnOpened() {
         if (!adapter) continue;
         const Gantry::Vector2 home = adapter->GetPosition();
         adapter->SetPosition(Gantry::Vector2{home.x, home.y - 1000.0f});
-        adapter->RunAction(Sequence::Create(DelayTime::Create(0.4f + 0.05f * static_cast<float>(k)),
-                                            EaseIn::Create(MoveBy::Create(0.75f, Gantry::Vector2{0.0f, 1000.0f}), 2.0f),
-                                            kLoginEndOfList));
+        adapter->RunAction(Sequence::Create(
+            DelayTime::Create(0.4f + 0.05f * static_cast<float>(k)),
+            EaseIn::Create(MoveBy::Create(0.75f, Gantry::Vector2{0.0f, 1000.0f}), 2.0f), kLoginEndOfList));
     }
     // The thud as the first candidates land.
     Run(FrontEnd::Find(Root), Sequence::Create(DelayTime::Create(kMembersDropDelay),
@@ -296,7 +302,9 @@ int Login::GetCandidateIndex(const Gantry::Component* slot) const {
 }
 
 MusicianHandle* Login::GetCandidate(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < candidates_.size() ? candidates_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < candidates_.size()
+               ? candidates_[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 int Login::StarOf(int candidate) const {
@@ -375,7 +383,8 @@ void Login::SelectMusician(ComponentMusicianDragDropArea* area) {
     FrontEnd::SetText(MusicianName, handle->name);
     SaveHost* host = GameServices::GetSaveHost();
     const std::string bioKey = handle->name + "_desc";
-    FrontEnd::SetText(MusicianBio, "\"" + (host != nullptr ? host->Translate(bioKey.c_str()) : bioKey) + "\"");
+    FrontEnd::SetText(MusicianBio,
+                      "\"" + (host != nullptr ? host->Translate(bioKey.c_str()) : bioKey) + "\"");
     SetTouchLayer(true);
 
     const bool starFree = std::find(bandPositions_.begin(), bandPositions_.end(), -1) != bandPositions_.end();
@@ -458,15 +467,17 @@ void Login::HideDetails() {
             const int star = StarOf(candidate);
             if (star < 0) {
                 slot->PlayAnimation("popOut", true);
-                StopAndRun(slot, Sequence::Create(PlaySoundAction::Create(kSoundRemove),
-                                                  MoveTo::Create(0.25f, candidateHomes_[static_cast<size_t>(candidate)]),
-                                                  kLoginEndOfList));
+                StopAndRun(slot, Sequence::Create(
+                                     PlaySoundAction::Create(kSoundRemove),
+                                     MoveTo::Create(0.25f, candidateHomes_[static_cast<size_t>(candidate)]),
+                                     kLoginEndOfList));
             } else {
                 const Gantry::Vector2 target = GetBandSlotTarget(star, slot);
-                StopAndRun(slot, Sequence::Create(PlaySoundAction::Create(kSoundStarReveal + star),
-                                                  JumpTo::Create(0.4f, target, kJumpHigh, 1),
-                                                  PlaySoundAction::Create(kSoundPickDrop),
-                                                  JumpTo::Create(0.2f, target, kJumpLow, 1), kLoginEndOfList));
+                StopAndRun(slot,
+                           Sequence::Create(PlaySoundAction::Create(kSoundStarReveal + star),
+                                            JumpTo::Create(0.4f, target, kJumpHigh, 1),
+                                            PlaySoundAction::Create(kSoundPickDrop),
+                                            JumpTo::Create(0.2f, target, kJumpLow, 1), kLoginEndOfList));
             }
         }
     }
@@ -512,9 +523,10 @@ void Login::HopUnpickedCandidates() {
         if (figure->GetActionByTag(kHopTag) != nullptr) continue;
         const float x = PositionOf(area).x;
         figure->RunActionWithTag(
-            Sequence::Create(DelayTime::Create(x / 825.0f * 0.7f),
-                             EaseLinearCubicBlend::Create(JumpTo::Create(0.3f, Gantry::Vector2{}, -100.0f, 1), 0.61f),
-                             kLoginEndOfList),
+            Sequence::Create(
+                DelayTime::Create(x / 825.0f * 0.7f),
+                EaseLinearCubicBlend::Create(JumpTo::Create(0.3f, Gantry::Vector2{}, -100.0f, 1), 0.61f),
+                kLoginEndOfList),
             kHopTag);
     }
 }
@@ -525,7 +537,8 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
     if (filled < kStarCount) return;
     std::vector<int> order(static_cast<size_t>(filled));
     for (int i = 0; i < filled; ++i) order[static_cast<size_t>(i)] = i;
-    for (int i = 1; i < filled; ++i) std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(random_() % (i + 1))]);
+    for (int i = 1; i < filled; ++i)
+        std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(random_() % (i + 1))]);
 
     picked_.fill(false);
     for (int i = 0; i < filled; ++i)
@@ -537,12 +550,13 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
         Gantry::Component* slot = candidateSlots_[static_cast<size_t>(c)];
         const Gantry::Vector2 target = GetBandSlotTarget(star, slot);
         const Gantry::Vector2 now = PositionOf(slot);
-        Run(slot, Sequence::Create(MoveTo::Create(0.4f, Gantry::Vector2{now.x, now.y - 1000.0f}),
-                                   Place::Create(Gantry::Vector2{target.x, target.y - 1000.0f}), ScaleTo::Create(0.005f, 1.0f),
-                                   DelayTime::Create(0.2f * static_cast<float>(star)),
-                                   PlaySoundAction::Create(kSoundStarReveal + star), JumpTo::Create(0.4f, target, kJumpHigh, 1),
-                                   PlaySoundAction::Create(kSoundPickDrop), JumpTo::Create(0.2f, target, kJumpLow, 1),
-                                   kLoginEndOfList));
+        Run(slot, Sequence::Create(
+                      MoveTo::Create(0.4f, Gantry::Vector2{now.x, now.y - 1000.0f}),
+                      Place::Create(Gantry::Vector2{target.x, target.y - 1000.0f}),
+                      ScaleTo::Create(0.005f, 1.0f), DelayTime::Create(0.2f * static_cast<float>(star)),
+                      PlaySoundAction::Create(kSoundStarReveal + star),
+                      JumpTo::Create(0.4f, target, kJumpHigh, 1), PlaySoundAction::Create(kSoundPickDrop),
+                      JumpTo::Create(0.2f, target, kJumpLow, 1), kLoginEndOfList));
     }
     RaiseBandMembers();
     for (int k = 0; k < filled; ++k) {
@@ -551,8 +565,9 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
         const Gantry::Vector2 now = PositionOf(slot);
         const Gantry::Vector2 home = candidateHomes_[static_cast<size_t>(k)];
         Run(slot, Sequence::Create(MoveTo::Create(0.4f, Gantry::Vector2{now.x, now.y - 1000.0f}),
-                                   Place::Create(Gantry::Vector2{home.x, home.y - 1000.0f}), DelayTime::Create(0.8f),
-                                   ScaleTo::Create(0.01f, 0.82f), MoveTo::Create(0.4f, home), kLoginEndOfList));
+                                   Place::Create(Gantry::Vector2{home.x, home.y - 1000.0f}),
+                                   DelayTime::Create(0.8f), ScaleTo::Create(0.01f, 0.82f),
+                                   MoveTo::Create(0.4f, home), kLoginEndOfList));
     }
     if (ScaleX(GoButton) != 0.0f) FrontEnd::Play(GoButton, "slideOKOut");
     FrontEnd::Play(RandomBandButton, "hideRamdomButton");
@@ -578,7 +593,8 @@ void Login::OnRandomBandSettled() {
 // ---- naming and the choice ----
 
 void Login::SetNamingInput(bool on) {
-    for (ComponentPath* p : {&StartButton, &NameField, &RandomNameButton, &BackButton}) FrontEnd::SetInput(*p, on);
+    for (ComponentPath* p : {&StartButton, &NameField, &RandomNameButton, &BackButton})
+        FrontEnd::SetInput(*p, on);
 }
 
 // What the player typed (or the dice drew): while the field is empty its
@@ -667,10 +683,12 @@ void Login::ChooseStarterBand() {
         if (picked_[i] && candidates_[i] != nullptr) chosen.push_back(candidates_[i]);
     for (MusicianHandle* m : chosen) AnalyticsReporter::GetInstance().TrackHire(m->name.c_str(), 1);
     Json::Value args(Json::objectValue);
-    for (size_t i = 0; i < chosen.size() && i < kStarCount; ++i) args["name" + std::to_string(i + 1)] = chosen[i]->name;
+    for (size_t i = 0; i < chosen.size() && i < kStarCount; ++i)
+        args["name" + std::to_string(i + 1)] = chosen[i]->name;
     choiceSucceeded_ = false;
     const bool answered = BandModel::GetInstance()->CallScript(
-        ScriptNames::kChooseStarterBand, args, [this](const ScriptReply& reply) { OnStarterBandChosen(reply); });
+        ScriptNames::kChooseStarterBand, args,
+        [this](const ScriptReply& reply) { OnStarterBandChosen(reply); });
     if (!answered) {
         EventBus::GetInstance()->Post("serverError", 0);
         ReturnToNaming();
@@ -683,8 +701,9 @@ void Login::ChooseStarterBand() {
 }
 
 void Login::OnStarterBandChosen(const ScriptReply& reply) {
-    const pugi::xml_node run =
-        reply.document != nullptr ? reply.document->select_node("/reply/scripts/run").node() : pugi::xml_node();
+    const pugi::xml_node run = reply.document != nullptr
+                                   ? reply.document->select_node("/reply/scripts/run").node()
+                                   : pugi::xml_node();
     const bool ok = reply.errorFlag == 0 && std::string(run.attribute("status").as_string()) == "ok";
     if (!ok) {
         // A refused band is reported, and the player can try again.
@@ -719,7 +738,8 @@ void Login::OnBackButton(ComponentButtonPush*) {
             const Gantry::Vector2 at = PositionOf(Star(star).Resolve());
             const Gantry::Vector2 target{at.x - FloatOf(slot, "width"), at.y - FloatOf(slot, "height")};
             Run(slot, ScaleTo::Create(0.4f, 1.0f));
-            Run(slot, Sequence::Create(JumpTo::Create(0.4f, target, kJumpHigh, 1), JumpTo::Create(0.2f, target, kJumpLow, 1),
+            Run(slot, Sequence::Create(JumpTo::Create(0.4f, target, kJumpHigh, 1),
+                                       JumpTo::Create(0.2f, target, kJumpLow, 1),
                                        PlaySoundAction::Create(kSoundPickDrop), kLoginEndOfList));
         } else if (area != nullptr) {
             if (SceneNode* figure = area->GetNode()) {
@@ -742,7 +762,9 @@ void Login::OnBackButton(ComponentButtonPush*) {
 }
 
 void Login::OnBandNameChanged(Gantry::Component* field, Gantry::BindablePropertyBase* property, bool&) {
-    if (field == nullptr || property == nullptr || property != field->FindProperty<Gantry::AsciiString>("text")) return;
+    if (field == nullptr || property == nullptr ||
+        property != field->FindProperty<Gantry::AsciiString>("text"))
+        return;
     if (PositionOf(TextEntryArea.Resolve()).y < kEntryLiveY) return;
     Gantry::Component* start = StartButton.Resolve();
     if (start == nullptr) return;
@@ -791,11 +813,12 @@ void Login::OnRandomNameButton(ComponentButtonPush*) {
     Json::Value args(Json::objectValue);
     args["genre"] = "bandname";
     args["style"] = "bandname";
-    BandModel::GetInstance()->CallScript(ScriptNames::kGetRandomSongName, args, [this](const ScriptReply& reply) {
-        if (reply.document == nullptr || reply.errorFlag != 0) return;
-        const pugi::xml_node result = reply.document->select_node("/reply/scripts/run/result").node();
-        SetName(result.attribute("name").as_string());
-    });
+    BandModel::GetInstance()->CallScript(
+        ScriptNames::kGetRandomSongName, args, [this](const ScriptReply& reply) {
+            if (reply.document == nullptr || reply.errorFlag != 0) return;
+            const pugi::xml_node result = reply.document->select_node("/reply/scripts/run/result").node();
+            SetName(result.attribute("name").as_string());
+        });
 }
 
 }  // namespace Tunemoor

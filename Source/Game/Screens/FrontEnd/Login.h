@@ -19,7 +19,7 @@
 namespace Gantry {
 class Component;
 class BindablePropertyBase;
-}
+}  // namespace Gantry
 
 namespace Tunemoor {
 
@@ -108,7 +108,8 @@ private:
     void OnCandidateTouchUp(Gantry::Component* slot, const Gantry::Vector2&, bool& handled);
     void OnChooseBandTouchDown(Gantry::Component*, const Gantry::Vector2& point, bool& handled);
     void OnChooseBandTouchUp(Gantry::Component* component, const Gantry::Vector2&, bool& handled);
-    void OnDetailsAnimationFinished(Gantry::Component* details, const Gantry::AsciiString& name, bool& handled);
+    void OnDetailsAnimationFinished(Gantry::Component* details, const Gantry::AsciiString& name,
+                                    bool& handled);
     void OnDetailsTouchDown(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnActionButton(ComponentButtonPush*);
     void OnGoButton(ComponentButtonPush* button);

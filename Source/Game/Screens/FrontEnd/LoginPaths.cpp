@@ -14,8 +14,10 @@ ComponentPath With(const ComponentPath& base, const char* suffix) {
 template <size_t N>
 std::array<ComponentPath, N> Indexed(const ComponentPath& base) {
     return [&base]<size_t... I>(std::index_sequence<I...>) {
-        return std::array<ComponentPath, N>{ComponentPath::ComponentPathWithIndex(base, static_cast<int>(I))...};
-    }(std::make_index_sequence<N>{});
+        return std::array<ComponentPath, N>{
+            ComponentPath::ComponentPathWithIndex(base, static_cast<int>(I))...};
+    }
+    (std::make_index_sequence<N>{});
 }
 
 }  // namespace
@@ -67,7 +69,8 @@ ComponentPath& Star(int index) {
 
 ComponentPath& SilhouettePose(int index) {
     static std::array<ComponentPath, 4> poses = [] {
-        std::array<ComponentPath, 4> out{ComponentPath(""), ComponentPath(""), ComponentPath(""), ComponentPath("")};
+        std::array<ComponentPath, 4> out{ComponentPath(""), ComponentPath(""), ComponentPath(""),
+                                         ComponentPath("")};
         for (int i = 0; i < 4; ++i)
             out[static_cast<size_t>(i)] =
                 With(BandSilhouette, ("@Muso_" + std::to_string(i) + "@Pose").c_str());

@@ -8,8 +8,10 @@ namespace Tunemoor::LoginPaths {
 
 extern ComponentPath Root, Blackout, ChooseBand, GoButton, BackButton;
 extern ComponentPath CandidatesArea, CandidateSlotPrefix, BandSlotPrefix, BandArea;
-extern ComponentPath NameArea, TextEntryArea, RandomNameButton, NameField, RandomBandButton, Title, StartButton;
-extern ComponentPath DetailsArea, DetailsPane, MusicianName, MusicianBio, ActionButton, ActionLabel, DetailsBlackout;
+extern ComponentPath NameArea, TextEntryArea, RandomNameButton, NameField, RandomBandButton, Title,
+    StartButton;
+extern ComponentPath DetailsArea, DetailsPane, MusicianName, MusicianBio, ActionButton, ActionLabel,
+    DetailsBlackout;
 extern ComponentPath BackgroundScene, StarPrefix;
 // The reveal's components below the root.
 extern ComponentPath CenterAnchor, BandName, Text1, Text2, Text3, LogoNamePair, BandSilhouette;

@@ -20,8 +20,8 @@ namespace {
 using namespace StartScreenPaths;
 
 enum ProfileSound : int32_t {
-    kSoundWarning = 90,      // "generic-warning"
-    kSoundStartSlot = 91,    // "start_game_slot"
+    kSoundWarning = 90,    // "generic-warning"
+    kSoundStartSlot = 91,  // "start_game_slot"
     kSoundDeleteProfile = 92,
 };
 
@@ -51,8 +51,10 @@ void SaveSlotProfiles::Bind() {
         if (ComponentButtonPush* del = AsPush(Child(n, kSlotDelete)))
             del->pushEvent.AddListener(this, &SaveSlotProfiles::OnSlotDeleteButton);
         if (Gantry::Component* confirm = Child(n, kSlotConfirm)) {
-            confirm->OnAnimationFinishedEvent.AddListener(this, &SaveSlotProfiles::OnConfirmDeleteAnimationFinished);
-            confirm->OnTouchDownOutsideEvent.AddListener(this, &SaveSlotProfiles::OnConfirmDeleteTouchOutside);
+            confirm->OnAnimationFinishedEvent.AddListener(
+                this, &SaveSlotProfiles::OnConfirmDeleteAnimationFinished);
+            confirm->OnTouchDownOutsideEvent.AddListener(this,
+                                                         &SaveSlotProfiles::OnConfirmDeleteTouchOutside);
             if (ComponentButtonPush* push = AsPush(confirm))
                 push->pushEvent.AddListener(this, &SaveSlotProfiles::OnConfirmDeleteButton);
         }
@@ -158,8 +160,8 @@ void SaveSlotProfiles::OnSlotDeleteButton(ComponentButtonPush* button) {
     FrontEnd::PlaySound(&owner_, kSoundWarning);
 }
 
-void SaveSlotProfiles::OnConfirmDeleteAnimationFinished(Gantry::Component* button, const Gantry::AsciiString& name,
-                                                        bool&) {
+void SaveSlotProfiles::OnConfirmDeleteAnimationFinished(Gantry::Component* button,
+                                                        const Gantry::AsciiString& name, bool&) {
     if (button == nullptr || name != Gantry::AsciiString("RevealDeleteConfirm")) return;
     button->SetProperty<bool>("inputEnabled", true);
     // A touch elsewhere now reaches OnConfirmDeleteTouchOutside.
@@ -173,7 +175,8 @@ void SaveSlotProfiles::OnConfirmDeleteTouchOutside(Gantry::Component* button, co
 }
 
 void SaveSlotProfiles::OnConfirmDeleteButton(ComponentButtonPush* button) {
-    if (button != nullptr && button->GetParent() != nullptr) button->GetParent()->PlayAnimation("HideDeleteConfirm", true);
+    if (button != nullptr && button->GetParent() != nullptr)
+        button->GetParent()->PlayAnimation("HideDeleteConfirm", true);
     FrontEnd::Enable(DeleteScreen, true);
     FrontEnd::Play(DeleteScreen, "reveal");
     FrontEnd::PlaySound(&owner_, kSoundWarning);

@@ -56,7 +56,8 @@ private:
     int SlotOf(const Gantry::Component* button) const;
     void OnSlotButton(ComponentButtonPush* button);
     void OnSlotDeleteButton(ComponentButtonPush* button);
-    void OnConfirmDeleteAnimationFinished(Gantry::Component* button, const Gantry::AsciiString& name, bool& handled);
+    void OnConfirmDeleteAnimationFinished(Gantry::Component* button, const Gantry::AsciiString& name,
+                                          bool& handled);
     void OnConfirmDeleteTouchOutside(Gantry::Component* button, const Gantry::Vector2&, bool& handled);
     void OnConfirmDeleteButton(ComponentButtonPush* button);
     void OnDeleteCancel(ComponentButtonPush*);

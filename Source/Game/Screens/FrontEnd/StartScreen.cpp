@@ -112,7 +112,8 @@ StartScreen::StartScreen() : UIController(kScreenStart), profiles_(*this), credi
 
 StartScreen::~StartScreen() {
     if (settingsBound_)
-        BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &StartScreen::OnSettingChanged);
+        BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this,
+                                                                          &StartScreen::OnSettingChanged);
 }
 
 std::unique_ptr<UIController> StartScreen::Create() {
@@ -150,22 +151,30 @@ void StartScreen::Build() {
     FrontEnd::Enable(Root, false);
 
     for (ComponentPath* login : {&FacebookLogin, &GooglePlusLogin, &LogoutButton})
-        if (ComponentButtonPush* b = Push(*login)) b->pushEvent.AddListener(this, &StartScreen::OnSocialButtonPressed);
+        if (ComponentButtonPush* b = Push(*login))
+            b->pushEvent.AddListener(this, &StartScreen::OnSocialButtonPressed);
     for (ComponentPath* login : {&FacebookLogin, &GooglePlusLogin}) {
         if (auto* b = dynamic_cast<ComponentPostToFaceBookButton*>(FrontEnd::Find(*login)))
             b->loginFinishedEvent.AddListener(this, &StartScreen::OnLoginResult);
         if (Gantry::Component* window = FrontEnd::Below(*login, ".MessageWindow"))
-            window->OnAnimationFinishedEvent.AddListener(this, &StartScreen::OnMessageWindowAnimationFinished);
+            window->OnAnimationFinishedEvent.AddListener(this,
+                                                         &StartScreen::OnMessageWindowAnimationFinished);
     }
-    if (ComponentButtonPush* b = Push(SettingsButton)) b->pushEvent.AddListener(this, &StartScreen::OnSettingsMenuButton);
+    if (ComponentButtonPush* b = Push(SettingsButton))
+        b->pushEvent.AddListener(this, &StartScreen::OnSettingsMenuButton);
     credits_.Bind();
-    if (ComponentButtonPush* b = Push(SupportButton)) b->pushEvent.AddListener(this, &StartScreen::OnSupportButton);
-    if (ComponentButtonPush* b = Push(ResetButton)) b->pushEvent.AddListener(this, &StartScreen::OnResetButton);
+    if (ComponentButtonPush* b = Push(SupportButton))
+        b->pushEvent.AddListener(this, &StartScreen::OnSupportButton);
+    if (ComponentButtonPush* b = Push(ResetButton))
+        b->pushEvent.AddListener(this, &StartScreen::OnResetButton);
     if (Gantry::Component* panel = FrontEnd::Find(SettingsPanel))
         panel->OnAnimationFinishedEvent.AddListener(this, &StartScreen::OnSettingsPanelAnimationFinished);
-    if (ComponentButtonPush* b = Push(SoundMute)) b->pushEvent.AddListener(this, &StartScreen::OnSoundMuteButton);
-    if (ComponentButtonPush* b = Push(MusicMute)) b->pushEvent.AddListener(this, &StartScreen::OnMusicMuteButton);
-    if (ComponentButtonPush* b = Push(LogoutButton)) b->pushEvent.AddListener(this, &StartScreen::OnLogoutButton);
+    if (ComponentButtonPush* b = Push(SoundMute))
+        b->pushEvent.AddListener(this, &StartScreen::OnSoundMuteButton);
+    if (ComponentButtonPush* b = Push(MusicMute))
+        b->pushEvent.AddListener(this, &StartScreen::OnMusicMuteButton);
+    if (ComponentButtonPush* b = Push(LogoutButton))
+        b->pushEvent.AddListener(this, &StartScreen::OnLogoutButton);
     profiles_.BindPanelTouch();
     profiles_.Bind();
     profiles_.BindDialog();
@@ -180,7 +189,8 @@ void StartScreen::Build() {
     secondPanelState_ = kPanelClosed;
 
     ILoginUser* user = GetOwuiProvider() != nullptr ? GetOwuiProvider()->GetOrbwireUser() : nullptr;
-    const bool linked = user != nullptr && (user->HasLinkedAccount("facebook") || user->HasLinkedAccount("google"));
+    const bool linked =
+        user != nullptr && (user->HasLinkedAccount("facebook") || user->HasLinkedAccount("google"));
     FrontEnd::Enable(LogoutButton, user != nullptr && linked);
     ShowSignInButtons(user != nullptr && !linked);
 
@@ -213,7 +223,8 @@ int StartScreen::OnOpened() {
     }
 
     FrontEnd::PoseAtStart(PlayButton, "showProfiles", false);
-    for (int n = 1; n <= SaveSlotProfiles::kSlotCount; ++n) FrontEnd::Enable(StartScreenPaths::SlotButton(n), false);
+    for (int n = 1; n <= SaveSlotProfiles::kSlotCount; ++n)
+        FrontEnd::Enable(StartScreenPaths::SlotButton(n), false);
     FrontEnd::Enable(BuildNumber, false);
     FrontEnd::Enable(OnlineId, false);
 
@@ -315,7 +326,8 @@ void StartScreen::OnPlayButton(ComponentButtonPush*) {
     FrontEnd::Enable(SocialButtons, false);
     FrontEnd::Enable(TopLeftAnchor, false);
     FrontEnd::SetLive(PlayButton, false);
-    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::Login));
+    if (MainGameScreen* hub = FrontEnd::HubOf(this))
+        hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::Login));
 }
 
 bool StartScreen::ContinueSavedBand(std::string* why) {
@@ -396,7 +408,8 @@ void StartScreen::OnSocialLoginFinished(bool success) {
     FrontEnd::SetLive(PlayButton, true);
 }
 
-void StartScreen::OnMessageWindowAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
+void StartScreen::OnMessageWindowAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name,
+                                                   bool&) {
     if (name != Gantry::AsciiString("hide") && name != Gantry::AsciiString("hideRight")) return;
     const bool guest = IsGuest(GameServices::GetPrimaryUser());
     FrontEnd::Enable(LogoutButton, !guest);
@@ -450,7 +463,8 @@ void StartScreen::OnSettingsMenuButton(ComponentButtonPush*) {
     }
 }
 
-void StartScreen::OnSettingsPanelAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
+void StartScreen::OnSettingsPanelAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name,
+                                                   bool&) {
     if (name == Gantry::AsciiString("slideInPanel")) {
         settingsPanelState_ = kPanelOpen;
         if (closePending_) {
@@ -484,7 +498,9 @@ void StartScreen::OnMusicMuteButton(ComponentButtonPush*) {
 
 void StartScreen::OnSettingChanged(const char* name) {
     const std::string setting = name != nullptr ? name : "";
-    ComponentPath* button = setting == "sound_mute" ? &SoundMute : setting == "music_mute" ? &MusicMute : nullptr;
+    ComponentPath* button = setting == "sound_mute"   ? &SoundMute
+                            : setting == "music_mute" ? &MusicMute
+                                                      : nullptr;
     if (button == nullptr) return;
     if (Gantry::Component* c = button->Resolve())
         c->SetAnimationTime(BoolSettingsStore::GetInstance()->Get(setting) ? "Muted" : "Unmuted", 0.0f, true);
@@ -497,7 +513,8 @@ void StartScreen::OnSupportButton(ComponentButtonPush*) {
 
 void StartScreen::OnResetButton(ComponentButtonPush*) {
     if (buttonsGuard_) return;
-    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::ResetConfirm));
+    if (MainGameScreen* hub = FrontEnd::HubOf(this))
+        hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::ResetConfirm));
 }
 
 void StartScreen::OnPrivacyPolicyButton(ComponentButtonPush*) {

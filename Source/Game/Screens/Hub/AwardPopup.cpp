@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -38,12 +38,14 @@ ComponentPath gInspiradoLabel = ComponentPath::ComponentPathWithSuffix(gAwardPan
 ComponentPath gFameLabel = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".FameLabel");
 ComponentPath gAwardOkButton = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".OKButton");
 ComponentPath gBonusLabel = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".BonusLabel");
-ComponentPath gPublishBooster = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".ButtonPublishFameBooster");
+ComponentPath gPublishBooster =
+    ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".ButtonPublishFameBooster");
 ComponentPath gPublishAward = ComponentPath::ComponentPathWithSuffix(gAwardPanel, ".ButtonPublishAward");
 ComponentPath gCollectibles = ComponentPath::ComponentPathWithSuffix(gBoostPanel, ".Collectibles");
 ComponentPath gInspiradoArea = ComponentPath::ComponentPathWithSuffix(gCollectibles, ".InspiradoArea");
 ComponentPath gFameArea = ComponentPath::ComponentPathWithSuffix(gCollectibles, ".FameArea");
-ComponentPath gInspiradoLocator = ComponentPath::ComponentPathWithSuffix(gInspiradoArea, ".Inspirado.Locator");
+ComponentPath gInspiradoLocator =
+    ComponentPath::ComponentPathWithSuffix(gInspiradoArea, ".Inspirado.Locator");
 ComponentPath gInspiradoShadowLocator =
     ComponentPath::ComponentPathWithSuffix(gInspiradoArea, ".InspiradoShadow.Locator");
 ComponentPath gFameLocator = ComponentPath::ComponentPathWithSuffix(gFameArea, ".Fame.Locator");
@@ -59,12 +61,16 @@ const Gantry::Colour kOpaqueWhite{255, 255, 255, 255};
 
 constexpr AwardRow kBoosters[] = {
     {"boostfanletter", "FAN LETTER", "famebooster_letter.png", "FAN LETTER", AwardKind::Booster},
-    {"boosttributevideo", "TRIBUTE VIDEO", "famebooster_tributevideo.png", "TRIBUTE VIDEO", AwardKind::Booster},
+    {"boosttributevideo", "TRIBUTE VIDEO", "famebooster_tributevideo.png", "TRIBUTE VIDEO",
+     AwardKind::Booster},
     {"booststalkerfan", "STALKER FAN", "famebooster_stalkerfan.png", "STALKER FAN", AwardKind::Booster},
-    {"boostmaginterview", "MAGAZINE INTERVIEW", "famebooster_magazine.png", "MAGAZINE INTERVIEW", AwardKind::Booster},
-    {"boosttabloidscandal", "TABLOID SCANDAL", "famebooster_scandal.png", "TABLOID SCANDAL", AwardKind::Booster},
+    {"boostmaginterview", "MAGAZINE INTERVIEW", "famebooster_magazine.png", "MAGAZINE INTERVIEW",
+     AwardKind::Booster},
+    {"boosttabloidscandal", "TABLOID SCANDAL", "famebooster_scandal.png", "TABLOID SCANDAL",
+     AwardKind::Booster},
     {"boostpaparazzi", "PAPARAZZI SHOOT", "famebooster_paparazzi.png", "PAPARAZZI SHOOT", AwardKind::Booster},
-    {"boostmemberinmovie", "MEMBER IN A MOVIE", "famebooster_movie.png", "MEMBER IN A MOVIE", AwardKind::Booster},
+    {"boostmemberinmovie", "MEMBER IN A MOVIE", "famebooster_movie.png", "MEMBER IN A MOVIE",
+     AwardKind::Booster},
     // "TRUBUTE" is how the game spells it.
     {"boostcoverband", "TRUBUTE BAND", "famebooster_tributeband.png", "TRUBUTE BAND", AwardKind::Booster},
 };
@@ -76,23 +82,29 @@ constexpr AwardKind kSong = AwardKind::Song;
 constexpr AwardKind kBand = AwardKind::Band;
 
 constexpr AwardRow kAwards[] = {
-    {"nom_awardsongoftheyear", "NOMINATED!\n SONG OF THE YEAR!", kNominated, "SONG OF THE YEAR NOMINATION", kSong},
-    {"nom_awardbesttingenre", "NOMINATED!\n BEST IN GENRE!", kNominated, "BEST SONG OF ITS GENRE NOMINATION", kSong},
+    {"nom_awardsongoftheyear", "NOMINATED!\n SONG OF THE YEAR!", kNominated, "SONG OF THE YEAR NOMINATION",
+     kSong},
+    {"nom_awardbesttingenre", "NOMINATED!\n BEST IN GENRE!", kNominated, "BEST SONG OF ITS GENRE NOMINATION",
+     kSong},
     {"nom_awardpeopleschoice", "NOMINATED!\n SONG OF THE YEAR!", kNominated,
      "PEOPLE'S CHOICE SONG OF THE YEAR NOMINATION", kSong},
     {"nom_awardbestvideo", "NOMINATED!\n BEST VIDEO!", kNominated, "BEST VIDEO NOMINATION", kSong},
-    {"nom_awardlifetime", "NOMINATED!\n LIFETIME ACHIEVEMENT!", kNominated, "LIFETIME ACHIEVEMENT NOMINATION", kBand},
+    {"nom_awardlifetime", "NOMINATED!\n LIFETIME ACHIEVEMENT!", kNominated, "LIFETIME ACHIEVEMENT NOMINATION",
+     kBand},
     {"nom_awardhalloffame", "NOMINATED!\n HALL OF FAME!", kNominated, "HALL OF FAME NOMINATION", kBand},
     {"fail_awardsongoftheyear", "RUNNER UP!\n SONG OF THE YEAR!", kSilver, "SONG OF THE YEAR SILVER", kSong},
-    {"fail_awardbesttingenre", "RUNNER UP!\n BEST IN GENRE!", kSilver, "BEST SONG OF ITS GENRE SILVER", kSong},
-    {"fail_awardpeopleschoice", "RUNNER UP!\n SONG OF THE YEAR!", kSilver, "PEOPLE'S CHOICE SONG OF THE YEAR SILVER",
+    {"fail_awardbesttingenre", "RUNNER UP!\n BEST IN GENRE!", kSilver, "BEST SONG OF ITS GENRE SILVER",
      kSong},
+    {"fail_awardpeopleschoice", "RUNNER UP!\n SONG OF THE YEAR!", kSilver,
+     "PEOPLE'S CHOICE SONG OF THE YEAR SILVER", kSong},
     {"fail_awardbestvideo", "RUNNER UP!\n BEST VIDEO!", kSilver, "BEST VIDEO SILVER", kSong},
-    {"fail_awardlifetime", "RUNNER UP!\n LIFETIME ACHIEVEMENT!", kSilver, "LIFETIME ACHIEVEMENT SILVER", kBand},
+    {"fail_awardlifetime", "RUNNER UP!\n LIFETIME ACHIEVEMENT!", kSilver, "LIFETIME ACHIEVEMENT SILVER",
+     kBand},
     {"fail_awardhalloffame", "RUNNER UP!\n HALL OF FAME!", kSilver, "HALL OF FAME SILVER", kBand},
     {"awardsongoftheyear", "WINNER!\n SONG OF THE YEAR!", kGold, "SONG OF THE YEAR GOLD", kSong},
     {"awardbesttingenre", "WINNER!\n BEST IN GENRE!", kGold, "BEST SONG OF ITS GENRE GOLD", kSong},
-    {"awardpeopleschoice", "WINNER!\n SONG OF THE YEAR!", kGold, "PEOPLE'S CHOICE SONG OF THE YEAR GOLD", kSong},
+    {"awardpeopleschoice", "WINNER!\n SONG OF THE YEAR!", kGold, "PEOPLE'S CHOICE SONG OF THE YEAR GOLD",
+     kSong},
     {"awardbestvideo", "WINNER!\n BEST VIDEO!", kGold, "BEST VIDEO GOLD", kSong},
     {"awardlifetime", "WINNER!\n LIFETIME ACHIEVEMENT!", kGold, "LIFETIME ACHIEVEMENT GOLD", kBand},
     {"awardhalloffame", "WINNER!\n HALL OF FAME!", kGold, "HALL OF FAME GOLD", kBand},
@@ -111,7 +123,8 @@ void SetSpriteFrame(ComponentPath& path, const char* frame) {
 
 void SetLook(ComponentPath& path, bool input, const Gantry::Colour& colour) {
     PopupSteps::SetInput(path, input);
-    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path))) visual->SetColour(colour);
+    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path)))
+        visual->SetColour(colour);
 }
 
 std::string Amount(int32_t value) {
@@ -144,7 +157,8 @@ void AwardPopup::Build() {
         if (auto* button = ok->ResolveAs<ComponentButtonPush>())
             button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AwardPopup::OnOkPressed));
     if (auto* publish = gPublishAward.ResolveAs<ComponentButtonPush>())
-        publish->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &AwardPopup::OnPublishPressed));
+        publish->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &AwardPopup::OnPublishPressed));
     if (Gantry::Component* root = RequireComponent(gAwardPopupRoot))
         root->OnAnimationFinishedEvent.AddListener(this, &AwardPopup::OnAwardAnimationFinished);
 }
@@ -200,7 +214,8 @@ int AwardPopup::OnOpened() {
     return 0;
 }
 
-void AwardPopup::OnAwardAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
+void AwardPopup::OnAwardAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                          bool&) {
     if (component != gAwardPopupRoot.Resolve()) return;
     const std::string_view finished = name;
     if (finished == "slideIn") {
@@ -258,8 +273,10 @@ std::vector<std::pair<std::string, std::string>> AwardPopup::ShareReplacements()
                     {"[SONG NAME]", song != nullptr ? song->name : ""},
                     {"[PLAYER NAME]", band}};
         }
-        case AwardKind::Band: return {{"[AWARD NAME]", awardName_}, {"[PLAYER BAND NAME]", band}};
-        case AwardKind::Booster: return {{"[FAME BOOSTER TYPE]", awardName_}, {"[PLAYER BAND NAME]", band}};
+        case AwardKind::Band:
+            return {{"[AWARD NAME]", awardName_}, {"[PLAYER BAND NAME]", band}};
+        case AwardKind::Booster:
+            return {{"[FAME BOOSTER TYPE]", awardName_}, {"[PLAYER BAND NAME]", band}};
     }
     return {};
 }
@@ -287,15 +304,17 @@ std::vector<ScreenUse> GetAwardPopupUses() {
         {AwardPopup::kScreen, "Award.FameBoostPanel.InspiradoLabel", "ComponentText", nullptr},
         {AwardPopup::kScreen, "Award.FameBoostPanel.FameLabel", "ComponentText", nullptr},
         {AwardPopup::kScreen, "Award.FameBoostPanel.OKButton", "ComponentButtonPush", nullptr},
-        {AwardPopup::kScreen, "Award.FameBoostPanel.ButtonPublishFameBooster", "ComponentButtonPush", nullptr},
-        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles", "ComponentVisual", nullptr},
-        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.InspiradoArea.Inspirado.Locator", "ComponentVisual",
+        {AwardPopup::kScreen, "Award.FameBoostPanel.ButtonPublishFameBooster", "ComponentButtonPush",
          nullptr},
+        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles", "ComponentVisual", nullptr},
+        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.InspiradoArea.Inspirado.Locator",
+         "ComponentVisual", nullptr},
         {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.InspiradoArea.InspiradoShadow.Locator",
          "ComponentVisual", nullptr},
-        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.FameArea.Fame.Locator", "ComponentVisual", nullptr},
-        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.FameArea.FameShadow.Locator", "ComponentVisual",
+        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.FameArea.Fame.Locator", "ComponentVisual",
          nullptr},
+        {AwardPopup::kScreen, "Award.FameBoostPanel.Collectibles.FameArea.FameShadow.Locator",
+         "ComponentVisual", nullptr},
         {AwardPopup::kScreen, "Award.AwardPanel", "ComponentVisual", nullptr},
         {AwardPopup::kScreen, "Award.AwardPanel.AnnouncementText", "ComponentText", nullptr},
         {AwardPopup::kScreen, "Award.AwardPanel.AwardIcon", "ComponentTexture", nullptr},

@@ -51,7 +51,9 @@ public:
     std::string GetScreenFileName() const override { return kScreen; }
 
     // IAwardScreen: the notice's key, fame and inspirado.
-    void SetAward(const std::string& key, int32_t fame, int32_t inspirado) override { Show(key, fame, inspirado); }
+    void SetAward(const std::string& key, int32_t fame, int32_t inspirado) override {
+        Show(key, fame, inspirado);
+    }
     void Show(const std::string& key, int32_t fame, int32_t inspirado);
 
     AwardKind GetKind() const { return kind_; }
@@ -65,7 +67,8 @@ public:
 
 private:
     void OnPublishPressed(ComponentButtonPush* button);
-    void OnAwardAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnAwardAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                  bool& handled);
     void OnCloseDue(intptr_t);
 
     AwardKind kind_ = AwardKind::Song;

@@ -4,9 +4,9 @@
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Scene/BarkTexts.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/core/text/AsciiString.h"
@@ -257,7 +257,7 @@ int ContextualMenu::OnOpened() {
     if (Gantry::Component* panel = Panel.Resolve()) panel->SetProperty("height", 0.0f);
     if (root != nullptr) root->PlayAnimation("FadeIn", true);
     ContextualMenuSetText(MusicianName.Resolve(),
-            musician_ != nullptr ? BarkTexts::Translate(musician_->name) : std::string());
+                          musician_ != nullptr ? BarkTexts::Translate(musician_->name) : std::string());
 
     timeoutId_ = (timeoutId_ + 1) % kTimeoutIdWrap;
     pendingTimeouts_.insert(timeoutId_);

@@ -1,9 +1,9 @@
 #include "Source/Game/Screens/Hub/HintController.h"
 
+#include <json/value.h>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <json/value.h>
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/ContentTables.h"
@@ -12,11 +12,11 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
 #include "Source/Game/Screens/Hub/HubStudioLink.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentPath.h"
@@ -72,7 +72,8 @@ UIController* OwnerOf(const GameEvent* event) {
 
 bool EqualsNoCase(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -85,7 +86,8 @@ bool IsPushButton(Gantry::Component* component) {
 ComponentButtonPush* FindPushButton(Gantry::Component* component) {
     if (component == nullptr) return nullptr;
     if (IsPushButton(component)) return static_cast<ComponentButtonPush*>(component);
-    for (Gantry::Component* child = component->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    for (Gantry::Component* child = component->GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling()) {
         if (IsPushButton(child)) return static_cast<ComponentButtonPush*>(child);
         for (Gantry::Component* grandchild = child->GetFirstChild(); grandchild != nullptr;
              grandchild = grandchild->GetNextSibling())
@@ -163,7 +165,8 @@ HintController::~HintController() {
         root->OnAnimationFinishedEvent.RemoveListener(this, &HintController::OnRootAnimationFinished);
     for (ComponentPath* path : {&MainButton, &FaceBookButton, &SecondaryButton}) {
         if (auto* button = path->ResolveAs<ComponentButtonPush>()) {
-            button->pushEvent.RemoveListener(ComponentButtonPush::PushListener(this, &HintController::OnMainButton));
+            button->pushEvent.RemoveListener(
+                ComponentButtonPush::PushListener(this, &HintController::OnMainButton));
             button->pushEvent.RemoveListener(
                 ComponentButtonPush::PushListener(this, &HintController::OnSecondaryButton));
         }
@@ -177,10 +180,12 @@ void HintController::Build() {
     SetEnabled(HintRoot, false);
     for (ComponentPath* path : {&MainButton, &FaceBookButton}) {
         if (auto* button = path->ResolveAs<ComponentButtonPush>())
-            button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &HintController::OnMainButton));
+            button->pushEvent.AddListener(
+                ComponentButtonPush::PushListener(this, &HintController::OnMainButton));
     }
     if (auto* button = SecondaryButton.ResolveAs<ComponentButtonPush>())
-        button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &HintController::OnSecondaryButton));
+        button->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &HintController::OnSecondaryButton));
     if (Gantry::Component* root = RequireComponent(HintRoot))
         root->OnAnimationFinishedEvent.AddListener(this, &HintController::OnRootAnimationFinished);
 
@@ -189,10 +194,10 @@ void HintController::Build() {
         if (GetHint(i).oneShot == 0) bus->AddListener(this, GetHint(i).name);
     ResetHints();
 
-    unlockHints_ = {"checkmateUnlock",        "nightaxeUnlock",         "stingerUnlock",
-                    "shadowmanUnlock",        "rainbowspinnersUnlock",  "technicalspecialsUnlock",
-                    "thetinklerUnlock",       "shermanclassicUnlock",   "stildgenzhollowsUnlock",
-                    "theperfectorUnlock",     "5trackdeskUnlock",       "6trackdeskUnlock",
+    unlockHints_ = {"checkmateUnlock",    "nightaxeUnlock",        "stingerUnlock",
+                    "shadowmanUnlock",    "rainbowspinnersUnlock", "technicalspecialsUnlock",
+                    "thetinklerUnlock",   "shermanclassicUnlock",  "stildgenzhollowsUnlock",
+                    "theperfectorUnlock", "5trackdeskUnlock",      "6trackdeskUnlock",
                     "soloboosterUnlock"};
 }
 
@@ -270,15 +275,16 @@ void HintController::TriggerHint(const GameEvent* event) {
 }
 
 void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
-    const bool queued = std::any_of(queue_.begin(), queue_.end(),
-                                    [&](const std::shared_ptr<QueuedHint>& q) { return q->name == hint->name; });
+    const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const std::shared_ptr<QueuedHint>& q) {
+        return q->name == hint->name;
+    });
     if (!queued) {
         if (hint->owner != nullptr) {
             // Never ahead of the hint on show: its button finishes the front one.
             auto from = queue_.begin();
             if (IsOpen() && from != queue_.end()) ++from;
-            auto firstOwnerless = std::find_if(from, queue_.end(),
-                                               [](const std::shared_ptr<QueuedHint>& q) { return q->owner == nullptr; });
+            auto firstOwnerless = std::find_if(
+                from, queue_.end(), [](const std::shared_ptr<QueuedHint>& q) { return q->owner == nullptr; });
             queue_.insert(firstOwnerless, hint);
         } else {
             queue_.push_back(hint);
@@ -387,7 +393,8 @@ void HintController::ShowNext() {
         pendingSounds_[0] = kSoundWhooshIn;
         pendingSounds_[1] = kSoundTutorialNotification;
         const size_t sounds = sequence_->AddAction(UISequenceActionType::Callback);
-        sequence_->GetAction(sounds).callback = Gantry::Delegate0<void>(this, &HintController::PlayQueuedSounds);
+        sequence_->GetAction(sounds).callback =
+            Gantry::Delegate0<void>(this, &HintController::PlayQueuedSounds);
         sequence_->GetAction(sounds).guard = ControllerCallGuard(this);
         sequence_->GetAction(sounds).delay = front->delay;
         const size_t slide = sequence_->AddAction(UISequenceActionType::PlayAnimation);
@@ -498,7 +505,8 @@ void HintController::ShowPicture(const QueuedHint& hint, const std::string& tran
     bool genreIcon = false;
     if (hint.name.find("_event_") != std::string::npos) {
         MusicianHandle* musician = FindHintMusician();
-        if (translated.find("[MUSO]") != std::string::npos && musician != nullptr && musician->GetRecord() != nullptr) {
+        if (translated.find("[MUSO]") != std::string::npos && musician != nullptr &&
+            musician->GetRecord() != nullptr) {
             // The big texture is a frame of its own once loaded.
             MusicianTextures::Instance().LoadPortraitTextures(musician->GetRecord()->sprite);
             picture = MusicianTextures::BigTextureOf(musician->GetRecord()->sprite);
@@ -596,7 +604,8 @@ void HintController::OnSecondaryButton(ComponentButtonPush*) {
             model->UpgradeVipLounge();
             if (hub_ != nullptr) hub_->OpenShopForUnlock("tut_vip");
             break;
-        case HintSecondaryAction::None: break;
+        case HintSecondaryAction::None:
+            break;
     }
     queue_.clear();
     panelCut_ = false;
@@ -614,17 +623,20 @@ void HintController::OnHintFinished(const std::string& name) {
         bus->Schedule(EventBus::DelayedDelegate(this, &HintController::PointAtSpaLater), kFollowUpDelay, 0);
     if (name == "DrinkChallenge") {
         ContextualMenuOptionLayer() = kHintLayer;
-        bus->Schedule(EventBus::DelayedDelegate(this, &HintController::PointAtTiredMusicianLater), kFollowUpDelay, 0);
+        bus->Schedule(EventBus::DelayedDelegate(this, &HintController::PointAtTiredMusicianLater),
+                      kFollowUpDelay, 0);
     }
     if (name == "FirstSoloPrompt")
-        bus->Schedule(EventBus::DelayedDelegate(this, &HintController::PickSoloMusicianLater), kFollowUpDelay, 0);
+        bus->Schedule(EventBus::DelayedDelegate(this, &HintController::PickSoloMusicianLater), kFollowUpDelay,
+                      0);
     if (name == "FirstMusoCC" && hub_ != nullptr) hub_->ShowAssignHandHintNow();
     if (name == "LookCharts" && hub_ != nullptr) {
         UIController* songComplete = hub_->GetChild(HubChild::SongComplete);
         if (songComplete != nullptr && songComplete->IsOpen()) songComplete->RequestClose();
     }
     if (name == "FirstSoloAppearC")
-        bus->Schedule(EventBus::DelayedDelegate(this, &HintController::EnableSoloOkButtonLater), kFollowUpDelay, 0);
+        bus->Schedule(EventBus::DelayedDelegate(this, &HintController::EnableSoloOkButtonLater),
+                      kFollowUpDelay, 0);
 }
 
 void HintController::PointAtSpaLater(intptr_t) {
@@ -674,7 +686,8 @@ void HintController::PointAtTarget(const std::string& path) {
     }
     targetComponent_.Set(target);
     targetButton_.Set(button);
-    if (EqualsNoCase(path, kTargetQuestsButton) && hub_ != nullptr) hub_->GetWidgets().IgniteButtonFlame(button);
+    if (EqualsNoCase(path, kTargetQuestsButton) && hub_ != nullptr)
+        hub_->GetWidgets().IgniteButtonFlame(button);
     if (sequence_ != nullptr) {
         sequence_->Clear();
         if (Gantry::Component* root = RequireComponent(HintRoot)) {
@@ -749,7 +762,8 @@ void HintController::SetTargetLayer(Gantry::Component* button, int32_t layer) {
 void HintController::OnTargetPressed(ComponentButtonPush* pressed) {
     // One press ends the pointing; later presses are the button's own.
     if (pressed != nullptr)
-        pressed->pushEvent.RemoveListener(ComponentButtonPush::PushListener(this, &HintController::OnTargetPressed));
+        pressed->pushEvent.RemoveListener(
+            ComponentButtonPush::PushListener(this, &HintController::OnTargetPressed));
     const bool pending = targetComponent_.Get() != nullptr;
     if (targetButton_.Get() != nullptr) {
         Gantry::Component* button = targetButton_.Get();
@@ -769,7 +783,8 @@ void HintController::OnTargetPressed(ComponentButtonPush* pressed) {
 
 void HintController::ForgetTarget() {
     if (auto* button = static_cast<ComponentButtonPush*>(targetButton_.Get())) {
-        button->pushEvent.RemoveListener(ComponentButtonPush::PushListener(this, &HintController::OnTargetPressed));
+        button->pushEvent.RemoveListener(
+            ComponentButtonPush::PushListener(this, &HintController::OnTargetPressed));
         SetTargetLayer(button, kLoweredLayer);
     }
     targetButton_.Set(nullptr);
@@ -851,8 +866,8 @@ void HintController::SetItem(const std::string& itemName, int32_t hours) {
     tokens_.hours = hours;
 }
 
-std::string HintController::FormatText(const std::string& key, MusicianHandle* musician, const std::string& genre,
-                                       const std::string& songName) {
+std::string HintController::FormatText(const std::string& key, MusicianHandle* musician,
+                                       const std::string& genre, const std::string& songName) {
     const std::string savedMusician = tokens_.musicianName;
     const std::string savedAttribute = tokens_.attributeKey;
     const std::string savedGenre = tokens_.genre;

@@ -170,7 +170,8 @@ private:
     void OnMainButton(ComponentButtonPush* button);
     void OnSecondaryButton(ComponentButtonPush* button);
     void OnTargetPressed(ComponentButtonPush* button);
-    void OnRootAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnRootAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                 bool& handled);
 
     // Follow-ups run a second after their hint.
     void PointAtSpaLater(intptr_t);

@@ -1,8 +1,8 @@
 #include <string>
 
+#include "Source/Game/Screens/Common/ScreenUses.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
-#include "Source/Game/Screens/Common/ScreenUses.h"
 
 namespace Tunemoor {
 
@@ -47,9 +47,11 @@ std::vector<ScreenUse> GetHintControllerUses() {
         {kHintControllerUsesMain, ".mainscreen@GameControls@InfoButton", "ComponentVisual", nullptr},
     };
     for (int i = 1; i <= 5; ++i)
-        uses.push_back({kHints, InPanel((".HintImages.Image" + std::to_string(i)).c_str()), "ComponentTexture", nullptr});
+        uses.push_back({kHints, InPanel((".HintImages.Image" + std::to_string(i)).c_str()),
+                        "ComponentTexture", nullptr});
     for (int i = 0; i < HintController::kMarkerCount; ++i)
-        uses.push_back({kHints, KeptUsePath("Hints@GameLayerSprite_" + std::to_string(i)), "ComponentGameLayerSprite", nullptr});
+        uses.push_back({kHints, KeptUsePath("Hints@GameLayerSprite_" + std::to_string(i)),
+                        "ComponentGameLayerSprite", nullptr});
     return uses;
 }
 

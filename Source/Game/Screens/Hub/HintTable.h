@@ -26,9 +26,12 @@ struct HintDefinition {
 };
 
 // Where the hub's hints point.
-inline constexpr const char* kTargetRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
-inline constexpr const char* kTargetQuestsButton = ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
-inline constexpr const char* kTargetStoreButton = ".mainscreen@GameControls.StoreButtonSlot.Slider.StoreButton";
+inline constexpr const char* kTargetRecordButton =
+    ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+inline constexpr const char* kTargetQuestsButton =
+    ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
+inline constexpr const char* kTargetStoreButton =
+    ".mainscreen@GameControls.StoreButtonSlot.Slider.StoreButton";
 inline constexpr const char* kTargetGameLayer = "GameLayer";
 
 // Rows that carry an analytics number ("billy_bark_" + index).

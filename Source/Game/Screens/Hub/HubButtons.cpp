@@ -98,7 +98,8 @@ void HubButtons::OnRecordButton(ComponentButtonPush*) {
     if (tutorial == 3) AnalyticsReporter::GetInstance().TrackTutorialStep("T002");
     if (tutorial == 4) AnalyticsReporter::GetInstance().TrackTutorialStep("T007");
     if (tutorial == kTutorialRecordBlocked) return;
-    if (model->GetGenres().empty() || model->GetLyricalStyles().empty() || model->GetRecordLabels().empty()) return;
+    if (model->GetGenres().empty() || model->GetLyricalStyles().empty() || model->GetRecordLabels().empty())
+        return;
     hub_.GetCounters().ClearSongAttributes();
     hub_.PushChild(hub_.GetChild(HubChild::SongSettings));
 }
@@ -186,7 +187,8 @@ void HubButtons::OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool&) {
     sequence->Clear();
     AddStep(*sequence, UISequenceActionType::Enable, pane);
     AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "fadeIn");
-    AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideInOverlay", UISequenceAction::kUntilEnded);
+    AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideInOverlay",
+            UISequenceAction::kUntilEnded);
     AddStep(*sequence, UISequenceActionType::EnableInput, filter);
     // The pane lives inside the filter: its slide-out ends before the filter goes.
     const size_t slideOut = AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideOutOverlay",
@@ -204,8 +206,8 @@ void HubButtons::OnFanHintClose(ComponentButtonPush* filter) {
     if (sequence == nullptr || filter == nullptr) return;
     filter->SetProperty("inputEnabled", false);
     sequence->Clear();
-    AddStep(*sequence, UISequenceActionType::PlayAnimation, HubPaths::FansHintPane.Resolve(), "slideOutOverlay",
-            UISequenceAction::kUntilEnded);
+    AddStep(*sequence, UISequenceActionType::PlayAnimation, HubPaths::FansHintPane.Resolve(),
+            "slideOutOverlay", UISequenceAction::kUntilEnded);
     AddStep(*sequence, UISequenceActionType::Disable, filter);
     sequence->Start();
 }

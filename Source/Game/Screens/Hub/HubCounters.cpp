@@ -5,14 +5,14 @@
 
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Screens/Common/HubChildSeams.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "Source/Game/UI/UIController.h"
-#include "engine/ui/Component.h"
 #include "engine//ui/components/ComponentText.h"
+#include "engine/ui/Component.h"
 
 namespace Tunemoor {
 
@@ -44,28 +44,40 @@ HubCounters::HubCounters(IScreenAudio* audio, IHubStudio* studio, const UIContro
 
 const char* HubCounters::StatName(HubCounter counter) {
     switch (counter) {
-        case kCounterCash: return "cash";
-        case kCounterInspirado: return "inspirado";
-        case kCounterFame: return "fame";
-        default: return "energy_drinks";
+        case kCounterCash:
+            return "cash";
+        case kCounterInspirado:
+            return "inspirado";
+        case kCounterFame:
+            return "fame";
+        default:
+            return "energy_drinks";
     }
 }
 
 ComponentPath& HubCounters::ButtonOf(HubCounter counter) {
     switch (counter) {
-        case kCounterCash: return HubPaths::CashButton;
-        case kCounterInspirado: return HubPaths::InspiradoButton;
-        case kCounterFame: return HubPaths::FameButton;
-        default: return HubPaths::DrinkCounter;
+        case kCounterCash:
+            return HubPaths::CashButton;
+        case kCounterInspirado:
+            return HubPaths::InspiradoButton;
+        case kCounterFame:
+            return HubPaths::FameButton;
+        default:
+            return HubPaths::DrinkCounter;
     }
 }
 
 ComponentPath& HubCounters::TextOf(HubCounter counter) {
     switch (counter) {
-        case kCounterCash: return HubPaths::CashText;
-        case kCounterInspirado: return HubPaths::InspiradoText;
-        case kCounterFame: return HubPaths::FameText;
-        default: return HubPaths::DrinkText;
+        case kCounterCash:
+            return HubPaths::CashText;
+        case kCounterInspirado:
+            return HubPaths::InspiradoText;
+        case kCounterFame:
+            return HubPaths::FameText;
+        default:
+            return HubPaths::DrinkText;
     }
 }
 
@@ -257,7 +269,8 @@ void HubCounters::AddCash(int32_t amount, bool alsoShop, float delay) {
 void HubCounters::AddFame(int32_t amount, float delay) {
     TakePending(kCounterFame, amount);
     if (delay != 0.0f)
-        delayed_.push_back({kCounterFame, &HubPaths::FameButton, &HubPaths::FameText, values_[kCounterFame].shown, delay});
+        delayed_.push_back(
+            {kCounterFame, &HubPaths::FameButton, &HubPaths::FameText, values_[kCounterFame].shown, delay});
     else
         ShowNow(kCounterFame);
     fameRollPending_ = true;
@@ -266,8 +279,8 @@ void HubCounters::AddFame(int32_t amount, float delay) {
 void HubCounters::AddDrinks(int32_t amount, float delay) {
     TakePending(kCounterDrinks, amount);
     if (delay != 0.0f)
-        delayed_.push_back(
-            {kCounterDrinks, &HubPaths::DrinkCounter, &HubPaths::DrinkText, values_[kCounterDrinks].shown, delay});
+        delayed_.push_back({kCounterDrinks, &HubPaths::DrinkCounter, &HubPaths::DrinkText,
+                            values_[kCounterDrinks].shown, delay});
     else
         ShowNow(kCounterDrinks);
 }
@@ -283,8 +296,8 @@ void HubCounters::RefreshInspiradoCounter(float delay) {
         Wobble(HubPaths::InspiradoButton);
         ResetRays(HubPaths::InspiradoButton);
     } else {
-        delayed_.push_back(
-            {kCounterInspirado, &HubPaths::InspiradoButton, &HubPaths::InspiradoText, GetSpendableInspirado(), delay});
+        delayed_.push_back({kCounterInspirado, &HubPaths::InspiradoButton, &HubPaths::InspiradoText,
+                            GetSpendableInspirado(), delay});
     }
     const bool shortOfInspirado = BandModel::GetInstance()->GetStat("inspirado") <= 29;
     SetVisible(HubPaths::SoloPlus, shortOfInspirado && TutorialStep() > kHubCountersTutorialOver);
@@ -304,7 +317,8 @@ void HubCounters::ApplyStoreShortcuts() {
     SetVisible(HubPaths::CashPlus, tutorialOver);
     SetVisible(HubPaths::InspiradoPlus, tutorialOver);
     for (ComponentPath* button : {&HubPaths::CashButton, &HubPaths::InspiradoButton})
-        if (Gantry::Component* c = RequireComponent(*button)) c->SetProperty<bool>("inputEnabled", tutorialOver);
+        if (Gantry::Component* c = RequireComponent(*button))
+            c->SetProperty<bool>("inputEnabled", tutorialOver);
 }
 
 void HubCounters::RunFameRoll() {
@@ -331,7 +345,8 @@ void HubCounters::RunDelayedUpdates(float dt) {
         ShowText(*update.text, value, true);
         if (audio_ == nullptr) continue;
         if (update.kind == kCounterDrinks) audio_->PlaySound(kSoundCollectEnergyDrink, -1);
-        if (update.kind == kCounterInspirado) audio_->PlaySound(kSoundCollectInspirado, kInspiradoSoundVoices);
+        if (update.kind == kCounterInspirado)
+            audio_->PlaySound(kSoundCollectInspirado, kInspiradoSoundVoices);
     }
 }
 
@@ -355,7 +370,8 @@ void HubCounters::AddHudCounter(int32_t index, int32_t amount) {
     if (phase == kPhaseSolo || phase == kPhaseSoloDone) return;
     if (index < 0 || index >= kSongAttributeCount) return;
     int32_t value = songAttributeShown_[index] + amount;
-    if (const SongRecord* song = model->GetCurrentSong()) value = std::min(value, song->attributeTotals[index]);
+    if (const SongRecord* song = model->GetCurrentSong())
+        value = std::min(value, song->attributeTotals[index]);
     SetSongAttribute(index, value, true);
 }
 

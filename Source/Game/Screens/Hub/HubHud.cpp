@@ -7,16 +7,16 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/Common/HubPartSeams.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/HubWidgets.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/services/ServiceInterfaces.h"
-#include "Source/Game/Screens/Hub/HubWidgets.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -98,7 +98,8 @@ bool IsSongPhase(uint32_t phase) {
 
 template <typename Handler>
 void HubHudBindPush(ComponentPath& path, HubHud* hud, Handler handler) {
-    if (auto* button = path.ResolveAs<ComponentButtonPush>()) button->pushEvent.AddListener(ComponentButtonPush::PushListener(hud, handler));
+    if (auto* button = path.ResolveAs<ComponentButtonPush>())
+        button->pushEvent.AddListener(ComponentButtonPush::PushListener(hud, handler));
 }
 
 }  // namespace
@@ -117,7 +118,8 @@ void HubHud::Build() {
     for (auto& group : groups_) group.clear();
     groups_[kSoloGroup] = {kHubButtonSolo, kHubButtonQuests, kHubButtonStore};
     groups_[kSongGroup] = {kHubButtonQuests, kHubButtonStore};
-    groups_[kIdleGroup] = {kHubButtonRecord, kHubButtonTraining, kHubButtonBand, kHubButtonQuests, kHubButtonStore};
+    groups_[kIdleGroup] = {kHubButtonRecord, kHubButtonTraining, kHubButtonBand, kHubButtonQuests,
+                           kHubButtonStore};
     menuSliderOpen_ = false;
     if (Gantry::Component* tab = Find(HubPaths::HomeButtonTab))
         homeTabRest_ = ComponentNodeAdapter::GetForComponent(tab)->GetPosition();
@@ -142,7 +144,8 @@ void HubHud::Build() {
         banner->OnAnimationFinishedEvent.AddListener(this, &HubHud::OnNumberOneEnded);
     for (ComponentPath* counter :
          {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter})
-        if (Gantry::Component* c = Find(*counter)) c->OnAnimationFinishedEvent.AddListener(this, &HubHud::OnCounterEnded);
+        if (Gantry::Component* c = Find(*counter))
+            c->OnAnimationFinishedEvent.AddListener(this, &HubHud::OnCounterEnded);
 }
 
 // ---- showing and hiding ----
@@ -179,8 +182,8 @@ void HubHud::HideMenuButtons() {
 void HubHud::ShowEnergyDrinkCounter() {
     if (IsPlaying(HubPaths::FameButton, "slideIn")) return;
     SetComponentEnabledLook(RequireVisual(HubPaths::DrinkCounter), true);
-    for (ComponentPath* p :
-         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter}) {
+    for (ComponentPath* p : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton,
+                             &HubPaths::DrinkCounter}) {
         StopAll(*p);
         if (Gantry::Component* c = Find(*p)) c->SetAnimationToEnd("wobble", true);
     }
@@ -210,8 +213,8 @@ void HubHud::ShowHud() {
         if (Gantry::Component* ghost = GhostOf(button)) ghost->SetEnabled(false);
     }
 
-    const bool inspiradoShort = hub_.GetCounters().GetSpendableInspirado() <
-                                BalanceSettings::GetInstance()->soloInspiradoCost;
+    const bool inspiradoShort =
+        hub_.GetCounters().GetSpendableInspirado() < BalanceSettings::GetInstance()->soloInspiradoCost;
     HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorial > kTutorialOver);
 
     const bool tutorialOver = tutorial > kTutorialOver;
@@ -383,7 +386,8 @@ void HubHud::OnSliderShortcut(ComponentButtonPush* button) {
 
 void HubHud::ShowFansLeaderboard() {
     Gantry::IDashboardService* dashboard = HubWidgets::FindDashboardProvider(nullptr);
-    if (dashboard == nullptr || !dashboard->IsScreenSupported(Gantry::IDashboardService::kLeaderboardScreen)) return;
+    if (dashboard == nullptr || !dashboard->IsScreenSupported(Gantry::IDashboardService::kLeaderboardScreen))
+        return;
     // The band stands among its rivals with the fans its counter shows now.
     Gantry::IDashboardService::OwnScore own;
     own.leaderboard = kFansLeaderboard;

@@ -41,7 +41,8 @@ bool HubNoticeQueue::Show(const HubNotice& notice) {
                 return true;
             }
             if (!actions_.StoreModelEntry(notice.value1, notice.text1, notice.value2))
-                Gantry::WarningPrint("notice: no model entry %d for \"%s\"", notice.value1, notice.text1.c_str());
+                Gantry::WarningPrint("notice: no model entry %d for \"%s\"", notice.value1,
+                                     notice.text1.c_str());
             return true;
         case kNoticeAward:
             actions_.ShowAward(notice.text1, notice.value1, notice.value2);

@@ -28,7 +28,8 @@ public:
     void CancelAll() override { Gantry::CancelAllLocalNotifications(); }
     void Schedule(const std::string& alertKey, int32_t delaySeconds, const char* data) override {
         const std::string alert = BarkTexts::Translate(alertKey);
-        Gantry::ScheduleLocalNotification(alert.c_str(), kNotificationAction, delaySeconds, data, kNotificationSound);
+        Gantry::ScheduleLocalNotification(alert.c_str(), kNotificationAction, delaySeconds, data,
+                                          kNotificationSound);
     }
 };
 
@@ -112,11 +113,13 @@ void HubNotifications::Schedule(const NotificationTimes& times, ILocalNotifier& 
         kept = true;
         last = contact;
         if (contact > kContactWarning)
-            notifier.Schedule("HurryHireNotification", contact - kContactWarning, "contact_expire_notification");
+            notifier.Schedule("HurryHireNotification", contact - kContactWarning,
+                              "contact_expire_notification");
     }
 
     if (!times.retention.empty()) {
-        for (const auto& [key, delay] : times.retention) notifier.Schedule(key, delay, "retention_notification");
+        for (const auto& [key, delay] : times.retention)
+            notifier.Schedule(key, delay, "retention_notification");
         return;
     }
     notifier.Schedule("FreeCoinNotification", times.freeCoinDelay, "retention48_notification");
@@ -157,10 +160,9 @@ void HubNotifications::RunRatePrompt(float dt) {
     const std::string text = BarkTexts::Translate("CODE_PLEASE_RATE");
     const std::string noThanks = BarkTexts::Translate("CODE_NO_THANKS");
     const std::string rateNow = BarkTexts::Translate("CODE_RATE_NOW");
-    Gantry::DialogManager::GetInstance().ShowDialog2(title.c_str(), text.c_str(), noThanks.c_str(),
-                                                     Gantry::DialogCallback(), rateNow.c_str(),
-                                                     Gantry::DialogCallback(this, &HubNotifications::OnRateAnswer),
-                                                     true);
+    Gantry::DialogManager::GetInstance().ShowDialog2(
+        title.c_str(), text.c_str(), noThanks.c_str(), Gantry::DialogCallback(), rateNow.c_str(),
+        Gantry::DialogCallback(this, &HubNotifications::OnRateAnswer), true);
 }
 
 void HubNotifications::OnRateAnswer(int32_t) {

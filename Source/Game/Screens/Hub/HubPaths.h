@@ -22,7 +22,8 @@ extern ComponentPath SpotlightsLocator;
 extern ComponentPath MainScreen;
 extern ComponentPath StingerText, DebugBuildNumberText, LoadingSpinner, HomeButtonTab, HomeButtonPush;
 extern ComponentPath SongCompleteText, Achievement, AchievementTitle, AchievementDesc, DebugTestPost;
-extern ComponentPath SliderContainer, SalesTickersArea, SalesTickerPrototype, HideTickersHack, HideTickersPush;
+extern ComponentPath SliderContainer, SalesTickersArea, SalesTickerPrototype, HideTickersHack,
+    HideTickersPush;
 extern ComponentPath NumberOneScreen, NumberOneClickFilter, NumberOneContents, NumberOneChartImage;
 extern ComponentPath Blackout;
 

@@ -10,9 +10,9 @@
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/SceneRandom.h"
 #include "Source/Game/Scene/SpriteNode.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
@@ -62,10 +62,10 @@ struct PickupInfo {
 
 const PickupInfo& InfoOf(PickupKind kind) {
     static const PickupInfo kInfo[] = {
-        {&HubPaths::FameArea, ".Fame", ".FameShadow", &HubPaths::FameButton, 1.4f, 1.5f, "3dfame_large.png", nullptr,
-         nullptr, nullptr},
-        {&HubPaths::DrinksArea, ".Drinks", ".DrinksShadow", &HubPaths::DrinkCounter, 1.5f, 1.5f, "can_pickup0000.png",
-         "can_pickup_shadow.png", "energydrink_pickup", nullptr},
+        {&HubPaths::FameArea, ".Fame", ".FameShadow", &HubPaths::FameButton, 1.4f, 1.5f, "3dfame_large.png",
+         nullptr, nullptr, nullptr},
+        {&HubPaths::DrinksArea, ".Drinks", ".DrinksShadow", &HubPaths::DrinkCounter, 1.5f, 1.5f,
+         "can_pickup0000.png", "can_pickup_shadow.png", "energydrink_pickup", nullptr},
         {&HubPaths::InspiradoArea, ".Inspirado", ".InspiradoShadow", &HubPaths::InspiradoButton, 1.4f, 1.4f,
          "Inspirado_00000.png", "Inspirado_Shadow_00000.png", "Inspirado", "InspiradoShadow"},
     };
@@ -85,7 +85,7 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
     auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
     if (host == nullptr) {
         Gantry::WarningPrint("Pickups: %s cannot show a sprite; the screen file must make it a sprite slot\n",
-                           PathOf(slot).c_str());
+                             PathOf(slot).c_str());
         return nullptr;
     }
     Gantry::SmartPtr<SpriteNode> sprite(new SpriteNode());
@@ -93,7 +93,7 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
         sprite->SetAnimationByName(animation);
         if (sprite->GetAnimation() == nullptr) {
             Gantry::WarningPrint("Pickups: no animation \"%s\" for %s; its still look stays\n", animation,
-                               PathOf(slot).c_str());
+                                 PathOf(slot).c_str());
             return nullptr;
         }
     } else {
@@ -159,7 +159,8 @@ TimedAction* EasedFlight(float seconds, const FlightCurve& curve) {
 }  // namespace
 
 HubPickups::~HubPickups() {
-    EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &HubPickups::OnSlideCashButtonOut));
+    EventBus::GetInstance()->CancelScheduled(
+        EventBus::DelayedDelegate(this, &HubPickups::OnSlideCashButtonOut));
     EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &HubPickups::OnSlideCounterOut));
 }
 
@@ -167,7 +168,8 @@ FlightCurve HubPickups::MakeFlightCurve(const Gantry::Vector2& start, const Gant
     const Gantry::Vector2 d{end.x - start.x, end.y - start.y};
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
     const Gantry::Vector2 n = length > 0.0f ? Gantry::Vector2{d.x / length, d.y / length} : Gantry::Vector2{};
-    const Gantry::Vector2 side = Sign(d.x) != Sign(d.y) ? Gantry::Vector2{n.y, -n.x} : Gantry::Vector2{-n.y, n.x};
+    const Gantry::Vector2 side =
+        Sign(d.x) != Sign(d.y) ? Gantry::Vector2{n.y, -n.x} : Gantry::Vector2{-n.y, n.x};
     const float r1 = static_cast<float>(kCurveSwing + SceneRand() % kCurveSwingRange);
     const float r2 = static_cast<float>(kCurveSwing + SceneRand() % kCurveSwingRange);
     FlightCurve curve;
@@ -197,7 +199,8 @@ void HubPickups::SpawnCoinPickups(Gantry::Component* source, ComponentPath* area
     Gantry::Component* chest = SlotOf(coinArea, ".CoinChest");
     if (source != nullptr) {
         const Gantry::Vector2 p = ScaledInArea(coinArea, source);
-        if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(chest)) visual->SetPosition({p.x, p.y, 0.0f});
+        if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(chest))
+            visual->SetPosition({p.x, p.y, 0.0f});
         if (auto* coins = dynamic_cast<Gantry::ComponentVisual*>(SlotOf(coinArea, ".Coins")))
             coins->SetPosition({p.x + 15.0f, p.y + 15.0f, 0.0f});
     } else {
@@ -238,7 +241,8 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
         }
     } else {
         Gantry::Component* cash = RequireComponent(HubPaths::CashButton);
-        target = {InArea(coinArea, cash != nullptr ? cash->FindComponent("@Icon") : nullptr).x, kCounterIconY};
+        target = {InArea(coinArea, cash != nullptr ? cash->FindComponent("@Icon") : nullptr).x,
+                  kCounterIconY};
     }
     const Gantry::Vector2 start = InArea(coinArea, coins);
     const FlightCurve curve = MakeFlightCurve(start, target);
@@ -254,8 +258,9 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
         const int32_t times = rounds + (i < extra ? 1 : 0);
         node->SetScale(0.2f);
         TimedAction* flight = Sequence::Create(
-            Spawn::Create(Spawn::Create(FadeIn::Create(0.1f), EasedFlight(kCoinFlightSeconds, curve), nullptr),
-                          ScaleTo::Create(0.3f, 1.0f), nullptr),
+            Spawn::Create(
+                Spawn::Create(FadeIn::Create(0.1f), EasedFlight(kCoinFlightSeconds, curve), nullptr),
+                ScaleTo::Create(0.3f, 1.0f), nullptr),
             Spawn::Create(FadeOut::Create(0.01f), ScaleTo::Create(0.01f, 0.2f), nullptr),
             MoveTo::Create(0.01f, {0.0f, 0.0f}), nullptr);
         node->RunAction(Sequence::Create(DelayTime::Create(kCoinStagger * static_cast<float>(i)),
@@ -268,16 +273,16 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
             // One shake per further coin; a single coin only tips.
             TimedAction* shakes = nullptr;
             if (plan.flights > 1) {
-                shakes = Repeat::Create(
-                    Sequence::Create(RotateTo::Create(0.035f, 10.0f), RotateTo::Create(0.035f, -10.0f), nullptr),
-                    plan.flights - 1);
+                shakes = Repeat::Create(Sequence::Create(RotateTo::Create(0.035f, 10.0f),
+                                                         RotateTo::Create(0.035f, -10.0f), nullptr),
+                                        plan.flights - 1);
             } else {
                 shakes = DelayTime::Create(0.0f);
             }
             node->RunAction(Sequence::Create(
                 Spawn::Create(RotateTo::Create(0.08f, -5.0f), MoveBy::Create(0.08f, {0.0f, -4.0f}), nullptr),
-                shakes,
-                Spawn::Create(EasedFlight(kCoinFlightSeconds, curve), FadeOut::Create(0.7f), nullptr), nullptr));
+                shakes, Spawn::Create(EasedFlight(kCoinFlightSeconds, curve), FadeOut::Create(0.7f), nullptr),
+                nullptr));
         }
     }
 
@@ -332,7 +337,8 @@ void HubPickups::SetupPickupAnimation(PickupKind kind, ComponentPath* area) {
     if (info.animation == nullptr) return;  // fame keeps its still sprite
     Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
     ShowSprite(SlotOf(pickupArea, info.slot), nullptr, info.animation);
-    if (info.shadowAnimation != nullptr) ShowSprite(SlotOf(pickupArea, info.shadow), nullptr, info.shadowAnimation);
+    if (info.shadowAnimation != nullptr)
+        ShowSprite(SlotOf(pickupArea, info.shadow), nullptr, info.shadowAnimation);
 }
 
 float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentPath* area) {
@@ -341,23 +347,29 @@ float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentP
     Gantry::Component* button = RequireComponent(*info.button);
     Gantry::Component* sprite = SlotOf(pickupArea, info.slot);
     EnsureSprite(sprite, info.frame);
-    const Gantry::Vector2 target{InArea(pickupArea, button != nullptr ? button->FindComponent("@Icon") : nullptr).x,
-                                 kCounterIconY};
+    const Gantry::Vector2 target{
+        InArea(pickupArea, button != nullptr ? button->FindComponent("@Icon") : nullptr).x, kCounterIconY};
     if (Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite)) {
         const FlightCurve curve = MakeFlightCurve(InArea(pickupArea, sprite), target);
-        node->RunAction(Spawn::Create(EasedFlight(kPickupFlightSeconds, curve),
-                                      Sequence::Create(DelayTime::Create(info.fadeDelay), FadeOut::Create(0.15f), nullptr),
-                                      nullptr));
+        node->RunAction(Spawn::Create(
+            EasedFlight(kPickupFlightSeconds, curve),
+            Sequence::Create(DelayTime::Create(info.fadeDelay), FadeOut::Create(0.15f), nullptr), nullptr));
     }
     if (kind != PickupKind::Fame) {
         Gantry::Component* shadow = pickupArea != nullptr ? pickupArea->FindComponent(info.shadow) : nullptr;
         if (auto node = ComponentNodeAdapter::GetForComponent(shadow)) node->RunAction(FadeOut::Create(0.2f));
     }
     switch (kind) {
-        case PickupKind::Fame: counters_->AddFame(amount, info.creditDelay); break;
-        case PickupKind::Drinks: counters_->AddDrinks(amount, info.creditDelay); break;
+        case PickupKind::Fame:
+            counters_->AddFame(amount, info.creditDelay);
+            break;
+        case PickupKind::Drinks:
+            counters_->AddDrinks(amount, info.creditDelay);
+            break;
         // The counter rolls to what can be spent, whatever the amount.
-        case PickupKind::Inspirado: counters_->RefreshInspiradoCounter(info.creditDelay); break;
+        case PickupKind::Inspirado:
+            counters_->RefreshInspiradoCounter(info.creditDelay);
+            break;
     }
     if (button != nullptr) {
         button->PlayAnimation("slideIn", true);
@@ -396,9 +408,9 @@ void HubPickups::FlyItemToRecordButton(ComponentPath* area) {
     if (node == nullptr || record == nullptr) return;
     if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) {
         const FlightCurve curve = MakeFlightCurve(InArea(itemArea, node), InArea(itemArea, record));
-        adapter->RunAction(Spawn::Create(EasedFlight(kItemFlightSeconds, curve),
-                                         Sequence::Create(DelayTime::Create(kItemFadeDelay), FadeOut::Create(0.15f), nullptr),
-                                         nullptr));
+        adapter->RunAction(Spawn::Create(
+            EasedFlight(kItemFlightSeconds, curve),
+            Sequence::Create(DelayTime::Create(kItemFadeDelay), FadeOut::Create(0.15f), nullptr), nullptr));
     }
     AnimateComponentJiggle(record, kItemJiggleDelay);
     record->PlayAnimation("pulse", true);
@@ -412,7 +424,8 @@ void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {
     SpawnPickup(PickupKind::Drinks, hudIcon, hudIcon, nullptr);
     SetupPickupAnimation(PickupKind::Drinks, nullptr);
     Gantry::Component* area = RequireComponent(HubPaths::DrinksArea);
-    Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(SlotOf(area, ".Drinks"));
+    Gantry::SmartPtr<ComponentNodeAdapter> node =
+        ComponentNodeAdapter::GetForComponent(SlotOf(area, ".Drinks"));
     if (!node) return;
     // The flight runs in design units; a UI drawn smaller than designed
     // shortens the world distance by its scale.
@@ -420,11 +433,12 @@ void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {
     if (scale <= 0.0f) scale = 1.0f;  // no viewport yet
     const Gantry::Vector2 from = WorldOf(hudIcon);
     const Gantry::Vector2 to = WorldOf(target);
-    const FlightCurve curve = MakeFlightCurve({0.0f, 0.0f}, {(to.x - from.x) / scale, (to.y - from.y) / scale});
+    const FlightCurve curve =
+        MakeFlightCurve({0.0f, 0.0f}, {(to.x - from.x) / scale, (to.y - from.y) / scale});
     node->SetOpacity(255);
-    node->RunAction(Spawn::Create(EasedFlight(seconds, curve),
-                                  Sequence::Create(DelayTime::Create(seconds), FadeOut::Create(0.05f), nullptr),
-                                  nullptr));
+    node->RunAction(Spawn::Create(
+        EasedFlight(seconds, curve),
+        Sequence::Create(DelayTime::Create(seconds), FadeOut::Create(0.05f), nullptr), nullptr));
     if (auto shadow = ComponentNodeAdapter::GetForComponent(SlotOf(area, ".DrinksShadow")))
         shadow->RunAction(FadeOut::Create(0.2f));
 }
@@ -441,7 +455,8 @@ void HubPickups::ClearPickups() {
         Gantry::Component* area = info.area->Resolve();
         if (area == nullptr) continue;
         for (const char* name : {info.slot, info.shadow}) {
-            if (auto node = ComponentNodeAdapter::GetForComponent(area->FindComponent(name))) node->SetOpacity(0);
+            if (auto node = ComponentNodeAdapter::GetForComponent(area->FindComponent(name)))
+                node->SetOpacity(0);
         }
     }
 }

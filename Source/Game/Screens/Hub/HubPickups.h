@@ -62,7 +62,8 @@ public:
     // Fame, drinks and inspirado: one sprite and its shadow placed at the
     // sources (null: the area's origin), flown into the counter, which rolls
     // as it lands. Fly returns how long the show takes.
-    void SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry::Component* shadowSource, ComponentPath* area);
+    void SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry::Component* shadowSource,
+                     ComponentPath* area);
     // The animated look after Spawn: the drink can turns, inspirado and its
     // shadow pulse; fame has none. Without the animation the still sprite stays.
     void SetupPickupAnimation(PickupKind kind, ComponentPath* area);

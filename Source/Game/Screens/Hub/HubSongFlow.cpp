@@ -5,11 +5,11 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Common/HubPartSeams.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentPath.h"
@@ -61,7 +61,8 @@ std::vector<BandModel::Assignment> DefaultAssignments(const BandModel& model) {
 HubSongFlow::HubSongFlow(MainGameScreen& hub) : hub_(hub), notices_(*this) {}
 
 HubSongFlow::~HubSongFlow() {
-    EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &HubSongFlow::RunSongCompletePost));
+    EventBus::GetInstance()->CancelScheduled(
+        EventBus::DelayedDelegate(this, &HubSongFlow::RunSongCompletePost));
 }
 
 // ---- phases ----
@@ -75,12 +76,16 @@ void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
     }
     Mp3Slot* slot = hub_.GetSongSlot();
     switch (phase) {
-        case kPhaseSoloDone: bus->Post("MusicianAboutToFinishSolo", 0); break;
+        case kPhaseSoloDone:
+            bus->Post("MusicianAboutToFinishSolo", 0);
+            break;
         case kPhaseSongFinished:
             if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlayStudioMusic(false);
             StartSongCompleteSequence();
             break;
-        case kPhasePolishingDone: GreyDrinkCounter(); break;
+        case kPhasePolishingDone:
+            GreyDrinkCounter();
+            break;
         case kPhaseAssignPolisher:
             hub_.PushChild(hub_.GetChild(HubChild::AssignMusicians));
             bus->Post("assignProducerShown", 0);
@@ -99,16 +104,25 @@ void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
                 solo->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(""));
             hub_.PushChild(hub_.GetChild(HubChild::AssignMusicians));
             break;
-        case kPhaseWritingDone: GreyDrinkCounter(); break;
+        case kPhaseWritingDone:
+            GreyDrinkCounter();
+            break;
         case kPhaseWriting:
             if (slot != nullptr && model->GetCurrentSong() != nullptr)
                 slot->ShowMatch(model->GetCurrentSong()->genreStyleMatch);
             if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlayWritingMusic(false);
             break;
-        case kPhaseSongSettings: hub_.GetCounters().ClearSongAttributes(); break;
-        case kPhaseIdle: hub_.ClearStudioHint(); break;
-        case kPhaseBandFormed: ShowCountersForNewBand(); break;
-        default: break;
+        case kPhaseSongSettings:
+            hub_.GetCounters().ClearSongAttributes();
+            break;
+        case kPhaseIdle:
+            hub_.ClearStudioHint();
+            break;
+        case kPhaseBandFormed:
+            ShowCountersForNewBand();
+            break;
+        default:
+            break;
     }
 }
 
@@ -173,7 +187,8 @@ void HubSongFlow::StartSongCompleteSequence() {
 }
 
 void HubSongFlow::RunSongCompletePost(intptr_t) {
-    BandModel::GetInstance()->CompleteSongPost(BandModel::SongCompletion(this, &HubSongFlow::OnSongPostComplete));
+    BandModel::GetInstance()->CompleteSongPost(
+        BandModel::SongCompletion(this, &HubSongFlow::OnSongPostComplete));
 }
 
 void HubSongFlow::OnSongPostComplete(intptr_t, SongRecord* song, BandModel*, int error) {

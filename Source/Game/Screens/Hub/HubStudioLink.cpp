@@ -122,8 +122,8 @@ void HubStudioLink::FitMarkerToRoom(ComponentGameLayerSprite* marker) {
     const Gantry::Vector2 viewport = Gantry::UIManager::GetInstance().GetViewportSize();
     float top = 0.0f, bottom = viewport.y;
     // A part of the HUD slid away leaves the room open where it was.
-    for (ComponentPath* counter :
-         {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton, &HubPaths::DrinkCounter}) {
+    for (ComponentPath* counter : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton,
+                                   &HubPaths::DrinkCounter}) {
         Gantry::Component* c = counter->Resolve();
         if (c != nullptr && c->IsActive()) top = std::max(top, c->GetWorldBounds().y1);
     }

@@ -1,11 +1,11 @@
 #include "Source/Game/Screens/Hub/HubWidgets.h"
 
-#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
-#include "engine/ui/Component.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "engine//services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
+#include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
 
@@ -102,7 +102,8 @@ void HubWidgets::HideMenuSlider() {
     if (locator == nullptr) return;
     if (locator->IsAnimationPlaying("slideOutLights", true)) return;
     // Both in-animations: ShowMenuSlider plays either.
-    if (locator->IsAnimationPlaying("slideInLights", true) || locator->IsAnimationPlaying("slideInLightsOn", true)) {
+    if (locator->IsAnimationPlaying("slideInLights", true) ||
+        locator->IsAnimationPlaying("slideInLightsOn", true)) {
         locator->StopAllAnimations(true);
         locator->PlayAnimation("slideOutLights", true);
     } else if (SliderY(locator) > kLightsOutY) {

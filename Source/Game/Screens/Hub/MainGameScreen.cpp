@@ -4,24 +4,24 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Model/BandModel.h"
-#include "Source/Game/Screens/Hub/ContextualMenu.h"
-#include "Source/Game/Screens/Hub/HintController.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
 #include "Source/Game/Screens/Hub/ViralEvents.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/core/events/NamedEvent.h"
-#include "Source/Game/Scene/SceneNode.h"
 #include "engine/ui/Component.h"
-#include "engine/ui/UIManager.h"
 #include "engine/ui/ScreenRegistry.h"
+#include "engine/ui/UIManager.h"
 
 namespace Tunemoor {
 
@@ -59,14 +59,12 @@ bool IsSongWorkPhase(uint32_t phase) {
         case kPhaseRecordingDone:
         case kPhaseAssignPolisher:
         case kPhasePolishing:
-        case kPhasePolishingDone: return true;
-        default: return false;
+        case kPhasePolishingDone:
+            return true;
+        default:
+            return false;
     }
 }
-
-
-
-
 
 void MainGameScreenSetVisible(ComponentPath& path, bool visible) {
     if (Gantry::Component* c = RequireComponent(path)) c->SetEnabled(visible);
@@ -76,7 +74,6 @@ bool MainGameScreenIsPlaying(ComponentPath& path, const char* animation) {
     Gantry::Component* c = path.Resolve();
     return c != nullptr && c->IsAnimationPlaying(animation, true);
 }
-
 
 }  // namespace
 
@@ -97,7 +94,8 @@ int32_t& MainGameScreen::FrameCounter() {
     return frames;
 }
 
-MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChildMaker, kHubChildCount>& makers)
+MainGameScreen::MainGameScreen(const ScreenSeams& seams,
+                               const std::array<HubChildMaker, kHubChildCount>& makers)
     : UIController(kScreenMainHub),
       seams_(seams),
       counters_(seams.audio, seams.studio, nullptr),
@@ -111,7 +109,8 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams, const std::array<HubChi
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kSequenceName);
     for (size_t i = 0; i < kHubChildCount; ++i) {
         if (makers[i] != nullptr) children_[i] = makers[i]();
-        if (!children_[i]) children_[i] = std::make_unique<PendingScreen>(kChildren[i].screenId, kChildren[i].name);
+        if (!children_[i])
+            children_[i] = std::make_unique<PendingScreen>(kChildren[i].screenId, kChildren[i].name);
     }
     counters_ = HubCounters(seams.audio, seams.studio, GetChild(HubChild::Challenge));
 
@@ -134,10 +133,12 @@ MainGameScreen::~MainGameScreen() {
     model->OnPhaseChanged.RemoveListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.RemoveListener(this, &MainGameScreen::OnRoyaltiesPaid);
     model->OnGameReset.RemoveListener(this, &MainGameScreen::OnGameResetEvent);
-    std::erase(model->BandChangedListeners, BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
+    std::erase(model->BandChangedListeners,
+               BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
     model->OnSongsCharted.RemoveListener(this, &MainGameScreen::OnSongsCharted);
     model->OnSongLeftCharts.RemoveListener(this, &MainGameScreen::OnSalesFinished);
-    BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this, &MainGameScreen::OnSettingChanged);
+    BoolSettingsStore::GetInstance()->GetChangeEvent().RemoveListener(this,
+                                                                      &MainGameScreen::OnSettingChanged);
     // The bus keeps persistent subscriptions for the life of the process; the
     // hub lives as long (tests reset the bus with it).
     EventBus::GetInstance()->RemoveOneShotListener(this);
@@ -193,13 +194,26 @@ int MainGameScreen::OnOpened() {
 void MainGameScreen::PrebuildScreen(int32_t kind) {
     UIController* target = nullptr;
     switch (kind) {
-        case 1: target = GetChild(HubChild::Login); break;
-        case 2: target = GetChild(HubChild::Start); break;
-        case 3: target = contextMenu_; break;
-        case 4: target = GetChild(HubChild::DrinkAction); break;
-        case 5: target = GetChild(HubChild::Mp3Slot); break;
-        case 0: target = hintController_; break;
-        default: break;
+        case 1:
+            target = GetChild(HubChild::Login);
+            break;
+        case 2:
+            target = GetChild(HubChild::Start);
+            break;
+        case 3:
+            target = contextMenu_;
+            break;
+        case 4:
+            target = GetChild(HubChild::DrinkAction);
+            break;
+        case 5:
+            target = GetChild(HubChild::Mp3Slot);
+            break;
+        case 0:
+            target = hintController_;
+            break;
+        default:
+            break;
     }
     if (target != nullptr) target->EnsureBuilt();
 }
@@ -253,8 +267,8 @@ void MainGameScreen::OpenNextPopup() {
 }
 
 bool MainGameScreen::IsIdlePhase(uint32_t phase) const {
-    return phase == kPhaseIdle || phase == kPhaseWriting || phase == kPhaseWritingDone || phase == kPhaseRecording ||
-           phase == kPhasePolishing;
+    return phase == kPhaseIdle || phase == kPhaseWriting || phase == kPhaseWritingDone ||
+           phase == kPhaseRecording || phase == kPhasePolishing;
 }
 
 // ---- opening and closing ----
@@ -296,15 +310,16 @@ void MainGameScreen::OnChildOpening(UIController* child) {
     if (id & kScreenMenuMusic) PlaySongOrMenuMusic(true, true);
 
     if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(true);
-    if (IsChild(child, HubChild::AssignMusicians) && seams_.studio != nullptr) seams_.studio->SetAssigningMark(true);
+    if (IsChild(child, HubChild::AssignMusicians) && seams_.studio != nullptr)
+        seams_.studio->SetAssigningMark(true);
 
     if (id & kScreenDisablesHud) SetHudEnabled(false);
 
     if (id & kScreenHidesHud) {
         const uint32_t phase = model->GetPhase();
         // Musicians are assigned for writing over the studio, HUD and all.
-        const bool assignOverHud =
-            IsChild(child, HubChild::AssignMusicians) && (phase == kPhaseAssignWriters || phase == kPhaseWriting);
+        const bool assignOverHud = IsChild(child, HubChild::AssignMusicians) &&
+                                   (phase == kPhaseAssignWriters || phase == kPhaseWriting);
         // An import or unlock announced over the hub leaves the HUD in place.
         const auto* shop = dynamic_cast<const IStoreScreen*>(child);
         const bool shopAnnouncing = shop != nullptr && (shop->IsImportArrivedMode() || shop->IsUnlockMode());
@@ -363,12 +378,13 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         songFlow_.OnAssignMusiciansClosed(child);
         if (seams_.studio != nullptr) seams_.studio->SetAssigningMark(false);
         const uint32_t phase = model->GetPhase();
-        if ((phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher) && model->GetCurrentSong() != nullptr &&
-            seams_.audio != nullptr)
+        if ((phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher) &&
+            model->GetCurrentSong() != nullptr && seams_.audio != nullptr)
             seams_.audio->PlayGenreMusic(model->GetCurrentSong()->genre, false);
     }
     if (IsChild(child, HubChild::SongCharts)) songFlow_.OnSongChartsClosed();
-    if (child == hintController_ && model->GetPhase() == kPhaseSongFinished) songFlow_.StartSongCompleteSequence();
+    if (child == hintController_ && model->GetPhase() == kPhaseSongFinished)
+        songFlow_.StartSongCompleteSequence();
     if (IsChild(child, HubChild::SongSettings)) songFlow_.OnSongSettingsClosed(child);
     if (IsChild(child, HubChild::SongComplete)) {
         if (!skipChartsAfterSongComplete_) {
@@ -382,7 +398,8 @@ void MainGameScreen::OnChildClosing(UIController* child) {
                                IsChild(child, HubChild::BandManager) || IsChild(child, HubChild::Shop) ||
                                IsChild(child, HubChild::Info);
     const uint32_t phase = model->GetPhase();
-    if (restartsGenre && (phase == kPhaseRecording || phase == kPhaseRecordingDone || phase == kPhasePolishing) &&
+    if (restartsGenre &&
+        (phase == kPhaseRecording || phase == kPhaseRecordingDone || phase == kPhasePolishing) &&
         model->GetCurrentSong() != nullptr && seams_.audio != nullptr)
         seams_.audio->PlayGenreMusic(model->GetCurrentSong()->genre, false);
 }
@@ -569,7 +586,8 @@ void MainGameScreen::CloseContextualMenuIfOpen() {
 
 bool MainGameScreen::IsHudSliding() const {
     for (ComponentPath* panel : {&HubPaths::Buckets, &HubPaths::GameControls})
-        if (MainGameScreenIsPlaying(*panel, "slideIn") || MainGameScreenIsPlaying(*panel, "slideOut")) return true;
+        if (MainGameScreenIsPlaying(*panel, "slideIn") || MainGameScreenIsPlaying(*panel, "slideOut"))
+            return true;
     return false;
 }
 
@@ -671,7 +689,8 @@ void MainGameScreen::WithdrawHintsOf(const UIController* owner) {
 
 void MainGameScreen::ReturnToHubAfterReply() {
     ShowHud();
-    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians))) assign->ResetSelection();
+    if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians)))
+        assign->ResetSelection();
 }
 
 void MainGameScreen::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates) {

@@ -14,17 +14,17 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandModelSeams.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
+#include "Source/Game/Screens/Common/HubPartSeams.h"
+#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/Screens/Hub/HubButtons.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubHud.h"
 #include "Source/Game/Screens/Hub/HubNotifications.h"
-#include "Source/Game/Screens/Common/HubChildSeams.h"
-#include "Source/Game/Screens/Common/HubPartSeams.h"
 #include "Source/Game/Screens/Hub/HubPickups.h"
 #include "Source/Game/Screens/Hub/HubSongFlow.h"
 #include "Source/Game/Screens/Hub/HubWidgets.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
-#include "Source/Game/Screens/Common/ScreenSeams.h"
 #include "Source/Game/UI/UIController.h"
 
 namespace Tunemoor {
@@ -276,7 +276,9 @@ private:
     void OnSettingChanged(const char* name);
     void OpenNextPopup();
     bool IsIdlePhase(uint32_t phase) const;
-    bool IsChild(const UIController* controller, HubChild child) const { return controller == GetChild(child); }
+    bool IsChild(const UIController* controller, HubChild child) const {
+        return controller == GetChild(child);
+    }
     void PlaySongOrMenuMusic(bool quiet, bool openingScreen);
 
     ScreenSeams seams_;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 
 namespace Tunemoor {
 
@@ -105,8 +105,8 @@ std::vector<ScreenUse> GetMainGameScreenUses() {
     for (ComponentPath* counter : {&FameButton, &CashButton, &InspiradoButton, &DrinkCounter})
         for (const char* animation : {"wobble", "slideIn", "slideOut"})
             uses.push_back({kHud, counter->GetPath().c_str(), "ComponentVisual", animation});
-    for (ComponentPath* button :
-         {&RecordButton, &InfoButton, &StoreButton, &QuestsButton, &SoloButton, &TrainingButton, &DrinkButton}) {
+    for (ComponentPath* button : {&RecordButton, &InfoButton, &StoreButton, &QuestsButton, &SoloButton,
+                                  &TrainingButton, &DrinkButton}) {
         uses.push_back({kMain, button->GetPath().c_str(), "ComponentButtonPush", nullptr});
         // The slot's greyed placeholder beside each button.
         static std::vector<std::string>* ghosts = new std::vector<std::string>();
@@ -122,7 +122,8 @@ std::vector<ScreenUse> GetMainGameScreenUses() {
         uses.push_back({kMain, Indexed(SongBoostText_, i), "ComponentText", nullptr});
         uses.push_back({kMain, Indexed(SliderHomeButton_, i), "ComponentButtonPush", nullptr});
     }
-    for (const char* animation : {"slideIn", "slideOut", "slideIn2", "slideOut2", "slideIn3", "slideOut3", "goViral", "glow"})
+    for (const char* animation :
+         {"slideIn", "slideOut", "slideIn2", "slideOut2", "slideIn3", "slideOut3", "goViral", "glow"})
         uses.push_back({kMain, SalesTickerPrototype.GetPath().c_str(), "ComponentVisual", animation});
     for (const char* animation : {"popIn", "popOut", "popRaised"})
         uses.push_back({kMain, Mp3Slot.GetPath().c_str(), "ComponentVisual", animation});

@@ -5,7 +5,9 @@
 namespace Tunemoor {
 
 PendingScreen::PendingScreen(uint32_t screenId, std::string controllerName, std::string screenFile)
-    : UIController(screenId), controllerName_(std::move(controllerName)), screenFile_(std::move(screenFile)) {}
+    : UIController(screenId),
+      controllerName_(std::move(controllerName)),
+      screenFile_(std::move(screenFile)) {}
 
 void PendingScreen::Unload() {
     if (screenFile_.empty()) return;

@@ -3,10 +3,10 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/PlayerProgress.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
@@ -18,7 +18,8 @@ namespace {
 
 ComponentPath gRetentionRewardsRoot("RetentionRewards");
 ComponentPath gCenterAnchor = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsRoot, "@CenterAnchor");
-ComponentPath gRetentionRewardsPanel = ComponentPath::ComponentPathWithSuffix(gCenterAnchor, ".RewardsPopupPanel");
+ComponentPath gRetentionRewardsPanel =
+    ComponentPath::ComponentPathWithSuffix(gCenterAnchor, ".RewardsPopupPanel");
 ComponentPath gRewardsText = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsPanel, ".RewardsText");
 ComponentPath gRewardsIcon = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsPanel, ".RewardsIcon");
 ComponentPath gRewardsLabel = ComponentPath::ComponentPathWithSuffix(gRetentionRewardsPanel, ".RewardsLabel");
@@ -63,7 +64,8 @@ int RetentionRewards::OnOpened() {
     } else if (progress.GetStat(kCoinsStat) >= 1) {
         PopupSteps::SetText(gRewardsLabel, "Here's some free coin!", false);
         ShowIcon("3dcoin_large.png");
-        PopupSteps::SetText(gRewardsText, FormatNumberLocalized(balance->retentionCoinRewardAmount).CStr(), false);
+        PopupSteps::SetText(gRewardsText, FormatNumberLocalized(balance->retentionCoinRewardAmount).CStr(),
+                            false);
     }
     PopupSteps::SetScale(gRetentionRewardsOkButton, Gantry::Vector3{0.0f, 0.0f, 0.0f});
     return 0;

@@ -34,7 +34,8 @@ public:
     std::string GetScreenFileName() const override { return kScreen; }
 
 private:
-    void OnPopupAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnPopupAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                  bool& handled);
     void OnOkPressed(ComponentButtonPush* button);
 };
 

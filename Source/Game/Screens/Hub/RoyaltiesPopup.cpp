@@ -19,7 +19,8 @@ ComponentPath gRoyaltiesPopupPanel = ComponentPath::ComponentPathWithSuffix(gPop
 ComponentPath gCashText = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, "@CashRoyalties");
 ComponentPath gRoyaltiesIcon = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, "@RoyaltiesIcon");
 ComponentPath gMessageLabel = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, "@RoyaltiesLabel");
-ComponentPath gRoyaltiesPopupOkButton = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, ".OkButton");
+ComponentPath gRoyaltiesPopupOkButton =
+    ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupPanel, ".OkButton");
 ComponentPath gOkCaption = ComponentPath::ComponentPathWithSuffix(gRoyaltiesPopupOkButton, ".ComponentText");
 
 constexpr const char* kCollectLabel = "WelcomeBackRoyalties";
@@ -44,7 +45,8 @@ void RoyaltiesPopup::Build() {
 
 int RoyaltiesPopup::OnOpened() {
     closing_ = false;
-    if (Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent(gRoyaltiesPopupRoot.GetPath().c_str()))
+    if (Gantry::Component* root =
+            Gantry::UIManager::GetInstance().FindComponent(gRoyaltiesPopupRoot.GetPath().c_str()))
         root->SetEnabled(true);
     PopupSteps::SetEnabled(gPopup, true);
     PopupSteps::SetInput(gPopup, true);
@@ -65,7 +67,8 @@ int RoyaltiesPopup::OnOpened() {
     return 0;
 }
 
-void RoyaltiesPopup::OnAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
+void RoyaltiesPopup::OnAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                         bool&) {
     if (component != gPopup.Resolve()) return;
     const std::string_view finished = name;
     if (finished == "slideIn") {

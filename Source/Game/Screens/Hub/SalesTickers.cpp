@@ -6,15 +6,15 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianTextures.h"
-#include "Source/Game/Scene/Actions.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Hub/HubPickups.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/HubPickups.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -158,7 +158,8 @@ void SalesTickers::ClearForReuse(TickerRecord& ticker) {
     if (Gantry::Component* c = ticker.component.Get()) {
         c->StopAllAnimations(true);
         c->SetAnimationTime("glow", 0.0f, true);
-        if (Gantry::Component* slider = SalesTickersChild(ticker, "SliderArea")) slider->SetAnimationTime("goViral", 0.0f, true);
+        if (Gantry::Component* slider = SalesTickersChild(ticker, "SliderArea"))
+            slider->SetAnimationTime("goViral", 0.0f, true);
     }
     ticker.song = nullptr;
     ticker.slideState = kTickerSlidOut;
@@ -193,8 +194,10 @@ bool SalesTickers::CreateTickerComponent(TickerRecord& ticker) {
     copy->OnAnimationFinishedEvent.AddListener(this, &SalesTickers::OnTickerAnimationFinished);
     if (Gantry::Component* slider = copy->FindComponent("SliderArea"))
         slider->OnAnimationFinishedEvent.AddListener(this, &SalesTickers::OnTickerAnimationFinished);
-    if (auto* clickable = dynamic_cast<ComponentButtonPush*>(copy->FindComponent("SliderArea.Contents.ClickableArea")))
-        clickable->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SalesTickers::OnTickerPressed));
+    if (auto* clickable =
+            dynamic_cast<ComponentButtonPush*>(copy->FindComponent("SliderArea.Contents.ClickableArea")))
+        clickable->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &SalesTickers::OnTickerPressed));
     ticker.component = ComponentRef(copy);
     components_[copy] = &ticker;
     return true;
@@ -231,8 +234,10 @@ void SalesTickers::TakeRecord(SongRecord* song) {
         if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(title))
             visual->SetPosition({(ParentWidth(title) - TextWidth(title)) * 0.5f, -0.5f, 0.0f});
     }
-    SalesTickersSetText(SalesTickersChild(ticker, "@ChartPosLabel"), std::to_string(song->chartDebutPosition));
-    SalesTickersShowFrame(SalesTickersChild(ticker, "SliderArea.Contents.Icon"), ChartIconForType(song->chartType));
+    SalesTickersSetText(SalesTickersChild(ticker, "@ChartPosLabel"),
+                        std::to_string(song->chartDebutPosition));
+    SalesTickersShowFrame(SalesTickersChild(ticker, "SliderArea.Contents.Icon"),
+                          ChartIconForType(song->chartType));
     ticker.waiting = true;
     ticker.autoCollapsePending = true;
     for (int32_t i = 0; i < kIconSlots; ++i) {
@@ -248,8 +253,8 @@ void SalesTickers::TakeRecord(SongRecord* song) {
 }
 
 Gantry::Component* SalesTickers::EventSlot(TickerRecord& ticker, bool good, int32_t index) {
-    const std::string path =
-        std::string("SliderArea.Contents.Icon.IconEvents.") + (good ? "Good." : "Bad.") + EventSlotName(good, index);
+    const std::string path = std::string("SliderArea.Contents.Icon.IconEvents.") + (good ? "Good." : "Bad.") +
+                             EventSlotName(good, index);
     return SalesTickersChild(ticker, path.c_str());
 }
 
@@ -263,7 +268,7 @@ void SalesTickers::UpdateSalesTickers() {
     }
     int32_t shown = 0;
     for (const TickerRecord* ticker : active_) shown += ticker->waiting ? 0 : 1;
-    if (shown < kMaxShown && static_cast<int32_t>(active_.size()) > shown &&
+    if (shown<kMaxShown&& static_cast<int32_t>(active_.size())> shown &&
         BandModel::GetInstance()->GetOpenScreens() == 0) {
         for (size_t i = 0; i < active_.size() && shown < kMaxShown; ++i) {
             TickerRecord& ticker = *active_[i];
@@ -283,7 +288,8 @@ void SalesTickers::UpdateSalesTickers() {
         if (static_cast<int32_t>(y) == static_cast<int32_t>(target)) continue;
         Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(root);
         if (!node || node->GetActionByTag(kRestackTag) != nullptr) continue;
-        node->RunActionWithTag(EaseQuadInOut::Create(MoveBy::Create(kRestackSeconds, {0.0f, target - y})), kRestackTag);
+        node->RunActionWithTag(EaseQuadInOut::Create(MoveBy::Create(kRestackSeconds, {0.0f, target - y})),
+                               kRestackTag);
     }
     const std::vector<TickerRecord*> walk = active_;
     for (TickerRecord* ticker : walk) UpdateTickerStatus(*ticker);
@@ -319,7 +325,7 @@ void SalesTickers::UpdateTickerStatus(TickerRecord& ticker) {
     if (ticker.burstInFlight) return;
 
     SalesTickersSetText(SalesTickersChild(ticker, "SliderArea.Contents.UnitsSold"),
-            FormatNumberLocalized(static_cast<int32_t>(song->displayedUnits)).CStr());
+                        FormatNumberLocalized(static_cast<int32_t>(song->displayedUnits)).CStr());
     Gantry::Component* label = SalesTickersChild(ticker, "SliderArea.Contents.Icon.ChartPosLabel");
     const int32_t shownPosition = std::max(1, ParseIntC(TextOf(label)));
     bool holding = false;
@@ -447,7 +453,8 @@ void SalesTickers::OnTickerPressed(ComponentButtonPush* clicked) {
     }
 }
 
-void SalesTickers::OnTickerAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
+void SalesTickers::OnTickerAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                             bool&) {
     auto it = components_.find(component);
     if (it == components_.end() && component != nullptr) it = components_.find(component->GetParent());
     if (it == components_.end()) return;
@@ -493,8 +500,8 @@ void SalesTickers::RemoveSalesTicker(SongRecord* song) {
     TickerRecord* ticker = Find(song);
     if (ticker == nullptr) return;
     HideTicker(*ticker, false);
-    EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &SalesTickers::OnRecycleDue), kRecycleSeconds,
-                                      CallArgument(*ticker));
+    EventBus::GetInstance()->Schedule(EventBus::DelayedDelegate(this, &SalesTickers::OnRecycleDue),
+                                      kRecycleSeconds, CallArgument(*ticker));
 }
 
 void SalesTickers::OnRecycleDue(intptr_t argument) {
@@ -518,7 +525,8 @@ void SalesTickers::RecycleTicker(TickerRecord& ticker) {
 
 void SalesTickers::Build() {
     if (auto* hack = HubPaths::HideTickersPush.ResolveAs<ComponentButtonPush>())
-        hack->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SalesTickers::OnHideTickersHackPressed));
+        hack->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &SalesTickers::OnHideTickersHackPressed));
     if (Gantry::Component* hack = RequireComponent(HubPaths::HideTickersHack)) hack->SetEnabled(false);
 }
 
@@ -573,7 +581,8 @@ void SalesTickers::SetTickerViralLevel(SongRecord* song, int32_t level) {
     TickerRecord* ticker = Find(song);
     if (ticker == nullptr || ticker->viralLevel == level) return;
     ticker->blueSparks = ComponentRef(SalesTickersChild(*ticker, "SliderArea.Contents.LocatorBlueSparks"));
-    ticker->orangeSparks = ComponentRef(SalesTickersChild(*ticker, "SliderArea.Contents.LocatorOrangeSparks"));
+    ticker->orangeSparks =
+        ComponentRef(SalesTickersChild(*ticker, "SliderArea.Contents.LocatorOrangeSparks"));
     StopParticles(*ticker);
     ticker->viralLevel = level;
     Gantry::Component* slider = SalesTickersChild(*ticker, "SliderArea");

@@ -159,7 +159,8 @@ private:
     // Component events.
     void OnTickerPressed(ComponentButtonPush* clicked);
     void OnHideTickersHackPressed(ComponentButtonPush*) { CollapseExpandedTickers(); }
-    void OnTickerAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnTickerAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                   bool& handled);
     void PlaySound(int32_t id);
 
     IScreenAudio* audio_ = nullptr;

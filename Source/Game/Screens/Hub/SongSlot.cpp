@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
-#include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/UI/UISequence.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -62,12 +62,20 @@ void Mp3Slot::Hide() {
 void Mp3Slot::SetPhaseProgress(uint32_t phase, float fraction) {
     float width = 0.0f;
     switch (phase) {
-        case kPhaseWriting: width = kWritingWidth * fraction; break;
-        case kPhaseRecording: width = kWritingWidth + kRecordingWidth * fraction; break;
-        case kPhasePolishing: width = kWritingWidth + kRecordingWidth + kPolishingWidth * fraction; break;
-        default: break;
+        case kPhaseWriting:
+            width = kWritingWidth * fraction;
+            break;
+        case kPhaseRecording:
+            width = kWritingWidth + kRecordingWidth * fraction;
+            break;
+        case kPhasePolishing:
+            width = kWritingWidth + kRecordingWidth + kPolishingWidth * fraction;
+            break;
+        default:
+            break;
     }
-    if (Gantry::Component* bar = RequireComponent(HubPaths::Mp3ProgressBar)) bar->SetProperty<float>("width", width);
+    if (Gantry::Component* bar = RequireComponent(HubPaths::Mp3ProgressBar))
+        bar->SetProperty<float>("width", width);
 }
 
 void Mp3Slot::ShowMatch(float score) {
@@ -84,8 +92,8 @@ void Mp3Slot::ShowMatch(float score) {
 
 void Mp3Slot::WobbleRays() {
     for (int32_t i = 0; i < kRayCount; ++i) {
-        Gantry::Component* ray =
-            Gantry::UIManager::GetInstance().FindComponent((HubPaths::SongRays_.GetPath() + std::to_string(i)).c_str());
+        Gantry::Component* ray = Gantry::UIManager::GetInstance().FindComponent(
+            (HubPaths::SongRays_.GetPath() + std::to_string(i)).c_str());
         if (ray == nullptr) continue;
         ray->StopAllAnimations(true);
         auto* colour = ray->FindProperty<Gantry::Colour>("colour");

@@ -13,12 +13,12 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Screens/Common/HintTokens.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
-#include "Source/Game/Screens/Hub/SalesTickers.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Hub/SalesTickers.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -32,16 +32,20 @@ namespace {
 
 ComponentPath gViralEventsRoot("ViralEvents");
 ComponentPath gReplica = ComponentPath::ComponentPathWithSuffix(gViralEventsRoot, "@replicaIcon");
-ComponentPath gViralEventsPopup = ComponentPath::ComponentPathWithSuffix(gViralEventsRoot, ".ViralEventPopup");
+ComponentPath gViralEventsPopup =
+    ComponentPath::ComponentPathWithSuffix(gViralEventsRoot, ".ViralEventPopup");
 ComponentPath gViralEventsBlackout = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".Blackout");
-ComponentPath gViralEventsFilter = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralEventFilterClickable");
-ComponentPath gEventPanel = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralEventPopupPanel");
+ComponentPath gViralEventsFilter =
+    ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralEventFilterClickable");
+ComponentPath gEventPanel =
+    ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralEventPopupPanel");
 ComponentPath gEventLabel = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@ViralEventLabel");
 ComponentPath gEventOk = ComponentPath::ComponentPathWithSuffix(gEventPanel, ".OkButton");
 ComponentPath gCharImage = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@charImage");
 ComponentPath gAssImage = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@assImage");
 ComponentPath gThumbsImage = ComponentPath::ComponentPathWithSuffix(gEventPanel, "@thumbsImage");
-ComponentPath gHitPanel = ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralHitEventPopupPanel");
+ComponentPath gHitPanel =
+    ComponentPath::ComponentPathWithSuffix(gViralEventsPopup, ".ViralHitEventPopupPanel");
 ComponentPath gSlamIt = ComponentPath::ComponentPathWithSuffix(gHitPanel, ".SlamItButton");
 ComponentPath gSlamItPlus = ComponentPath::ComponentPathWithSuffix(gSlamIt, ".plus");
 ComponentPath gSlamItText1 = ComponentPath::ComponentPathWithSuffix(gSlamIt, ".ComponentText1");
@@ -69,7 +73,8 @@ constexpr const char* kElectronica = "Electronica";
 constexpr float kFlightSeconds = 0.45f;
 
 void ViralEventsSetColour(ComponentPath& path, const Gantry::Colour& colour) {
-    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path))) visual->SetColour(colour);
+    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path)))
+        visual->SetColour(colour);
 }
 
 void SetParentEnabled(ComponentPath& path, bool enabled) {
@@ -99,7 +104,8 @@ Gantry::Vector2 ViralEventsWorldOf(Gantry::Component* c) {
 }
 
 void SetMainScreenInput(bool enabled) {
-    if (Gantry::Component* main = HubPaths::MainScreen.Resolve()) main->SetProperty<bool>("inputEnabled", enabled);
+    if (Gantry::Component* main = HubPaths::MainScreen.Resolve())
+        main->SetProperty<bool>("inputEnabled", enabled);
 }
 
 }  // namespace
@@ -138,7 +144,8 @@ SalesTickers* ViralEvents::Tickers() const {
     return hub != nullptr ? &hub->GetSalesTickers() : nullptr;
 }
 
-void ViralEvents::Setup(const std::string& textKey, SongRecord* song, MusicianHandle* musician, ChartEvent* event) {
+void ViralEvents::Setup(const std::string& textKey, SongRecord* song, MusicianHandle* musician,
+                        ChartEvent* event) {
     song_ = song;
     event_ = event;
     musician_ = musician;
@@ -219,8 +226,8 @@ void ViralEvents::ShowEventPanel() {
         SetParentEnabled(gCharImage, false);
     }
     if (Gantry::Component* ass = RequireComponent(gAssImage)) {
-        ass->SetProperty<Gantry::AsciiString>("SpriteFrameName",
-                                              Gantry::AsciiString(good ? "ass_excited.png" : "ass_embarrassed.png"));
+        ass->SetProperty<Gantry::AsciiString>(
+            "SpriteFrameName", Gantry::AsciiString(good ? "ass_excited.png" : "ass_embarrassed.png"));
         PopupSteps::ShowSpriteFrame(ass, good ? "ass_excited.png" : "ass_embarrassed.png");
     }
     PopupSteps::SetText(gEventLabel, text_, false);
@@ -325,7 +332,8 @@ void ViralEvents::SendToTicker(bool portrait) {
 
 void ViralEvents::OnIconLanded(intptr_t) {
     landingPending_ = false;
-    if (SalesTickers* tickers = Tickers()) tickers->AddTickerEventIcon(song_, IsGood(), NamesMusician() ? musician_ : nullptr);
+    if (SalesTickers* tickers = Tickers())
+        tickers->AddTickerEventIcon(song_, IsGood(), NamesMusician() ? musician_ : nullptr);
     FinishClosing();
 }
 

@@ -68,7 +68,8 @@ private:
     void OnEventOkPressed(ComponentButtonPush* button);
     void OnSlamItPressed(ComponentButtonPush* button);
     void OnViralHitOkPressed(ComponentButtonPush* button);
-    void OnPanelAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnPanelAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                  bool& handled);
 
     SongRecord* song_ = nullptr;
     ChartEvent* event_ = nullptr;

@@ -5,29 +5,29 @@
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
-#include "Source/Game/Model/PlayerProgress.h"
-#include "Source/Game/Screens/Progress/InfoScreenAchievements.h"
-#include "Source/Game/State/SongRecord.h"
-#include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/Model/BandModel.h"
+#include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
-#include "Source/Game/TextFormat.h"
-#include "Source/Game/UI/ComponentVEKList.h"
-#include "Source/Game/UI/ComponentVEKListItem.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/ui/components/ComponentText.h"
-#include "engine/ui/components/ComponentTexture.h"
-#include "engine/ui/components/ComponentVisual.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Progress/InfoScreenAchievements.h"
+#include "Source/Game/State/SongRecord.h"
+#include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPath.h"
+#include "Source/Game/UI/ComponentRecyclingList.h"
+#include "Source/Game/UI/ComponentVEKList.h"
+#include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/ControllerCalls.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentText.h"
+#include "engine/ui/components/ComponentTexture.h"
+#include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
 
@@ -48,8 +48,10 @@ ComponentPath gSongRow = ComponentPath::ComponentPathWithSuffix(gSongsPanel, "@C
 // What the songs page says while it has no row.
 ComponentPath gRankList = ComponentPath::ComponentPathWithSuffix(gRankPanel, "@ComponentList");
 ComponentPath gRankRow = ComponentPath::ComponentPathWithSuffix(gRankPanel, "@ComponentListItem");
-ComponentPath gAchievementsList = ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentRecyclingList");
-ComponentPath gAchievementItem = ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentListItem");
+ComponentPath gAchievementsList =
+    ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentRecyclingList");
+ComponentPath gAchievementItem =
+    ComponentPath::ComponentPathWithSuffix(gAchievementsPanel, "@ComponentListItem");
 ComponentPath gInfoScreenShines = ComponentPath::ComponentPathWithSuffix(gPanel, "@Shines");
 
 struct PageRow {
@@ -104,7 +106,8 @@ void InfoScreenSetEnabled(Gantry::Component* component, bool enabled) {
 }
 
 void InfoScreenSetText(Gantry::Component* component, const std::string& text) {
-    if (component != nullptr) component->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
+    if (component != nullptr)
+        component->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
 }
 
 void SetLocalised(Gantry::Component* component, bool localise) {
@@ -112,7 +115,8 @@ void SetLocalised(Gantry::Component* component, bool localise) {
 }
 
 void ShowFrame(Gantry::Component* component, Gantry::SpriteFrame* frame) {
-    if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component); texture != nullptr && frame != nullptr)
+    if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(component);
+        texture != nullptr && frame != nullptr)
         texture->SetSpriteFrame(frame);
 }
 
@@ -139,16 +143,21 @@ Gantry::Component* CloneRow(Gantry::Component* prototype, ComponentVEKList* list
 void FinishList(ComponentVEKList* list, ComponentPath& panel) {
     list->FinishLoading();
     list->Refresh();
-    Gantry::Component* bar = RequireComponent(panel) != nullptr ? panel.Resolve()->FindComponent("Scrollbar") : nullptr;
+    Gantry::Component* bar =
+        RequireComponent(panel) != nullptr ? panel.Resolve()->FindComponent("Scrollbar") : nullptr;
     list->SetScrollbar(dynamic_cast<ComponentVEKListScrollbar*>(bar));
 }
 
 char ChartLetterForLevel(int32_t level) {
     switch (level) {
-        case 0: return 'L';
-        case 1: return 'N';
-        case 2: return 'I';
-        default: return 'U';
+        case 0:
+            return 'L';
+        case 1:
+            return 'N';
+        case 2:
+            return 'I';
+        default:
+            return 'U';
     }
 }
 
@@ -201,11 +210,20 @@ void InfoScreen::ShowPage() {
     // Any other page leaves the panels as they were.
     if (shown == nullptr) return;
     switch (shown->page) {
-        case InfoPage::BandInfo: FillBandInfo(); break;
-        case InfoPage::Songs: FillSongs(); break;
-        case InfoPage::ChallengeRank: FillChallengeRank(); break;
-        case InfoPage::Achievements: FillAchievements(); break;
-        case InfoPage::None: break;
+        case InfoPage::BandInfo:
+            FillBandInfo();
+            break;
+        case InfoPage::Songs:
+            FillSongs();
+            break;
+        case InfoPage::ChallengeRank:
+            FillChallengeRank();
+            break;
+        case InfoPage::Achievements:
+            FillAchievements();
+            break;
+        case InfoPage::None:
+            break;
     }
     for (const PageRow& row : kPages) PopupSteps::SetEnabled(*row.panel, &row == shown);
     PopupSteps::SetText(gInfoScreenTitle, shown->title, false);
@@ -300,8 +318,9 @@ void InfoScreen::FillBandInfo() {
     const bool selfPublish = summary.favouriteLabel == kSelfPublish;
     Gantry::SmartPtr<Gantry::SpriteFrame> labelIcon;
     if (!selfPublish) labelIcon = MusicianAppearance::Instance().GetLabelIconFrame(summary.favouriteLabel);
-    Gantry::Component* label = AddStatRow(prototype, list, "FAVOURITE LABEL", selfPublish ? "~~~" : summary.favouriteLabel,
-                                          labelIcon.Get(), false);
+    Gantry::Component* label =
+        AddStatRow(prototype, list, "FAVOURITE LABEL", selfPublish ? "~~~" : summary.favouriteLabel,
+                   labelIcon.Get(), false);
     // "~~~" is no key: shown as it is.
     if (selfPublish && label != nullptr) SetLocalised(label->FindComponent("@Value"), false);
     AddStatRow(prototype, list, "FAVOURITE GENRE", summary.favouriteGenre, nullptr, false);
@@ -323,8 +342,8 @@ void InfoScreen::FillBandInfo() {
 
     Gantry::SmartPtr<Gantry::SpriteFrame> chartIcon = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(
         ChartIconForType(ChartLetterForLevel(summary.bestChartType)));
-    Gantry::Component* best = AddStatRow(prototype, list, "BEST CHART POSITION", " (" + summary.bestChartSong + ")",
-                                         chartIcon.Get(), true);
+    Gantry::Component* best = AddStatRow(prototype, list, "BEST CHART POSITION",
+                                         " (" + summary.bestChartSong + ")", chartIcon.Get(), true);
     if (best != nullptr) {
         Gantry::Component* position = best->FindComponent("@ChartPosition");
         InfoScreenSetText(position, Decimal(summary.bestChartPosition));
@@ -346,7 +365,8 @@ void InfoScreen::FillSongs() {
     list->Clear(true);
     const std::vector<SongRecord*>& charting = model->GetChartedSongs();
     const std::vector<SongRecord*>& songs = model->GetSongs();
-    const float share = (100.0f - static_cast<float>(BalanceSettings::GetInstance()->royaltyPercentage)) / 100.0f;
+    const float share =
+        (100.0f - static_cast<float>(BalanceSettings::GetInstance()->royaltyPercentage)) / 100.0f;
     int32_t shownCount = 0;
     int32_t k = 0;
     // Newest first; k counts every song looked at, so the ids keep the gaps.
@@ -361,14 +381,16 @@ void InfoScreen::FillSongs() {
         row->FinishLoading();
         row->SetId(Decimal(k).c_str());
         row->SetEnabled(true);
-        InfoScreenSetColour(row->FindComponent("Background"), shownCount % 2 == 1 ? kSongRowOdd : kInfoScreenWhite);
+        InfoScreenSetColour(row->FindComponent("Background"),
+                            shownCount % 2 == 1 ? kSongRowOdd : kInfoScreenWhite);
         ++shownCount;
         Gantry::Component* label = row->FindComponent("Label");
         ShowFrame(label, MusicianAppearance::Instance().GetLabelIconFrame(song->recordLabel).Get());
         if (label != nullptr) label->SetProperty<Gantry::Vector3>("scale", kLabelIconScale);
         ShowFrameName(row->FindComponent("Chart"), ChartIconForType(song->chartType));
         InfoScreenSetText(row->FindComponent("@ChartPosition"), Decimal(song->chartHighestPosition));
-        InfoScreenSetText(row->FindComponent("GenreLyrics"), InfoScreenTranslate(song->genre) + " / " + InfoScreenTranslate(song->style));
+        InfoScreenSetText(row->FindComponent("GenreLyrics"),
+                          InfoScreenTranslate(song->genre) + " / " + InfoScreenTranslate(song->style));
         InfoScreenSetText(row->FindComponent("Song"), song->name);
         int32_t profit =
             song->totalUnitsSold - model->Progress().GetRoyaltyLeftForSong(song->name, song->totalUnitsSold);
@@ -397,7 +419,8 @@ void InfoScreen::FillChallengeRank() {
     const std::vector<BandModel::BandTitle>& ranks = model->GetBandTitles();
     const int32_t current = model->GetBandLevel();
     int32_t wanted = current + 1;
-    if (current >= 0 && static_cast<size_t>(current) < ranks.size() && score == ranks[current].threshold) ++wanted;
+    if (current >= 0 && static_cast<size_t>(current) < ranks.size() && score == ranks[current].threshold)
+        ++wanted;
     const int32_t copied = std::min<int32_t>(wanted, static_cast<int32_t>(ranks.size()));
     // Rows are reused by index, highest copied rank first.
     for (int32_t k = 0; k < copied; ++k) {

@@ -79,7 +79,8 @@ public:
 
 private:
     void OnBackButton(ComponentButtonPush*) { OnBackPressed(); }
-    void OnPanelAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnPanelAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                  bool& handled);
     void OnSlideIn(intptr_t);
     void OnUnload(intptr_t);
     void ShowPage();

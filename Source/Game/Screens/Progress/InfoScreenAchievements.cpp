@@ -6,9 +6,9 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/PlayerProgress.h"
-#include "Source/Game/Screens/Progress/InfoScreen.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "engine/ui/Component.h"
@@ -61,8 +61,10 @@ std::string AchievementLeftText(const AchievementRecord& row, int32_t value) {
     const int32_t seconds = left - kSecondsPerMinute * minutes;
     std::string text;
     if (left >= kSecondsPerMinute)
-        text = " " + InfoScreenAchievementsFormatted(minutes) + " " + InfoScreen::TranslateText("minutes") + " ";
-    if (seconds > 0) text += InfoScreenAchievementsFormatted(seconds) + " " + InfoScreen::TranslateText("seconds");
+        text =
+            " " + InfoScreenAchievementsFormatted(minutes) + " " + InfoScreen::TranslateText("minutes") + " ";
+    if (seconds > 0)
+        text += InfoScreenAchievementsFormatted(seconds) + " " + InfoScreen::TranslateText("seconds");
     return text;
 }
 
@@ -121,8 +123,10 @@ Gantry::Component* AchievementsListSource::CreateRow(int32_t index) {
     Gantry::Component* background = item->FindComponent("Background");
     if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(background))
         visual->SetColour(earned || index % 2 == 0 ? kInfoScreenAchievementsWhite : kOddRow);
-    InfoScreenAchievementsShowFrameName(background, earned ? "store_capsule_small_gold.png" : "store_capsule_small.png");
-    InfoScreenAchievementsShowFrameName(item->FindComponent("Arrow"), earned ? "store_dd_arrow_gold.png" : "store_dd_arrow.png");
+    InfoScreenAchievementsShowFrameName(background,
+                                        earned ? "store_capsule_small_gold.png" : "store_capsule_small.png");
+    InfoScreenAchievementsShowFrameName(item->FindComponent("Arrow"),
+                                        earned ? "store_dd_arrow_gold.png" : "store_dd_arrow.png");
     if (Gantry::Component* badge = item->FindComponent("AchieventBadge")) badge->SetEnabled(earned);
     if (Gantry::Component* title = item->FindComponent("Name")) {
         title->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(name.c_str()));

@@ -1,7 +1,7 @@
 #include "Source/Game/Screens/Progress/QuestsScreen.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -14,13 +14,13 @@
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Band/BandManager.h"
-#include "Source/Game/Screens/Hub/HintController.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
-#include "Source/Game/Screens/Progress/QuestsScreenInternal.h"
-#include "Source/Game/Screens/Progress/QuestsScreenPaths.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/Screens/Progress/QuestsScreenInternal.h"
+#include "Source/Game/Screens/Progress/QuestsScreenPaths.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -77,8 +77,10 @@ std::string QuestUnlockName(const std::string& unlock) {
         return unlock;
     };
     if (unlock.find("unlock_genre_") != std::string::npos)
-        return find("unlock_genre_", 13, [](int i) { return GetGenreTable()[i].name; }, kGenreCount);
-    return find("unlock_lyrics_", 14, [](int i) { return GetLyricalThemes()[i]; }, kLyricalThemeCount);
+        return find(
+            "unlock_genre_", 13, [](int i) { return GetGenreTable()[i].name; }, kGenreCount);
+    return find(
+        "unlock_lyrics_", 14, [](int i) { return GetLyricalThemes()[i]; }, kLyricalThemeCount);
 }
 
 }  // namespace QuestsDetail
@@ -189,10 +191,14 @@ bool IsChallengeHintAvailable(const std::string& hintKey, IHintController* texts
         const int32_t values[] = {m->creativity, m->rhythm, m->melody, m->lyrics, m->polish};
         const auto above = [](int32_t v) { return v > kHintAttributeFloor; };
         switch (hint.rule) {
-            case CharacterHint::Any: return std::any_of(std::begin(values), std::end(values), above);
-            case CharacterHint::AllFive: return std::all_of(std::begin(values), std::end(values), above);
-            case CharacterHint::Lyrics: return above(m->lyrics);
-            case CharacterHint::Polish: return above(m->polish);
+            case CharacterHint::Any:
+                return std::any_of(std::begin(values), std::end(values), above);
+            case CharacterHint::AllFive:
+                return std::all_of(std::begin(values), std::end(values), above);
+            case CharacterHint::Lyrics:
+                return above(m->lyrics);
+            case CharacterHint::Polish:
+                return above(m->polish);
         }
         return false;
     }
@@ -219,7 +225,8 @@ QuestsScreen::QuestsScreen() : UIController(kScreenQuests) {
 QuestsScreen::~QuestsScreen() {
     CustomCommandRelay::GetEvent().RemoveListener(this, &QuestsScreen::OnRelay);
     UISequenceRegistry& sequences = UISequenceRegistry::GetInstance();
-    for (UISequence* sequence : {listSequence_, rewardSequence_, rankSequence_}) sequences.DestroySequence(sequence);
+    for (UISequence* sequence : {listSequence_, rewardSequence_, rankSequence_})
+        sequences.DestroySequence(sequence);
 }
 
 std::unique_ptr<UIController> QuestsScreen::Create() {
@@ -234,8 +241,10 @@ void QuestsScreen::Build() {
     if (auto* ok = OkButton.ResolveAs<ComponentButtonPush>())
         ok->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnOkPressed));
     if (auto* filter = Filter.ResolveAs<ComponentButtonPush>())
-        filter->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnFilterPressed));
-    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetPickups().SpawnCoinPickups(nullptr, &CoinArea);
+        filter->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &QuestsScreen::OnFilterPressed));
+    if (MainGameScreen* hub = PopupSteps::HubOf(*this))
+        hub->GetPickups().SpawnCoinPickups(nullptr, &CoinArea);
     // The stars burst out of the window: their layers draw unclipped.
     for (int32_t slot = 0; slot < kStarSlots; ++slot) {
         for (int32_t layer = 0; layer < 3; ++layer) {
@@ -327,7 +336,8 @@ void QuestsScreen::PostChainFinished() {
 }
 
 void QuestsScreen::RefillPanels() {
-    for (int32_t slot = 0; slot < kSlots; ++slot) FillQuestPanel(kPanelBase + std::to_string(slot), SlotQuest(slot));
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        FillQuestPanel(kPanelBase + std::to_string(slot), SlotQuest(slot));
 }
 
 void QuestsScreen::SetListTouchable(bool touchable) {
@@ -390,7 +400,8 @@ void QuestsScreen::SetQuestIcon(const std::string& panelPath, const QuestRecord*
                                  ? BandModel::GetInstance()->FindBandMember(quest->owner->name)
                                  : nullptr;
     if (member != nullptr) {
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianPortraitFrame(member);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianPortraitFrame(member);
         if (frame.Get() != nullptr) {
             icon->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(""));
             icon->SetSpriteFrame(frame.Get());
@@ -432,12 +443,14 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
             if (IsChallengeHintAvailable(hint, HintTexts())) {
                 info->SetEnabled(true);
                 info->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(hint.c_str()));
-                info->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnInfoPressed));
+                info->pushEvent.AddListener(
+                    ComponentButtonPush::PushListener(this, &QuestsScreen::OnInfoPressed));
             }
         }
         if (text != nullptr)
-            text->SetProperty<float>("width",
-                                     info != nullptr && info->IsEnabled() ? QuestsScreen::kTextWidthBesideInfo : kTextWidthAlone);
+            text->SetProperty<float>("width", info != nullptr && info->IsEnabled()
+                                                  ? QuestsScreen::kTextWidthBesideInfo
+                                                  : kTextWidthAlone);
         if (hire != nullptr) hire->SetEnabled(false);
         panel->SetEnabled(true);
         return;
@@ -449,14 +462,16 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
     const bool offered = look.comment[0] != '\0';
     if (hire != nullptr && tutorial >= kTutorialFree) {
         hire->SetEnabled(offered);
-        if (text != nullptr) text->SetProperty<float>("width", offered ? kTextWidthWithButton : kTextWidthAlone);
+        if (text != nullptr)
+            text->SetProperty<float>("width", offered ? kTextWidthWithButton : kTextWidthAlone);
         hire->pushEvent.ClearListeners();
         if (offered) {
             hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(look.comment));
             // The caption names where the button goes.
             SetText(Part(panelPath, "@HireButton@Caption"), look.caption, true);
             hire->SetProperty<Gantry::Vector3>("position", kHireButtonPlace);
-            hire->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &QuestsScreen::OnHirePressed));
+            hire->pushEvent.AddListener(
+                ComponentButtonPush::PushListener(this, &QuestsScreen::OnHirePressed));
         }
     }
     SetText(text, look.key, true);
@@ -582,8 +597,12 @@ bool QuestsScreen::Close() {
     const int32_t tutorial = Stat("tutorial");
     auto* hub = dynamic_cast<MainGameScreen*>(parent);
     switch (tutorial) {
-        case kTutorialNextSong: Post("NextSong"); break;
-        case kTutorialStoreChallenge: Post("StoreChallenge"); break;
+        case kTutorialNextSong:
+            Post("NextSong");
+            break;
+        case kTutorialStoreChallenge:
+            Post("StoreChallenge");
+            break;
         case kTutorialRecharge:
             Post("RechargeChallenge");
             BandModel::GetInstance()->SetStat("tutorial", kTutorialAfterRecharge);
@@ -596,7 +615,8 @@ bool QuestsScreen::Close() {
                 BandModel::GetInstance()->Account().SaveNow();
             }
             break;
-        default: break;
+        default:
+            break;
     }
     PopupSteps::SetInput(Hud, true);
     PopupSteps::SetInput(Mainscreen, true);

@@ -117,7 +117,6 @@ public:
     void SetQuestIcon(const std::string& panelPath, const QuestRecord* quest);
 
 private:
-
     // ---- list, opening and closing ----
     void ShowQuestList();
     void RefillPanels();

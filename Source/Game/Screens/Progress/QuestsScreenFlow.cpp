@@ -1,10 +1,10 @@
 // The quests screen's presentation of a completed quest (its reward reveal
 // and collection), the band rank window with its stars and rank-up, and the
 // popup for musicians who finished their three challenges.
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <strings.h>
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -81,14 +81,22 @@ void PutStarAtRest(const std::string& slot) {
 
 ComponentPath* AreaOf(QuestRewardKind kind) {
     switch (kind) {
-        case QuestRewardKind::Inspirado: return &InspiradoArea;
-        case QuestRewardKind::Coins: return &CoinArea;
-        case QuestRewardKind::Drinks: return &DrinksArea;
-        case QuestRewardKind::Fame: return &FameArea;
-        case QuestRewardKind::Genre: return &GenreArea;
-        case QuestRewardKind::Lyrics: return &LyricsArea;
-        case QuestRewardKind::SecondGenre: return &GenreArea2;
-        case QuestRewardKind::None: break;
+        case QuestRewardKind::Inspirado:
+            return &InspiradoArea;
+        case QuestRewardKind::Coins:
+            return &CoinArea;
+        case QuestRewardKind::Drinks:
+            return &DrinksArea;
+        case QuestRewardKind::Fame:
+            return &FameArea;
+        case QuestRewardKind::Genre:
+            return &GenreArea;
+        case QuestRewardKind::Lyrics:
+            return &LyricsArea;
+        case QuestRewardKind::SecondGenre:
+            return &GenreArea2;
+        case QuestRewardKind::None:
+            break;
     }
     return nullptr;
 }
@@ -96,10 +104,17 @@ ComponentPath* AreaOf(QuestRewardKind kind) {
 // Fame, drinks and inspirado fly as one sprite each.
 bool SinglePickup(QuestRewardKind kind, PickupKind& pickup) {
     switch (kind) {
-        case QuestRewardKind::Inspirado: pickup = PickupKind::Inspirado; return true;
-        case QuestRewardKind::Drinks: pickup = PickupKind::Drinks; return true;
-        case QuestRewardKind::Fame: pickup = PickupKind::Fame; return true;
-        default: return false;
+        case QuestRewardKind::Inspirado:
+            pickup = PickupKind::Inspirado;
+            return true;
+        case QuestRewardKind::Drinks:
+            pickup = PickupKind::Drinks;
+            return true;
+        case QuestRewardKind::Fame:
+            pickup = PickupKind::Fame;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -218,8 +233,9 @@ void QuestsScreen::RevealRewardIcon(int32_t index, Gantry::Component* icon) {
         pickups.SetupCoinChest(area);
     } else if (area != nullptr) {
         pickups.SpawnItemPickup(icon, area);
-        PopupSteps::ShowSpriteFrame(area->Resolve() != nullptr ? area->Resolve()->FindComponent(".Node") : nullptr,
-                                    UnlockIcon(reward.kind, reward.text));
+        PopupSteps::ShowSpriteFrame(
+            area->Resolve() != nullptr ? area->Resolve()->FindComponent(".Node") : nullptr,
+            UnlockIcon(reward.kind, reward.text));
     }
 }
 
@@ -417,7 +433,8 @@ void QuestsScreen::BurstStars() {
             TimedAction* group = Spawn::Create(
                 Spawn::Create(JumpTo::Create(f.jumpSeconds, Gantry::Vector2{x, 0.0f}, height, 1),
                               ScaleTo::Create(0.3f, f.scale), nullptr),
-                Sequence::Create(DelayTime::Create(f.fadeAfter), FadeOut::Create(f.fadeOver), nullptr), nullptr);
+                Sequence::Create(DelayTime::Create(f.fadeAfter), FadeOut::Create(f.fadeOver), nullptr),
+                nullptr);
             node->RunAction(Sequence::Create(DelayTime::Create(f.startDelay), group, FadeOut::Create(0.01f),
                                              MoveTo::Create(0.01f, Gantry::Vector2{0.0f, 0.0f}), nullptr));
         }
@@ -471,7 +488,8 @@ void QuestsScreen::FillMusoPopup(const std::string& musicianName) {
     auto* image = dynamic_cast<Gantry::ComponentTexture*>(MusicianImage.Resolve());
     bool pictured = false;
     if (musician != nullptr && image != nullptr) {
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
         if (frame) {
             image->SetSpriteFrame(frame.Get());
             pictured = true;
@@ -485,7 +503,8 @@ void QuestsScreen::FillMusoPopup(const std::string& musicianName) {
     std::string text = ExpandHintTokens(TranslateHintText("muso3ChallengesComplete"), values);
     std::string upper = musicianName;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (size_t at = text.find("[MUSO]"); at != std::string::npos; at = text.find("[MUSO]", at + upper.size()))
+    for (size_t at = text.find("[MUSO]"); at != std::string::npos;
+         at = text.find("[MUSO]", at + upper.size()))
         text.replace(at, 6, upper);
     PopupSteps::SetText(MusoText, text, false);
 }

@@ -50,5 +50,4 @@ std::string QuestUnlockName(const std::string& unlock);
 
 }  // namespace QuestsDetail
 
-
 }  // namespace Tunemoor

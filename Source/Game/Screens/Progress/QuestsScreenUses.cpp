@@ -1,14 +1,12 @@
 #include <deque>
 #include <string>
 
-#include "Source/Game/Screens/Progress/QuestsScreen.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
+#include "Source/Game/Screens/Progress/QuestsScreen.h"
 
 namespace Tunemoor {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<ScreenUse> GetQuestsScreenUses() {
     const char* s = QuestsScreen::kScreen;
@@ -46,7 +44,8 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
         panel(path, true);
     }
     for (const char* a : {"slideInCompleted", "slideOutCompleted"}) add(completed, "ComponentVisual", a);
-    for (const char* a : {"Reveal", "hideDescription", "fadeRewardText"}) add(container, "ComponentVisual", a);
+    for (const char* a : {"Reveal", "hideDescription", "fadeRewardText"})
+        add(container, "ComponentVisual", a);
     panel(container, false);
     add(container, "ComponentVisual", "slideOutCompleted");  // the screen hears its end here
     add(container + "@Tick", "ComponentVisual", "Reveal");
@@ -60,18 +59,21 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
     add(root + "@InfoPopup@ChallengeHintText", "ComponentText");
     add(root + "@InfoPopup@Filter", "ComponentButtonPush");
     add(root + "@Locator", "ComponentVisual");
-    for (const char* area : {"InspiradoArea", "CoinArea", "FameArea", "DrinksArea", "LyricsArea", "GenreArea",
-                             "GenreArea2"})
+    for (const char* area :
+         {"InspiradoArea", "CoinArea", "FameArea", "DrinksArea", "LyricsArea", "GenreArea", "GenreArea2"})
         add(root + "@Collectibles." + area, "ComponentVisual");
     for (const char* a : {"slideInRegular", "completedToRegular", "highlightStar", "finishRankUpHighlights",
                           "newRank", "slideOutRank", "slideInRank", "collectStar0", "collectStar1",
                           "collectStar2", "collectStar3", "collectStar4", "collectStar5"})
         add(rank, "ComponentVisual", a);
-    for (const char* part : {"@BandRankText", "@BandRankTextLevelUp", "@LvlLbl"}) add(rank + part, "ComponentText");
+    for (const char* part : {"@BandRankText", "@BandRankTextLevelUp", "@LvlLbl"})
+        add(rank + part, "ComponentText");
     for (int i = 0; i < 6; ++i)
         for (int k = 0; k < 3; ++k)
-            add(rank + "@Stars.Star_" + std::to_string(i) + "@Star.Star_" + std::to_string(k), "ComponentTexture");
-    for (const char* a : {"3challengesFinished", "3challengesFinishedSlideOut"}) add(muso, "ComponentVisual", a);
+            add(rank + "@Stars.Star_" + std::to_string(i) + "@Star.Star_" + std::to_string(k),
+                "ComponentTexture");
+    for (const char* a : {"3challengesFinished", "3challengesFinishedSlideOut"})
+        add(muso, "ComponentVisual", a);
     add(muso + "@Text", "ComponentText");
     add(muso + "@MusicianImage", "ComponentTexture");
     add(muso + "@DrinkCollectibleLocator", "ComponentVisual");

@@ -12,10 +12,10 @@
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentPath.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -33,9 +33,11 @@ namespace {
 ComponentPath gSongChartsRoot(".SongCharts");
 ComponentPath gSongChartsAnchor = ComponentPath::ComponentPathWithSuffix(gSongChartsRoot, ".ScreenAnchor");
 ComponentPath gSongChartsBlackout = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".blackout");
-ComponentPath gPrototype = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".SongChartEntryPrototype");
+ComponentPath gPrototype =
+    ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".SongChartEntryPrototype");
 ComponentPath gCriticalStar = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".CriticalHitStar");
-ComponentPath gCriticalText = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".CriticalTextClipContainer");
+ComponentPath gCriticalText =
+    ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, ".CriticalTextClipContainer");
 ComponentPath gMainTitle = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@MainTitle");
 ComponentPath gChartsIcon = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@ChartsIcon");
 ComponentPath gChartsIcon2 = ComponentPath::ComponentPathWithSuffix(gSongChartsAnchor, "@ChartsIcon2");
@@ -97,8 +99,8 @@ struct SongMilestone {
     const char* hint;
 };
 constexpr SongMilestone kMilestones[] = {
-    {10, "thetinklerUnlock"},       {15, "technicalspecialsUnlock"}, {20, "technicalspecialsUnlock"},
-    {30, "stingerUnlock"},          {40, "stildgenzhollowsUnlock"},
+    {10, "thetinklerUnlock"}, {15, "technicalspecialsUnlock"}, {20, "technicalspecialsUnlock"},
+    {30, "stingerUnlock"},    {40, "stildgenzhollowsUnlock"},
 };
 
 struct GenreReward {
@@ -164,7 +166,8 @@ SongCharts::SongCharts() : UIController(kScreenSongCharts) {
 }
 
 SongCharts::~SongCharts() {
-    EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &SongCharts::PostIntergalacticOffer));
+    EventBus::GetInstance()->CancelScheduled(
+        EventBus::DelayedDelegate(this, &SongCharts::PostIntergalacticOffer));
     UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
@@ -330,7 +333,8 @@ void SongCharts::Setup(SongRecord* song) {
     if (Gantry::Component* title = RequireComponent(gMainTitle)) {
         const auto dim = [](uint8_t c) { return static_cast<uint8_t>(static_cast<float>(c) * 0.7f); };
         title->SetProperty<Gantry::Colour>(
-            "strokeColour", Gantry::Colour{dim(style.colour.r), dim(style.colour.g), dim(style.colour.b), style.colour.a});
+            "strokeColour",
+            Gantry::Colour{dim(style.colour.r), dim(style.colour.g), dim(style.colour.b), style.colour.a});
     }
 
     const int32_t half = kPooledRows / 2;
@@ -377,8 +381,9 @@ int SongCharts::OnOpened() {
         if (row->IsActive()) {
             row->PlayAnimation("darken", true);
             SetPosition(row, {kRowEntryX, at.y, at.z});
-            RunOnComponent(row, Sequence::Create(DelayTime::Create(1.0f + delay),
-                                                 MoveTo::Create(0.25f, Gantry::Vector2{kRowRestX, at.y}), nullptr));
+            RunOnComponent(
+                row, Sequence::Create(DelayTime::Create(1.0f + delay),
+                                      MoveTo::Create(0.25f, Gantry::Vector2{kRowRestX, at.y}), nullptr));
             delay += 0.1f;
         } else {
             SongChartsSetColour(row, kHiddenRowColour);
@@ -473,10 +478,12 @@ void SongCharts::Land() {
     state_ = kRevealed;
     sequence_->Clear();
     {
-        UISequenceAction& zoom = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
+        UISequenceAction& zoom =
+            sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
         zoom.SetComponent(myRow_.row.Get());
         zoom.name = "zoomOut";
-        UISequenceAction& shake = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
+        UISequenceAction& shake =
+            sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
         shake.SetComponent(RequireComponent(gSongChartsAnchor));
         shake.name = "shake";
         shake.delay = 0.5f;
@@ -504,7 +511,8 @@ void SongCharts::Land() {
             slot = (static_cast<float>(k) + 1.5f) / kPooledRows;
             const std::string position = std::to_string(view.position);
             SongChartsSetText(Part(row, "Icon.ChartPosLabel"), position);
-            if (row != nullptr) row->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(position.c_str()));
+            if (row != nullptr)
+                row->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(position.c_str()));
         }
         ++k;
         if (row == nullptr) continue;
@@ -542,7 +550,8 @@ void SongCharts::OnStepTimer() {
                 Gantry::Component* row = view.row.Get();
                 if (row == nullptr) continue;
                 const Gantry::Vector3 at = PositionOf(row);
-                RunOnComponent(row, EaseIn::Create(MoveTo::Create(0.2f, Gantry::Vector2{at.x + 1000.0f, at.y}), 0.8f));
+                RunOnComponent(
+                    row, EaseIn::Create(MoveTo::Create(0.2f, Gantry::Vector2{at.x + 1000.0f, at.y}), 0.8f));
             }
             state_ = kLeaving;
             ScheduleControllerCall(this, ControllerCall(this, &SongCharts::StepTimerCall), kLeaveTime, 0);
@@ -554,14 +563,17 @@ void SongCharts::OnStepTimer() {
             RunProgressMarks();
             sequence_->Clear();
             {
-                UISequenceAction& hide = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
+                UISequenceAction& hide =
+                    sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
                 hide.SetComponent(RequireComponent(gSongChartsAnchor));
                 hide.name = "Hide2";
                 hide.time = UISequenceAction::kUntilEnded;
-                UISequenceAction& off = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable));
+                UISequenceAction& off =
+                    sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable));
                 off.SetComponent(RequireComponent(gSongChartsRoot));
                 off.delay = 1.0f;
-                UISequenceAction& done = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
+                UISequenceAction& done =
+                    sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
                 done.callback = Gantry::Delegate0<void>(this, &SongCharts::FinishCloseStep);
                 done.guard = ControllerCallGuard(this);
             }

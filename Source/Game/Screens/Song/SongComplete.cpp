@@ -15,12 +15,12 @@
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
-#include "Source/Game/ScriptNames.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Common/ScreenSeams.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
+#include "Source/Game/ScriptNames.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -41,7 +41,8 @@ namespace Tunemoor {
 namespace {
 
 ComponentPath gSongCompleteRoot(".SongComplete");
-ComponentPath gSongCompletePanel = ComponentPath::ComponentPathWithSuffix(gSongCompleteRoot, ".CenterAnchor@FloatingContainer");
+ComponentPath gSongCompletePanel =
+    ComponentPath::ComponentPathWithSuffix(gSongCompleteRoot, ".CenterAnchor@FloatingContainer");
 ComponentPath gNext = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@NextButton");
 ComponentPath gTwitter = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@PostToTwitterButton");
 ComponentPath gFacebook = ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@PostToFaceBookButton");
@@ -66,9 +67,12 @@ ComponentPath gAttributes[5] = {
 enum Attribute : int { kLyrics = 0, kCreativity, kMelody, kRhythm, kPolish };
 
 ComponentPath gSlots[SongComplete::kSlotCount] = {
-    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Singer"), ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare1"),
-    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare2"), ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare3"),
-    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare4"), ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Drummer"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Singer"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare1"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare2"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare3"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Spare4"),
+    ComponentPath::ComponentPathWithSuffix(gSongCompletePanel, "@Drummer"),
 };
 
 constexpr uint32_t kRoleVariantBits = kRoleSecond | kRoleThird;
@@ -95,7 +99,8 @@ std::string SongCompleteTranslate(const std::string& key) {
 }
 
 void SetFrameName(Gantry::Component* component, const std::string& frame) {
-    if (component != nullptr) component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
+    if (component != nullptr)
+        component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
 }
 
 void SongCompleteSetEnabled(Gantry::Component* component, bool enabled) {
@@ -147,7 +152,9 @@ int SongComplete::OnOpened() {
     if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlayStudioMusic(true);
 
     if (song_ != nullptr) {
-        PopupSteps::SetText(gMatchText, SongCompleteTranslate(song_->genre) + " + " + SongCompleteTranslate(song_->style) + " =", false);
+        PopupSteps::SetText(
+            gMatchText,
+            SongCompleteTranslate(song_->genre) + " + " + SongCompleteTranslate(song_->style) + " =", false);
         const char* face = QualityFaceIcon(*song_);
         Gantry::Component* icon2 = RequireComponent(gMatchIcon2);
         SetFrameName(icon2, face);
@@ -155,7 +162,8 @@ int SongComplete::OnOpened() {
         if (Gantry::Component* icon = RequireComponent(gMatchIcon)) {
             SetFrameName(icon, face);
             if (icon2 != nullptr)
-                icon->SetProperty<Gantry::Vector3>("position", icon2->FindProperty<Gantry::Vector3>("position")->GetValue());
+                icon->SetProperty<Gantry::Vector3>(
+                    "position", icon2->FindProperty<Gantry::Vector3>("position")->GetValue());
         }
     }
     for (int i = 0; i < 5; ++i) {
@@ -171,10 +179,12 @@ int SongComplete::OnOpened() {
     PopupSteps::StopAll(gSongCompletePanel);
     PopupSteps::SetEnabled(gClipper, true);
     PopupSteps::Play(gSongCompletePanel, "slideIn");
-    if (Gantry::Component* clipper = RequireComponent(gClipper)) clipper->SetAnimationTime("fadeOut", 0.0f, false);
+    if (Gantry::Component* clipper = RequireComponent(gClipper))
+        clipper->SetAnimationTime("fadeOut", 0.0f, false);
     PopupSteps::SetEnabled(gNameEntry, true);
     if (hub != nullptr) hub->GetWidgets().ShowMenuSlider(false);
-    if (Gantry::Component* panel = RequireComponent(gSongCompletePanel)) panel->SetAnimationToEnd("open", true);
+    if (Gantry::Component* panel = RequireComponent(gSongCompletePanel))
+        panel->SetAnimationToEnd("open", true);
     SetFrameName(RequireComponent(gChartIcon), ChartIconForType(song_ != nullptr ? song_->chartType : 0));
     if (Gantry::ComponentTextInput* entry = gNameEntry.ResolveTextInput()) {
         entry->Clear();
@@ -185,7 +195,8 @@ int SongComplete::OnOpened() {
         clipper->SetAnimationTime("showGenreLyrics", 0.0f, true);
         clipper->SetAnimationTime("showNameEntry", 0.0f, true);
     }
-    if (Gantry::Component* results = RequireComponent(gResultsArea)) results->SetAnimationTime("showResults", 0.0f, true);
+    if (Gantry::Component* results = RequireComponent(gResultsArea))
+        results->SetAnimationTime("showResults", 0.0f, true);
     if (Gantry::Component* band = RequireComponent(gBandLayout)) band->SetAnimationTime("reveal", 0.0f, true);
     PopupSteps::SetEnabled(gNext, false);
     PopupSteps::SetInput(gNext, true);
@@ -205,7 +216,8 @@ void SongComplete::LayOutBand() {
     // One role per musician, in the order first met.
     std::vector<std::pair<MusicianHandle*, uint32_t>> others;
     auto find = [&others](MusicianHandle* m) {
-        return std::find_if(others.begin(), others.end(), [m](const auto& entry) { return entry.first == m; });
+        return std::find_if(others.begin(), others.end(),
+                            [m](const auto& entry) { return entry.first == m; });
     };
     if (song_ != nullptr) {
         for (const auto& [roleValue, id] : song_->phaseExtra) {
@@ -276,11 +288,12 @@ void SongComplete::PlaceMusician(MusicianHandle* musician, uint32_t role) {
     ShowInSlot(slot, musician, role, musician == writer_, musician == polisher_);
 }
 
-void SongComplete::ShowInSlot(Gantry::Component* slot, MusicianHandle* musician, uint32_t badgeRole, bool writerBadge,
-                              bool polisherBadge) {
+void SongComplete::ShowInSlot(Gantry::Component* slot, MusicianHandle* musician, uint32_t badgeRole,
+                              bool writerBadge, bool polisherBadge) {
     slot->SetEnabled(true);
     if (auto* pose = dynamic_cast<Gantry::ComponentTexture*>(slot->FindComponent("Pose"))) {
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame = MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            MusicianAppearance::Instance().GetMusicianTextureFrame(musician);
         if (frame) pose->SetSpriteFrame(frame.Get());
     }
     Gantry::Component* badge1 = slot->FindComponent("@Badge1");
@@ -308,7 +321,8 @@ void SongComplete::ShowInSlot(Gantry::Component* slot, MusicianHandle* musician,
 
 // ---- the reveal ----
 
-size_t SongComplete::QueueAnimation(Gantry::Component* component, const char* animation, float delay, float hold) {
+size_t SongComplete::QueueAnimation(Gantry::Component* component, const char* animation, float delay,
+                                    float hold) {
     const size_t index = sequence_->AddAction(UISequenceActionType::PlayAnimation);
     UISequenceAction& action = sequence_->GetAction(index);
     action.SetComponent(component);
@@ -365,10 +379,14 @@ void SongComplete::StartReveal() {
         QueueCall(&SongComplete::RollAttributesToSong, 0.0f, 0.0f);
         QueueCall(&SongComplete::PlayMatchSound, 0.0f, 0.0f);
         const Gantry::Vector2 amplitude{-0.5f, -0.5f};
-        QueueSceneAction(RequireComponent(gAttributes[kCreativity]), Shake::Create(0.7f, amplitude, 0.44f), 0.06f, 0.0f);
-        QueueSceneAction(RequireComponent(gAttributes[kRhythm]), Shake::Create(0.7f, amplitude, 0.44f), 0.0f, 0.0f);
-        QueueSceneAction(RequireComponent(gAttributes[kLyrics]), Shake::Create(0.7f, amplitude, 0.44f), 0.06f, 0.0f);
-        QueueSceneAction(RequireComponent(gAttributes[kPolish]), Shake::Create(0.7f, amplitude, 0.44f), 0.0f, 1.0f);
+        QueueSceneAction(RequireComponent(gAttributes[kCreativity]), Shake::Create(0.7f, amplitude, 0.44f),
+                         0.06f, 0.0f);
+        QueueSceneAction(RequireComponent(gAttributes[kRhythm]), Shake::Create(0.7f, amplitude, 0.44f), 0.0f,
+                         0.0f);
+        QueueSceneAction(RequireComponent(gAttributes[kLyrics]), Shake::Create(0.7f, amplitude, 0.44f), 0.06f,
+                         0.0f);
+        QueueSceneAction(RequireComponent(gAttributes[kPolish]), Shake::Create(0.7f, amplitude, 0.44f), 0.0f,
+                         1.0f);
     }
     QueueCall(&SongComplete::PostGenreLyricsHint, 0.0f, 0.0f);
     QueueCall(&SongComplete::RevealShareButtons, 0.0f, 0.0f);
@@ -390,7 +408,9 @@ void SongComplete::RollAttributesToSong() {
     }
 }
 
-void SongComplete::PlayMatchSound() { PlaySound(kSoundMatchGood); }
+void SongComplete::PlayMatchSound() {
+    PlaySound(kSoundMatchGood);
+}
 
 void SongComplete::PostGenreLyricsHint() {
     if (song_ == nullptr) return;
@@ -506,7 +526,8 @@ void SongComplete::OnNextPressed() {
 
 void SongComplete::ListenToShareButtons(bool listen) {
     const ComponentButtonPush::PushListener twitterListener(this, &SongComplete::OnTwitterButton);
-    const ComponentPostToFaceBookButton::AlreadyLinkedListener facebookListener(this, &SongComplete::OnFacebookPost);
+    const ComponentPostToFaceBookButton::AlreadyLinkedListener facebookListener(
+        this, &SongComplete::OnFacebookPost);
     // Removed first, so a second opening over a still-loaded screen file
     // does not listen twice.
     auto* twitter = gTwitter.ResolveAs<ComponentButtonPush>();
@@ -552,7 +573,8 @@ void SongComplete::SlideOut() {
     if (Gantry::Component* root = RequireComponent(gSongCompleteRoot)) {
         sequence_->Clear();
         QueueAnimation(root, "slideOut", 0.0f, UISequenceAction::kUntilEnded);
-        sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable)).SetComponent(RequireComponent(gSongCompletePanel));
+        sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable))
+            .SetComponent(RequireComponent(gSongCompletePanel));
         QueueCall(&SongComplete::FinishSlideOut, 0.0f, 0.0f);
         sequence_->Start();
     } else {

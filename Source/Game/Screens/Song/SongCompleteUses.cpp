@@ -23,8 +23,10 @@ std::vector<ScreenUse> GetSongCompleteUses() {
             {kSongCompleteUsesScreen, kSongCompleteUsesPanel, "ComponentVisual", "slideIn"},
             {kSongCompleteUsesScreen, kSongCompleteUsesPanel, "ComponentVisual", "open"},
             {kSongCompleteUsesScreen, KeptUsePath(p + "@NextButton"), "ComponentButtonPush", nullptr},
-            {kSongCompleteUsesScreen, KeptUsePath(p + "@PostToTwitterButton"), "ComponentButtonPush", nullptr},
-            {kSongCompleteUsesScreen, KeptUsePath(p + "@PostToFaceBookButton"), "ComponentPostToFaceBookButton", nullptr},
+            {kSongCompleteUsesScreen, KeptUsePath(p + "@PostToTwitterButton"), "ComponentButtonPush",
+             nullptr},
+            {kSongCompleteUsesScreen, KeptUsePath(p + "@PostToFaceBookButton"),
+             "ComponentPostToFaceBookButton", nullptr},
             {kSongCompleteUsesScreen, KeptUsePath(clipper), "ComponentVisual", "move_0"},
             {kSongCompleteUsesScreen, KeptUsePath(clipper), "ComponentVisual", "showGenreLyrics"},
             {kSongCompleteUsesScreen, KeptUsePath(clipper), "ComponentVisual", "showNameEntry"},
@@ -41,13 +43,15 @@ std::vector<ScreenUse> GetSongCompleteUses() {
             {kSongCompleteUsesScreen, KeptUsePath(p + "@BandLayout"), "ComponentVisual", "reveal"},
         };
         for (const char* a : {"Lyrics", "Creativity", "Melody", "Rhythm", "Polish"})
-            u.push_back({kSongCompleteUsesScreen, KeptUsePath(p + "@AttributeLabels." + a + "@Text"), "ComponentRollingText", nullptr});
+            u.push_back({kSongCompleteUsesScreen, KeptUsePath(p + "@AttributeLabels." + a + "@Text"),
+                         "ComponentRollingText", nullptr});
         for (const char* s : {"@Singer", "@Spare1", "@Spare2", "@Spare3", "@Spare4", "@Drummer"}) {
             const std::string slot = p + s;
             u.push_back({kSongCompleteUsesScreen, KeptUsePath(slot), "ComponentVisual", "reveal"});
             u.push_back({kSongCompleteUsesScreen, KeptUsePath(slot + ".Pose"), "ComponentTexture", nullptr});
             u.push_back({kSongCompleteUsesScreen, KeptUsePath(slot + "@Badge1"), "ComponentVisual", nullptr});
-            u.push_back({kSongCompleteUsesScreen, KeptUsePath(slot + "@Badge1.Icon"), "ComponentTexture", nullptr});
+            u.push_back(
+                {kSongCompleteUsesScreen, KeptUsePath(slot + "@Badge1.Icon"), "ComponentTexture", nullptr});
             u.push_back({kSongCompleteUsesScreen, KeptUsePath(slot + "@Badge2"), "ComponentVisual", nullptr});
             u.push_back({kSongCompleteUsesScreen, KeptUsePath(slot + "@Badge3"), "ComponentVisual", nullptr});
         }

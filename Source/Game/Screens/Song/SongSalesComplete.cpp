@@ -13,14 +13,14 @@
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
-#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Common/HintTokens.h"
-#include "Source/Game/Screens/Hub/HubCounters.h"
-#include "Source/Game/Screens/Hub/HubPickups.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
+#include "Source/Game/Screens/Hub/HubPickups.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
@@ -42,7 +42,8 @@ namespace {
 
 ComponentPath gSongSalesCompleteRoot(".SongSalesComplete");
 ComponentPath gSongSalesCompletePanel(".SongSalesComplete@NewSalesCompletePanel");
-ComponentPath gSongSalesCompleteBlackout = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, ".Blackout");
+ComponentPath gSongSalesCompleteBlackout =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, ".Blackout");
 ComponentPath gClickable = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, ".Clickable");
 ComponentPath gFans = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@FansValue");
 ComponentPath gCoins = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@CoinValue");
@@ -51,20 +52,26 @@ ComponentPath gDayCount = ComponentPath::ComponentPathWithSuffix(gSongSalesCompl
 ComponentPath gStarsRight = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@StarsRight");
 ComponentPath gSongName = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@SongName");
 ComponentPath gChartPos = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartPos");
-ComponentPath gSongSalesCompleteChartIcon = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartIcon");
+ComponentPath gSongSalesCompleteChartIcon =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartIcon");
 ComponentPath gOk = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@OkButton");
 ComponentPath gCombo = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreLyricsCombo");
 ComponentPath gResults = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ResultsArea");
-ComponentPath gSongSalesCompleteCollectibles = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Collectibles");
+ComponentPath gSongSalesCompleteCollectibles =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Collectibles");
 ComponentPath gCoinArea = ComponentPath::ComponentPathWithSuffix(gSongSalesCompleteCollectibles, ".CoinArea");
-ComponentPath gSongSalesCompleteFameArea = ComponentPath::ComponentPathWithSuffix(gSongSalesCompleteCollectibles, ".FameArea");
+ComponentPath gSongSalesCompleteFameArea =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompleteCollectibles, ".FameArea");
 ComponentPath gGenreIcon = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreIcon");
-ComponentPath gSongSalesCompleteMatchIcon = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreLyricsMatchIcon");
+ComponentPath gSongSalesCompleteMatchIcon =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@GenreLyricsMatchIcon");
 ComponentPath gRepeated = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Repeated");
-ComponentPath gArrow = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartArrowContainer");
+ComponentPath gArrow =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartArrowContainer");
 ComponentPath gArrowLabel = ComponentPath::ComponentPathWithSuffix(gArrow, ".PositionsClimbedLabel");
 ComponentPath gCritical = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@CriticalHit");
-ComponentPath gSongSalesCompleteCriticalText = ComponentPath::ComponentPathWithSuffix(gCritical, "@ComponentText");
+ComponentPath gSongSalesCompleteCriticalText =
+    ComponentPath::ComponentPathWithSuffix(gCritical, "@ComponentText");
 ComponentPath gCriticalDrink = ComponentPath::ComponentPathWithSuffix(gCritical, "@DrinkArea");
 ComponentPath gBack = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Back");
 ComponentPath gConfetti = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ConfettiLocator");
@@ -81,8 +88,10 @@ ComponentPath gLabelScene = ComponentPath::ComponentPathWithSuffix(gLabelPanel, 
 ComponentPath gStingerLabel = ComponentPath::ComponentPathWithSuffix(gLabel, "@Stinger.Background@Label");
 ComponentPath gStingerIcon = ComponentPath::ComponentPathWithSuffix(gLabel, "@Stinger.Background@Icon");
 
-ComponentPath gPopup1 = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartLevelUpPopupPanel");
-ComponentPath gPopup2 = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartLevelUpPopupPanel2");
+ComponentPath gPopup1 =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartLevelUpPopupPanel");
+ComponentPath gPopup2 =
+    ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@ChartLevelUpPopupPanel2");
 ComponentPath gNumber1 = ComponentPath::ComponentPathWithSuffix(gSongSalesCompletePanel, "@Number1Stinger");
 ComponentPath gPopup1Ok = ComponentPath::ComponentPathWithSuffix(gPopup1, "@OkButton");
 ComponentPath gPopup2Ok = ComponentPath::ComponentPathWithSuffix(gPopup2, "@OkButton");
@@ -129,13 +138,42 @@ struct LevelUpRow {
     const char* trophy;
 };
 const LevelUpRow kLevelUps[] = {
-    {'L', "local", "national", {245, 242, 105, 255}, {245, 105, 240, 255}, "LOCAL_01", "chart_icon_national.png",
-     "NATIONAL_WELCOME", "TRACK5_UNLOCK", "TRACK5_TEXT", false, "trophy_01.png"},
-    {'N', "national", "international", {245, 105, 240, 255}, {105, 245, 128, 255}, "NATIONAL_01",
-     "chart_icon_international.png", "INTERNATIONAL_WELCOME", "TRACK6_UNLOCK", "TRACK6_TEXT", false, "trophy_02.png"},
-    {'I', "international", "international", {81, 231, 134, 255}, {81, 231, 134, 255}, "INTERNATIONAL_01",
-     "chart_icon_intergalactic.png", "WELCOME TO THE GALACTIC TOP 10", "International1Title", "International1Text",
-     true, "trophy_03.png"},
+    {'L',
+     "local",
+     "national",
+     {245, 242, 105, 255},
+     {245, 105, 240, 255},
+     "LOCAL_01",
+     "chart_icon_national.png",
+     "NATIONAL_WELCOME",
+     "TRACK5_UNLOCK",
+     "TRACK5_TEXT",
+     false,
+     "trophy_01.png"},
+    {'N',
+     "national",
+     "international",
+     {245, 105, 240, 255},
+     {105, 245, 128, 255},
+     "NATIONAL_01",
+     "chart_icon_international.png",
+     "INTERNATIONAL_WELCOME",
+     "TRACK6_UNLOCK",
+     "TRACK6_TEXT",
+     false,
+     "trophy_02.png"},
+    {'I',
+     "international",
+     "international",
+     {81, 231, 134, 255},
+     {81, 231, 134, 255},
+     "INTERNATIONAL_01",
+     "chart_icon_intergalactic.png",
+     "WELCOME TO THE GALACTIC TOP 10",
+     "International1Title",
+     "International1Text",
+     true,
+     "trophy_03.png"},
 };
 
 const LevelUpRow* LevelUpFor(char chart) {
@@ -259,7 +297,8 @@ void SongSalesComplete::PopInSpeechBubble() {
 // Marked, so that the next OK can fade it.
 void SongSalesComplete::PlayTrophySound() {
     MainGameScreen* hub = Hub();
-    if (hub != nullptr && hub->GetSeams().audio != nullptr) hub->GetSeams().audio->PlaySoundMarked(kSoundTrophy, -1);
+    if (hub != nullptr && hub->GetSeams().audio != nullptr)
+        hub->GetSeams().audio->PlaySoundMarked(kSoundTrophy, -1);
 }
 
 void SongSalesComplete::PlaySound(int32_t id) {
@@ -322,7 +361,8 @@ int SongSalesComplete::OnOpened() {
     StartRoll(gCoins, song.GetEarningsAfterRoyalty());
     if (Gantry::Component* combo = RequireComponent(gCombo)) {
         combo->SetProperty<bool>("localiseText", false);
-        SongSalesCompleteSetText(combo, TranslateHintText(song.genre) + " + " + TranslateHintText(song.style));
+        SongSalesCompleteSetText(combo,
+                                 TranslateHintText(song.genre) + " + " + TranslateHintText(song.style));
     }
     SongSalesCompleteSetFrame(RequireComponent(gGenreIcon), GenreIconFileName(song.genre.c_str()));
     SongSalesCompleteSetFrame(RequireComponent(gSongSalesCompleteMatchIcon), QualityFaceIcon(song));
@@ -330,23 +370,29 @@ int SongSalesComplete::OnOpened() {
     PopupSteps::SetText(gSongName, SongSalesCompleteUpper(song.name), false);
     PopupSteps::SetText(gChartPos, std::to_string(song.chartHighestPosition), false);
     StartRoll(gFans, song.fans);
-    SongSalesCompleteSetFrame(RequireComponent(gSongSalesCompleteChartIcon), ChartIconForType(song.chartType));
+    SongSalesCompleteSetFrame(RequireComponent(gSongSalesCompleteChartIcon),
+                              ChartIconForType(song.chartType));
 
     PopupSteps::SetEnabled(gCritical, false);
-    if (Gantry::Component* critical = RequireComponent(gCritical)) critical->SetAnimationTime("showCritical", 0.0f, true);
+    if (Gantry::Component* critical = RequireComponent(gCritical))
+        critical->SetAnimationTime("showCritical", 0.0f, true);
     PopupSteps::SetInput(gOk, true);
     PopupSteps::SetInput(gClickable, false);
     PopupSteps::SetEnabled(gSongSalesCompleteCollectibles, true);
 
     if (Gantry::Component* fans = RequireComponent(gFans); fans != nullptr && fans->GetParent() != nullptr)
         fans->GetParent()->OnAnimationFinishedEvent.AddListener(this, &SongSalesComplete::OnFansTotalShown);
-    if (Gantry::Component* coins = RequireComponent(gCoins); coins != nullptr && coins->GetParent() != nullptr)
+    if (Gantry::Component* coins = RequireComponent(gCoins);
+        coins != nullptr && coins->GetParent() != nullptr)
         coins->GetParent()->OnAnimationFinishedEvent.AddListener(this, &SongSalesComplete::OnCoinsTotalShown);
     if (Gantry::Component* critical = RequireComponent(gCritical))
         critical->OnAnimationFinishedEvent.AddListener(this, &SongSalesComplete::OnCriticalShown);
 
-    const std::pair<ComponentPath*, const char*> poses[] = {
-        {&gSongSalesCompletePanel, "slideIn"}, {&gResults, "slideIn"}, {&gLabelPanel, "slideIn"}, {&gBubble, "grow"}, {&gOk, "slideOKIn"}};
+    const std::pair<ComponentPath*, const char*> poses[] = {{&gSongSalesCompletePanel, "slideIn"},
+                                                            {&gResults, "slideIn"},
+                                                            {&gLabelPanel, "slideIn"},
+                                                            {&gBubble, "grow"},
+                                                            {&gOk, "slideOKIn"}};
     for (const auto& [path, name] : poses) {
         if (Gantry::Component* c = RequireComponent(*path)) c->SetAnimationTime(name, 0.0f, true);
     }
@@ -390,7 +436,8 @@ int SongSalesComplete::OnOpened() {
     PopupSteps::SetEnabled(gCriticalDrink, song.isCritical != 0);
     sequence_->Start();
 
-    if (Gantry::Component* drinks = RequireComponent(gDrinks); drinks != nullptr && drinks->GetParent() != nullptr)
+    if (Gantry::Component* drinks = RequireComponent(gDrinks);
+        drinks != nullptr && drinks->GetParent() != nullptr)
         SongSalesCompleteSetColour(drinks->GetParent(), Gantry::Colour{255, 255, 255, 0});
     char days[96];
     std::snprintf(days, sizeof(days), "No. %d for %d days", song.chartHighestPosition,
@@ -399,7 +446,8 @@ int SongSalesComplete::OnOpened() {
     if (Gantry::Component* back = RequireComponent(gBack); back != nullptr && back->GetParent() != nullptr)
         back->GetParent()->SetAnimationTime("showCritical", 0.0f, true);
     PopupSteps::SetEnabled(gStarsRight, true);
-    PopupSteps::SetText(gArrowLabel, "+" + std::to_string(std::abs(song.chartHighestPosition - song.chartDebutPosition)),
+    PopupSteps::SetText(gArrowLabel,
+                        "+" + std::to_string(std::abs(song.chartHighestPosition - song.chartDebutPosition)),
                         false);
     PopupSteps::SetEnabled(gRepeated, song.fans < 0 && song.genreStyleMatch == 1.0f);
     confettiRunning_ = false;
@@ -407,7 +455,8 @@ int SongSalesComplete::OnOpened() {
 }
 
 void SongSalesComplete::SetCriticalText() {
-    PopupSteps::SetText(gSongSalesCompleteCriticalText, song_ != nullptr && song_->promoted ? "VIRAL HIT!" : "HIT!", false);
+    PopupSteps::SetText(gSongSalesCompleteCriticalText,
+                        song_ != nullptr && song_->promoted ? "VIRAL HIT!" : "HIT!", false);
 }
 
 void SongSalesComplete::QueueCriticalHit() {
@@ -439,7 +488,8 @@ void SongSalesComplete::QueueOkButton() {
     queue.Animate(gOk, song_ != nullptr && song_->isCritical ? "slideOKInCritical" : "slideOKIn");
 }
 
-void SongSalesComplete::OnOkAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
+void SongSalesComplete::OnOkAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                              bool&) {
     const std::string finished = name.CStr();
     if (finished != "slideOKIn" && finished != "slideOKInCritical" && finished != "slideInLabelPopup3" &&
         finished != "slideOutLabelPopup")
@@ -496,7 +546,8 @@ void SongSalesComplete::OnOkPressed() {
     const SongRecord& song = *song_;
     if (song.recordLabel == "Jelly Roll Jazz" && song.secret1 != 0)
         model->Progress().SetQuestStat("quest_song_sellout_platinum", 1);
-    model->FinishSongSales(song.id, BandModel::SongCompletion(this, &SongSalesComplete::OnSalesFinishedReply));
+    model->FinishSongSales(song.id,
+                           BandModel::SongCompletion(this, &SongSalesComplete::OnSalesFinishedReply));
 }
 
 // Collection waits for the reply, not for a counters change that carries
@@ -655,7 +706,8 @@ void SongSalesComplete::PostSalesHints() {
         MainGameScreen* hub = Hub();
         IScreenSharing* sharing = hub != nullptr ? hub->GetSeams().sharing : nullptr;
         GameServices::CloudUser* user = GameServices::GetPrimaryUser();
-        if (user != nullptr && user->IsGuest() && sharing != nullptr && sharing->CanPostTo(ShareNetwork::Facebook))
+        if (user != nullptr && user->IsGuest() && sharing != nullptr &&
+            sharing->CanPostTo(ShareNetwork::Facebook))
             bus->Post("FacebookPrompt", 0);
     }
     if (IsPromoted()) {
@@ -687,7 +739,8 @@ void SongSalesComplete::ShowLabelUnlock() {
         const auto frame = MusicianAppearance::Instance().GetLabelIconFrame(unlockedLabel_);
         if (frame) icon->SetSpriteFrame(frame.Get());
     }
-    ScheduleControllerCall(this, ControllerCall(this, &SongSalesComplete::DismissLabelPromptCall), kPromptSeconds, 0);
+    ScheduleControllerCall(this, ControllerCall(this, &SongSalesComplete::DismissLabelPromptCall),
+                           kPromptSeconds, 0);
 }
 
 void SongSalesComplete::DismissLabelPrompt() {
@@ -700,13 +753,15 @@ void SongSalesComplete::DismissLabelPrompt() {
 }
 
 void SongSalesComplete::QueueLabelBonus(const std::string& label) {
-    if (auto* scene = dynamic_cast<ComponentScene*>(RequireComponent(gLabelScene))) scene->LoadScene(LabelSceneFile(label));
+    if (auto* scene = dynamic_cast<ComponentScene*>(RequireComponent(gLabelScene)))
+        scene->LoadScene(LabelSceneFile(label));
     const bool second = song_ != nullptr && song_->secret2 != 0;
     const SongRecord* current = BandModel::GetInstance()->GetCurrentSong();
-    PopupSteps::SetText(gBubbleText,
-                        ReplaceTokens(TranslateHintText(label + (second ? "_target2" : "_target1")), GetPlayerBandName(),
-                                      current != nullptr ? current->name : std::string()),
-                        false);
+    PopupSteps::SetText(
+        gBubbleText,
+        ReplaceTokens(TranslateHintText(label + (second ? "_target2" : "_target1")), GetPlayerBandName(),
+                      current != nullptr ? current->name : std::string()),
+        false);
     PopupSteps::SetScale(gBubble, Gantry::Vector3{0.0f, 0.0f, 0.0f});
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Show(gOk, false);
@@ -760,10 +815,12 @@ void SongSalesComplete::ShowChartLevelUp() {
     const LevelUpRow* row = LevelUpFor(levelUpChart_);
     PopupSteps::SetEnabled(gPopup1, true);
     PopupSteps::SetEnabled(gPopup2, true);
-    if (Gantry::Component* root = RequireComponent(gSongSalesCompleteRoot)) root->SetAnimationTime("advanceSlide", 0.0f, true);
+    if (Gantry::Component* root = RequireComponent(gSongSalesCompleteRoot))
+        root->SetAnimationTime("advanceSlide", 0.0f, true);
     Gantry::Component* popup1 = RequireComponent(gPopup1);
     for (const char* area : {".BandArea4", ".BandArea5", ".BandArea6"})
-        if (Gantry::Component* c = popup1 != nullptr ? popup1->FindComponent(area) : nullptr) c->SetEnabled(false);
+        if (Gantry::Component* c = popup1 != nullptr ? popup1->FindComponent(area) : nullptr)
+            c->SetEnabled(false);
     // Only line-ups of 4 to 6 are authored: a smaller band shows in the area
     // of 4, a larger one shows its first six.
     const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
@@ -780,8 +837,10 @@ void SongSalesComplete::ShowChartLevelUp() {
         if (Gantry::Component* stage2 = RequireComponent(gStage2)) {
             SongSalesCompleteSetText(stage2->FindComponent("Text1"), row->text1);
             SongSalesCompleteSetText(stage2->FindComponent("Text2"), row->text2);
-            if (Gantry::Component* icon = stage2->FindComponent("Award.Icon")) icon->SetEnabled(!row->secondIcon);
-            if (Gantry::Component* icon = stage2->FindComponent("Award.Icon2")) icon->SetEnabled(row->secondIcon);
+            if (Gantry::Component* icon = stage2->FindComponent("Award.Icon"))
+                icon->SetEnabled(!row->secondIcon);
+            if (Gantry::Component* icon = stage2->FindComponent("Award.Icon2"))
+                icon->SetEnabled(row->secondIcon);
         }
     }
     const std::string current = row != nullptr ? row->current : "";
@@ -809,9 +868,11 @@ void SongSalesComplete::ShowChartLevelUp() {
             portrait->SetSpriteFrame(MusicianAppearance::Instance().GetMusicianTextureFrame(band[i]).Get());
             portrait->SetSize(kLevelUpMusoSize, kLevelUpMusoSize);
         }
-        SongSalesCompleteSetColour(muso->FindComponent("SpotlightArea.Spotlight"), row != nullptr ? row->spotlight : black);
+        SongSalesCompleteSetColour(muso->FindComponent("SpotlightArea.Spotlight"),
+                                   row != nullptr ? row->spotlight : black);
     }
-    if (popup2 != nullptr) SongSalesCompleteSetColour(popup2->FindComponent("Glow"), row != nullptr ? row->glow : black);
+    if (popup2 != nullptr)
+        SongSalesCompleteSetColour(popup2->FindComponent("Glow"), row != nullptr ? row->glow : black);
 
     sequence_->Clear();
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
@@ -861,7 +922,8 @@ void SongSalesComplete::OnLevelUpOk1Pressed() {
             hub->GetSeams().audio->FadeOutSound(kSoundTrophy, kTrophySoundFadeSeconds);
         levelUpStage_ = 2;
         if (levelUpChart_ == 'I') {
-            if (Gantry::Component* panel = RequireComponent(gSongSalesCompletePanel)) panel->SetAnimationToEnd("advanceSlide", true);
+            if (Gantry::Component* panel = RequireComponent(gSongSalesCompletePanel))
+                panel->SetAnimationToEnd("advanceSlide", true);
             levelUpStage_ = 3;
         }
         PopupSteps::Play(gSongSalesCompletePanel, "slideInChartLevelUpPopup2");

@@ -38,7 +38,9 @@ public:
 
     // ISongScreen: the song of the next opening; a release's label unlock.
     void SetSong(SongRecord* song) override { song_ = song; }
-    void SetRelease(const std::string& labelKey, const std::string& text) override { SetLabelUnlock(labelKey, text); }
+    void SetRelease(const std::string& labelKey, const std::string& text) override {
+        SetLabelUnlock(labelKey, text);
+    }
     // 1 from the opening until the close has finished.
     int32_t GetState() const override { return presenting_; }
 
@@ -66,7 +68,8 @@ public:
     // "scenes/<label>.json": spaces, "!", "-" and "." become "_", the rest lower case.
     static std::string LabelSceneFile(const std::string& label);
     // "[BANDNAME]" then "[SONGNAME]" replaced at every occurrence.
-    static std::string ReplaceTokens(const std::string& text, const std::string& band, const std::string& song);
+    static std::string ReplaceTokens(const std::string& text, const std::string& band,
+                                     const std::string& song);
     // The band area a line-up of `members` shows in (4 to 6).
     static int32_t BandAreaSize(size_t members);
 
@@ -79,7 +82,6 @@ public:
     bool IsSequenceDone() const;
 
 private:
-
     void ShowLabelUnlock();
     void QueueLabelBonus(const std::string& label);
     void QueueCriticalHit();

@@ -19,14 +19,17 @@ std::vector<ScreenUse> GetSongSalesCompleteUses() {
     auto use = [&uses](const std::string& path, const char* type, const char* animation = nullptr) {
         uses.push_back({kSongSalesCompleteUsesScreen, KeptUsePath(path), type, animation});
     };
-    for (const char* a : {"slideOut", "slideOut2", "slideInChartLevelUpPopup", "slideInChartLevelUpPopup2", "advanceSlide"})
+    for (const char* a :
+         {"slideOut", "slideOut2", "slideInChartLevelUpPopup", "slideInChartLevelUpPopup2", "advanceSlide"})
         use(".SongSalesComplete", "ComponentVisual", a);
-    for (const char* a : {"slideIn", "showCritical", "showCriticalRays", "slideInChartLevelUpPopup", "revealMuso",
-                          "hideMuso", "slideInChartLevelUpPopup2", "advanceSlide", "slideOutChartLevelUpPopup",
-                          "retractForChartLevelUp"})
+    for (const char* a :
+         {"slideIn", "showCritical", "showCriticalRays", "slideInChartLevelUpPopup", "revealMuso", "hideMuso",
+          "slideInChartLevelUpPopup2", "advanceSlide", "slideOutChartLevelUpPopup", "retractForChartLevelUp"})
         use(panel, "ComponentVisual", a);
-    for (const char* a : {"slideInChartLevelUpPopup", "slideOutChartLevelUpPopup"}) use(popup1, "ComponentVisual", a);
-    for (const char* a : {"slideInChartLevelUpPopup2", "slideOutChartLevelUpPopup"}) use(popup2, "ComponentVisual", a);
+    for (const char* a : {"slideInChartLevelUpPopup", "slideOutChartLevelUpPopup"})
+        use(popup1, "ComponentVisual", a);
+    for (const char* a : {"slideInChartLevelUpPopup2", "slideOutChartLevelUpPopup"})
+        use(popup2, "ComponentVisual", a);
     use(panel + ".Blackout", "ComponentVisual", "fadeIn");
     use(panel + ".Clickable", "ComponentButtonPush");
     use(panel + "@FansValue", "ComponentRollingText");
@@ -42,7 +45,8 @@ std::vector<ScreenUse> GetSongSalesCompleteUses() {
     use(panel + "@SongName", "ComponentText");
     use(panel + "@ChartPos", "ComponentText");
     use(panel + "@ChartIcon", "ComponentTexture");
-    for (const char* a : {"slideOKIn", "slideOKInCritical", "shineButton"}) use(panel + "@OkButton", "ComponentButtonPush", a);
+    for (const char* a : {"slideOKIn", "slideOKInCritical", "shineButton"})
+        use(panel + "@OkButton", "ComponentButtonPush", a);
     use(panel + "@GenreLyricsCombo", "ComponentText");
     use(panel + "@ResultsArea", "ComponentVisual", "slideIn");
     use(panel + "@Collectibles.CoinArea.CoinChest.Locator", "ComponentVisual");
@@ -62,9 +66,11 @@ std::vector<ScreenUse> GetSongSalesCompleteUses() {
     use(panel + "@Back", "ComponentVisual");
     use(panel + "@Inset", "ComponentVisual");
     use(panel + "@ConfettiLocator", "ComponentVisual");
-    for (int i = 1; i <= 3; ++i) use(panel + "@LabelBonusArea@LabelBonus" + std::to_string(i) + ".Checkmark", "ComponentVisual");
+    for (int i = 1; i <= 3; ++i)
+        use(panel + "@LabelBonusArea@LabelBonus" + std::to_string(i) + ".Checkmark", "ComponentVisual");
 
-    for (const char* a : {"slideInLabelPopup", "slideOutLabelPopup", "slideInLabelPopup3", "slideOutLabelPopup2"})
+    for (const char* a :
+         {"slideInLabelPopup", "slideOutLabelPopup", "slideInLabelPopup3", "slideOutLabelPopup2"})
         use(label, "ComponentVisual", a);
     use(label + "@Blackout", "ComponentVisual");
     use(label + ".LabelBonusPanel", "ComponentVisual", "slideIn");

@@ -33,21 +33,31 @@ namespace Tunemoor {
 namespace {
 
 ComponentPath gSongSettingsRoot(".SongSettings");
-ComponentPath gSongSettingsContainer = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, "@FloatingContainer");
-ComponentPath gSongSettingsNextButton = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@NextButton");
-ComponentPath gNextSprite = ComponentPath::ComponentPathWithSuffix(gSongSettingsNextButton, ".ComponentCappedSprite");
-ComponentPath gSongSettingsBackButton = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@BackButton");
+ComponentPath gSongSettingsContainer =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, "@FloatingContainer");
+ComponentPath gSongSettingsNextButton =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@NextButton");
+ComponentPath gNextSprite =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsNextButton, ".ComponentCappedSprite");
+ComponentPath gSongSettingsBackButton =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@BackButton");
 ComponentPath gGenreList = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@GenreList");
 ComponentPath gLyricsList = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LyricsList");
 ComponentPath gLabelList = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LabelList");
-ComponentPath gGenrePrototype = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@GenrePrototype");
-ComponentPath gLyricsPrototype = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LyricsPrototype");
-ComponentPath gLabelPrototype = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LabelPrototype");
-ComponentPath gSongSettingsMatchIcon = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@MatchIcon");
-ComponentPath gMatchHiddenIcon = ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@MatchHiddenIcon");
+ComponentPath gGenrePrototype =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@GenrePrototype");
+ComponentPath gLyricsPrototype =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LyricsPrototype");
+ComponentPath gLabelPrototype =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@LabelPrototype");
+ComponentPath gSongSettingsMatchIcon =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@MatchIcon");
+ComponentPath gMatchHiddenIcon =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsContainer, "@MatchHiddenIcon");
 ComponentPath gSongSettingsShines = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, "@Shines");
 
-ComponentPath gInfoOverlay = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, ".CenterAnchor@LabelInfoOverlay");
+ComponentPath gInfoOverlay =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, ".CenterAnchor@LabelInfoOverlay");
 ComponentPath gLabelInfo = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, ".LabelInfo");
 ComponentPath gSongSettingsBlackout = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, ".blackout");
 ComponentPath gInfoName = ComponentPath::ComponentPathWithSuffix(gLabelInfo, ".LabelName");
@@ -62,7 +72,8 @@ ComponentPath gBonus = ComponentPath::ComponentPathWithSuffix(gBonuses, ".Bonus_
 ComponentPath gBonus0 = ComponentPath::ComponentPathWithIndex(gBonus, 0);
 ComponentPath gBonus1 = ComponentPath::ComponentPathWithIndex(gBonus, 1);
 ComponentPath gLabelCharacter = ComponentPath::ComponentPathWithSuffix(gInfoOverlay, "@LabelCharacter");
-ComponentPath gUnlockHint = ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, ".CenterAnchor@LabelUnlockHint");
+ComponentPath gUnlockHint =
+    ComponentPath::ComponentPathWithSuffix(gSongSettingsRoot, ".CenterAnchor@LabelUnlockHint");
 ComponentPath gFilter = ComponentPath::ComponentPathWithSuffix(gUnlockHint, ".Filter");
 ComponentPath gUnlockHintText = ComponentPath::ComponentPathWithSuffix(gUnlockHint, "@LabelUnlockHintText");
 
@@ -114,7 +125,8 @@ void SongSettingsSetText(Gantry::Component* component, const std::string& text, 
 }
 
 void SongSettingsSetFrameName(Gantry::Component* component, const std::string& frame) {
-    if (component != nullptr) component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
+    if (component != nullptr)
+        component->SetProperty<Gantry::AsciiString>("SpriteFrameName", Gantry::AsciiString(frame.c_str()));
 }
 
 void SongSettingsSetFrame(Gantry::Component* component, const Gantry::SmartPtr<Gantry::SpriteFrame>& frame) {
@@ -123,7 +135,8 @@ void SongSettingsSetFrame(Gantry::Component* component, const Gantry::SmartPtr<G
 }
 
 float FloatProperty(Gantry::Component* component, const char* name) {
-    Gantry::BindableProperty<float>* property = component != nullptr ? component->FindProperty<float>(name) : nullptr;
+    Gantry::BindableProperty<float>* property =
+        component != nullptr ? component->FindProperty<float>(name) : nullptr;
     return property != nullptr ? property->GetValue() : 0.0f;
 }
 
@@ -149,7 +162,8 @@ const Entry* EntryAt(const std::vector<Entry>& entries, ComponentPath& listPath)
     auto* list = listPath.ResolveAs<ComponentVEKList>();
     if (list == nullptr || list->GetCurrentItem() == nullptr) return nullptr;
     const int32_t index = list->GetCurrentIndex();
-    return index >= 0 && static_cast<size_t>(index) < entries.size() ? &entries[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < entries.size() ? &entries[static_cast<size_t>(index)]
+                                                                     : nullptr;
 }
 
 }  // namespace
@@ -168,9 +182,11 @@ std::unique_ptr<UIController> SongSettings::Create() {
 
 Gantry::Colour SongSettings::GenreGroupColour(const std::string& group) {
     static const std::map<std::string, Gantry::Colour> kColours = {
-        {"metal", {17, 38, 13, 255}},       {"urban", {143, 147, 154, 255}},  {"rock", {182, 29, 33, 255}},
-        {"pop", {229, 81, 172, 255}},       {"electronica", {19, 210, 62, 255}}, {"jazz", {104, 113, 142, 255}},
-        {"punk", {76, 84, 37, 255}},        {"country", {72, 52, 20, 255}},   {"world music", {42, 115, 205, 255}},
+        {"metal", {17, 38, 13, 255}},         {"urban", {143, 147, 154, 255}},
+        {"rock", {182, 29, 33, 255}},         {"pop", {229, 81, 172, 255}},
+        {"electronica", {19, 210, 62, 255}},  {"jazz", {104, 113, 142, 255}},
+        {"punk", {76, 84, 37, 255}},          {"country", {72, 52, 20, 255}},
+        {"world music", {42, 115, 205, 255}},
     };
     auto found = kColours.find(SongSettingsLower(group));
     return found != kColours.end() ? found->second : Gantry::Colour{255, 0, 0, 255};
@@ -191,7 +207,8 @@ void SongSettings::Build() {
     if (auto* back = gSongSettingsBackButton.ResolveAs<ComponentButtonPush>())
         back->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnBackButton));
     if (auto* blackout = gSongSettingsBlackout.ResolveAs<ComponentButtonPush>())
-        blackout->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnBlackoutButton));
+        blackout->pushEvent.AddListener(
+            ComponentButtonPush::PushListener(this, &SongSettings::OnBlackoutButton));
     if (auto* filter = gFilter.ResolveAs<ComponentButtonPush>())
         filter->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &SongSettings::OnFilterButton));
     if (auto* labels = gLabelList.ResolveAs<ComponentVEKList>())
@@ -216,7 +233,8 @@ int SongSettings::OnOpened() {
         root->StopAllAnimations(true);
         root->SetAnimationTime("fadeIn", 0.0f, true);
     }
-    if (Gantry::Component* hint = RequireComponent(gUnlockHint)) hint->SetAnimationTime("slideInOverlay", 0.0f, true);
+    if (Gantry::Component* hint = RequireComponent(gUnlockHint))
+        hint->SetAnimationTime("slideInOverlay", 0.0f, true);
     for (ComponentPath* path : {&gSongSettingsContainer, &gGenreList, &gLyricsList, &gLabelList}) {
         if (Gantry::Component* c = RequireComponent(*path)) c->UpdateLayout(0.0f);
     }
@@ -279,10 +297,12 @@ void SongSettings::BuildLabelItems() {
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
         item->SetEnabled(true);
         // The first item keeps the prototype's own background.
-        if (i > 0) SongSettingsSetColour(item->FindComponent("Background"), GenreGroupColour(label.superGenre));
+        if (i > 0)
+            SongSettingsSetColour(item->FindComponent("Background"), GenreGroupColour(label.superGenre));
         Gantry::Component* icon = item->FindComponent("LabelIcon");
         const MusicianAppearance& looks = MusicianAppearance::Instance();
-        SongSettingsSetFrame(icon, label.unlocked ? looks.GetLabelIconFrame(label.name) : looks.GetLabelMaskFrame(label.name));
+        SongSettingsSetFrame(
+            icon, label.unlocked ? looks.GetLabelIconFrame(label.name) : looks.GetLabelMaskFrame(label.name));
         SongSettingsSetColour(icon, label.unlocked ? kSongSettingsWhite : GenreGroupColour(label.superGenre));
         SongSettingsSetEnabled(icon, label.unlocked);
         SongSettingsSetEnabled(item->FindComponent("Padlock"), !label.unlocked);
@@ -303,7 +323,8 @@ void SongSettings::BuildLabelItems() {
         }
         if (auto* listItem = dynamic_cast<ComponentVEKListItem*>(item))
             listItem->Tapped.AddListener(
-                GuardedEvent<ComponentVEKListItem*, const Gantry::Vector2&, bool&>::Listener(this, &SongSettings::OnItemTapped));
+                GuardedEvent<ComponentVEKListItem*, const Gantry::Vector2&, bool&>::Listener(
+                    this, &SongSettings::OnItemTapped));
     }
     list->Refresh();
     if (focusIndex >= 0) list->ScrollToItem(focusIndex, false, true);
@@ -321,7 +342,8 @@ void SongSettings::BuildGenreItems() {
         if (item == nullptr) break;
         item->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(genres[i].name.c_str()));
         item->SetEnabled(true);
-        SetIconItem(item, genres[i].name, GenreGroupColour(genres[i].group), IsNewUnlock("unlock_genre_", genres[i].name));
+        SetIconItem(item, genres[i].name, GenreGroupColour(genres[i].group),
+                    IsNewUnlock("unlock_genre_", genres[i].name));
         // Loaded once filled: a reset of the item comes back to its genre.
         item->FinishLoading();
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
@@ -338,7 +360,8 @@ void SongSettings::BuildStyleItems() {
         Gantry::Component* item = ClonePrototype(prototype, list, "lyrics_entry_%d", static_cast<int>(i));
         if (item == nullptr) break;
         item->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(styles[i].name.c_str()));
-        SetIconItem(item, styles[i].name, i % 2 == 0 ? kStyleEven : kSongSettingsWhite, IsNewUnlock("unlock_lyrics_", styles[i].name));
+        SetIconItem(item, styles[i].name, i % 2 == 0 ? kStyleEven : kSongSettingsWhite,
+                    IsNewUnlock("unlock_lyrics_", styles[i].name));
         item->SetEnabled(true);
         item->FinishLoading();
         list->AddItem(dynamic_cast<Gantry::ComponentVisual*>(item));
@@ -394,10 +417,13 @@ const BandModel::LyricalStyleEntry* SongSettings::GetSelectedLyricalStyle() cons
 void SongSettings::OnLabelSelectionChanged(ComponentVEKList* list, int32_t) {
     if (!IsOpen() || list == nullptr) return;
     SongSettingsSetEnabled(infoMarker_, false);
-    infoMarker_ = list->GetCurrentItem() != nullptr ? list->GetCurrentItem()->FindComponent("InfoTex") : nullptr;
+    infoMarker_ =
+        list->GetCurrentItem() != nullptr ? list->GetCurrentItem()->FindComponent("InfoTex") : nullptr;
     SongSettingsSetEnabled(infoMarker_, true);
     const BandModel::LabelEntry* label = GetSelectedLabel();
-    if (label != nullptr) SongSettingsSetFrameName(RequireComponent(gNextSprite), label->unlocked ? "btn_blue_off.png" : "btn_grey.png");
+    if (label != nullptr)
+        SongSettingsSetFrameName(RequireComponent(gNextSprite),
+                                 label->unlocked ? "btn_blue_off.png" : "btn_grey.png");
     if (scrollSoundsOn_) PlaySound(kSoundScroll);
 }
 
@@ -412,7 +438,8 @@ void SongSettings::OnGenreOrStyleSelectionChanged(ComponentVEKList*, int32_t) {
     } else {
         const std::string genre = Comment(genres->GetCurrentItem());
         const std::string style = Comment(styles->GetCurrentItem());
-        SongSettingsSetFrameName(RequireComponent(gSongSettingsMatchIcon), GenreStyleFaceIcon(genre.c_str(), style.c_str()));
+        SongSettingsSetFrameName(RequireComponent(gSongSettingsMatchIcon),
+                                 GenreStyleFaceIcon(genre.c_str(), style.c_str()));
         const bool known = BandModel::GetInstance()->CountSongsMatching(genre, style) > 0;
         PopupSteps::SetEnabled(gSongSettingsMatchIcon, known);
         PopupSteps::SetEnabled(gMatchHiddenIcon, !known);
@@ -423,7 +450,8 @@ void SongSettings::OnGenreOrStyleSelectionChanged(ComponentVEKList*, int32_t) {
 
 void SongSettings::OnContainerAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
     if (!IsOpen() || std::string_view(name) != "fadeIn") return;
-    if (Gantry::Component* back = RequireComponent(gSongSettingsBackButton)) AnimateComponentJiggle(back, 0.0f);
+    if (Gantry::Component* back = RequireComponent(gSongSettingsBackButton))
+        AnimateComponentJiggle(back, 0.0f);
     PopupSteps::PopIn(gSongSettingsNextButton);
     scrollSoundsOn_ = true;
 }
@@ -465,7 +493,8 @@ void SongSettings::OnNextPressed() {
         }
     }
     chosen_ = true;
-    for (ComponentPath* path : {&gLyricsList, &gLabelList, &gGenreList, &gSongSettingsRoot}) PopupSteps::SetInput(*path, false);
+    for (ComponentPath* path : {&gLyricsList, &gLabelList, &gGenreList, &gSongSettingsRoot})
+        PopupSteps::SetInput(*path, false);
     sequence_->Clear();
     if (BandModel::GetInstance()->CountSongsMatching(genre->name, style->name) == 0) {
         if (Gantry::Component* icon = RequireComponent(gSongSettingsMatchIcon)) {
@@ -583,7 +612,8 @@ void SongSettings::ShowLabelInfo(const BandModel::LabelEntry& label) {
         character->SetProperty<Gantry::Vector3>("origin", Gantry::Vector3{0.0f, height * 0.5f, 0.0f});
         Gantry::Component* parent = character->GetParent();
         character->SetProperty<Gantry::Vector3>(
-            "position", Gantry::Vector3{FloatProperty(parent, "width") * 0.5f, FloatProperty(parent, "height"), 0.0f});
+            "position",
+            Gantry::Vector3{FloatProperty(parent, "width") * 0.5f, FloatProperty(parent, "height"), 0.0f});
     }
     for (ComponentPath* path : {&gBioBullet0, &gBioBullet1, &gBonus1}) PopupSteps::SetEnabled(*path, true);
     const std::string secret1 = label.name + "_secret1";
@@ -606,7 +636,8 @@ void SongSettings::ShowUnlockHint(const BandModel::LabelEntry& label) {
         std::string count = SongSettingsTranslate(remaining == 1 ? "SongCountSingle" : "SongCountPlural");
         if (remaining != 1) {
             const std::string value = std::to_string(remaining);
-            for (size_t at = count.find(kCountToken); at != std::string::npos; at = count.find(kCountToken, at + value.size()))
+            for (size_t at = count.find(kCountToken); at != std::string::npos;
+                 at = count.find(kCountToken, at + value.size()))
                 count.replace(at, std::char_traits<char>::length(kCountToken), value);
         }
         text = SongSettingsTranslate(label.name + "_info") + " " + count;

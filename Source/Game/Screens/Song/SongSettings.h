@@ -82,9 +82,10 @@ private:
     // Scrolls the genre and style lists to their starts once both are filled.
     void SettleIconLists();
     void SetItemText(Gantry::Component* item, const std::string& name, bool isNew);
-    void SetIconItem(Gantry::Component* item, const std::string& name, const Gantry::Colour& colour, bool isNew);
-    Gantry::Component* ClonePrototype(Gantry::Component* prototype, ComponentVEKList* list, const char* idFormat,
-                                      int index);
+    void SetIconItem(Gantry::Component* item, const std::string& name, const Gantry::Colour& colour,
+                     bool isNew);
+    Gantry::Component* ClonePrototype(Gantry::Component* prototype, ComponentVEKList* list,
+                                      const char* idFormat, int index);
 
     void OnNextButton(ComponentButtonPush*) { OnNextPressed(); }
     void OnBackButton(ComponentButtonPush*) { OnBackPressed(); }

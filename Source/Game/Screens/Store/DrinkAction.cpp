@@ -28,7 +28,8 @@ namespace DrinkActionPaths {
 // these are made.
 ComponentPath Root(".mainscreen@DrinkActionScreen");
 ComponentPath Blackout = ComponentPath::ComponentPathWithSuffix(Root, ".Blackout");
-ComponentPath HighlightBase = ComponentPath::ComponentPathWithSuffix(Blackout, ".ComponentGameLayerSpriteBack_");
+ComponentPath HighlightBase =
+    ComponentPath::ComponentPathWithSuffix(Blackout, ".ComponentGameLayerSpriteBack_");
 ComponentPath PropBase = ComponentPath::ComponentPathWithSuffix(Blackout, ".ComponentGameLayerSpriteFront_");
 ComponentPath AreaBase = ComponentPath::ComponentPathWithSuffix(Blackout, ".musoArea_");
 ComponentPath Backdrop = ComponentPath::ComponentPathWithSuffix(Blackout, ".Clickable");
@@ -192,10 +193,15 @@ int DrinkActionScreen::OnOpened() {
         if (studio == nullptr) continue;
         switch (member->stateCode) {
             case kRoleDj:
-            case kRolePractice | kRoleDj: SetProp(kPropDecks, studio->FindProp("decks")); break;
+            case kRolePractice | kRoleDj:
+                SetProp(kPropDecks, studio->FindProp("decks"));
+                break;
             case kRoleDrums:
-            case kRolePractice | kRoleDrums: SetProp(kPropDrums, studio->FindProp("drums")); break;
-            default: break;
+            case kRolePractice | kRoleDrums:
+                SetProp(kPropDrums, studio->FindProp("drums"));
+                break;
+            default:
+                break;
         }
     }
     if (root != nullptr) root->PlayAnimation("slideIn", true);
@@ -254,7 +260,8 @@ bool DrinkActionScreen::Close() {
     for (int32_t i = 0; i < kAreaCount; ++i) {
         if (studio != nullptr) studio->HideHighlight(i);
         if (ComponentGameLayerSprite* highlight = Sprite(HighlightBase, i)) highlight->SetNode(nullptr);
-        if (ComponentGameLayerSprite* figure = AreaFigure(Indexed(AreaBase, i).Resolve())) figure->SetNode(nullptr);
+        if (ComponentGameLayerSprite* figure = AreaFigure(Indexed(AreaBase, i).Resolve()))
+            figure->SetNode(nullptr);
     }
     ClearProps();
     if (Gantry::Component* root = Root.Resolve()) {

@@ -48,7 +48,8 @@ public:
     static constexpr int32_t kAreaCount = 6;
     static constexpr int32_t kPropCount = 3;
     static constexpr const char* kFullEnergyBark = "I have all the energy I need for the moment!";
-    static constexpr const char* kNoDrinksBark = "You should probably get some drinks before offering me one...";
+    static constexpr const char* kNoDrinksBark =
+        "You should probably get some drinks before offering me one...";
 
     DrinkActionScreen();
     ~DrinkActionScreen() override;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 
 namespace Tunemoor {
 
@@ -29,7 +29,8 @@ std::vector<ScreenUse> GetDrinkActionUses() {
     for (int i = 0; i < kAreas; ++i) {
         const std::string area = blackout + ".musoArea_" + std::to_string(i);
         uses.push_back({kMain, KeptUsePath(area), "ComponentButtonPush", nullptr});
-        uses.push_back({kMain, KeptUsePath(area + ".ComponentGameLayerSprite"), "ComponentGameLayerSprite", nullptr});
+        uses.push_back(
+            {kMain, KeptUsePath(area + ".ComponentGameLayerSprite"), "ComponentGameLayerSprite", nullptr});
         uses.push_back({kMain, KeptUsePath(blackout + ".ComponentGameLayerSpriteBack_" + std::to_string(i)),
                         "ComponentGameLayerSprite", nullptr});
     }

@@ -8,12 +8,12 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
+#include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/HubWidgets.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
-#include "Source/Game/Screens/Common/RequiredComponent.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Store/ShopPaths.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentRollingText.h"
@@ -81,13 +81,20 @@ ComponentPath Tab5 = ComponentPath::ComponentPathWithSuffix(Skins, ".Tab_5");
 
 CategoryButton* GetCategoryButtons() {
     static CategoryButton buttons[kCategoryButtonCount] = {
-        {&ButtonSkins, "ButtonSkins", "allSkins", 1},     {&ButtonSpecial, "ButtonSpecial", "inspirado", 2},
-        {&ButtonDrinks, "ButtonDrinks", "drink", 4},      {&ButtonCoinsInsp, "ButtonCoinsInsp", "coin", 8},
-        {&ButtonUpgrades, "ButtonUpgrades", "furniture", 16}, {&ButtonGear, "ButtonGear", "upgrade", 32},
-        {&ButtonMusos, "ButtonMusos", "characters", 64},  {&ButtonPowerups, "ButtonPowerups", "solo", 128},
-        {&Tab0, "Tab_0", "guitarBass", 0},                {&Tab1, "Tab_1", "drums", 0},
-        {&Tab2, "Tab_2", "horns", 0},                     {&Tab3, "Tab_3", "decks", 0},
-        {&Tab4, "Tab_4", "keys", 0},                      {&Tab5, "Tab_5", "mics", 0},
+        {&ButtonSkins, "ButtonSkins", "allSkins", 1},
+        {&ButtonSpecial, "ButtonSpecial", "inspirado", 2},
+        {&ButtonDrinks, "ButtonDrinks", "drink", 4},
+        {&ButtonCoinsInsp, "ButtonCoinsInsp", "coin", 8},
+        {&ButtonUpgrades, "ButtonUpgrades", "furniture", 16},
+        {&ButtonGear, "ButtonGear", "upgrade", 32},
+        {&ButtonMusos, "ButtonMusos", "characters", 64},
+        {&ButtonPowerups, "ButtonPowerups", "solo", 128},
+        {&Tab0, "Tab_0", "guitarBass", 0},
+        {&Tab1, "Tab_1", "drums", 0},
+        {&Tab2, "Tab_2", "horns", 0},
+        {&Tab3, "Tab_3", "decks", 0},
+        {&Tab4, "Tab_4", "keys", 0},
+        {&Tab5, "Tab_5", "mics", 0},
         {&TabAll, "TabAll", "allSkins", 0},
     };
     return buttons;
@@ -162,15 +169,26 @@ Shop::Shop() : UIController(kScreenShop) {
         b->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &Shop::OnPurchaseRetry));
     if (auto* b = Cancel.ResolveAs<ComponentButtonPush>())
         b->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &Shop::OnPurchaseCancel));
-    categoryByTag_ = {{"guitar", "allSkins"},      {"bass", "allSkins"},       {"drums", "allSkins"},
-                      {"decks", "allSkins"},       {"trumpet", "allSkins"},    {"keys", "allSkins"},
-                      {"mic", "allSkins"},         {"special", "special"},     {"energy_drink", "drink"},
-                      {"coin", "coin"},            {"coins", "coin"},          {"inspirado", "inspirado"},
-                      {"character_pack", "characters"}, {"characters", "characters"},
-                      {"energy_items", "furniture"}, {"solos", "solo"},        {"upgrades", "upgrade"}};
+    categoryByTag_ = {{"guitar", "allSkins"},
+                      {"bass", "allSkins"},
+                      {"drums", "allSkins"},
+                      {"decks", "allSkins"},
+                      {"trumpet", "allSkins"},
+                      {"keys", "allSkins"},
+                      {"mic", "allSkins"},
+                      {"special", "special"},
+                      {"energy_drink", "drink"},
+                      {"coin", "coin"},
+                      {"coins", "coin"},
+                      {"inspirado", "inspirado"},
+                      {"character_pack", "characters"},
+                      {"characters", "characters"},
+                      {"energy_items", "furniture"},
+                      {"solos", "solo"},
+                      {"upgrades", "upgrade"}};
     skinTabByTag_ = {{"guitar", "guitarBass"}, {"bass", "guitarBass"}, {"drums", "drums"}, {"decks", "decks"},
                      {"trumpet", "horns"},     {"keys", "keys"},       {"mic", "mics"}};
-    unlockableSkins_ = {"nightaxe",          "rainbow_spinners", "shadow_man",    "sherman_classic",
+    unlockableSkins_ = {"nightaxe",          "rainbow_spinners", "shadow_man",         "sherman_classic",
                         "stildgenz_hollows", "stinger",          "technical_specials", "the_perfector",
                         "the_tinkler",       "checkmate"};
 }
@@ -254,7 +272,8 @@ void Shop::Build() {
                 if (auto* item = dynamic_cast<ComponentVEKListItem*>(entry)) item->SetExpandable(false);
                 if (Gantry::Component* name = entry->FindComponent("@ItemName")) {
                     name->SetProperty<bool>("localiseText", false);
-                    name->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString("More items coming soon"));
+                    name->SetProperty<Gantry::AsciiString>("text",
+                                                           Gantry::AsciiString("More items coming soon"));
                     name->SetProperty<float>("width", 500.0f);
                 }
                 for (const char* part : {"@ClockTex", "@NewItemArea", "@EquippedLabel", "@HurryCapsule",
@@ -310,7 +329,8 @@ void Shop::ForgetEntries() {
 int Shop::OnOpened() {
     BandModel::GetInstance()->Progress().SetFlagStat("debug_att", 0);
     isOpen_ = true;
-    if (Tutorial() == kTutorialStore) EventBus::GetInstance()->Post("StoreOpen", reinterpret_cast<intptr_t>(this));
+    if (Tutorial() == kTutorialStore)
+        EventBus::GetInstance()->Post("StoreOpen", reinterpret_cast<intptr_t>(this));
     sequence_->Clear();
     returnPending_ = false;
     if (Gantry::Component* root = ImportRoot.Resolve()) root->SetEnabled(true);
@@ -347,7 +367,8 @@ int Shop::OnOpened() {
     if (category_.empty()) {
         CategoryButton* buttons = GetCategoryButtons();
         for (int i = 0; i < kCategoryButtonCount; ++i)
-            if (Gantry::Component* button = buttons[i].path->Resolve()) button->SetAnimationToEnd("showButtons", false);
+            if (Gantry::Component* button = buttons[i].path->Resolve())
+                button->SetAnimationToEnd("showButtons", false);
     }
     if (!category_.empty()) OnCategoryButton(nullptr);
     playItemSound_ = true;
@@ -445,11 +466,12 @@ void Shop::OnStoreAnimationFinished(Gantry::Component* component, const Gantry::
             if (!tutorialItemExpanded_) {
                 tutorialItemExpanded_ = true;
                 Gantry::Component* recycling = Recycling.Resolve();
-                auto* first = dynamic_cast<ComponentVEKListItem*>(recycling != nullptr ? recycling->FindComponent("@0")
-                                                                                       : nullptr);
+                auto* first = dynamic_cast<ComponentVEKListItem*>(
+                    recycling != nullptr ? recycling->FindComponent("@0") : nullptr);
                 if (first != nullptr) {
                     if (!first->IsExpanded()) first->ToggleExpand();
-                    if (Gantry::Component* buy = first->FindComponent("@BuyButton")) buy->SetId("BuyButtonTutorialTarget");
+                    if (Gantry::Component* buy = first->FindComponent("@BuyButton"))
+                        buy->SetId("BuyButtonTutorialTarget");
                 }
                 EventBus::GetInstance()->Post("StoreUpgradesOpen", reinterpret_cast<intptr_t>(this));
             } else {
@@ -533,7 +555,8 @@ void Shop::UpdateNewItemBadges() {
         light("ButtonPowerups", solos);
     }
     if (HubPaths::StoreNewItemArea.Exists())
-        if (Gantry::Component* badge = HubPaths::StoreNewItemArea.Resolve()) badge->SetEnabled(skins || upgrades);
+        if (Gantry::Component* badge = HubPaths::StoreNewItemArea.Resolve())
+            badge->SetEnabled(skins || upgrades);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Screens/Common/BandManagerSeams.h"
-#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Content/StoreCondition.h"
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Common/HubChildSeams.h"
 #include "Source/Game/Screens/Common/ScreenUses.h"
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/UIController.h"
@@ -167,7 +167,8 @@ public:
 private:
     // ---- screen and navigation ----
     void ResetForOpen();
-    void OnStoreAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
+    void OnStoreAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
+                                  bool& handled);
     void OnShinesFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool& handled);
     void OnCategoryPressed(ComponentButtonPush* button) { OnCategoryButton(button); }
     void OnCategoryButton(ComponentButtonPush* button);

@@ -9,9 +9,9 @@
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
-#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
+#include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Store/Shop.h"
 #include "Source/Game/Screens/Store/ShopPaths.h"
 #include "Source/Game/TextFormat.h"
@@ -37,13 +37,20 @@ constexpr int32_t kUnlockSeen = 2;
 
 // The statistic groups in list order; a statistic not here sorts last.
 int StatOrder(const std::string& stat) {
-    static const std::vector<std::string> order = {
-        "mixingdesk",   "guitar_power",  "bass_power",         "decks_power",       "keys_power",
-        "drums_power",  "mic_power",     "horns_power",        "solo_booster",      "lyrics_solo",
-        "creativity_solo", "melody_solo", "rhythm_solo",       "polish_solo",       "recspalevel",
-        "recgamelevel", "the_basement",  "chp_woodland",       "chp_monsters",      "counterfeit_machine",
-        "the_inpsirator", "skip_button", "inspirado_100",      "inspirado_500",     "inspirado_1000",
-        "rented_counterfeit_machine", "rented_inspirator"};
+    static const std::vector<std::string> order = {"mixingdesk",       "guitar_power",
+                                                   "bass_power",       "decks_power",
+                                                   "keys_power",       "drums_power",
+                                                   "mic_power",        "horns_power",
+                                                   "solo_booster",     "lyrics_solo",
+                                                   "creativity_solo",  "melody_solo",
+                                                   "rhythm_solo",      "polish_solo",
+                                                   "recspalevel",      "recgamelevel",
+                                                   "the_basement",     "chp_woodland",
+                                                   "chp_monsters",     "counterfeit_machine",
+                                                   "the_inpsirator",   "skip_button",
+                                                   "inspirado_100",    "inspirado_500",
+                                                   "inspirado_1000",   "rented_counterfeit_machine",
+                                                   "rented_inspirator"};
     auto it = std::find(order.begin(), order.end(), stat);
     return it == order.end() ? static_cast<int>(order.size()) : static_cast<int>(it - order.begin());
 }
@@ -238,7 +245,8 @@ void Shop::ShowCategoryList() {
 
     if (!focusItem_.empty()) {
         auto found = componentByItem_.find(focusItem_);
-        auto* entry = found != componentByItem_.end() ? dynamic_cast<ComponentVEKListItem*>(found->second) : nullptr;
+        auto* entry =
+            found != componentByItem_.end() ? dynamic_cast<ComponentVEKListItem*>(found->second) : nullptr;
         if (entry != nullptr && entry->IsExpandable()) {
             entry->StopAllAnimations(true);
             entry->SetAnimationToEnd("expand", true);
@@ -356,7 +364,8 @@ void Shop::ReleaseRow(Gantry::Component* row) {
 float Shop::GetRowHeight(int32_t index) {
     if (index == expandingIndex_ && expandedItem_ != nullptr) return HeightOf(expandedItem_);
     if (index == collapsingIndex_ && collapsingItem_ != nullptr) return HeightOf(collapsingItem_);
-    if (index >= 0 && index < static_cast<int32_t>(shownItems_.size()) && shownItems_[static_cast<size_t>(index)]->inApp)
+    if (index >= 0 && index < static_cast<int32_t>(shownItems_.size()) &&
+        shownItems_[static_cast<size_t>(index)]->inApp)
         return kInAppEntryHeight;
     return HeightOf(ItemProto.Resolve());
 }
@@ -393,7 +402,8 @@ void Shop::ShowEntryContent(ShopItem* item, Gantry::Component* entry) {
     SetPartText(entry, "@ItemName", shownName, true);
     std::string description = Translate(shownName + "_desc");
     const std::string value = FormatNumberLocalized(item->statValue).CStr();
-    for (size_t at = description.find("[VALUE]"); at != std::string::npos; at = description.find("[VALUE]", at + value.size()))
+    for (size_t at = description.find("[VALUE]"); at != std::string::npos;
+         at = description.find("[VALUE]", at + value.size()))
         description.replace(at, 7, value);
     SetPartText(entry, "@ItemDescription", description, false);
     ShowEntryPrice(item, entry);
@@ -414,7 +424,8 @@ void Shop::ShowEntryPrice(ShopItem* item, Gantry::Component* entry) {
     // The sale's former price, which only an in-app sale shows; a reused row
     // keeps none of the last item's.
     const bool formerPrice = item->inApp && item->onSale && item->saleBase != nullptr;
-    SetPartText(entry, "@SalesLayerProto.ItemPrice_2", formerPrice ? item->basePriceText : std::string(), false);
+    SetPartText(entry, "@SalesLayerProto.ItemPrice_2", formerPrice ? item->basePriceText : std::string(),
+                false);
     if (item->inApp) {
         price->SetProperty<bool>("localiseText", false);
         price->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(item->priceText.c_str()));
@@ -454,7 +465,8 @@ void Shop::ApplyItemState(ShopItem* item, int32_t cash, Gantry::Component* entry
     if (item->restorable && buy != nullptr) buy->SetEnabled(!owned);
 
     BandModel* model = BandModel::GetInstance();
-    if (clock && model->GetStat("tutorial") >= kTutorialOver && (model->GetStat("tutorial3") & kImportHintBit) == 0) {
+    if (clock && model->GetStat("tutorial") >= kTutorialOver &&
+        (model->GetStat("tutorial3") & kImportHintBit) == 0) {
         EventBus::GetInstance()->Post("truckIcon", reinterpret_cast<intptr_t>(this));
         model->SetStat("tutorial3", kImportHintBit);
     }
@@ -566,7 +578,8 @@ void Shop::OnItemAnimationFinished(Gantry::Component* entry, const Gantry::Ascii
         if (Gantry::Component* target = entry->FindComponent("@BuyButtonTutorialTarget")) {
             target->StopAllAnimations(true);
             target->SetEnabled(true);
-            if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(target)) visual->SetColour({255, 255, 255, 255});
+            if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(target))
+                visual->SetColour({255, 255, 255, 255});
         }
 }
 
@@ -616,7 +629,8 @@ void Shop::Update(float dt) {
     if (!isOpen_) return;
     if (scrollResetFrames_ > 0) {
         --scrollResetFrames_;
-        if (auto* pane = Recycling.ResolveAs<ComponentRecyclingList>()) pane->SetContentPosition({0.0f, 1.0f});
+        if (auto* pane = Recycling.ResolveAs<ComponentRecyclingList>())
+            pane->SetContentPosition({0.0f, 1.0f});
     }
     TrackExpandingEntry();
     ScanImports(dt);

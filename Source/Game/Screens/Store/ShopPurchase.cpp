@@ -51,7 +51,8 @@ const Gantry::Colour kOpaqueWhite{255, 255, 255, 255};
 const Gantry::Colour kDisabledLook{255, 255, 255, 100};
 
 void SetColour(ComponentPath& path, const Gantry::Colour& colour) {
-    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path))) visual->SetColour(colour);
+    if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(RequireComponent(path)))
+        visual->SetColour(colour);
 }
 
 void SetText(ComponentPath& path, const std::string& text, bool localise) {
@@ -106,9 +107,11 @@ void Shop::StartPurchase() {
     for (const auto& item : allItems_)
         if (item->name == name) imported = item->importSeconds != 0;
     if (imported)
-        BandModel::GetInstance()->CompletePurchase(name, BandModel::PurchaseCompletion(this, &Shop::OnImportStarted));
+        BandModel::GetInstance()->CompletePurchase(
+            name, BandModel::PurchaseCompletion(this, &Shop::OnImportStarted));
     else
-        BandModel::GetInstance()->PurchaseItem(name, BandModel::PurchaseCompletion(this, &Shop::OnPurchaseReply));
+        BandModel::GetInstance()->PurchaseItem(name,
+                                               BandModel::PurchaseCompletion(this, &Shop::OnPurchaseReply));
 }
 
 void Shop::OnImportStarted(const std::string&, const std::string&, int32_t, int status) {
@@ -161,8 +164,8 @@ void Shop::ShowPurchaseResult(const std::string& item) {
         if (popupRewardKind_ != kRewardNone) popupRewardAmount_ = row->level;
     }
     if (Gantry::Component* popup = RequireComponent(Popup))
-        popup->SetAnimationToEnd(item.find("inap_char") != std::string::npos ? "setupCharacterPack" : "setupDefault",
-                                 true);
+        popup->SetAnimationToEnd(
+            item.find("inap_char") != std::string::npos ? "setupCharacterPack" : "setupDefault", true);
     SetupAnnouncement(item);
     ShowAnnouncement("PURCHASE SUCCESSFUL!", "reveal");
     if (popupRewardKind_ != kRewardCoins) {
@@ -172,7 +175,8 @@ void Shop::ShowPurchaseResult(const std::string& item) {
             PlaySound(kSoundSalesMilestone);
         RollCashCounter(true);
     }
-    if (Tutorial() == kShopPurchaseTutorialStore) EventBus::GetInstance()->Post("StorePurchase", reinterpret_cast<intptr_t>(this));
+    if (Tutorial() == kShopPurchaseTutorialStore)
+        EventBus::GetInstance()->Post("StorePurchase", reinterpret_cast<intptr_t>(this));
 }
 
 void Shop::RollCashCounter(bool animated) {
@@ -192,7 +196,8 @@ void Shop::ShowAnnouncement(const char* title, const char* animation) {
 }
 
 void Shop::SetupAnnouncement(const std::string& item) {
-    for (ComponentPath* path : {&IconGeneric, &IconForeground, &Collectibles, &CoinArea, &InspiradoArea, &DrinksArea})
+    for (ComponentPath* path :
+         {&IconGeneric, &IconForeground, &Collectibles, &CoinArea, &InspiradoArea, &DrinksArea})
         SetEnabled(*path, false);
     SetColour(Confirm, kOpaqueWhite);
     SetInput(Confirm, true);
@@ -229,7 +234,8 @@ void Shop::SetupAnnouncement(const std::string& item) {
 
 void Shop::OnAnnouncementRevealed() {
     if (!IsAnnouncing())
-        for (ComponentPath* path : {&Filters, &Clipper, &ListArea, &BackButton, &ExitButton}) SetInput(*path, false);
+        for (ComponentPath* path : {&Filters, &Clipper, &ListArea, &BackButton, &ExitButton})
+            SetInput(*path, false);
     MainGameScreen* hub = FindHub();
     if (popupRewardKind_ != kRewardNone) SetEnabled(Collectibles, false);
     if (hub != nullptr) {
@@ -263,7 +269,8 @@ void Shop::OnPopupConfirm(ComponentButtonPush*) {
     MainGameScreen* hub = FindHub();
     if (hub != nullptr) {
         HubPickups& pickups = hub->GetPickups();
-        if (popupRewardKind_ == kRewardCoins) flight = pickups.FlyCoinsToChest(popupRewardAmount_, !IsAnnouncing(), &CoinArea);
+        if (popupRewardKind_ == kRewardCoins)
+            flight = pickups.FlyCoinsToChest(popupRewardAmount_, !IsAnnouncing(), &CoinArea);
         if (popupRewardKind_ == kRewardInspirado)
             flight = pickups.FlyPickupToCounter(PickupKind::Inspirado, popupRewardAmount_, &InspiradoArea);
         if (popupRewardKind_ == kRewardDrinks)
@@ -334,7 +341,8 @@ void Shop::OnPurchaseCancel(ComponentButtonPush*) {
 }
 
 void Shop::OnRestore(ComponentButtonPush*) {
-    StoreCatalogue::GetInstance().RestorePurchases(Gantry::Delegate1<void, int32_t>(this, &Shop::OnRestoreResult));
+    StoreCatalogue::GetInstance().RestorePurchases(
+        Gantry::Delegate1<void, int32_t>(this, &Shop::OnRestoreResult));
 }
 
 void Shop::OnRestoreResult(int32_t result) {
@@ -486,7 +494,8 @@ void Shop::ThrowHurryDrink(Gantry::Component* button) {
         curve[i * 2 + 1] = position->GetValue().y;
     }
     drink->RunAction(Sequence::CreateWithTwoActions(
-        Spawn::CreateWithTwoActions(FadeIn::Create(kDrinkFadeInSeconds), BezierMove::Create(kDrinkFlightSeconds, curve)),
+        Spawn::CreateWithTwoActions(FadeIn::Create(kDrinkFadeInSeconds),
+                                    BezierMove::Create(kDrinkFlightSeconds, curve)),
         FadeOut::Create(kDrinkFadeOutSeconds)));
 }
 

@@ -20,8 +20,8 @@ std::vector<ScreenUse> GetShopUses() {
     const std::string popup = ".Import.CenterAnchor.ShopPopup";
     const std::string screen = popup + ".ShopPopupScreen";
     std::vector<ScreenUse> uses;
-    for (const char* a : {"slideIn", "slideIn2", "slideOut", "slideOut2", "hideButtons", "showButtons", "showTabs",
-                          "showList", "hideListSameCategory", "hideListForPurchase"}) {
+    for (const char* a : {"slideIn", "slideIn2", "slideOut", "slideOut2", "hideButtons", "showButtons",
+                          "showTabs", "showList", "hideListSameCategory", "hideListForPurchase"}) {
         uses.push_back({kShop, ".Shop", "ComponentVisual", a});
         uses.push_back({kImport, ".Import", "ComponentVisual", a});
     }
@@ -35,16 +35,26 @@ std::vector<ScreenUse> GetShopUses() {
     for (const char* a : {"expand", "collapse", "setupForIAP", "setupForNonIAP"})
         uses.push_back({kShop, KeptUsePath(proto), "ComponentVEKListItem", a});
     const char* const parts[][2] = {
-        {"@ItemName", "ComponentText"},          {"@ItemDescription", "ComponentText"},
-        {"@IconForeground", "ComponentTexture"}, {"@IconBackground", "ComponentVisual"},
-        {"@NewItemArea", "ComponentVisual"},     {"@EquippedLabel", "ComponentVisual"},
-        {"@ItemPrice", "ComponentText"},         {"@ItemPrice@CoinTexture", "ComponentVisual"},
-        {"@SalesLayerProto", "ComponentVisual"}, {"@SalesLayerProto@SavingsLabel", "ComponentText"},
-        {"@SalesLayerProto.ItemPrice_2", "ComponentText"}, {"@ClockTex", "ComponentVisual"},
-        {"@ArrowTexture", "ComponentVisual"},    {"@BuyButton", "ComponentButtonPush"},
-        {"@EquipButton", "ComponentButtonPush"}, {"@GetCoinButton", "ComponentButtonPush"},
-        {"@RestoreButton", "ComponentButtonPush"}, {"@HurryCapsule", "ComponentVisual"},
-        {"@HurryCapsule@Time", "ComponentText"}, {"@HurryCapsule@AddDrinksButton", "ComponentButtonPush"},
+        {"@ItemName", "ComponentText"},
+        {"@ItemDescription", "ComponentText"},
+        {"@IconForeground", "ComponentTexture"},
+        {"@IconBackground", "ComponentVisual"},
+        {"@NewItemArea", "ComponentVisual"},
+        {"@EquippedLabel", "ComponentVisual"},
+        {"@ItemPrice", "ComponentText"},
+        {"@ItemPrice@CoinTexture", "ComponentVisual"},
+        {"@SalesLayerProto", "ComponentVisual"},
+        {"@SalesLayerProto@SavingsLabel", "ComponentText"},
+        {"@SalesLayerProto.ItemPrice_2", "ComponentText"},
+        {"@ClockTex", "ComponentVisual"},
+        {"@ArrowTexture", "ComponentVisual"},
+        {"@BuyButton", "ComponentButtonPush"},
+        {"@EquipButton", "ComponentButtonPush"},
+        {"@GetCoinButton", "ComponentButtonPush"},
+        {"@RestoreButton", "ComponentButtonPush"},
+        {"@HurryCapsule", "ComponentVisual"},
+        {"@HurryCapsule@Time", "ComponentText"},
+        {"@HurryCapsule@AddDrinksButton", "ComponentButtonPush"},
         {"@HurryCapsule@AddDrinksButton.Text", "ComponentText"},
         {"@AddDrinksButton.JumpingDrink.DrinkTex", "ComponentMusicianDragDropArea"},
         {"@AddDrinksButton.JumpingDrink.bezierLocator1", "ComponentVisual"},
@@ -62,24 +72,27 @@ std::vector<ScreenUse> GetShopUses() {
     uses.push_back({kShop, KeptUsePath(clipper + "@LoadingSpinner"), "ComponentVisual", "fadeIn"});
     uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.BackButton"), "ComponentButtonPush", nullptr});
     uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.ExitButton"), "ComponentButtonPush", nullptr});
-    uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.AvailableCashArea.Value"), "ComponentRollingText", nullptr});
+    uses.push_back({kShop, KeptUsePath(floating + ".HeaderArea.AvailableCashArea.Value"),
+                    "ComponentRollingText", nullptr});
     uses.push_back({kShop, ".Shop@HeaderArea@AvailableCashArea@Icon", "ComponentVisual", nullptr});
     for (const char* a : {"reset", "showTabs", "hideTabs"})
         uses.push_back({kShop, KeptUsePath(floating + ".Filters"), "ComponentVisual", a});
     for (const char* t : {"TabAll", "Tab_0", "Tab_1", "Tab_2", "Tab_3", "Tab_4", "Tab_5"})
-        uses.push_back({kShop, KeptUsePath(floating + ".Filters.Skins." + t), "ComponentButtonPush", "pressed"});
+        uses.push_back(
+            {kShop, KeptUsePath(floating + ".Filters.Skins." + t), "ComponentButtonPush", "pressed"});
 
     for (const char* a : {"reveal", "revealVip", "hide", "setupDefault", "setupCharacterPack"})
         uses.push_back({kImport, KeptUsePath(popup), "ComponentVisual", a});
     uses.push_back({kImport, KeptUsePath(screen + ".TitleLabel"), "ComponentText", nullptr});
     uses.push_back({kImport, KeptUsePath(screen + ".ConfirmButton"), "ComponentButtonPush", nullptr});
-    uses.push_back({kImport, KeptUsePath(screen + ".IconGeneric.IconForeground"), "ComponentTexture", nullptr});
+    uses.push_back(
+        {kImport, KeptUsePath(screen + ".IconGeneric.IconForeground"), "ComponentTexture", nullptr});
     uses.push_back({kImport, KeptUsePath(screen + ".ItemName"), "ComponentText", nullptr});
     uses.push_back({kImport, KeptUsePath(screen + ".Collectibles"), "ComponentVisual", nullptr});
-    for (const char* locator : {"@CoinArea.CoinChest.Locator", "@CoinArea.CoinChestShadow.Locator",
-                                "@CoinArea.Coins.Coin_9", "@InspiradoArea.Inspirado.Locator",
-                                "@InspiradoArea.InspiradoShadow.Locator", "@DrinksArea.Drinks.Locator",
-                                "@DrinksArea.DrinksShadow.Locator"})
+    for (const char* locator :
+         {"@CoinArea.CoinChest.Locator", "@CoinArea.CoinChestShadow.Locator", "@CoinArea.Coins.Coin_9",
+          "@InspiradoArea.Inspirado.Locator", "@InspiradoArea.InspiradoShadow.Locator",
+          "@DrinksArea.Drinks.Locator", "@DrinksArea.DrinksShadow.Locator"})
         uses.push_back({kImport, KeptUsePath(std::string(".Import") + locator), "ComponentVisual", nullptr});
     uses.push_back({kImport, ".Import@IAPErrorDialog", "ComponentVisual", "shineButton"});
     uses.push_back({kImport, ".Import@IAPErrorDialog.TryAgainButton", "ComponentButtonPush", nullptr});

@@ -110,7 +110,8 @@ TEST_F(BalanceSettingsTest, RetentionNotificationsComeFromTheirSettingText) {
         {"Back1:3600,,:60,NoDelay,Zero:0,Minus:-5,Junk:12x,Big:99999999999", {{"Back1", 3600}}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(BalanceSettings::ParseRetentionNotifications(c.text), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(BalanceSettings::ParseRetentionNotifications(c.text), c.expected) << c.text;
 
     GameTesting::ScopedSettingService service;
     service.SetText(BalanceSettings::kRetentionNotificationsKey, "ComeBack:7200");

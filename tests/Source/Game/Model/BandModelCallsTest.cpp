@@ -186,15 +186,18 @@ TEST(BandModelCalls, ASongListReadAgainKeepsOneRecordPerSong) {
         const char* what;
         const char* reply;
     } lists[] = {
-        {"numbered", "<reply><scripts><run status=\"ok\"><result>"
-                     "<value id=\"4\" name=\"A\"/><value id=\"9\" name=\"B\"/>"
-                     "</result></run></scripts></reply>"},
-        {"without numbers", "<reply><scripts><run status=\"ok\"><result>"
-                            "<value name=\"A\"/><value name=\"B\"/>"
-                            "</result></run></scripts></reply>"},
-        {"mixed", "<reply><scripts><run status=\"ok\"><result>"
-                  "<value name=\"A\"/><value id=\"7\" name=\"B\"/>"
-                  "</result></run></scripts></reply>"},
+        {"numbered",
+         "<reply><scripts><run status=\"ok\"><result>"
+         "<value id=\"4\" name=\"A\"/><value id=\"9\" name=\"B\"/>"
+         "</result></run></scripts></reply>"},
+        {"without numbers",
+         "<reply><scripts><run status=\"ok\"><result>"
+         "<value name=\"A\"/><value name=\"B\"/>"
+         "</result></run></scripts></reply>"},
+        {"mixed",
+         "<reply><scripts><run status=\"ok\"><result>"
+         "<value name=\"A\"/><value id=\"7\" name=\"B\"/>"
+         "</result></run></scripts></reply>"},
     };
     for (const auto& list : lists) {
         SCOPED_TRACE(list.what);

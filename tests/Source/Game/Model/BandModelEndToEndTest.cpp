@@ -280,7 +280,8 @@ TEST_F(ModelEndToEnd, ASavedChartedSongIsOneRecordHoweverOftenItIsRead) {
         store->LoadGame("tunemoor1.xml");
         const std::vector<SongRecord*>& songs = model->GetChartedSongs();
         ASSERT_EQ(songs.size(), 3u);
-        for (size_t i = 0; i < songs.size(); ++i) EXPECT_EQ(songs[i], held[i]) << "a second record for song " << i;
+        for (size_t i = 0; i < songs.size(); ++i)
+            EXPECT_EQ(songs[i], held[i]) << "a second record for song " << i;
         EXPECT_EQ(held[1]->week, 13.0f);
         EXPECT_EQ(std::vector<const SongRecord*>(held.begin(), held.end()), charted.songs);
     }

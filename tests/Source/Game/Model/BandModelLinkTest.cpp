@@ -19,7 +19,8 @@ void HireStarterBand(ModelFixture& f) {
     const std::vector<MusicianHandle*>& starters = f.model->GetStarterCandidates();
     std::string args = "{";
     for (size_t i = 0; i < 3 && i < starters.size(); ++i)
-        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name + "\"";
+        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name +
+                "\"";
     args += "}\n";
     ASSERT_TRUE(f.server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
     f.model->PollEnergy();

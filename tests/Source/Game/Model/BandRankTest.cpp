@@ -24,7 +24,8 @@ struct Posts : GameEventListener {
 TEST(BandRank, SkinsUnlockOnceAtSeventeenAndFortyAndTheRankFollowsTheScore) {
     ModelFixture f;
     Posts posts;
-    for (const char* name : {"checkmateUnlock", "theperfectorUnlock"}) EventBus::GetInstance()->AddListener(&posts, name);
+    for (const char* name : {"checkmateUnlock", "theperfectorUnlock"})
+        EventBus::GetInstance()->AddListener(&posts, name);
     MusicianRecord scorer;
     scorer.name = "Rank Scorer";
     f.server->GetPlayer().band.push_back(&scorer);

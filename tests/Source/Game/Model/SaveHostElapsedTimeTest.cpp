@@ -4,10 +4,10 @@
 
 #include <climits>
 
-#include "tests/Source/Game/ModelSaveHost.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/State/PlayerState.h"
 #include "tests/Source/Game/FakeServices.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -46,7 +46,7 @@ TEST_F(SaveHostElapsedTime, TimedSalesCountDownByTheAbsence) {
         {0, kHourMs, kHourMs, false},
         {-30, kHourMs, kHourMs, false},  // a clock set back changes nothing
         {3000, kHourMs, 600000, false},
-        {3001, kHourMs, 599000, true},  // into the last ten minutes: the offer warns
+        {3001, kHourMs, 599000, true},           // into the last ten minutes: the offer warns
         {int64_t{1} << 40, INT32_MAX, 0, true},  // longer than any sale: ended, no overflow
     };
     for (const auto& row : rows) {

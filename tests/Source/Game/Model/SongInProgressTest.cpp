@@ -139,8 +139,8 @@ TEST(SongInProgress, ARecordThatCannotBeTakenUpIsDroppedAndTheBandPlaysOn) {
         {"a part the genre lacks", with([](SongInProgressRecord& r) { r.slots[0].role = "kazoo"; }), "kazoo"},
         {"a musician the game lacks", with([](SongInProgressRecord& r) { r.slots[0].musician = "Nobody"; }),
          "Nobody"},
-        {"a member not in the band", with([](SongInProgressRecord& r) { r.members[0].musician = "Tiny Huge"; }),
-         "Tiny Huge"},
+        {"a member not in the band",
+         with([](SongInProgressRecord& r) { r.members[0].musician = "Tiny Huge"; }), "Tiny Huge"},
         {"a practice for a part", with([](SongInProgressRecord& r) { r.members[0].part = kRolePractice; }),
          "Con Kwest"},
     };

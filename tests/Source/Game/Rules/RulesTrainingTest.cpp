@@ -121,8 +121,8 @@ TEST_F(RulesTrainingTest, SaturnCatDrinksCountOnlyOutsideTheIdlePhase) {
     quest.statistic = "quest_saturncat_drinks";
     quest.target = 2;
     server->GetPlayer().challengeSlots[1] = &quest;
-    const std::string args = "{\"index\":0,\"phase\":\"singer\",\"musician_id\":\"" +
-                             std::to_string(cat->spriteId) + "\"}";
+    const std::string args =
+        "{\"index\":0,\"phase\":\"singer\",\"musician_id\":\"" + std::to_string(cat->spriteId) + "\"}";
     const struct {
         uint32_t phase;
         int32_t counted;

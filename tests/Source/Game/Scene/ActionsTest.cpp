@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "RecordingSoundOutput.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
-#include "RecordingSoundOutput.h"
 #include "engine/core/Debug.h"
 
 namespace Tunemoor {
@@ -33,7 +33,9 @@ private:
 };
 
 std::vector<std::string> g_actionsDebug;
-void CaptureActionsDebug(const char* text) { g_actionsDebug.emplace_back(text); }
+void CaptureActionsDebug(const char* text) {
+    g_actionsDebug.emplace_back(text);
+}
 
 class ActionsTest : public ::testing::Test {
 protected:
@@ -181,8 +183,9 @@ TEST_F(ActionsTest, RepeatForeverRestartsFromZero) {
 // The common actions nested the way the studio runs them: an eased move and
 // a fade in a sequence repeated forever, and an ease around a sequence.
 TEST_F(ActionsTest, NestedCommonActionsFollowTheirCurvesAcrossRestarts) {
-    node->RunAction(RepeatForever::Create(Sequence::Create(EaseQuadIn::Create(MoveBy::Create(1, {8, 0})),
-                                                           FadeOut::Create(1), static_cast<TimedAction*>(nullptr))));
+    node->RunAction(
+        RepeatForever::Create(Sequence::Create(EaseQuadIn::Create(MoveBy::Create(1, {8, 0})),
+                                               FadeOut::Create(1), static_cast<TimedAction*>(nullptr))));
     SmartPtr<SceneNode> other(new SceneNode());
     other->RunAction(EaseQuadOut::Create(static_cast<IntervalAction*>(Sequence::Create(
         MoveBy::Create(1, {0, 4}), ScaleTo::Create(1, 3), static_cast<TimedAction*>(nullptr)))));
@@ -303,11 +306,11 @@ public:
 
 TEST_F(ActionsTest, ActionsOfOtherClassesInsideCommonOnesKeepTheirOwnSteps) {
     std::vector<float> seen;
-    node->RunAction(RepeatForever::Create(Spawn::Create(new HalfwayEase(MoveBy::Create(1, {10, 0})),
-                                                        new ProbeAction(1, &seen),
-                                                        static_cast<TimedAction*>(nullptr))));
+    node->RunAction(
+        RepeatForever::Create(Spawn::Create(new HalfwayEase(MoveBy::Create(1, {10, 0})),
+                                            new ProbeAction(1, &seen), static_cast<TimedAction*>(nullptr))));
     Step(0.5f, 3);
-    EXPECT_FLOAT_EQ(node->GetPosition().x, 5);  // half the move in a whole pass
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 5);                      // half the move in a whole pass
     EXPECT_EQ(seen, (std::vector<float>{0.0f, 0.5f, 1.0f, 0.0f}));  // restarted, not stopped
 }
 
@@ -346,8 +349,8 @@ TEST_F(ActionsTest, RemoveSelfInsideASequenceDetachesTheNode) {
     SmartPtr<SceneNode> root(new SceneNode());
     SceneNode* child = new SceneNode();
     root->AddChild(child);
-    child->RunAction(Sequence::Create(DelayTime::Create(0.1f), RemoveSelf::Create(),
-                                      static_cast<TimedAction*>(nullptr)));
+    child->RunAction(
+        Sequence::Create(DelayTime::Create(0.1f), RemoveSelf::Create(), static_cast<TimedAction*>(nullptr)));
     Step(0.1f, 3);
     EXPECT_TRUE(root->GetChildren().empty());
     EXPECT_EQ(Manager().GetEntryCount(), 0u);
@@ -447,46 +450,53 @@ TEST_F(ActionsTest, ManagedStepsMatchTheObjectsFrameByFrame) {
     } cases[] = {
         {"eased move, fades, repeated",
          [] {
-             return static_cast<Action*>(RepeatForever::Create(static_cast<TimedAction*>(
-                 Sequence::Create(EaseSineInOut::Create(MoveBy::Create(0.5f, {30, 10})), FadeOut::Create(0.25f),
-                                  FadeIn::Create(0.25f), static_cast<TimedAction*>(nullptr)))));
+             return static_cast<Action*>(RepeatForever::Create(static_cast<TimedAction*>(Sequence::Create(
+                 EaseSineInOut::Create(MoveBy::Create(0.5f, {30, 10})), FadeOut::Create(0.25f),
+                 FadeIn::Create(0.25f), static_cast<TimedAction*>(nullptr)))));
          },
          true},
         {"nested sequence with a rate ease",
          [] {
              return static_cast<Action*>(Sequence::Create(
                  MoveTo::Create(0.3f, {5, 7}),
-                 Sequence::Create(ScaleTo::Create(0.2f, 2), DelayTime::Create(0.1f), static_cast<TimedAction*>(nullptr)),
+                 Sequence::Create(ScaleTo::Create(0.2f, 2), DelayTime::Create(0.1f),
+                                  static_cast<TimedAction*>(nullptr)),
                  EaseIn::Create(MoveBy::Create(0.4f, {-3, 2}), 2.5f), static_cast<TimedAction*>(nullptr)));
          },
          true},
-        {"eased move alone", [] { return static_cast<Action*>(EaseQuadOut::Create(MoveTo::Create(1, {100, 50}))); }, true},
+        {"eased move alone",
+         [] {
+             return static_cast<Action*>(EaseQuadOut::Create(MoveTo::Create(1, {100, 50})));
+         },
+         true},
         {"scale alone", [] { return static_cast<Action*>(ScaleTo::Create(0.7f, 3)); }, true},
         {"nested deeper than the records carry at first",
          [] {
-             return static_cast<Action*>(Sequence::Create(FadeIn::Create(0.1f), FadeOut::Create(0.1f),
-                                                          MoveBy::Create(0.1f, {1, 1}), ScaleTo::Create(0.1f, 2),
-                                                          MoveBy::Create(0.2f, {2, 0}), static_cast<TimedAction*>(nullptr)));
+             return static_cast<Action*>(Sequence::Create(
+                 FadeIn::Create(0.1f), FadeOut::Create(0.1f), MoveBy::Create(0.1f, {1, 1}),
+                 ScaleTo::Create(0.1f, 2), MoveBy::Create(0.2f, {2, 0}), static_cast<TimedAction*>(nullptr)));
          },
          true},
         // One frame ends the move and the short fade after it: the outer
         // split is crossed while the inner one is still ahead.
         {"a frame that crosses two splits",
          [] {
-             return static_cast<Action*>(Sequence::Create(
-                 Sequence::Create(MoveBy::Create(0.1f, {3, 1}), FadeOut::Create(0.005f), static_cast<TimedAction*>(nullptr)),
-                 MoveTo::Create(0.1f, {9, 9}), static_cast<TimedAction*>(nullptr)));
+             return static_cast<Action*>(
+                 Sequence::Create(Sequence::Create(MoveBy::Create(0.1f, {3, 1}), FadeOut::Create(0.005f),
+                                                   static_cast<TimedAction*>(nullptr)),
+                                  MoveTo::Create(0.1f, {9, 9}), static_cast<TimedAction*>(nullptr)));
          },
          true},
         {"splits into an instant, an eased part and a fade",
          [] {
-             return static_cast<Action*>(Sequence::Create(
-                 EaseQuadOut::Create(MoveBy::Create(0.2f, {2, 2})), Place::Create({1, 1}),
-                 EaseExponentialIn::Create(MoveTo::Create(0.2f, {6, -4})), FadeOut::Create(0.1f),
-                 static_cast<TimedAction*>(nullptr)));
+             return static_cast<Action*>(
+                 Sequence::Create(EaseQuadOut::Create(MoveBy::Create(0.2f, {2, 2})), Place::Create({1, 1}),
+                                  EaseExponentialIn::Create(MoveTo::Create(0.2f, {6, -4})),
+                                  FadeOut::Create(0.1f), static_cast<TimedAction*>(nullptr)));
          },
          true},
-        {"spawn", [] {
+        {"spawn",
+         [] {
              return static_cast<Action*>(Spawn::Create(MoveBy::Create(0.5f, {4, 4}), FadeOut::Create(0.3f),
                                                        static_cast<TimedAction*>(nullptr)));
          },
@@ -562,7 +572,8 @@ TEST_F(ActionsTest, ASubclassOfAKnownKindRunsItsOwnOverrides) {
     EXPECT_EQ(alone->GetKind(), ActionKind::Other);
     node->RunAction(alone.Get());
     SmartPtr<SceneNode> other(new SceneNode());
-    other->RunAction(Sequence::Create(DelayTime::Create(0.5f), inSequence.Get(), static_cast<TimedAction*>(nullptr)));
+    other->RunAction(
+        Sequence::Create(DelayTime::Create(0.5f), inSequence.Get(), static_cast<TimedAction*>(nullptr)));
     Step(0.25f, 8);
     EXPECT_EQ(alone->updates, 5);
     EXPECT_GE(inSequence->updates, 3);
@@ -593,8 +604,9 @@ TEST_F(ActionsTest, ANodeThatRedirectsItsAccessorsIsSteppedThroughThem) {
     SmartPtr<RedirectingSprite> redirecting(new RedirectingSprite());
     SmartPtr<SpriteNode> plain(new SpriteNode());
     for (SceneNode* n : {static_cast<SceneNode*>(redirecting.Get()), static_cast<SceneNode*>(plain.Get())}) {
-        n->RunAction(Sequence::Create(EaseSineInOut::Create(MoveBy::Create(0.5f, {30, 10})), FadeOut::Create(0.25f),
-                                      MoveTo::Create(0.25f, {-4, 6}), static_cast<TimedAction*>(nullptr)));
+        n->RunAction(Sequence::Create(EaseSineInOut::Create(MoveBy::Create(0.5f, {30, 10})),
+                                      FadeOut::Create(0.25f), MoveTo::Create(0.25f, {-4, 6}),
+                                      static_cast<TimedAction*>(nullptr)));
         n->RunAction(ScaleTo::Create(2.0f, 3.0f));
     }
     for (int frame = 0; frame < 70; ++frame) {

@@ -108,7 +108,8 @@ TEST_F(AudioManagerTest, AfterStartMenuMusicTheStudioSwitchIsImmediate) {
     Audio().StartMenuMusic();
     EXPECT_EQ(Audio().GetMusicTarget(), "music_frontend");
     Audio().PlayStudioMusic(false);
-    EXPECT_EQ(sound.music, (std::vector<std::string>{"cross Music/music_menu 1.0", "cross Music/music_studio 1.0"}));
+    EXPECT_EQ(sound.music,
+              (std::vector<std::string>{"cross Music/music_menu 1.0", "cross Music/music_studio 1.0"}));
     Audio().PlayStudioMusic(false);  // already the target: only fades in
     EXPECT_EQ(Audio().GetFadeState(), AudioManager::kFadingIn);
     EXPECT_EQ(sound.music.size(), 2u);

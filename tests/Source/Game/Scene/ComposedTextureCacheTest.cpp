@@ -243,8 +243,8 @@ TEST_F(ComposedTextureCacheTest, AStampClearsOnlyPlainFilesTheCacheNamed) {
     const std::string downscaled = std::string(ComposedTextureCache::kDownscaledFolder) + "2";
     ASSERT_TRUE(RenderTest::WriteFile(cache_ + "/" + downscaled + "/" + kGenericKey, std::string("half")));
     const std::string lines[] = {
-        beside + "/" + kSkin,   // the save beside the cache, in the reported case
-        beside,                 // a whole folder beside it
+        beside + "/" + kSkin,  // the save beside the cache, in the reported case
+        beside,                // a whole folder beside it
         beside + "/skins",
         outside,
         folderKey,

@@ -226,7 +226,8 @@ TEST_F(RoomSlotsTest, RequirementSpritesFollowTheirStatisticsAndGlowOnceBought) 
 // met; one unlocked in play glows once, one already won when the room loads
 // shows without a glow.
 TEST_F(RoomSlotsTest, UnlockedPropsShowWhenWonAndGlowOnce) {
-    for (const char* frame : {"trophy_1.png", "trophy_2.png", "trophy_3.png", "trophy_glow.png"}) AddFrame(frame);
+    for (const char* frame : {"trophy_1.png", "trophy_2.png", "trophy_3.png", "trophy_glow.png"})
+        AddFrame(frame);
     const std::string roomText = R"({"root_sprite_node": {"children": [
         {"id": "trophy_1", "frame": "trophy_1.png"},
         {"id": "trophy_2", "frame": "trophy_2.png"},

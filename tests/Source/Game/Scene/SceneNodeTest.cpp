@@ -6,10 +6,10 @@
 
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/LabelNode.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
-#include "Source/Game/Scene/Animation.h"
 
 namespace Tunemoor {
 

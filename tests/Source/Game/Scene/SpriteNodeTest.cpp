@@ -28,7 +28,9 @@ std::string ReadFixture(const char* name) {
 }
 
 std::vector<std::string> g_spriteDebug;
-void CaptureSpriteDebug(const char* text) { g_spriteDebug.emplace_back(text); }
+void CaptureSpriteDebug(const char* text) {
+    g_spriteDebug.emplace_back(text);
+}
 
 class SpriteNodeTest : public ::testing::Test {
 protected:
@@ -45,7 +47,8 @@ protected:
             cache.frames[Gantry::HashName(frame->name.CStr())] = frame;
         }
         AnimationManager::GetInstance().Clear();
-        tag = AnimationManager::GetInstance().LoadText("anims/props.xml", "", ReadFixture("props.xml").c_str());
+        tag =
+            AnimationManager::GetInstance().LoadText("anims/props.xml", "", ReadFixture("props.xml").c_str());
     }
     void TearDown() override {
         AnimationManager::GetInstance().Clear();

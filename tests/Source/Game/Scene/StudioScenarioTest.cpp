@@ -189,7 +189,8 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     ASSERT_GE(starters.size(), 3u);
     std::string args = "{";
     for (size_t i = 0; i < 4 && i < starters.size(); ++i)
-        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name + "\"";
+        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name +
+                "\"";
     args += "}\n";
     ASSERT_TRUE(f.server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
     f.model->PollEnergy();
@@ -215,7 +216,8 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     ASSERT_NE(jammer, nullptr);
     for (int i = 1; i <= 10; ++i) {
         const float k = i / 10.0f;
-        scene->OnPointerMoved(Touch(at.x + (700.0f - at.x) * k, at.y - 60.0f + (300.0f + rootY + 75.0f - at.y + 60.0f) * k,
+        scene->OnPointerMoved(Touch(at.x + (700.0f - at.x) * k,
+                                    at.y - 60.0f + (300.0f + rootY + 75.0f - at.y + 60.0f) * k,
                                     (700.0f - at.x) / 10.0f));
         Tick();
     }
@@ -230,7 +232,8 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     SongStatus s;
     f.model->AddSong(BandModel::SongCompletion(&s, &SongStatus::On));
     ASSERT_EQ(s.status, kModelStatusOk);
-    f.model->SetSongSettings("Idea", "Self publish", "Rock", ThemeAt(0), BandModel::SongCompletion(&s, &SongStatus::On));
+    f.model->SetSongSettings("Idea", "Self publish", "Rock", ThemeAt(0),
+                             BandModel::SongCompletion(&s, &SongStatus::On));
     ASSERT_EQ(f.model->GetPhase(), static_cast<uint32_t>(kPhaseAssignWriters));
     Record();
     EXPECT_TRUE(scene->AreBarksSuppressed());
@@ -249,7 +252,8 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     EXPECT_FALSE(scene->AreBarksSuppressed());
     EXPECT_EQ(scene->GetCrowdLevel(), CrowdLevelForFame(f.server->GetStat("fame")));
     EXPECT_EQ(scene->GetGlowPoolSize(), static_cast<size_t>(kGlowPoolSize));
-    EXPECT_NE(std::find(sound.played.begin(), sound.played.end(), std::string("score_reveal")), sound.played.end());
+    EXPECT_NE(std::find(sound.played.begin(), sound.played.end(), std::string("score_reveal")),
+              sound.played.end());
     // Every member is back on its feet somewhere in the room.
     for (int i = 0; i < 120; ++i) Tick();
     for (MusicianHandle* h : band) EXPECT_NE(scene->FindMusicianActor(h)->GetPosition().y, kUnplacedY);
@@ -272,7 +276,6 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     EXPECT_NE(GLTest::Compare(blank, golden, kBlockTolerance), "");
     EXPECT_NE(GLTest::Compare(Shifted(golden, 2), golden, kBlockTolerance), "");
 }
-
 
 // The bounding box of the pixels that differ between two pictures inside
 // `area` (x0, y0, x1, y1), in picture points; all -1 when none does.
@@ -404,7 +407,8 @@ TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
     const int withBarkCount = CountChangedOutside(withBarkNoScore, withBark, scoreBox, bubbleBox);
     ASSERT_GT(aloneCount, 50) << "the score lies under the bubble: the test sees nothing";
     // What lies under the score may have moved on a little in between.
-    EXPECT_NEAR(withBarkCount, aloneCount, aloneCount / 10) << "the score draws otherwise beside the bark's text";
+    EXPECT_NEAR(withBarkCount, aloneCount, aloneCount / 10)
+        << "the score draws otherwise beside the bark's text";
 }
 
 // A clipping marker (the hint screen's box between the HUD's counters and
@@ -439,8 +443,10 @@ TEST_F(StudioScenario, ABubblesWordsAreCutWhereTheMarkerCutsTheBubble) {
     const int cutRow = (whole.y0 + whole.y1) / 2;
     constexpr float kMargin = 40.0f;
     const float left = static_cast<float>(whole.x0) - kMargin, right = static_cast<float>(whole.x1) + kMargin;
-    const float top = static_cast<float>(whole.y0) - kMargin + kViewTop, cut = static_cast<float>(cutRow) + kViewTop;
-    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{right, cut}, std::pair{left, cut}}) {
+    const float top = static_cast<float>(whole.y0) - kMargin + kViewTop,
+                cut = static_cast<float>(cutRow) + kViewTop;
+    for (const auto& [x, y] :
+         {std::pair{left, top}, std::pair{right, top}, std::pair{right, cut}, std::pair{left, cut}}) {
         Gantry::UIVertex corner = Gantry::kDefaultUIVertex;
         corner.x = x;
         corner.y = y;

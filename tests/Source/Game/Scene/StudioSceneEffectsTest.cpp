@@ -50,11 +50,18 @@ TEST(StudioWorkRelease, AttributesStartAndFinishStaggeredOverThePhase) {
         float expected;
     };
     const Case cases[] = {
-        {0.2f, 4, 20.0f, 0.0f},   {0.25f, 4, 20.0f, 0.0625f}, {1.0f, 4, 20.0f, 1.0f},
-        {0.8f, 0, 20.0f, 1.0f},   {0.4f, 0, 20.0f, 0.5f},     {0.0f, 0, 20.0f, 0.0f},
+        {0.2f, 4, 20.0f, 0.0f},
+        {0.25f, 4, 20.0f, 0.0625f},
+        {1.0f, 4, 20.0f, 1.0f},
+        {0.8f, 0, 20.0f, 1.0f},
+        {0.4f, 0, 20.0f, 0.5f},
+        {0.0f, 0, 20.0f, 0.0f},
         // Four seconds or less: every attribute linearly, never backwards.
-        {0.5f, 0, 4.0f, 0.5f},    {0.5f, 4, 4.0f, 0.5f},      {0.25f, 3, 2.0f, 0.25f},
-        {1.0f, 4, 1.0f, 1.0f},    {0.7f, 2, 0.0f, 0.7f},
+        {0.5f, 0, 4.0f, 0.5f},
+        {0.5f, 4, 4.0f, 0.5f},
+        {0.25f, 3, 2.0f, 0.25f},
+        {1.0f, 4, 1.0f, 1.0f},
+        {0.7f, 2, 0.0f, 0.7f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(WorkReleaseFraction(c.progress, c.attribute, c.seconds), c.expected, 1e-5f)
@@ -173,9 +180,9 @@ TEST(StudioCrowdWander, DestinationsSpanTheViewsWidth) {
 }
 
 TEST(StudioCrowdLevels, FameThresholds) {
-    const std::pair<int32_t, int32_t> cases[] = {{-5, 0},      {0, 0},        {1000, 0},         {1001, 1},
-                                                 {5000, 1},    {5001, 2},     {4500000, 9},      {4500001, 10},
-                                                 {20000000, 10}, {20000001, 10}, {2147483647, 10}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {-5, 0},      {0, 0},        {1000, 0},      {1001, 1},      {5000, 1},       {5001, 2},
+        {4500000, 9}, {4500001, 10}, {20000000, 10}, {20000001, 10}, {2147483647, 10}};
     for (const auto& [fame, level] : cases) EXPECT_EQ(CrowdLevelForFame(fame), level) << fame;
 }
 
@@ -340,7 +347,8 @@ TEST_F(StudioSceneTest, RecordingQualityWithoutWorkersIsNeutral) {
 TEST_F(StudioSceneTest, FireTakesTheFirstHighestAttributeAndBurnsOutAlone) {
     MusicianHandle* h = PlaceMember("Tiny Huge");
     MusicianRecord* record = h->GetRecord();
-    record->lyrics = 50, record->creativity = 80, record->melody = 80, record->rhythm = 10, record->polish = 0;
+    record->lyrics = 50, record->creativity = 80, record->melody = 80, record->rhythm = 10,
+    record->polish = 0;
     scene->SetMusicianOnFire(h, -1);
     ASSERT_TRUE(scene->IsMusicianOnFire(h));
     SceneNode* glow = scene->FindMusicianActor(h)->GetChildByTag(kActorTagFire);

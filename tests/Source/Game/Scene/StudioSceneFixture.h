@@ -30,8 +30,8 @@ protected:
         StudioRoomTestBase::SetUp();
         ResetStudioSceneTables();
         AddStudioSceneFrames(FrameTexture());
-        room = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"), ReadStudioFixture("scene_nodes.json"),
-                                     &roomModel);
+        room = StudioRoom::FromTexts(ReadStudioFixture("scene_room.json"),
+                                     ReadStudioFixture("scene_nodes.json"), &roomModel);
         scene = MakeStudioScene(room.get(), &hud, &menu, &markers);
         BandModelSeams seams = f.model->GetSeams();
         seams.studio = scene.Get();

@@ -50,9 +50,10 @@ inline void AddSizedFrame(Gantry::Texture* texture, const std::string& name, flo
 
 // Every frame the scene draws over the test room.
 inline void AddStudioSceneFrames(Gantry::Texture* texture) {
-    for (const char* frame : {"wall.png", "stand.png", "arcade.png", "spa.png", "spotlight_infront.png",
-                              "solo_spotlight.png", "giant_hand.png", "chr_highlite.png", "attribute_glow.png",
-                              "cablehighlight_1.png", "icon_lyrics_small.png", "trophy_1.png", "trophy_glow.png"})
+    for (const char* frame :
+         {"wall.png", "stand.png", "arcade.png", "spa.png", "spotlight_infront.png", "solo_spotlight.png",
+          "giant_hand.png", "chr_highlite.png", "attribute_glow.png", "cablehighlight_1.png",
+          "icon_lyrics_small.png", "trophy_1.png", "trophy_glow.png"})
         AddSizedFrame(texture, frame, 20, 10);
     AddSizedFrame(texture, "fan.png", 20, 40);
     AddSizedFrame(texture, "_001_idle_generic.0001.png", 60, 120);

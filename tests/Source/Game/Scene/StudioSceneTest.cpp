@@ -95,8 +95,8 @@ TEST_F(StudioSceneTest, LeisureStatesPlayTheirSoundsAndSuppressedBarksStayQuiet)
     for (uint32_t state : {kRoleRecVideoGame, kRoleRecSpa}) {
         sound.played.clear();
         f.model->SetMusicianState(h, state);
-        EXPECT_EQ(sound.played, (std::vector<std::string>{
-                                    AudioManager::SoundEventName(state == kRoleRecSpa ? 10 : 13)}));
+        EXPECT_EQ(sound.played,
+                  (std::vector<std::string>{AudioManager::SoundEventName(state == kRoleRecSpa ? 10 : 13)}));
         Frames(120);
         RoomLocation* place = room->GetSlots().FindHeldLocation(h);
         ASSERT_NE(place, nullptr);
@@ -264,7 +264,6 @@ TEST_F(StudioSceneTest, ManyScenesComeAndGoWithoutDanglingSubscriptions) {
     EXPECT_EQ(f.model->MusicianChangedListeners.size(), 0u);
 }
 
-
 // Each frame the back end steps every member's activity: a musician resting
 // in the spa regains energy, and a jam shorter than the quest's two minutes
 // starts its count again.
@@ -291,7 +290,6 @@ TEST_F(StudioSceneTest, EachFrameStepsTheMembersActivitiesAndRestartsShortJams) 
     Frame();
     EXPECT_EQ(f.server->GetStat("quest_billy_jam"), 120);
 }
-
 
 // Put back at its pad, a practising musician's bar flashes its top segment;
 // a pulse left over from an earlier rest does not make it pulse again.

@@ -53,8 +53,12 @@ TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
         float after;
         int32_t arcadeQuest;
     } rows[] = {
-        {3.75f, 0, 1, 599, 3.0f, 0},      {3.75f, 0, 1, 600, 4.0f, 0},      {2.5f, 0, 1, 864000, 7.0f, 0},
-        {0.0f, kElapsedArcade, 2, 200, 5.0f, 5}, {6.0f, kElapsedArcade, 2, 200, 7.0f, 1}, {1.0f, kElapsedSpa, 3, 45, 3.0f, 0},
+        {3.75f, 0, 1, 599, 3.0f, 0},
+        {3.75f, 0, 1, 600, 4.0f, 0},
+        {2.5f, 0, 1, 864000, 7.0f, 0},
+        {0.0f, kElapsedArcade, 2, 200, 5.0f, 5},
+        {6.0f, kElapsedArcade, 2, 200, 7.0f, 1},
+        {1.0f, kElapsedSpa, 3, 45, 3.0f, 0},
     };
     for (const auto& row : rows) {
         f = std::make_unique<RulesFixture>();

@@ -377,12 +377,14 @@ TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
     std::ofstream(Path("real.xml"), std::ios::binary) << refused;
     std::filesystem::create_symlink("real.xml", Path("tunemoor1.xml"));
     saveFile.Load("");
-    EXPECT_NE(saveFile.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos) << saveFile.GetLoadMessage();
+    EXPECT_NE(saveFile.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos)
+        << saveFile.GetLoadMessage();
     EXPECT_FALSE(std::filesystem::is_symlink(Path("tunemoor1.xml.bad")));
     std::ofstream(Path("real.xml"), std::ios::binary | std::ios::trunc) << "changed later";
     EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad")), refused);
 
-    std::string outsidePattern = (std::filesystem::temp_directory_path() / "tunemoor-outside-XXXXXX").string();
+    std::string outsidePattern =
+        (std::filesystem::temp_directory_path() / "tunemoor-outside-XXXXXX").string();
     ASSERT_NE(mkdtemp(outsidePattern.data()), nullptr);
     const std::string outside = outsidePattern + "/save.xml";
     const std::string foreign = "<user bandname=\"Not Yours\" nickname=\"n\"/>";
@@ -430,7 +432,8 @@ TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
     PlayerState again;
     PlayerSaveFile againFile(again);
     againFile.Load("tunemoor2.xml");
-    EXPECT_NE(againFile.GetLoadMessage().find("not be saved over"), std::string::npos) << againFile.GetLoadMessage();
+    EXPECT_NE(againFile.GetLoadMessage().find("not be saved over"), std::string::npos)
+        << againFile.GetLoadMessage();
     again.bandName = "Again";
     againFile.Save(false, nullptr);
     EXPECT_TRUE(std::filesystem::is_symlink(Path("tunemoor2.xml")));

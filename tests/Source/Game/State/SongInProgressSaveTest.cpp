@@ -32,7 +32,8 @@ SongInProgressRecord FullSongRecord() {
     r.critical = 1;
     r.attributeBoost = 2;
     r.repeat = 1;
-    r.slots = {{"writing", "Tiny Huge", 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 17.5f, 6, 1}, {"singer", "", 0, 0, 0, 0, 0, 0, 0, 0}};
+    r.slots = {{"writing", "Tiny Huge", 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 17.5f, 6, 1},
+               {"singer", "", 0, 0, 0, 0, 0, 0, 0, 0}};
     r.solos = {{4, 9.5f, "Tiny Huge", "writing"}};
     r.members = {{"Tiny Huge", 0x2}, {"Con Kwest", 0x4}};
     return r;
@@ -120,7 +121,8 @@ TEST(SongInProgressRecord, TextsThatAreNotAWholeRecordAreRefusedWithAReason) {
         {"a solo's phase", replaced("\"phase\":1024", "\"phase\":65536"), "no phase of a song"},
         {"two phases at once", replaced("\"phase\":1024", "\"phase\":1536"), "no phase of a song"},
         {"negative time", replaced("\"elapsed\":4.25", "\"elapsed\":-1"), "negative"},
-        {"a time past a float", replaced("\"elapsed\":4.25", "\"elapsed\":1e300"), "\"elapsed\" is out of range"},
+        {"a time past a float", replaced("\"elapsed\":4.25", "\"elapsed\":1e300"),
+         "\"elapsed\" is out of range"},
         {"solo points past a whole number", replaced("\"points\":9.5", "\"points\":1e30"),
          "\"points\" is out of range"},
         {"a name as a number", replaced("\"genre\":\"Rock\"", "\"genre\":7"), "\"genre\" is not a text"},
@@ -183,9 +185,10 @@ TEST_F(SongInProgressSave, BothFormsKeepTheSongAndOlderSavesHaveNone) {
     }
 
     SetBackends("xml", "xml");
-    std::ofstream(Path("tunemoor2.xml")) << "<user bandname=\"Old\" nickname=\"N\"/>"
-                                            "<muso name=\"Tiny Huge\" creativity=\"1\" melody=\"1\" rhythm=\"1\" "
-                                            "lyrics=\"1\" polish=\"1\" energy=\"7\"/>";
+    std::ofstream(Path("tunemoor2.xml"))
+        << "<user bandname=\"Old\" nickname=\"N\"/>"
+           "<muso name=\"Tiny Huge\" creativity=\"1\" melody=\"1\" rhythm=\"1\" "
+           "lyrics=\"1\" polish=\"1\" energy=\"7\"/>";
     saveFile.Load("tunemoor2.xml");
     EXPECT_EQ(player.bandName, "Old");
     EXPECT_EQ(player.band.size(), 1u);

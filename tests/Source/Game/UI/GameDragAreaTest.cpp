@@ -31,7 +31,9 @@ protected:
         b = Add<ComponentMusicianDragDropArea>("ComponentMusicianDragDropArea", "b", 200, 0, 100, 100);
         Load();
     }
-    size_t LayerChildren(ComponentMusicianDragDropArea* area) { return area->GetLayerNode()->GetChildren().size(); }
+    size_t LayerChildren(ComponentMusicianDragDropArea* area) {
+        return area->GetLayerNode()->GetChildren().size();
+    }
 
     ComponentMusicianDragDropArea* a = nullptr;
     ComponentMusicianDragDropArea* b = nullptr;

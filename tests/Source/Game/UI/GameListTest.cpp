@@ -74,7 +74,8 @@ TEST_F(GameList, ItemsStackAlongTheAxis) {
 TEST_F(GameList, HorizontalItemsAdvanceByScaledWidthWhenAddedButWidthWhenLaidOut) {
     list = Add<ComponentVEKList>("ComponentVEKList", "list", 0, 0, 200, 200);
     list->SetProperty<bool>("scrollVertically", false);
-    auto* a = tree.Add<ComponentVEKListItem>("ComponentVEKListItem", "a", list, {{"width", "50"}, {"scale", "2,1,1"}});
+    auto* a = tree.Add<ComponentVEKListItem>("ComponentVEKListItem", "a", list,
+                                             {{"width", "50"}, {"scale", "2,1,1"}});
     auto* b = tree.Add<ComponentVEKListItem>("ComponentVEKListItem", "b", list, {{"width", "50"}});
     list->AddItem(a);
     list->AddItem(b);

@@ -32,7 +32,8 @@ protected:
         Load();
     }
     ComponentPostToFaceBookButton* MakeButton() {
-        auto* b = Add<ComponentPostToFaceBookButton>("ComponentPostToFaceBookButton", "login", 100, 100, 100, 40);
+        auto* b =
+            Add<ComponentPostToFaceBookButton>("ComponentPostToFaceBookButton", "login", 100, 100, 100, 40);
         Component* window = tree.Add("ComponentVisual", "MessageWindow", b);
         tree.Add("ComponentText", "Message", window);
         tree.Add("ComponentVisual", "blackout", b, {{"enabled", "False"}});
@@ -42,7 +43,9 @@ protected:
         b->alreadyLinkedEvent.AddListener({&log, &LoginLog::Linked});
         return b;
     }
-    std::string Message() { return PropertyOf<AsciiString>(button->FindComponent("@Message"), "text").CStr(); }
+    std::string Message() {
+        return PropertyOf<AsciiString>(button->FindComponent("@Message"), "text").CStr();
+    }
     bool Shown(const char* path) { return button->FindComponent(path)->IsEnabled(); }
     void Step(float seconds) {
         for (int i = 0, n = static_cast<int>(seconds * 60.0f + 0.5f); i < n; ++i)
@@ -97,8 +100,9 @@ TEST_F(GameLoginButton, PushConnectsThenShowsTheResult) {
 TEST_F(GameLoginButton, LowerCaseSettingsPickGoogleAndTheLeftSide) {
     Gantry::Testing::SetPropertyText(button, "socialNetworkType", "facebook");
     Gantry::Testing::SetPropertyText(button, "revealDirection", "right");
-    EXPECT_STREQ(PropertyOf<AsciiString>(button->FindComponent("@FacebookButtonDummy"), "SpriteFrameName").CStr(),
-                 "hs_btn_googleplus.png");
+    EXPECT_STREQ(
+        PropertyOf<AsciiString>(button->FindComponent("@FacebookButtonDummy"), "SpriteFrameName").CStr(),
+        "hs_btn_googleplus.png");
     button->OnPush(button);
     ASSERT_EQ(provider.logins.size(), 1u);
     EXPECT_EQ(provider.logins[0].network, "google");

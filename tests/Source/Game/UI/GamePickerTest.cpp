@@ -59,10 +59,10 @@ TEST_F(GamePicker, TheItemUnderTheMiddleIsSelectedAndAnnouncedOncePerChange) {
         int32_t selected;
         bool firstOn;
     } cases[] = {
-        {-30, 1, true},     // items at -30, 70, 170
-        {-150, 2, false},   // the first item has left the picker
-        {-300, 2, false},   // past the end: the last
-        {150, 0, true},     // before the start: the first
+        {-30, 1, true},    // items at -30, 70, 170
+        {-150, 2, false},  // the first item has left the picker
+        {-300, 2, false},  // past the end: the last
+        {150, 0, true},    // before the start: the first
         {0, 0, true},
     };
     std::vector<int32_t> expected;

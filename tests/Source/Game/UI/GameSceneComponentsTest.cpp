@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "GameWidgetFixture.h"
-#include "tests/Source/Game/DebugCapture.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentScene.h"
 #include "engine/core/Debug.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "tests/Source/Game/DebugCapture.h"
 #include "tests/testing/RecordingSpriteBatch.h"
 
 namespace Tunemoor {
 namespace {
-
 
 // Notes how it stood when drawn.
 class DrawProbe : public SceneNode {

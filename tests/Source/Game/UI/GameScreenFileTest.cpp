@@ -26,13 +26,24 @@ const struct {
     const char* name;
     uint32_t typeId;
 } kGameTypes[] = {
-    {"ComponentBorderedBox", 29},         {"ComponentButtonHover", 30},     {"ComponentButtonHoverMasked", 31},
-    {"ComponentButtonPush", 32},          {"ComponentRollingText", 33},     {"ComponentPicker", 34},
+    {"ComponentBorderedBox", 29},
+    {"ComponentButtonHover", 30},
+    {"ComponentButtonHoverMasked", 31},
+    {"ComponentButtonPush", 32},
+    {"ComponentRollingText", 33},
+    {"ComponentPicker", 34},
     {"ComponentAbilityRating", 35},
-    {"ComponentMusicianDragDropArea", 36}, {"ComponentSpinner", 37},        {"ComponentTab", 38},
-    {"ComponentTabSet", 39},              {"ComponentVEKList", 40},         {"ComponentVEKListItem", 41},
-    {"ComponentVEKListScrollbar", 42},    {"ComponentVEKProgressBar2", 45}, {"ComponentTilingTexture", 46},
-    {"ComponentCappedSprite", 47},        {"ComponentPostToFaceBookButton", 48},
+    {"ComponentMusicianDragDropArea", 36},
+    {"ComponentSpinner", 37},
+    {"ComponentTab", 38},
+    {"ComponentTabSet", 39},
+    {"ComponentVEKList", 40},
+    {"ComponentVEKListItem", 41},
+    {"ComponentVEKListScrollbar", 42},
+    {"ComponentVEKProgressBar2", 45},
+    {"ComponentTilingTexture", 46},
+    {"ComponentCappedSprite", 47},
+    {"ComponentPostToFaceBookButton", 48},
     {"ComponentParticleEmitter", 0},
 };
 
@@ -88,8 +99,8 @@ TEST_F(GameScreenFile, EveryGameTypeNameResolvesToItsFactory) {
 TEST_F(GameScreenFile, GalleryWithBrokenDataLoadsRunsAndDraws) {
     Component* gallery = ShowGallery();
     ASSERT_NE(gallery, nullptr);
-    for (const char* id : {"hover", "maskedThreeFields", "push", "cash", "badge", "slot", "reel", "tabs", "list",
-                           "bar", "progress", "tiles", "capped", "box", "login", "sparks"})
+    for (const char* id : {"hover", "maskedThreeFields", "push", "cash", "badge", "slot", "reel", "tabs",
+                           "list", "bar", "progress", "tiles", "capped", "box", "login", "sparks"})
         EXPECT_NE(gallery->FindComponent(id), nullptr) << id;
     Gantry::Testing::RecordingSpriteBatch batch;
     for (int i = 0; i < 30; ++i) {
@@ -108,7 +119,8 @@ TEST_F(GameScreenFile, GalleryWithBrokenDataLoadsRunsAndDraws) {
     auto* sparks = static_cast<ComponentParticleEmitter*>(gallery->FindComponent("sparks"));
     EXPECT_STREQ(sparks->GetEmitterName().CStr(), "confetti");
     EXPECT_EQ(sparks->GetParticleLayer(), 2);
-    EXPECT_STREQ(PropertyOf<Gantry::AsciiString>(gallery->FindComponent("badge.ValueLabel"), "text").CStr(), "2");
+    EXPECT_STREQ(PropertyOf<Gantry::AsciiString>(gallery->FindComponent("badge.ValueLabel"), "text").CStr(),
+                 "2");
     // A tap on a tab and a push through the whole input path.
     Down(150, 140);
     Up(150, 140);

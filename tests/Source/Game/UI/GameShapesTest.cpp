@@ -80,9 +80,9 @@ TEST_F(GameShapes, AbilityBadgeShowsLevelAndSquare) {
         Gantry::Texture* texture;
         const char* level;
     } cases[] = {
-        {"writer", "10", lyrics.Get(), "1"}, {"writer", "11", lyrics.Get(), "2"},
+        {"writer", "10", lyrics.Get(), "1"},   {"writer", "11", lyrics.Get(), "2"},
         {"lyrics", "200", lyrics.Get(), "20"}, {"write", "5000", lyrics.Get(), "20"},
-        {"rhythm", "0", rythem.Get(), "1"},  {"Rhythm", "15", nullptr, "2"},
+        {"rhythm", "0", rythem.Get(), "1"},    {"Rhythm", "15", nullptr, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ability) + " " + c.rating);
@@ -111,7 +111,8 @@ protected:
         PutFrame("ba.png", 10, 4, textures[3].Get());
         PutFrame("empty.png", 0, 0, textures[0].Get());
     }
-    ComponentBorderedBox* Box(float height, std::initializer_list<std::pair<const char*, const char*>> pieces) {
+    ComponentBorderedBox* Box(float height,
+                              std::initializer_list<std::pair<const char*, const char*>> pieces) {
         auto* box = Add<ComponentBorderedBox>("ComponentBorderedBox", "box", 0, 0, 40, height);
         for (auto& [name, frame] : pieces) box->SetProperty<AsciiString>(name, AsciiString(frame));
         Load();
@@ -130,8 +131,9 @@ TEST_F(GameBorderedBox, StripedCentreChoosesTheBottomByRowParity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        auto* box = Box(c.height, {{"center", "c.png"}, {"center_alt", "ca.png"}, {"bottom", "b.png"},
-                                   {"bottom_alt", "ba.png"}});
+        auto* box = Box(
+            c.height,
+            {{"center", "c.png"}, {"center_alt", "ca.png"}, {"bottom", "b.png"}, {"bottom_alt", "ba.png"}});
         Recording batch;
         box->Draw();
         ASSERT_EQ(batch.calls.size(), c.pieces.size());
@@ -175,8 +177,11 @@ TEST_F(GameBorderedBox, LoneCentreStretchesAndEmptyFramesDrawNothing) {
     Destroy(box);
 
     // A zero-size centre, striped or not, and zero-size edges draw nothing and end.
-    box = Box(50, {{"center", "empty.png"}, {"center_alt", "ca.png"}, {"left", "empty.png"},
-                   {"left_alt", "empty.png"}, {"bottom", "empty.png"}});
+    box = Box(50, {{"center", "empty.png"},
+                   {"center_alt", "ca.png"},
+                   {"left", "empty.png"},
+                   {"left_alt", "empty.png"},
+                   {"bottom", "empty.png"}});
     batch.calls.clear();
     box->Draw();
     EXPECT_TRUE(batch.calls.empty());

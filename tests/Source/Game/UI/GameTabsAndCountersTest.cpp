@@ -41,7 +41,8 @@ TEST_F(GameTabs, PushLookMultipliesChannelsIntoTheLowEightBitsAndRestores) {
     tab->SetProperty<bool>("scaleChangeWhenPush2", true);
     tab->SetProperty<float>("scalePush2", 0.5f);
     tab->SetProperty<bool>("centerXWhenPush2", true);
-    Component* label = tree.Add("ComponentText", "label", tab, {{"colour", "200,100,50,255"}, {"position", "40,10,0"}});
+    Component* label =
+        tree.Add("ComponentText", "label", tab, {{"colour", "200,100,50,255"}, {"position", "40,10,0"}});
     Component* rolling = tree.Add("ComponentRollingText", "count", tab, {{"position", "40,10,0"}});
     Load();
     Down(10, 10);
@@ -118,7 +119,8 @@ protected:
         Load();
     }
     void Step(float seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60.0f + 0.5f); i < n; ++i) text->UpdateLayout(1.0f / 60.0f);
+        for (int i = 0, n = static_cast<int>(seconds * 60.0f + 0.5f); i < n; ++i)
+            text->UpdateLayout(1.0f / 60.0f);
     }
     std::string Text() { return PropertyOf<AsciiString>(text, "text").CStr(); }
 

@@ -50,11 +50,10 @@ TEST(GameUIStartupTest, StepsRunInOrderAndTabletsGet1024By768) {
         steps.tablet = tablet;
         InitGameUI(steps);
         const std::string size = tablet ? "size 1024x768" : "size 1136x640";
-        EXPECT_EQ(steps.log, (std::vector<std::string>{"srand", "widgets", "ui xml/ui ~iPhone 960x640 no-batch",
-                                                       "font fontstruetype/default-font.ttf", "late", size,
-                                                       "batch 2 2000 2000", "fonts", "lowend", "callbacks",
-                                                       "analytics",
-                                                       "particles", "pointer"}))
+        EXPECT_EQ(steps.log, (std::vector<std::string>{
+                                 "srand", "widgets", "ui xml/ui ~iPhone 960x640 no-batch",
+                                 "font fontstruetype/default-font.ttf", "late", size, "batch 2 2000 2000",
+                                 "fonts", "lowend", "callbacks", "analytics", "particles", "pointer"}))
             << tablet;
     }
 }
@@ -106,11 +105,12 @@ TEST(GameUIStartupTest, LowEndModels) {
     struct {
         const char* model;
         bool force, expected;
-    } cases[] = {{"iPad", false, true},         {"IPAD", false, true},        {"ipad", false, true},
-                 {"iPad 2", false, false},      {"iPad Mini", false, false},  {"iPhone 3GS", false, true},
+    } cases[] = {{"iPad", false, true},          {"IPAD", false, true},       {"ipad", false, true},
+                 {"iPad 2", false, false},       {"iPad Mini", false, false}, {"iPhone 3GS", false, true},
                  {"ipod touch 4g", false, true}, {"iPhone 5", false, false},  {"iPhone 5", true, true},
                  {nullptr, false, false}};
-    for (auto c : cases) EXPECT_EQ(IsLowEndModel(c.model, c.force), c.expected) << (c.model ? c.model : "null");
+    for (auto c : cases)
+        EXPECT_EQ(IsLowEndModel(c.model, c.force), c.expected) << (c.model ? c.model : "null");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ protected:
         WidgetFixture::SetUp();
         RegisterGameComponents();
         Gantry::InputManager::GetInstance().SetPointerRange(0.0f, 0.0f, 1.0f, 1.0f);
-        screen = tree.Add<Gantry::ComponentScreen>("ComponentScreen", "s", nullptr, {{"inputEnabled", "True"}});
+        screen =
+            tree.Add<Gantry::ComponentScreen>("ComponentScreen", "s", nullptr, {{"inputEnabled", "True"}});
     }
     // A component of a game type at (x, y), taking touches.
     template <typename T>
@@ -29,8 +30,9 @@ protected:
         std::snprintf(position, sizeof position, "%g,%g,0", x, y);
         std::snprintf(width, sizeof width, "%g", w);
         std::snprintf(height, sizeof height, "%g", h);
-        return tree.Add<T>(type, id, parent ? parent : screen,
-                           {{"inputEnabled", "True"}, {"position", position}, {"width", width}, {"height", height}});
+        return tree.Add<T>(
+            type, id, parent ? parent : screen,
+            {{"inputEnabled", "True"}, {"position", position}, {"width", width}, {"height", height}});
     }
     void Load() {
         tree.Load();

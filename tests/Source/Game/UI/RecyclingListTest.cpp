@@ -131,7 +131,8 @@ TEST_F(RecyclingList, RowIdsAreReadInTheirDecimalFormOnly) {
     struct Case {
         const char* id;
         int32_t index;
-    } cases[] = {{"0", 0}, {"7", 7}, {"123", 123}, {"007", -1}, {"", -1}, {"-1", -1}, {"1a", -1}, {"99999999999", -1}};
+    } cases[] = {{"0", 0}, {"7", 7},   {"123", 123}, {"007", -1},
+                 {"", -1}, {"-1", -1}, {"1a", -1},   {"99999999999", -1}};
     for (const Case& c : cases) EXPECT_EQ(ParseRowIndex(Gantry::AsciiString(c.id)), c.index) << c.id;
 }
 
@@ -292,11 +293,13 @@ public:
         row->SetId(std::to_string(index).c_str());
         static_cast<ComponentVisual*>(row)->SetSize(100.0f, 50.0f);
         auto* item = static_cast<ComponentVEKListItem*>(row);
-        item->Tapped.AddListener(
-            GuardedEvent<ComponentVEKListItem*, const Gantry::Vector2&, bool&>::Listener(this, &ItemRows::OnTapped));
+        item->Tapped.AddListener(GuardedEvent<ComponentVEKListItem*, const Gantry::Vector2&, bool&>::Listener(
+            this, &ItemRows::OnTapped));
         return row;
     }
-    void OnTapped(ComponentVEKListItem* item, const Gantry::Vector2&, bool&) { tapped.push_back(item->GetId().CStr()); }
+    void OnTapped(ComponentVEKListItem* item, const Gantry::Vector2&, bool&) {
+        tapped.push_back(item->GetId().CStr());
+    }
 
     std::vector<std::string> tapped;
 };

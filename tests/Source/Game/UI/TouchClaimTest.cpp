@@ -97,7 +97,14 @@ const TouchClaimCase kTouchClaimCases[] = {
     {"a drag from the button off it, over the room", false, 150, 125, 600, 500, 0, {}},
     // The press frame carries the pointer's move onto the point: a drag.
     {"a tap beside the button", false, 600, 500, 600, 500, 0, {"pressed", "dragged", "released"}},
-    {"a drag begun in the room over the button", false, 600, 500, 150, 125, 0, {"pressed", "dragged", "released"}},
+    {"a drag begun in the room over the button",
+     false,
+     600,
+     500,
+     150,
+     125,
+     0,
+     {"pressed", "dragged", "released"}},
 };
 
 class TouchClaimCases : public TouchClaim, public ::testing::WithParamInterface<TouchClaimCase> {};

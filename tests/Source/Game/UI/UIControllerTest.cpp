@@ -59,9 +59,9 @@ TEST_F(UIControllerTest, PushAndTwoStepCloseRunTheHooksInOrder) {
     b.FinishClose();
     b.FinishClose();
     EXPECT_EQ(a.PushChild(&b), 7);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"B.Build", "A.Opening B", "B.OnOpened", "B.RequestClose",
-                                               "A.Closing B listed", "A.Closed B", "A.Opening B",
-                                               "B.OnOpened"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"B.Build", "A.Opening B", "B.OnOpened", "B.RequestClose",
+                                        "A.Closing B listed", "A.Closed B", "A.Opening B", "B.OnOpened"}));
     EXPECT_EQ(a.GetChildren().size(), 1u);
     // The closing flag stays until B pushes a child of its own.
     EXPECT_TRUE(b.IsOpen());

@@ -17,7 +17,9 @@ using Gantry::Component;
 namespace {
 
 int g_calls = 0;
-void Count() { ++g_calls; }
+void Count() {
+    ++g_calls;
+}
 
 class UISequenceTest : public GameUIFixture {
 protected:
@@ -120,7 +122,9 @@ TEST_F(UISequenceTest, ScenesActionsAndNeverEndingSteps) {
 }
 
 std::vector<std::string> g_debug;
-void CaptureDebug(const char* text) { g_debug.emplace_back(text); }
+void CaptureDebug(const char* text) {
+    g_debug.emplace_back(text);
+}
 
 TEST_F(UISequenceTest, UnknownTypesSaySoAndCountAsPerformed) {
     UISequence* s = Make("Unknown");

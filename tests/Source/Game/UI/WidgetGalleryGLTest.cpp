@@ -84,7 +84,8 @@ TEST_F(WidgetGalleryGL, OneOfEachGameWidget) {
     list->LayoutItems();
     auto* picker = static_cast<ComponentPicker*>(gallery->FindComponent("picker"));
     ASSERT_NE(picker, nullptr);
-    for (Gantry::Component* c = picker->GetFirstChild(); c; c = c->GetNextSibling()) picker->Items().push_back(c);
+    for (Gantry::Component* c = picker->GetFirstChild(); c; c = c->GetNextSibling())
+        picker->Items().push_back(c);
     picker->LayoutItems();
     picker->ScrollBy(-40.0f);
 

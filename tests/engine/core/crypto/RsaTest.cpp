@@ -406,11 +406,13 @@ TEST(Rsa, NoPrivateKeyLivesInTheSourceTree) {
     // Spelled in two parts so this file does not match itself.
     const std::string marker = std::string("PRIVATE KEY") + "-----";
     std::string found;
-    fs::recursive_directory_iterator it(TUNEMOOR_SOURCE_DIR, fs::directory_options::skip_permission_denied), end;
+    fs::recursive_directory_iterator it(TUNEMOOR_SOURCE_DIR, fs::directory_options::skip_permission_denied),
+        end;
     for (; it != end; ++it) {
         const fs::path& path = it->path();
         if (it->is_directory()) {
-            if (path.filename() == ".git" || fs::exists(path / "CMakeCache.txt")) it.disable_recursion_pending();
+            if (path.filename() == ".git" || fs::exists(path / "CMakeCache.txt"))
+                it.disable_recursion_pending();
             continue;
         }
         if (!it->is_regular_file() || it->file_size() > (1u << 20)) continue;

@@ -638,8 +638,8 @@ TEST_F(FileSystemTest, MovesRenameTheEntryAndNeverReplaceAnother) {
         bool moved;
     };
     const Case cases[] = {
-        {"file", "file.moved", true},     {"folder", "folder.moved", true}, {"link", "link.moved", true},
-        {"taken", "taken.moved", false},  {"absent", "absent.moved", false},
+        {"file", "file.moved", true},    {"folder", "folder.moved", true},  {"link", "link.moved", true},
+        {"taken", "taken.moved", false}, {"absent", "absent.moved", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -708,13 +708,14 @@ TEST_F(FileSystemTest, ABatchReplacesItsFilesTogetherAndNamesTheOnesThatFailed) 
     EXPECT_EQ(ReadHostFile(dir / "a.xml"), "new");
     EXPECT_EQ(ReadHostFile(dir / "b.xml"), "new");
     EXPECT_EQ(failed, std::vector<std::string>{dir / "c.xml"});
-    for (const char* name : {"a.xml", "b.xml", "c.xml"}) EXPECT_TRUE(TemporariesOf(dir / name).empty()) << name;
+    for (const char* name : {"a.xml", "b.xml", "c.xml"})
+        EXPECT_TRUE(TemporariesOf(dir / name).empty()) << name;
     using S = Gantry::ReplaceStep;
     // Every file synced before the first rename.
-    const std::vector<S> expected = {S::TemporaryCreated, S::PartWritten, S::Flushed, S::TemporaryCreated,
-                                     S::PartWritten,      S::Flushed,     S::TemporaryCreated, S::PartWritten,
-                                     S::Flushed,          S::Synced,      S::Synced,   S::Synced,
-                                     S::Renamed,          S::Renamed};
+    const std::vector<S> expected = {
+        S::TemporaryCreated, S::PartWritten,      S::Flushed,     S::TemporaryCreated, S::PartWritten,
+        S::Flushed,          S::TemporaryCreated, S::PartWritten, S::Flushed,          S::Synced,
+        S::Synced,           S::Synced,           S::Renamed,     S::Renamed};
     EXPECT_EQ(steps, expected);
     // Without a batch, a close replaces at once again.
     Gantry::File out("a.xml", Gantry::kFileModeWrite);

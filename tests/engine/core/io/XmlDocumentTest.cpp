@@ -138,14 +138,22 @@ TEST(BinaryXml, KeepsEveryNodeItReads) {
     };
     const Case cases[] = {
         {"too deep after a sibling",
-         image(1, [](Image& i) { i.U32(1).Element("root", 2).Text("before").Element("deep", 1, {{"k", "v"}}); }),
+         image(1,
+               [](Image& i) {
+                   i.U32(1).Element("root", 2).Text("before").Element("deep", 1, {{"k", "v"}});
+               }),
          false, "<root>before<deep k=\"v\"/></root>"},
-        {"text beside the root", image(1, [](Image& i) { i.U32(3).Text("lead").Element("root", 0).Text("tail"); }),
-         true, "lead<root/>tail"},
+        {"text beside the root",
+         image(1, [](Image& i) { i.U32(3).Text("lead").Element("root", 0).Text("tail"); }), true,
+         "lead<root/>tail"},
         {"unknown tags at the top and inside",
          image(2,
                [](Image& i) {
-                   i.U32(2).Unknown("!DOCTYPE note").Element("root", 3).Unknown("!ELEMENT x ANY").Unknown("?pi a=1?");
+                   i.U32(2)
+                       .Unknown("!DOCTYPE note")
+                       .Element("root", 3)
+                       .Unknown("!ELEMENT x ANY")
+                       .Unknown("?pi a=1?");
                    i.Unknown("!ENTITY");
                }),
          true, "<!DOCTYPE note><root><?!ELEMENT x ANY?><?pi a=1?><?!ENTITY?></root>"},

@@ -143,7 +143,8 @@ std::string WrongKeyPassingTheCheck(const char* name, const char* entry) {
     const zip_int64_t index = zip_name_locate(archive, entry, 0);
     for (int i = 0; index >= 0 && found.empty() && i < 100000; ++i) {
         const std::string key = "wrong-" + std::to_string(i);
-        if (zip_file_t* f = zip_fopen_index_encrypted(archive, static_cast<zip_uint64_t>(index), 0, key.c_str())) {
+        if (zip_file_t* f =
+                zip_fopen_index_encrypted(archive, static_cast<zip_uint64_t>(index), 0, key.c_str())) {
             zip_fclose(f);
             found = key;
         }

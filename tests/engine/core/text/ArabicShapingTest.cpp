@@ -100,7 +100,8 @@ TEST(ShapeArabic, EveryCharacterInContextMatchesIcu) {
         };
         for (const auto& in : contexts)
             for (uint32_t options : optionsList)
-                ASSERT_EQ(Ours(in, 8, options), Icu(in, 8, options)) << CellsHex(in) << " options " << options;
+                ASSERT_EQ(Ours(in, 8, options), Icu(in, 8, options))
+                    << CellsHex(in) << " options " << options;
     }
 }
 

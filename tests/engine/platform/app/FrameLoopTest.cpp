@@ -87,13 +87,16 @@ TEST_F(FrameLoopTest, PresentScheduleAfterEachStartAndAfterALostFramebuffer) {
     const Case cases[] = {
         {"early presentation", true, nullptr, {kLate, kSilent, kEarly, kEarly}},
         {"late presentation", false, nullptr, {kLate, kLate, kLate}},
-        {"restart", true,
+        {"restart",
+         true,
          [](ViewController_Linux& c, Gantry::GLView&) {
              c.StopAnimation();
              c.StartAnimation();
          },
          {kLate, kSilent, kEarly}},
-        {"deleted framebuffer", true, [](ViewController_Linux&, Gantry::GLView& v) { v.DeleteFramebuffer(); },
+        {"deleted framebuffer",
+         true,
+         [](ViewController_Linux&, Gantry::GLView& v) { v.DeleteFramebuffer(); },
          {kSilent, kEarly, kEarly}},
     };
     for (const Case& c : cases) {
@@ -185,7 +188,7 @@ TEST_F(FrameLoopTest, SkipFlagsVetoOneStepOrOneRenderAndThePostEventsStillFire) 
     skipper.skipRender = true;
     Frame(0.5);
     const std::vector<std::string> expected = {"post-update", "update", "post-update", "begin",
-                                               "post-render", "close", "end"};
+                                               "post-render", "close",  "end"};
     std::vector<std::string> seen;
     for (const std::string& e : Log()) {
         if (e != "present") seen.push_back(e);

@@ -20,7 +20,9 @@ struct Seen {
 
 class TouchRecorder : public Gantry::TouchInputDevice {
 public:
-    void SetTouch(uint32_t key, int32_t phase, float x, float y) override { shares.push_back({key, phase, x, y}); }
+    void SetTouch(uint32_t key, int32_t phase, float x, float y) override {
+        shares.push_back({key, phase, x, y});
+    }
     std::vector<Seen> shares;
 };
 
@@ -36,7 +38,8 @@ protected:
         Gantry::ApplicationEvents::ResetForTests();
     }
     void OnTouches(const Gantry::PlatformTouch* touches, int32_t count, int32_t phase) {
-        for (int32_t i = 0; i < count; ++i) pixels.push_back({touches[i].key, phase, touches[i].x, touches[i].y});
+        for (int32_t i = 0; i < count; ++i)
+            pixels.push_back({touches[i].key, phase, touches[i].x, touches[i].y});
     }
     static SDL_Event Click(int x, int y) {
         SDL_Event event{};

@@ -53,7 +53,8 @@ public:
     }
 
     void MountFileSystems(const char* bundle, const char* documents, const char* caches) override {
-        Log().push_back(std::string("mount ") + bundle + " " + documents + " " + (caches ? caches : "(null)"));
+        Log().push_back(std::string("mount ") + bundle + " " + documents + " " +
+                        (caches ? caches : "(null)"));
     }
     void Initialise(int32_t, int32_t) override { Log().push_back("initialise"); }
     void Start(int32_t, int32_t) override { Log().push_back("start"); }

@@ -57,7 +57,7 @@ TEST(KeyboardLinux, EditsAreProposedWholeAndAppliedOnlyWhenAccepted) {
 
     keyboard.HandleReturn();
     EXPECT_FALSE(keyboard.IsOpen());
-    EXPECT_EQ(keyboard.closes, 0);  // Return ends editing without Close
+    EXPECT_EQ(keyboard.closes, 0);     // Return ends editing without Close
     keyboard.HandleTextInput("late");  // closed: nothing is proposed
     EXPECT_EQ(keyboard.GetText(), "Band X");
 }

@@ -95,20 +95,21 @@ using TouchLog = std::vector<std::string>;
 
 TEST_F(TouchInput, HeldTouchGivesTheEventLog) {
     touch->SetTouch(100, 1, 10, 20);
-    EXPECT_EQ(Frame(), (TouchLog{"TouchAxisX16 MOVED 10 10", "TouchAxisY16 MOVED 20 20", "Touch16 PRESSED",
-                            "Pointer PRESSED", "Touch16 DOWN", "Pointer DOWN", "MouseAxisX MOVED 10 10 t1",
-                            "MouseAxisY MOVED 20 20 t1", "MouseButton1 PRESSED t1", "MouseButton1 DOWN t1"}));
+    EXPECT_EQ(Frame(),
+              (TouchLog{"TouchAxisX16 MOVED 10 10", "TouchAxisY16 MOVED 20 20", "Touch16 PRESSED",
+                        "Pointer PRESSED", "Touch16 DOWN", "Pointer DOWN", "MouseAxisX MOVED 10 10 t1",
+                        "MouseAxisY MOVED 20 20 t1", "MouseButton1 PRESSED t1", "MouseButton1 DOWN t1"}));
     EXPECT_EQ(log.touchUps, 15);  // every idle slot says UP
     EXPECT_EQ(touch->GetActiveTouchCount(), 1);
 
     touch->SetTouch(100, 1, 15, 20);
     EXPECT_EQ(Frame(),
               (TouchLog{"TouchAxisX16 MOVED 15 5", "TouchAxisY16 MOVED 20 0", "Touch16 DOWN", "Pointer DOWN",
-                   "MouseAxisX MOVED 15 5 t2", "MouseAxisY MOVED 20 0 t2", "MouseButton1 DOWN t2"}));
+                        "MouseAxisX MOVED 15 5 t2", "MouseAxisY MOVED 20 0 t2", "MouseButton1 DOWN t2"}));
 
     touch->SetTouch(100, 0, 0, 0);
     EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t3",
-                            "MouseButton1 UP t3"}));
+                                 "MouseButton1 UP t3"}));
     EXPECT_EQ(Frame(), (TouchLog{"MouseButton1 UP t4"}));
     EXPECT_EQ(touch->GetPending(15).id, 0u);  // freed after the update that saw it up twice
     Frame();
@@ -118,11 +119,12 @@ TEST_F(TouchInput, HeldTouchGivesTheEventLog) {
 TEST_F(TouchInput, ClickBetweenTwoUpdatesIsStillPressedAndReleased) {
     touch->SetTouch(7, 1, 4, 5);
     touch->SetTouch(7, 0, 4, 5);
-    EXPECT_EQ(Frame(), (TouchLog{"TouchAxisX16 MOVED 4 4", "TouchAxisY16 MOVED 5 5", "Touch16 PRESSED",
-                            "Pointer PRESSED", "Touch16 DOWN", "Pointer DOWN", "MouseAxisX MOVED 4 4 t1",
-                            "MouseAxisY MOVED 5 5 t1", "MouseButton1 PRESSED t1", "MouseButton1 DOWN t1"}));
+    EXPECT_EQ(Frame(),
+              (TouchLog{"TouchAxisX16 MOVED 4 4", "TouchAxisY16 MOVED 5 5", "Touch16 PRESSED",
+                        "Pointer PRESSED", "Touch16 DOWN", "Pointer DOWN", "MouseAxisX MOVED 4 4 t1",
+                        "MouseAxisY MOVED 5 5 t1", "MouseButton1 PRESSED t1", "MouseButton1 DOWN t1"}));
     EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t2",
-                            "MouseButton1 UP t2"}));
+                                 "MouseButton1 UP t2"}));
     EXPECT_EQ(Frame(), (TouchLog{"MouseButton1 UP t3"}));
     EXPECT_EQ(touch->GetPending(15).id, 0u);
 }
@@ -134,12 +136,12 @@ TEST_F(TouchInput, SecondClickBeforeTheSlotIsFreedIsNotLost) {
     touch->SetTouch(7, 1, 2, 2);  // same key again before the release was seen
     touch->SetTouch(7, 0, 2, 2);
     EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t2",
-                            "MouseButton1 UP t2"}));
+                                 "MouseButton1 UP t2"}));
     TouchLog second = Frame();
     ASSERT_GE(second.size(), 4u);
     EXPECT_EQ(second[2], "Touch16 PRESSED");
     EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t4",
-                            "MouseButton1 UP t4"}));
+                                 "MouseButton1 UP t4"}));
 }
 
 TEST_F(TouchInput, TwoTouchesPointerFollowsTheNewest) {
@@ -260,8 +262,10 @@ TEST_F(TouchInput, BindingsFromAFileCallTheirHandlers) {
     InputManager& m = InputManager::GetInstance();
     m.LoadBindingsData(kBindings, sizeof kBindings - 1, Gantry::HashName("xml/Input.conf"));
     BindingRecorder r;
-    m.SetBindingHandler(Gantry::HashName("PointerPressed"), Gantry::InputHandler(&r, &BindingRecorder::OnPressed));
-    m.SetBindingHandler(Gantry::HashName("PointerReleased"), Gantry::InputHandler(&r, &BindingRecorder::OnReleased));
+    m.SetBindingHandler(Gantry::HashName("PointerPressed"),
+                        Gantry::InputHandler(&r, &BindingRecorder::OnPressed));
+    m.SetBindingHandler(Gantry::HashName("PointerReleased"),
+                        Gantry::InputHandler(&r, &BindingRecorder::OnReleased));
     m.SetBindingHandler(Gantry::HashName("PointerMove"), Gantry::InputHandler(&r, &BindingRecorder::OnMove));
     m.SetBindingHandler(Gantry::HashName("NotDeclared"), Gantry::InputHandler(&r, &BindingRecorder::OnMove));
 

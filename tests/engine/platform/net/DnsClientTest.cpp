@@ -46,7 +46,7 @@ Bytes ReadQuery(int fd) {
 
 // A reply to the query with one TXT answer whose name points at the question.
 Bytes ClientTxtReply(const Bytes& query, const std::string& text, uint16_t idDelta = 0,
-               const char* otherName = nullptr) {
+                     const char* otherName = nullptr) {
     Gantry::DnsMessage q;
     q.Parse(query.data(), query.size());
     Gantry::DnsMessage reply;

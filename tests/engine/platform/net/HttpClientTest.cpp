@@ -59,7 +59,7 @@ bool ReadRequest(int fd, SeenRequest& out) {
 }
 
 void HttpRespond(int fd, int status, const std::string& type, const std::string& body,
-             const std::string& extraHeaders = "") {
+                 const std::string& extraHeaders = "") {
     std::string reply = "HTTP/1.1 " + std::to_string(status) +
                         " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
     if (!type.empty()) reply += "Content-Type: " + type + "\r\n";
@@ -149,8 +149,10 @@ protected:
                 seen.push_back(r);
                 const std::string path = r.requestLine.substr(r.requestLine.find(' ') + 1);
                 auto it = routes.find(path.substr(0, path.find(' ')));
-                if (it != routes.end()) reply = it->second;
-                else reply.status = 404;
+                if (it != routes.end())
+                    reply = it->second;
+                else
+                    reply.status = 404;
             }
             HttpRespond(fd, reply.status, "text/plain", reply.body, reply.headers);
         };
@@ -223,7 +225,8 @@ TEST_F(HttpRoutesTest, CookiesAndCredentialsStayWithTheirOrigin) {
     auto hops = [&] {
         std::vector<Hop> out;
         std::lock_guard<std::mutex> lock(seenLock);
-        for (const SeenRequest& r : seen) out.push_back({r.Header("Host"), r.Header("Cookie"), r.Header("Authorization")});
+        for (const SeenRequest& r : seen)
+            out.push_back({r.Header("Host"), r.Header("Cookie"), r.Header("Authorization")});
         seen.clear();
         return out;
     };

@@ -91,7 +91,8 @@ TEST_F(MeshData, VertexBufferRepacksWhatIsNotPackedFloat) {
     VertexFormat gapped = {VertexElement(GetVertexSemanticName(kSemanticPosition), 3, kComponentFloat, 0),
                            VertexElement(GetVertexSemanticName(kSemanticNormal), 3, kComponentFloat, 16)};
     float* g = new float[7]{1, 2, 3, 99, 4, 5, 6};
-    SmartPtr<VertexData> gappedSource(new VertexData(gapped, reinterpret_cast<uint8_t*>(g), false, 1, 0, true));
+    SmartPtr<VertexData> gappedSource(
+        new VertexData(gapped, reinterpret_cast<uint8_t*>(g), false, 1, 0, true));
     buffer->SetSource(gappedSource.Get());
     EXPECT_EQ(buffer->GetLayout()[1].offset, 12);
     EXPECT_EQ(Floats(buffer->GetConverted()), (std::vector<float>{1, 2, 3, 4, 5, 6}));
@@ -154,8 +155,8 @@ private:
 };
 
 SmartPtr<VertexDataBuffer> PositionBuffer(int32_t vertices) {
-    SmartPtr<VertexData> data(new VertexData(BinaryLayout(), new uint8_t[size_t(vertices) * 48](), true, vertices,
-                                             0, true));
+    SmartPtr<VertexData> data(
+        new VertexData(BinaryLayout(), new uint8_t[size_t(vertices) * 48](), true, vertices, 0, true));
     return SmartPtr<VertexDataBuffer>(new VertexDataBuffer(data.Get()));
 }
 

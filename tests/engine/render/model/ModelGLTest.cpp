@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
-#include <iterator>
 
 namespace {
 
@@ -55,7 +55,8 @@ protected:
     }
     static int Lit(const GLTest::Image& image) {
         int lit = 0;
-        for (size_t i = 0; i < image.rgba.size(); i += 4) lit += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2] > 0;
+        for (size_t i = 0; i < image.rgba.size(); i += 4)
+            lit += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2] > 0;
         return lit;
     }
 };
@@ -99,7 +100,8 @@ ModelTest::BinModelWriter Cube() {
 ModelTest::BinModelWriter TwoSquares(float firstZ, const float firstColour[3], float secondZ,
                                      const float secondColour[3]) {
     auto square = [](float z, const float colour[3]) {
-        return ColouredQuad{{{-3, -3, z}, {3, -3, z}, {3, 3, z}, {-3, 3, z}}, {colour[0], colour[1], colour[2]}};
+        return ColouredQuad{{{-3, -3, z}, {3, -3, z}, {3, 3, z}, {-3, 3, z}},
+                            {colour[0], colour[1], colour[2]}};
     };
     return QuadsModel("squares", {square(firstZ, firstColour), square(secondZ, secondColour)});
 }
@@ -153,7 +155,8 @@ TEST_F(ModelDrawGL, FramebufferWithoutDepthStillOccludes) {
     uint8_t centre[2][4] = {};
     for (int order = 0; order < 2; ++order) {
         // Red at z = 1, blue at z = -1; drawn in both orders.
-        SmartPtr<Model> squares = Load(order == 0 ? TwoSquares(1, red, -1, blue) : TwoSquares(-1, blue, 1, red));
+        SmartPtr<Model> squares =
+            Load(order == 0 ? TwoSquares(1, red, -1, blue) : TwoSquares(-1, blue, 1, red));
         ASSERT_TRUE(squares);
         glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

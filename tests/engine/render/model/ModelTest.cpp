@@ -1,10 +1,10 @@
 #include "engine/render/model/BinaryModelReader.h"
 #include "engine/render/model/Model.h"
 
-#include "engine/render/model/ModelWriters.h"
+#include "engine/render/MatrixStack.h"
 #include "engine/render/RecordingGL.h"
 #include "engine/render/RenderTestSupport.h"
-#include "engine/render/MatrixStack.h"
+#include "engine/render/model/ModelWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -232,22 +232,42 @@ TEST_F(Models, BadBinaryModelsFailCleanly) {
     } cases[] = {
         {"unknown key", withMesh([](BinModelWriter& w) { w.Key("wobble").F(1).End(); })},
         {"key longer than 100", withMesh([](BinModelWriter& w) { w.Key(std::string(101, 'k')).End(); })},
-        {"face count past the end", withMesh([](BinModelWriter& w) { w.Key("faces").F(1e9f).Fs({0, 1, 2, 0}).End(); })},
+        {"face count past the end", withMesh([](BinModelWriter& w) {
+             w.Key("faces").F(1e9f).Fs({0, 1, 2, 0}).End();
+         })},
         {"negative face count", withMesh([](BinModelWriter& w) { w.Key("faces").F(-1).End(); })},
-        {"NaN vertex count", withMesh([](BinModelWriter& w) { w.Key("faces").Fs({0}).Key("verts").Fs({NAN, 0}).End(); })},
-        {"vertices without faces", withMesh([](BinModelWriter& w) { w.Key("verts").Fs({0, 0}).End(); })},
-        {"string length past the end", withMesh([](BinModelWriter& w) { w.Key("matname").U32(0x7FFFFFFF).U32(0).End(); })},
-        {"matrix without mesh", [] { BinModelWriter w; w.Header().Key("matrix0").Fs({1,2,3,4,5,6,7,8,9,10,11,12}).End(); return w; }()},
+        {"NaN vertex count", withMesh([](BinModelWriter& w) {
+             w.Key("faces").Fs({0}).Key("verts").Fs({NAN, 0}).End();
+         })},
+        {"vertices without faces", withMesh([](BinModelWriter& w) {
+             w.Key("verts").Fs({0, 0}).End();
+         })},
+        {"string length past the end",
+         withMesh([](BinModelWriter& w) { w.Key("matname").U32(0x7FFFFFFF).U32(0).End(); })},
+        {"matrix without mesh",
+         [] {
+             BinModelWriter w;
+             w.Header().Key("matrix0").Fs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}).End();
+             return w;
+         }()},
         {"more meshes than MeshCount", withMesh([](BinModelWriter& w) { w.Key("Name").Str("two").End(); })},
-        {"huge MeshCount", [] { BinModelWriter w; w.Header().Key("MeshCount").U32(0xFFFFFFFF).End(); return w; }()},
-        {"truncated chunk", withMesh([](BinModelWriter& w) { w.Key("matrix0").Fs({1, 2}); })},
+        {"huge MeshCount",
+         [] {
+             BinModelWriter w;
+             w.Header().Key("MeshCount").U32(0xFFFFFFFF).End();
+             return w;
+         }()},
+        {"truncated chunk", withMesh([](BinModelWriter& w) {
+             w.Key("matrix0").Fs({1, 2});
+         })},
     };
     for (const Case& c : cases) EXPECT_FALSE(Read(c.file)) << c.what;
 
     // Every prefix of a good file reads or fails, never crashes.
     BinModelWriter good = OneMesh();
     good.Key("matname").Str("m").Triangle().Key("matrix0").Fs({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}).End();
-    for (size_t n = 0; n <= good.bytes.size(); ++n) (void)ReadBinaryModelBytes(good.bytes.data(), n, AsciiString("cut"));
+    for (size_t n = 0; n <= good.bytes.size(); ++n)
+        (void)ReadBinaryModelBytes(good.bytes.data(), n, AsciiString("cut"));
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ struct TreeModel {
         for (int i = 0; i < 16 + 3 + 4 + 9; ++i) model.F(i % 5 == 0 ? 1.0f : 0.0f);
         model.U32(1).S16("mesh").U32(1).S16("bone0").Fs({0, 0, 0, 1, 1, 1});
         model.U32(1).U32(1).U32(1).U32(2);
-        return TreeNode(model.bytes, {TreeNode(material.bytes, {TreeNode(list.bytes)}), TreeNode(geometry.bytes)});
+        return TreeNode(model.bytes,
+                        {TreeNode(material.bytes, {TreeNode(list.bytes)}), TreeNode(geometry.bytes)});
     }
 };
 
@@ -173,10 +174,16 @@ TEST_F(ObjectTrees, ModelsAndMaterials) {
         return w.bytes;
     };
     const Case cases[] = {
-        {"three floats", entry(10, 3, "Tint", [](ByteWriter& w) { w.Fs({0.5f, 0.25f, 2}); }), "Tint", nullptr},
+        {"three floats",
+         entry(10, 3, "Tint",
+               [](ByteWriter& w) {
+                   w.Fs({0.5f, 0.25f, 2});
+               }),
+         "Tint", nullptr},
         {"TGA in capitals", entry(8, 1, "Map", [](ByteWriter& w) { w.S16("Tex/Wood.TGA"); }), "Map", nullptr},
         {"png ignored", entry(8, 1, "Map", [](ByteWriter& w) { w.S16("wood.png"); }), "IsLit", "Map"},
-        {"an fx has no defaults", entry(8, 1, "Fx", [](ByteWriter& w) { w.S16("shade.fx"); }), nullptr, "IsLit"},
+        {"an fx has no defaults", entry(8, 1, "Fx", [](ByteWriter& w) { w.S16("shade.fx"); }), nullptr,
+         "IsLit"},
         {"an unknown type ends the list",
          [&] {
              std::vector<uint8_t> e = entry(77, 1, "Odd", [](ByteWriter& w) { w.U32(10).U32(1); });
@@ -220,12 +227,33 @@ TEST_F(ObjectTrees, BadTreesFailCleanly) {
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"child count", [] { ByteWriter w; w.U32(0).U32(0xFFFFFFFF).U32(4); return w.bytes; }()},
-        {"child length", [] { ByteWriter w; w.U32(0).U32(1).U32(0x7FFFFFFF).U32(0); return w.bytes; }()},
-        {"skipped words", [] { ByteWriter w; w.U32(0).U32(0).U32(0xFFFFFFF0).U32(0); return w.bytes; }()},
-        {"data length", [] { ByteWriter w; w.U32(0).U32(0).U32(0).U32(0x7FFFFFFF); return w.bytes; }()},
+        {"child count",
+         [] {
+             ByteWriter w;
+             w.U32(0).U32(0xFFFFFFFF).U32(4);
+             return w.bytes;
+         }()},
+        {"child length",
+         [] {
+             ByteWriter w;
+             w.U32(0).U32(1).U32(0x7FFFFFFF).U32(0);
+             return w.bytes;
+         }()},
+        {"skipped words",
+         [] {
+             ByteWriter w;
+             w.U32(0).U32(0).U32(0xFFFFFFF0).U32(0);
+             return w.bytes;
+         }()},
+        {"data length",
+         [] {
+             ByteWriter w;
+             w.U32(0).U32(0).U32(0).U32(0x7FFFFFFF);
+             return w.bytes;
+         }()},
         {"bone count", manyBones.Bytes()},
-        {"nesting", [] {
+        {"nesting",
+         [] {
              std::vector<uint8_t> node = TreeNode({});
              for (int i = 0; i < 100; ++i) node = TreeNode({}, {node});
              return node;
@@ -236,7 +264,8 @@ TEST_F(ObjectTrees, BadTreesFailCleanly) {
 
     const std::vector<uint8_t> good = TreeModel().Bytes();
     for (size_t n = 0; n < good.size(); ++n)
-        (void)ReadObjectTreeModelBytes(std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(n)), AsciiString());
+        (void)ReadObjectTreeModelBytes(std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(n)),
+                                       AsciiString());
 }
 
 }  // namespace

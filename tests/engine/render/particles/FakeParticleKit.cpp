@@ -11,7 +11,9 @@ namespace {
 
 State* g_state = nullptr;
 
-void Call(const std::string& text) { g_state->calls.push_back(text); }
+void Call(const std::string& text) {
+    g_state->calls.push_back(text);
+}
 
 Emitter* Find(int h) {
     auto it = g_state->emitters.find(h);
@@ -181,13 +183,18 @@ const ParticleKitApi kTable = {
 }  // namespace
 
 size_t State::Count(const std::string& prefix) const {
-    return size_t(std::count_if(calls.begin(), calls.end(),
-                                [&](const std::string& c) { return c.compare(0, prefix.size(), prefix) == 0; }));
+    return size_t(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
+        return c.compare(0, prefix.size(), prefix) == 0;
+    }));
 }
 
-bool State::Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+bool State::Has(const std::string& call) const {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
 
-State& Get() { return *g_state; }
+State& Get() {
+    return *g_state;
+}
 
 Scope::Scope() {
     g_state = new State();

@@ -85,7 +85,8 @@ std::vector<KitParticle> RunConfetti(uint32_t seed, int frames, bool* stillAlive
     confetti->SetPosition(position);
     for (int i = 0; i < frames; ++i) system.Update(1.0f / 60.0f);
     *stillAlive = system.HasEmitter(confetti);
-    std::vector<KitParticle> out = *stillAlive ? KitParticlesOf(confetti->GetHandle()) : std::vector<KitParticle>();
+    std::vector<KitParticle> out =
+        *stillAlive ? KitParticlesOf(confetti->GetHandle()) : std::vector<KitParticle>();
     SetParticleKitRandom(nullptr);
     return out;
 }

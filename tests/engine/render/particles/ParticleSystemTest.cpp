@@ -30,7 +30,8 @@ protected:
         RenderTest::ResetRenderer();
     }
     void Effects(int count) {
-        for (int i = 0; i < count; ++i) kit().effects.push_back((i % 2 ? "folder/sub/fx" : "fx") + std::to_string(i));
+        for (int i = 0; i < count; ++i)
+            kit().effects.push_back((i % 2 ? "folder/sub/fx" : "fx") + std::to_string(i));
     }
     std::unique_ptr<ParticleSystem> Loaded(int effects) {
         Effects(effects);
@@ -62,7 +63,8 @@ TEST_F(Particles, PoolHoldsWhatThePrototypesLeave) {
     auto system = Loaded(40);
     EXPECT_EQ(system->GetPrototypeCount(), 40u) << "folders are walked";
     EXPECT_EQ(system->GetFreeCount(), 216u);
-    for (int i = 0; i < 216; ++i) ASSERT_NE(system->CreateEmitter(AsciiString("fx0"), 1, nullptr), nullptr) << i;
+    for (int i = 0; i < 216; ++i)
+        ASSERT_NE(system->CreateEmitter(AsciiString("fx0"), 1, nullptr), nullptr) << i;
     EXPECT_EQ(system->CreateEmitter(AsciiString("fx0"), 1, nullptr), nullptr);
     ParticleEmitter* slot = reinterpret_cast<ParticleEmitter*>(&slot);
     EXPECT_EQ(system->CreateEmitter(AsciiString("fx0"), 1, &slot), nullptr);

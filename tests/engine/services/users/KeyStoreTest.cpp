@@ -80,7 +80,8 @@ TEST_F(KeyStoreTest, WriteFromTheKnownRecordWritesAllThreePrivateCopies) {
     EXPECT_EQ(text, "{\"v\":1}");
 
     // Tokens live in these copies: only this user may read them.
-    for (const std::string& file : {SavePath("KeyStore.Users.txt"), KeychainItemPath("Users"), PasteboardPath()}) {
+    for (const std::string& file :
+         {SavePath("KeyStore.Users.txt"), KeychainItemPath("Users"), PasteboardPath()}) {
         EXPECT_EQ(ModeOf(file), 0600u) << file;
         EXPECT_EQ(ModeOf(std::filesystem::path(file).parent_path().string()), 0700u) << file;
     }

@@ -65,8 +65,9 @@ TEST_F(UserStoreTest, FirstStartWritesBothRecordsInTheirExactForm) {
     EXPECT_EQ(std::string(user->GetId()).size(), 32u);
     EXPECT_EQ(std::string(user->GetFolder().CStr()), std::string("UserStore/") + user->GetId() + "/");
     const std::string id = user->GetId();
-    EXPECT_EQ(UsersFile(), "{\"name\":\"corvale_userstore\",\"slots\":{\"0\":\"" + id + "\"},\"users\":{\"" + id +
-                               "\":{\"idMap\":null,\"isGuest\":true}},\"version\":100}\n" + std::string(1, '\0'));
+    EXPECT_EQ(UsersFile(), "{\"name\":\"corvale_userstore\",\"slots\":{\"0\":\"" + id + "\"},\"users\":{\"" +
+                               id + "\":{\"idMap\":null,\"isGuest\":true}},\"version\":100}\n" +
+                               std::string(1, '\0'));
     EXPECT_EQ(LocalUsersFile(),
               "{\"slots\":{\"0\":{\"localGUID\":\"" + id + "\",\"owauth\":\"\"}}}\n" + std::string(1, '\0'));
 }
@@ -126,9 +127,10 @@ TEST_F(UserStoreTest, UsersMadeInOneSecondGetDistinctIds) {
 TEST_F(UserStoreTest, RecordChangedByTheOtherApplicationIsTakenNotOverwritten) {
     UserStore& store = StartStore();
     const std::string mine = store.GetSlot(0)->user->GetId();
-    const std::string theirs = "{\"name\":\"corvale_userstore\",\"slots\":{\"0\":\"feedfeedfeedfeedfeedfeedfeedfeed\"},"
-                               "\"users\":{\"feedfeedfeedfeedfeedfeedfeedfeed\":{\"idMap\":{\"owid\":\"acc-9\"},"
-                               "\"isGuest\":false}},\"version\":100}\n";
+    const std::string theirs =
+        "{\"name\":\"corvale_userstore\",\"slots\":{\"0\":\"feedfeedfeedfeedfeedfeedfeedfeed\"},"
+        "\"users\":{\"feedfeedfeedfeedfeedfeedfeedfeed\":{\"idMap\":{\"owid\":\"acc-9\"},"
+        "\"isGuest\":false}},\"version\":100}\n";
     OtherAppWritesUsers(theirs);
     // Our next save finds the shared record changed: it reloads instead.
     store.GetSlot(0)->user->SetValue("note", "mine", SaveMode::kSave);
@@ -141,8 +143,9 @@ TEST_F(UserStoreTest, TheFiveSecondReloadPicksUpAChangedRecordOnce) {
     Gantry::ServiceManager& manager = Start("<serviceManager/>");
     manager.InitialiseProviders();
     UserStore& store = *manager.GetUserStore();
-    const std::string theirs = "{\"slots\":{\"0\":\"abcdabcdabcdabcdabcdabcdabcdabcd\"},\"users\":{"
-                               "\"abcdabcdabcdabcdabcdabcdabcdabcd\":{\"idMap\":null,\"isGuest\":true}}}\n";
+    const std::string theirs =
+        "{\"slots\":{\"0\":\"abcdabcdabcdabcdabcdabcdabcdabcd\"},\"users\":{"
+        "\"abcdabcdabcdabcdabcdabcdabcdabcd\":{\"idMap\":null,\"isGuest\":true}}}\n";
     OtherAppWritesUsers(theirs);
     clock.AdvanceSeconds(4);
     manager.Update();

@@ -38,8 +38,10 @@ protected:
         Gantry::User::SetIdSource(nullptr);
         // Back to what the test run set: never the user's own folders.
         for (const auto& [name, value] : saved) {
-            if (value.empty()) unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
         }
         ServicesTest::TearDown();
     }
@@ -54,7 +56,8 @@ protected:
     }
 
     std::string KeychainItemPath(const char* name) const {
-        return Gantry::Keychain::GetItemPath({Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), name});
+        return Gantry::Keychain::GetItemPath(
+            {Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), name});
     }
     std::string PasteboardPath() const {
         return Gantry::NamedPasteboard::GetPath(Gantry::KeyStore::GetPasteboardName());
@@ -62,9 +65,11 @@ protected:
     // What the maker's other application does: all three shared copies.
     void OtherAppWritesUsers(const std::string& text) {
         ServicesTesting::WriteHostFile(SavePath("KeyStore.Users.txt"), text + std::string(1, '\0'));
-        Gantry::NamedPasteboard board = Gantry::NamedPasteboard::FindOrCreate(Gantry::KeyStore::GetPasteboardName());
+        Gantry::NamedPasteboard board =
+            Gantry::NamedPasteboard::FindOrCreate(Gantry::KeyStore::GetPasteboardName());
         board.SetData(Gantry::kKeyStorePasteboardType, Gantry::KeyStore::Encipher(text));
-        Gantry::Keychain::Write({Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), "Users"}, text);
+        Gantry::Keychain::Write({Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), "Users"},
+                                text);
     }
     static mode_t ModeOf(const std::string& path) {
         struct stat info {};

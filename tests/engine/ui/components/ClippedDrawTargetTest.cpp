@@ -40,8 +40,10 @@ Extent ExtentOf(const std::vector<UIVertex>& vertices) {
 // A quad from (50, 25) to (150, 75) in each primitive form is cut to the box's
 // corner; the texture coordinate follows the cut (u 0.5 at the box's right edge).
 TEST(ClippedWidgetDrawTarget, CutsEveryTriangleFormToThePolygon) {
-    const UIVertex a = CornerForClippedTargetTest(50, 25, 0, 0), b = CornerForClippedTargetTest(150, 25, 1, 0),
-                   c = CornerForClippedTargetTest(150, 75, 1, 1), d = CornerForClippedTargetTest(50, 75, 0, 1);
+    const UIVertex a = CornerForClippedTargetTest(50, 25, 0, 0),
+                   b = CornerForClippedTargetTest(150, 25, 1, 0),
+                   c = CornerForClippedTargetTest(150, 75, 1, 1),
+                   d = CornerForClippedTargetTest(50, 75, 0, 1);
     struct Case {
         const char* what;
         std::vector<UIVertex> vertices;
@@ -57,8 +59,8 @@ TEST(ClippedWidgetDrawTarget, CutsEveryTriangleFormToThePolygon) {
         Testing::RecordingSpriteBatch recorder;
         ClippedWidgetDrawTarget clipped;
         clipped.Begin(ClipBoxForClippedTargetTest());
-        GetWidgetDrawTarget().Submit(nullptr, k.vertices.data(), static_cast<int>(k.vertices.size()), k.type, 0,
-                                     -1, -1);
+        GetWidgetDrawTarget().Submit(nullptr, k.vertices.data(), static_cast<int>(k.vertices.size()), k.type,
+                                     0, -1, -1);
         clipped.End();
         ASSERT_EQ(recorder.calls.size(), 1u);
         const std::vector<UIVertex>& drawn = recorder.calls[0].vertices;
@@ -72,8 +74,8 @@ TEST(ClippedWidgetDrawTarget, CutsEveryTriangleFormToThePolygon) {
         for (const UIVertex& v : drawn)
             if (v.x == 100.0f) EXPECT_FLOAT_EQ(v.u, 0.5f);
         // After End the recorder is the target again, unclipped.
-        GetWidgetDrawTarget().Submit(nullptr, k.vertices.data(), static_cast<int>(k.vertices.size()), k.type, 0,
-                                     -1, -1);
+        GetWidgetDrawTarget().Submit(nullptr, k.vertices.data(), static_cast<int>(k.vertices.size()), k.type,
+                                     0, -1, -1);
         ASSERT_EQ(recorder.calls.size(), 2u);
         EXPECT_EQ(recorder.calls[1].vertices.size(), k.vertices.size());
     }
@@ -93,14 +95,16 @@ TEST(ClippedWidgetDrawTarget, QuadsLinesAndOutsidersAsTheyFall) {
     EXPECT_NEAR(e.x1, 100, 1e-3);
     EXPECT_NEAR(e.y1, 50, 1e-3);
     // Lines: only the one with both ends inside.
-    const UIVertex lines[4] = {CornerForClippedTargetTest(10, 10, 0, 0), CornerForClippedTargetTest(20, 20, 0, 0),
-                               CornerForClippedTargetTest(10, 10, 0, 0), CornerForClippedTargetTest(200, 20, 0, 0)};
+    const UIVertex lines[4] = {
+        CornerForClippedTargetTest(10, 10, 0, 0), CornerForClippedTargetTest(20, 20, 0, 0),
+        CornerForClippedTargetTest(10, 10, 0, 0), CornerForClippedTargetTest(200, 20, 0, 0)};
     GetWidgetDrawTarget().DrawPrimitives(lines, 4, 1, 1, nullptr);
     ASSERT_EQ(recorder.calls.size(), 2u);
     EXPECT_EQ(recorder.calls[1].vertices.size(), 2u);
     // Wholly outside: nothing reaches the recorder.
-    const UIVertex away[4] = {CornerForClippedTargetTest(200, 200, 0, 0), CornerForClippedTargetTest(300, 200, 1, 0),
-                              CornerForClippedTargetTest(300, 300, 1, 1), CornerForClippedTargetTest(200, 300, 0, 1)};
+    const UIVertex away[4] = {
+        CornerForClippedTargetTest(200, 200, 0, 0), CornerForClippedTargetTest(300, 200, 1, 0),
+        CornerForClippedTargetTest(300, 300, 1, 1), CornerForClippedTargetTest(200, 300, 0, 1)};
     GetWidgetDrawTarget().DrawPrimitives(away, 4, 5, 1, nullptr);
     EXPECT_EQ(recorder.calls.size(), 2u);
     clipped.End();

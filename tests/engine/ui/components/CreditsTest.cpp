@@ -12,8 +12,8 @@ namespace {
 class Credits : public WidgetTest::ScrollingFixture {
 protected:
     // A roll at the screen's corner whose template pages are `page` long.
-    ComponentCredits* AddRoll(const char* orientation, bool looped, float w, float h, float pageW, float pageH,
-                              int pages, bool autoScroll = false) {
+    ComponentCredits* AddRoll(const char* orientation, bool looped, float w, float h, float pageW,
+                              float pageH, int pages, bool autoScroll = false) {
         roll = tree.Add<ComponentCredits>("ComponentCredits", "roll", screen,
                                           {{"inputEnabled", "True"},
                                            {"orientation", orientation},
@@ -21,7 +21,8 @@ protected:
                                            {"autoScrollEnabled", autoScroll ? "True" : "False"},
                                            {"width", Text(w)},
                                            {"height", Text(h)}});
-        tree.Add("ComponentVisual", "SwipiePageTemplate", roll, {{"width", Text(pageW)}, {"height", Text(pageH)}});
+        tree.Add("ComponentVisual", "SwipiePageTemplate", roll,
+                 {{"width", Text(pageW)}, {"height", Text(pageH)}});
         roll->SetNumPages(pages);
         roll->InvalidateLayout();
         Load();

@@ -59,8 +59,9 @@ TEST_F(Debugger, WordsSplitOnRunsOfSpacesAndCommandsIgnoreCase) {
         {"   ", "user>   \n"},
         {"frobnicate now", "user>frobnicate now\nSorry, command not recognized: frobnicate\n"},
         {"help ls", "user>help ls\nSorry, the documentation for command 'ls' has not been written yet.\n"},
-        {"profile", "user>profile\nSorry, profiling is not enabled on this build. Please enable profiling, and try "
-                    "again.\n"},
+        {"profile",
+         "user>profile\nSorry, profiling is not enabled on this build. Please enable profiling, and try "
+         "again.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Type(c.line), c.printed) << c.line;
     EXPECT_EQ(Type(""), "");
@@ -133,14 +134,21 @@ TEST_F(Debugger, LsFitsTypeNamesInFourteenCharacters) {
 
 TEST_F(Debugger, SetRefusesFontSizesThatAreNotPositiveNumbers) {
     const std::string usage =
-        "usage: set <property> <value>\n       eg:\n       set fontSize 5        Sets the console font size to "
+        "usage: set <property> <value>\n       eg:\n       set fontSize 5        Sets the console font size "
+        "to "
         "5.\n";
-    EXPECT_EQ(Type("set fontsize 0"), "user>set fontsize 0\nset property fontsize to 0\nSorry, cannot set font size "
-                                      "to 0. Value must be numeric and greater than zero.\n" + usage);
-    EXPECT_EQ(Type("set FONTSIZE big"), "user>set FONTSIZE big\nset property FONTSIZE to big\nSorry, cannot set font "
-                                        "size to big. Value must be numeric and greater than zero.\n" + usage);
-    EXPECT_EQ(Type("set colour 3"), "user>set colour 3\nset property colour to 3\nSorry, unrecognized property "
-                                    "'colour'.\nAvailable properties:\n  fontsize\n" + usage);
+    EXPECT_EQ(Type("set fontsize 0"),
+              "user>set fontsize 0\nset property fontsize to 0\nSorry, cannot set font size "
+              "to 0. Value must be numeric and greater than zero.\n" +
+                  usage);
+    EXPECT_EQ(Type("set FONTSIZE big"),
+              "user>set FONTSIZE big\nset property FONTSIZE to big\nSorry, cannot set font "
+              "size to big. Value must be numeric and greater than zero.\n" +
+                  usage);
+    EXPECT_EQ(Type("set colour 3"),
+              "user>set colour 3\nset property colour to 3\nSorry, unrecognized property "
+              "'colour'.\nAvailable properties:\n  fontsize\n" +
+                  usage);
     EXPECT_EQ(Type("set"), "user>set\nset command with no parameters.\n" + usage);
     EXPECT_EQ(Type("set fontSize 14"), "user>set fontSize 14\nset property fontSize to 14\n");
     EXPECT_FLOAT_EQ(debugger->GetOutput()->FindProperty<float>("fontSize")->GetValue(), 14.0f);
@@ -150,7 +158,8 @@ TEST_F(Debugger, WatchStoresAFoundPathAndOptionsIgnoreCase) {
     EXPECT_EQ(Type("WATCH menu.panel"), "user>WATCH menu.panel\nWatching component .menu.panel\n");
     EXPECT_EQ(GetDebuggerWatch().path, ".menu.panel");
     EXPECT_EQ(Type("watch missing"), "user>watch missing\nSorry, could not find component \".missing\"\n");
-    EXPECT_EQ(Type("watch -ANIMATION pop"), "user>watch -ANIMATION pop\nwatch Animation mode. Animation: \"pop\"\n");
+    EXPECT_EQ(Type("watch -ANIMATION pop"),
+              "user>watch -ANIMATION pop\nwatch Animation mode. Animation: \"pop\"\n");
     EXPECT_EQ(GetDebuggerWatch().mode, DebuggerWatch::kAnimation);
     EXPECT_EQ(Type("watch -NONE"), "user>watch -NONE\nwatch cleared.\n");
     EXPECT_TRUE(GetDebuggerWatch().path.IsEmpty());
@@ -159,7 +168,8 @@ TEST_F(Debugger, WatchStoresAFoundPathAndOptionsIgnoreCase) {
 TEST_F(Debugger, OutputKeepsOnlyItsLastLines) {
     for (size_t i = 0; i < ComponentDebugger::kMaxOutputLines + 50; ++i) debugger->PrintLine("line %zu", i);
     std::string all = debugger->GetOutput()->FindProperty<AsciiString>("text")->GetValue().CStr();
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), static_cast<long>(ComponentDebugger::kMaxOutputLines));
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'),
+              static_cast<long>(ComponentDebugger::kMaxOutputLines));
     EXPECT_EQ(all.rfind("line 349\n"), all.size() - 9);
     EXPECT_EQ(all.find("line 49\n"), std::string::npos);
 }

@@ -179,7 +179,8 @@ TEST_F(DialogPopupTest, EscapeAndEnterPressTheCancelAndTheDefaultButton) {
         EXPECT_FALSE(popup_.HandleKey(c.key)) << "no popup is up";
         if (c.buttons == 1) manager.ShowDialog1("T", "m", "OK", first, true);
         if (c.buttons == 2) manager.ShowDialog2("T", "m", "Cancel", first, "Go", second, true);
-        if (c.buttons == 3) manager.ShowDialog3("T", "m", "Cancel", first, "Go", second, "More", second, true);
+        if (c.buttons == 3)
+            manager.ShowDialog3("T", "m", "Cancel", first, "Go", second, "More", second, true);
         // A second dialog waits behind the first.
         manager.ShowDialog1("Next", "n", "OK", first, true);
         ui().Update(1.0f / 60.0f);
@@ -232,8 +233,9 @@ TEST_F(DialogPopupTest, TextsAndButtonsKeepTheirOwnColoursOnThePanel) {
 // warning) instead of staying queued where nothing shows it.
 TEST_F(DialogPopupTest, WithoutAPresenterTheCancelButtonIsTaken) {
     Dialog_Linux::SetPresenter(nullptr);
-    DialogManager::GetInstance().ShowDialog2("T", "m", "cancel", DialogCallback(&presses_, &PopupPresses::First),
-                                             "other", DialogCallback(&presses_, &PopupPresses::Second), true);
+    DialogManager::GetInstance().ShowDialog2("T", "m", "cancel",
+                                             DialogCallback(&presses_, &PopupPresses::First), "other",
+                                             DialogCallback(&presses_, &PopupPresses::Second), true);
     EXPECT_EQ(presses_.log, std::vector<std::string>{"first:0"});
     EXPECT_EQ(DialogManager::GetInstance().GetQueuedCount(), 0u);
 }

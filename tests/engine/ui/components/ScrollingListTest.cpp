@@ -21,12 +21,15 @@ protected:
         Testing::SetPropertyText(list, "height", Text(height));
         for (auto& [name, text] : properties) Testing::SetPropertyText(list, name, text);
         for (int i = 0; i < items; ++i)
-            list->Items().push_back(tree.Add("ComponentVisual", "item", list, {{"width", "100"}, {"height", "100"}}));
+            list->Items().push_back(
+                tree.Add("ComponentVisual", "item", list, {{"width", "100"}, {"height", "100"}}));
         list->LayoutItems();
         Load();
         return list;
     }
-    float ItemY(int i) { return list->Items()[static_cast<size_t>(i)]->FindProperty<Vector3>("position")->GetValue().y; }
+    float ItemY(int i) {
+        return list->Items()[static_cast<size_t>(i)]->FindProperty<Vector3>("position")->GetValue().y;
+    }
     bool ItemOn(int i) { return list->Items()[static_cast<size_t>(i)]->IsEnabled(); }
     void Drag(float from, float to) {
         bool handled = false;

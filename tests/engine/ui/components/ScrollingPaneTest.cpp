@@ -28,7 +28,6 @@ protected:
 
 }  // namespace
 
-
 TEST_F(ScrollingPane, AMissingSpaceIsCreatedOnceAndAForeignOneIsLeftBesideIt) {
     auto* pane = AddPane();
     pane->InvalidateLayout();
@@ -50,8 +49,8 @@ TEST_F(ScrollingPane, ContentPositionRoundTripsWhateverTheOrigin) {
         const char* fromCenter;
     } cases[] = {{"0,0,0", "False"}, {"10,-20,0", "False"}, {"5,5,0", "True"}};
     for (const Case& c : cases) {
-        auto* pane = AddPane({{"width", "200"}, {"height", "100"}, {"origin", c.origin},
-                              {"originFromCenter", c.fromCenter}});
+        auto* pane = AddPane(
+            {{"width", "200"}, {"height", "100"}, {"origin", c.origin}, {"originFromCenter", c.fromCenter}});
         pane->GetScrollableSpace()->SetPosition({1, 2, 7});
         pane->SetContentPosition({-42.5f, 13.0f});
         Vector2 back = pane->GetContentPosition();
@@ -83,7 +82,8 @@ TEST_F(ScrollingPane, OnlyMovesOfTheSpaceCountOnceLoaded) {
 // A row in the space the pane made takes a press like any component on the
 // screen; the pane's own input flag still closes all of it.
 TEST_F(ScrollingPane, ThePressOfAComponentInTheMadeSpaceReachesItWhileThePaneTakesInput) {
-    auto* pane = AddPane({{"inputEnabled", "True"}, {"position", "100,100,0"}, {"width", "200"}, {"height", "200"}});
+    auto* pane =
+        AddPane({{"inputEnabled", "True"}, {"position", "100,100,0"}, {"width", "200"}, {"height", "200"}});
     Component* row = tree.Add("ComponentVisual", "row", pane->GetScrollableSpace(),
                               {{"inputEnabled", "True"}, {"width", "200"}, {"height", "50"}});
     Load();
@@ -113,10 +113,13 @@ class DragModel : public WidgetTest::ScrollingFixture {
 protected:
     ComponentCredits* AddRoll(Component* parent, const char* id, const char* orientation, float x, float y,
                               float w, float h) {
-        auto* roll = tree.Add<ComponentCredits>(
-            "ComponentCredits", id, parent,
-            {{"inputEnabled", "True"}, {"contentIsLooped", "False"}, {"orientation", orientation},
-             {"position", Position(x, y)}, {"width", Text(w)}, {"height", Text(h)}});
+        auto* roll = tree.Add<ComponentCredits>("ComponentCredits", id, parent,
+                                                {{"inputEnabled", "True"},
+                                                 {"contentIsLooped", "False"},
+                                                 {"orientation", orientation},
+                                                 {"position", Position(x, y)},
+                                                 {"width", Text(w)},
+                                                 {"height", Text(h)}});
         roll->InvalidateLayout();
         return roll;
     }

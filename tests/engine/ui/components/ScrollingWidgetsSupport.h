@@ -37,7 +37,9 @@ protected:
         ui().EndInput();
         return consumed;
     }
-    void Down(float x, float y) { Pass(x, y, Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1); }
+    void Down(float x, float y) {
+        Pass(x, y, Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1);
+    }
     void Move(float x, float y) { Pass(x, y, 0, 0); }
     void Up(float x, float y) {
         Pass(x, y, Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f);

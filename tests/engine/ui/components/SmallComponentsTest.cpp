@@ -119,8 +119,9 @@ TEST_F(SmallComponentsTest, ModelDrawsWithDepthAndRestoresIt) {
     // One triangle in a ".binmodel", drawn with the sample data's unlit shader.
     for (const char* ext : {".vs", ".fs"}) {
         std::filesystem::create_directories(dir + "/shaders/gles2/common");
-        std::filesystem::copy_file(std::string(TUNEMOOR_SOURCE_DIR) + "/data/shaders/gles2/common/gles1_vertex_unlit" + ext,
-                                   dir + "/shaders/gles2/common/gles1_vertex_unlit" + ext);
+        std::filesystem::copy_file(
+            std::string(TUNEMOOR_SOURCE_DIR) + "/data/shaders/gles2/common/gles1_vertex_unlit" + ext,
+            dir + "/shaders/gles2/common/gles1_vertex_unlit" + ext);
     }
     std::vector<uint8_t> bytes;
     auto u32 = [&](uint32_t v) { bytes.insert(bytes.end(), (uint8_t*)&v, (uint8_t*)&v + 4); };

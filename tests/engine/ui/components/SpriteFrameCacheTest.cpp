@@ -269,7 +269,8 @@ TEST_F(SpriteSheets, MalformedFilesRegisterNothing) {
         EXPECT_TRUE(cache().sheets.empty()) << b.why;
         EXPECT_TRUE(loaded_.empty()) << b.why;
         if (b.reported) {
-            EXPECT_NE(g_frameCacheDebug.find("binaries/bad.bin"), std::string::npos) << b.why << ": " << g_frameCacheDebug;
+            EXPECT_NE(g_frameCacheDebug.find("binaries/bad.bin"), std::string::npos)
+                << b.why << ": " << g_frameCacheDebug;
             EXPECT_NE(g_frameCacheDebug.find("offset"), std::string::npos) << b.why;
         }
     }
@@ -278,7 +279,8 @@ TEST_F(SpriteSheets, MalformedFilesRegisterNothing) {
     g_frameCacheDebug.clear();
     cache().readSpriteFramesFromBinaryFile("binaries/bad.bin", 3, nullptr, nullptr);
     size_t secondRecord = 4 + 4 + 9 + 4 + 4 + (4 + 4 + 7 + 72) + 4;
-    EXPECT_NE(g_frameCacheDebug.find("offset " + std::to_string(secondRecord)), std::string::npos) << g_frameCacheDebug;
+    EXPECT_NE(g_frameCacheDebug.find("offset " + std::to_string(secondRecord)), std::string::npos)
+        << g_frameCacheDebug;
     EXPECT_NE(g_frameCacheDebug.find("lengthOfSpriteName < 256"), std::string::npos);
 }
 

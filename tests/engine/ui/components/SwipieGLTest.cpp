@@ -54,8 +54,8 @@ TEST_F(SwipieGL, DimmedPagesAndTheScrollbar) {
                                               {"scrollbarBaseAlpha", "200"},
                                               {"numPages", "6"},
                                               {"currentPage", "2"}});
-    Component* pageTemplate = tree.Add("ComponentSwipiePage", "SwipiePageTemplate", swipie,
-                                       {{"width", "32"}, {"height", "52"}});
+    Component* pageTemplate =
+        tree.Add("ComponentSwipiePage", "SwipiePageTemplate", swipie, {{"width", "32"}, {"height", "52"}});
     tree.Add("ComponentTexture", "fill", pageTemplate,
              {{"position", "2,4,0"}, {"width", "28"}, {"height", "44"}, {"texture", "textures/panel.tex"}});
     tree.Add("ComponentTexture", "scrollbar", swipie,

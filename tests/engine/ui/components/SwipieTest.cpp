@@ -20,14 +20,16 @@ struct Events {
 class Swipie : public WidgetTest::ScrollingFixture {
 protected:
     // A horizontal swipie at the screen's corner with pages `pageWidth` wide.
-    ComponentSwipie* AddSwipie(float width, float pageWidth, int pages, Testing::PropertyTexts properties = {},
-                               bool withScrollbar = false) {
-        swipie = tree.Add<ComponentSwipie>("ComponentSwipie", "swipie", screen,
-                                           {{"inputEnabled", "True"}, {"width", Text(width)}, {"height", "100"}});
+    ComponentSwipie* AddSwipie(float width, float pageWidth, int pages,
+                               Testing::PropertyTexts properties = {}, bool withScrollbar = false) {
+        swipie =
+            tree.Add<ComponentSwipie>("ComponentSwipie", "swipie", screen,
+                                      {{"inputEnabled", "True"}, {"width", Text(width)}, {"height", "100"}});
         for (auto& [name, text] : properties) Testing::SetPropertyText(swipie, name, text);
         tree.Add("ComponentSwipiePage", "SwipiePageTemplate", swipie,
                  {{"width", Text(pageWidth)}, {"height", "100"}});
-        if (withScrollbar) bar = tree.Add<ComponentVisual>("ComponentVisual", "scrollbar", swipie, {{"height", "10"}});
+        if (withScrollbar)
+            bar = tree.Add<ComponentVisual>("ComponentVisual", "scrollbar", swipie, {{"height", "10"}});
         Testing::SetPropertyText(swipie, "numPages", Text(static_cast<float>(pages)));
         swipie->InvalidateLayout();
         Load();
@@ -88,9 +90,14 @@ TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
         float velocity;
         float settled;
     } cases[] = {
-        {"0.65", -2.0f, -300.0f}, {"0.65", 2.0f, 0.0f}, {"0.65", 0.0f, 0.0f},
+        {"0.65", -2.0f, -300.0f},
+        {"0.65", 2.0f, 0.0f},
+        {"0.65", 0.0f, 0.0f},
         // Outside [0, 1) the factor is clamped; without drift the nearest page wins.
-        {"1", -2.0f, -300.0f},    {"2", -2.0f, -300.0f}, {"0", -2.0f, 0.0f}, {"-1", -2.0f, 0.0f},
+        {"1", -2.0f, -300.0f},
+        {"2", -2.0f, -300.0f},
+        {"0", -2.0f, 0.0f},
+        {"-1", -2.0f, 0.0f},
     };
     for (const Case& c : cases) {
         AddSwipie(300, 300, 2, {{"driftDelta", c.driftDelta}});
@@ -121,7 +128,8 @@ TEST_F(Swipie, ATapOnTheCurrentPageRaisesOnlyTheHighlightedTap) {
 }
 
 TEST_F(Swipie, PagesAreClonedKeptConvertedAndQueuedForDeletion) {
-    swipie = tree.Add<ComponentSwipie>("ComponentSwipie", "swipie", screen, {{"width", "300"}, {"height", "100"}});
+    swipie =
+        tree.Add<ComponentSwipie>("ComponentSwipie", "swipie", screen, {{"width", "300"}, {"height", "100"}});
     Component* space = tree.Add("ComponentScrollableSpace", "scrollableSpace", swipie);
     Component* root = tree.Add("Component", "SwipiePagesRoot", space);
     Component* kept = tree.Add("ComponentSwipiePage", "SwipiePage_1", root, {{"width", "300"}});
@@ -229,4 +237,3 @@ TEST_F(Swipie, ATargetPageIsReportedOnlyWithoutPages) {
     EXPECT_EQ(events.targetFrom, -1);
     EXPECT_EQ(events.targetTo, 1);
 }
-

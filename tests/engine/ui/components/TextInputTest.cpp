@@ -54,9 +54,9 @@ protected:
         ui().SetDefaultFontPath("fontstruetype/default-font.ttf");
     }
     ComponentTextInput* AddField(Testing::PropertyTexts properties = {}, bool withCaret = false) {
-        field = tree.Add<ComponentTextInput>("ComponentTextInput", "field", screen,
-                                             {{"inputEnabled", "True"}, {"width", "200"}, {"height", "40"},
-                                              {"position", "100,100,0"}});
+        field = tree.Add<ComponentTextInput>(
+            "ComponentTextInput", "field", screen,
+            {{"inputEnabled", "True"}, {"width", "200"}, {"height", "40"}, {"position", "100,100,0"}});
         for (auto& [name, text] : properties) Testing::SetPropertyText(field, name, text);
         if (withCaret) tree.Add("ComponentQuad", "caret", field, {{"width", "2"}});
         Load();
@@ -78,8 +78,9 @@ TEST_F(TextInput, TheLimitKeepsWholeCodePointsWithinItsBytesAndHandsTheCutBack) 
         std::string typed;
         std::string kept;
     } cases[] = {
-        {"5", "abcdef", "abcde"},       {"-2", "abc", ""},          {"5", "abcd\xC3\xA9", "abcd"},
-        {"4", "a\xE2\x82\xAC", "a\xE2\x82\xAC"}, {"3", "a\xE2\x82\xAC", "a"}, {"6", "abc", "abc"},
+        {"5", "abcdef", "abcde"},      {"-2", "abc", ""},
+        {"5", "abcd\xC3\xA9", "abcd"}, {"4", "a\xE2\x82\xAC", "a\xE2\x82\xAC"},
+        {"3", "a\xE2\x82\xAC", "a"},   {"6", "abc", "abc"},
     };
     for (const Case& c : cases) {
         AddField({{"charsLimitEnabled", "True"}, {"charsLimit", c.limit}});
@@ -117,9 +118,12 @@ TEST_F(TextInput, TheKeyboardKindIsReadWithoutRegardToCase) {
     struct Case {
         const char* preference;
         int32_t kind;
-    } cases[] = {{"EMAILADDRESS", kKeyboardEmailAddress}, {"EmailAddress", kKeyboardEmailAddress},
-                 {"url", kKeyboardUrl},                   {"NumberPad", kKeyboardNumberPad},
-                 {"phone", kKeyboardDefault},             {"", kKeyboardDefault}};
+    } cases[] = {{"EMAILADDRESS", kKeyboardEmailAddress},
+                 {"EmailAddress", kKeyboardEmailAddress},
+                 {"url", kKeyboardUrl},
+                 {"NumberPad", kKeyboardNumberPad},
+                 {"phone", kKeyboardDefault},
+                 {"", kKeyboardDefault}};
     for (const Case& c : cases) {
         AddField({{"KeyboardTypePreference", c.preference}});
         keyboard.SetKind(-1);

@@ -81,7 +81,8 @@ TEST_F(Timer, SecondsFromTheScreenFileAreNormalisedWhenLoadingEnds) {
     EXPECT_EQ(Unit("seconds"), 5);
     EXPECT_EQ(Shown(), "1:02:05");
 
-    ComponentTimer* later = tree.Add<ComponentTimer>("ComponentTimer", "later", screen, {{"selfCountdown", "False"}});
+    ComponentTimer* later =
+        tree.Add<ComponentTimer>("ComponentTimer", "later", screen, {{"selfCountdown", "False"}});
     later->FinishLoading();
     Testing::SetPropertyText(later, "seconds", "3725");
     EXPECT_EQ(later->FindProperty<AsciiString>("text")->GetValue(), "3725");

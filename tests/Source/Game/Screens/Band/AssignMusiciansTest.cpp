@@ -41,7 +41,9 @@ protected:
         for (MusicianHandle* m : model->GetBand()) m->GetRecord()->energy = 7.0f;
     }
 
-    AssignMusicians* Screen() { return dynamic_cast<AssignMusicians*>(hub->GetChild(HubChild::AssignMusicians)); }
+    AssignMusicians* Screen() {
+        return dynamic_cast<AssignMusicians*>(hub->GetChild(HubChild::AssignMusicians));
+    }
 
     // The song settings close with the default choice: the hub adds the song
     // and opens the assign screen on its writing phase.
@@ -59,8 +61,8 @@ protected:
     // an assignment phase).
     bool RunSongUntil(uint32_t phase) {
         for (int i = 0; i < kStepCap; ++i) {
-            const bool assigning =
-                phase == kPhaseAssignWriters || phase == kPhaseAssignRecording || phase == kPhaseAssignPolisher;
+            const bool assigning = phase == kPhaseAssignWriters || phase == kPhaseAssignRecording ||
+                                   phase == kPhaseAssignPolisher;
             if (model->GetPhase() == phase && (Screen()->IsOpen() || !assigning)) return true;
             if (Screen()->IsOpen()) Screen()->Close();
             Step(model->GetPhase() == kPhasePolishingDone ? kFrame : 0.5f);
@@ -70,7 +72,8 @@ protected:
     }
 
     Gantry::Vector2 ZoneCentre(int slot) {
-        const Gantry::UIRect r = Find(kSlots + std::to_string(slot) + ".InstrumentDragDropZone")->GetWorldBounds();
+        const Gantry::UIRect r =
+            Find(kSlots + std::to_string(slot) + ".InstrumentDragDropZone")->GetWorldBounds();
         return Gantry::Vector2{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
     }
 
@@ -181,8 +184,8 @@ TEST_F(AssignMusiciansTest, DropsSwapMoveStayOrGoBack) {
 
     // A member without energy refuses the badge while the tutorial runs.
     server->SetStat("tutorial", 12);
-    const int holder = static_cast<int>(std::find_if(jobs.begin(), jobs.end(), [](uint32_t j) { return j != 0; }) -
-                                        jobs.begin());
+    const int holder = static_cast<int>(
+        std::find_if(jobs.begin(), jobs.end(), [](uint32_t j) { return j != 0; }) - jobs.begin());
     const int tired = holder == 0 ? 1 : 0;
     model->GetBand()[tired]->GetRecord()->energy = 0.0f;
     Drag(holder, tired);
@@ -276,7 +279,8 @@ TEST_F(AssignMusiciansTest, TheHandDemonstratesEveryTenSecondsAndPutsTheBadgeBac
 TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     StartSong();
     const std::string hand = ".AssignMusicians.CenterAnchor.FloatingContainer@PointingHand";
-    auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(Find(kSlots + std::string("0.InstrumentDragDropZone")));
+    auto* zone =
+        dynamic_cast<ComponentMusicianDragDropArea*>(Find(kSlots + std::string("0.InstrumentDragDropZone")));
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(zone->GetNode(), nullptr);
     auto handAt = [&] { return Find(hand)->FindProperty<Gantry::Vector3>("position")->GetValue(); };
@@ -405,7 +409,8 @@ TEST_F(AssignMusiciansTest, PlatesOfCountingAttributesTurnWhiteTheOthersKeepThei
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.slot) + " " + c.attribute);
-        Gantry::Component* plate = Find(kSlots + std::to_string(c.slot) + ".Attributes." + c.attribute + ".Background");
+        Gantry::Component* plate =
+            Find(kSlots + std::to_string(c.slot) + ".Attributes." + c.attribute + ".Background");
         const Gantry::Colour own = ColourOf(Find(labels + c.attribute + ".Background"));
         EXPECT_TRUE(ColourOf(plate) == (c.counts ? white : own));
         EXPECT_EQ(FrameName(plate), c.frame);
@@ -437,8 +442,8 @@ TEST_F(AssignMusiciansTest, EveryLevelStandsInItsSlotOnAPlateBesideItsSkillsName
             auto* name = dynamic_cast<Gantry::ComponentText*>(Find(row + ".Name"));
             auto* plate = dynamic_cast<Gantry::ComponentTexture*>(Find(row + ".Background"));
             ASSERT_TRUE(level != nullptr && name != nullptr && plate != nullptr);
-            for (Gantry::Component* part : {level, static_cast<Gantry::Component*>(name),
-                                            static_cast<Gantry::Component*>(plate)}) {
+            for (Gantry::Component* part :
+                 {level, static_cast<Gantry::Component*>(name), static_cast<Gantry::Component*>(plate)}) {
                 EXPECT_TRUE(part->IsActive()) << part->GetPath().CStr();
                 const Gantry::UIRect r = part->GetWorldBounds();
                 EXPECT_TRUE(r.x0 >= box.x0 && r.x1 <= box.x1 && r.y0 >= box.y0 && r.y1 <= box.y1)
@@ -491,7 +496,8 @@ public:
 
 class AssignDrinksTest : public AssignMusiciansTest {
 protected:
-    static constexpr const char* kDrinkButton = ".AssignMusicians.CenterAnchor.FloatingContainer@EnergyDrinkButton";
+    static constexpr const char* kDrinkButton =
+        ".AssignMusicians.CenterAnchor.FloatingContainer@EnergyDrinkButton";
     static constexpr const char* kTargets = ".AssignMusicians.CenterAnchor.DrinksHighlight";
 
     void SetUp() override {
@@ -549,8 +555,10 @@ TEST_F(AssignDrinksTest, ATargetGivesTheDrinkOrBarksAndTheTargetsGo) {
         if (c.given && c.energy < GetMaxMusicianEnergy()) {
             EXPECT_GT(member->GetRecord()->energy, c.energy);
         }
-        EXPECT_EQ(barks.barks, c.bark != nullptr ? std::vector<std::string>{c.bark} : std::vector<std::string>{});
-        EXPECT_EQ(Text(std::string(kDrinkButton) + ".EnergyDrinkText"), std::to_string(server->GetStat("energy_drinks")));
+        EXPECT_EQ(barks.barks,
+                  c.bark != nullptr ? std::vector<std::string>{c.bark} : std::vector<std::string>{});
+        EXPECT_EQ(Text(std::string(kDrinkButton) + ".EnergyDrinkText"),
+                  std::to_string(server->GetStat("energy_drinks")));
         EXPECT_FALSE(Screen()->AreDrinkTargetsShown());
         EXPECT_TRUE(TargetsGone());
     }
@@ -592,7 +600,9 @@ protected:
         server->SetStat("tutorial", 3);
         StartSong();
         const auto& band = model->GetBand();
-        auto writing = [](MusicianHandle* m) { return m->GetRecord()->creativity + 3 * m->GetRecord()->lyrics; };
+        auto writing = [](MusicianHandle* m) {
+            return m->GetRecord()->creativity + 3 * m->GetRecord()->lyrics;
+        };
         worst = best = 0;
         for (int i = 1; i < static_cast<int>(band.size()); ++i) {
             if (writing(band[i]) < writing(band[worst])) worst = i;

@@ -25,7 +25,9 @@ protected:
         server->SetStat("audition_type", campaign);
         server->SetStat("audition_timer", milliseconds);
     }
-    std::string Campaign(int i) { return Path("@HirePanel.AuditionButtons@AuditionType_") + std::to_string(i); }
+    std::string Campaign(int i) {
+        return Path("@HirePanel.AuditionButtons@AuditionType_") + std::to_string(i);
+    }
     std::string HireButtonOf(Gantry::Component* entry) {
         return std::string(entry->GetPath().CStr()) + "@HireButton";
     }
@@ -136,7 +138,8 @@ TEST_F(BandManagerAuditionsTest, TheHurrySaysWhatItDoesAndCountsItsPriceInDrinks
     const Gantry::UIRect button = Find(hurry)->GetWorldBounds(), l = label->GetWorldBounds(),
                          i = icon->GetWorldBounds(), c = count->GetWorldBounds();
     for (const Gantry::UIRect& part : {l, i, c})
-        EXPECT_TRUE(part.x0 >= button.x0 && part.x1 <= button.x1 && part.y0 >= button.y0 && part.y1 <= button.y1)
+        EXPECT_TRUE(part.x0 >= button.x0 && part.x1 <= button.x1 && part.y0 >= button.y0 &&
+                    part.y1 <= button.y1)
             << "a part of the hurry button lies outside it";
     EXPECT_LE(l.x1, i.x0) << "the label runs into the price";
     EXPECT_LE(i.x1, c.x0 + 1) << "the drink does not stand before its count";
@@ -146,7 +149,8 @@ TEST_F(BandManagerAuditionsTest, TheHurrySaysWhatItDoesAndCountsItsPriceInDrinks
     const struct {
         const char* area;
         const char* frame;
-    } counters[] = {{"@AvailableCashArea", "icon_coin.png"}, {"@AvailableDrinksArea", "icon_energydrink.png"}};
+    } counters[] = {{"@AvailableCashArea", "icon_coin.png"},
+                    {"@AvailableDrinksArea", "icon_energydrink.png"}};
     for (const auto& counter : counters) {
         SCOPED_TRACE(counter.area);
         const std::string area = Path(".CenterAnchor@HeaderArea") + counter.area;
@@ -232,7 +236,8 @@ TEST_F(BandManagerAuditionsTest, ARefusedHurryGivesTheButtonBack) {
     Step(1.6f);
     EXPECT_EQ(CountScript("hurry_audition"), 1);
     EXPECT_TRUE(Screen()->IsAuditionRunning());
-    EXPECT_TRUE(Find(Path("@HirePanel.AuditionTimer@HurryButton"))->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_TRUE(
+        Find(Path("@HirePanel.AuditionTimer@HurryButton"))->FindProperty<bool>("inputEnabled")->GetValue());
 }
 
 TEST_F(BandManagerAuditionsTest, AnAuditionEndingBehindTheBandPanelOnlyLightsTheHub) {
@@ -328,7 +333,8 @@ TEST_F(BandManagerAuditionsTest, TheContactsPageDrawsItsRowsAndHiresOnATouch) {
         Gantry::Component* entry = EntryOf(name);
         ASSERT_NE(entry, nullptr);
         const std::string row = entry->GetPath().CStr();
-        for (const char* part : {"", "@Background", "@Name", "@Cost", "@HireButton", "@MusicianImage", "@Time"})
+        for (const char* part :
+             {"", "@Background", "@Name", "@Cost", "@HireButton", "@MusicianImage", "@Time"})
             expectDrawn(row + part);
         EXPECT_EQ(Text(row + "@Name"), name);
         EXPECT_EQ(Find(row + "@HiddenItems")->GetWorldColour().a, 0) << "the details wait for a tap";
@@ -392,7 +398,9 @@ TEST_F(BandManagerAuditionsTest, AHireThatCannotGoAnywhereSaysWhy) {
         int32_t floors;
         int32_t drinks;
         const char* hint;
-    } cases[] = {{0, 15, "hireNoBasementError"}, {1, 45, "hireBasementFullError"}, {1, 44, "hireBasementFullNoDrinksError"}};
+    } cases[] = {{0, 15, "hireNoBasementError"},
+                 {1, 45, "hireBasementFullError"},
+                 {1, 44, "hireBasementFullNoDrinksError"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hint);
         server->SetStat("basement", c.floors);

@@ -7,18 +7,18 @@
 
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/Band/BandManager.h"
-#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 

@@ -101,7 +101,8 @@ TEST_F(BandManagerLoungeTest, SevenLoungeMusiciansFillAFloorAndAPlace) {
     Open();
     Screen()->ShowVipPanel();
     EXPECT_EQ(BandManager::LoungeSlotMap().size(), 7u);
-    for (int i = 0; i < 6; ++i) EXPECT_TRUE(IsEnabled(Row(0) + "@MusicianGroup." + std::to_string(i) + "@StarGroup"));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(IsEnabled(Row(0) + "@MusicianGroup." + std::to_string(i) + "@StarGroup"));
     EXPECT_TRUE(IsEnabled(Row(1) + "@MusicianGroup.0@StarGroup"));
     EXPECT_FALSE(IsEnabled(Row(1) + "@MusicianGroup.1@StarGroup"));
     EXPECT_TRUE(IsEnabled(Row(2) + "@PurchaseFloorOverlay")) << "the third floor is for sale";
@@ -211,7 +212,8 @@ TEST_F(BandManagerLoungeTest, FiringAsksThenConfirmsOnlyAboveFour) {
     EXPECT_EQ(Text(Path(".HireFirePanel.OKButton.ComponentText")), "GO!");
     EXPECT_EQ(Text(Path(".HireFirePanel.SubTitleLabel")), "You have fired " + fired + "!");
     EXPECT_TRUE(IsEnabled(Path(".HireFirePanel.SpeechBubble")));
-    const float size = Find(Path(".HireFirePanel.SpeechBubble.BubbleText"))->FindProperty<float>("fontSize")->GetValue();
+    const float size =
+        Find(Path(".HireFirePanel.SpeechBubble.BubbleText"))->FindProperty<float>("fontSize")->GetValue();
     const size_t length = Text(Path(".HireFirePanel.SpeechBubble.BubbleText")).size();
     EXPECT_EQ(size, length <= 16 ? 18.0f : 14.0f);
 

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "Source/Game/Scene/MusicianTextures.h"
-#include "Source/Game/Screens/Common/BandManagerSeams.h"
-#include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/Screens/Common/BandManagerSeams.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/TextFormat.h"
 #include "engine/ui/components/ComponentText.h"
 
@@ -125,21 +125,25 @@ TEST_F(BandManagerTest, EveryPageStandsOnTheBackdropAndEachButtonSaysWhatItDoes)
     } pages[] = {
         {"band", [] {}},
         {"details", [&] { Screen()->OnBandMemberPressed(0); }},
-        {"fire", [&] {
+        {"fire",
+         [&] {
              Screen()->CloseDetailsWindow();
              Screen()->ShowFireConfirmation(model->GetBand()[5]);
          }},
-        {"auditions", [&] {
+        {"auditions",
+         [&] {
              Screen()->OnHireFireCancel();
              Screen()->ShowHirePanel();
          }},
         {"audition running", [&] { Screen()->OnAuditionTypePressed(0); }},
-        {"contacts", [&] {
+        {"contacts",
+         [&] {
              Screen()->ReturnToMyBand();
              StepFrames(30);
              Screen()->ShowContactsPanel();
          }},
-        {"lounge", [&] {
+        {"lounge",
+         [&] {
              Screen()->ReturnToMyBand();
              StepFrames(30);
              Screen()->ShowVipPanel();

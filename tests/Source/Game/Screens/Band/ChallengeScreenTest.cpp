@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -17,12 +17,12 @@
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
-#include "Source/Game/AnalyticsReporter.h"
 #include "engine/core/events/EventDispatcher.h"
-#include "engine/ui/Component.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -114,7 +114,9 @@ TEST_F(ChallengeScreenTest, ThePanelStandsInPlaceAndNamesItsMusicianOnce) {
     std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
         if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
         auto* text = c->FindProperty<Gantry::AsciiString>("text");
-        if (dynamic_cast<Gantry::ComponentText*>(c) != nullptr && text != nullptr && name == text->GetValue().CStr()) ++drawn;
+        if (dynamic_cast<Gantry::ComponentText*>(c) != nullptr && text != nullptr &&
+            name == text->GetValue().CStr())
+            ++drawn;
         for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
             visit(child);
     };
@@ -130,20 +132,24 @@ TEST_F(ChallengeScreenTest, TheCardsShowTheirMusiciansAndOkItsFrame) {
     challenge->OpenForMusician(band[2]);
     ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
     for (int position : {1, 3, 4}) {
-        const std::string image = std::string(kPicker) + ".muso_entry_" + std::to_string(position) + ".MusicianImageArea";
+        const std::string image =
+            std::string(kPicker) + ".muso_entry_" + std::to_string(position) + ".MusicianImageArea";
         auto* texture = dynamic_cast<Gantry::ComponentTexture*>(Find(image));
         ASSERT_NE(texture, nullptr) << image;
         EXPECT_NE(texture->GetTexture(), nullptr) << image << " draws no picture";
     }
     auto expectOkFrame = [this](const char* frameName) {
-        auto* sprite = dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kOk) + ".ComponentCappedSprite"));
+        auto* sprite =
+            dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kOk) + ".ComponentCappedSprite"));
         ASSERT_NE(sprite, nullptr);
         ASSERT_NE(sprite->GetTexture(), nullptr) << "OK draws no frame";
-        Gantry::SmartPtr<Gantry::SpriteFrame> frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName);
+        Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName);
         ASSERT_TRUE(frame) << frameName;
         const Gantry::Vector2 at = sprite->GetTexCoordPos(), size = sprite->GetTexCoordSize();
         const float box[4] = {at.x, at.y, at.x + size.x, at.y + size.y};
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(box[i], frame->texCoords[i]) << frameName << " corner " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(box[i], frame->texCoords[i]) << frameName << " corner " << i;
         EXPECT_GT(sprite->GetWorldColour().a, 0);
     };
     expectOkFrame("btn_blue_off.png");
@@ -160,8 +166,10 @@ TEST_F(ChallengeScreenTest, SoloLevelsOutsideOneToFourAreClamped) {
         int32_t level;
         int32_t cost;
     };
-    const Case cases[] = {{0, 1, settings.soloEnergyCost0}, {-3, 1, settings.soloEnergyCost0},
-                          {2, 2, settings.soloEnergyCost1}, {4, 4, settings.soloEnergyCost3},
+    const Case cases[] = {{0, 1, settings.soloEnergyCost0},
+                          {-3, 1, settings.soloEnergyCost0},
+                          {2, 2, settings.soloEnergyCost1},
+                          {4, 4, settings.soloEnergyCost3},
                           {9, 4, settings.soloEnergyCost3}};
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
@@ -242,7 +250,8 @@ TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpe
     Gantry::SmartPtr<SceneNode> drinking = drinkArea->GetNode();
     ASSERT_NE(drinking.Get(), nullptr) << "the drink shows over the energy bar";
     EXPECT_NE(drinking->GetParent(), nullptr);
-    EXPECT_TRUE(Find(kDrink)->FindProperty<bool>("inputEnabled")->GetValue()) << "one drink: the button stays";
+    EXPECT_TRUE(Find(kDrink)->FindProperty<bool>("inputEnabled")->GetValue())
+        << "one drink: the button stays";
     Frames(100);  // 1.67 s
     EXPECT_FALSE(IsEnabled(std::string(kDrink) + ".PlusTex"));
     Frames(10);
@@ -516,8 +525,10 @@ protected:
         for (int k = 0; k < 3; ++k) {
             SceneNode* sparkle = mote->GetChildByTag(k);
             if (sparkle == nullptr) return -2;
-            if (sparkle->GetOpacity() == 255) lit = lit == -1 ? k : -3;
-            else if (sparkle->GetOpacity() != 0) return -4;
+            if (sparkle->GetOpacity() == 255)
+                lit = lit == -1 ? k : -3;
+            else if (sparkle->GetOpacity() != 0)
+                return -4;
         }
         return lit;
     }
@@ -569,7 +580,8 @@ TEST_F(SoloStageTest, DustDriftsWithOneSparkleLitChangesAndFadesAtTheEnd) {
     for (int i = 0; i < kStepCap && first->GetOpacity() != 0; ++i) Frames(1);
     EXPECT_EQ(first->GetOpacity(), 0);
     Frames(2);
-    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(first.Get()), 0u) << "no drift left to bring it back";
+    EXPECT_EQ(ActionManager::GetInstance().GetActionCount(first.Get()), 0u)
+        << "no drift left to bring it back";
     ASSERT_TRUE(StepUntilClosed(challenge));
 }
 

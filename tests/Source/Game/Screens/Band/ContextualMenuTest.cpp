@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
-#include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Hub/HubStudioLink.h"
@@ -18,7 +18,7 @@
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "Source/Game/EventBus.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -285,8 +285,8 @@ TEST_F(ContextMenu, OptionsOfALowMusicianLeaveTheRecordButtonClear) {
         ++shown;
         const Gantry::UIRect o = button->GetWorldBounds();
         EXPECT_TRUE(o.x1 <= r.x0 || r.x1 <= o.x0 || o.y1 <= r.y0 || r.y1 <= o.y0)
-            << name << " (" << o.x0 << "," << o.y0 << ")-(" << o.x1 << "," << o.y1 << ") covers the record button ("
-            << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ")";
+            << name << " (" << o.x0 << "," << o.y0 << ")-(" << o.x1 << "," << o.y1
+            << ") covers the record button (" << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ")";
     }
     EXPECT_GT(shown, 0);
 }

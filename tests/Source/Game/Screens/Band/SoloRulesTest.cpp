@@ -144,7 +144,10 @@ TEST_F(SoloRulesTest, FireComesAfterPointSixSecondsBurstsEveryThreeAndEndsAtOneP
 TEST_F(SoloRulesTest, TopIntensityRunsTheClockDouble) {
     Begin(1000);
     for (int frame = 0; rules.IsActive(); ++frame)
-        if (frame % 3 == 0) rules.Tap(), Frame(); else Frame();
+        if (frame % 3 == 0)
+            rules.Tap(), Frame();
+        else
+            Frame();
     // Most of the game at the top: it ends well before fourteen seconds.
     EXPECT_LT(events.timeUp, 10.0f);
 }

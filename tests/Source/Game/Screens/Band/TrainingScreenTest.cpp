@@ -46,11 +46,14 @@ constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel
 constexpr const char* kBackButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kHeaderBar = ".TrainingScreen.ScreenAnchor.TrainingPanel.MusoIdArea.EnergyBar";
 constexpr const char* kMusicianPicker =
-    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
+    "MusicianPicker";
 constexpr const char* kDrinkButton =
-    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea.DrinkButton";
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
+    "DrinkButton";
 constexpr const char* kBubble = ".TrainingScreen.ScreenAnchor.TrainingPanel.SpeechBubble";
-constexpr const char* kStage = ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea";
+constexpr const char* kStage =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea";
 
 int32_t Sound(const char* name) {
     for (int32_t id = 0; id < AudioManager::kSoundIdCount; ++id)
@@ -70,8 +73,8 @@ protected:
         SetCash(100000);
         // The catalogue as the game reads it once the save has loaded.
         std::string catalogue;
-        ASSERT_TRUE(BandModelTestAccess::Call(
-            *model, "list_training_types", "", [&](const ScriptReply& reply) { catalogue = reply.text; }));
+        ASSERT_TRUE(BandModelTestAccess::Call(*model, "list_training_types", "",
+                                              [&](const ScriptReply& reply) { catalogue = reply.text; }));
         BandModelTestAccess::ReadTrainingTypes(*model, catalogue.c_str());
         std::vector<BandModel::TrainingType> types;
         model->CopyTrainingTypes(types);
@@ -101,9 +104,10 @@ protected:
         const std::vector<std::string> names = Screen()->GetPickerNames();
         const auto at = std::find(names.begin(), names.end(), name);
         ASSERT_NE(at, names.end()) << name;
-        auto* picker = dynamic_cast<ComponentVEKList*>(Find(
-            ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
-            "TrainingPicker"));
+        auto* picker =
+            dynamic_cast<ComponentVEKList*>(Find(".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame."
+                                                 "PanelContentsBackground.TrainingSelectionArea."
+                                                 "TrainingPicker"));
         ASSERT_NE(picker, nullptr);
         picker->ScrollToItem(static_cast<int32_t>(at - names.begin()), false, true);
         StepFrames(10);
@@ -164,10 +168,12 @@ TEST_F(TrainingScreenTest, AWriterIsNotListedAndWithEveryMemberBusyNothingOpens)
     ASSERT_EQ(Screen()->OpenForMusician(Member(0)), 1);
     hub->PushChild(Screen());
     EXPECT_EQ(Screen()->GetMusician(), Member(1));
-    EXPECT_EQ(Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
+    EXPECT_EQ(Find(std::string(kTrainingScreenPanel) +
+                   ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
                    ".muso_entry_1"),
               nullptr);
-    EXPECT_NE(Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
+    EXPECT_NE(Find(std::string(kTrainingScreenPanel) +
+                   ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"
                    ".muso_entry_2"),
               nullptr);
     Screen()->Close();
@@ -208,21 +214,24 @@ TEST_F(TrainingScreenTest, RefusalsComeInOrderWithTheirFeedbackAndNoTrainCall) {
         EXPECT_FALSE(Screen()->IsTrainingInProgress());
         if (std::string(c.name) == "locked") {
             const std::string current =
-                std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker";
+                std::string(kTrainingScreenPanel) +
+                ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker";
             auto* picker = dynamic_cast<ComponentVEKList*>(Find(current));
             ASSERT_NE(picker->GetCurrentItem(), nullptr);
             EXPECT_TRUE(picker->GetCurrentItem()->IsAnimationPlaying("pulse", false));
         }
         if (std::string(c.name) == "cash short") {
             // The player's answer is the coin button shaking beside the price.
-            auto* picker = dynamic_cast<ComponentVEKList*>(Find(
-                std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+            auto* picker = dynamic_cast<ComponentVEKList*>(
+                Find(std::string(kTrainingScreenPanel) +
+                     ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
             ASSERT_NE(picker->GetCurrentItem(), nullptr);
             Gantry::Component* coin = picker->GetCurrentItem()->FindChild("GetCoin");
             ASSERT_NE(coin, nullptr);
             EXPECT_TRUE(coin->IsEnabled());
-            EXPECT_NE(ComponentNodeAdapter::GetForComponent(coin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
-                      nullptr);
+            EXPECT_NE(
+                ComponentNodeAdapter::GetForComponent(coin)->GetActionByTag(ComponentNodeAdapter::kJiggleTag),
+                nullptr);
         }
         Screen()->Close();
     }
@@ -255,7 +264,7 @@ TEST_F(TrainingScreenTest, EnergyBarsFillTheirSlotsAndEachButtonSaysWhatItDoes) 
     struct BarSheet {
         BarSheet() {
             Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile("spritesheets/energybar.plist",
-                                                                             page.Get(), "");
+                                                                            page.Get(), "");
         }
         ~BarSheet() { Gantry::SpriteFrameCache::GetInstance().Clear(); }
         Gantry::SmartPtr<Gantry::Texture> page{new SizedTexture()};
@@ -329,7 +338,8 @@ TEST_F(TrainingScreenTest, EveryMusicianOfABandOfFiveIsReachedByATapOnItsRow) {
 TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {
     Open(Member(0));
     auto* picker = dynamic_cast<ComponentVEKList*>(
-        Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+        Find(std::string(kTrainingScreenPanel) +
+             ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
     ASSERT_NE(picker, nullptr);
     picker->ScrollToItem(0, true, true);
     Step();
@@ -382,7 +392,8 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_NEAR(label->GetWorldBounds().y0, holder->GetWorldBounds().y0, 1.0f) << "the label missed its bar";
     std::vector<int32_t> seen;
     while (Screen()->GetState() == TrainingState::Stars) {
-        if (seen.empty() || seen.back() != Screen()->GetEnergyAtStart()) seen.push_back(Screen()->GetEnergyAtStart());
+        if (seen.empty() || seen.back() != Screen()->GetEnergyAtStart())
+            seen.push_back(Screen()->GetEnergyAtStart());
         Step();
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{6, 5, 4}));
@@ -486,8 +497,8 @@ TEST_F(TrainingScreenTest, OpenedByTheHubButtonTheBarsAndLabelsFollowTheTraining
     for (int a = 0; a < TrainingScreen::kAttributeCount; ++a) {
         const bool up = (training->attributeMask & (1u << a)) != 0;
         raised += up ? 1 : 0;
-        auto* label = dynamic_cast<Gantry::ComponentVisual*>(
-            Find(std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_" + std::to_string(a)));
+        auto* label = dynamic_cast<Gantry::ComponentVisual*>(Find(
+            std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_" + std::to_string(a)));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->GetColour().a, up ? 255 : 80) << training->name << " attribute " << a;
     }
@@ -712,7 +723,8 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     Open(Member(0));
     Screen()->OnDrinkPressed();
     EXPECT_EQ(CountScript("energy_drink"), 1);
-    auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kTrainingScreenPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
+    auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(
+        Find(std::string(kTrainingScreenPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
     ASSERT_NE(can, nullptr);
     auto* pouring = dynamic_cast<SpriteNode*>(can->GetNode());
     ASSERT_NE(pouring, nullptr);
@@ -755,7 +767,8 @@ TEST_F(TrainingScreenTest, TrainingTheWholeBandInOneOpeningSetsTheAchievement) {
     for (size_t i = 0; i < model->GetBand().size(); ++i) {
         SCOPED_TRACE(i);
         auto* picker = dynamic_cast<ComponentVEKList*>(
-            Find(std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"));
+            Find(std::string(kTrainingScreenPanel) +
+                 ".ClipFrame.PanelContentsBackground.MusicianSelectionArea.MusicianPicker"));
         picker->ScrollToItem(static_cast<int32_t>(i), false, true);
         StepFrames(10);
         ASSERT_EQ(Screen()->GetMusician(), Member(i));
@@ -802,8 +815,9 @@ TEST_F(TrainingScreenTest, TappingTheCurrentLockedEntryShowsItsUnlockHint) {
     EXPECT_FALSE(IsEnabled(popup));
     const std::vector<std::string> names = Screen()->GetPickerNames();
     const auto at = std::find(names.begin(), names.end(), "Jamaican Holiday") - names.begin();
-    const std::string entry = std::string(kTrainingScreenPanel) +
-                              ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.training_entry_10";
+    const std::string entry =
+        std::string(kTrainingScreenPanel) +
+        ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.training_entry_10";
     ASSERT_EQ(at, 10);
     Press(entry);
     StepFrames(2);
@@ -816,8 +830,8 @@ TEST_F(TrainingScreenTest, TappingTheCurrentLockedEntryShowsItsUnlockHint) {
 TEST_F(TrainingScreenTest, TheCashShortfallLookFollowsTheSelection) {
     SetCash(10000);
     Open(Member(0));
-    const std::string list =
-        std::string(kTrainingScreenPanel) + ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.";
+    const std::string list = std::string(kTrainingScreenPanel) +
+                             ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker.";
     Select("Street Performance");
     EXPECT_TRUE(IsEnabled(list + "training_entry_5.GetCoin"));
     Select("Reading and Research");
@@ -890,16 +904,19 @@ TEST_F(TrainingScreenTest, AMusicianTrainsInItsLookOrKeepsItsPortrait) {
         Screen()->OnTrainPressed();
         ASSERT_TRUE(StepUntilState(TrainingState::Stars));
         SpriteNode* sprite = Screen()->GetTrainingSprite();
-        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kStage) + ".MusoTraining"));
+        auto* area =
+            dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(kStage) + ".MusoTraining"));
         ASSERT_NE(area, nullptr);
         if (hasLook) {
             ASSERT_NE(sprite, nullptr);
             EXPECT_EQ(area->GetNode(), sprite);
             const std::string look = std::string(m->LoadTexture()) + "_training_singing";
-            EXPECT_EQ(sprite->GetAnimation(), AnimationManager::GetInstance().FindAnimation(look.c_str()).Get());
+            EXPECT_EQ(sprite->GetAnimation(),
+                      AnimationManager::GetInstance().FindAnimation(look.c_str()).Get());
             auto* prop = dynamic_cast<SpriteNode*>(sprite->GetChildByTag(502));
             ASSERT_NE(prop, nullptr);
-            EXPECT_EQ(prop->GetAnimation(), AnimationManager::GetInstance().FindAnimation("_training_singing").Get());
+            EXPECT_EQ(prop->GetAnimation(),
+                      AnimationManager::GetInstance().FindAnimation("_training_singing").Get());
 
         } else {
             EXPECT_EQ(sprite, nullptr);

@@ -226,8 +226,10 @@ bool ScreenHarness::StepUntilClosed(UIController* controller) {
 namespace {
 
 void MovePointerTo(Gantry::UIManager& ui, const Gantry::Vector2& p) {
-    ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisX, p.x / 960.0f));
-    ui.HandleInputEvent(PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisY, p.y / 640.0f));
+    ui.HandleInputEvent(
+        PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisX, p.x / 960.0f));
+    ui.HandleInputEvent(
+        PointerEvent(Gantry::kInputAxis | Gantry::kInputMoved, Gantry::kInputMouseAxisY, p.y / 640.0f));
 }
 
 // A touch down at the component's centre, then up, moved by delta first
@@ -248,8 +250,8 @@ bool TouchComponent(Gantry::Component* component, const std::string& path, const
         visual->LocalToWorld(Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
     ui.BeginInput();
     MovePointerTo(ui, centre);
-    const bool down =
-        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
+    const bool down = ui.HandleInputEvent(
+        PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, Gantry::kInputMouseButton1, 1.0f));
     const bool reached = visual->IsPressed();
     ui.EndInput();
     ui.BeginInput();
@@ -259,8 +261,8 @@ bool TouchComponent(Gantry::Component* component, const std::string& path, const
         whileHeld();
         ui.BeginInput();
     }
-    const bool up =
-        ui.HandleInputEvent(PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
+    const bool up = ui.HandleInputEvent(
+        PointerEvent(Gantry::kInputButton | Gantry::kInputReleased, Gantry::kInputMouseButton1, 0.0f));
     ui.EndInput();
     return reached || down || up;
 }
@@ -283,7 +285,8 @@ void ScreenHarness::TypeText(const std::string& text) {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     ui.BeginInput();
     for (char c : text) {
-        Gantry::InputEvent e = PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, static_cast<uint8_t>(c), 1.0f);
+        Gantry::InputEvent e =
+            PointerEvent(Gantry::kInputButton | Gantry::kInputPressed, static_cast<uint8_t>(c), 1.0f);
         ui.HandleInputEvent(e);
     }
     ui.EndInput();
@@ -338,7 +341,8 @@ void ScreenHarness::FormBand() {
     ASSERT_GE(starters.size(), 4u);
     std::string args = "{";
     for (size_t i = 0; i < 4; ++i)
-        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name + "\"";
+        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name +
+                "\"";
     args += "}\n";
     ASSERT_TRUE(server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
     // The starter choice opened on the hub finishes the forming phase as it closes.
@@ -375,19 +379,23 @@ std::string ScreenHarness::Text(const std::string& path) const {
 }
 
 int ScreenHarness::ExpectShownButtonsLabelled(const std::string& path) const {
-    auto drawn = [](Gantry::Component* c) { return c != nullptr && c->IsActive() && c->GetWorldColour().a > 0; };
+    auto drawn = [](Gantry::Component* c) {
+        return c != nullptr && c->IsActive() && c->GetWorldColour().a > 0;
+    };
     auto hasFace = [](ComponentButtonPush* button) {
         if (button->GetSpriteFrameName().Length() > 0) return true;
-        for (Gantry::Component* child = button->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-            if (auto* face = dynamic_cast<ComponentCappedSprite*>(child); face != nullptr && face->IsEnabled() &&
-                                                                           face->GetSpriteFrameName().Length() > 0)
+        for (Gantry::Component* child = button->GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling())
+            if (auto* face = dynamic_cast<ComponentCappedSprite*>(child);
+                face != nullptr && face->IsEnabled() && face->GetSpriteFrameName().Length() > 0)
                 return true;
         return false;
     };
     int checked = 0;
     std::function<bool(Gantry::Component*, const Gantry::UIRect&)> labelIn = [&](Gantry::Component* c,
-                                                                                const Gantry::UIRect& box) {
-        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+                                                                                 const Gantry::UIRect& box) {
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
             if (!drawn(child)) continue;
             if (auto* text = dynamic_cast<Gantry::ComponentText*>(child)) {
                 const std::string shown = text->GetDisplayText().CStr();
@@ -405,7 +413,8 @@ int ScreenHarness::ExpectShownButtonsLabelled(const std::string& path) const {
         if (auto* button = dynamic_cast<ComponentButtonPush*>(c); button != nullptr && hasFace(button)) {
             ++checked;
             EXPECT_TRUE(labelIn(button, button->GetWorldBounds()))
-                << button->GetPath().CStr() << " (" << button->GetSpriteFrameName().CStr() << ") carries no label";
+                << button->GetPath().CStr() << " (" << button->GetSpriteFrameName().CStr()
+                << ") carries no label";
         }
         for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
             visit(child);

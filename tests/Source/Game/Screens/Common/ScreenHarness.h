@@ -312,7 +312,6 @@ private:
 
     void OnScript(const char* script, const std::string& json) { scripts.push_back({script, json}); }
     void OnNamedEvent(const Gantry::NamedEvent& event) { namedEvents.push_back(event.GetName()); }
-
 };
 
 // True when the component at `element` lies wholly over an enabled, opaque

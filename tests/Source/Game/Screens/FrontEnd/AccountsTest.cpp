@@ -7,15 +7,15 @@
 #include <map>
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
-#include "engine/services/users/AccountMerge.h"
 #include "Source/Game/LoginProvider.h"
 #include "Source/Game/Screens/FrontEnd/Accounts.h"
 #include "Source/Game/State/SaveHost.h"
+#include "engine/services/users/AccountMerge.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeLoginProvider.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -171,11 +171,13 @@ TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
     OpenIn(AccountsMode::Login);
     EXPECT_TRUE(IsEnabled(kLogin));
     EXPECT_FALSE(IsEnabled(kConflict));
-    for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"})
+    for (const char* button :
+         {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"})
         EXPECT_FALSE(Live(std::string(kLogin) + button)) << button;
     EXPECT_FALSE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
     EXPECT_FALSE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
-    EXPECT_TRUE(Find(std::string(kLogin) + "@NoSignInText")->IsActive()) << "nothing says why only Skip is left";
+    EXPECT_TRUE(Find(std::string(kLogin) + "@NoSignInText")->IsActive())
+        << "nothing says why only Skip is left";
 
     ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
     EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
@@ -205,7 +207,8 @@ TEST_F(AccountsTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
             ASSERT_TRUE(Press(std::string(kLogin) + offered));
             ASSERT_EQ(provider.logins.size(), 1u);
             EXPECT_EQ(provider.logins[0].network, c.facebook ? "facebook" : "google");
-            EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton")) << "the choice is locked while signing in";
+            EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton"))
+                << "the choice is locked while signing in";
             provider.Deliver(kLoginFailed);
             StepFrames(30);
             EXPECT_TRUE(accounts->IsOpen());

@@ -38,13 +38,16 @@ constexpr const char* kGo = ".Login@GoButton";
 constexpr const char* kStart = ".Login@ChooseBand@StartGameButton";
 constexpr const char* kAction = ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton";
 constexpr const char* kActionLabel =
-    ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton@ComponentCappedSprite.ComponentText";
+    ".Login@ChooseBand@MusicianDetailsArea.MusicianDetailsPane@ActionButton@ComponentCappedSprite."
+    "ComponentText";
 constexpr const char* kDetails = ".Login@ChooseBand@MusicianDetailsArea";
 constexpr const char* kDetailsBlackout = ".Login@ChooseBand@blackout_0";
 constexpr const char* kField = ".Login@ChooseBand.NameBandArea@CapsuleBandName.bandnameField";
 // Characters a hand-built JSON or XML text would break on, and UTF-8.
 // Within the field's 24 bytes.
-constexpr const char* kTrickyName = "The \"Moor\" & {B} \xC3\x9C" "ber";
+constexpr const char* kTrickyName =
+    "The \"Moor\" & {B} \xC3\x9C"
+    "ber";
 
 std::string LoginSlot(int i) {
     return ".Login@ChooseBand.CandidateMusiciansArea.Slot_" + std::to_string(i);
@@ -115,7 +118,8 @@ protected:
         auto* field = dynamic_cast<Gantry::ComponentTextInput*>(Find(kField));
         ASSERT_NE(field, nullptr);
         if (!field->HasFocus()) field->RequestFocus();
-        const Gantry::Keyboard::TextChangedCallback& keyboard = Gantry::Keyboard::GetInstance().GetTextChangedCallback();
+        const Gantry::Keyboard::TextChangedCallback& keyboard =
+            Gantry::Keyboard::GetInstance().GetTextChangedCallback();
         ASSERT_TRUE(static_cast<bool>(keyboard)) << "the field opened no keyboard";
         keyboard(name.c_str());
     }
@@ -169,7 +173,8 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     ASSERT_EQ(CountScript("choose_starter_band"), 1);
     std::string expected = "{";
     for (int i = 0; i < 4; ++i) {
-        expected += std::string(i ? "," : "") + "\"name" + std::to_string(i + 1) + "\":\"" + login.GetCandidate(i)->name + "\"";
+        expected += std::string(i ? "," : "") + "\"name" + std::to_string(i + 1) + "\":\"" +
+                    login.GetCandidate(i)->name + "\"";
         EXPECT_EQ(hires[static_cast<size_t>(i)], login.GetCandidate(i)->name + "/starter_band");
     }
     for (const ScriptCall& c : scripts) {
@@ -179,7 +184,8 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     }
     EXPECT_EQ(hires.size(), 4u);
     EXPECT_EQ(model->GetStat("tutorial"), 1);
-    EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 1) << "the music fades for the reveal";
+    EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 1)
+        << "the music fades for the reveal";
 
     // The reveal, by the clock.
     std::map<int32_t, float> heardAt;
@@ -191,7 +197,8 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     while (login.IsOpen() && t < 20.0f) {
         Frame(0.01f);
         t += 0.01f;
-        for (; seenSounds < audio.sounds.size(); ++seenSounds) heardAt.emplace(audio.sounds[seenSounds].id, t);
+        for (; seenSounds < audio.sounds.size(); ++seenSounds)
+            heardAt.emplace(audio.sounds[seenSounds].id, t);
         for (; seenEffects < effects.calls.size(); ++seenEffects) {
             const EffectCall& e = effects.calls[seenEffects];
             if (e.what == "start starburst_back") fireworks.push_back({t, e});
@@ -210,7 +217,8 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
         Frame(0.01f);
         t += 0.01f;
         for (; seenEffects < effects.calls.size(); ++seenEffects)
-            if (effects.calls[seenEffects].what == "stop" && effects.calls[seenEffects].instance == "starburst_back")
+            if (effects.calls[seenEffects].what == "stop" &&
+                effects.calls[seenEffects].instance == "starburst_back")
                 clearedAt = t;
     }
     // To within the sequence's step per action.
@@ -232,13 +240,17 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     EXPECT_EQ(CountPosted("BillyIntro"), 1);
     EXPECT_EQ(CountPosted("serverError"), 0);
     EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), -1);
-    EXPECT_EQ(bandName, "THE \"MOOR\" & {B} \xC3\x9C" "BER");
+    EXPECT_EQ(bandName,
+              "THE \"MOOR\" & {B} \xC3\x9C"
+              "BER");
 
     std::ifstream file(Path("tunemoor1.xml"));
     std::stringstream saved;
     saved << file.rdbuf();
     EXPECT_EQ(server->GetSaveSlotBandName(1), kTrickyName);
-    EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {B} \xC3\x9C" "ber\""), std::string::npos);
+    EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {B} \xC3\x9C"
+                               "ber\""),
+              std::string::npos);
 }
 
 // The reveal's voices through the live audio manager: the drum roll is one
@@ -359,11 +371,11 @@ TEST_F(LoginTest, PickedMembersStandOnTheirStars) {
             const Gantry::UIRect mark = LoginPaths::Star(star).Resolve()->GetWorldBounds();
             const float middle = (member.x0 + member.x1) * 0.5f;
             EXPECT_TRUE(middle >= mark.x0 && middle <= mark.x1)
-                << when << ": star " << star << " spans " << mark.x0 << ".." << mark.x1 << ", its member's middle is at "
-                << middle;
+                << when << ": star " << star << " spans " << mark.x0 << ".." << mark.x1
+                << ", its member's middle is at " << middle;
             EXPECT_TRUE(member.y1 >= mark.y0 && member.y1 <= mark.y1)
-                << when << ": star " << star << " spans " << mark.y0 << ".." << mark.y1 << ", its member's feet are at "
-                << member.y1;
+                << when << ": star " << star << " spans " << mark.y0 << ".." << mark.y1
+                << ", its member's feet are at " << member.y1;
         }
     };
     Frames(1.0f);
@@ -447,13 +459,15 @@ TEST_F(LoginTest, TheBandOnTheStarsIsDrawnAfterEveryRosterShadow) {
         ASSERT_NE(parent, nullptr);
         bool bandStarted = false;
         for (const Gantry::Component* c = parent->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
-            const int candidate = std::find(login.GetCandidateSlots().begin(), login.GetCandidateSlots().end(), c) -
-                                  login.GetCandidateSlots().begin();
+            const int candidate =
+                std::find(login.GetCandidateSlots().begin(), login.GetCandidateSlots().end(), c) -
+                login.GetCandidateSlots().begin();
             if (candidate >= static_cast<int>(login.GetCandidateSlots().size())) continue;
             if (login.IsPicked(candidate))
                 bandStarted = true;
             else
-                EXPECT_FALSE(bandStarted) << when << ": roster slot " << candidate << " is drawn over a band member";
+                EXPECT_FALSE(bandStarted)
+                    << when << ": roster slot " << candidate << " is drawn over a band member";
         }
         EXPECT_TRUE(bandStarted) << when;
     };
@@ -493,7 +507,9 @@ TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
     for (int i = 0; i < 4; ++i) Pick(i);
     ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
     Press(kGo);
-    auto inputOn = [this](const char* path) { return Find(path)->FindProperty<bool>("inputEnabled")->GetValue(); };
+    auto inputOn = [this](const char* path) {
+        return Find(path)->FindProperty<bool>("inputEnabled")->GetValue();
+    };
 
     // Longer than any screen allows: the back end refuses the name.
     Find(kField)->SetProperty<bool>("charsLimitEnabled", false);
@@ -546,7 +562,8 @@ TEST_F(LoginTest, TheCandidatesAndTheRevealShowEachMusiciansTextureFrame) {
     Login& login = Screen();
     for (int i = 0; i < Login::kSlotCount; ++i) {
         SCOPED_TRACE(i);
-        auto* area = dynamic_cast<ComponentMusicianDragDropArea*>(login.GetCandidateSlots()[static_cast<size_t>(i)]);
+        auto* area =
+            dynamic_cast<ComponentMusicianDragDropArea*>(login.GetCandidateSlots()[static_cast<size_t>(i)]);
         ASSERT_NE(area, nullptr);
         auto* figure = dynamic_cast<SpriteNode*>(area->GetNode());
         ASSERT_NE(figure, nullptr);
@@ -602,7 +619,8 @@ DrawnCard DrawnCardOf(Gantry::Component* slot) {
     if (figure == nullptr || figure->GetSpriteFrame() == nullptr) return {};
     const Gantry::UIRect r = slot->GetWorldBounds();
     auto* width = slot->FindProperty<float>("width");
-    const float scale = width != nullptr && width->GetValue() > 0.0f ? (r.x1 - r.x0) / width->GetValue() : 1.0f;
+    const float scale =
+        width != nullptr && width->GetValue() > 0.0f ? (r.x1 - r.x0) / width->GetValue() : 1.0f;
     const float halfW = figure->GetSpriteFrame()->fullSize[0] * scale * 0.5f;
     const float halfH = figure->GetSpriteFrame()->fullSize[1] * scale * 0.5f;
     const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
@@ -618,12 +636,13 @@ TEST_F(LoginTest, EveryCandidateIsDrawnWhole) {
         for (int i = 0; i < Login::kSlotCount; ++i) {
             const DrawnCard a = DrawnCardOf(login.GetCandidateSlots()[static_cast<size_t>(i)]);
             ASSERT_GT(a.x1, a.x0) << when << ": candidate " << i << " draws no figure";
-            EXPECT_TRUE(a.x0 >= 0.0f && a.x1 <= 960.0f) << when << ": candidate " << i << " runs off the screen";
+            EXPECT_TRUE(a.x0 >= 0.0f && a.x1 <= 960.0f)
+                << when << ": candidate " << i << " runs off the screen";
             for (int j = i + 1; j < Login::kSlotCount; ++j) {
                 const DrawnCard b = DrawnCardOf(login.GetCandidateSlots()[static_cast<size_t>(j)]);
-                EXPECT_FALSE(a.Overlaps(b)) << when << ": candidates " << i << " (" << a.x0 << "," << a.y0 << ".." << a.x1
-                                            << "," << a.y1 << ") and " << j << " (" << b.x0 << "," << b.y0 << ".."
-                                            << b.x1 << "," << b.y1 << ") overlap";
+                EXPECT_FALSE(a.Overlaps(b)) << when << ": candidates " << i << " (" << a.x0 << "," << a.y0
+                                            << ".." << a.x1 << "," << a.y1 << ") and " << j << " (" << b.x0
+                                            << "," << b.y0 << ".." << b.x1 << "," << b.y1 << ") overlap";
             }
         }
     };

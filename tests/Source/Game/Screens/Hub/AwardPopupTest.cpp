@@ -28,7 +28,8 @@ TEST(AwardTable, KeysFindTheirRowWholeAndInTheirOwnTable) {
     const Case cases[] = {
         {"boostcoverband", "TRUBUTE BAND", "famebooster_tributeband.png", "TRUBUTE BAND", AwardKind::Booster},
         {"boostfanletter", "FAN LETTER", "famebooster_letter.png", "FAN LETTER", AwardKind::Booster},
-        {"awardhalloffame", "WINNER!\n HALL OF FAME!", "ss_awards_gold.png", "HALL OF FAME GOLD", AwardKind::Band},
+        {"awardhalloffame", "WINNER!\n HALL OF FAME!", "ss_awards_gold.png", "HALL OF FAME GOLD",
+         AwardKind::Band},
         {"awardbestvideo", "WINNER!\n BEST VIDEO!", "ss_awards_gold.png", "BEST VIDEO GOLD", AwardKind::Song},
         {"nom_awardpeopleschoice", "NOMINATED!\n SONG OF THE YEAR!", "ss_awards_silhouette.png",
          "PEOPLE'S CHOICE SONG OF THE YEAR NOMINATION", AwardKind::Song},
@@ -117,9 +118,9 @@ TEST_F(AwardPopupTest, AnAwardFliesWhatItShowsAndNothingLeftFromTheLastPopup) {
     ASSERT_TRUE(ShowFromNotice("awardhalloffame", 0, 0));
     EXPECT_EQ(Text("Award.AwardPanel.AnnouncementText"), "WINNER!\n HALL OF FAME!");
     EXPECT_EQ(Frame("Award.AwardPanel.AwardIcon"), "ss_awards_gold.png");
-    for (const char* hidden : {"Award.AwardPanel.FameLabel", "Award.AwardPanel.FameIcon",
-                               "Award.AwardPanel.InspiradoLabel", "Award.AwardPanel.InspiradoIcon",
-                               "Award.AwardPanel.BonusLabel"})
+    for (const char* hidden :
+         {"Award.AwardPanel.FameLabel", "Award.AwardPanel.FameIcon", "Award.AwardPanel.InspiradoLabel",
+          "Award.AwardPanel.InspiradoIcon", "Award.AwardPanel.BonusLabel"})
         EXPECT_FALSE(IsEnabled(hidden)) << hidden;
     EXPECT_EQ(popup->GetKind(), AwardKind::Band);
     const int32_t fameBefore = hub->GetCounters().Get(kCounterFame).shown;

@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -52,10 +52,11 @@ TEST(HintTable, KeepsTheOrderThatNumbersAndChainsHints) {
     EXPECT_STREQ(FindHint("hireNoBasementError")->mood, "teaching");
     EXPECT_EQ(FindHintIndex("hireNoBasementError"), 116);
     EXPECT_EQ(FindHint("nothing"), nullptr);
-    for (const char* follower : {"FirstMusoC", "FirstMusoCC", "intergalacticOfferC", "soloBoosterIntroC", "truckIconC",
-                                 "viralHitC", "viralHitCC", "hire_timer_tutorialC", "ChooseBandC", "FirstFreeJamC",
-                                 "FirstSalesInC", "FirstSoloAppearC", "FirstSongSettingsC", "BillyIntroC",
-                                 "OpenStudioC", "OpenStudioCC", "RechargeChallengeC"}) {
+    for (const char* follower :
+         {"FirstMusoC", "FirstMusoCC", "intergalacticOfferC", "soloBoosterIntroC", "truckIconC", "viralHitC",
+          "viralHitCC", "hire_timer_tutorialC", "ChooseBandC", "FirstFreeJamC", "FirstSalesInC",
+          "FirstSoloAppearC", "FirstSongSettingsC", "BillyIntroC", "OpenStudioC", "OpenStudioCC",
+          "RechargeChallengeC"}) {
         SCOPED_TRACE(follower);
         const int32_t index = FindHintIndex(follower);
         ASSERT_GT(index, 0);
@@ -479,8 +480,9 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
         ASSERT_TRUE(StepUntilShown());
         Gantry::Component* picture = Find("Hints.ScreenAnchor.AssBoxPanel.AssistantImage");
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(std::string(picture->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr()),
-                  c.picture);
+        EXPECT_EQ(
+            std::string(picture->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr()),
+            c.picture);
         auto* drawn = dynamic_cast<Gantry::ComponentTexture*>(picture);
         ASSERT_NE(drawn, nullptr);
         EXPECT_NE(drawn->GetTexture(), nullptr) << "the picture has its frame";
@@ -503,8 +505,9 @@ TEST_F(Hints, PictureAndImagesFollowTheHint) {
         }
     }
     // The layout's third image sits where its JSON puts it.
-    const Gantry::Vector3 third =
-        Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image3")->FindProperty<Gantry::Vector3>("position")->GetValue();
+    const Gantry::Vector3 third = Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image3")
+                                      ->FindProperty<Gantry::Vector3>("position")
+                                      ->GetValue();
     EXPECT_EQ(third.x, 80.0f);
     EXPECT_EQ(third.y, 10.0f);
 }
@@ -516,7 +519,8 @@ TEST_F(Hints, TheBandButtonsPictureIsLabelledInWords) {
     ASSERT_TRUE(StepUntilShown());
     ASSERT_TRUE(Press(kMain));
     ASSERT_EQ(Text(kText), Translation("OpenStudioC"));
-    auto* label = dynamic_cast<Gantry::ComponentText*>(Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1.Text"));
+    auto* label =
+        dynamic_cast<Gantry::ComponentText*>(Find("Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1.Text"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->IsEnabled());
     const std::string key = label->FindProperty<Gantry::AsciiString>("text")->GetValue().CStr();
@@ -602,7 +606,8 @@ TEST_F(Hints, AnEndingSaleRaisesTheOfferWarning) {
 
 TEST_F(Hints, FormatTextFillsSongAndGenreAndRestoresTheValues) {
     controller->SetMusician(nullptr);
-    const std::string text = controller->FormatText("viralHit", model->GetBand().front(), "Polish", "my song");
+    const std::string text =
+        controller->FormatText("viralHit", model->GetBand().front(), "Polish", "my song");
     EXPECT_EQ(text, "'MY SONG' has gone viral!");
     EXPECT_EQ(controller->GetTokens().musicianName, "");
     EXPECT_EQ(controller->GetTokens().songName, "");

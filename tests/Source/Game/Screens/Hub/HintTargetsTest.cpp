@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Screens/Hub/HintTable.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 

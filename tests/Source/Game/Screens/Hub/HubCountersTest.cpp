@@ -2,10 +2,10 @@
 // collect, decreases show at once, and a reset drops what is in flight.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -34,12 +34,12 @@ protected:
 TEST_F(HubCountersTest, CashByTheModelsCallsAndTheCollects) {
     struct Case {
         const char* what;
-        int32_t delta;        // through the "increment_stat" script
-        int32_t collect;      // AddCash afterwards, 0 for none
-        bool resetFirst;      // a mask-0 reset between the change and the collect
+        int32_t delta;    // through the "increment_stat" script
+        int32_t collect;  // AddCash afterwards, 0 for none
+        bool resetFirst;  // a mask-0 reset between the change and the collect
         int32_t pending;
         int32_t shown;
-        bool wobbles;         // right after the change
+        bool wobbles;  // right after the change
     };
     const Case cases[] = {
         {"earned waits for its collect", 500, 500, false, 0, 1500, false},

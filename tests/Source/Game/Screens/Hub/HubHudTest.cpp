@@ -1,11 +1,11 @@
 // The hub's HUD by phase and tutorial step, the menu slider and the reset.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -182,7 +182,8 @@ TEST_F(HubHudTest, TheRoomFollowsTheMenuSliderOutAndBack) {
     hub->GetHud().OnHomeTabPushed();
     ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
     Step();
-    const float slid = Find(".mainscreen@SliderContainer")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
+    const float slid =
+        Find(".mainscreen@SliderContainer")->FindProperty<Gantry::Vector3>("position")->GetValue().x;
     EXPECT_LT(slid, 0.0f) << "the container stays put while the menu slides in";
     EXPECT_EQ(studio.camera.x, -slid);
     hub->GetHud().OnHomeTabPushed();

@@ -61,13 +61,18 @@ TEST(HubNotificationTable, WhatGoesOutWhenTheGameLeaves) {
         {"royalties inactive", Times(1200, kNone), {"RechargeNotification@1200:energy_notification"}},
         {"energy before royalties", Times(600, 900), {"RechargeNotification@600:energy_notification"}},
         {"nothing to wait for", Times(kNone, kNone), {}},
-        {"audition before import", Times(kNone, kNone, 300, 400), {"AuditionNotification@300:audition_notification"}},
-        {"import before audition", Times(kNone, kNone, 500, 400), {"UpgradeNotification@400:upgrade_notification"}},
+        {"audition before import",
+         Times(kNone, kNone, 300, 400),
+         {"AuditionNotification@300:audition_notification"}},
+        {"import before audition",
+         Times(kNone, kNone, 500, 400),
+         {"UpgradeNotification@400:upgrade_notification"}},
         {"contacts merge within a minute",
          Times(kNone, kNone, kNone, kNone, {2000, 730, 700, 500}),
          {"HurryHireNotification@100:contact_expire_notification",
           "HurryHireNotification@1400:contact_expire_notification"}},
-        {"the retention list replaces the free gifts", retention,
+        {"the retention list replaces the free gifts",
+         retention,
          {"Back1@3600:retention_notification", "Back2@86400:retention_notification"}},
     };
     for (const Case& c : cases) {
@@ -84,7 +89,8 @@ TEST(HubNotificationTable, WhatGoesOutWhenTheGameLeaves) {
 }
 
 int32_t PressSecondButton(const Gantry::Dialog& dialog) {
-    ScreenHarness::dialogs.push_back(dialog.GetTitle() + "|" + dialog.GetButtonText(0) + "|" + dialog.GetButtonText(1));
+    ScreenHarness::dialogs.push_back(dialog.GetTitle() + "|" + dialog.GetButtonText(0) + "|" +
+                                     dialog.GetButtonText(1));
     return 1;
 }
 

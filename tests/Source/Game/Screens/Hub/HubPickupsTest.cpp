@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -18,6 +16,8 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "tests/Source/Game/Scene/StudioSceneParts.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -30,8 +30,9 @@ TEST(HubPickupsPlan, AnAmountSplitsIntoFlightsWithTheRemainderFirst) {
         float duration;
     };
     const Case cases[] = {
-        {12000, 2, 6000, 6000, 1.57f},   {12345, 2, 6172, 6173, 1.57f},  {4999, 1, 4999, 4999, 1.5f},
-        {123456, 24, 5144, 5144, 3.11f}, {250000, 50, 5000, 5000, 4.93f}, {9000000, 50, 180000, 180000, 4.93f},
+        {12000, 2, 6000, 6000, 1.57f},   {12345, 2, 6172, 6173, 1.57f},
+        {4999, 1, 4999, 4999, 1.5f},     {123456, 24, 5144, 5144, 3.11f},
+        {250000, 50, 5000, 5000, 4.93f}, {9000000, 50, 180000, 180000, 4.93f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -55,8 +56,10 @@ TEST(HubPickupsPlan, TheCurveSwingsToOneSideOfTheLine) {
         // The first control point lies 100 to 149 units off the line, on the
         // side the signs choose; the second on the other side.
         const float length = std::sqrt(dx * dx + dy * dy);
-        const float off1 = ((curve.points[2] - 0.33f * dx) * -dy + (curve.points[3] - 0.33f * dy) * dx) / length;
-        const float off2 = ((curve.points[4] - 0.66f * dx) * -dy + (curve.points[5] - 0.66f * dy) * dx) / length;
+        const float off1 =
+            ((curve.points[2] - 0.33f * dx) * -dy + (curve.points[3] - 0.33f * dy) * dx) / length;
+        const float off2 =
+            ((curve.points[4] - 0.66f * dx) * -dy + (curve.points[5] - 0.66f * dy) * dx) / length;
         EXPECT_GE(std::fabs(off1), 100.0f);
         EXPECT_LT(std::fabs(off1), 150.0f);
         EXPECT_EQ(off1 > 0.0f, sameSigns);
@@ -76,7 +79,8 @@ protected:
     }
     int32_t Shown() { return hub->GetCounters().Get(kCounterCash).shown; }
     double CashTarget() {
-        auto* text = dynamic_cast<ComponentRollingText*>(Find(".PlayerAttributes.BucketsContainer.CashButton.CashText"));
+        auto* text = dynamic_cast<ComponentRollingText*>(
+            Find(".PlayerAttributes.BucketsContainer.CashButton.CashText"));
         return text ? text->GetTargetValue() : -1.0;
     }
 };
@@ -121,7 +125,8 @@ TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
         const char* stat;
         HubCounter counter;
     };
-    for (const Case& c : {Case{PickupKind::Fame, "fame", kCounterFame}, Case{PickupKind::Drinks, "energy_drinks", kCounterDrinks}}) {
+    for (const Case& c : {Case{PickupKind::Fame, "fame", kCounterFame},
+                          Case{PickupKind::Drinks, "energy_drinks", kCounterDrinks}}) {
         SCOPED_TRACE(c.stat);
         model->IncrementStat(c.stat, 3, false, false);
         ASSERT_EQ(hub->GetCounters().Get(c.counter).pending, 3);
@@ -162,7 +167,9 @@ protected:
         Gantry::SpriteFrameCache::GetInstance().Clear();
         HubPickupsTest::TearDown();
     }
-    std::string FrameAt(const std::string& slot) { return ShownFrame(Find(".PlayerAttributes.Collectibles" + slot)); }
+    std::string FrameAt(const std::string& slot) {
+        return ShownFrame(Find(".PlayerAttributes.Collectibles" + slot));
+    }
 
 private:
     Gantry::SmartPtr<Gantry::Texture> page_{new SizedTexture()};
@@ -180,8 +187,8 @@ TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
         {PickupKind::Fame, ".FameArea.Fame", "3dfame_large.png", nullptr, nullptr},
         {PickupKind::Drinks, ".DrinksArea.Drinks", "can_pickup0000.png", ".DrinksArea.DrinksShadow",
          "can_pickup_shadow.png"},
-        {PickupKind::Inspirado, ".InspiradoArea.Inspirado", "Inspirado_00000.png", ".InspiradoArea.InspiradoShadow",
-         "Inspirado_Shadow_00000.png"},
+        {PickupKind::Inspirado, ".InspiradoArea.Inspirado", "Inspirado_00000.png",
+         ".InspiradoArea.InspiradoShadow", "Inspirado_Shadow_00000.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -227,7 +234,8 @@ TEST_F(HubPickupSpritesTest, SetupGivesTheAnimatedLooks) {
         SCOPED_TRACE(c.slot);
         pickups.SpawnPickup(c.kind, nullptr, nullptr, nullptr);
         pickups.SetupPickupAnimation(c.kind, nullptr);
-        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(Find(std::string(".PlayerAttributes.Collectibles") + c.slot));
+        auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(
+            Find(std::string(".PlayerAttributes.Collectibles") + c.slot));
         ASSERT_NE(host, nullptr);
         auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
         ASSERT_NE(sprite, nullptr);
@@ -247,7 +255,8 @@ TEST_F(HubPickupSpritesTest, ADrinkBurstFliesTheTurningCanAcrossTheScaledDistanc
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     const Gantry::Vector2 viewport = ui.GetViewportSize();
     const Gantry::Vector2 design = ui.GetDesignSize();
-    auto* drinks = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.DrinksArea.Drinks"));
+    auto* drinks =
+        dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.DrinksArea.Drinks"));
     auto* counterIcon = dynamic_cast<Gantry::ComponentVisual*>(
         Find(".PlayerAttributes.BucketsContainer.EnergyDrinkCounter")->FindComponent("@Icon"));
     auto* target = dynamic_cast<Gantry::ComponentVisual*>(
@@ -265,7 +274,8 @@ TEST_F(HubPickupSpritesTest, ADrinkBurstFliesTheTurningCanAcrossTheScaledDistanc
         auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(drinks);
         auto* can = host != nullptr ? dynamic_cast<SpriteNode*>(host->GetNode()) : nullptr;
         ASSERT_NE(can, nullptr);
-        EXPECT_EQ(can->GetAnimation(), AnimationManager::GetInstance().FindAnimation("energydrink_pickup").Get())
+        EXPECT_EQ(can->GetAnimation(),
+                  AnimationManager::GetInstance().FindAnimation("energydrink_pickup").Get())
             << "the can turns as it flies";
         const Gantry::Vector3 start = drinks->GetPosition();
         Frames(31);
@@ -282,7 +292,8 @@ TEST_F(HubPickupsTest, CoinsStartAtTheSourceScaledToTheArea) {
     auto* source = dynamic_cast<Gantry::ComponentVisual*>(
         Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon"));
     auto* area = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.CoinArea"));
-    auto* chest = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.CoinArea.CoinChest"));
+    auto* chest =
+        dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.CoinArea.CoinChest"));
     ASSERT_NE(source, nullptr);
     ASSERT_NE(area, nullptr);
     ASSERT_NE(chest, nullptr);
@@ -297,7 +308,8 @@ TEST_F(HubPickupsTest, CoinsStartAtTheSourceScaledToTheArea) {
     EXPECT_NEAR(chest->GetPosition().x, expected.x, 1e-3f);
     EXPECT_NEAR(chest->GetPosition().y, expected.y, 1e-3f);
     const Gantry::Vector2 unscaled = area->WorldToLocal({world.x, world.y});
-    EXPECT_GT(std::fabs(chest->GetPosition().x - unscaled.x) + std::fabs(chest->GetPosition().y - unscaled.y), 1.0f);
+    EXPECT_GT(std::fabs(chest->GetPosition().x - unscaled.x) + std::fabs(chest->GetPosition().y - unscaled.y),
+              1.0f);
     source->SetProperty<Gantry::Vector3>("scale", scale);
 }
 

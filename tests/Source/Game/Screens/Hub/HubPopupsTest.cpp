@@ -4,7 +4,6 @@
 
 #include <locale>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -12,6 +11,7 @@
 #include "Source/Game/Screens/Hub/RetentionRewards.h"
 #include "Source/Game/Screens/Hub/RoyaltiesPopup.h"
 #include "Source/Game/TextFormat.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -60,7 +60,9 @@ protected:
         for (int i = 0; i < kStepCap && popup->IsOpen(); ++i) Frame();
         return !popup->IsOpen();
     }
-    RoyaltiesPopup* Royalties() { return dynamic_cast<RoyaltiesPopup*>(hub->GetChild(HubChild::RoyaltiesPopup)); }
+    RoyaltiesPopup* Royalties() {
+        return dynamic_cast<RoyaltiesPopup*>(hub->GetChild(HubChild::RoyaltiesPopup));
+    }
     RetentionRewards* Retention() {
         return dynamic_cast<RetentionRewards*>(hub->GetChild(HubChild::RetentionRewards));
     }
@@ -160,8 +162,9 @@ TEST_F(HubPopupsTest, RetentionOkGrantsEachSetRewardOnce) {
         const char* label;
     };
     const BalanceSettings* balance = BalanceSettings::GetInstance();
-    for (const Case& c : {Case{"both set: the drinks show, OK grants both", true, true, "Here's some free drinks!"},
-                          Case{"coins only", false, true, "Here's some free coin!"}}) {
+    for (const Case& c :
+         {Case{"both set: the drinks show, OK grants both", true, true, "Here's some free drinks!"},
+          Case{"coins only", false, true, "Here's some free coin!"}}) {
         SCOPED_TRACE(c.what);
         RetentionRewards* popup = Retention();
         ASSERT_NE(popup, nullptr);
@@ -174,7 +177,8 @@ TEST_F(HubPopupsTest, RetentionOkGrantsEachSetRewardOnce) {
 
         Press(std::string(kRetentionAnchor) + "@OkButton");
         popup->Close();  // a second OK while it slides out
-        EXPECT_EQ(server->GetStat("energy_drinks"), drinks + (c.drinks ? balance->retentionDrinkRewardAmount : 0));
+        EXPECT_EQ(server->GetStat("energy_drinks"),
+                  drinks + (c.drinks ? balance->retentionDrinkRewardAmount : 0));
         EXPECT_EQ(server->GetStat("cash"), cash + (c.coins ? balance->retentionCoinRewardAmount : 0));
         EXPECT_EQ(server->GetStat(RetentionRewards::kDrinksStat), 0);
         EXPECT_EQ(server->GetStat(RetentionRewards::kCoinsStat), 0);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -18,6 +16,8 @@
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -43,7 +43,9 @@ protected:
         StepFrames(90);  // the solo button's slot slides in
     }
     // The hub's own child, never told about the hub by the test.
-    ChallengeScreen* Challenge() { return dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge)); }
+    ChallengeScreen* Challenge() {
+        return dynamic_cast<ChallengeScreen*>(hub->GetChild(HubChild::Challenge));
+    }
 
     std::vector<MusicianHandle*> band;
 };

@@ -2,15 +2,15 @@
 // song slot.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/AnalyticsReporter.h"
-#include "Source/Game/Screens/HubScreens.h"
-#include "Source/Game/Screens/Hub/PendingScreen.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -53,7 +53,8 @@ protected:
 
     float Width(const char* path) const { return Find(path)->FindProperty<float>("width")->GetValue(); }
 
-    HubNotice Notice(int32_t kind, const std::string& text1, int32_t value1 = 0, int32_t hold = kNoticeReady) {
+    HubNotice Notice(int32_t kind, const std::string& text1, int32_t value1 = 0,
+                     int32_t hold = kNoticeReady) {
         HubNotice n;
         n.kind = kind;
         n.text1 = text1;
@@ -202,7 +203,9 @@ struct AchievementReports {
         Gantry::EventDispatcher::GetInstance().Unsubscribe("achievement", this, &AchievementReports::OnEvent);
         AnalyticsReporter::ResetForTests();
     }
-    void OnEvent(const Gantry::NamedEvent& event) { names.push_back(event.GetString("achievement_name").CStr()); }
+    void OnEvent(const Gantry::NamedEvent& event) {
+        names.push_back(event.GetString("achievement_name").CStr());
+    }
     std::vector<std::string> names;
 };
 
@@ -261,7 +264,8 @@ TEST_F(HubFlow, AnEntryNoticeOutsideTheModelsTableIsDropped) {
         int32_t index;
         bool stored;
     };
-    for (const Case& c : {Case{0, true}, Case{4, true}, Case{5, false}, Case{-2, false}, Case{1000000, false}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{4, true}, Case{5, false}, Case{-2, false}, Case{1000000, false}}) {
         SCOPED_TRACE(c.index);
         posted.clear();
         model->SetQuestSlot(0, "", 0);
@@ -311,7 +315,8 @@ TEST_F(HubFlow, SongSlotBarAndMatchIcon) {
         float score;
         const char* pop;
     };
-    for (const Match& m : {Match{0.76f, "popHappy"}, Match{0.75f, "pop"}, Match{0.25f, "pop"}, Match{0.2f, "popSad"}}) {
+    for (const Match& m :
+         {Match{0.76f, "popHappy"}, Match{0.75f, "pop"}, Match{0.25f, "pop"}, Match{0.2f, "popSad"}}) {
         SCOPED_TRACE(m.score);
         Find(kMatchIcon)->StopAllAnimations(true);
         slot->ShowMatch(m.score);

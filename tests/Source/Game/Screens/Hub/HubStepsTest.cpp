@@ -4,18 +4,18 @@
 
 #include <cctype>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Store/Shop.h"
-#include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "tests/Source/Game/Scene/StudioSceneParts.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -178,8 +178,8 @@ protected:
         HubStepsTest::SetUp();
         // The sheet the loading stages read (the hub may have read it
         // already); a stand-in page spares the test a render device.
-        Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile("spritesheets/ui_generic_ios_hd.plist",
-                                                                         page_.Get(), "");
+        Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+            "spritesheets/ui_generic_ios_hd.plist", page_.Get(), "");
     }
     void TearDown() override {
         Gantry::SpriteFrameCache::GetInstance().Clear();
@@ -214,7 +214,8 @@ TEST_F(HubSoloArtTest, WhileASongRecordsTheSoloButtonWearsTheSoloArt) {
         {kPhaseSolo, false, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "phase " << c.phase << (c.solosLeft ? ", solos left" : ", none left"));
+        SCOPED_TRACE(testing::Message()
+                     << "phase " << c.phase << (c.solosLeft ? ", solos left" : ", none left"));
         solo->SetSpriteFrame(nullptr);
         solo->SetProperty<Gantry::Vector2>("texCoordPos", Gantry::Vector2{-1.0f, -1.0f});
         model->SetPhase(c.phase);
@@ -258,11 +259,12 @@ TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSeconds) {
     hub->ShowEnergyDrinkCounter();  // the counters in their place
     Frames(60);
     ASSERT_TRUE(Press(kFame)) << ExplainTouch(kFame);
-    EXPECT_EQ(Text(std::string(kPane) + "@FanHintText"), "Fans of " + [&] {
-        std::string band = GetPlayerBandName();
-        for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return band;
-    }());
+    EXPECT_EQ(
+        Text(std::string(kPane) + "@FanHintText"), "Fans of " + [&] {
+            std::string band = GetPlayerBandName();
+            for (char& c : band) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return band;
+        }());
     EXPECT_TRUE(IsEnabled(kFilter));
     Frames(30);  // shown, faded in and slid in
     EXPECT_TRUE(Property(kFilter, "inputEnabled"));

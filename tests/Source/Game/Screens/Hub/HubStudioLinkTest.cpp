@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
+#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/HubStudioLink.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
-#include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 

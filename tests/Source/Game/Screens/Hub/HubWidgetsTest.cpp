@@ -1,11 +1,11 @@
 // The hub's widgets on its screen files: HUD fade, flames, camera, lights.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -31,8 +31,9 @@ protected:
 TEST_F(HubWidgetsTest, FadeHudSparesTheDrinkCounterUnderAnInputOffAncestor) {
     const std::string drinks = std::string(kHubWidgetsBuckets) + ".EnergyDrinkCounter";
     hub->GetWidgets().FadeHud(0.5f);
-    for (const char* path : {".PlayerAttributes.BucketsContainer.CashButton", ".PlayerAttributes.BucketsContainer.FameButton",
-                             ".PlayerAttributes.BucketsContainer.InspiradoButton", ".mainscreen@HomeButtonTab"})
+    for (const char* path :
+         {".PlayerAttributes.BucketsContainer.CashButton", ".PlayerAttributes.BucketsContainer.FameButton",
+          ".PlayerAttributes.BucketsContainer.InspiradoButton", ".mainscreen@HomeButtonTab"})
         EXPECT_EQ(Alpha(path), 127) << path;
     EXPECT_EQ(Alpha(drinks), 127);
     SetInput(kHubWidgetsBuckets, false);

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
-#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Hub/RetentionRewards.h"
 #include "Source/Game/Screens/Hub/RoyaltiesPopup.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
 #include "Source/Game/Screens/Hub/ViralEvents.h"
+#include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kArea = ".mainscreen@SongSalesTickersArea";
 constexpr const char* kHack = ".mainscreen@HideTickersHack";
-constexpr const char* kHubWiringRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kHubWiringRecordButton =
+    ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
 constexpr const char* kHubWiringRoyaltiesPanel = "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel";
 
 class HubWiring : public ScreenHarness {

@@ -1,12 +1,12 @@
 // The main hub over its two screen files, the real model and rules back end.
 #include <gtest/gtest.h>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
-#include "engine/ui/Component.h"
-#include "Source/Game/Screens/Hub/PendingScreen.h"
-#include "Source/Game/Screens/Hub/RoyaltiesPopup.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/Screens/Hub/RoyaltiesPopup.h"
+#include "engine/ui/Component.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -94,9 +94,10 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
     // A royalties collection of nothing closes as it opens; its introduction stays.
     if (auto* royalties = dynamic_cast<RoyaltiesPopup*>(hub->GetChild(HubChild::RoyaltiesPopup)))
         royalties->SetIntroMode(true);
-    const std::map<uint32_t, uint32_t> expectedReasons = {
-        {kScreenContextualMenu, 4}, {kScreenBandManager, 2}, {kScreenAccounts, 2}, {kScreenChallenge, 64},
-        {kScreenHintController, 8}, {kScreenShop, 32},       {kScreenSongCharts, 1024}, {kScreenTraining, 1}};
+    const std::map<uint32_t, uint32_t> expectedReasons = {{kScreenContextualMenu, 4}, {kScreenBandManager, 2},
+                                                          {kScreenAccounts, 2},       {kScreenChallenge, 64},
+                                                          {kScreenHintController, 8}, {kScreenShop, 32},
+                                                          {kScreenSongCharts, 1024},  {kScreenTraining, 1}};
     for (const Case& c : cases) {
         const uint32_t id = c.child->GetScreenIdCode();
         SCOPED_TRACE(testing::Message() << "screen id 0x" << std::hex << id);
@@ -109,9 +110,10 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         EXPECT_EQ(model->GetOpenScreens(), c.reason);
         // The song results cut to the studio music themselves; the title
         // screen starts its own music.
-        const std::vector<std::string> own = id == kScreenSongComplete ? std::vector<std::string>{"studio now"}
-                                             : id == kScreenStart      ? std::vector<std::string>{"frontend"}
-                                                                       : std::vector<std::string>{};
+        const std::vector<std::string> own = id == kScreenSongComplete
+                                                 ? std::vector<std::string>{"studio now"}
+                                             : id == kScreenStart ? std::vector<std::string>{"frontend"}
+                                                                  : std::vector<std::string>{};
         EXPECT_EQ(audio.music, (id & kScreenMenuMusic) ? std::vector<std::string>{"menu"} : own);
         EXPECT_EQ(IsEnabled(".mainscreen@GameControls"), (id & kScreenDisablesHud) == 0);
         EXPECT_EQ(IsEnabled(".PlayerAttributes.BucketsContainer"), (id & kScreenDisablesHud) == 0);
@@ -169,8 +171,8 @@ TEST_F(HubOpen, PendingPopupsOpenOneAtATimeRetentionFirstInIdlePhases) {
         uint32_t phase;
         bool opens;
     };
-    const Case cases[] = {{kPhaseIdle, true},          {kPhaseWriting, true},  {kPhaseWritingDone, true},
-                          {kPhaseRecording, true},     {kPhasePolishing, true}, {kPhaseAssignWriters, false},
+    const Case cases[] = {{kPhaseIdle, true},           {kPhaseWriting, true},   {kPhaseWritingDone, true},
+                          {kPhaseRecording, true},      {kPhasePolishing, true}, {kPhaseAssignWriters, false},
                           {kPhaseRecordingDone, false}, {kPhaseSolo, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phase);

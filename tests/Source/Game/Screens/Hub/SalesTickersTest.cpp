@@ -172,7 +172,8 @@ TEST_F(SalesTickersTest, TheSalesFigureSaysWhatItCounts) {
         auto* figure = dynamic_cast<Gantry::ComponentText*>(Panel(song)->FindComponent("@UnitsSold"));
         ASSERT_TRUE(label != nullptr && figure != nullptr);
         EXPECT_EQ(std::string(label->GetDisplayText().CStr()), "UNITS SOLD");
-        EXPECT_EQ(std::string(figure->GetDisplayText().CStr()), std::string(FormatNumberLocalized(7023).CStr()));
+        EXPECT_EQ(std::string(figure->GetDisplayText().CStr()),
+                  std::string(FormatNumberLocalized(7023).CStr()));
         EXPECT_TRUE(label->IsActive());
         EXPECT_GT(label->GetWorldColour().a, 0);
         const Gantry::UIRect l = label->GetWorldBounds(), f = figure->GetWorldBounds();
@@ -285,7 +286,8 @@ TEST_F(SalesTickersTest, ATickerCollapsesByItselfUnlessTappedFirst) {
         bool tapped;
         int32_t state;  // 2.5 s after it slid in
     };
-    for (const Case& c : {Case{"left alone", false, kTickerCollapsed}, Case{"tapped at once", true, kTickerExpanded}}) {
+    for (const Case& c :
+         {Case{"left alone", false, kTickerCollapsed}, Case{"tapped at once", true, kTickerExpanded}}) {
         SCOPED_TRACE(c.what);
         SongRecord* song = Song();
         Tickers().AddSalesTicker(song);

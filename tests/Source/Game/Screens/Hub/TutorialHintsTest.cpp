@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/Action.h"
@@ -20,12 +19,14 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kTutorialHintsRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kTutorialHintsRecordButton =
+    ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
 constexpr const char* kTutorialHintsSettingsNext = ".SongSettings@FloatingContainer@NextButton";
 constexpr const char* kHintRoot = "Hints";
 constexpr const char* kHintPanel = "Hints.ScreenAnchor.AssBoxPanel";
@@ -40,7 +41,9 @@ constexpr float kScreenHeight = 640.0f;
 constexpr int32_t kTutorialStart = 1;
 constexpr int32_t kTutorialFirstSong = 3;
 
-int TutorialHintsNoBonusPlace() { return 50; }
+int TutorialHintsNoBonusPlace() {
+    return 50;
+}
 
 class TutorialHints : public ScreenHarness {
 protected:
@@ -92,25 +95,28 @@ protected:
     std::string Diagnose() const {
         return "queue [" + QueueNames() + " ], touch layer " +
                std::to_string(Gantry::UIManager::GetInstance().GetModalLayer()) + ", pause reasons " +
-               std::to_string(model->GetPauseReasons()) + ", hint open " + std::to_string(controller->IsOpen()) +
-               ", root " + std::to_string(IsEnabled(kHintRoot)) + ", panel " + std::to_string(IsEnabled(kHintPanel)) +
-               ", text '" + Text(kTutorialHintsHintText) + "'";
+               std::to_string(model->GetPauseReasons()) + ", hint open " +
+               std::to_string(controller->IsOpen()) + ", root " + std::to_string(IsEnabled(kHintRoot)) +
+               ", panel " + std::to_string(IsEnabled(kHintPanel)) + ", text '" +
+               Text(kTutorialHintsHintText) + "'";
     }
 
     // The main button has arrived on the screen (960 x 640) and stays there.
     bool MainButtonOnScreen() const {
         auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(kHintMain));
-        if (visual == nullptr || IsPlaying(kHintRoot, "slideIn") || IsPlaying(kHintPanel, "popText")) return false;
+        if (visual == nullptr || IsPlaying(kHintRoot, "slideIn") || IsPlaying(kHintPanel, "popText"))
+            return false;
         const Gantry::UIRect bounds = visual->GetLocalBounds();
-        const Gantry::Vector2 centre =
-            visual->LocalToWorld(Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
+        const Gantry::Vector2 centre = visual->LocalToWorld(
+            Gantry::Vector2{(bounds.x0 + bounds.x1) * 0.5f, (bounds.y0 + bounds.y1) * 0.5f});
         return centre.x >= 0.0f && centre.x <= kScreenWidth && centre.y >= 0.0f && centre.y <= kScreenHeight;
     }
     // The panel on show, slid in, with this text, its main button taking touches.
     bool HintShows(const std::string& key) {
         const std::string text = controller->ExpandTokens(TranslateHintText(key));
-        return controller->IsOpen() && IsEnabled(kHintRoot) && IsEnabled(kHintPanel) && Text(kTutorialHintsHintText) == text &&
-               MainButtonOnScreen() && Gantry::UIManager::GetInstance().GetModalLayer() == HintController::kHintLayer;
+        return controller->IsOpen() && IsEnabled(kHintRoot) && IsEnabled(kHintPanel) &&
+               Text(kTutorialHintsHintText) == text && MainButtonOnScreen() &&
+               Gantry::UIManager::GetInstance().GetModalLayer() == HintController::kHintLayer;
     }
     // Waits for the hint, then presses its main button like a player.
     void Dismiss(const std::string& key) {
@@ -149,7 +155,8 @@ protected:
 
     // Presses the main button of whatever hint has slid in; true when one had.
     bool DismissAnyHint() {
-        if (!controller->IsOpen() || !IsEnabled(kHintRoot) || !IsEnabled(kHintPanel) || !MainButtonOnScreen() ||
+        if (!controller->IsOpen() || !IsEnabled(kHintRoot) || !IsEnabled(kHintPanel) ||
+            !MainButtonOnScreen() ||
             Gantry::UIManager::GetInstance().GetModalLayer() != HintController::kHintLayer)
             return false;
         Gantry::Component* main = Find(kHintMain);
@@ -194,14 +201,16 @@ TEST_F(TutorialHints, TheFirstSongsHintsShowInTurnAndLetGoOfTheAssignScreen) {
         handShown = IsEnabled(kPointingHand);
     }
     EXPECT_TRUE(handShown);
-    ASSERT_TRUE(StepUntil([&] { return !controller->IsOpen() && !IsEnabled(kHintRoot); }, "the hints' close"));
+    ASSERT_TRUE(
+        StepUntil([&] { return !controller->IsOpen() && !IsEnabled(kHintRoot); }, "the hints' close"));
     ExpectReleased();
     EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 2);
     // The assign screen takes touches again.
     const std::string next = ".AssignMusicians.CenterAnchor.FloatingContainer@NextButton";
     Gantry::Component* nextButton = Find(next);
     ASSERT_NE(nextButton, nullptr);
-    EXPECT_FALSE(static_cast<Gantry::ComponentVisual*>(nextButton)->BarredByModalLayer()) << ExplainTouch(next);
+    EXPECT_FALSE(static_cast<Gantry::ComponentVisual*>(nextButton)->BarredByModalLayer())
+        << ExplainTouch(next);
 }
 
 // The results' Next asks for the charts hint; dismissing it closes the
@@ -251,8 +260,10 @@ TEST_F(TutorialHints, TheResultsNextReachesTheChartsThroughItsHint) {
     ASSERT_TRUE(StepUntil([&] { return !controller->IsOpen(); }, "the charts hint's close"));
     ExpectReleased();
     // Its panel slides away too: nothing of it stays drawn over the charts.
-    EXPECT_TRUE(StepUntil([&] { return !IsEnabled(kHintRoot); }, "the charts hint's slide-out")) << Diagnose();
-    ASSERT_TRUE(StepUntil([&] { return charts->GetClimbState() == SongCharts::kRevealed; }, "the charts' landing"));
+    EXPECT_TRUE(StepUntil([&] { return !IsEnabled(kHintRoot); }, "the charts hint's slide-out"))
+        << Diagnose();
+    ASSERT_TRUE(
+        StepUntil([&] { return charts->GetClimbState() == SongCharts::kRevealed; }, "the charts' landing"));
     Press(".SongCharts.ScreenAnchor.blackout");
     ASSERT_TRUE(StepUntil(
         [&] {

@@ -111,7 +111,8 @@ TEST_F(ViralEventsTest, TheFirstPromotionIsFreeAndLaterOnesNeedDrinks) {
     ChartEvent* hit = AddEvent(first, 0);
     ASSERT_TRUE(Show("", first, nullptr, hit));
     EXPECT_EQ(CountPosted("viralHit"), 1);
-    EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").find("FIRST LIGHT") != std::string::npos, true);
+    EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").find("FIRST LIGHT") != std::string::npos,
+              true);
     EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "VIRAL HIT");
     EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText2"), "x3");
     for (const char* part : {"@ViralEventLabel", ".SlamItButton"})
@@ -228,13 +229,15 @@ TEST_F(ViralEventsTest, EventTextsExpandTheirTokens) {
         bool namesMusician;
         std::string expected;
     };
-    for (const Case& c : {Case{"good_event_2", false, "A radio DJ played 'NEON TIDE' twice in a row!"},
-                          Case{"good_event_7", false, "A " + upperName("Rock") + " magazine gave 'NEON TIDE' five stars!"},
-                          Case{"good_event_1", true, upperName(member->GetRecord()->name) +
-                                                         " wrote a catchy riff in the shower! Fans love it."}}) {
+    for (const Case& c :
+         {Case{"good_event_2", false, "A radio DJ played 'NEON TIDE' twice in a row!"},
+          Case{"good_event_7", false, "A " + upperName("Rock") + " magazine gave 'NEON TIDE' five stars!"},
+          Case{"good_event_1", true,
+               upperName(member->GetRecord()->name) + " wrote a catchy riff in the shower! Fans love it."}}) {
         SCOPED_TRACE(c.key);
         MusicianHandle* musician = c.namesMusician ? member : nullptr;
-        Popup()->Setup(c.key, song, musician, AddEvent(song, 6, c.namesMusician ? member->GetRecord()->name : ""));
+        Popup()->Setup(c.key, song, musician,
+                       AddEvent(song, 6, c.namesMusician ? member->GetRecord()->name : ""));
         EXPECT_EQ(Popup()->GetText(), c.expected);
     }
 

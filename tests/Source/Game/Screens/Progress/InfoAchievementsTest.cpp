@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Screens/HubScreens.h"
 #include "Source/Game/Screens/Progress/InfoScreen.h"
@@ -15,6 +14,7 @@
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 

@@ -6,14 +6,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
-#include "Source/Game/Screens/HubScreens.h"
-#include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/HubScreens.h"
+#include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/TextFormat.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -61,9 +61,12 @@ protected:
         ASSERT_TRUE(Screen()->IsOpen());
     }
     bool PanelEnabled(const char* panel) { return IsEnabled(std::string(kInfoScreenPanel) + "." + panel); }
-    static bool Loaded() { return Gantry::UIManager::GetInstance().FindLoadedScreen(InfoScreen::kScreen) != nullptr; }
+    static bool Loaded() {
+        return Gantry::UIManager::GetInstance().FindLoadedScreen(InfoScreen::kScreen) != nullptr;
+    }
     ComponentVEKList* List(const char* panel) {
-        return dynamic_cast<ComponentVEKList*>(Find(std::string(kInfoScreenPanel) + "." + panel + "@ComponentList"));
+        return dynamic_cast<ComponentVEKList*>(
+            Find(std::string(kInfoScreenPanel) + "." + panel + "@ComponentList"));
     }
     static std::string ChildText(Gantry::Component* row, const char* child) {
         Gantry::Component* c = row != nullptr ? row->FindComponent(child) : nullptr;
@@ -220,7 +223,8 @@ TEST_F(InfoScreenTest, BandSummaryTakesTheFirstOfATieAndSkipsChartingSongs) {
     EXPECT_EQ(ChildText(list->GetItem(0), "Value"), LabelAt(1));
     EXPECT_EQ(ChildText(list->GetItem(8), "Value"), " (Early)");
     EXPECT_EQ(ChildText(list->GetItem(8), "@ChartPosition"), "4");
-    EXPECT_EQ(ChildText(list->GetItem(9), "Value"), std::string(FormatNumberLocalized(3000).CStr()) + " (Early)");
+    EXPECT_EQ(ChildText(list->GetItem(9), "Value"),
+              std::string(FormatNumberLocalized(3000).CStr()) + " (Early)");
     auto rowColour = [](Gantry::Component* row) {
         return dynamic_cast<Gantry::ComponentVisual*>(row->FindComponent("Background"))->GetColour();
     };
@@ -249,7 +253,8 @@ TEST_F(InfoScreenTest, RankAtScoreZeroIsOneWhiteRowAndRowsOfALongerBuildAreSwitc
     Gantry::Component* top = list->GetItem(0);
     EXPECT_EQ(ChildText(top, "Level"), "1");
     EXPECT_EQ(ChildText(top, "RankName"), "Bedroom Band");
-    for (const char* star : {"Rank.0.Star", "Rank.1.Star", "Rank.5.Star"}) EXPECT_FALSE(ChildEnabled(top, star)) << star;
+    for (const char* star : {"Rank.0.Star", "Rank.1.Star", "Rank.5.Star"})
+        EXPECT_FALSE(ChildEnabled(top, star)) << star;
     EXPECT_EQ(Text(std::string(kInfoScreenPanel) + ".FanRank@ColumnHeaders.Fans"), "0/");
 
     // A longer list from an earlier opening (the screen stays loaded within a second).
@@ -289,7 +294,8 @@ TEST_F(InfoScreenTest, RankAtScoreEightListsTheNextRankOnTopWithTwoStars) {
         SCOPED_TRACE(c.row);
         Gantry::Component* row = list->GetItem(c.row);
         EXPECT_EQ(ChildText(row, "Level"), c.level);
-        EXPECT_EQ(ChildText(row, "RankName"), model->GetBandTitles()[static_cast<size_t>(c.row == 0 ? 1 : 0)].title);
+        EXPECT_EQ(ChildText(row, "RankName"),
+                  model->GetBandTitles()[static_cast<size_t>(c.row == 0 ? 1 : 0)].title);
         for (int j = 0; j < 6; ++j)
             EXPECT_EQ(ChildEnabled(row, ("Rank." + std::to_string(j) + ".Star").c_str()), j < c.stars) << j;
     }
@@ -339,7 +345,8 @@ TEST_F(InfoSongsTest, NewestFirstIdsKeepGapsAndOnlySongsZeroAndOneLoseTheRoyalty
         entry.paymentsLeft = left;
         return entry;
     };
-    server->GetPlayer().royalties = {royalty("First", 45, 4), royalty("Newest", 45, 2), royalty("Newest", 44, 7)};
+    server->GetPlayer().royalties = {royalty("First", 45, 4), royalty("Newest", 45, 2),
+                                     royalty("Newest", 44, 7)};
     Open(3);
     model->GetChartedSongs().clear();
     ComponentVEKList* list = List("MySongs");

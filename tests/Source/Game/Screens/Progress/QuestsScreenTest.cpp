@@ -53,8 +53,11 @@ TEST(QuestRewardLayout, UnlocksFirstThenAmountsInOrderAtMostThree) {
     };
     using K = QuestRewardKind;
     const Case cases[] = {
-        {"pop also gives Hip Hop", MakeQuest("q", 1, "unlock_genre_pop", 0, 50, 0, 0), {K::Genre, K::SecondGenre, K::Fame}},
-        {"an unlock and four amounts", MakeQuest("q", 1, "unlock_lyrics_crime", 10, 50, 30, 5),
+        {"pop also gives Hip Hop",
+         MakeQuest("q", 1, "unlock_genre_pop", 0, 50, 0, 0),
+         {K::Genre, K::SecondGenre, K::Fame}},
+        {"an unlock and four amounts",
+         MakeQuest("q", 1, "unlock_lyrics_crime", 10, 50, 30, 5),
          {K::Lyrics, K::Fame, K::Coins}},
         {"amounts only", MakeQuest("q", 1, "None", 10, 0, 30, 5), {K::Coins, K::Inspirado, K::Drinks}},
         {"no unlock named", MakeQuest("q", 1, "", 0, 0, 0, 1), {K::Drinks}},
@@ -88,8 +91,10 @@ TEST(EmptySlotLook, FirstMatchWinsAndRecordingOnlyChangesTheButton) {
         {13, false, 0, 0, true, "questsAllDone", "", ""},
     };
     for (const Case& c : cases) {
-        const EmptySlotLook look = ChooseEmptySlotLook(c.tutorial, c.retrievable, c.pack0, c.pack1, c.recording);
-        EXPECT_STREQ(look.key, c.key) << c.tutorial << " " << c.retrievable << c.pack0 << c.pack1 << c.recording;
+        const EmptySlotLook look =
+            ChooseEmptySlotLook(c.tutorial, c.retrievable, c.pack0, c.pack1, c.recording);
+        EXPECT_STREQ(look.key, c.key)
+            << c.tutorial << " " << c.retrievable << c.pack0 << c.pack1 << c.recording;
         EXPECT_STREQ(look.comment, c.comment);
         EXPECT_STREQ(look.caption, c.caption);
     }
@@ -161,9 +166,8 @@ TEST_F(QuestsScreenTest, ClosingPostsTheTutorialStep) {
         int32_t after;
     };
     const Case cases[] = {
-        {4, false, "NextSong", 4},          {8, false, "StoreChallenge", 8},
-        {9, false, "RechargeChallenge", 10}, {12, true, "OpenStudio", 13},
-        {12, false, nullptr, 12},
+        {4, false, "NextSong", 4},    {8, false, "StoreChallenge", 8}, {9, false, "RechargeChallenge", 10},
+        {12, true, "OpenStudio", 13}, {12, false, nullptr, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tutorial);
@@ -199,13 +203,15 @@ TEST_F(QuestsScreenTest, AttributeHintsWaitForTheirMusiciansAttribute) {
     PlayerState& player = server->GetPlayer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.musician);
-        const std::string key = std::string("challenge_") + c.musician + "_" + std::to_string(c.challenge) + "_hint";
+        const std::string key =
+            std::string("challenge_") + c.musician + "_" + std::to_string(c.challenge) + "_hint";
         EXPECT_FALSE(IsChallengeHintAvailable(key)) << "not in the band";
         MusicianRecord* m = NewMusicianRecord(c.musician);
         player.vipLounge.push_back(m);
         for (const int32_t value : {190, 191}) {
-            for (int32_t MusicianRecord::*a : {&MusicianRecord::creativity, &MusicianRecord::rhythm, &MusicianRecord::melody,
-                                               &MusicianRecord::lyrics, &MusicianRecord::polish})
+            for (int32_t MusicianRecord::*a :
+                 {&MusicianRecord::creativity, &MusicianRecord::rhythm, &MusicianRecord::melody,
+                  &MusicianRecord::lyrics, &MusicianRecord::polish})
                 m->*a = c.allFive || a == c.attribute ? value : 0;
             EXPECT_EQ(IsChallengeHintAvailable(key), value > 190) << value;
         }
@@ -246,8 +252,8 @@ TEST_F(QuestsScreenTest, PanelsShowQuestTextBarAndEmptySlotKeys) {
     EXPECT_EQ(TextY(kQuestPanel + "1@QuestText"), 39.0f);
     EXPECT_TRUE(IsEnabled(kQuestPanel + "2"));
     const std::string emptyKey = Text(kQuestPanel + "2@QuestText");
-    EXPECT_TRUE(emptyKey == "questsAllDone" || emptyKey == "questsHireMore" || emptyKey == "questsRetrieveMore" ||
-                emptyKey == "questsPurchaseMore")
+    EXPECT_TRUE(emptyKey == "questsAllDone" || emptyKey == "questsHireMore" ||
+                emptyKey == "questsRetrieveMore" || emptyKey == "questsPurchaseMore")
         << emptyKey;
     CloseWithOk();
 
@@ -358,9 +364,10 @@ TEST_F(QuestsScreenTest, TheListComesBackDrawnAfterACollection) {
         ASSERT_TRUE(panel != nullptr && plate != nullptr);
         EXPECT_TRUE(plate->IsActive()) << "row " << slot;
         // As opaque as the window's border around it.
-        EXPECT_EQ(plate->GetWorldColour().a, Find(".QuestsScreen@ChallengesWindow@Border")->GetWorldColour().a)
+        EXPECT_EQ(plate->GetWorldColour().a,
+                  Find(".QuestsScreen@ChallengesWindow@Border")->GetWorldColour().a)
             << "row " << slot << "; its own alpha "
-                                                  << int(panel->FindProperty<Gantry::Colour>("colour")->GetValue().a);
+            << int(panel->FindProperty<Gantry::Colour>("colour")->GetValue().a);
         EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue()) << "row " << slot;
     }
     EXPECT_GT(rows, 0);
@@ -466,7 +473,8 @@ TEST_F(QuestsScreenTest, ChallengeTextsNameWhatTheyAskForByTheirShownNames) {
             std::string named;
             const std::string& stat = challenge.statistic;
             for (int g = 0; g < GetGenreCount(); ++g)
-                if (stat == "quest_lyrics_" + NameToKey(GetGenreTable()[g].name)) named = GetGenreTable()[g].name;
+                if (stat == "quest_lyrics_" + NameToKey(GetGenreTable()[g].name))
+                    named = GetGenreTable()[g].name;
             for (int t = 0; t < kLyricalThemeCount; ++t)
                 if (stat == "quest_genre_" + NameToKey(GetLyricalThemes()[t])) named = GetLyricalThemes()[t];
             if (named.empty()) continue;
@@ -489,16 +497,15 @@ TEST_F(QuestsScreenTest, CustomPlayAnimationActsOnlyWhileOpen) {
     EXPECT_TRUE(IsPlaying(kQuestsRoot, "slideInInfo"));
 }
 
-
 // ---- rank, stars, collection sequence, musician popup, hire button ----
 
 TEST(QuestsScreenSounds, IdsNameTheSoundsOfTheTable) {
     using namespace QuestsDetail;
     const std::pair<int32_t, const char*> sounds[] = {
-        {kQuestSoundWhooshIn, "ui_whoosh_in"},          {kQuestSoundRewardAdded, "challenge-reward-added-to-hud"},
-        {kQuestSoundReward1, "challenge-reward-1"},     {kQuestSoundReward1 + 2, "challenge-reward-3"},
-        {kQuestSoundLevelUp, "challenge-level-up"},     {kQuestSoundStarEarned, "challenge-star-earned"},
-        {kQuestSoundSlam, "generic-slam"},              {kQuestSoundIntroClimax, "intro_climax"},
+        {kQuestSoundWhooshIn, "ui_whoosh_in"},      {kQuestSoundRewardAdded, "challenge-reward-added-to-hud"},
+        {kQuestSoundReward1, "challenge-reward-1"}, {kQuestSoundReward1 + 2, "challenge-reward-3"},
+        {kQuestSoundLevelUp, "challenge-level-up"}, {kQuestSoundStarEarned, "challenge-star-earned"},
+        {kQuestSoundSlam, "generic-slam"},          {kQuestSoundIntroClimax, "intro_climax"},
     };
     for (const auto& [id, name] : sounds) EXPECT_STREQ(AudioManager::SoundEventName(id), name) << id;
 }
@@ -553,7 +560,8 @@ protected:
     int StarsLit() {
         int lit = 0;
         for (int i = 0; i < 6; ++i)
-            lit += IsEnabled(".QuestsScreen@BandRankWindow@Stars.Star_" + std::to_string(i) + "@Star") ? 1 : 0;
+            lit +=
+                IsEnabled(".QuestsScreen@BandRankWindow@Stars.Star_" + std::to_string(i) + "@Star") ? 1 : 0;
         return lit;
     }
     bool StepUntil(const std::function<bool()>& done) {
@@ -585,7 +593,8 @@ TEST_F(QuestsFlowTest, StarsShowTheScoreWithinItsRankAndTheTitles) {
         EXPECT_EQ(StarsLit(), lit);
         const auto& titles = model->GetBandTitles();
         EXPECT_EQ(Text(".QuestsScreen@BandRankWindow@BandRankText"), titles[model->GetBandLevel()].title);
-        EXPECT_EQ(Text(".QuestsScreen@BandRankWindow@LvlLbl"), "LVL " + std::to_string(model->GetBandLevel() + 1));
+        EXPECT_EQ(Text(".QuestsScreen@BandRankWindow@LvlLbl"),
+                  "LVL " + std::to_string(model->GetBandLevel() + 1));
         CloseWithOk();
     }
     // At the last rank the next title is the last one again.
@@ -725,7 +734,6 @@ TEST_F(QuestsFlowTest, TheChainsLastQuestPostsWhenTheListComesBack) {
     server->SetStat(last->statistic, 0);
 }
 
-
 // Two musicians finish their third challenge, A before B: B is thanked
 // first, each popup grants one drink and slides out at half the flight.
 TEST_F(QuestsFlowTest, ThreeChallengePopupsComeMostRecentFirstWithOneDrinkEach) {
@@ -736,7 +744,9 @@ TEST_F(QuestsFlowTest, ThreeChallengePopupsComeMostRecentFirstWithOneDrinkEach) 
     const int32_t drinks = server->GetStat("energy_drinks");
     Open();
     for (const char* key : {"challenge_test_a_desc", "challenge_test_b_desc"}) {
-        ASSERT_TRUE(StepUntil([&] { return Text(kQuestContainer + "@QuestText") == key && IsEnabled(kQuestsNext); })) << key;
+        ASSERT_TRUE(StepUntil([&] {
+            return Text(kQuestContainer + "@QuestText") == key && IsEnabled(kQuestsNext);
+        })) << key;
         Quests().OnNextPressed(nullptr);
     }
     ASSERT_EQ(Quests().GetPendingMusicians(), (std::vector<std::string>{a->name, b->name}));
@@ -790,7 +800,9 @@ TEST_F(QuestsFlowTest, ASlideOutScheduledBeforeTheScreenClosedIsDropped) {
     Quests().ShowNextMusoPopup();  // shown only while the screen closes
     EXPECT_FALSE(Quests().IsPopupShowing());
     for (const char* key : {"challenge_test_a_desc", "challenge_test_b_desc"}) {
-        ASSERT_TRUE(StepUntil([&] { return Text(kQuestContainer + "@QuestText") == key && IsEnabled(kQuestsNext); })) << key;
+        ASSERT_TRUE(StepUntil([&] {
+            return Text(kQuestContainer + "@QuestText") == key && IsEnabled(kQuestsNext);
+        })) << key;
         Quests().OnNextPressed(nullptr);
     }
     ASSERT_TRUE(StepUntil([&] { return Quests().GetShownQuest() < 0 && InputOn(kQuestsOk); }));
@@ -848,7 +860,8 @@ TEST_F(QuestsScreenTest, OnlyAnEmptySlotOffersAButtonNamedForWhereItGoes) {
     Open();
     ASSERT_EQ(Quests().GetShownQuest(), 0);
     for (int slot = 0; slot < 3; ++slot)
-        EXPECT_FALSE(IsEnabled(kQuestPanel + std::to_string(slot) + "@HireButton")) << "row " << slot << " under the page";
+        EXPECT_FALSE(IsEnabled(kQuestPanel + std::to_string(slot) + "@HireButton"))
+            << "row " << slot << " under the page";
     CloseWithOk();
 
     QuestRecord open = MakeQuest("challenge1_3", 1, "None", 0, 0, 0, 0);
@@ -864,8 +877,9 @@ TEST_F(QuestsScreenTest, OnlyAnEmptySlotOffersAButtonNamedForWhereItGoes) {
         EXPECT_FALSE(IsEnabled(hire));
     } else {
         ASSERT_TRUE(IsEnabled(hire)) << key;
-        const std::map<std::string, std::string> captions = {
-            {"questsRetrieveMore", "RETRIEVE"}, {"questsHireMore", "HIRE"}, {"questsPurchaseMore", "GET PACK"}};
+        const std::map<std::string, std::string> captions = {{"questsRetrieveMore", "RETRIEVE"},
+                                                             {"questsHireMore", "HIRE"},
+                                                             {"questsPurchaseMore", "GET PACK"}};
         auto* caption = dynamic_cast<Gantry::ComponentText*>(Find(hire + "@Caption"));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(std::string(caption->GetDisplayText().CStr()), captions.at(key));
@@ -917,10 +931,12 @@ TEST_F(QuestsFlowTest, EachRowsIconShowsWhoseOrWhatChallengeItIs) {
     Open();
     ASSERT_EQ(Quests().GetShownQuest(), -1);
     const auto icon = [&](int slot) {
-        return dynamic_cast<Gantry::ComponentTexture*>(Find(kQuestPanel + std::to_string(slot) + "@QuestIcon"));
+        return dynamic_cast<Gantry::ComponentTexture*>(
+            Find(kQuestPanel + std::to_string(slot) + "@QuestIcon"));
     };
     const auto frame = [&](int slot) {
-        return std::string(icon(slot)->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr());
+        return std::string(
+            icon(slot)->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr());
     };
     for (int slot = 0; slot < 3; ++slot) {
         ASSERT_NE(icon(slot), nullptr);

@@ -27,8 +27,12 @@ namespace {
 constexpr const char* kMyRowLabel = ".SongCharts.ScreenAnchor.my_song.Icon.ChartPosLabel";
 constexpr const char* kSongChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
 
-int NoBonus() { return 50; }
-int Bonus() { return 0; }
+int NoBonus() {
+    return 50;
+}
+int Bonus() {
+    return 0;
+}
 
 class Charts : public ScreenHarness {
 protected:
@@ -56,7 +60,8 @@ protected:
     // the hub leaves it when its results close: current, charting, idle.
     SongRecord* RecordSong(const char* genre, const char* label) {
         model->AddSong(BandModel::SongCompletion());
-        const std::string style = model->GetLyricalStyles().empty() ? "" : model->GetLyricalStyles().front().name;
+        const std::string style =
+            model->GetLyricalStyles().empty() ? "" : model->GetLyricalStyles().front().name;
         model->SetSongSettings("Song", label, genre, style, BandModel::SongCompletion());
         PhaseSlot& writer = server->GetSongWork().slots[0];
         writer.musician = server->GetPlayer().band.empty() ? nullptr : server->GetPlayer().band[0];
@@ -92,7 +97,7 @@ TEST(ChartsRows, TitlesAndStepTimes) {
         int32_t d;
         float stepTime;
         int32_t easing;
-    } cases[] = {{0, 2.0f, 1}, {12, 2.0f, 1}, {13, 0.75f, 0}, {40, 0.75f, 0},
+    } cases[] = {{0, 2.0f, 1},   {12, 2.0f, 1},  {13, 0.75f, 0}, {40, 0.75f, 0},
                  {41, 0.55f, 0}, {60, 0.55f, 0}, {61, 0.35f, 0}, {99, 0.35f, 0}};
     for (const auto& c : cases) {
         float stepTime = 0.0f;
@@ -290,9 +295,9 @@ TEST_F(Charts, AForcedCloseDropsTheScheduledClimbAndSteps) {
 // The progress marks of the close, by the band's song count, the song's
 // genre and chart, and the tutorial step.
 TEST_F(Charts, TheCloseMarksTheSongLoopsMilestones) {
-    for (const char* name : {"SpecialUnlocked", "thetinklerUnlock", "technicalspecialsUnlock", "stingerUnlock",
-                             "stildgenzhollowsUnlock", "shadowmanUnlock", "rainbowspinnersUnlock", "ReleaseFirst",
-                             "localTopTen", "intergalacticOffer"})
+    for (const char* name : {"SpecialUnlocked", "thetinklerUnlock", "technicalspecialsUnlock",
+                             "stingerUnlock", "stildgenzhollowsUnlock", "shadowmanUnlock",
+                             "rainbowspinnersUnlock", "ReleaseFirst", "localTopTen", "intergalacticOffer"})
         Listen(name);
     // The model reads the back end's list whole and knows an unnumbered
     // song by its place: each round lists the band's songs and one more
@@ -313,8 +318,11 @@ TEST_F(Charts, TheCloseMarksTheSongLoopsMilestones) {
     const struct {
         size_t songs;
         const char* hint;
-    } counts[] = {{10, "thetinklerUnlock"}, {15, "technicalspecialsUnlock"}, {20, "technicalspecialsUnlock"},
-                  {30, "stingerUnlock"},    {40, "stildgenzhollowsUnlock"}};
+    } counts[] = {{10, "thetinklerUnlock"},
+                  {15, "technicalspecialsUnlock"},
+                  {20, "technicalspecialsUnlock"},
+                  {30, "stingerUnlock"},
+                  {40, "stildgenzhollowsUnlock"}};
     for (const auto& c : counts) {
         setSongCount(c.songs);
         ASSERT_EQ(model->GetSongs().size(), c.songs);

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "RelayingCustomCommand.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "tests/Source/Game/FakeLoginProvider.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -27,7 +27,9 @@ namespace {
 
 constexpr const char* kSongCompletePanel = ".SongComplete.CenterAnchor@FloatingContainer";
 
-std::string At(const char* suffix) { return std::string(kSongCompletePanel) + suffix; }
+std::string At(const char* suffix) {
+    return std::string(kSongCompletePanel) + suffix;
+}
 
 struct SharedPost {
     std::string network;
@@ -38,7 +40,9 @@ struct SharedPost {
 
 class RecordingSharing : public IScreenSharing {
 public:
-    bool CanPostTo(ShareNetwork network) override { return network == ShareNetwork::Twitter ? twitter : facebook; }
+    bool CanPostTo(ShareNetwork network) override {
+        return network == ShareNetwork::Twitter ? twitter : facebook;
+    }
     void PostToFacebook(const SongRecord* song, const char* name) override { Record("facebook", song, name); }
     void PostToTwitter(const SongRecord* song, const char* name) override { Record("twitter", song, name); }
     std::vector<SharedPost> posts;
@@ -135,7 +139,8 @@ TEST_F(SongCompleteTest, ARecordedSongShowsItsResultsAndNextNamesIt) {
     for (const char* slot : {"@Singer", "@Spare1", "@Spare2", "@Spare3", "@Spare4", "@Drummer"})
         revealed += Find(At(slot))->IsActive() ? 1 : 0;
     ASSERT_GT(revealed, 0);
-    for (int i = 0; i < revealed; ++i) EXPECT_EQ(audio.CountSound(SongComplete::kSoundFirstMusoReveal + i), 1) << i;
+    for (int i = 0; i < revealed; ++i)
+        EXPECT_EQ(audio.CountSound(SongComplete::kSoundFirstMusoReveal + i), 1) << i;
     EXPECT_EQ(audio.CountSound(104), 1);
     EXPECT_EQ(audio.CountSound(109), 1);
 
@@ -153,7 +158,7 @@ TEST_F(SongCompleteTest, ARecordedSongShowsItsResultsAndNextNamesIt) {
 TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
     struct Case {
         const char* name;
-        std::map<int32_t, int> roles;  // role flag -> band member
+        std::map<int32_t, int> roles;               // role flag -> band member
         std::map<std::string, std::string> badge1;  // slot -> badge frame, "" when off
         std::map<std::string, std::pair<bool, bool>> writerPolisher;
         std::vector<std::string> hidden;
@@ -173,7 +178,8 @@ TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         song.phaseExtra.clear();
-        for (const auto& [role, member] : c.roles) song.phaseExtra[role] = Member(static_cast<size_t>(member))->id;
+        for (const auto& [role, member] : c.roles)
+            song.phaseExtra[role] = Member(static_cast<size_t>(member))->id;
         OpenOn(song);
         for (const auto& [slot, frame] : c.badge1) {
             SCOPED_TRACE(slot);
@@ -240,7 +246,8 @@ TEST_F(SongCompleteTest, TheTitleNamesAndPromptSayWhatTheResultsShow) {
     Screen()->OnNextPressed();
     ASSERT_EQ(CountScript("set_song_name"), 1);
     for (const ScriptCall& call : scripts)
-        if (call.script == "set_song_name") EXPECT_EQ(call.json.find("NAME YOUR SONG"), std::string::npos) << call.json;
+        if (call.script == "set_song_name")
+            EXPECT_EQ(call.json.find("NAME YOUR SONG"), std::string::npos) << call.json;
     ASSERT_TRUE(StepUntilClosed(Screen()));
     CloseNow();
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "RelayingCustomCommand.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
@@ -22,12 +21,14 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
 namespace {
 
-constexpr const char* kSongFlowEndToEndRecordButton = ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
+constexpr const char* kSongFlowEndToEndRecordButton =
+    ".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton";
 constexpr const char* kSettingsNext = ".SongSettings@FloatingContainer@NextButton";
 constexpr const char* kResults = ".SongComplete.CenterAnchor@FloatingContainer";
 constexpr const char* kChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
@@ -35,7 +36,9 @@ constexpr const char* kSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkBut
 const char* const kFlowScreens[] = {"SongSettings", "AssignMusicians", "SongComplete", "SongCharts",
                                     "SongSalesComplete"};
 
-int NoBonusPlace() { return 50; }
+int NoBonusPlace() {
+    return 50;
+}
 
 class SongFlowEndToEnd : public ScreenHarness {
 protected:
@@ -104,8 +107,8 @@ TEST_F(SongFlowEndToEnd, ASongFromItsSettingsToItsSalesLeavesNothingOpen) {
     Press(kSongFlowEndToEndRecordButton);
     UIController* settings = Child(HubChild::SongSettings);
     ASSERT_TRUE(settings->IsOpen());
-    ASSERT_TRUE(StepUntil([&] { return Ready(kSettingsNext) && !IsPlaying(".SongSettings", "fadeIn"); }, kFrame,
-                          "the settings' Next"));
+    ASSERT_TRUE(StepUntil([&] { return Ready(kSettingsNext) && !IsPlaying(".SongSettings", "fadeIn"); },
+                          kFrame, "the settings' Next"));
     Settle();
     Press(kSettingsNext);
     ASSERT_TRUE(StepUntil([&] { return !settings->IsOpen(); }, kFrame, "the settings' close"));
@@ -131,7 +134,8 @@ TEST_F(SongFlowEndToEnd, ASongFromItsSettingsToItsSalesLeavesNothingOpen) {
     const std::string next = std::string(kResults) + "@NextButton";
     ASSERT_TRUE(StepUntil([&] { return Ready(next); }, 0.05f, "the results' Next"));
     Settle();
-    auto* entry = dynamic_cast<Gantry::ComponentTextInput*>(Find(std::string(kResults) + "@NameSongTextInput"));
+    auto* entry =
+        dynamic_cast<Gantry::ComponentTextInput*>(Find(std::string(kResults) + "@NameSongTextInput"));
     ASSERT_NE(entry, nullptr);
     entry->SetTypedText("Long Road");
     Press(next);

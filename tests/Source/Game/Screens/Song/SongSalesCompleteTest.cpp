@@ -9,14 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "tests/Source/Game/FakeCloud.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
-#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Common/HintTokens.h"
+#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Song/SongSalesComplete.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRollingText.h"
@@ -28,6 +26,8 @@
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/FakeCloud.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -93,8 +93,9 @@ protected:
     bool OkReady() {
         Gantry::Component* ok = Find(kSongSalesCompleteOk);
         auto* input = ok != nullptr ? ok->FindProperty<bool>("inputEnabled") : nullptr;
-        return sales->IsSequenceDone() && ok != nullptr && ok->IsActive() && input != nullptr && input->GetValue() &&
-               !ok->IsAnimationPlaying("slideOKIn", true) && !ok->IsAnimationPlaying("slideOKInCritical", true);
+        return sales->IsSequenceDone() && ok != nullptr && ok->IsActive() && input != nullptr &&
+               input->GetValue() && !ok->IsAnimationPlaying("slideOKIn", true) &&
+               !ok->IsAnimationPlaying("slideOKInCritical", true);
     }
 
     double CoinTarget() {
@@ -114,14 +115,16 @@ protected:
 TEST(SalesHelpers, LabelScenesTokensAndBandAreas) {
     EXPECT_EQ(SongSalesComplete::LabelSceneFile("Jelly Roll Jazz"), "scenes/jelly_roll_jazz.json");
     EXPECT_EQ(SongSalesComplete::LabelSceneFile("Overfed Anthem Corp."), "scenes/overfed_anthem_corp_.json");
-    EXPECT_EQ(SongSalesComplete::LabelSceneFile("Sub-Subterranean Music!"), "scenes/sub_subterranean_music_.json");
+    EXPECT_EQ(SongSalesComplete::LabelSceneFile("Sub-Subterranean Music!"),
+              "scenes/sub_subterranean_music_.json");
     EXPECT_EQ(SongSalesComplete::ReplaceTokens("[BANDNAME] [SONGNAME] [BANDNAME]", "B", "S"), "B S B");
     // A value holding a token is not replaced again.
     EXPECT_EQ(SongSalesComplete::ReplaceTokens("[BANDNAME]!", "[BANDNAME]", ""), "[BANDNAME]!");
     EXPECT_EQ(SongSalesComplete::ReplaceTokens("x [SONGNAME]", "B", ""), "x ");
     // Only line-ups of 4 to 6 are authored.
     const std::pair<size_t, int32_t> areas[] = {{0, 4}, {3, 4}, {4, 4}, {5, 5}, {6, 6}, {7, 6}, {12, 6}};
-    for (const auto& [members, area] : areas) EXPECT_EQ(SongSalesComplete::BandAreaSize(members), area) << members;
+    for (const auto& [members, area] : areas)
+        EXPECT_EQ(SongSalesComplete::BandAreaSize(members), area) << members;
 }
 
 // What the results show, by song.
@@ -153,7 +156,8 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         OpenResults();
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@ChartArrowContainer.PositionsClimbedLabel"), c.arrow);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), false);
-        EXPECT_EQ(Text(kSongSalesCompletePanel + "@DayCountLabel"), "No. " + std::to_string(c.best) + " for 3 days");
+        EXPECT_EQ(Text(kSongSalesCompletePanel + "@DayCountLabel"),
+                  "No. " + std::to_string(c.best) + " for 3 days");
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@SongName"), "SONG");
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@Repeated"), c.repeated);
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
@@ -161,8 +165,9 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         // poses the level-up popups' fades at 0 down the whole screen, which
         // must not reach the screen or its panel.
         for (const std::string& drawn :
-             {kSongSalesCompleteOk, kSongSalesCompletePanel + ".Blackout", kSongSalesCompletePanel + "@SongName",
-              kSongSalesCompletePanel + "@FansValue", kSongSalesCompletePanel + "@Back"})
+             {kSongSalesCompleteOk, kSongSalesCompletePanel + ".Blackout",
+              kSongSalesCompletePanel + "@SongName", kSongSalesCompletePanel + "@FansValue",
+              kSongSalesCompletePanel + "@Back"})
             EXPECT_GT(static_cast<int>(Find(drawn)->GetWorldColour().a), 0) << drawn << " is not drawn";
         EXPECT_EQ(Find(kSongSalesCompleteOk)->GetWorldColour().a, 255);
         EXPECT_NE(dynamic_cast<Gantry::ComponentQuad*>(Find(kSongSalesCompletePanel + "@Back")), nullptr)
@@ -173,7 +178,8 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         if (c.critText != nullptr) {
             EXPECT_EQ(Text(kSongSalesCompletePanel + "@CriticalHit@ComponentText"), c.critText);
         }
-        const int32_t coins = song->GetEarningsAfterRoyalty() + (c.critical ? song->GetCriticalBonusAfterRoyalty() : 0);
+        const int32_t coins =
+            song->GetEarningsAfterRoyalty() + (c.critical ? song->GetCriticalBonusAfterRoyalty() : 0);
         EXPECT_EQ(CoinTarget(), coins);
         sales->Close();
         ASSERT_TRUE(StepUntil([this] { return Idle(); }));
@@ -207,7 +213,8 @@ TEST_F(Sales, EachFigureSaysWhatItCounts) {
             EXPECT_EQ(std::string(name->GetDisplayText().CStr()), f.text);
             const bool shown = critical != 0 || !f.onlyWithAHit;
             EXPECT_EQ(name->IsActive() && name->GetWorldColour().a > 0, shown);
-            EXPECT_EQ(figure->IsActive() && figure->GetWorldColour().a > 0, shown) << "the name and its figure part";
+            EXPECT_EQ(figure->IsActive() && figure->GetWorldColour().a > 0, shown)
+                << "the name and its figure part";
             const Gantry::UIRect n = name->GetWorldBounds(), v = figure->GetWorldBounds();
             EXPECT_LE(n.y1, v.y0) << "the name lies on its figure";
             EXPECT_TRUE(n.x0 < v.x1 && v.x0 < n.x1) << "the name is not over its figure";
@@ -220,9 +227,7 @@ TEST_F(Sales, EachFigureSaysWhatItCounts) {
 // OK pays once whatever the payout: the screen collects when the back end
 // has answered, not when a counters change carries both cash and fame.
 TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
-    const struct {
-        int32_t units, fame;
-    } payouts[] = {{1000, 50}, {0, 0}, {0, -30}, {500, 0}};
+    const struct { int32_t units, fame; } payouts[] = {{1000, 50}, {0, 0}, {0, -30}, {500, 0}};
     for (const auto& p : payouts) {
         SCOPED_TRACE(std::to_string(p.units) + " " + std::to_string(p.fame));
         Entry()->sales = p.units;
@@ -237,7 +242,8 @@ TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
         Press(kSongSalesCompleteOk);
         Press(kSongSalesCompleteOk);
         EXPECT_EQ(CountScript("song_sales_finished"), 1);
-        EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB()) << "the flags hold no later payout";
+        EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB())
+            << "the flags hold no later payout";
         EXPECT_EQ(server->GetStat("cash") - cash, static_cast<int32_t>(0.55f * static_cast<float>(p.units)));
         ASSERT_TRUE(StepUntil([this] { return Idle(); }));
         EXPECT_EQ(CountScript("song_sales_finished"), 1);
@@ -289,7 +295,9 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
 TEST_F(Sales, TheSharePromptComesOnlyWhereFacebookPostingExists) {
     class FacebookSwitch : public IScreenSharing {
     public:
-        bool CanPostTo(ShareNetwork network) override { return network == ShareNetwork::Facebook && facebook; }
+        bool CanPostTo(ShareNetwork network) override {
+            return network == ShareNetwork::Facebook && facebook;
+        }
         void PostToFacebook(const SongRecord*, const char*) override {}
         void PostToTwitter(const SongRecord*, const char*) override {}
         bool facebook = false;
@@ -382,7 +390,8 @@ TEST_F(Sales, TheLabelBonusPrecedesTheCriticalHit) {
     // The speech bubble pops in (with its own wobble sound), no thump.
     Gantry::Component* bubble = Find(kLabel + ".LabelBonusPanel@SpeechBubble");
     ASSERT_NE(bubble, nullptr);
-    EXPECT_GT(ActionManager::GetInstance().GetActionCount(ComponentNodeAdapter::GetForComponent(bubble).Get()), 0u);
+    EXPECT_GT(
+        ActionManager::GetInstance().GetActionCount(ComponentNodeAdapter::GetForComponent(bubble).Get()), 0u);
     EXPECT_EQ(audio.CountSound(185), 2) << "the fans and the coins only";
     StepFrames(90);  // the button pops in
     EXPECT_EQ(Text(kLabelOk + ".ComponentText"), "COLLECT");
@@ -394,7 +403,8 @@ TEST_F(Sales, TheLabelBonusPrecedesTheCriticalHit) {
     Press(kLabelOk);
     EXPECT_EQ(audio.CountSound(37), 1);
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-    EXPECT_EQ(CoinTarget(), before + song->GetLabelBonusAfterRoyalty() + song->GetCriticalBonusAfterRoyalty());
+    EXPECT_EQ(CoinTarget(),
+              before + song->GetLabelBonusAfterRoyalty() + song->GetCriticalBonusAfterRoyalty());
     EXPECT_TRUE(IsEnabled(kSongSalesCompletePanel + "@CriticalHit"));
     EXPECT_FALSE(IsEnabled(kLabel));
     Press(kSongSalesCompleteOk);
@@ -439,7 +449,8 @@ TEST_F(Sales, TheLabelUnlockPromptIsDismissedOnce) {
         Press(kLabel + ".Clickable");
         EXPECT_EQ(audio.CountSound(44) - whooshes, 1) << "slid out once";
         EXPECT_EQ(sales->GetState(), 1);
-        ASSERT_TRUE(StepUntil([this] { return IsEnabled(kLabel) && !IsPlaying(kLabel, "slideOutLabelPopup"); }));
+        ASSERT_TRUE(
+            StepUntil([this] { return IsEnabled(kLabel) && !IsPlaying(kLabel, "slideOutLabelPopup"); }));
         EXPECT_EQ(sales->GetState(), 1);
         Press(kLabelOk);
         ASSERT_TRUE(StepUntil([this] { return Idle(); }));
@@ -474,10 +485,13 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
         // The line-up of the band's size (clamped to the authored 4 to 6).
         const int32_t area = SongSalesComplete::BandAreaSize(model->GetBand().size());
         for (int n = 4; n <= 6; ++n)
-            EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)), n == area);
+            EXPECT_EQ(
+                IsEnabled(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)),
+                n == area);
 
         // Each member's own texture frame stands 220 x 220 under its spotlight.
-        const std::string lineUp = kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(area);
+        const std::string lineUp =
+            kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(area);
         for (size_t i = 0; i < std::min<size_t>(model->GetBand().size(), 6); ++i) {
             SCOPED_TRACE(i);
             auto* portrait = dynamic_cast<Gantry::ComponentTexture*>(
@@ -493,10 +507,13 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
         }
 
         // The first popup shows; the second waits, unseen, for its stage.
-        ASSERT_TRUE(StepUntil(
-            [this] { return Find(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel")->GetWorldColour().a > 0; }));
+        ASSERT_TRUE(StepUntil([this] {
+            return Find(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel")->GetWorldColour().a > 0;
+        }));
         EXPECT_GT(static_cast<int>(Find(kSongSalesCompletePanel + "@ResultsArea")->GetWorldColour().a), 0);
-        EXPECT_EQ(static_cast<int>(Find(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel2")->GetWorldColour().a), 0);
+        EXPECT_EQ(
+            static_cast<int>(Find(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel2")->GetWorldColour().a),
+            0);
         Press(kPopup2Ok);  // not its stage
         EXPECT_EQ(sales->GetLevelUpStage(), 0);
         audio.marked.clear();
@@ -537,7 +554,8 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
     EXPECT_FALSE(sales->IsConfettiRunning());
     for (const char* effect : {"confettiSlow", "confettiFast"}) {
         bool stopped = false;
-        for (const EffectCall& call : effects.calls) stopped = stopped || (call.what == "stop" && call.instance == effect);
+        for (const EffectCall& call : effects.calls)
+            stopped = stopped || (call.what == "stop" && call.instance == effect);
         EXPECT_TRUE(stopped) << effect;
     }
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));

@@ -137,14 +137,17 @@ TEST_F(SongSettingsTest, ListsFollowTheModelAndOnlyLaterUnlocksAreNew) {
     // A label is new until a song has gone out on it; a locked one never is.
     for (int i = 0; i < List("LabelList")->GetItemCount(); ++i) {
         const BandModel::LabelEntry& label = model->GetRecordLabels()[static_cast<size_t>(i)];
-        const bool expectNew = label.unlocked && server->GetStat("unlock_label_" + NameToKey(label.name)) == 0;
+        const bool expectNew =
+            label.unlocked && server->GetStat("unlock_label_" + NameToKey(label.name)) == 0;
         EXPECT_EQ(ItemChildEnabled("LabelList", i, "New"), expectNew) << label.name;
         EXPECT_EQ(ItemChildEnabled("LabelList", i, "Padlock"), !label.unlocked) << label.name;
         // A locked label shows no icon and no name: its padlock is all that
         // tells the player a label stands there.
-        auto* padlock = dynamic_cast<Gantry::ComponentTexture*>(Item("LabelList", i)->FindComponent("Padlock"));
+        auto* padlock =
+            dynamic_cast<Gantry::ComponentTexture*>(Item("LabelList", i)->FindComponent("Padlock"));
         ASSERT_NE(padlock, nullptr);
-        if (!label.unlocked) EXPECT_NE(padlock->GetTexture(), nullptr) << label.name << "'s padlock draws nothing";
+        if (!label.unlocked)
+            EXPECT_NE(padlock->GetTexture(), nullptr) << label.name << "'s padlock draws nothing";
     }
 }
 
@@ -224,7 +227,9 @@ TEST_F(SongSettingsTest, ALockedLabelBlocksNextWithThePadlock) {
     EXPECT_EQ(audio.CountSound(kSoundPadlock), 1);
     EXPECT_TRUE(Item("LabelList", locked)->FindComponent("Padlock")->IsAnimationPlaying("pulse", true));
     EXPECT_EQ(Find(std::string(kContainer) + "@NextButton.ComponentCappedSprite")
-                  ->FindProperty<Gantry::AsciiString>("SpriteFrameName")->GetValue().CStr(),
+                  ->FindProperty<Gantry::AsciiString>("SpriteFrameName")
+                  ->GetValue()
+                  .CStr(),
               std::string("btn_grey.png"));
     EXPECT_EQ(CountScript("add_song"), 0);
     // An unlocked label lets the same screen go on.
@@ -302,7 +307,8 @@ TEST_F(SongSettingsTest, BackLeavesNoWarningBehindAndTheCountersBackInPlace) {
     hub->ShowEnergyDrinkCounter();
     hub->ShowHud();
     StepFrames(30);
-    const Gantry::UIRect restingFame = Find(".PlayerAttributes.BucketsContainer.FameButton")->GetWorldBounds();
+    const Gantry::UIRect restingFame =
+        Find(".PlayerAttributes.BucketsContainer.FameButton")->GetWorldBounds();
     Open();
     ASSERT_TRUE(StepUntilAnimationEnded(kContainer, "fadeIn"));
     for (int i = 0; i < 60; ++i) {
@@ -400,7 +406,8 @@ TEST_F(SongSettingsTest, EachRowHasItsTitleAndMarksItsChoice) {
             const Gantry::UIRect item = List(row.list)->GetCurrentItem()->GetWorldBounds();
             EXPECT_TRUE(item.x0 > frame.x0 && item.x1 < frame.x1 && item.y0 > frame.y0 && item.y1 < frame.y1)
                 << "item " << index << " (" << item.x0 << "," << item.y0 << ".." << item.x1 << "," << item.y1
-                << ") is not framed by " << frame.x0 << "," << frame.y0 << ".." << frame.x1 << "," << frame.y1;
+                << ") is not framed by " << frame.x0 << "," << frame.y0 << ".." << frame.x1 << ","
+                << frame.y1;
         }
     }
 }
@@ -457,7 +464,8 @@ TEST_F(SongSettingsTest, TappingTheSelectedLabelShowsItsInfoOrHowToUnlockIt) {
     };
     const int self = LabelIndexNamed(SongSettings::kSelfPublish);
     const int other = LabelIndex(true, SongSettings::kSelfPublish);
-    std::vector<Case> cases = {{lockedName, "RELEASE"}, {SongSettings::kSelfPublish, "SELF PUBLISHING EARNS NO LABEL BONUS"}};
+    std::vector<Case> cases = {{lockedName, "RELEASE"},
+                               {SongSettings::kSelfPublish, "SELF PUBLISHING EARNS NO LABEL BONUS"}};
     if (other >= 0) cases.push_back({model->GetRecordLabels()[static_cast<size_t>(other)].name, ""});
     ASSERT_GE(self, 0);
     for (const Case& c : cases) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -36,7 +36,9 @@ public:
         centre = {100.0f + 150.0f * static_cast<float>(it->second), 200.0f};
         return NodeFor("figure " + musician->name);
     }
-    SceneNode* GetHighlightNode(int32_t index) override { return NodeFor("highlight " + std::to_string(index)); }
+    SceneNode* GetHighlightNode(int32_t index) override {
+        return NodeFor("highlight " + std::to_string(index));
+    }
     void ShowHighlight(MusicianHandle*, int32_t index) override { shown.push_back(index); }
     void HideHighlight(int32_t index) override { hidden.push_back(index); }
     SceneNode* FindProp(const std::string& name) override { return NodeFor(name); }
@@ -92,7 +94,8 @@ protected:
         return sprite != nullptr ? drinkStudio.NameOf(sprite->GetNode()) : "(missing)";
     }
     std::string FigureShown(int area) {
-        auto* sprite = dynamic_cast<ComponentGameLayerSprite*>(Find(Area(area) + ".ComponentGameLayerSprite"));
+        auto* sprite =
+            dynamic_cast<ComponentGameLayerSprite*>(Find(Area(area) + ".ComponentGameLayerSprite"));
         return sprite != nullptr ? drinkStudio.NameOf(sprite->GetNode()) : "(missing)";
     }
     bool HomeInput() {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/Source/Game/Screens/Common/HubFixture.h"
-#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -28,12 +26,14 @@
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/UIController.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "tests/Source/Game/FakeStore.h"
 #include "tests/Source/Game/Scene/StudioSceneParts.h"
+#include "tests/Source/Game/Screens/Common/HubFixture.h"
+#include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
 
@@ -111,7 +111,8 @@ protected:
     // Presses a Buy button and confirms the announcement once it has shown;
     // false (and a failure) when a step never came.
     bool BuyWith(const std::string& buyButton) {
-        return Press(buyButton) && StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }) &&
+        return Press(buyButton) &&
+               StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }) &&
                Press(kStoreConfirm) && StepUntil([&] { return !IsEnabled(kPopup); });
     }
     void GiveDrinks(int32_t drinks) {
@@ -145,11 +146,11 @@ TEST_F(StoreTest, OpenedOnACategoryShowsItsListBackGoesToTheButtonsAndAgainClose
 
 TEST_F(StoreTest, VisitingTheEightCategoriesCountsEachOnce) {
     ASSERT_TRUE(OpenOnButtons());
-    const char* const buttons[] = {"ButtonSkins", "ButtonUpgrades", "ButtonSpecial", "ButtonDrinks",
-                                   "ButtonCoinsInsp", "ButtonGear", "ButtonMusos", "ButtonPowerups",
-                                   "ButtonSkins"};
-    const char* const keys[] = {"allSkins", "furniture", "inspirado", "drink", "coin",
-                                "upgrade", "characters", "solo", "allSkins"};
+    const char* const buttons[] = {"ButtonSkins",  "ButtonUpgrades",  "ButtonSpecial",
+                                   "ButtonDrinks", "ButtonCoinsInsp", "ButtonGear",
+                                   "ButtonMusos",  "ButtonPowerups",  "ButtonSkins"};
+    const char* const keys[] = {"allSkins", "furniture",  "inspirado", "drink",   "coin",
+                                "upgrade",  "characters", "solo",      "allSkins"};
     GiveCash(20000);
     int visited = 0;
     for (const char* button : buttons) {
@@ -322,7 +323,8 @@ TEST_F(StoreTest, AReusedRowShowsItsOwnItemsPictureOrNone) {
                              "skyward_sprocket_arcade", "orchard_blade_arcade", "guitar1"}) {
         const std::string frameName = std::string(name) + ".png";
         AddSizedFrame(page.Get(), frameName, 96, 96);
-        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName.c_str())->texCoords[0] = 0.1f * ++placed;
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(frameName.c_str())->texCoords[0] =
+            0.1f * ++placed;
     }
     ASSERT_TRUE(OpenOn("furniture"));
     std::set<Gantry::Component*> pictured;
@@ -355,7 +357,8 @@ TEST_F(StoreTest, AReusedRowShowsItsOwnItemsPictureOrNone) {
         EXPECT_EQ(shown->GetValue().x, frame->texCoords[0]);
         EXPECT_EQ(shown->GetValue().y, frame->texCoords[1]);
     }
-    EXPECT_GT(reusedWithoutPicture, 0) << "no row of the furniture list came back for a skin without a picture";
+    EXPECT_GT(reusedWithoutPicture, 0)
+        << "no row of the furniture list came back for a skin without a picture";
     Gantry::SpriteFrameCache::GetInstance().Clear();
 }
 
@@ -415,7 +418,8 @@ TEST_F(StoreTest, RefreshingStatesReachesEveryLiveRow) {
     for (size_t i = 0; i < shop->GetShownItems().size(); ++i) {
         const ShopItem* item = shop->GetShownItems()[i];
         const int row = static_cast<int>(i);
-        if (Find(Row(row)) != nullptr && item->price > 0 && !item->owned && IsEnabled(Row(row, "@BuyButton"))) ++stale;
+        if (Find(Row(row)) != nullptr && item->price > 0 && !item->owned && IsEnabled(Row(row, "@BuyButton")))
+            ++stale;
     }
     EXPECT_EQ(stale, 0);
     EXPECT_FALSE(IsEnabled(Row(11, "@BuyButton")));
@@ -458,7 +462,8 @@ TEST_F(StoreTest, ADescriptionShowsOnlyWhileItsRowIsOpen) {
     first->OnTapped({0.0f, 0.0f});
     ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
     EXPECT_FALSE(first->IsExpanded());
-    EXPECT_FALSE(IsEnabled(Row(0, "@ItemDescription"))) << "a closed row's description lies over the next row";
+    EXPECT_FALSE(IsEnabled(Row(0, "@ItemDescription")))
+        << "a closed row's description lies over the next row";
 
     first->OnTapped({0.0f, 0.0f});
     ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
@@ -702,8 +707,8 @@ TEST_F(StoreTest, APurchaseOfAnItemTheCatalogueLacksIsLoggedAndLightsNothing) {
     ResetStudioSceneTables();
     AddStudioSceneFrames(page.Get());
     BandModelRoomModel roomModel;
-    std::unique_ptr<StudioRoom> room = StudioRoom::FromTexts(R"({"root_sprite_node": {"children": []}})",
-                                                             R"({"slots": {}})", &roomModel);
+    std::unique_ptr<StudioRoom> room =
+        StudioRoom::FromTexts(R"({"root_sprite_node": {"children": []}})", R"({"slots": {}})", &roomModel);
     RecordingStudioHud studioHud;
     RecordingContextualMenu menu;
     RecordingHintMarkers markers;
@@ -999,7 +1004,9 @@ protected:
         return -1;
     }
     std::string Hurry() const { return Row(ArcadeRow(), "@HurryCapsule@AddDrinksButton"); }
-    float Remaining() const { return server->GetImports().empty() ? -1.0f : server->GetImports()[0].countdown; }
+    float Remaining() const {
+        return server->GetImports().empty() ? -1.0f : server->GetImports()[0].countdown;
+    }
 };
 
 TEST_F(StoreHurryTest, TheRowCountsDownAndTooFewDrinksOpenTheDrinksThenBackReturns) {

@@ -370,12 +370,7 @@ void GamePlayThrough::FirstSong() {
     UIController* settings = Hub().GetChild(HubChild::SongSettings);
     // Each wait reads and dismisses the hints that come up meanwhile.
     auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
-        return FramesUntil(
-            [&] {
-                TapHintsAway();
-                return done();
-            },
-            cap, what, true);
+        return FramesUntilPastHints(done, cap, what);
     };
     auto noHint = [&] { return !IsShown(kHintMain); };
 
@@ -508,12 +503,7 @@ void GamePlayThrough::FirstSales() {
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
     auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
-        return FramesUntil(
-            [&] {
-                TapHintsAway();
-                return done();
-            },
-            cap, what, true);
+        return FramesUntilPastHints(done, cap, what);
     };
     auto noHint = [&] { return !IsShown(kHintMain); };
     bool named = false;

@@ -359,6 +359,17 @@ protected:
         return false;
     }
 
+    // Frames until `done` over the network, reading and dismissing the hints
+    // that come up meanwhile.
+    bool FramesUntilPastHints(const std::function<bool()>& done, int cap, const char* what) {
+        return FramesUntil(
+            [&] {
+                TapHintsAway();
+                return done();
+            },
+            cap, what, true);
+    }
+
     // Frames until every component stood still for kStillFrames frames
     // running with its centre on screen; a failure naming `what` after `cap`.
     bool FramesUntilAtRest(const std::vector<Gantry::Component*>& components, int cap, const char* what) {

@@ -1281,12 +1281,7 @@ void GamePlayThrough::LaterSong() {
     auto* assign = static_cast<AssignMusicians*>(Hub().GetChild(HubChild::AssignMusicians));
     UIController* complete = Hub().GetChild(HubChild::SongComplete);
     auto until = [&](const std::function<bool()>& done, int cap, const char* what) {
-        return FramesUntil(
-            [&] {
-                TapHintsAway();
-                return done();
-            },
-            cap, what, true);
+        return FramesUntilPastHints(done, cap, what);
     };
     auto noHint = [&] { return !IsShown(kHintMain); };
     ASSERT_TRUE(until([&] { return IsLive(kRecordButton) && !IsReady(kHintMain); }, kNetworkWaitFrames,

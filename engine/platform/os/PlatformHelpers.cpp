@@ -83,7 +83,13 @@ void ShowPrivacyPolicy() {
 
 int32_t OpenExternalUrl(const char* url) {
     if (url == nullptr || *url == '\0' || !HasOpenableScheme(url)) return 0;
-    return g_opener != nullptr && g_opener(url) ? 1 : 0;
+    if (g_opener == nullptr) {
+        // The shell installs the system's opener first thing; without it a
+        // link the player pressed would do nothing and say nothing.
+        WarningPrint("No opener for links is installed: \"%s\" not opened\n", url);
+        return 0;
+    }
+    return g_opener(url) ? 1 : 0;
 }
 
 ExternalUrlOpener SetExternalUrlOpener(ExternalUrlOpener opener) {

@@ -300,6 +300,7 @@ void GamePlayThrough::FormBand(const std::string& name) {
         },
         kFramesPerSecond, "the name field's fade"));
     KeepShot("look_naming");
+    ExpectLabelsClearOfTheirButtons(".Login");
     ASSERT_TRUE(TapComponent(kLoginNameField));
     TypeText(name);
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));

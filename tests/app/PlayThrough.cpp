@@ -245,7 +245,12 @@ void GamePlayThrough::ExpectLabelsClearOfTheirButtons(const std::string& path) {
     std::function<void(Gantry::Component*, Gantry::Component*)> visit = [&](Gantry::Component* c,
                                                                             Gantry::Component* button) {
         if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
-        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr) button = c;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr) {
+            // A button shrunk to nothing (waiting for its entrance) shows no label to judge.
+            const Gantry::UIRect at = c->GetWorldBounds();
+            if (at.x1 - at.x0 < 1.0f || at.y1 - at.y0 < 1.0f) return;
+            button = c;
+        }
         auto* text = dynamic_cast<Gantry::ComponentText*>(c);
         if (button != nullptr && text != nullptr && text->GetTextBlock() != nullptr &&
             text->GetTextBlock()->GetLineCount() > 0 && text->GetDisplayText().Length() > 0 &&

@@ -169,6 +169,17 @@ void GamePlayThrough::ExpectTheHintNamesWhatTheScreenLights() {
                                                     << ") speaks of stars the screen does not show";
 }
 
+void GamePlayThrough::ExpectTheHintDragsWhatTheScreenDrags() {
+    const auto& queue = HintController::GetInstance().GetQueue();
+    if (queue.empty() || !Hub().GetChild(HubChild::AssignMusicians)->IsOpen()) return;
+    std::string said = ShownText(kHintText);
+    for (char& ch : said) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (said.find("drag") == std::string::npos) return;
+    EXPECT_NE(said.find("badge"), std::string::npos)
+        << "the hint \"" << queue.front()->name << "\" (" << said
+        << ") asks for a drag without naming the badge the screen drags";
+}
+
 void GamePlayThrough::ExpectTheHintPanelDrawnOnTop() {
     // Off by more than this (red, green and blue summed) is something else drawn there.
     static constexpr int kSlack = 24;

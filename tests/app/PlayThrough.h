@@ -736,6 +736,7 @@ public:
         std::fflush(stdout);
         ExpectTheHintNamesItsButton();
         ExpectTheHintNamesWhatTheScreenLights();
+        ExpectTheHintDragsWhatTheScreenDrags();
         ExpectTheHintPanelDrawnOnTop();
         TapComponent(kHintMain);
         Frames(0.5f);
@@ -772,6 +773,10 @@ public:
     // the attributes as the screen draws them, lit numbers (one spoke of
     // stars over a screen of numbers and bars).
     void ExpectTheHintNamesWhatTheScreenLights();
+    // On an assignment the player drags job badges onto musicians: a hint
+    // that asks for a drag there names the badge (one spoke of dragging the
+    // musicians to their instruments, which the screen does not show).
+    void ExpectTheHintDragsWhatTheScreenDrags();
     // The hint's panel as drawn, once per hint: where none of its own parts
     // stand, its fill shows, with nothing drawn later over it (the solo's
     // stage and sparkles were, a pass after the panel's).

@@ -1029,7 +1029,12 @@ void GamePlayThrough::MenuSlider() {
                                 "the information screen"));
         EXPECT_EQ(info->GetPage(), shortcut.page);
         ASSERT_TRUE(sliderShut());
+        // The panel slides in a moment after the opening; each page is read once it stands.
+        Frames(InfoScreen::kSlideInDelay + 0.1f);
+        ASSERT_TRUE(FramesUntil([&] { return !IsPlaying(".InfoScreen", "slideIn"); }, 3 * kFramesPerSecond,
+                                "the information panel's slide"));
         KeepShot("look_info_page_" + std::to_string(shortcut.page));
+        ExpectTextsReadUnder(".InfoScreen");
         ASSERT_TRUE(TapComponent(kInfoBack));
         ASSERT_TRUE(
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));

@@ -792,6 +792,16 @@ public:
     void ExpectTheMatchFaceBesideItsText();
     void ExpectTheChartIconShowsAChart(const std::string& path);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
+    Gantry::UIRect UiRectOfWorldBox(StudioScene* studio, const float box[4]);
+    // The point pop-ups rising over the musicians at work, as this frame
+    // draws them, against the lower edge of the HUD's counters along the top.
+    struct PopUpWatch {
+        int seen = 0;
+        // How far the highest pop-up stayed below the counters (negative: over them).
+        float worstClearance = 1e9f;
+        std::string worst;
+    };
+    void WatchPointPopUps(StudioScene* studio, PopUpWatch& watch);
     // The second song up to the first song's sales screen.
     void FirstSales();
     // The first solo's menu as a player who reads it meets it: the soloist

@@ -322,6 +322,65 @@ void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
     }
 }
 
+void GamePlayThrough::WatchBarks(StudioScene* studio, BarkWatch& watch) {
+    // A placement fits where its bubble's centre stands in this window of the
+    // scene; the last placement is taken when none fits.
+    static constexpr float kFitTop = 100.0f, kFitBottom = 450.0f, kFitRight = 800.0f;
+    SpeechBubbleNode* bubble = studio->GetSpeechBubble();
+    if (bubble == nullptr || !bubble->IsVisible() || bubble->GetOpacity() == 0) return;
+    const Gantry::Vector2 at = bubble->GetPosition();
+    LabelNode* label = bubble->GetLabel();
+    const Gantry::TextBlock* lines = label != nullptr ? label->GetTextBlock() : nullptr;
+    if (lines == nullptr) return;
+    studio->UpdateTransform();
+    bubble->UpdateTransform();
+    label->UpdateTransform();
+    const float* m = label->GetWorldMatrix();
+    const float* rect = label->GetContentRect();
+    const float hw = (rect[2] - rect[0]) * 0.5f * std::abs(m[0]);
+    const float hh = (rect[3] - rect[1]) * 0.5f * std::abs(m[5]);
+    const float box[4] = {m[12] - hw, m[13] - hh, m[12] + hw, m[13] + hh};
+    const Gantry::UIRect text = UiRectOfWorldBox(studio, box);
+    const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+    if (text.x0 >= screen.x || text.y0 >= screen.y) return;
+    ++watch.seen;
+    // The hub's round buttons along the bottom, and their ghosts, as drawn.
+    std::string under;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0 || !under.empty()) return;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr || std::string(c->GetId().CStr()) == "Ghost") {
+            const Gantry::UIRect b = c->GetWorldBounds();
+            if (!BoxesApart(b, text)) under = std::string(c->GetPath().CStr()) + " " + BoxText(b);
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(Find(".mainscreen@GameControls"));
+    visit(Find(".mainscreen@HomeButtonTab"));
+    if (under.empty()) return;
+    const bool placed = at.y > kFitTop && at.y < kFitBottom && at.x < kFitRight;
+    char where[48];
+    std::snprintf(where, sizeof where, " at %.0f,%.0f", at.x, at.y);
+    (placed ? watch.covered : watch.placeless)
+        .emplace("\"" + std::string(lines->GetText()) + "\"" + where,
+                 "text " + BoxText(text) + " under " + under);
+}
+
+void GamePlayThrough::ExpectBarksReadable(const BarkWatch& watch) {
+    auto listed = [](const std::map<std::string, std::string>& barks) {
+        std::set<std::string> lines;
+        for (const auto& [bark, where] : barks) lines.insert(bark + ", " + where);
+        return Join(lines);
+    };
+    EXPECT_TRUE(watch.covered.empty())
+        << "barks placed in the room under the hub's buttons:" << listed(watch.covered);
+    // The studio draws its bubble in the room, under the HUD; the room had no
+    // place above these musicians' heads and none below them clear of the
+    // buttons, so the last placement stands where the buttons cover it.
+    std::printf("[ road ] barks with no place in the room, drawn under the hub's buttons: %zu%s\n",
+                watch.placeless.size(), listed(watch.placeless).c_str());
+}
+
 void GamePlayThrough::FormBand(const std::string& name) {
     auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
     ASSERT_TRUE(
@@ -500,11 +559,13 @@ void GamePlayThrough::FirstSong() {
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
     PopUpWatch popUps;
+    BarkWatch barks;
     std::set<uint32_t> phasesShot;
     ASSERT_TRUE(until(
         [&] {
             const uint32_t phase = model->GetPhase();
             if (phase == kPhaseRecording) WatchPointPopUps(studio, popUps);
+            WatchBarks(studio, barks);
             if (noHint() && phasesShot.insert(phase).second)
                 KeepShot("look_phase_" + std::to_string(phase) + (assign->IsOpen() ? "_assign" : ""));
             if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint())
@@ -519,6 +580,8 @@ void GamePlayThrough::FirstSong() {
         popUps.seen, popUps.worstClearance);
     EXPECT_GT(popUps.seen, 0) << "no point pop-up over the recording band";
     EXPECT_GE(popUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << popUps.worst;
+    EXPECT_GT(barks.seen, 0) << "no bark drawn over the first song";
+    ExpectBarksReadable(barks);
 
     // The results: the name typed through the keyboard.
     ASSERT_TRUE(until([&] { return IsReady(kResultsName) && IsReady(kResultsNext) && noHint(); },
@@ -605,9 +668,11 @@ void GamePlayThrough::FirstSales() {
     bool answeredSlowly = false;
     bool readOverTheSolo = false;
     PopUpWatch laterPopUps;
+    BarkWatch laterBarks;
     ASSERT_TRUE(FramesUntil(
         [&] {
             if (model->GetPhase() == kPhaseRecording) WatchPointPopUps(studio, laterPopUps);
+            WatchBarks(studio, laterBarks);
             if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) &&
                 rules->GetStat("tutorial") == kTutorialFirstSolo && model->GetPhase() == kPhaseRecording) {
                 quitting = true;
@@ -721,6 +786,7 @@ void GamePlayThrough::FirstSales() {
         laterPopUps.seen, laterPopUps.worstClearance);
     EXPECT_GT(laterPopUps.seen, 0) << "no point pop-up over the second recording";
     EXPECT_GE(laterPopUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << laterPopUps.worst;
+    ExpectBarksReadable(laterBarks);
     const PlayerSong* first = ReleasedSong(kSongName);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";

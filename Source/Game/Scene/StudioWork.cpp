@@ -201,8 +201,8 @@ void StudioWork::ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32
         actor->AddChild(container, 0, kActorTagWorkIcons);
     } else {
         // Older icons step up. Each has risen once and took a step for every
-        // newer one, and rises once more as it fades; one that would so pass
-        // under the HUD's counters fades where it stands instead.
+        // newer one, and rises once more as it fades; one that would so reach
+        // the HUD's counters fades where it stands instead.
         const std::optional<float> ceiling = WorkIconCeiling(actor, container);
         int32_t newer = 1;
         const auto& older = container->GetChildren();

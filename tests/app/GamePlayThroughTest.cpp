@@ -259,6 +259,128 @@ void GamePlayThrough::ExpectSoftShadowsUnder(const std::vector<Gantry::Component
     EXPECT_EQ(shadows, static_cast<int>(slots.size())) << "candidates without a shadow under them";
 }
 
+// The box a figure of the studio room covers on screen, as this frame draws
+// it, in UI points: a scene point's world place through the room's camera.
+Gantry::UIRect GamePlayThrough::UiRectOfWorldBox(StudioScene* studio, const float box[4]) {
+    const GameCamera* camera = studio->GetCamera();
+    if (camera == nullptr) return {};
+    const Gantry::Vector2 origin = camera->GetViewOrigin();
+    const float* view = camera->GetViewRectangle();
+    const Gantry::Vector2 size = Gantry::UIManager::GetInstance().GetScreenSize();
+    const float sx = size.x / (view[2] - view[0]), sy = size.y / (view[3] - view[1]);
+    const float x0 = (box[0] - origin.x) * sx, y0 = (box[1] - origin.y) * sy;
+    const float x1 = (box[2] - origin.x) * sx, y1 = (box[3] - origin.y) * sy;
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
+    // The HUD's counters along the top of the screen, as drawn.
+    static const char* const kTopCounters[] = {"FameButton", "CashButton", "InspiradoButton",
+                                               "EnergyDrinkCounter"};
+    std::string counters;
+    float countersEdge = -1.0f;
+    for (const char* name : kTopCounters) {
+        Gantry::Component* counter = Find(std::string(".PlayerAttributes.BucketsContainer.") + name);
+        if (counter == nullptr || !counter->IsActive() || counter->GetWorldColour().a == 0) continue;
+        const Gantry::UIRect box = counter->GetWorldBounds();
+        if (box.y1 > countersEdge) countersEdge = box.y1, counters = name + (" " + BoxText(box));
+    }
+    if (countersEdge < 0.0f) return;
+    for (MusicianHandle* musician : BandModel::GetInstance()->GetBand()) {
+        MusicianActor* actor = studio->FindMusicianActor(musician);
+        SceneNode* icons = actor != nullptr ? actor->GetChildByTag(kActorTagWorkIcons) : nullptr;
+        if (icons == nullptr) continue;
+        float box[4];
+        studio->GetActorBounds(actor, box);
+        icons->UpdateTransform();
+        for (const auto& child : icons->GetChildren()) {
+            auto* icon = dynamic_cast<SpriteNode*>(child.Get());
+            if (icon == nullptr || child->GetTag() == kWorkIconFizzleTag || !icon->IsVisible() ||
+                icon->GetOpacity() == 0 || icon->GetScaleY() <= 0.0f)
+                continue;
+            icon->UpdateTransform();
+            icon->GetQuadBounds(box);
+            Gantry::UIRect drawn = UiRectOfWorldBox(studio, box);
+            // Its "+N" beside it: the label's box, centred on the label.
+            for (const auto& labelNode : icon->GetChildren()) {
+                labelNode->UpdateTransform();
+                const float* m = labelNode->GetWorldMatrix();
+                const float* rect = labelNode->GetContentRect();
+                const float hw = (rect[2] - rect[0]) * 0.5f * std::abs(m[0]);
+                const float hh = (rect[3] - rect[1]) * 0.5f * std::abs(m[5]);
+                const float labelBox[4] = {m[12] - hw, m[13] - hh, m[12] + hw, m[13] + hh};
+                const Gantry::UIRect label = UiRectOfWorldBox(studio, labelBox);
+                drawn = {std::min(drawn.x0, label.x0), std::min(drawn.y0, label.y0),
+                         std::max(drawn.x1, label.x1), std::max(drawn.y1, label.y1)};
+            }
+            ++watch.seen;
+            if (drawn.y0 - countersEdge < watch.worstClearance) {
+                watch.worstClearance = drawn.y0 - countersEdge;
+                watch.worst = musician->name + "'s " + BoxText(drawn) + " against " + counters;
+            }
+        }
+    }
+}
+
+void GamePlayThrough::WatchBarks(StudioScene* studio, BarkWatch& watch) {
+    // A placement fits where its bubble's centre stands in this window of the
+    // scene; the last placement is taken when none fits.
+    static constexpr float kFitTop = 100.0f, kFitBottom = 450.0f, kFitRight = 800.0f;
+    SpeechBubbleNode* bubble = studio->GetSpeechBubble();
+    if (bubble == nullptr || !bubble->IsVisible() || bubble->GetOpacity() == 0) return;
+    const Gantry::Vector2 at = bubble->GetPosition();
+    LabelNode* label = bubble->GetLabel();
+    const Gantry::TextBlock* lines = label != nullptr ? label->GetTextBlock() : nullptr;
+    if (lines == nullptr) return;
+    studio->UpdateTransform();
+    bubble->UpdateTransform();
+    label->UpdateTransform();
+    const float* m = label->GetWorldMatrix();
+    const float* rect = label->GetContentRect();
+    const float hw = (rect[2] - rect[0]) * 0.5f * std::abs(m[0]);
+    const float hh = (rect[3] - rect[1]) * 0.5f * std::abs(m[5]);
+    const float box[4] = {m[12] - hw, m[13] - hh, m[12] + hw, m[13] + hh};
+    const Gantry::UIRect text = UiRectOfWorldBox(studio, box);
+    const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+    if (text.x0 >= screen.x || text.y0 >= screen.y) return;
+    ++watch.seen;
+    // The hub's round buttons along the bottom, and their ghosts, as drawn.
+    std::string under;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0 || !under.empty()) return;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr || std::string(c->GetId().CStr()) == "Ghost") {
+            const Gantry::UIRect b = c->GetWorldBounds();
+            if (!BoxesApart(b, text)) under = std::string(c->GetPath().CStr()) + " " + BoxText(b);
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(Find(".mainscreen@GameControls"));
+    visit(Find(".mainscreen@HomeButtonTab"));
+    if (under.empty()) return;
+    const bool placed = at.y > kFitTop && at.y < kFitBottom && at.x < kFitRight;
+    char where[48];
+    std::snprintf(where, sizeof where, " at %.0f,%.0f", at.x, at.y);
+    (placed ? watch.covered : watch.placeless)
+        .emplace("\"" + std::string(lines->GetText()) + "\"" + where,
+                 "text " + BoxText(text) + " under " + under);
+}
+
+void GamePlayThrough::ExpectBarksReadable(const BarkWatch& watch) {
+    auto listed = [](const std::map<std::string, std::string>& barks) {
+        std::set<std::string> lines;
+        for (const auto& [bark, where] : barks) lines.insert(bark + ", " + where);
+        return Join(lines);
+    };
+    EXPECT_TRUE(watch.covered.empty())
+        << "barks placed in the room under the hub's buttons:" << listed(watch.covered);
+    // The studio draws its bubble in the room, under the HUD; the room had no
+    // place above these musicians' heads and none below them clear of the
+    // buttons, so the last placement stands where the buttons cover it.
+    std::printf("[ road ] barks with no place in the room, drawn under the hub's buttons: %zu%s\n",
+                watch.placeless.size(), listed(watch.placeless).c_str());
+}
+
 void GamePlayThrough::FormBand(const std::string& name) {
     auto* login = static_cast<Login*>(Hub().GetChild(HubChild::Login));
     ASSERT_TRUE(
@@ -435,10 +557,16 @@ void GamePlayThrough::FirstSong() {
 
     // Writing, then recording and mixing with the badges as they come.
     auto* complete = Hub().GetChild(HubChild::SongComplete);
+    StudioScene* studio = session_->GetParts().GetStudioScene();
+    ASSERT_NE(studio, nullptr);
+    PopUpWatch popUps;
+    BarkWatch barks;
     std::set<uint32_t> phasesShot;
     ASSERT_TRUE(until(
         [&] {
             const uint32_t phase = model->GetPhase();
+            if (phase == kPhaseRecording) WatchPointPopUps(studio, popUps);
+            WatchBarks(studio, barks);
             if (noHint() && phasesShot.insert(phase).second)
                 KeepShot("look_phase_" + std::to_string(phase) + (assign->IsOpen() ? "_assign" : ""));
             if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint())
@@ -446,6 +574,15 @@ void GamePlayThrough::FirstSong() {
             return complete->IsOpen();
         },
         kNetworkWaitFrames, "the song's results"));
+    // The points rising over the band while it records stay under the HUD's
+    // counters (the first song's stacked up and over the cash).
+    std::printf(
+        "[ road ] point pop-ups over the first recording: %d drawn, the highest %.0f under the counters\n",
+        popUps.seen, popUps.worstClearance);
+    EXPECT_GT(popUps.seen, 0) << "no point pop-up over the recording band";
+    EXPECT_GE(popUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << popUps.worst;
+    EXPECT_GT(barks.seen, 0) << "no bark drawn over the first song";
+    ExpectBarksReadable(barks);
 
     // The results: the name typed through the keyboard.
     ASSERT_TRUE(until([&] { return IsReady(kResultsName) && IsReady(kResultsNext) && noHint(); },
@@ -531,8 +668,12 @@ void GamePlayThrough::FirstSales() {
     };
     bool answeredSlowly = false;
     bool readOverTheSolo = false;
+    PopUpWatch laterPopUps;
+    BarkWatch laterBarks;
     ASSERT_TRUE(FramesUntil(
         [&] {
+            if (model->GetPhase() == kPhaseRecording) WatchPointPopUps(studio, laterPopUps);
+            WatchBarks(studio, laterBarks);
             if (quitAtFirstSoloPrompt_ && IsShown(kHintMain) &&
                 rules->GetStat("tutorial") == kTutorialFirstSolo && model->GetPhase() == kPhaseRecording) {
                 quitting = true;
@@ -641,6 +782,12 @@ void GamePlayThrough::FirstSales() {
         return;
     }
     EXPECT_TRUE(secondCharted) << "the second song was released without its charts";
+    std::printf(
+        "[ road ] point pop-ups over the second recording: %d drawn, the highest %.0f under the counters\n",
+        laterPopUps.seen, laterPopUps.worstClearance);
+    EXPECT_GT(laterPopUps.seen, 0) << "no point pop-up over the second recording";
+    EXPECT_GE(laterPopUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << laterPopUps.worst;
+    ExpectBarksReadable(laterBarks);
     const PlayerSong* first = ReleasedSong(kSongName);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";

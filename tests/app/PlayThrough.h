@@ -797,6 +797,28 @@ public:
     void ExpectTheMatchFaceBesideItsText();
     void ExpectTheChartIconShowsAChart(const std::string& path);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
+    Gantry::UIRect UiRectOfWorldBox(StudioScene* studio, const float box[4]);
+    // The point pop-ups rising over the musicians at work, as this frame
+    // draws them, against the lower edge of the HUD's counters along the top.
+    struct PopUpWatch {
+        int seen = 0;
+        // How far the highest pop-up stayed below the counters (negative: over them).
+        float worstClearance = 1e9f;
+        std::string worst;
+    };
+    void WatchPointPopUps(StudioScene* studio, PopUpWatch& watch);
+    // The barks as drawn: the text of one the room has a place for (its
+    // bubble inside the placements' window) reads clear of the hub's round
+    // buttons; one it has no place for stands where the last placement puts
+    // it, below its musician, and is named.
+    struct BarkWatch {
+        int seen = 0;
+        // By text and place: the text's box and the button it first met.
+        std::map<std::string, std::string> covered;    // placed in the window, text under a button
+        std::map<std::string, std::string> placeless;  // the last placement, text under a button
+    };
+    void WatchBarks(StudioScene* studio, BarkWatch& watch);
+    void ExpectBarksReadable(const BarkWatch& watch);
     // The second song up to the first song's sales screen.
     void FirstSales();
     // The first solo's menu as a player who reads it meets it: the soloist

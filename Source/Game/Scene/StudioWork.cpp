@@ -36,6 +36,23 @@ constexpr uint8_t kOutlineColour[4] = {0, 0, 0, 255};
 const Gantry::Vector2 kGlowContainerPosition{-480.0f, 130.0f};
 constexpr float kPickupLife = 0.95f;
 
+// A work icon: where it starts over its musician, how far it rises when it
+// comes and again as it fades, how far each newer one lifts it, and its
+// "+N" label beside it.
+const Gantry::Vector2 kWorkIconStart{0.0f, -130.0f};
+constexpr float kWorkIconRise = -60.0f;
+constexpr float kWorkIconStep = -50.0f;
+constexpr float kWorkIconMoveTime = 0.2f;
+const Gantry::Vector2 kWorkLabelBox{50.0f, 45.0f};
+const Gantry::Vector2 kWorkLabelPosition{52.0f, -4.0f};
+
+// How far above its position a work icon's drawn top reaches: its picture
+// or its label, whichever is higher.
+float WorkIconTop(const SceneNode* icon) {
+    const float* rect = icon->GetContentRect();
+    return std::min(-(rect[3] - rect[1]) * 0.5f, kWorkLabelPosition.y - kWorkLabelBox.y * 0.5f);
+}
+
 constexpr int32_t kSoundInspiradoSpawn = 9;
 constexpr int32_t kSoundScoreReveal = 162;
 
@@ -183,23 +200,45 @@ void StudioWork::ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32
         container = new SceneNode();
         actor->AddChild(container, 0, kActorTagWorkIcons);
     } else {
-        for (const auto& older : container->GetChildren())
-            if (older->GetTag() != kWorkIconFizzleTag) older->RunAction(MoveBy::Create(0.2f, {0.0f, -50.0f}));
+        // Older icons step up. Each has risen once and took a step for every
+        // newer one, and rises once more as it fades; one that would so reach
+        // the HUD's counters fades where it stands instead.
+        const std::optional<float> ceiling = WorkIconCeiling(actor, container);
+        int32_t newer = 1;
+        const auto& older = container->GetChildren();
+        for (auto it = older.rbegin(); it != older.rend(); ++it) {
+            SceneNode* stepping = it->Get();
+            if (stepping->GetTag() == kWorkIconFizzleTag || stepping->GetTag() == kWorkIconLeavingTag)
+                continue;
+            const float highest = kWorkIconStart.y + 2.0f * kWorkIconRise +
+                                  static_cast<float>(newer) * kWorkIconStep + WorkIconTop(stepping);
+            if (ceiling && highest < *ceiling) {
+                stepping->StopAllActions();
+                stepping->SetTag(kWorkIconLeavingTag);
+                stepping->RunAction(
+                    Sequence::Create(FadeOut::Create(kWorkIconMoveTime), RemoveSelf::Create(), nullptr));
+                continue;
+            }
+            stepping->RunAction(MoveBy::Create(kWorkIconMoveTime, {0.0f, kWorkIconStep}));
+            ++newer;
+        }
     }
     SpriteNode* icon = NewSprite(fizzle ? kFizzleIcons[attribute] : StudioKit::kSmallIcons[attribute]);
-    icon->SetPosition({0.0f, -130.0f});
+    icon->SetPosition(kWorkIconStart);
     icon->SetScale(0.0f);
     container->AddChild(icon, 0, fizzle ? kWorkIconFizzleTag : SceneNode::kNoTag);
     if (!fizzle) {
-        LabelNode* label = NewScoreLabel(amount, {50.0f, 45.0f});
+        LabelNode* label = NewScoreLabel(amount, kWorkLabelBox);
         ColourWithAttribute(label, attribute);
-        label->SetPosition({52.0f, -4.0f});
+        label->SetPosition(kWorkLabelPosition);
         icon->AddChild(label, 0);
-        icon->RunAction(Sequence::Create(
-            Spawn::Create(ScaleTo::Create(0.2f, 1.0f), MoveBy::Create(0.2f, {0.0f, -60.0f}), nullptr),
-            DelayTime::Create(1.25f),
-            Spawn::Create(FadeOut::Create(0.2f), MoveBy::Create(0.2f, {0.0f, -60.0f}), nullptr),
-            RemoveSelf::Create(), nullptr));
+        const Gantry::Vector2 rise{0.0f, kWorkIconRise};
+        icon->RunAction(Sequence::Create(Spawn::Create(ScaleTo::Create(kWorkIconMoveTime, 1.0f),
+                                                       MoveBy::Create(kWorkIconMoveTime, rise), nullptr),
+                                         DelayTime::Create(1.25f),
+                                         Spawn::Create(FadeOut::Create(kWorkIconMoveTime),
+                                                       MoveBy::Create(kWorkIconMoveTime, rise), nullptr),
+                                         RemoveSelf::Create(), nullptr));
         return;
     }
     const float side = SceneRand() % 2 == 0 ? 1.0f : -1.0f;
@@ -211,6 +250,21 @@ void StudioWork::ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32
     icon->RunAction(Sequence::Create(
         DelayTime::Create(0.7f), Spawn::Create(ScaleTo::Create(0.2f, 0.75f), FadeOut::Create(0.2f), nullptr),
         nullptr));
+}
+
+std::optional<float> StudioWork::WorkIconCeiling(SpriteNode* actor, SceneNode* icons) {
+    IStudioHud* hud = scene_.GetHud();
+    const GameCamera* camera = scene_.GetCamera();
+    float edge = 0.0f;
+    if (hud == nullptr || camera == nullptr || !hud->FindCountersLowerEdge(edge)) return std::nullopt;
+    const float worldY = camera->UIToWorld({0.0f, edge}).y;
+    // The actor's and its icons' places in the world as the next draw takes them.
+    float box[4];
+    scene_.GetActorBounds(actor, box);
+    icons->UpdateTransform();
+    const float* m = icons->GetWorldMatrix();
+    if (m[5] == 0.0f) return std::nullopt;
+    return (worldY - m[13]) / m[5];
 }
 
 void StudioWork::ShowCableGlows(PolylinePath* path, int32_t attribute, int32_t count) {

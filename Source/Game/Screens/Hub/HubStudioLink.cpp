@@ -23,6 +23,21 @@ ComponentGameLayerSprite* FindMarker(int32_t index) {
     return path.ResolveAs<ComponentGameLayerSprite>();
 }
 
+// The lowest edge of the HUD's counters that show; false when none does (a
+// part of the HUD slid away leaves the room open where it was).
+bool CountersLowerEdge(float& y) {
+    bool found = false;
+    for (ComponentPath* counter : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton,
+                                   &HubPaths::DrinkCounter}) {
+        Gantry::Component* c = counter->Resolve();
+        if (c == nullptr || !c->IsActive()) continue;
+        const float edge = c->GetWorldBounds().y1;
+        y = found ? std::max(y, edge) : edge;
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
 HubStudioLink::~HubStudioLink() {
@@ -104,6 +119,10 @@ bool HubStudioLink::FindInspiradoIcon(Gantry::Vector2& uiPoint) {
     return hub_.FindInspiradoIcon(uiPoint);
 }
 
+bool HubStudioLink::FindCountersLowerEdge(float& uiY) {
+    return CountersLowerEdge(uiY);
+}
+
 SceneNode* HubStudioLink::GetMarkerNode(int32_t index) {
     ComponentGameLayerSprite* marker = FindMarker(index);
     return marker != nullptr ? marker->GetNode() : nullptr;
@@ -121,12 +140,7 @@ void HubStudioLink::FitMarkerToRoom(ComponentGameLayerSprite* marker) {
     // World points are the viewport's.
     const Gantry::Vector2 viewport = Gantry::UIManager::GetInstance().GetViewportSize();
     float top = 0.0f, bottom = viewport.y;
-    // A part of the HUD slid away leaves the room open where it was.
-    for (ComponentPath* counter : {&HubPaths::FameButton, &HubPaths::CashButton, &HubPaths::InspiradoButton,
-                                   &HubPaths::DrinkCounter}) {
-        Gantry::Component* c = counter->Resolve();
-        if (c != nullptr && c->IsActive()) top = std::max(top, c->GetWorldBounds().y1);
-    }
+    if (float edge = 0.0f; CountersLowerEdge(edge)) top = std::max(top, edge);
     Gantry::Component* controls = HubPaths::GameControls.Resolve();
     if (controls != nullptr && controls->IsActive()) bottom = std::min(bottom, controls->GetWorldBounds().y0);
     top = std::clamp(top, 0.0f, viewport.y);

@@ -6,12 +6,14 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/ParticleEffectPool.h"
 #include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
 #include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextBlock.h"
+#include "engine/ui/UIManager.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -88,6 +90,63 @@ TEST_F(StudioWorkTest, WorkerReleasesPointsAlongTheCableIntoTheHud) {
     EXPECT_TRUE(scene->FindTopContributor(top, role));
     EXPECT_EQ(top, h);
     EXPECT_EQ(role, static_cast<uint32_t>(kRoleSinger));
+}
+
+// Icons come faster than they fade: each newer one lifts the older ones, and
+// an icon the lift would carry (with its closing rise) past the lower edge
+// of the HUD's counters fades where it stands. Without counters on screen
+// every icon steps up.
+TEST_F(StudioWorkTest, StackedWorkIconsStayUnderTheHudCounters) {
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    const Gantry::Vector2 viewport = ui.GetViewportSize();
+    ui.SetViewportSize(960.0f, 640.0f);
+    GameCamera camera;
+    camera.SetUpForDevice(false, 960.0f, 640.0f);
+    scene->SetCamera(&camera);
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    MusicianActor* actor = scene->FindMusicianActor(h);
+    float box[4];
+    scene->GetActorBounds(actor, box);
+    // Room for an icon with one newer under it, not for one with two.
+    const float ceiling = actor->GetWorldMatrix()[13] - 330.0f;
+    for (const bool counters : {false, true}) {
+        SCOPED_TRACE(counters ? "under the counters" : "no counters");
+        hud.hasCounters = counters;
+        hud.countersEdge = ceiling;
+        int left = 0;
+        float highest = 1e9f;
+        for (int i = 0; i < 6; ++i) {
+            scene->ShowWorkIcon(h, i % kAttributeCount, 1, false);
+            for (int frame = 0; frame < 15; ++frame) {
+                Frame();
+                SceneNode* icons = actor->GetChildByTag(kActorTagWorkIcons);
+                scene->GetActorBounds(actor, box);
+                icons->UpdateTransform();
+                for (const auto& icon : icons->GetChildren()) {
+                    if (icon->GetTag() == kWorkIconLeavingTag) ++left;
+                    icon->UpdateTransform();
+                    static_cast<SpriteNode*>(icon.Get())->GetQuadBounds(box);
+                    highest = std::min(highest, box[1]);
+                    for (const auto& label : icon->GetChildren()) {
+                        label->UpdateTransform();
+                        const float* rect = label->GetContentRect();
+                        highest = std::min(highest, label->GetWorldMatrix()[13] - (rect[3] - rect[1]) * 0.5f);
+                    }
+                }
+            }
+        }
+        Frames(120);
+        EXPECT_TRUE(actor->GetChildByTag(kActorTagWorkIcons)->GetChildren().empty());
+        if (counters) {
+            EXPECT_GT(left, 0);
+            EXPECT_GE(highest, ceiling - 0.5f);
+        } else {
+            EXPECT_EQ(left, 0);
+            EXPECT_LT(highest, ceiling) << "the stack never reached the height under test";
+        }
+    }
+    scene->SetCamera(nullptr);
+    ui.SetViewportSize(viewport.x, viewport.y);
 }
 
 TEST_F(StudioWorkTest, ZeroEnergyWorkerWithoutPenaltyShareFizzles) {

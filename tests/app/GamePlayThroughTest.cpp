@@ -374,11 +374,9 @@ void GamePlayThrough::ExpectBarksReadable(const BarkWatch& watch) {
     };
     EXPECT_TRUE(watch.covered.empty())
         << "barks placed in the room under the hub's buttons:" << listed(watch.covered);
-    // The studio draws its bubble in the room, under the HUD; the room had no
-    // place above these musicians' heads and none below them clear of the
-    // buttons, so the last placement stands where the buttons cover it.
-    std::printf("[ road ] barks with no place in the room, drawn under the hub's buttons: %zu%s\n",
-                watch.placeless.size(), listed(watch.placeless).c_str());
+    // One the room had no place for is held above the buttons too.
+    EXPECT_TRUE(watch.placeless.empty())
+        << "barks with no place in the room, drawn under the hub's buttons:" << listed(watch.placeless);
 }
 
 void GamePlayThrough::FormBand(const std::string& name) {

@@ -809,8 +809,8 @@ public:
     void WatchPointPopUps(StudioScene* studio, PopUpWatch& watch);
     // The barks as drawn: the text of one the room has a place for (its
     // bubble inside the placements' window) reads clear of the hub's round
-    // buttons; one it has no place for stands where the last placement puts
-    // it, below its musician, and is named.
+    // buttons; one it has no place for too (the last placement, held at the
+    // lowest height a fitting place may have).
     struct BarkWatch {
         int seen = 0;
         // By text and place: the text's box and the button it first met.

@@ -24,6 +24,12 @@ namespace {
 
 constexpr int32_t kBubbleZ = 10000;
 constexpr float kBarkCooldown = 3.0f;
+// A bubble placed around its musician fits where its centre stands in this
+// window of the scene.
+constexpr float kBarkFitTop = 100.0f;
+constexpr float kBarkFitBottom = 450.0f;
+constexpr float kBarkFitRight = 800.0f;
+constexpr float kBarkLowestFit = kBarkFitBottom - 1.0f;
 constexpr float kStateBarkCooldown = 2.0f;
 constexpr float kPurchaseBarkCooldown = 4.0f;
 constexpr uint32_t kWorkBarkPhases = kPhaseWriting | kPhaseRecording | kPhasePolishing;
@@ -86,15 +92,22 @@ void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
             {a.x - (w * 0.5f - 0.5f) + 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
             {a.x - (w * 0.5f + 0.5f) + 25.0f, a.y + 55.0f},
             {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y + 55.0f}};
+        auto fits = [](const Gantry::Vector2& c) {
+            return c.y > kBarkFitTop && c.y < kBarkFitBottom && c.x < kBarkFitRight;
+        };
         int32_t chosen = 3;
         for (int32_t i = 0; i < 4; ++i) {
             const Gantry::Vector2& c = placements[i];
-            if ((mask & (1 << i)) != 0 && c.y > 100.0f && c.y < 450.0f && c.x < 800.0f) {
+            if ((mask & (1 << i)) != 0 && fits(c)) {
                 chosen = i;
                 break;
             }
         }
         at = placements[chosen];
+        // With no place that fits, the last one stands below a front-row
+        // musician, where the hub's round buttons cover its text: it is held
+        // at the lowest height a fitting place may have.
+        if (chosen == 3 && !fits(at)) at.y = std::min(at.y, kBarkLowestFit);
         tail = 1 << chosen;
     }
     bubble_->SetPosition(at);

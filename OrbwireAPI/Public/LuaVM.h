@@ -198,6 +198,14 @@ public:
     bool SuspendAllocationFailures();
     void RestoreAllocationFailures(bool allowed) { allocationMayFail_ = allowed; }
 
+    // The field names the class-style lookup reads on every method call,
+    // made once per state: pushing one reads a registry slot instead of
+    // hashing the text again.
+    enum class LookupKey : uint8_t { kIndex, kCIndex, kSuper, kData, kGc, kCount };
+    void PushLookupKey(LookupKey key);
+    // Whether a string's bytes are the name's.
+    bool IsLookupKey(const char* text, size_t length, LookupKey key) const;
+
 private:
     LuaVM();
     ~LuaVM() override;
@@ -210,10 +218,16 @@ private:
     // Pushes the name as a Lua string kept in the registry for the type, so
     // a method looked up on every call is neither hashed nor made afresh.
     void PushInternedName(LuaTypeId type, const char* name);
+    // Pushes the userdata of an object handed to a script method: the one
+    // made for it by an earlier call while scripts can still reach it, else
+    // a new one, which takes a reference to the object. A call then makes no
+    // garbage, and a script sees one object as one value across calls.
+    void PushCallObject(LuaTypeId type, RefCounted* object);
     // A new object userdata (type, mode, then the payload's bytes) with its
     // metatable: the one passed, else the type's own; an object without a
     // table is left bare and logged.
-    void PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
+    // False when the userdata was left without a metatable.
+    bool PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                          LuaReference* metatable);
 
     bool ScriptFileExists(const std::string& path);
@@ -235,6 +249,13 @@ private:
         int32_t slot;
     };
     std::vector<InternedName> internedNames_;
+    // Registry slots of the lookup's field names, and their bytes inside the
+    // state (an equal short string is mostly the very same one).
+    int32_t lookupKeySlots_[static_cast<size_t>(LookupKey::kCount)] = {};
+    const char* lookupKeyTexts_[static_cast<size_t>(LookupKey::kCount)] = {};
+    // Registry slot of the userdata method calls made: a table with weak
+    // values, each object's userdata in one of the places its address picks.
+    int32_t callObjectsSlot_ = 0;
     // Freed blocks up to this size, by size, for the allocator to hand out
     // again; a collection frees a whole batch of one size at once.
     static constexpr size_t kSpareBlockBytes = 128;
@@ -290,8 +311,9 @@ public:
     ~ScriptMethodCall();
 
     // `typeId` is the item's exported interface (GetTypeId of
-    // "Orbwire::IStoreItem" for the inventory); the item gets a reference
-    // for its userdata.
+    // "Orbwire::IStoreItem" for the inventory). The item, and each object
+    // argument, gets a reference for its userdata when one is made for it;
+    // an earlier call's userdata that scripts can still reach is used again.
     void Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, const char* method);
     void AddUser(IUser* user);
     void AddInt(int32_t n);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -42,6 +44,14 @@ constexpr size_t kObjectHeader = 8;
 constexpr uint64_t kMaxScriptFileBytes = 4u << 20;
 // What getmetatable gives for a host type's object.
 constexpr const char* kProtectedMetatable = "locked";
+// The userdata method calls made, kept for the next call with the same
+// object: this many sets of this many places (set-associative, by address).
+constexpr int kCallObjectSetBits = 6;
+constexpr int kCallObjectWays = 2;
+constexpr uint64_t kCallObjectMixer = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
+// The texts of LuaVM::LookupKey, in its order.
+constexpr std::string_view kLookupKeyNames[] = {"__index", "__cindex", "__super", "__data", "__gc"};
+static_assert(std::size(kLookupKeyNames) == static_cast<size_t>(LuaVM::LookupKey::kCount));
 
 struct BridgeErrorSlot {
     LuaVM* vm = nullptr;
@@ -211,6 +221,9 @@ uint64_t LuaVMAccess::CFunctionCost(lua_State* L) {
 }
 
 void LuaVMAccess::Hook(lua_State* L, lua_Debug* ar) {
+    // A tail call is always to a Lua function, whose instructions the count
+    // event charges: the call itself costs nothing, as a plain call's does.
+    if (ar->event == LUA_HOOKTAILCALL) return;
     LuaVM* vm = LuaVM::FromState(L);
     if (ar->event == LUA_HOOKCALL) {
         // "f" is the cheap question: a Lua function's call pays for it too.
@@ -371,6 +384,18 @@ LuaVM::LuaVM() : limits_(GetDefaultLuaLimits()) {
     handle_->L = state_;
     lua_State* L = state_;
     lua_atpanic(L, &LuaVMAccess::Panic);
+
+    for (size_t i = 0; i < static_cast<size_t>(LookupKey::kCount); ++i) {
+        lookupKeyTexts_[i] = lua_pushlstring(L, kLookupKeyNames[i].data(), kLookupKeyNames[i].size());
+        lookupKeySlots_[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    // A userdata in this table alone is garbage: the weak values let it go.
+    lua_createtable(L, kCallObjectWays << kCallObjectSetBits, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    callObjectsSlot_ = luaL_ref(L, LUA_REGISTRYINDEX);
 
     // The sandbox's libraries: base, string, table, math, and three of os.
     luaL_requiref(L, "_G", luaopen_base, 1);
@@ -572,6 +597,64 @@ void LuaVM::PushInternedName(LuaTypeId type, const char* name) {
     internedNames_.push_back({type, name, luaL_ref(state_, LUA_REGISTRYINDEX)});
 }
 
+void LuaVM::PushLookupKey(LookupKey key) {
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, lookupKeySlots_[static_cast<size_t>(key)]);
+}
+
+bool LuaVM::IsLookupKey(const char* text, size_t length, LookupKey key) const {
+    const size_t i = static_cast<size_t>(key);
+    const char* own = lookupKeyTexts_[i];
+    return length == kLookupKeyNames[i].size() && (text == own || std::memcmp(text, own, length) == 0);
+}
+
+namespace {
+
+// Whether the userdata on top holds `object` as a pointer of type `type`. A
+// finalized userdata has left the call objects before its __gc ran; the
+// pointer is compared all the same, as __gc clears it.
+bool HoldsObject(lua_State* L, LuaTypeId type, const void* object) {
+    if (lua_type(L, -1) != LUA_TUSERDATA) return false;
+    // Only PushCallObject fills the table, with pointer blocks.
+    const auto* block = static_cast<const unsigned char*>(lua_touserdata(L, -1));
+    uint32_t heldType = 0;
+    uint32_t mode = 0;
+    const void* held = nullptr;
+    std::memcpy(&heldType, block, sizeof heldType);
+    std::memcpy(&mode, block + 4, sizeof mode);
+    std::memcpy(&held, block + kObjectHeader, sizeof held);
+    return heldType == type && mode == static_cast<uint32_t>(LuaObjectMode::kPointer) && held == object;
+}
+
+}  // namespace
+
+void LuaVM::PushCallObject(LuaTypeId type, RefCounted* object) {
+    lua_State* L = state_;
+    // Two places an object may sit in, chosen by its address and type:
+    // numbered slots are read without hashing.
+    uint64_t mix = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 4) ^ type;
+    mix *= kCallObjectMixer;
+    const int first = static_cast<int>(mix >> (64 - kCallObjectSetBits)) * kCallObjectWays + 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, callObjectsSlot_);
+    int place = 0;
+    for (int slot = first; slot < first + kCallObjectWays; ++slot) {
+        lua_rawgeti(L, -1, slot);
+        if (HoldsObject(L, type, object)) {
+            lua_replace(L, -2);
+            return;
+        }
+        if (place == 0 && lua_isnil(L, -1)) place = slot;
+        lua_pop(L, 1);
+    }
+    object->AddRef();
+    // Only a userdata with its type's metatable is handed out again; it
+    // takes a free place, else the first one's.
+    if (PushObjectBlock(type, LuaObjectMode::kPointer, &object, sizeof object, nullptr)) {
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, place != 0 ? place : first);
+    }
+    lua_replace(L, -2);
+}
+
 bool LuaVM::GetReference(int32_t index, LuaReference*& out) {
     lua_pushvalue(state_, index);
     const int slot = luaL_ref(state_, LUA_REGISTRYINDEX);
@@ -750,7 +833,7 @@ void* LuaVM::NewUserData(size_t size) {
     return lua_newuserdata(state_, size);
 }
 
-void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
+bool LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                             LuaReference* metatable) {
     auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
     const uint32_t modeWord = static_cast<uint32_t>(mode);
@@ -766,11 +849,12 @@ void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payl
         chosen->Push();
         if (lua_type(state_, -1) == LUA_TTABLE) {
             lua_setmetatable(state_, -2);
-            return;
+            return true;
         }
         lua_pop(state_, 1);
     }
     LogLine("Bad metatable.\n");
+    return false;
 }
 
 void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
@@ -1001,8 +1085,7 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
     found_ = false;
     if (vm == nullptr || !vm->IsOpen() || item == nullptr || method == nullptr) return;
     base_ = vm->GetTop();
-    item->AddRef();
-    vm->PushObject(typeId, item, nullptr);
+    vm->PushCallObject(typeId, item);
     LuaReference* self = nullptr;
     vm->GetStackReference(-1, self);
     const bool isFunction = self->PushMethod(typeId, method);
@@ -1019,16 +1102,14 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
 
 void ScriptMethodCall::AddUser(IUser* user) {
     if (!found_ || user == nullptr) return;
-    user->AddRef();
     static const LuaTypeId kUserType = GetTypeId("Orbwire::IUser");
-    vm_->PushObject(kUserType, static_cast<RefCounted*>(user), nullptr);
+    vm_->PushCallObject(kUserType, static_cast<RefCounted*>(user));
     ++args_;
 }
 
 void ScriptMethodCall::AddObject(RefCounted* object, LuaTypeId typeId) {
     if (!found_ || object == nullptr) return;
-    object->AddRef();
-    vm_->PushObject(typeId, object, nullptr);
+    vm_->PushCallObject(typeId, object);
     ++args_;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/LuaExports.h"
 #include "OrbwireAPI/Public/LuaReference.h"
@@ -297,6 +298,22 @@ TEST_F(LuaVMTest, ALoopOverCFunctionsIsStoppedByTheInstructionBudget) {
               "20000 2000");
 }
 
+// A tail call is charged as a plain call: recursion written either way runs
+// under the same budget.
+TEST_F(LuaVMTest, TailCallsCostWhatPlainCallsCost) {
+    vm_->SetLimits({200000, 64u << 20});
+    const char* scripts[] = {
+        "local function f(n) if n == 0 then return 'done' end local r = f(n - 1) return r end return f(5000)",
+        "local function f(n) if n == 0 then return 'done' end return f(n - 1) end return f(5000)",
+    };
+    for (const char* s : scripts) EXPECT_EQ(Eval(s), "done") << s;
+    // An endless tail loop is still stopped.
+    bool ok = true;
+    const std::string log = RunLogged("local function f() return f() end f()", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("budget"), std::string::npos) << log;
+}
+
 TEST_F(LuaVMTest, ScriptsCannotGiveTablesFinalizers) {
     EXPECT_EQ(Eval("return pcall(setmetatable, {}, {__gc = function() end})"), "false");
     EXPECT_EQ(Eval("local t = setmetatable({}, {__index = {a = 1}}) return t.a"), "1");
@@ -469,6 +486,94 @@ TEST_F(ScriptMethodCallTest, CallsAFoundMethodAndReadsItsInteger) {
         EXPECT_EQ(testing::internal::GetCapturedStdout().find("Runtime Error: ") == 0, c.logs) << c.method;
         EXPECT_EQ(vm_->GetTop(), 0) << c.method;
     }
+}
+
+// The exports' __gc: the userdata's reference released, its pointer cleared.
+int ReleaseObject(lua_State* L) {
+    LuaVM* vm = LuaVM::FromState(L);
+    void* object = nullptr;
+    if (vm->Get(1, object) && object != nullptr) {
+        vm->ClearObject(1);
+        static_cast<RefCounted*>(object)->Release();
+    }
+    return 0;
+}
+
+// A store item that tells scripts which one it is.
+class Numbered : public Thing {
+public:
+    explicit Numbered(int32_t n) : n_(n) {}
+    static int Which(lua_State* L) {
+        void* object = nullptr;
+        if (!LuaVM::FromState(L)->Get(1, object) || object == nullptr) return 0;
+        lua_pushinteger(L, static_cast<Numbered*>(static_cast<RefCounted*>(object))->n_);
+        return 1;
+    }
+
+private:
+    int32_t n_;
+};
+
+class CallObjectTest : public ScriptMethodCallTest {
+protected:
+    void SetUp() override {
+        ScriptMethodCallTest::SetUp();
+        LuaReference* meta = vm_->GetTypeTable(id_, "Orbwire::IStoreItem");
+        meta->SetFieldFunction("__gc", &ReleaseObject);
+        meta->SetFieldFunction("Which", &Numbered::Which);
+        meta->Release();
+        ASSERT_TRUE(
+            vm_->RunString("function Item.Keep(self, n) same = rawequal(kept, self) kept = self return n end "
+                           "function Item.Pair(self, other, n) return rawequal(self, other) and 1 or 2 end"));
+    }
+    bool Call(RefCounted* item, const char* method, int32_t& out, RefCounted* other = nullptr,
+              LuaTypeId otherType = 0) {
+        ScriptMethodCall call;
+        call.Begin(vm_.Get(), item, id_, method);
+        if (other != nullptr) call.AddObject(other, otherType);
+        call.AddInt(1);
+        return call.CallInt(out);
+    }
+};
+
+TEST_F(CallObjectTest, AnObjectKeepsOneUserdataWhileScriptsCanReachIt) {
+    const int32_t before = thing_->GetRefCount();
+    int32_t n = 0;
+    ASSERT_TRUE(Call(thing_, "Keep", n));
+    ASSERT_TRUE(Call(thing_, "Keep", n));
+    EXPECT_EQ(Eval("return same"), "true");
+    EXPECT_EQ(thing_->GetRefCount(), before + 1);
+    // Once scripts let go the collector releases it; the next call makes another.
+    Eval("kept = nil");
+    vm_->CollectGarbage();
+    EXPECT_EQ(thing_->GetRefCount(), before);
+    ASSERT_TRUE(Call(thing_, "Keep", n));
+    EXPECT_EQ(Eval("return same"), "false");
+    EXPECT_EQ(thing_->GetRefCount(), before + 1);
+    // The same object as another type is another userdata.
+    const LuaTypeId other = GetTypeId("Orbwire::IUser");
+    vm_->GetTypeTable(other, "Orbwire::IUser")->Release();
+    ASSERT_TRUE(Call(thing_, "Pair", n, thing_, other));
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(vm_->GetTop(), 0);
+}
+
+// More objects than the kept places: each call still hands the script its
+// own object, and every reference comes back once scripts let go.
+TEST_F(CallObjectTest, ManyObjectsEachGetTheirOwnUserdata) {
+    constexpr int32_t kCount = 400;
+    std::vector<RefPtr<Numbered>> items;
+    for (int32_t i = 0; i < kCount; ++i) items.emplace_back(new Numbered(i));
+    for (int round = 0; round < 2; ++round) {
+        for (int32_t i = 0; i < kCount; ++i) {
+            int32_t n = -1;
+            ASSERT_TRUE(Call(items[i].Get(), "Which", n)) << i;
+            EXPECT_EQ(n, i);
+        }
+    }
+    Eval("kept = nil");
+    vm_->CollectGarbage();
+    for (const RefPtr<Numbered>& item : items) EXPECT_EQ(item->GetRefCount(), 1);
 }
 
 TEST_F(ScriptMethodCallTest, ACallNeverMadeLeavesTheStackAsItWas) {

@@ -218,11 +218,14 @@ private:
     // Pushes the name as a Lua string kept in the registry for the type, so
     // a method looked up on every call is neither hashed nor made afresh.
     void PushInternedName(LuaTypeId type, const char* name);
-    // Pushes the userdata of an object handed to a script method: the one
-    // made for it by an earlier call while scripts can still reach it, else
-    // a new one, which takes a reference to the object. A call then makes no
-    // garbage, and a script sees one object as one value across calls.
-    void PushCallObject(LuaTypeId type, RefCounted* object);
+    // Pushes the table of userdata that script method calls were handed.
+    void PushCallObjects();
+    // Pushes the userdata of an object handed to a script method (that
+    // table at `objects`): the one made for it by an earlier call while
+    // scripts can still reach it, else a new one, which takes a reference to
+    // the object. A call then makes no garbage, and a script sees one object
+    // as one value across calls.
+    void PushCallObject(int32_t objects, LuaTypeId type, RefCounted* object);
     // A new object userdata (type, mode, then the payload's bytes) with its
     // metatable: the one passed, else the type's own; an object without a
     // table is left bare and logged.
@@ -326,6 +329,7 @@ private:
     LuaVM* vm_ = nullptr;
     int32_t args_ = 0;
     int32_t base_ = 0;
+    int32_t objects_ = 0;  // where the host's kept userdata lie, above base_
     bool called_ = false;
     bool found_ = false;
 };

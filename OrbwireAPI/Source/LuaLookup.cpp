@@ -291,7 +291,10 @@ bool PushFieldWithoutCall(lua_State* L, LuaVM* vm, int object, int key) {
     }
     if (!vm->IsLookupKey(keyText, keyLength, Key::kGc)) {
         PushTableSearch(L, mt, key);
-        if (!lua_isnil(L, -1)) return KeepResult(L, base);
+        if (!lua_isnil(L, -1)) {
+            lua_replace(L, mt);  // the search left its one result right above
+            return true;
+        }
         lua_settop(L, mt);
     }
     // DeepMetaSearch: the reader's __cindex answers "__data" alone; without

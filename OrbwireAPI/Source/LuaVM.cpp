@@ -627,21 +627,21 @@ bool HoldsObject(lua_State* L, LuaTypeId type, const void* object) {
 
 }  // namespace
 
-void LuaVM::PushCallObject(LuaTypeId type, RefCounted* object) {
+void LuaVM::PushCallObjects() {
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, callObjectsSlot_);
+}
+
+void LuaVM::PushCallObject(int32_t objects, LuaTypeId type, RefCounted* object) {
     lua_State* L = state_;
     // Two places an object may sit in, chosen by its address and type:
     // numbered slots are read without hashing.
     uint64_t mix = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 4) ^ type;
     mix *= kCallObjectMixer;
     const int first = static_cast<int>(mix >> (64 - kCallObjectSetBits)) * kCallObjectWays + 1;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, callObjectsSlot_);
     int place = 0;
     for (int slot = first; slot < first + kCallObjectWays; ++slot) {
-        lua_rawgeti(L, -1, slot);
-        if (HoldsObject(L, type, object)) {
-            lua_replace(L, -2);
-            return;
-        }
+        lua_rawgeti(L, objects, slot);
+        if (HoldsObject(L, type, object)) return;
         if (place == 0 && lua_isnil(L, -1)) place = slot;
         lua_pop(L, 1);
     }
@@ -650,9 +650,8 @@ void LuaVM::PushCallObject(LuaTypeId type, RefCounted* object) {
     // takes a free place, else the first one's.
     if (PushObjectBlock(type, LuaObjectMode::kPointer, &object, sizeof object, nullptr)) {
         lua_pushvalue(L, -1);
-        lua_rawseti(L, -3, place != 0 ? place : first);
+        lua_rawseti(L, objects, place != 0 ? place : first);
     }
-    lua_replace(L, -2);
 }
 
 bool LuaVM::GetReference(int32_t index, LuaReference*& out) {
@@ -1085,13 +1084,16 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
     found_ = false;
     if (vm == nullptr || !vm->IsOpen() || item == nullptr || method == nullptr) return;
     base_ = vm->GetTop();
-    vm->PushCallObject(typeId, item);
+    // The host's kept userdata stay below the call until it is over.
+    vm->PushCallObjects();
+    objects_ = base_ + 1;
+    vm->PushCallObject(objects_, typeId, item);
     LuaReference* self = nullptr;
     vm->GetStackReference(-1, self);
     const bool isFunction = self->PushMethod(typeId, method);
     self->Release();
     if (!isFunction) {
-        vm->Pop(1);
+        vm->SetTop(base_);
         return;
     }
     // The function sits above the item: put the item above as argument 1.
@@ -1103,13 +1105,13 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
 void ScriptMethodCall::AddUser(IUser* user) {
     if (!found_ || user == nullptr) return;
     static const LuaTypeId kUserType = GetTypeId("Orbwire::IUser");
-    vm_->PushCallObject(kUserType, static_cast<RefCounted*>(user));
+    vm_->PushCallObject(objects_, kUserType, static_cast<RefCounted*>(user));
     ++args_;
 }
 
 void ScriptMethodCall::AddObject(RefCounted* object, LuaTypeId typeId) {
     if (!found_ || object == nullptr) return;
-    vm_->PushCallObject(typeId, object);
+    vm_->PushCallObject(objects_, typeId, object);
     ++args_;
 }
 

@@ -1,6 +1,6 @@
 // A store item's OnAddedToInventory(item, user, count) called from library
-// code through ScriptMethodCall (the userdata of item and user found again,
-// method found through OOIndex, protected call, result read), against a bare
+// code through ScriptMethodCall (userdata made for item and user, method
+// found through OOIndex, protected call, result read), against a bare
 // lua_pcall of the same function with the userdata made once (the limit).
 // Items are calls.
 #include <benchmark/benchmark.h>

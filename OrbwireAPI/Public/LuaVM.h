@@ -218,19 +218,10 @@ private:
     // Pushes the name as a Lua string kept in the registry for the type, so
     // a method looked up on every call is neither hashed nor made afresh.
     void PushInternedName(LuaTypeId type, const char* name);
-    // Pushes the table of userdata that script method calls were handed.
-    void PushCallObjects();
-    // Pushes the userdata of an object handed to a script method (that
-    // table at `objects`): the one made for it by an earlier call while
-    // scripts can still reach it, else a new one, which takes a reference to
-    // the object. A call then makes no garbage, and a script sees one object
-    // as one value across calls.
-    void PushCallObject(int32_t objects, LuaTypeId type, RefCounted* object);
     // A new object userdata (type, mode, then the payload's bytes) with its
     // metatable: the one passed, else the type's own; an object without a
     // table is left bare and logged.
-    // False when the userdata was left without a metatable.
-    bool PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
+    void PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                          LuaReference* metatable);
 
     bool ScriptFileExists(const std::string& path);
@@ -256,9 +247,6 @@ private:
     // state (an equal short string is mostly the very same one).
     int32_t lookupKeySlots_[static_cast<size_t>(LookupKey::kCount)] = {};
     const char* lookupKeyTexts_[static_cast<size_t>(LookupKey::kCount)] = {};
-    // Registry slot of the userdata method calls made: a table with weak
-    // values, each object's userdata in one of the places its address picks.
-    int32_t callObjectsSlot_ = 0;
     // Freed blocks up to this size, by size, for the allocator to hand out
     // again; a collection frees a whole batch of one size at once.
     static constexpr size_t kSpareBlockBytes = 128;
@@ -315,8 +303,7 @@ public:
 
     // `typeId` is the item's exported interface (GetTypeId of
     // "Orbwire::IStoreItem" for the inventory). The item, and each object
-    // argument, gets a reference for its userdata when one is made for it;
-    // an earlier call's userdata that scripts can still reach is used again.
+    // argument, gets a reference for the new userdata made for it.
     void Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, const char* method);
     void AddUser(IUser* user);
     void AddInt(int32_t n);
@@ -329,7 +316,6 @@ private:
     LuaVM* vm_ = nullptr;
     int32_t args_ = 0;
     int32_t base_ = 0;
-    int32_t objects_ = 0;  // where the host's kept userdata lie, above base_
     bool called_ = false;
     bool found_ = false;
 };

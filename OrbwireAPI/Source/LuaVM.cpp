@@ -44,11 +44,6 @@ constexpr size_t kObjectHeader = 8;
 constexpr uint64_t kMaxScriptFileBytes = 4u << 20;
 // What getmetatable gives for a host type's object.
 constexpr const char* kProtectedMetatable = "locked";
-// The userdata method calls made, kept for the next call with the same
-// object: this many sets of this many places (set-associative, by address).
-constexpr int kCallObjectSetBits = 6;
-constexpr int kCallObjectWays = 2;
-constexpr uint64_t kCallObjectMixer = 0x9E3779B97F4A7C15u;  // 2^64 / golden ratio
 // The texts of LuaVM::LookupKey, in its order.
 constexpr std::string_view kLookupKeyNames[] = {"__index", "__cindex", "__super", "__data", "__gc"};
 static_assert(std::size(kLookupKeyNames) == static_cast<size_t>(LuaVM::LookupKey::kCount));
@@ -389,13 +384,6 @@ LuaVM::LuaVM() : limits_(GetDefaultLuaLimits()) {
         lookupKeyTexts_[i] = lua_pushlstring(L, kLookupKeyNames[i].data(), kLookupKeyNames[i].size());
         lookupKeySlots_[i] = luaL_ref(L, LUA_REGISTRYINDEX);
     }
-    // A userdata in this table alone is garbage: the weak values let it go.
-    lua_createtable(L, kCallObjectWays << kCallObjectSetBits, 0);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    callObjectsSlot_ = luaL_ref(L, LUA_REGISTRYINDEX);
 
     // The sandbox's libraries: base, string, table, math, and three of os.
     luaL_requiref(L, "_G", luaopen_base, 1);
@@ -607,53 +595,6 @@ bool LuaVM::IsLookupKey(const char* text, size_t length, LookupKey key) const {
     return length == kLookupKeyNames[i].size() && (text == own || std::memcmp(text, own, length) == 0);
 }
 
-namespace {
-
-// Whether the userdata on top holds `object` as a pointer of type `type`. A
-// finalized userdata has left the call objects before its __gc ran; the
-// pointer is compared all the same, as __gc clears it.
-bool HoldsObject(lua_State* L, LuaTypeId type, const void* object) {
-    if (lua_type(L, -1) != LUA_TUSERDATA) return false;
-    // Only PushCallObject fills the table, with pointer blocks.
-    const auto* block = static_cast<const unsigned char*>(lua_touserdata(L, -1));
-    uint32_t heldType = 0;
-    uint32_t mode = 0;
-    const void* held = nullptr;
-    std::memcpy(&heldType, block, sizeof heldType);
-    std::memcpy(&mode, block + 4, sizeof mode);
-    std::memcpy(&held, block + kObjectHeader, sizeof held);
-    return heldType == type && mode == static_cast<uint32_t>(LuaObjectMode::kPointer) && held == object;
-}
-
-}  // namespace
-
-void LuaVM::PushCallObjects() {
-    lua_rawgeti(state_, LUA_REGISTRYINDEX, callObjectsSlot_);
-}
-
-void LuaVM::PushCallObject(int32_t objects, LuaTypeId type, RefCounted* object) {
-    lua_State* L = state_;
-    // Two places an object may sit in, chosen by its address and type:
-    // numbered slots are read without hashing.
-    uint64_t mix = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 4) ^ type;
-    mix *= kCallObjectMixer;
-    const int first = static_cast<int>(mix >> (64 - kCallObjectSetBits)) * kCallObjectWays + 1;
-    int place = 0;
-    for (int slot = first; slot < first + kCallObjectWays; ++slot) {
-        lua_rawgeti(L, objects, slot);
-        if (HoldsObject(L, type, object)) return;
-        if (place == 0 && lua_isnil(L, -1)) place = slot;
-        lua_pop(L, 1);
-    }
-    object->AddRef();
-    // Only a userdata with its type's metatable is handed out again; it
-    // takes a free place, else the first one's.
-    if (PushObjectBlock(type, LuaObjectMode::kPointer, &object, sizeof object, nullptr)) {
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, objects, place != 0 ? place : first);
-    }
-}
-
 bool LuaVM::GetReference(int32_t index, LuaReference*& out) {
     lua_pushvalue(state_, index);
     const int slot = luaL_ref(state_, LUA_REGISTRYINDEX);
@@ -832,7 +773,7 @@ void* LuaVM::NewUserData(size_t size) {
     return lua_newuserdata(state_, size);
 }
 
-bool LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
+void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                             LuaReference* metatable) {
     auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
     const uint32_t modeWord = static_cast<uint32_t>(mode);
@@ -848,12 +789,11 @@ bool LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payl
         chosen->Push();
         if (lua_type(state_, -1) == LUA_TTABLE) {
             lua_setmetatable(state_, -2);
-            return true;
+            return;
         }
         lua_pop(state_, 1);
     }
     LogLine("Bad metatable.\n");
-    return false;
 }
 
 void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {
@@ -1084,16 +1024,14 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
     found_ = false;
     if (vm == nullptr || !vm->IsOpen() || item == nullptr || method == nullptr) return;
     base_ = vm->GetTop();
-    // The host's kept userdata stay below the call until it is over.
-    vm->PushCallObjects();
-    objects_ = base_ + 1;
-    vm->PushCallObject(objects_, typeId, item);
+    item->AddRef();
+    vm->PushObject(typeId, item, nullptr);
     LuaReference* self = nullptr;
     vm->GetStackReference(-1, self);
     const bool isFunction = self->PushMethod(typeId, method);
     self->Release();
     if (!isFunction) {
-        vm->SetTop(base_);
+        vm->Pop(1);
         return;
     }
     // The function sits above the item: put the item above as argument 1.
@@ -1104,14 +1042,16 @@ void ScriptMethodCall::Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, cons
 
 void ScriptMethodCall::AddUser(IUser* user) {
     if (!found_ || user == nullptr) return;
+    user->AddRef();
     static const LuaTypeId kUserType = GetTypeId("Orbwire::IUser");
-    vm_->PushCallObject(objects_, kUserType, static_cast<RefCounted*>(user));
+    vm_->PushObject(kUserType, static_cast<RefCounted*>(user), nullptr);
     ++args_;
 }
 
 void ScriptMethodCall::AddObject(RefCounted* object, LuaTypeId typeId) {
     if (!found_ || object == nullptr) return;
-    vm_->PushCallObject(objects_, typeId, object);
+    object->AddRef();
+    vm_->PushObject(typeId, object, nullptr);
     ++args_;
 }
 

@@ -536,30 +536,34 @@ protected:
     }
 };
 
-TEST_F(CallObjectTest, AnObjectKeepsOneUserdataWhileScriptsCanReachIt) {
+// Every call hands the script a userdata of its own, holding one reference
+// that its __gc gives back once scripts let go of it.
+TEST_F(CallObjectTest, EachCallMakesAUserdataThatOwnsOneReference) {
     const int32_t before = thing_->GetRefCount();
     int32_t n = 0;
     ASSERT_TRUE(Call(thing_, "Keep", n));
     ASSERT_TRUE(Call(thing_, "Keep", n));
-    EXPECT_EQ(Eval("return same"), "true");
+    EXPECT_EQ(Eval("return same"), "false");
+    // The first call's userdata is unreachable now; the second is kept.
+    vm_->CollectGarbage();
     EXPECT_EQ(thing_->GetRefCount(), before + 1);
-    // Once scripts let go the collector releases it; the next call makes another.
     Eval("kept = nil");
     vm_->CollectGarbage();
     EXPECT_EQ(thing_->GetRefCount(), before);
-    ASSERT_TRUE(Call(thing_, "Keep", n));
-    EXPECT_EQ(Eval("return same"), "false");
-    EXPECT_EQ(thing_->GetRefCount(), before + 1);
-    // The same object as another type is another userdata.
+    // The same object as argument is another userdata too.
     const LuaTypeId other = GetTypeId("Orbwire::IUser");
-    vm_->GetTypeTable(other, "Orbwire::IUser")->Release();
+    LuaReference* userMeta = vm_->GetTypeTable(other, "Orbwire::IUser");
+    userMeta->SetFieldFunction("__gc", &ReleaseObject);
+    userMeta->Release();
     ASSERT_TRUE(Call(thing_, "Pair", n, thing_, other));
     EXPECT_EQ(n, 2);
     EXPECT_EQ(vm_->GetTop(), 0);
+    vm_->CollectGarbage();
+    EXPECT_EQ(thing_->GetRefCount(), before);
 }
 
-// More objects than the kept places: each call still hands the script its
-// own object, and every reference comes back once scripts let go.
+// Many objects called in turn: each call hands the script its own object,
+// and every reference comes back once scripts let go.
 TEST_F(CallObjectTest, ManyObjectsEachGetTheirOwnUserdata) {
     constexpr int32_t kCount = 400;
     std::vector<RefPtr<Numbered>> items;

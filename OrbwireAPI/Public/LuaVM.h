@@ -118,6 +118,10 @@ public:
     // Forgets the object pointer of the userdata at `index` (its __gc has
     // released the reference); later reads of it give null.
     virtual void ClearObject(int32_t index);
+    // What a type's __gc does with its userdata at `index`, in one read:
+    // when it holds a pointer to an object of `type`, forgets the pointer
+    // and returns it (the caller releases the reference it owned); else null.
+    RefCounted* TakeObject(int32_t index, LuaTypeId type);
     virtual void NewTable();
     virtual int32_t GetTop();
     virtual void SetTop(int32_t height);
@@ -223,6 +227,9 @@ private:
     // table is left bare and logged.
     void PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                          LuaReference* metatable);
+    // Pushes the type's own metatable and returns true, or pushes nothing
+    // and returns false when the type has none.
+    bool PushTypeTable(LuaTypeId type);
 
     bool ScriptFileExists(const std::string& path);
     bool ReadScriptFile(const std::string& path, std::string& text);
@@ -237,6 +244,14 @@ private:
     std::deque<int32_t> marks_;
     std::vector<std::string> includes_;
     std::map<LuaTypeId, LuaReference*> typeTables_;
+    // The registry slots of type metatables, by the type id's low bits, so
+    // pushing an object mostly skips the map. Slot 0 is no entry.
+    struct TypeTableSlot {
+        LuaTypeId type = 0;
+        int32_t slot = 0;
+    };
+    static constexpr size_t kTypeTableSlots = 16;
+    TypeTableSlot typeTableSlots_[kTypeTableSlots];
     struct InternedName {
         LuaTypeId type;
         std::string text;

@@ -429,6 +429,47 @@ TEST_F(LuaVMTest, ObjectsCarryTheirTypeIdAndTheirTypesMetatable) {
     thing->Release();
 }
 
+// Many types, some sharing the host's quick slots: every object still gets
+// its own type's metatable.
+TEST_F(LuaVMTest, ObjectsOfManyTypesEachGetTheirOwnMetatable) {
+    lua_State* L = vm_->GetState();
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("Orbwire::IKind" + std::to_string(i));
+        vm_->GetTypeTable(GetTypeId(names.back().c_str()), names.back().c_str())->Release();
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& name : names) {
+            vm_->PushObject(GetTypeId(name.c_str()), nullptr, nullptr);
+            ASSERT_TRUE(lua_getmetatable(L, -1)) << name;
+            lua_getfield(L, -1, "typename");
+            EXPECT_EQ(std::string(lua_tostring(L, -1)), name);
+            lua_settop(L, 0);
+        }
+    }
+}
+
+// What a __gc takes from its userdata: the pointer once, of its own type only.
+TEST_F(LuaVMTest, TakeObjectGivesThePointerOnceAndOnlyForItsType) {
+    const LuaTypeId id = GetTypeId("Orbwire::IThing");
+    vm_->GetTypeTable(id, "Orbwire::IThing")->Release();
+    Thing thing;
+    vm_->PushObject(id, static_cast<RefCounted*>(&thing), nullptr);
+    EXPECT_EQ(vm_->TakeObject(-1, GetTypeId("Orbwire::IOther")), nullptr);
+    EXPECT_EQ(vm_->TakeObject(-1, id), static_cast<RefCounted*>(&thing));
+    EXPECT_EQ(vm_->TakeObject(-1, id), nullptr);
+    void* p = &thing;
+    EXPECT_TRUE(vm_->Get(-1, p));
+    EXPECT_EQ(p, nullptr);
+    // Copies and other values own no reference.
+    const int64_t bytes = 7;
+    vm_->PushObjectCopy(id, &bytes, sizeof bytes, nullptr);
+    lua_pushlightuserdata(vm_->GetState(), &thing);
+    vm_->PushInt(1);
+    for (int index = -3; index <= -1; ++index) EXPECT_EQ(vm_->TakeObject(index, id), nullptr) << index;
+    vm_->SetTop(0);
+}
+
 // The item's type: methods in the metatable, looked up through OOIndex.
 class ScriptMethodCallTest : public LuaVMTest {
 protected:

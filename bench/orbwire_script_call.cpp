@@ -23,6 +23,14 @@ class Thing : public RefCounted {};
 constexpr const char* kItemType = "Orbwire::IStoreItem";
 constexpr const char* kUserType = "Orbwire::IUser";
 
+// A type's __gc as the exports have it: the userdata's reference released.
+template <const char* const& Type>
+int Collect(lua_State* L) {
+    static const Orbwire::LuaTypeId id = GetTypeId(Type);
+    if (RefCounted* object = LuaVM::FromState(L)->TakeObject(1, id)) object->Release();
+    return 0;
+}
+
 // The host with both types' metatables: the method lives in the item's type
 // table and userdata release their reference when collected.
 struct Setup {
@@ -34,11 +42,7 @@ struct Setup {
         vm->GetGlobals(globals);
         for (const char* type : {kItemType, kUserType}) {
             LuaReference* meta = vm->GetTypeTable(GetTypeId(type), type);
-            meta->SetFieldFunction("__gc", [](lua_State* L) {
-                void* p = nullptr;
-                if (LuaVM::FromState(L)->Get(1, p) && p != nullptr) static_cast<RefCounted*>(p)->Release();
-                return 0;
-            });
+            meta->SetFieldFunction("__gc", type == kItemType ? &Collect<kItemType> : &Collect<kUserType>);
             globals->SetFieldReference(type == kItemType ? "Item" : "User", meta);
             meta->Release();
         }

@@ -118,6 +118,10 @@ public:
     // Forgets the object pointer of the userdata at `index` (its __gc has
     // released the reference); later reads of it give null.
     virtual void ClearObject(int32_t index);
+    // What a type's __gc does with its userdata at `index`, in one read:
+    // when it holds a pointer to an object of `type`, forgets the pointer
+    // and returns it (the caller releases the reference it owned); else null.
+    RefCounted* TakeObject(int32_t index, LuaTypeId type);
     virtual void NewTable();
     virtual int32_t GetTop();
     virtual void SetTop(int32_t height);
@@ -198,6 +202,14 @@ public:
     bool SuspendAllocationFailures();
     void RestoreAllocationFailures(bool allowed) { allocationMayFail_ = allowed; }
 
+    // The field names the class-style lookup reads on every method call,
+    // made once per state: pushing one reads a registry slot instead of
+    // hashing the text again.
+    enum class LookupKey : uint8_t { kIndex, kCIndex, kSuper, kData, kGc, kCount };
+    void PushLookupKey(LookupKey key);
+    // Whether a string's bytes are the name's.
+    bool IsLookupKey(const char* text, size_t length, LookupKey key) const;
+
 private:
     LuaVM();
     ~LuaVM() override;
@@ -215,6 +227,9 @@ private:
     // table is left bare and logged.
     void PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                          LuaReference* metatable);
+    // Pushes the type's own metatable and returns true, or pushes nothing
+    // and returns false when the type has none.
+    bool PushTypeTable(LuaTypeId type);
 
     bool ScriptFileExists(const std::string& path);
     bool ReadScriptFile(const std::string& path, std::string& text);
@@ -229,12 +244,24 @@ private:
     std::deque<int32_t> marks_;
     std::vector<std::string> includes_;
     std::map<LuaTypeId, LuaReference*> typeTables_;
+    // The registry slots of type metatables, by the type id's low bits, so
+    // pushing an object mostly skips the map. Slot 0 is no entry.
+    struct TypeTableSlot {
+        LuaTypeId type = 0;
+        int32_t slot = 0;
+    };
+    static constexpr size_t kTypeTableSlots = 16;
+    TypeTableSlot typeTableSlots_[kTypeTableSlots];
     struct InternedName {
         LuaTypeId type;
         std::string text;
         int32_t slot;
     };
     std::vector<InternedName> internedNames_;
+    // Registry slots of the lookup's field names, and their bytes inside the
+    // state (an equal short string is mostly the very same one).
+    int32_t lookupKeySlots_[static_cast<size_t>(LookupKey::kCount)] = {};
+    const char* lookupKeyTexts_[static_cast<size_t>(LookupKey::kCount)] = {};
     // Freed blocks up to this size, by size, for the allocator to hand out
     // again; a collection frees a whole batch of one size at once.
     static constexpr size_t kSpareBlockBytes = 128;
@@ -290,8 +317,8 @@ public:
     ~ScriptMethodCall();
 
     // `typeId` is the item's exported interface (GetTypeId of
-    // "Orbwire::IStoreItem" for the inventory); the item gets a reference
-    // for its userdata.
+    // "Orbwire::IStoreItem" for the inventory). The item, and each object
+    // argument, gets a reference for the new userdata made for it.
     void Begin(LuaVM* vm, RefCounted* item, LuaTypeId typeId, const char* method);
     void AddUser(IUser* user);
     void AddInt(int32_t n);

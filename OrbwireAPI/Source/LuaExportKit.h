@@ -175,10 +175,7 @@ int Method(lua_State* /*L*/, LuaVM* vm) {
 // a freed object; a null object is left alone.
 template <typename T>
 int Collect(lua_State* /*L*/, LuaVM* vm) {
-    T* self = nullptr;
-    if (!CheckObject(vm, 1, self)) return 0;
-    vm->ClearObject(1);
-    static_cast<RefCounted*>(self)->Release();
+    if (RefCounted* self = vm->TakeObject(1, TypeIdOf<T>())) self->Release();
     return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <lua.hpp>
 
 #include <array>
-#include <cstring>
 
 namespace Orbwire {
 
@@ -21,30 +20,36 @@ bool KeyIsUsable(LuaVM* vm) {
 
 #define ORBWIRE_LUA_BAD_KEY(vm) ORBWIRE_LUA_FAIL(vm, "Argument #2 named name got wrong type.")
 
-// Compares the bytes in place: no string is made for the name.
-bool IsKeyNamed(lua_State* L, int key, const char* name) {
+using Key = LuaVM::LookupKey;
+
+// The field name, made once per state.
+void PushKey(lua_State* L, Key name) {
+    LuaVM::FromState(L)->PushLookupKey(name);
+}
+
+bool IsKeyNamed(lua_State* L, int key, Key name) {
     if (lua_type(L, key) != LUA_TSTRING) return false;
     size_t length = 0;
     const char* text = lua_tolstring(L, key, &length);
-    return std::strlen(name) == length && std::memcmp(text, name, length) == 0;
+    return LuaVM::FromState(L)->IsLookupKey(text, length, name);
 }
 
 // Pushes the raw field key of t, else of the table t's `link` field names,
 // and so on up the chain (nil past kMaxChainDepth). A key that is the link's
 // own name is looked up in t alone when stopAtLinkKey is set.
-void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAtLinkKey) {
-    t = lua_absindex(L, t);
-    key = lua_absindex(L, key);
-    const bool linkKey = stopAtLinkKey && IsKeyNamed(L, key, link);
-    // The link's name is made once, below the walk.
-    lua_pushstring(L, link);
+void PushChainSearch(lua_State* L, int t, int key, Key link, bool stopAtLinkKey) {
+    if (t < 0) t = lua_absindex(L, t);
+    if (key < 0) key = lua_absindex(L, key);
+    // Mostly the field is t's own: the walk is set up only past it.
+    lua_pushvalue(L, key);
+    lua_rawget(L, t);
+    if (!lua_isnil(L, -1) || (stopAtLinkKey && IsKeyNamed(L, key, link))) return;
+    lua_pop(L, 1);
+    PushKey(L, link);
     const int linkName = lua_gettop(L);
     lua_pushvalue(L, t);
     for (int depth = 1;; ++depth) {
-        lua_pushvalue(L, key);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1) || linkKey) break;
-        lua_pop(L, 1);
+        // The table on top has no such field: climb to the one it links to.
         lua_pushvalue(L, linkName);
         lua_rawget(L, -2);
         if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
@@ -53,6 +58,10 @@ void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAt
             break;
         }
         lua_remove(L, -2);
+        lua_pushvalue(L, key);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1)) break;
+        lua_pop(L, 1);
     }
     lua_remove(L, -2);
     lua_remove(L, linkName);
@@ -60,12 +69,12 @@ void PushChainSearch(lua_State* L, int t, int key, const char* link, bool stopAt
 
 // Pushes DeepTableSearch(t, key): the raw field, else climbing __super.
 void PushTableSearch(lua_State* L, int t, int key) {
-    PushChainSearch(L, t, key, "__super", true);
+    PushChainSearch(L, t, key, Key::kSuper, true);
 }
 
 // Pushes DeepTableSearchData(t, key): the raw field, else climbing __data.
 void PushDataSearch(lua_State* L, int t, int key) {
-    PushChainSearch(L, t, key, "__data", false);
+    PushChainSearch(L, t, key, Key::kData, false);
 }
 
 // DeepMetaSearch(o, key): the first __cindex up the metatables' __super
@@ -79,7 +88,7 @@ int PushMetaSearch(lua_State* L, int o, int key) {
             lua_pop(L, 1);
             return 0;
         }
-        lua_pushliteral(L, "__cindex");
+        PushKey(L, Key::kCIndex);
         lua_rawget(L, -2);
         if (lua_isfunction(L, -1)) {
             lua_pushvalue(L, -3);
@@ -90,7 +99,7 @@ int PushMetaSearch(lua_State* L, int o, int key) {
             return 1;
         }
         lua_pop(L, 1);
-        lua_pushliteral(L, "__super");
+        PushKey(L, Key::kSuper);
         lua_rawget(L, -2);
         if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
             lua_pop(L, 3);
@@ -134,11 +143,11 @@ int OOIndexBody(lua_State* L, LuaVM* vm) {
         // its properties.
         if (lua_getmetatable(L, 1)) {
             const int mt = lua_gettop(L);
-            lua_pushliteral(L, "__cindex");
+            PushKey(L, Key::kCIndex);
             lua_rawget(L, mt);
             if (lua_isfunction(L, -1)) {
                 lua_pushvalue(L, 1);
-                lua_pushliteral(L, "__data");
+                PushKey(L, Key::kData);
                 lua_call(L, 2, 1);
                 if (lua_istable(L, -1)) {
                     PushDataSearch(L, -1, 2);
@@ -149,7 +158,7 @@ int OOIndexBody(lua_State* L, LuaVM* vm) {
             lua_settop(L, mt);
             // The type's finalizer stays out of reach: called by a script it
             // would release a reference the userdata still owns.
-            if (!IsKeyNamed(L, 2, "__gc")) {
+            if (!IsKeyNamed(L, 2, Key::kGc)) {
                 PushTableSearch(L, mt, 2);
                 if (!lua_isnil(L, -1)) return 1;
             }
@@ -177,7 +186,8 @@ int OONewIndexBody(lua_State* L, LuaVM* /*vm*/) {
     lua_settop(L, 3);
     const int t = lua_type(L, 1);
     if (t != LUA_TTABLE && t != LUA_TUSERDATA) return 0;
-    lua_getfield(L, 1, "__data");  // with metamethods: ends in __cindex
+    PushKey(L, Key::kData);
+    lua_gettable(L, 1);  // with metamethods: ends in __cindex
     const int data = lua_gettop(L);
     if (t == LUA_TTABLE) {
         lua_pushvalue(L, 2);
@@ -217,10 +227,14 @@ ScriptTableReader FindReader(lua_CFunction cindex) {
     return nullptr;
 }
 
-// Leaves the value at `result` as the one result above `base`.
-bool KeepResult(lua_State* L, int base, int result) {
-    lua_copy(L, result, base + 1);
-    lua_settop(L, base + 1);
+// Leaves the value on top as the one result above `base`.
+bool KeepResult(lua_State* L, int base) {
+    if (lua_gettop(L) == base + 2) {
+        lua_replace(L, base + 1);
+    } else {
+        lua_copy(L, -1, base + 1);
+        lua_settop(L, base + 1);
+    }
     return true;
 }
 
@@ -235,27 +249,33 @@ void RegisterScriptTableReader(lua_CFunction cindex, ScriptTableReader reader) {
     }
 }
 
-// OOIndex's steps for a userdata, as OOIndexBody takes them.
-bool PushFieldWithoutCall(lua_State* L, int object, int key) {
-    object = lua_absindex(L, object);
-    key = lua_absindex(L, key);
+// OOIndex's steps for a userdata, as OOIndexBody takes them. Every Lua call
+// counts on a method call's path, so indexes are made absolute here and the
+// result takes the metatable's place when it can.
+bool PushFieldWithoutCall(lua_State* L, LuaVM* vm, int object, int key) {
     const int base = lua_gettop(L);
+    if (object < 0) object += base + 1;
+    if (key < 0) key += base + 1;
     if (lua_type(L, object) != LUA_TUSERDATA || lua_type(L, key) != LUA_TSTRING) return false;
     if (!lua_getmetatable(L, object)) return false;
-    const int mt = lua_gettop(L);
-    lua_pushliteral(L, "__index");
+    const int mt = base + 1;
+    vm->PushLookupKey(Key::kIndex);
     lua_rawget(L, mt);
-    const bool ooIndex = lua_tocfunction(L, -1) == &LuaOOIndex;
-    lua_pushliteral(L, "__cindex");
-    lua_rawget(L, mt);
-    const bool cindex = lua_isfunction(L, -1);
-    const ScriptTableReader reader = FindReader(lua_tocfunction(L, -1));
-    lua_settop(L, mt);
-    if (!ooIndex || (cindex && reader == nullptr)) {
+    if (lua_tocfunction(L, -1) != &LuaOOIndex) {
         lua_settop(L, base);
         return false;
     }
-    LuaVM* vm = LuaVM::FromState(L);
+    vm->PushLookupKey(Key::kCIndex);
+    lua_rawget(L, mt);
+    const bool cindex = lua_type(L, -1) == LUA_TFUNCTION;
+    const ScriptTableReader reader = cindex ? FindReader(lua_tocfunction(L, -1)) : nullptr;
+    lua_settop(L, mt);
+    if (cindex && reader == nullptr) {
+        lua_settop(L, base);
+        return false;
+    }
+    size_t keyLength = 0;
+    const char* keyText = lua_tolstring(L, key, &keyLength);
     if (reader != nullptr) {
         // The object's script table first.
         const int read = reader(vm, object);
@@ -264,22 +284,26 @@ bool PushFieldWithoutCall(lua_State* L, int object, int key) {
             return false;
         }
         if (read > 0 && lua_istable(L, -1)) {
-            PushDataSearch(L, -1, key);
-            if (!lua_isnil(L, -1)) return KeepResult(L, base, -1);
+            PushDataSearch(L, lua_gettop(L), key);
+            if (!lua_isnil(L, -1)) return KeepResult(L, base);
         }
         lua_settop(L, mt);
     }
-    if (!IsKeyNamed(L, key, "__gc")) {
+    if (!vm->IsLookupKey(keyText, keyLength, Key::kGc)) {
         PushTableSearch(L, mt, key);
-        if (!lua_isnil(L, -1)) return KeepResult(L, base, -1);
+        if (!lua_isnil(L, -1)) {
+            lua_replace(L, mt);  // the search left its one result right above
+            return true;
+        }
         lua_settop(L, mt);
     }
     // DeepMetaSearch: the reader's __cindex answers "__data" alone; without
     // one, a __super chain leads to other metatables.
     if (reader != nullptr) {
-        if (IsKeyNamed(L, key, "__data") && reader(vm, object) > 0) return KeepResult(L, base, -1);
+        if (vm->IsLookupKey(keyText, keyLength, Key::kData) && reader(vm, object) > 0)
+            return KeepResult(L, base);
     } else {
-        lua_pushliteral(L, "__super");
+        vm->PushLookupKey(Key::kSuper);
         lua_rawget(L, mt);
         const bool climbs = lua_istable(L, -1);
         if (climbs) {
@@ -288,7 +312,7 @@ bool PushFieldWithoutCall(lua_State* L, int object, int key) {
         }
     }
     lua_pushnil(L);
-    return KeepResult(L, base, -1);
+    return KeepResult(L, base);
 }
 
 int LuaOOIndex(lua_State* L) {

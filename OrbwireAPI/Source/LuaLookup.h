@@ -24,6 +24,6 @@ void RegisterScriptTableReader(lua_CFunction cindex, ScriptTableReader reader);
 // through OOIndex, with raw reads only: no protected call is needed. False,
 // nothing pushed, when only a call could answer (another __index, a
 // __cindex without a reader, a metatable chain): the caller then asks Lua.
-bool PushFieldWithoutCall(lua_State* L, int object, int key);
+bool PushFieldWithoutCall(lua_State* L, LuaVM* vm, int object, int key);
 
 }  // namespace Orbwire

@@ -156,16 +156,30 @@ template <typename KeyPusher>
 bool LuaReference::PushMethodWith(KeyPusher pushKey) {
     lua_State* L = State();
     if (L == nullptr) return false;
-    PushValue();
+    LuaVM* vm = GetVM();
+    // A stack slot is read where it lies; any other value is pushed first.
+    const int top = lua_gettop(L);
+    int object = top + 1;
+    if (kind_ == LuaReferenceKind::kStack) {
+        object = slot_ + (height_ - top);
+        if (object < 0) object += top + 1;
+    } else {
+        PushValue();
+    }
     pushKey(L);
-    if (PushFieldWithoutCall(L, -2, -1)) {
-        lua_replace(L, -3);
-        lua_pop(L, 1);
+    const int key = lua_gettop(L);
+    if (PushFieldWithoutCall(L, vm, object, key)) {
+        lua_replace(L, key);
+        if (object > top) lua_remove(L, object);
     } else {
         // The lookup may run script code (__index): a protected call.
         lua_pushcfunction(L, &GetTableWithMetamethods);
-        lua_insert(L, -3);
-        if (!GetVM()->Call(2, 1)) return false;
+        lua_insert(L, top + 1);
+        if (object <= top) {
+            lua_pushvalue(L, object);
+            lua_insert(L, top + 2);
+        }
+        if (!vm->Call(2, 1)) return false;
     }
     if (lua_isfunction(L, -1)) return true;
     lua_pop(L, 1);

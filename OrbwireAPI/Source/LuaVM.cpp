@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -42,6 +44,9 @@ constexpr size_t kObjectHeader = 8;
 constexpr uint64_t kMaxScriptFileBytes = 4u << 20;
 // What getmetatable gives for a host type's object.
 constexpr const char* kProtectedMetatable = "locked";
+// The texts of LuaVM::LookupKey, in its order.
+constexpr std::string_view kLookupKeyNames[] = {"__index", "__cindex", "__super", "__data", "__gc"};
+static_assert(std::size(kLookupKeyNames) == static_cast<size_t>(LuaVM::LookupKey::kCount));
 
 struct BridgeErrorSlot {
     LuaVM* vm = nullptr;
@@ -211,6 +216,9 @@ uint64_t LuaVMAccess::CFunctionCost(lua_State* L) {
 }
 
 void LuaVMAccess::Hook(lua_State* L, lua_Debug* ar) {
+    // A tail call is always to a Lua function, whose instructions the count
+    // event charges: the call itself costs nothing, as a plain call's does.
+    if (ar->event == LUA_HOOKTAILCALL) return;
     LuaVM* vm = LuaVM::FromState(L);
     if (ar->event == LUA_HOOKCALL) {
         // "f" is the cheap question: a Lua function's call pays for it too.
@@ -372,6 +380,11 @@ LuaVM::LuaVM() : limits_(GetDefaultLuaLimits()) {
     lua_State* L = state_;
     lua_atpanic(L, &LuaVMAccess::Panic);
 
+    for (size_t i = 0; i < static_cast<size_t>(LookupKey::kCount); ++i) {
+        lookupKeyTexts_[i] = lua_pushlstring(L, kLookupKeyNames[i].data(), kLookupKeyNames[i].size());
+        lookupKeySlots_[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+
     // The sandbox's libraries: base, string, table, math, and three of os.
     luaL_requiref(L, "_G", luaopen_base, 1);
     luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
@@ -415,6 +428,7 @@ void LuaVM::Close() {
     if (state_ == nullptr) return;
     for (auto& entry : typeTables_) entry.second->Release();
     typeTables_.clear();
+    for (TypeTableSlot& cached : typeTableSlots_) cached = {};
     for (const InternedName& interned : internedNames_) luaL_unref(state_, LUA_REGISTRYINDEX, interned.slot);
     internedNames_.clear();
     lua_State* L = state_;
@@ -570,6 +584,16 @@ void LuaVM::PushInternedName(LuaTypeId type, const char* name) {
     if (internedNames_.size() >= kMaxInternedNames) return;
     lua_pushvalue(state_, -1);
     internedNames_.push_back({type, name, luaL_ref(state_, LUA_REGISTRYINDEX)});
+}
+
+void LuaVM::PushLookupKey(LookupKey key) {
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, lookupKeySlots_[static_cast<size_t>(key)]);
+}
+
+bool LuaVM::IsLookupKey(const char* text, size_t length, LookupKey key) const {
+    const size_t i = static_cast<size_t>(key);
+    const char* own = lookupKeyTexts_[i];
+    return length == kLookupKeyNames[i].size() && (text == own || std::memcmp(text, own, length) == 0);
 }
 
 bool LuaVM::GetReference(int32_t index, LuaReference*& out) {
@@ -750,25 +774,42 @@ void* LuaVM::NewUserData(size_t size) {
     return lua_newuserdata(state_, size);
 }
 
+bool LuaVM::PushTypeTable(LuaTypeId type) {
+    TypeTableSlot& cached = typeTableSlots_[type % kTypeTableSlots];
+    if (cached.slot == 0 || cached.type != type) {
+        auto it = typeTables_.find(type);
+        if (it == typeTables_.end()) return false;
+        if (it->second->GetKind() != LuaReferenceKind::kRegistry) {
+            it->second->Push();
+            return true;
+        }
+        cached = {type, it->second->GetSlot()};
+    }
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, cached.slot);
+    return true;
+}
+
 void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payload, size_t length,
                             LuaReference* metatable) {
-    auto* block = static_cast<unsigned char*>(NewUserData(kObjectHeader + length));
+    lua_State* L = state_;
+    auto* block = static_cast<unsigned char*>(lua_newuserdata(L, kObjectHeader + length));
     const uint32_t modeWord = static_cast<uint32_t>(mode);
     std::memcpy(block, &type, sizeof type);
     std::memcpy(block + 4, &modeWord, sizeof modeWord);
     if (length != 0) std::memcpy(block + kObjectHeader, payload, length);
-    LuaReference* chosen = metatable;
-    if (chosen == nullptr) {
-        auto it = typeTables_.find(type);
-        if (it != typeTables_.end()) chosen = it->second;
+    bool pushed = false;
+    if (metatable != nullptr) {
+        metatable->Push();
+        pushed = true;
+    } else {
+        pushed = PushTypeTable(type);
     }
-    if (chosen != nullptr) {
-        chosen->Push();
-        if (lua_type(state_, -1) == LUA_TTABLE) {
-            lua_setmetatable(state_, -2);
+    if (pushed) {
+        if (lua_type(L, -1) == LUA_TTABLE) {
+            lua_setmetatable(L, -2);
             return;
         }
-        lua_pop(state_, 1);
+        lua_pop(L, 1);
     }
     LogLine("Bad metatable.\n");
 }
@@ -786,6 +827,20 @@ void LuaVM::ClearObject(int32_t index) {
     if (mode != static_cast<uint32_t>(LuaObjectMode::kPointer)) return;
     void* const none = nullptr;
     std::memcpy(block + kObjectHeader, &none, sizeof none);
+}
+
+RefCounted* LuaVM::TakeObject(int32_t index, LuaTypeId type) {
+    // A light userdata has no length: only a full one reads as a block.
+    auto* block = static_cast<unsigned char*>(lua_touserdata(state_, index));
+    if (block == nullptr || lua_rawlen(state_, index) < kObjectHeader + sizeof(void*)) return nullptr;
+    uint32_t words[2] = {};
+    std::memcpy(words, block, sizeof words);
+    if (words[0] != type || words[1] != static_cast<uint32_t>(LuaObjectMode::kPointer)) return nullptr;
+    void* object = nullptr;
+    std::memcpy(&object, block + kObjectHeader, sizeof object);
+    void* const none = nullptr;
+    std::memcpy(block + kObjectHeader, &none, sizeof none);
+    return static_cast<RefCounted*>(object);
 }
 
 void LuaVM::PushObjectCopy(LuaTypeId type, const void* bytes, size_t length, LuaReference* metatable) {

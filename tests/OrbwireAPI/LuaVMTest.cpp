@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "OrbwireAPI/Public/LuaExports.h"
 #include "OrbwireAPI/Public/LuaReference.h"
@@ -297,6 +298,22 @@ TEST_F(LuaVMTest, ALoopOverCFunctionsIsStoppedByTheInstructionBudget) {
               "20000 2000");
 }
 
+// A tail call is charged as a plain call: recursion written either way runs
+// under the same budget.
+TEST_F(LuaVMTest, TailCallsCostWhatPlainCallsCost) {
+    vm_->SetLimits({200000, 64u << 20});
+    const char* scripts[] = {
+        "local function f(n) if n == 0 then return 'done' end local r = f(n - 1) return r end return f(5000)",
+        "local function f(n) if n == 0 then return 'done' end return f(n - 1) end return f(5000)",
+    };
+    for (const char* s : scripts) EXPECT_EQ(Eval(s), "done") << s;
+    // An endless tail loop is still stopped.
+    bool ok = true;
+    const std::string log = RunLogged("local function f() return f() end f()", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("budget"), std::string::npos) << log;
+}
+
 TEST_F(LuaVMTest, ScriptsCannotGiveTablesFinalizers) {
     EXPECT_EQ(Eval("return pcall(setmetatable, {}, {__gc = function() end})"), "false");
     EXPECT_EQ(Eval("local t = setmetatable({}, {__index = {a = 1}}) return t.a"), "1");
@@ -412,6 +429,47 @@ TEST_F(LuaVMTest, ObjectsCarryTheirTypeIdAndTheirTypesMetatable) {
     thing->Release();
 }
 
+// Many types, some sharing the host's quick slots: every object still gets
+// its own type's metatable.
+TEST_F(LuaVMTest, ObjectsOfManyTypesEachGetTheirOwnMetatable) {
+    lua_State* L = vm_->GetState();
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("Orbwire::IKind" + std::to_string(i));
+        vm_->GetTypeTable(GetTypeId(names.back().c_str()), names.back().c_str())->Release();
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& name : names) {
+            vm_->PushObject(GetTypeId(name.c_str()), nullptr, nullptr);
+            ASSERT_TRUE(lua_getmetatable(L, -1)) << name;
+            lua_getfield(L, -1, "typename");
+            EXPECT_EQ(std::string(lua_tostring(L, -1)), name);
+            lua_settop(L, 0);
+        }
+    }
+}
+
+// What a __gc takes from its userdata: the pointer once, of its own type only.
+TEST_F(LuaVMTest, TakeObjectGivesThePointerOnceAndOnlyForItsType) {
+    const LuaTypeId id = GetTypeId("Orbwire::IThing");
+    vm_->GetTypeTable(id, "Orbwire::IThing")->Release();
+    Thing thing;
+    vm_->PushObject(id, static_cast<RefCounted*>(&thing), nullptr);
+    EXPECT_EQ(vm_->TakeObject(-1, GetTypeId("Orbwire::IOther")), nullptr);
+    EXPECT_EQ(vm_->TakeObject(-1, id), static_cast<RefCounted*>(&thing));
+    EXPECT_EQ(vm_->TakeObject(-1, id), nullptr);
+    void* p = &thing;
+    EXPECT_TRUE(vm_->Get(-1, p));
+    EXPECT_EQ(p, nullptr);
+    // Copies and other values own no reference.
+    const int64_t bytes = 7;
+    vm_->PushObjectCopy(id, &bytes, sizeof bytes, nullptr);
+    lua_pushlightuserdata(vm_->GetState(), &thing);
+    vm_->PushInt(1);
+    for (int index = -3; index <= -1; ++index) EXPECT_EQ(vm_->TakeObject(index, id), nullptr) << index;
+    vm_->SetTop(0);
+}
+
 // The item's type: methods in the metatable, looked up through OOIndex.
 class ScriptMethodCallTest : public LuaVMTest {
 protected:
@@ -469,6 +527,98 @@ TEST_F(ScriptMethodCallTest, CallsAFoundMethodAndReadsItsInteger) {
         EXPECT_EQ(testing::internal::GetCapturedStdout().find("Runtime Error: ") == 0, c.logs) << c.method;
         EXPECT_EQ(vm_->GetTop(), 0) << c.method;
     }
+}
+
+// The exports' __gc: the userdata's reference released, its pointer cleared.
+int ReleaseObject(lua_State* L) {
+    LuaVM* vm = LuaVM::FromState(L);
+    void* object = nullptr;
+    if (vm->Get(1, object) && object != nullptr) {
+        vm->ClearObject(1);
+        static_cast<RefCounted*>(object)->Release();
+    }
+    return 0;
+}
+
+// A store item that tells scripts which one it is.
+class Numbered : public Thing {
+public:
+    explicit Numbered(int32_t n) : n_(n) {}
+    static int Which(lua_State* L) {
+        void* object = nullptr;
+        if (!LuaVM::FromState(L)->Get(1, object) || object == nullptr) return 0;
+        lua_pushinteger(L, static_cast<Numbered*>(static_cast<RefCounted*>(object))->n_);
+        return 1;
+    }
+
+private:
+    int32_t n_;
+};
+
+class CallObjectTest : public ScriptMethodCallTest {
+protected:
+    void SetUp() override {
+        ScriptMethodCallTest::SetUp();
+        LuaReference* meta = vm_->GetTypeTable(id_, "Orbwire::IStoreItem");
+        meta->SetFieldFunction("__gc", &ReleaseObject);
+        meta->SetFieldFunction("Which", &Numbered::Which);
+        meta->Release();
+        ASSERT_TRUE(
+            vm_->RunString("function Item.Keep(self, n) same = rawequal(kept, self) kept = self return n end "
+                           "function Item.Pair(self, other, n) return rawequal(self, other) and 1 or 2 end"));
+    }
+    bool Call(RefCounted* item, const char* method, int32_t& out, RefCounted* other = nullptr,
+              LuaTypeId otherType = 0) {
+        ScriptMethodCall call;
+        call.Begin(vm_.Get(), item, id_, method);
+        if (other != nullptr) call.AddObject(other, otherType);
+        call.AddInt(1);
+        return call.CallInt(out);
+    }
+};
+
+// Every call hands the script a userdata of its own, holding one reference
+// that its __gc gives back once scripts let go of it.
+TEST_F(CallObjectTest, EachCallMakesAUserdataThatOwnsOneReference) {
+    const int32_t before = thing_->GetRefCount();
+    int32_t n = 0;
+    ASSERT_TRUE(Call(thing_, "Keep", n));
+    ASSERT_TRUE(Call(thing_, "Keep", n));
+    EXPECT_EQ(Eval("return same"), "false");
+    // The first call's userdata is unreachable now; the second is kept.
+    vm_->CollectGarbage();
+    EXPECT_EQ(thing_->GetRefCount(), before + 1);
+    Eval("kept = nil");
+    vm_->CollectGarbage();
+    EXPECT_EQ(thing_->GetRefCount(), before);
+    // The same object as argument is another userdata too.
+    const LuaTypeId other = GetTypeId("Orbwire::IUser");
+    LuaReference* userMeta = vm_->GetTypeTable(other, "Orbwire::IUser");
+    userMeta->SetFieldFunction("__gc", &ReleaseObject);
+    userMeta->Release();
+    ASSERT_TRUE(Call(thing_, "Pair", n, thing_, other));
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(vm_->GetTop(), 0);
+    vm_->CollectGarbage();
+    EXPECT_EQ(thing_->GetRefCount(), before);
+}
+
+// Many objects called in turn: each call hands the script its own object,
+// and every reference comes back once scripts let go.
+TEST_F(CallObjectTest, ManyObjectsEachGetTheirOwnUserdata) {
+    constexpr int32_t kCount = 400;
+    std::vector<RefPtr<Numbered>> items;
+    for (int32_t i = 0; i < kCount; ++i) items.emplace_back(new Numbered(i));
+    for (int round = 0; round < 2; ++round) {
+        for (int32_t i = 0; i < kCount; ++i) {
+            int32_t n = -1;
+            ASSERT_TRUE(Call(items[i].Get(), "Which", n)) << i;
+            EXPECT_EQ(n, i);
+        }
+    }
+    Eval("kept = nil");
+    vm_->CollectGarbage();
+    for (const RefPtr<Numbered>& item : items) EXPECT_EQ(item->GetRefCount(), 1);
 }
 
 TEST_F(ScriptMethodCallTest, ACallNeverMadeLeavesTheStackAsItWas) {

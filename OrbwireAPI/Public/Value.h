@@ -227,6 +227,22 @@ public:
     // The JSON text, as ToString writes it.
     std::string ToJson() const;
     ValueType GetType() const { return type_; }
+    // Reads without a virtual call, for loops over the many plain elements
+    // of a long array (a journal): the elements of an array (none for any
+    // other type), a number's type, AsInt, and a string's bytes (empty for
+    // any other type).
+    std::span<Value* const> Elements() const {
+        if (type_ != ValueType::kArray) return {};
+        return {elements_.data(), elements_.size()};
+    }
+    bool IsNumberType() const {
+        return type_ == ValueType::kInt || type_ == ValueType::kUInt || type_ == ValueType::kFloat;
+    }
+    int32_t IntOr(int32_t fallback) const { return type_ == ValueType::kInt ? int_ : AsInt(fallback); }
+    std::string_view StringView() const {
+        if (type_ != ValueType::kString) return {};
+        return {string_.data(), string_.size()};
+    }
     // "%f" of the float, as every float text of the library.
     static std::string FormatFloat(float v);
 
@@ -368,6 +384,9 @@ private:
     void HoldElements();
     void TakeContent(Value& from);
     void CopyContentFrom(const Value& from);
+    // The copy with its values (and, through the pieces' source, their
+    // storage) from `maker` when given, else from the heap.
+    void CopyContentWith(const Value& from, ValueMaker* maker);
     Value* NewElementAt(size_t position);
     Value* NewElement(bool atFront);
     // A new member comes from `maker` when given.

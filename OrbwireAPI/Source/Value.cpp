@@ -656,14 +656,43 @@ void Value::TakeContent(Value& from) {
     from.Clear();
 }
 
+namespace {
+// Containers with at least this many elements or members are copied the way
+// a parse makes a tree: from blocks, a handful of allocations however large,
+// and freed as few. Smaller ones stay on the heap, so that a small copy kept
+// for long does not hold a block.
+constexpr size_t kBlockCopyFrom = 32;
+}  // namespace
+
 void Value::CopyContentFrom(const Value& from) {
+    const size_t width = from.type_ == ValueType::kString ? 0 : from.elements_.size() + from.Table().count;
+    if (t_pieceMaker != nullptr || width < kBlockCopyFrom) {
+        // Inside a parse or a larger copy, from its blocks; its members
+        // decide for themselves otherwise.
+        CopyContentWith(from, t_pieceMaker);
+        return;
+    }
+    ValueMaker maker;
+    {
+        const ValuePieceSource::FromParse pieces(maker);
+        CopyContentWith(from, &maker);
+    }
+    // A value of its own takes the copy's document, as it would a parse's.
+    if (home_ == 0) {
+        if (ValueDocument* document = maker.TakeDocument(); document != nullptr) TakeDocument(document);
+    }
+}
+
+void Value::CopyContentWith(const Value& from, ValueMaker* maker) {
     Value copy;
     if (from.type_ == ValueType::kString) {
         copy.HoldText();
         copy.string_ = from.string_;
     } else {
+        copy.elements_.reserve(from.elements_.size());
         for (const Value* e : from.elements_) {
-            Value* c = e->Clone();
+            Value* c = maker != nullptr ? maker->Make() : Create();
+            c->CopyContentFrom(*e);
             c->parent_ = &copy;
             copy.elements_.push_back(c);
         }
@@ -672,11 +701,12 @@ void Value::CopyContentFrom(const Value& from) {
     copy.hash_ = from.hash_;
     std::memcpy(&copy.uint_, &from.uint_, sizeof uint_);
     const MemberTable& members = from.Table();
-    if (members.count != 0) copy.Regrow(members.count);
+    if (members.count != 0) copy.Regrow(members.count, maker);
     for (const Member& m : members) {
-        Value* mc = m.value->Clone();
+        Value* mc = maker != nullptr ? maker->Make() : Create();
+        mc->CopyContentFrom(*m.value);
         mc->parent_ = &copy;
-        copy.AddMember(mc, m.text.View(), m.hash, m.keyType);
+        copy.AddMember(mc, m.text.View(), m.hash, m.keyType, maker);
     }
     TakeContent(copy);
 }

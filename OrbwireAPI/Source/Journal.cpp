@@ -619,6 +619,9 @@ public:
         const auto element = [&](int32_t at) -> const Value* { return at < count ? elements[at] : nullptr; };
         const auto isNumber = [](const Value* v) { return v != nullptr && v->IsNumberType(); };
         NewTree();
+        // Room for a pick per element, which only many segments outgrow; only
+        // the pages written are paid.
+        if (inPlace_) picks_.reserve(static_cast<size_t>(count));
         int32_t pos = 0;
         while (pos < count) {
             const int32_t at = pos;

@@ -1058,8 +1058,19 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
     }
     for (size_t i = 0; i < count; ++i) {
         if (state[i] != 0) continue;
-        elements_[i]->Detach();
-        elements_[i]->Release();
+        Value* e = elements_[i];
+        ValueBlock* block = e->Block();
+        // A plain number or truth of a block that nothing else holds has
+        // nothing to free: its slot goes with the block, unwritten (a long
+        // journal drops most of its elements).
+        if (block != nullptr && e->RefCounted::GetRefCount() == 1 && e->key_ == nullptr &&
+            e->object_ == nullptr && e->type_ != ValueType::kString && e->type_ != ValueType::kArray &&
+            e->type_ != ValueType::kObject) {
+            block->Drop();
+            continue;
+        }
+        e->Detach();
+        e->Value::Release();
     }
     elements_.swap(result);
 }

@@ -222,6 +222,10 @@ public:
         int32_t number = 0;
     };
     void RearrangeElements(const std::vector<ElementSource>& sources);
+    // Moves the elements of the array `from` to the end of this one (which
+    // becomes an array), leaving `from` empty; nothing happens when `from`
+    // is not an array, is this value or holds it.
+    void TakeElementsFrom(Value& from);
     // Looks a member up without creating it (nullptr when absent or not an object).
     const Value* FindMember(std::string_view name) const;
     // The JSON text, as ToString writes it.

@@ -610,6 +610,13 @@ public:
     // WriteInPlace); otherwise it is written as a copy into output_.
     explicit Compactor(bool foldArithmetic = true, bool inPlace = false)
         : foldArithmetic_(foldArithmetic), inPlace_(inPlace) {}
+    Compactor(const Compactor&) = delete;
+    Compactor& operator=(const Compactor&) = delete;
+    // Values made for a result that was not written.
+    ~Compactor() {
+        for (const Value::ElementSource& pick : picks_)
+            if (pick.made != nullptr) pick.made->Release();
+    }
 
     bool Walk(const Value& journal) {
         if (!journal.IsArray()) return false;
@@ -679,10 +686,8 @@ public:
         return true;
     }
 
-    // With `take`, the last segment takes its keys and values out of the
-    // journal instead of copying them: the journal is replaced next.
-    void Write(Value& out, bool take) {
-        move_ = take;
+    // The last segment, copied into `out`.
+    void Write(Value& out) {
         FlattenSegment(out, false);
         if (out.IsNull()) out.Parse("[]");
     }
@@ -801,11 +806,8 @@ private:
     void Emit(Value& out, const Value* v, int32_t at) {
         if (inPlace_) {
             picks_.push_back({at, nullptr});
-        } else if (!move_) {
-            out.AppendValue(v);
         } else {
-            out.AppendInt(0);
-            out.GetMemberAt(out.GetMemberCount() - 1)->MoveContentFrom(const_cast<Value&>(*v));
+            out.AppendValue(v);
         }
     }
 
@@ -853,7 +855,6 @@ private:
     Node* node_ = nullptr;
     std::vector<PathStep> path_;
     std::vector<Value::ElementSource> picks_;
-    bool move_ = false;
     bool foldArithmetic_ = true;
     bool inPlace_ = false;
     bool foldedArithmetic_ = false;
@@ -942,17 +943,22 @@ bool CompactJournal(Value& journal) {
 }
 
 bool CompactJournal(Value& journal, const Value& data, const Value& meta, uint32_t replayTime) {
+    // Without a fold of additions or products the result is exact: the
+    // journal's own elements, rearranged.
+    {
+        Compactor exact(true, true);
+        if (!exact.Walk(journal)) return false;
+        if (!exact.FoldedArithmetic()) {
+            exact.WriteInPlace(journal);
+            return true;
+        }
+    }
     Compactor folding;
     if (!folding.Walk(journal)) return false;
-    if (!folding.FoldedArithmetic()) {
-        folding.Write(folding.output_, true);
-        journal.MoveContentFrom(folding.output_);
-        return true;
-    }
     // Whole-number folds are exact on whole numbers only: a float member
     // rounds at every step, so the folded sum can land elsewhere. What the
     // data shows decides.
-    folding.Write(folding.output_, false);
+    folding.Write(folding.output_);
     Replayed original, compacted;
     ReplayCopy(data, meta, replayTime, journal, original);
     if (!original.ok) return false;

@@ -945,7 +945,14 @@ void Value::PrependBool(bool v) {
 
 // Copied first: the source may be this array or one of its elements.
 void Value::AppendValue(const Value* v) {
-    Value* copy = v != nullptr ? v->Clone() : Create();
+    // Copied straight into the new element, unless the copy would see it:
+    // this array itself or one that holds it.
+    if (v == nullptr || (v != this && !v->IsAncestorOf(this))) {
+        Value* e = NewElement(false);
+        if (v != nullptr) e->CopyContentFrom(*v);
+        return;
+    }
+    Value* copy = v->Clone();
     NewElement(false)->TakeContent(*copy);
     copy->Release();
 }
@@ -1086,6 +1093,19 @@ void Value::RemoveMemberByInt(int32_t key) {
 void Value::RemoveMemberByString(std::string_view name) {
     if (type_ != ValueType::kObject) return;
     RemoveMemberByKey(KeyHash(name), name);
+}
+
+void Value::TakeElementsFrom(Value& from) {
+    if (from.type_ != ValueType::kArray || &from == this || from.IsAncestorOf(this)) return;
+    if (type_ != ValueType::kArray) Become(ValueType::kArray);
+    Touch();
+    from.Touch();
+    elements_.reserve(elements_.size() + from.elements_.size());
+    for (Value* e : from.elements_) {
+        e->parent_ = this;
+        elements_.push_back(e);
+    }
+    from.elements_.clear();
 }
 
 void Value::AppendArray(const Value* other) {

@@ -1041,7 +1041,13 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
     };
     ElementList result;
     result.reserve(sources.size());
-    for (const ElementSource& source : sources) {
+    // The entries name elements far apart in a long array: their slots are
+    // fetched a few entries ahead.
+    constexpr size_t kFetchAhead = 16;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const ElementSource& source = sources[k];
+        if (k + kFetchAhead < sources.size() && named(sources[k + kFetchAhead]))
+            __builtin_prefetch(&elements_[static_cast<size_t>(sources[k + kFetchAhead].index)]);
         if (named(source)) {
             const auto i = static_cast<size_t>(source.index);
             if (state[i] == 1) {
@@ -1100,7 +1106,6 @@ void Value::TakeElementsFrom(Value& from) {
     if (type_ != ValueType::kArray) Become(ValueType::kArray);
     Touch();
     from.Touch();
-    elements_.reserve(elements_.size() + from.elements_.size());
     for (Value* e : from.elements_) {
         e->parent_ = this;
         elements_.push_back(e);

@@ -387,6 +387,9 @@ private:
     void HoldText();
     void HoldElements();
     void TakeContent(Value& from);
+    // Nothing else holds this value and its destruction would free nothing:
+    // no key, no member table, no element list, no text outside the value.
+    bool HoldsNothingToFree() const;
     void CopyContentFrom(const Value& from);
     // The copy with its values (and, through the pieces' source, their
     // storage) from `maker` when given, else from the heap.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +132,7 @@ std::string ScalarText(const Value& v) {
 
 // ---- operations -------------------------------------------------------------
 
-int32_t ArgumentCount(int32_t code) {
+constexpr int32_t ArgumentCount(int32_t code) {
     switch (static_cast<JournalCode>(code)) {
         case JournalCode::kSetIfHash:
         case JournalCode::kSetIfNewer:
@@ -164,6 +165,19 @@ int32_t ArgumentCount(int32_t code) {
         default:
             return -1;
     }
+}
+
+// The same by table, for the compactor's walk over every record.
+constexpr int32_t kTabledCodes = 64;
+constexpr std::array<int8_t, kTabledCodes> kArgumentCounts = [] {
+    std::array<int8_t, kTabledCodes> counts{};
+    for (int32_t code = 0; code < kTabledCodes; ++code)
+        counts[code] = static_cast<int8_t>(ArgumentCount(code));
+    return counts;
+}();
+
+int32_t TabledArgumentCount(int32_t code) {
+    return code >= 0 && code < kTabledCodes ? kArgumentCounts[code] : -1;
 }
 
 bool IsSetFamily(int32_t code) {
@@ -452,7 +466,13 @@ struct KeyId {
         }
     }
     bool operator==(const KeyId& other) const {
-        return text == other.text && (text ? bytes == other.bytes : number == other.number);
+        if (text != other.text) return false;
+        if (!text) return number == other.number;
+        if (bytes.size() != other.bytes.size()) return false;
+        // Keys are short: compared in place rather than through a call.
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] != other.bytes[i]) return false;
+        return true;
     }
 };
 
@@ -669,7 +689,7 @@ public:
             // The append with a limit drops elements by count: it cannot be
             // moved or merged safely.
             if (code == static_cast<int32_t>(JournalCode::kAppendLimited)) return false;
-            const int32_t argc = ArgumentCount(code);
+            const int32_t argc = TabledArgumentCount(code);
             if (argc < 0) return false;
             Record record;
             record.prefix = prefix;
@@ -680,7 +700,7 @@ public:
                 record.args[i] = element(pos++);
                 if (record.args[i] == nullptr) return false;
             }
-            if (!ArgumentsValid(prefix, code, record.args)) return false;
+            if (!RecordValid(record)) return false;
             Add(std::move(record));
         }
         return true;
@@ -711,6 +731,17 @@ private:
 
     static bool IsKeyType(const Value* key) {
         return key != nullptr && (key->IsNumberType() || key->GetType() == ValueType::kString);
+    }
+
+    // ArgumentsValid without a virtual call.
+    static bool RecordValid(const Record& record) {
+        if (!IsKeyType(record.args[0])) return false;
+        if (record.code == static_cast<int32_t>(JournalCode::kRename) && !IsKeyType(record.args[1]))
+            return false;
+        if (record.prefix == kJournalMergePrefix && IsSetFamily(record.code) &&
+            record.args[1]->GetType() != ValueType::kObject)
+            return false;
+        return true;
     }
 
     Node* NewNode(Node* parent) {

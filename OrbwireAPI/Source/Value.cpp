@@ -1073,12 +1073,10 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
         if (state[i] != 0) continue;
         Value* e = elements_[i];
         ValueBlock* block = e->Block();
-        // A plain number or truth of a block that nothing else holds has
-        // nothing to free: its slot goes with the block, unwritten (a long
-        // journal drops most of its elements).
-        if (block != nullptr && e->RefCounted::GetRefCount() == 1 && e->key_ == nullptr &&
-            e->object_ == nullptr && e->type_ != ValueType::kString && e->type_ != ValueType::kArray &&
-            e->type_ != ValueType::kObject) {
+        // A value of a block that nothing else holds and that has nothing to
+        // free has its slot go with the block, unwritten: a long journal drops
+        // most of its elements.
+        if (block != nullptr && e->HoldsNothingToFree()) {
             block->Drop();
             continue;
         }
@@ -1099,6 +1097,24 @@ void Value::RemoveMemberByInt(int32_t key) {
 void Value::RemoveMemberByString(std::string_view name) {
     if (type_ != ValueType::kObject) return;
     RemoveMemberByKey(KeyHash(name), name);
+}
+
+bool Value::HoldsNothingToFree() const {
+    if (RefCounted::GetRefCount() != 1 || key_ != nullptr || object_ != nullptr) return false;
+    switch (type_) {
+        case ValueType::kArray:
+        case ValueType::kObject:
+            return false;
+        case ValueType::kString: {
+            // Short texts keep their bytes inside the value.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(string_.data());
+            const auto* self = reinterpret_cast<const unsigned char*>(this);
+            return bytes >= self && bytes < self + sizeof(Value);
+        }
+        default:
+            // A list left from an earlier array still holds its room.
+            return elements_.capacity() == 0;
+    }
 }
 
 void Value::TakeElementsFrom(Value& from) {

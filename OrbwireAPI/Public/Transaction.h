@@ -116,6 +116,8 @@ public:
     const std::string& GetOwnerId() const { return ownerId_; }
     const std::string& GetObjectId() const { return objectId_; }
     const Value& GetJournal() const { return journal_; }
+    // Takes the journal's content instead of a copy; `journal` becomes null.
+    void TakeJournal(Value& journal) { journal_.MoveContentFrom(journal); }
 
 private:
     std::string ownerId_;

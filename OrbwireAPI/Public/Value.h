@@ -222,11 +222,31 @@ public:
         int32_t number = 0;
     };
     void RearrangeElements(const std::vector<ElementSource>& sources);
+    // Moves the elements of the array `from` to the end of this one (which
+    // becomes an array), leaving `from` empty; nothing happens when `from`
+    // is not an array, is this value or holds it.
+    void TakeElementsFrom(Value& from);
     // Looks a member up without creating it (nullptr when absent or not an object).
     const Value* FindMember(std::string_view name) const;
     // The JSON text, as ToString writes it.
     std::string ToJson() const;
     ValueType GetType() const { return type_; }
+    // Reads without a virtual call, for loops over the many plain elements
+    // of a long array (a journal): the elements of an array (none for any
+    // other type), a number's type, AsInt, and a string's bytes (empty for
+    // any other type).
+    std::span<Value* const> Elements() const {
+        if (type_ != ValueType::kArray) return {};
+        return {elements_.data(), elements_.size()};
+    }
+    bool IsNumberType() const {
+        return type_ == ValueType::kInt || type_ == ValueType::kUInt || type_ == ValueType::kFloat;
+    }
+    int32_t IntOr(int32_t fallback) const { return type_ == ValueType::kInt ? int_ : AsInt(fallback); }
+    std::string_view StringView() const {
+        if (type_ != ValueType::kString) return {};
+        return {string_.data(), string_.size()};
+    }
     // "%f" of the float, as every float text of the library.
     static std::string FormatFloat(float v);
 
@@ -367,7 +387,13 @@ private:
     void HoldText();
     void HoldElements();
     void TakeContent(Value& from);
+    // Nothing else holds this value and its destruction would free nothing:
+    // no key, no member table, no element list, no text outside the value.
+    bool HoldsNothingToFree() const;
     void CopyContentFrom(const Value& from);
+    // The copy with its values (and, through the pieces' source, their
+    // storage) from `maker` when given, else from the heap.
+    void CopyContentWith(const Value& from, ValueMaker* maker);
     Value* NewElementAt(size_t position);
     Value* NewElement(bool atFront);
     // A new member comes from `maker` when given.

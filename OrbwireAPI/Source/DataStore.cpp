@@ -251,9 +251,9 @@ CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
     const uint32_t now = client_->GetServerTimeNow();
     if (tracked_ && !inFlight_.IsNull()) ReplayJournal(*data, *meta, now, inFlight_);
     CompactJournal(*local, *data, *meta, now);  // a journal that does not compact goes as it is
-    auto* transaction = new CloudObjectTransaction(client_, name_, key_, local);
+    auto* transaction = new CloudObjectTransaction(client_, name_, key_);
     transaction->AddRef();
-    local->SetAsValue(nullptr);
+    transaction->TakeJournal(*local);
     // Written with the next batch of changed stores, once the caller has put
     // the transaction on disk: a crash in between leaves the journal in both
     // places, never in neither.
@@ -346,10 +346,7 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
     Value* local = file_->GetData()->GetMemberByString("local");
     if (!local->IsArray()) local->SetAsValue(nullptr);
     // The program's elements move over: it is dropped next.
-    for (int32_t i = 0; i < program.GetMemberCount(); ++i) {
-        local->AppendInt(0);
-        local->GetMemberAt(local->GetMemberCount() - 1)->MoveContentFrom(*program.GetMemberAt(i));
-    }
+    local->TakeElementsFrom(program);
     MarkUnsaved();
     listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
     return true;

@@ -3,10 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -129,7 +132,7 @@ std::string ScalarText(const Value& v) {
 
 // ---- operations -------------------------------------------------------------
 
-int32_t ArgumentCount(int32_t code) {
+constexpr int32_t ArgumentCount(int32_t code) {
     switch (static_cast<JournalCode>(code)) {
         case JournalCode::kSetIfHash:
         case JournalCode::kSetIfNewer:
@@ -162,6 +165,19 @@ int32_t ArgumentCount(int32_t code) {
         default:
             return -1;
     }
+}
+
+// The same by table, for the compactor's walk over every record.
+constexpr int32_t kTabledCodes = 64;
+constexpr std::array<int8_t, kTabledCodes> kArgumentCounts = [] {
+    std::array<int8_t, kTabledCodes> counts{};
+    for (int32_t code = 0; code < kTabledCodes; ++code)
+        counts[code] = static_cast<int8_t>(ArgumentCount(code));
+    return counts;
+}();
+
+int32_t TabledArgumentCount(int32_t code) {
+    return code >= 0 && code < kTabledCodes ? kArgumentCounts[code] : -1;
 }
 
 bool IsSetFamily(int32_t code) {
@@ -432,7 +448,7 @@ private:
 enum class KeyKind { kNone, kNumber, kText };
 
 KeyKind KindOf(const Value& key) {
-    return key.IsString() ? KeyKind::kText : KeyKind::kNumber;
+    return key.GetType() == ValueType::kString ? KeyKind::kText : KeyKind::kNumber;
 }
 
 // One member's identity: 5 and 5.0 are one key, 5 and "5" two.
@@ -442,17 +458,21 @@ struct KeyId {
     int32_t number = 0;
     std::string_view bytes;
 
-    explicit KeyId(const Value& key) : text(key.IsString()) {
+    explicit KeyId(const Value& key) : text(key.GetType() == ValueType::kString) {
         if (text) {
-            size_t length = 0;
-            const char* data = key.AsString(&length);
-            bytes = std::string_view(data, length);
+            bytes = key.StringView();
         } else {
-            number = key.AsInt(0);
+            number = key.IntOr(0);
         }
     }
     bool operator==(const KeyId& other) const {
-        return text == other.text && (text ? bytes == other.bytes : number == other.number);
+        if (text != other.text) return false;
+        if (!text) return number == other.number;
+        if (bytes.size() != other.bytes.size()) return false;
+        // Keys are short: compared in place rather than through a call.
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] != other.bytes[i]) return false;
+        return true;
     }
 };
 
@@ -476,17 +496,69 @@ struct Record {
     RefPtr<Value> merged;  // replaces args[1] once records were combined
 };
 
+// A data node the walk reached. Nodes are kept by the compactor and used
+// again for the next segment, with the room their lists already have.
 struct Node {
+    // Number keys below this are found by position; others by a scan while
+    // there are few children, then through an index.
+    static constexpr int32_t kDirectNumbers = 4096;
+    static constexpr size_t kScannedChildren = 8;
+
     Node* parent = nullptr;
     KeyKind childKind = KeyKind::kNone;
     struct ChildLink {
         const Value* key;
         int32_t keyAt;  // where the key is in the journal
-        std::unique_ptr<Node> node;
+        Node* node;
+        KeyId id;
     };
-    std::vector<ChildLink> children;
-    std::unordered_map<KeyId, Node*, KeyIdHash> childIndex;
+    std::vector<ChildLink> children;  // in the order they were first reached
+    std::vector<Node*> byNumber;
+    bool indexed = false;
+    std::unordered_map<KeyId, Node*, KeyIdHash> index;
     std::vector<Record> records;
+
+    void Reset(Node* up) {
+        parent = up;
+        childKind = KeyKind::kNone;
+        children.clear();
+        byNumber.clear();
+        indexed = false;
+        index.clear();
+        records.clear();
+    }
+
+    static bool IsDirect(const KeyId& id) { return !id.text && id.number >= 0 && id.number < kDirectNumbers; }
+
+    Node* Find(const KeyId& id) const {
+        if (IsDirect(id)) {
+            const auto at = static_cast<size_t>(id.number);
+            return at < byNumber.size() ? byNumber[at] : nullptr;
+        }
+        if (!indexed) {
+            for (const ChildLink& child : children)
+                if (child.id == id) return child.node;
+            return nullptr;
+        }
+        auto it = index.find(id);
+        return it != index.end() ? it->second : nullptr;
+    }
+
+    void Link(const Value* key, int32_t keyAt, const KeyId& id, Node* child) {
+        childKind = KindOf(*key);
+        children.push_back({key, keyAt, child, id});
+        if (IsDirect(id)) {
+            const auto at = static_cast<size_t>(id.number);
+            if (byNumber.size() <= at) byNumber.resize(at + 1, nullptr);
+            byNumber[at] = child;
+        } else if (indexed) {
+            index.emplace(id, child);
+        } else if (children.size() > kScannedChildren) {
+            indexed = true;
+            for (const ChildLink& link : children)
+                if (!IsDirect(link.id)) index.emplace(link.id, link.node);
+        }
+    }
 };
 
 bool IsMergeable(int32_t code) {
@@ -558,23 +630,41 @@ public:
     // WriteInPlace); otherwise it is written as a copy into output_.
     explicit Compactor(bool foldArithmetic = true, bool inPlace = false)
         : foldArithmetic_(foldArithmetic), inPlace_(inPlace) {}
+    Compactor(const Compactor&) = delete;
+    Compactor& operator=(const Compactor&) = delete;
+    // Values made for a result that was not written.
+    ~Compactor() {
+        for (const Value::ElementSource& pick : picks_)
+            if (pick.made != nullptr) pick.made->Release();
+    }
 
     bool Walk(const Value& journal) {
         if (!journal.IsArray()) return false;
-        root_ = std::make_unique<Node>();
-        node_ = root_.get();
-        const int32_t count = journal.GetMemberCount();
+        // The elements are read in place, without a call per element.
+        const std::span<Value* const> elements = journal.Elements();
+        const auto count = static_cast<int32_t>(elements.size());
+        const auto element = [&](int32_t at) -> const Value* { return at < count ? elements[at] : nullptr; };
+        const auto isNumber = [](const Value* v) { return v != nullptr && v->IsNumberType(); };
+        NewTree();
+        // Room for a pick per element, which only many segments outgrow; only
+        // the pages written are paid.
         if (inPlace_) picks_.reserve(static_cast<size_t>(count));
         int32_t pos = 0;
         while (pos < count) {
-            int32_t prefix = 0;
-            int32_t code = 0;
             const int32_t at = pos;
-            if (!ReadCode(journal, pos, prefix, code)) return false;
+            // The code, after its prefix when a negative number comes first.
+            int32_t prefix = 0;
+            if (!isNumber(elements[pos])) return false;
+            int32_t code = elements[pos++]->IntOr(0);
+            if (code < 0) {
+                prefix = code;
+                if (!isNumber(element(pos))) return false;
+                code = elements[pos++]->IntOr(0);
+            }
             if (code == static_cast<int32_t>(JournalCode::kPush)) {
                 const int32_t keyAt = pos;
-                const Value* key = ElementAt(journal, pos++);
-                if (!IsKey(key) || static_cast<int32_t>(path_.size()) >= kMaxJournalDepth) return false;
+                const Value* key = element(pos++);
+                if (!IsKeyType(key) || static_cast<int32_t>(path_.size()) >= kMaxJournalDepth) return false;
                 if (node_->childKind != KeyKind::kNone && node_->childKind != KindOf(*key)) Flush();
                 node_ = Child(node_, key, keyAt);
                 path_.push_back({key, keyAt});
@@ -584,8 +674,8 @@ public:
                 code == static_cast<int32_t>(JournalCode::kPopMany)) {
                 uint32_t levels = 1;
                 if (code == static_cast<int32_t>(JournalCode::kPopMany)) {
-                    const Value* n = ElementAt(journal, pos++);
-                    if (n == nullptr || !n->IsNumber()) return false;
+                    const Value* n = element(pos++);
+                    if (!isNumber(n)) return false;
                     levels = n->AsUInt(0);
                     if (!path_.empty() && levels > path_.size()) return false;
                 }
@@ -599,7 +689,7 @@ public:
             // The append with a limit drops elements by count: it cannot be
             // moved or merged safely.
             if (code == static_cast<int32_t>(JournalCode::kAppendLimited)) return false;
-            const int32_t argc = ArgumentCount(code);
+            const int32_t argc = TabledArgumentCount(code);
             if (argc < 0) return false;
             Record record;
             record.prefix = prefix;
@@ -607,19 +697,17 @@ public:
             record.at = at;
             for (int32_t i = 0; i < argc; ++i) {
                 record.argsAt[i] = pos;
-                record.args[i] = ElementAt(journal, pos++);
+                record.args[i] = element(pos++);
                 if (record.args[i] == nullptr) return false;
             }
-            if (!ArgumentsValid(prefix, code, record.args)) return false;
+            if (!RecordValid(record)) return false;
             Add(std::move(record));
         }
         return true;
     }
 
-    // With `take`, the last segment takes its keys and values out of the
-    // journal instead of copying them: the journal is replaced next.
-    void Write(Value& out, bool take) {
-        move_ = take;
+    // The last segment, copied into `out`.
+    void Write(Value& out) {
         FlattenSegment(out, false);
         if (out.IsNull()) out.Parse("[]");
     }
@@ -641,17 +729,41 @@ private:
         int32_t keyAt;
     };
 
+    static bool IsKeyType(const Value* key) {
+        return key != nullptr && (key->IsNumberType() || key->GetType() == ValueType::kString);
+    }
+
+    // ArgumentsValid without a virtual call.
+    static bool RecordValid(const Record& record) {
+        if (!IsKeyType(record.args[0])) return false;
+        if (record.code == static_cast<int32_t>(JournalCode::kRename) && !IsKeyType(record.args[1]))
+            return false;
+        if (record.prefix == kJournalMergePrefix && IsSetFamily(record.code) &&
+            record.args[1]->GetType() != ValueType::kObject)
+            return false;
+        return true;
+    }
+
+    Node* NewNode(Node* parent) {
+        if (nodesUsed_ == nodes_.size()) nodes_.emplace_back();
+        Node* node = &nodes_[nodesUsed_++];
+        node->Reset(parent);
+        return node;
+    }
+
+    // An empty tree for the next segment, in the nodes of the last one.
+    void NewTree() {
+        nodesUsed_ = 0;
+        root_ = NewNode(nullptr);
+        node_ = root_;
+    }
+
     Node* Child(Node* node, const Value* key, int32_t keyAt) {
         const KeyId id(*key);
-        auto it = node->childIndex.find(id);
-        if (it != node->childIndex.end()) return it->second;
-        auto child = std::make_unique<Node>();
-        child->parent = node;
-        Node* raw = child.get();
-        node->childKind = KindOf(*key);
-        node->children.push_back({key, keyAt, std::move(child)});
-        node->childIndex.emplace(id, raw);
-        return raw;
+        if (Node* found = node->Find(id)) return found;
+        Node* child = NewNode(node);
+        node->Link(key, keyAt, id, child);
+        return child;
     }
 
     // Flattening writes a node's records before its children's. A record
@@ -663,7 +775,7 @@ private:
         if (record.prefix == kJournalMergePrefix && IsSetFamily(record.code)) return true;
         const Value& key = *record.args[0];
         if (KindOf(key) != node_->childKind) return true;
-        return node_->childIndex.count(KeyId(key)) != 0;
+        return node_->Find(KeyId(key)) != nullptr;
     }
 
     void Add(Record record) {
@@ -694,8 +806,7 @@ private:
     // fresh tree at the same position.
     void Flush() {
         FlattenSegment(output_, true);
-        root_ = std::make_unique<Node>();
-        node_ = root_.get();
+        NewTree();
         for (const PathStep& step : path_) node_ = Child(node_, step.key, step.keyAt);
     }
 
@@ -726,11 +837,8 @@ private:
     void Emit(Value& out, const Value* v, int32_t at) {
         if (inPlace_) {
             picks_.push_back({at, nullptr});
-        } else if (!move_) {
-            out.AppendValue(v);
         } else {
-            out.AppendInt(0);
-            out.GetMemberAt(out.GetMemberCount() - 1)->MoveContentFrom(const_cast<Value&>(*v));
+            out.AppendValue(v);
         }
     }
 
@@ -772,11 +880,12 @@ public:
     Value output_;
 
 private:
-    std::unique_ptr<Node> root_;
+    std::deque<Node> nodes_;
+    size_t nodesUsed_ = 0;
+    Node* root_ = nullptr;
     Node* node_ = nullptr;
     std::vector<PathStep> path_;
     std::vector<Value::ElementSource> picks_;
-    bool move_ = false;
     bool foldArithmetic_ = true;
     bool inPlace_ = false;
     bool foldedArithmetic_ = false;
@@ -865,17 +974,22 @@ bool CompactJournal(Value& journal) {
 }
 
 bool CompactJournal(Value& journal, const Value& data, const Value& meta, uint32_t replayTime) {
+    // Without a fold of additions or products the result is exact: the
+    // journal's own elements, rearranged.
+    {
+        Compactor exact(true, true);
+        if (!exact.Walk(journal)) return false;
+        if (!exact.FoldedArithmetic()) {
+            exact.WriteInPlace(journal);
+            return true;
+        }
+    }
     Compactor folding;
     if (!folding.Walk(journal)) return false;
-    if (!folding.FoldedArithmetic()) {
-        folding.Write(folding.output_, true);
-        journal.MoveContentFrom(folding.output_);
-        return true;
-    }
     // Whole-number folds are exact on whole numbers only: a float member
     // rounds at every step, so the folded sum can land elsewhere. What the
     // data shows decides.
-    folding.Write(folding.output_, false);
+    folding.Write(folding.output_);
     Replayed original, compacted;
     ReplayCopy(data, meta, replayTime, journal, original);
     if (!original.ok) return false;

@@ -656,14 +656,43 @@ void Value::TakeContent(Value& from) {
     from.Clear();
 }
 
+namespace {
+// Containers with at least this many elements or members are copied the way
+// a parse makes a tree: from blocks, a handful of allocations however large,
+// and freed as few. Smaller ones stay on the heap, so that a small copy kept
+// for long does not hold a block.
+constexpr size_t kBlockCopyFrom = 32;
+}  // namespace
+
 void Value::CopyContentFrom(const Value& from) {
+    const size_t width = from.type_ == ValueType::kString ? 0 : from.elements_.size() + from.Table().count;
+    if (t_pieceMaker != nullptr || width < kBlockCopyFrom) {
+        // Inside a parse or a larger copy, from its blocks; its members
+        // decide for themselves otherwise.
+        CopyContentWith(from, t_pieceMaker);
+        return;
+    }
+    ValueMaker maker;
+    {
+        const ValuePieceSource::FromParse pieces(maker);
+        CopyContentWith(from, &maker);
+    }
+    // A value of its own takes the copy's document, as it would a parse's.
+    if (home_ == 0) {
+        if (ValueDocument* document = maker.TakeDocument(); document != nullptr) TakeDocument(document);
+    }
+}
+
+void Value::CopyContentWith(const Value& from, ValueMaker* maker) {
     Value copy;
     if (from.type_ == ValueType::kString) {
         copy.HoldText();
         copy.string_ = from.string_;
     } else {
+        copy.elements_.reserve(from.elements_.size());
         for (const Value* e : from.elements_) {
-            Value* c = e->Clone();
+            Value* c = maker != nullptr ? maker->Make() : Create();
+            c->CopyContentFrom(*e);
             c->parent_ = &copy;
             copy.elements_.push_back(c);
         }
@@ -672,11 +701,12 @@ void Value::CopyContentFrom(const Value& from) {
     copy.hash_ = from.hash_;
     std::memcpy(&copy.uint_, &from.uint_, sizeof uint_);
     const MemberTable& members = from.Table();
-    if (members.count != 0) copy.Regrow(members.count);
+    if (members.count != 0) copy.Regrow(members.count, maker);
     for (const Member& m : members) {
-        Value* mc = m.value->Clone();
+        Value* mc = maker != nullptr ? maker->Make() : Create();
+        mc->CopyContentFrom(*m.value);
         mc->parent_ = &copy;
-        copy.AddMember(mc, m.text.View(), m.hash, m.keyType);
+        copy.AddMember(mc, m.text.View(), m.hash, m.keyType, maker);
     }
     TakeContent(copy);
 }
@@ -915,7 +945,14 @@ void Value::PrependBool(bool v) {
 
 // Copied first: the source may be this array or one of its elements.
 void Value::AppendValue(const Value* v) {
-    Value* copy = v != nullptr ? v->Clone() : Create();
+    // Copied straight into the new element, unless the copy would see it:
+    // this array itself or one that holds it.
+    if (v == nullptr || (v != this && !v->IsAncestorOf(this))) {
+        Value* e = NewElement(false);
+        if (v != nullptr) e->CopyContentFrom(*v);
+        return;
+    }
+    Value* copy = v->Clone();
     NewElement(false)->TakeContent(*copy);
     copy->Release();
 }
@@ -1004,7 +1041,13 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
     };
     ElementList result;
     result.reserve(sources.size());
-    for (const ElementSource& source : sources) {
+    // The entries name elements far apart in a long array: their slots are
+    // fetched a few entries ahead.
+    constexpr size_t kFetchAhead = 16;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const ElementSource& source = sources[k];
+        if (k + kFetchAhead < sources.size() && named(sources[k + kFetchAhead]))
+            __builtin_prefetch(&elements_[static_cast<size_t>(sources[k + kFetchAhead].index)]);
         if (named(source)) {
             const auto i = static_cast<size_t>(source.index);
             if (state[i] == 1) {
@@ -1028,8 +1071,17 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
     }
     for (size_t i = 0; i < count; ++i) {
         if (state[i] != 0) continue;
-        elements_[i]->Detach();
-        elements_[i]->Release();
+        Value* e = elements_[i];
+        ValueBlock* block = e->Block();
+        // A value of a block that nothing else holds and that has nothing to
+        // free has its slot go with the block, unwritten: a long journal drops
+        // most of its elements.
+        if (block != nullptr && e->HoldsNothingToFree()) {
+            block->Drop();
+            continue;
+        }
+        e->Detach();
+        e->Value::Release();
     }
     elements_.swap(result);
 }
@@ -1045,6 +1097,36 @@ void Value::RemoveMemberByInt(int32_t key) {
 void Value::RemoveMemberByString(std::string_view name) {
     if (type_ != ValueType::kObject) return;
     RemoveMemberByKey(KeyHash(name), name);
+}
+
+bool Value::HoldsNothingToFree() const {
+    if (RefCounted::GetRefCount() != 1 || key_ != nullptr || object_ != nullptr) return false;
+    switch (type_) {
+        case ValueType::kArray:
+        case ValueType::kObject:
+            return false;
+        case ValueType::kString: {
+            // Short texts keep their bytes inside the value.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(string_.data());
+            const auto* self = reinterpret_cast<const unsigned char*>(this);
+            return bytes >= self && bytes < self + sizeof(Value);
+        }
+        default:
+            // A list left from an earlier array still holds its room.
+            return elements_.capacity() == 0;
+    }
+}
+
+void Value::TakeElementsFrom(Value& from) {
+    if (from.type_ != ValueType::kArray || &from == this || from.IsAncestorOf(this)) return;
+    if (type_ != ValueType::kArray) Become(ValueType::kArray);
+    Touch();
+    from.Touch();
+    for (Value* e : from.elements_) {
+        e->parent_ = this;
+        elements_.push_back(e);
+    }
+    from.elements_.clear();
 }
 
 void Value::AppendArray(const Value* other) {

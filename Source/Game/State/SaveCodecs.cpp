@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/PlayerState.h"
@@ -22,6 +23,45 @@ constexpr int32_t kStateSpa = 0x480000;
 constexpr int32_t kMaxSavedEnergy = 9;
 constexpr int32_t kMaxSavedSpaSeconds = 30 * 365 * 24 * 60 * 60;  // thirty years
 constexpr int32_t kMaxPackedSpaSeconds = 9999;
+
+// The columns of a packed text, each number written as printf's "%<width>i"
+// writes it, or "%<width>.<width>i" with `zeros`: right-aligned in at least
+// `width` columns, padded with spaces before the sign or with zeros after
+// it. A save packs thousands of fields, so without a formatted print each.
+class ColumnWriter {
+public:
+    void Put(int32_t value, int width, bool zeros = false) {
+        char digits[10];
+        int count = 0;
+        const bool negative = value < 0;
+        auto rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        const int used = count + (negative ? 1 : 0);
+        if (!zeros)
+            for (int i = used; i < width; ++i) text_[size_++] = ' ';
+        if (negative) text_[size_++] = '-';
+        if (zeros)
+            for (int i = count; i < width; ++i) text_[size_++] = '0';
+        while (count > 0) text_[size_++] = digits[--count];
+    }
+    // The columns, then `tail`.
+    std::string Text(std::string_view tail = {}) const {
+        std::string text;
+        text.reserve(size_ + tail.size());
+        text.append(text_, size_);
+        text.append(tail);
+        return text;
+    }
+
+private:
+    // Room for fourteen fields of up to sixteen columns, any number fitting.
+    static constexpr size_t kRoom = 16 * 14;
+    char text_[kRoom];
+    size_t size_ = 0;
+};
 
 int32_t ReadColumns(const std::string& text, size_t start, size_t width) {
     if (start >= text.size()) return 0;
@@ -107,15 +147,22 @@ float SavedSpaSeconds(int32_t value) {
     return static_cast<float>(std::clamp(value, 0, kMaxSavedSpaSeconds));
 }
 
+// "%3.3i%3i%3i%3i%3i%3i%1i%2i%1i%1i%1i%4i"
 std::string PackMusicianRecord(const MusicianRecord& m) {
-    char buffer[64];
-    std::snprintf(
-        buffer, sizeof(buffer), "%3.3i%3i%3i%3i%3i%3i%1i%2i%1i%1i%1i%4i", std::clamp(m.spriteId, 0, 999),
-        std::clamp(m.lyrics, 0, 999), std::clamp(m.creativity, 0, 999), std::clamp(m.melody, 0, 999),
-        std::clamp(m.rhythm, 0, 999), std::clamp(m.polish, 0, 999), WholeWithin(m.energy, 0, kMaxSavedEnergy),
-        PackedStateCode(m.state), std::clamp(m.challengesDone, 0, 9), m.cost != 0 ? 1 : 0, m.viewed ? 1 : 0,
-        WholeWithin(m.spaTime, 0, kMaxPackedSpaSeconds));
-    return buffer;
+    ColumnWriter text;
+    text.Put(std::clamp(m.spriteId, 0, 999), 3, true);
+    text.Put(std::clamp(m.lyrics, 0, 999), 3);
+    text.Put(std::clamp(m.creativity, 0, 999), 3);
+    text.Put(std::clamp(m.melody, 0, 999), 3);
+    text.Put(std::clamp(m.rhythm, 0, 999), 3);
+    text.Put(std::clamp(m.polish, 0, 999), 3);
+    text.Put(WholeWithin(m.energy, 0, kMaxSavedEnergy), 1);
+    text.Put(PackedStateCode(m.state), 2);
+    text.Put(std::clamp(m.challengesDone, 0, 9), 1);
+    text.Put(m.cost != 0 ? 1 : 0, 1);
+    text.Put(m.viewed ? 1 : 0, 1);
+    text.Put(WholeWithin(m.spaTime, 0, kMaxPackedSpaSeconds), 4);
+    return text.Text();
 }
 
 bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& text) {
@@ -171,17 +218,25 @@ bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& te
     return true;
 }
 
+// "%4.4i%2i%2i%2i%8i%8i%8i%3i%3i%3i%1i%4i%1i%1i", then the name.
 std::string PackSongRecord(const PlayerSong& s) {
-    char buffer[96];
     int flags = (s.critical ? 1 : 0) | (s.trophy ? 2 : 0) | (s.salesPaid ? 4 : 0);
-    std::snprintf(
-        buffer, sizeof(buffer), "%4.4i%2i%2i%2i%8i%8i%8i%3i%3i%3i%1i%4i%1i%1i", std::clamp(s.id, 0, 9999),
-        std::clamp(LabelIndexOf(s.label.c_str()), 0, 99), std::clamp(GenreIndexOf(s.genre.c_str()), 0, 99),
-        std::clamp(ThemeIndexOf(s.style.c_str()), 0, 99), ClampToWidth(s.sales, 8), ClampToWidth(s.fame, 8),
-        ClampToWidth(s.cash, 8), ClampToWidth(s.chartHighest, 3), ClampToWidth(s.chartCurrent, 3),
-        ClampToWidth(s.timeAtHighest, 3), std::clamp(s.chartType, 0, 9), ClampToWidth(s.quality, 4), flags,
-        std::clamp(s.genreThemeRating, 0, 9));
-    return std::string(buffer) + s.name;
+    ColumnWriter columns;
+    columns.Put(std::clamp(s.id, 0, 9999), 4, true);
+    columns.Put(std::clamp(LabelIndexOf(s.label.c_str()), 0, 99), 2);
+    columns.Put(std::clamp(GenreIndexOf(s.genre.c_str()), 0, 99), 2);
+    columns.Put(std::clamp(ThemeIndexOf(s.style.c_str()), 0, 99), 2);
+    columns.Put(ClampToWidth(s.sales, 8), 8);
+    columns.Put(ClampToWidth(s.fame, 8), 8);
+    columns.Put(ClampToWidth(s.cash, 8), 8);
+    columns.Put(ClampToWidth(s.chartHighest, 3), 3);
+    columns.Put(ClampToWidth(s.chartCurrent, 3), 3);
+    columns.Put(ClampToWidth(s.timeAtHighest, 3), 3);
+    columns.Put(std::clamp(s.chartType, 0, 9), 1);
+    columns.Put(ClampToWidth(s.quality, 4), 4);
+    columns.Put(flags, 1);
+    columns.Put(std::clamp(s.genreThemeRating, 0, 9), 1);
+    return columns.Text(s.name);
 }
 
 PlayerSong UnpackSongRecord(const std::string& text, int version) {

@@ -93,6 +93,44 @@ TEST(PackedMusician, DamagedTextsGiveTheDefaultMusician) {
     EXPECT_EQ(unknown->cost, 40000);  // hired as Tiny Huge ("Media Stunt")
 }
 
+// The packed texts column by column: zero-padded ids, space-padded fields,
+// a minus sign in a column of its own.
+TEST(PackedTexts, KeepTheirColumns) {
+    std::unique_ptr<MusicianRecord> m(NewMusicianRecord("Yeti Vedder"));
+    m->spriteId = 7;
+    m->lyrics = 12345;
+    m->creativity = 0;
+    m->melody = 5;
+    m->rhythm = -3;
+    m->polish = 80;
+    m->energy = 42.0f;
+    m->state = 0;
+    m->challengesDone = 17;
+    m->cost = 500;
+    m->viewed = 1;
+    m->spaTime = 1e9f;
+    EXPECT_EQ(PackMusicianRecord(*m), "007999  0  5  0 809 09119999");
+
+    PlayerSong s;
+    s.id = 42;
+    s.label = LabelAt(4);
+    s.genre = GenreAt(20)->name;
+    s.style = ThemeAt(9);
+    s.sales = 123456789;
+    s.fame = 0;
+    s.cash = -5;
+    s.chartHighest = -100;
+    s.chartCurrent = 9;
+    s.timeAtHighest = 2000;
+    s.chartType = 2;
+    s.quality = -1;
+    s.critical = 1;
+    s.salesPaid = true;
+    s.genreThemeRating = 2;
+    s.name = "B";
+    EXPECT_EQ(PackSongRecord(s), "0042 420 999999999       0      -5-99  99992  -152B");
+}
+
 TEST(PackedSong, RoundTripAndClamping) {
     PlayerSong s;
     s.id = 42;

@@ -218,6 +218,40 @@ void GamePlayThrough::ExpectTheChartIconShowsAChart(const std::string& path) {
         << path << " is a bare square: " << apart << " of " << looked << " points off its field";
 }
 
+// The drag demonstration's hand reads as a hand: a silhouette whose skin
+// leaves most of its box to the slot behind, not a card of the hand's colour
+// filling the box.
+void GamePlayThrough::ExpectThePointingHandReadsAsAHand(const std::string& path) {
+    static constexpr int kSkin[3] = {0xF0, 0xC0, 0xA0};
+    // Off the skin by at most this (red, green and blue summed) is the hand.
+    static constexpr int kSlack = 60;
+    static constexpr float kMostShare = 0.6f;
+    static constexpr float kLeastShare = 0.1f;
+    auto* hand = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+    ASSERT_NE(hand, nullptr);
+    ASSERT_TRUE(hand->IsActive());
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    const Gantry::UIRect r = hand->GetWorldBounds();
+    int looked = 0, skin = 0;
+    for (float v = 0.05f; v <= 0.951f; v += 0.05f) {
+        for (float u = 0.05f; u <= 0.951f; u += 0.05f) {
+            const Gantry::Vector2 at = WindowPointOf({r.x0 + (r.x1 - r.x0) * u, r.y0 + (r.y1 - r.y0) * v});
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+            const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+            ++looked;
+            if (std::abs(p[0] - kSkin[0]) + std::abs(p[1] - kSkin[1]) + std::abs(p[2] - kSkin[2]) <= kSlack)
+                ++skin;
+        }
+    }
+    ASSERT_GT(looked, 0) << path << " is off screen";
+    EXPECT_GE(skin, static_cast<int>(looked * kLeastShare)) << path << " draws no hand";
+    EXPECT_LE(skin, static_cast<int>(looked * kMostShare))
+        << path << " is a card of the hand's colour, not a hand: " << skin << " of " << looked
+        << " points of its box " << BoxText(r) << " in skin";
+}
+
 // Under each candidate of the new band screen a soft shadow, not an empty
 // dark plate: the corners of the darkened patch show the floor.
 void GamePlayThrough::ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots) {
@@ -324,6 +358,7 @@ namespace {
 
 constexpr const char* kSongName = "Harbour Lights";
 const std::string kAssignSlots = kAssignSlotBase;
+constexpr const char* kAssignContainer = ".AssignMusicians.CenterAnchor.FloatingContainer";
 constexpr const char* kResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
 constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
 constexpr const char* kResultsTwitter = ".SongComplete.CenterAnchor@FloatingContainer@PostToTwitterButton";
@@ -394,6 +429,16 @@ void GamePlayThrough::FirstSong() {
     EXPECT_FALSE(song->style.empty());
     ASSERT_TRUE(
         until([&] { return IsReady(kAssignNext) && noHint(); }, kNetworkWaitFrames, "the assignment's Next"));
+    // The hint's close starts the drag demonstration at once: the hand
+    // comes in beside the write badge before it presses.
+    const std::string pointingHand = std::string(kAssignContainer) + "@PointingHand";
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            Gantry::Component* hand = Find(pointingHand);
+            return hand != nullptr && hand->IsActive() && hand->GetWorldColour().a == 255;
+        },
+        kFramesPerSecond / 4, "the drag demonstration's hand"));
+    ExpectThePointingHandReadsAsAHand(pointingHand);
     const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
     const auto writer = std::find(jobs.begin(), jobs.end(), AssignMusicians::kJobWrite);
     ASSERT_NE(writer, jobs.end());

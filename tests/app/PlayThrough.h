@@ -791,6 +791,7 @@ public:
     void ExpectEachCardsBadgesSideBySide();
     void ExpectTheMatchFaceBesideItsText();
     void ExpectTheChartIconShowsAChart(const std::string& path);
+    void ExpectThePointingHandReadsAsAHand(const std::string& path);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     // The second song up to the first song's sales screen.
     void FirstSales();

@@ -7,6 +7,7 @@
 #include "PlayThrough.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -250,6 +251,70 @@ void GamePlayThrough::ExpectThePointingHandReadsAsAHand(const std::string& path)
     EXPECT_LE(skin, static_cast<int>(looked * kMostShare))
         << path << " is a card of the hand's colour, not a hand: " << skin << " of " << looked
         << " points of its box " << BoxText(r) << " in skin";
+}
+
+// A figure drawn over a chart badge reads at a glance: against every part
+// of the badge under it, the field and the bars alike, its ink keeps the
+// contrast plain text asks for. The badge is looked at with the figure
+// hidden for one frame.
+void GamePlayThrough::ExpectTheFigureReadsOverItsBadge(Gantry::ComponentText* figure,
+                                                       const std::string& what) {
+    static constexpr double kLeastContrast = 4.5;
+    // The share of the badge under the figure, nearest the ink in
+    // lightness, that may still fall short: the blended rim of a shape.
+    static constexpr double kRimShare = 0.03;
+    // The ink differs from the badge under it by more than this (red, green
+    // and blue summed) somewhere, or the figure was not drawn.
+    static constexpr int kDrawn = 60;
+    ASSERT_NE(figure, nullptr) << what;
+    ASSERT_TRUE(figure->IsActive()) << what;
+    const std::string text = figure->GetDisplayText().CStr();
+    ASSERT_FALSE(text.empty()) << what;
+    const Gantry::UIRect box = TextInkOf(*figure);
+    const GLTest::Image shown = Screenshot();
+    const Gantry::Colour colour = figure->GetColour();
+    Gantry::Colour hidden = colour;
+    hidden.a = 0;
+    figure->SetColour(hidden);
+    const GLTest::Image bare = Screenshot();
+    figure->SetColour(colour);
+    ASSERT_FALSE(shown.rgba.empty() || bare.rgba.empty());
+    const Gantry::Vector2 from = WindowPointOf({box.x0, box.y0}), to = WindowPointOf({box.x1, box.y1});
+    const int x0 = std::max(0, static_cast<int>(from.x)), y0 = std::max(0, static_cast<int>(from.y));
+    const int x1 = std::min(shown.width, static_cast<int>(to.x)),
+              y1 = std::min(shown.height, static_cast<int>(to.y));
+    ASSERT_TRUE(x1 > x0 && y1 > y0) << what << " is off screen";
+    // Relative luminance of an sRGB pixel.
+    auto lightness = [](const uint8_t* p) {
+        auto linear = [](uint8_t v) {
+            const double c = v / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+    };
+    auto at = [](const GLTest::Image& image, int x, int y) {
+        return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    };
+    int inkOff = 0;
+    double ink = 0.0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t *a = at(shown, x, y), *b = at(bare, x, y);
+            const int off = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+            if (off > inkOff) inkOff = off, ink = lightness(a);
+        }
+    }
+    ASSERT_GT(inkOff, kDrawn) << what << " (\"" << text << "\") is not drawn";
+    std::vector<double> under;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) under.push_back(lightness(at(bare, x, y)));
+    std::sort(under.begin(), under.end(),
+              [ink](double a, double b) { return std::abs(a - ink) < std::abs(b - ink); });
+    const double badge = under[static_cast<size_t>(static_cast<double>(under.size()) * kRimShare)];
+    const double contrast = (std::max(ink, badge) + 0.05) / (std::min(ink, badge) + 0.05);
+    std::printf("[ road ] %s (\"%s\"): contrast %.2f over its badge\n", what.c_str(), text.c_str(), contrast);
+    EXPECT_GE(contrast, kLeastContrast)
+        << what << " (\"" << text << "\") barely stands off its badge " << BoxText(box);
 }
 
 // Under each candidate of the new band screen a soft shadow, not an empty

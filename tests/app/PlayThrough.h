@@ -792,6 +792,7 @@ public:
     void ExpectTheMatchFaceBesideItsText();
     void ExpectTheChartIconShowsAChart(const std::string& path);
     void ExpectThePointingHandReadsAsAHand(const std::string& path);
+    void ExpectTheFigureReadsOverItsBadge(Gantry::ComponentText* figure, const std::string& what);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     // The second song up to the first song's sales screen.
     void FirstSales();

@@ -802,10 +802,18 @@ void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameN
         c.Polygon({{0.18f, rootY}, {0.32f, rootY}, {0.12f, upper ? 0.04f : 0.96f}}, body);
         return;
     }
-    image.FillFramed(colour);
-    if (motif != Motif::Chart || !HasToken(lowered, "icon")) return;
-    // Light enough to read as bars, dark enough for the white figure over them.
-    static constexpr float kBarTone = 1.3f;
+    const bool chartBadge = motif == Motif::Chart && HasToken(lowered, "icon");
+    if (!chartBadge) {
+        image.FillFramed(colour);
+        return;
+    }
+    // The screens write the chart position in white over any part of the
+    // badge: a field a shade darker than the frame's colour, and bars darker
+    // still, keep the figure readable over both.
+    static constexpr float kFieldTone = 0.8f;
+    static constexpr float kBarTone = 0.45f;
+    const Rgba field = Tone(colour, kFieldTone);
+    image.FillFramed(Rgb{uint8_t(field.r), uint8_t(field.g), uint8_t(field.b)});
     Canvas c(image);
     const Rgba bar = Tone(colour, kBarTone);
     c.Box(0.2f, 0.58f, 0.34f, 0.84f, 0.0f, bar);

@@ -7,6 +7,7 @@
 #include "PlayThrough.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -216,6 +217,104 @@ void GamePlayThrough::ExpectTheChartIconShowsAChart(const std::string& path) {
     }
     EXPECT_GE(apart, static_cast<int>(looked * kLeastShare))
         << path << " is a bare square: " << apart << " of " << looked << " points off its field";
+}
+
+// The drag demonstration's hand reads as a hand: a silhouette whose skin
+// leaves most of its box to the slot behind, not a card of the hand's colour
+// filling the box.
+void GamePlayThrough::ExpectThePointingHandReadsAsAHand(const std::string& path) {
+    static constexpr int kSkin[3] = {0xF0, 0xC0, 0xA0};
+    // Off the skin by at most this (red, green and blue summed) is the hand.
+    static constexpr int kSlack = 60;
+    static constexpr float kMostShare = 0.6f;
+    static constexpr float kLeastShare = 0.1f;
+    auto* hand = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+    ASSERT_NE(hand, nullptr);
+    ASSERT_TRUE(hand->IsActive());
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    const Gantry::UIRect r = hand->GetWorldBounds();
+    int looked = 0, skin = 0;
+    for (float v = 0.05f; v <= 0.951f; v += 0.05f) {
+        for (float u = 0.05f; u <= 0.951f; u += 0.05f) {
+            const Gantry::Vector2 at = WindowPointOf({r.x0 + (r.x1 - r.x0) * u, r.y0 + (r.y1 - r.y0) * v});
+            const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+            const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+            ++looked;
+            if (std::abs(p[0] - kSkin[0]) + std::abs(p[1] - kSkin[1]) + std::abs(p[2] - kSkin[2]) <= kSlack)
+                ++skin;
+        }
+    }
+    ASSERT_GT(looked, 0) << path << " is off screen";
+    EXPECT_GE(skin, static_cast<int>(looked * kLeastShare)) << path << " draws no hand";
+    EXPECT_LE(skin, static_cast<int>(looked * kMostShare))
+        << path << " is a card of the hand's colour, not a hand: " << skin << " of " << looked
+        << " points of its box " << BoxText(r) << " in skin";
+}
+
+// A figure drawn over a chart badge reads at a glance: against every part
+// of the badge under it, the field and the bars alike, its ink keeps the
+// contrast plain text asks for. The badge is looked at with the figure
+// hidden for one frame.
+void GamePlayThrough::ExpectTheFigureReadsOverItsBadge(Gantry::ComponentText* figure,
+                                                       const std::string& what) {
+    static constexpr double kLeastContrast = 4.5;
+    // The share of the badge under the figure, nearest the ink in
+    // lightness, that may still fall short: the blended rim of a shape.
+    static constexpr double kRimShare = 0.03;
+    // The ink differs from the badge under it by more than this (red, green
+    // and blue summed) somewhere, or the figure was not drawn.
+    static constexpr int kDrawn = 60;
+    ASSERT_NE(figure, nullptr) << what;
+    ASSERT_TRUE(figure->IsActive()) << what;
+    const std::string text = figure->GetDisplayText().CStr();
+    ASSERT_FALSE(text.empty()) << what;
+    const Gantry::UIRect box = TextInkOf(*figure);
+    const GLTest::Image shown = Screenshot();
+    const Gantry::Colour colour = figure->GetColour();
+    Gantry::Colour hidden = colour;
+    hidden.a = 0;
+    figure->SetColour(hidden);
+    const GLTest::Image bare = Screenshot();
+    figure->SetColour(colour);
+    ASSERT_FALSE(shown.rgba.empty() || bare.rgba.empty());
+    const Gantry::Vector2 from = WindowPointOf({box.x0, box.y0}), to = WindowPointOf({box.x1, box.y1});
+    const int x0 = std::max(0, static_cast<int>(from.x)), y0 = std::max(0, static_cast<int>(from.y));
+    const int x1 = std::min(shown.width, static_cast<int>(to.x)),
+              y1 = std::min(shown.height, static_cast<int>(to.y));
+    ASSERT_TRUE(x1 > x0 && y1 > y0) << what << " is off screen";
+    // Relative luminance of an sRGB pixel.
+    auto lightness = [](const uint8_t* p) {
+        auto linear = [](uint8_t v) {
+            const double c = v / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+    };
+    auto at = [](const GLTest::Image& image, int x, int y) {
+        return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    };
+    int inkOff = 0;
+    double ink = 0.0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t *a = at(shown, x, y), *b = at(bare, x, y);
+            const int off = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+            if (off > inkOff) inkOff = off, ink = lightness(a);
+        }
+    }
+    ASSERT_GT(inkOff, kDrawn) << what << " (\"" << text << "\") is not drawn";
+    std::vector<double> under;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) under.push_back(lightness(at(bare, x, y)));
+    std::sort(under.begin(), under.end(),
+              [ink](double a, double b) { return std::abs(a - ink) < std::abs(b - ink); });
+    const double badge = under[static_cast<size_t>(static_cast<double>(under.size()) * kRimShare)];
+    const double contrast = (std::max(ink, badge) + 0.05) / (std::min(ink, badge) + 0.05);
+    std::printf("[ road ] %s (\"%s\"): contrast %.2f over its badge\n", what.c_str(), text.c_str(), contrast);
+    EXPECT_GE(contrast, kLeastContrast)
+        << what << " (\"" << text << "\") barely stands off its badge " << BoxText(box);
 }
 
 // Under each candidate of the new band screen a soft shadow, not an empty
@@ -445,6 +544,7 @@ namespace {
 
 constexpr const char* kSongName = "Harbour Lights";
 const std::string kAssignSlots = kAssignSlotBase;
+constexpr const char* kAssignContainer = ".AssignMusicians.CenterAnchor.FloatingContainer";
 constexpr const char* kResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
 constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
 constexpr const char* kResultsTwitter = ".SongComplete.CenterAnchor@FloatingContainer@PostToTwitterButton";
@@ -515,6 +615,16 @@ void GamePlayThrough::FirstSong() {
     EXPECT_FALSE(song->style.empty());
     ASSERT_TRUE(
         until([&] { return IsReady(kAssignNext) && noHint(); }, kNetworkWaitFrames, "the assignment's Next"));
+    // The hint's close starts the drag demonstration at once: the hand
+    // comes in beside the write badge before it presses.
+    const std::string pointingHand = std::string(kAssignContainer) + "@PointingHand";
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            Gantry::Component* hand = Find(pointingHand);
+            return hand != nullptr && hand->IsActive() && hand->GetWorldColour().a == 255;
+        },
+        kFramesPerSecond / 4, "the drag demonstration's hand"));
+    ExpectThePointingHandReadsAsAHand(pointingHand);
     const std::vector<uint32_t>& jobs = assign->GetSlotJobs();
     const auto writer = std::find(jobs.begin(), jobs.end(), AssignMusicians::kJobWrite);
     ASSERT_NE(writer, jobs.end());

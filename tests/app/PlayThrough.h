@@ -796,6 +796,8 @@ public:
     void ExpectEachCardsBadgesSideBySide();
     void ExpectTheMatchFaceBesideItsText();
     void ExpectTheChartIconShowsAChart(const std::string& path);
+    void ExpectThePointingHandReadsAsAHand(const std::string& path);
+    void ExpectTheFigureReadsOverItsBadge(Gantry::ComponentText* figure, const std::string& what);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     Gantry::UIRect UiRectOfWorldBox(StudioScene* studio, const float box[4]);
     // The point pop-ups rising over the musicians at work, as this frame

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Content/StoreCatalogue.h"
@@ -147,6 +148,9 @@ const std::string kHudParts[] = {kHubCounters + "FameButton",
                                  kQuestsButton};
 constexpr const char* kHintImage = ".Hints.ScreenAnchor.AssBoxPanel.HintImages.Image1";
 constexpr const char* kInfoBack = ".InfoScreen.InfoPanel@BackButton";
+constexpr const char* kInfoPanel = ".InfoScreen.InfoPanel";
+constexpr int kInfoScrollSteps = 12;
+constexpr const char* kLaterSongName = "Second Wind";
 
 constexpr const char* kTutorialStat = "tutorial";
 constexpr int32_t kEarnedCash = 20000;
@@ -1035,6 +1039,38 @@ void GamePlayThrough::MenuSlider() {
                                 "the information panel's slide"));
         KeepShot("look_info_page_" + std::to_string(shortcut.page));
         ExpectTextsReadUnder(".InfoScreen");
+        if (shortcut.page == static_cast<int>(InfoPage::BandInfo)) {
+            // The band's best chart position is written over its chart badge.
+            ASSERT_TRUE(FramesUntil(
+                [&] {
+                    const Gantry::UIRect panel = Find(kInfoPanel)->GetWorldBounds();
+                    return panel.y0 >= 0.0f && !IsPlaying(".InfoScreen", "slideIn");
+                },
+                3 * kFramesPerSecond, "the band page's slide"));
+            // The best chart position is the list's second to last row: the
+            // player scrolls down to it.
+            const Gantry::UIRect list =
+                Find(kInfoPanel + std::string(".BandHistory@ComponentList"))->GetWorldBounds();
+            const float middle = (list.x0 + list.x1) * 0.5f;
+            Drag({middle, list.y1 - 20.0f}, {middle, list.y0 + 20.0f}, kInfoScrollSteps);
+            Frames(1.0f);
+            KeepShot("look_info_band");
+            int figures = 0;
+            std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+                if (c == nullptr || !c->IsActive()) return;
+                auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+                if (text != nullptr && std::string_view(c->GetId().CStr()) == "ChartPosition" &&
+                    text->GetDisplayText().Length() > 0) {
+                    ++figures;
+                    ExpectTheFigureReadsOverItsBadge(text, c->GetPath().CStr());
+                }
+                for (Gantry::Component* child = c->GetFirstChild(); child != nullptr;
+                     child = child->GetNextSibling())
+                    visit(child);
+            };
+            visit(Find(".InfoScreen"));
+            EXPECT_GT(figures, 0) << "no chart position on the band page";
+        }
         ASSERT_TRUE(TapComponent(kInfoBack));
         ASSERT_TRUE(
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
@@ -1320,7 +1356,7 @@ void GamePlayThrough::LaterSong() {
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("hub_later_results");
     ASSERT_TRUE(TapComponent(kLaterResultsName));
-    TypeText("Second Wind");
+    TypeText(kLaterSongName);
     ASSERT_TRUE(TapComponent(kLaterResultsNext));
     auto* charts = static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts));
     ASSERT_TRUE(until(
@@ -1332,6 +1368,37 @@ void GamePlayThrough::LaterSong() {
         },
         kNetworkWaitFrames, "the hub after the later song"));
     Frames(1.0f);
+
+    // The song's ticker comes in and folds to its sales figure; a tap opens
+    // it on its chart badge, the chart position written over it, and
+    // another folds it again.
+    SongRecord* later = nullptr;
+    for (SongRecord* song : model->GetChartedSongs())
+        if (song != nullptr && song->name == kLaterSongName) later = song;
+    ASSERT_NE(later, nullptr) << "the later song is not in the charts";
+    const TickerRecord* ticker = Hub().GetSalesTickers().FindTicker(later);
+    ASSERT_NE(ticker, nullptr);
+    Gantry::Component* tickerRoot = ticker->component.Get();
+    ASSERT_NE(tickerRoot, nullptr);
+    ASSERT_TRUE(until([&] { return !ticker->waiting && ticker->slideState == kTickerCollapsed && noHint(); },
+                      10 * kFramesPerSecond, "the later song's folded ticker"));
+    Gantry::Component* sold = tickerRoot->FindComponent("SliderArea.Contents.UnitsSold");
+    ASSERT_NE(sold, nullptr);
+    const Gantry::UIRect figures = sold->GetWorldBounds();
+    const Gantry::Vector2 tap{(figures.x0 + figures.x1) * 0.5f, (figures.y0 + figures.y1) * 0.5f};
+    TapAt(tap);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            return ticker->slideState == kTickerExpanded && !tickerRoot->IsAnimationPlaying("slideIn3", true);
+        },
+        kFramesPerSecond, "the ticker open"));
+    KeepShot("hub_ticker_open");
+    ExpectTheFigureReadsOverItsBadge(dynamic_cast<Gantry::ComponentText*>(
+                                         tickerRoot->FindComponent("SliderArea.Contents.Icon.ChartPosLabel")),
+                                     "the ticker's chart position");
+    TapAt(tap);
+    ASSERT_TRUE(FramesUntil([&] { return ticker->slideState == kTickerCollapsed; }, kFramesPerSecond,
+                            "the ticker folded again"));
 }
 
 using GamePlayThroughHub = GamePlayThrough;

@@ -39,6 +39,9 @@ class Canvas {
 public:
     explicit Canvas(Raster& image) : image_(image), w_(float(image.width)), h_(float(image.height)) {}
 
+    float Width() const { return w_; }
+    float Height() const { return h_; }
+
     void Ellipse(float cx, float cy, float rx, float ry, Rgba c) {
         Fill(cx - rx, cy - ry, cx + rx, cy + ry, c, [=](float x, float y) {
             const float dx = (x - cx) / rx, dy = (y - cy) / ry;
@@ -231,6 +234,7 @@ const std::vector<std::pair<const char*, Motif>>& MotifWords() {
         {"gaming", Motif::Arcade},
         {"=spa", Motif::Spa},
         {"spa_tub", Motif::Spa},
+        {"finger", Motif::PointingHand},
         {"hand", Motif::Hand},
         {"click", Motif::Hand},
         {"=pick", Motif::Hand},
@@ -514,6 +518,28 @@ void DrawShape(Canvas& c, Motif motif, Rgb colour, const std::string& lowered) {
             c.Box(0.68f, 0.4f, 0.8f, 0.62f, 0.06f, kSkin);
             c.Line(0.4f, 0.95f, 0.75f, 0.95f, 0.06f, Tone({120, 80, 60}, 1));
             break;
+        case Motif::PointingHand: {
+            // The back of a right hand coming in from the top right, the
+            // index finger stretched to the bottom left corner, where the
+            // game reads its tip; an ink rim keeps it apart from skin-like
+            // backgrounds. In pixels of the image, so that it keeps its
+            // shape in a frame of any proportions.
+            const float w = c.Width(), h = c.Height();
+            auto hand = [&](float grow, Rgba tone) {
+                const float g = grow / h;
+                c.Line(35 / w, 18 / h, 40 / w, 10 / h, 15 / h + 2 * g, tone);  // the wrist
+                c.Ellipse(29 / w, 26 / h, (13 + grow) / w, (12 + grow) / h, tone);
+                c.Line(23 / w, 31 / h, 7 / w, 56 / h, 9 / h + 2 * g, tone);   // the index finger
+                c.Line(24 / w, 19 / h, 13 / w, 27 / h, 7 / h + 2 * g, tone);  // the thumb
+                c.Line(33 / w, 34 / h, 28 / w, 41 / h, 7 / h + 2 * g, tone);  // the curled fingers
+                c.Line(39 / w, 31 / h, 36 / w, 38 / h, 7 / h + 2 * g, tone);
+                c.Line(43 / w, 25 / h, 42 / w, 32 / h, 6 / h + 2 * g, tone);
+            };
+            hand(1.5f, Tone({120, 80, 60}, 1));
+            hand(0.0f, kSkin);
+            c.Line(38 / w, 11 / h, 41 / w, 7 / h, 13 / h, Tone({70, 110, 200}, 1));  // the cuff
+            break;
+        }
         case Motif::Coin:
             c.Ellipse(0.5f, 0.5f, 0.47f, 0.47f, Tone({190, 140, 20}, 1));
             c.Ellipse(0.5f, 0.5f, 0.38f, 0.38f, kGold);
@@ -776,10 +802,18 @@ void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameN
         c.Polygon({{0.18f, rootY}, {0.32f, rootY}, {0.12f, upper ? 0.04f : 0.96f}}, body);
         return;
     }
-    image.FillFramed(colour);
-    if (motif != Motif::Chart || !HasToken(lowered, "icon")) return;
-    // Light enough to read as bars, dark enough for the white figure over them.
-    static constexpr float kBarTone = 1.3f;
+    const bool chartBadge = motif == Motif::Chart && HasToken(lowered, "icon");
+    if (!chartBadge) {
+        image.FillFramed(colour);
+        return;
+    }
+    // The screens write the chart position in white over any part of the
+    // badge: a field a shade darker than the frame's colour, and bars darker
+    // still, keep the figure readable over both.
+    static constexpr float kFieldTone = 0.8f;
+    static constexpr float kBarTone = 0.45f;
+    const Rgba field = Tone(colour, kFieldTone);
+    image.FillFramed(Rgb{uint8_t(field.r), uint8_t(field.g), uint8_t(field.b)});
     Canvas c(image);
     const Rgba bar = Tone(colour, kBarTone);
     c.Box(0.2f, 0.58f, 0.34f, 0.84f, 0.0f, bar);

@@ -37,6 +37,7 @@ enum class Motif {
     Fire,
     Shadow,
     Hand,
+    PointingHand,  // its finger's tip at the bottom left corner
     Coin,
     CoinSack,
     Drink,

@@ -98,7 +98,7 @@ void* PropertyStorage::Take(size_t objectSize) {
     return slot;
 }
 
-void PropertyStorage::Release(void* object, size_t objectSize) {
+void PropertyStorage::MarkReleased(void* object, size_t objectSize) {
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
     // A property used after it was destroyed is still caught.
     if (object) ASAN_POISON_MEMORY_REGION(object, SlotSize(objectSize));
@@ -106,7 +106,15 @@ void PropertyStorage::Release(void* object, size_t objectSize) {
     (void)object;
     (void)objectSize;
 #endif
-    if (AtomicDecrement(&users_) != 0) return;
+}
+
+void PropertyStorage::Release(void* object, size_t objectSize) {
+    MarkReleased(object, objectSize);
+    ReleaseHolds(1);
+}
+
+void PropertyStorage::ReleaseHolds(int32_t count) {
+    if (__atomic_sub_fetch(&users_, count, __ATOMIC_SEQ_CST) != 0) return;
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
     ASAN_UNPOISON_MEMORY_REGION(Slots(), size_);
 #endif

@@ -1,6 +1,7 @@
 #include "engine/ui/Component.h"
 #include "engine/core/text/PropertyValueText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -158,10 +159,40 @@ const CommonNames& CommonNamesTable() {
 
 }  // namespace
 
+namespace {
+
+// The room a clone's properties will take, told to the component that the
+// clone's factory makes next (0: the base properties' room alone).
+thread_local size_t t_clonePropertyBytes = 0;
+
+constexpr size_t kBasePropertyBytes = 2 * PropertyStorage::SlotSize(sizeof(BindableProperty<bool>)) +
+                                      4 * PropertyStorage::SlotSize(sizeof(BindableProperty<int32_t>)) +
+                                      2 * PropertyStorage::SlotSize(sizeof(BindableProperty<AsciiString>));
+
+template <typename T>
+size_t TablePropertyBytes(const BindablePropertyTable<T>& table) {
+    return static_cast<size_t>(table.GetCount()) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
+}
+
+}  // namespace
+
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     visual_ = IsA(kComponentVisualTypeId);
+    // One block for the properties instead of one allocation each.
+    const size_t cloneBytes = t_clonePropertyBytes;
+    t_clonePropertyBytes = 0;
+    propertyRoom_ = PropertyStorage::Create(std::max(kBasePropertyBytes, cloneBytes));
+    for (BindablePropertyTableBase* table : {static_cast<BindablePropertyTableBase*>(&boolProperties_),
+                                             static_cast<BindablePropertyTableBase*>(&stringProperties_),
+                                             static_cast<BindablePropertyTableBase*>(&vector3Properties_),
+                                             static_cast<BindablePropertyTableBase*>(&vector2Properties_),
+                                             static_cast<BindablePropertyTableBase*>(&floatProperties_),
+                                             static_cast<BindablePropertyTableBase*>(&rotationProperties_),
+                                             static_cast<BindablePropertyTableBase*>(&intProperties_),
+                                             static_cast<BindablePropertyTableBase*>(&colourProperties_)})
+        table->SetRoom(propertyRoom_);
     const CommonNames& names = CommonNamesTable();
     enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
     inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
@@ -224,6 +255,17 @@ Component::~Component() {
         delete definitionRecord_;
         definitionRecord_ = nullptr;
     }
+    // The properties placed in the block keep it until they go.
+    boolProperties_.SetRoom(nullptr);
+    stringProperties_.SetRoom(nullptr);
+    vector3Properties_.SetRoom(nullptr);
+    vector2Properties_.SetRoom(nullptr);
+    floatProperties_.SetRoom(nullptr);
+    rotationProperties_.SetRoom(nullptr);
+    intProperties_.SetRoom(nullptr);
+    colourProperties_.SetRoom(nullptr);
+    propertyRoom_->Drop();
+    propertyRoom_ = nullptr;
     ui.EndComponentDestruction();
 }
 
@@ -273,7 +315,10 @@ Component* Component::Clone() {
     // without a descriptor of their own share their base's.
     ComponentFactory* factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
     if (!factory) factory = ui.FindFactory(typeInfo_->name);
-    Component* clone = factory ? factory->Create() : nullptr;
+    if (!factory) return nullptr;
+    t_clonePropertyBytes = PropertyBytes();
+    Component* clone = factory->Create();
+    t_clonePropertyBytes = 0;
     if (!clone) return nullptr;
     CopyInto(*clone);
     CloneChildrenInto(*clone);
@@ -322,6 +367,13 @@ size_t MissingPropertyBytes(const BindablePropertyTable<T>& from, const Bindable
 
 }  // namespace
 
+size_t Component::PropertyBytes() const {
+    return TablePropertyBytes(boolProperties_) + TablePropertyBytes(stringProperties_) +
+           TablePropertyBytes(vector3Properties_) + TablePropertyBytes(vector2Properties_) +
+           TablePropertyBytes(floatProperties_) + TablePropertyBytes(rotationProperties_) +
+           TablePropertyBytes(intProperties_) + TablePropertyBytes(colourProperties_);
+}
+
 void Component::CopyPropertiesInto(Component& other) {
     // A fresh clone lacks most of them: they share one allocation.
     const size_t bytes = MissingPropertyBytes(boolProperties_, other.boolProperties_) +
@@ -332,7 +384,10 @@ void Component::CopyPropertiesInto(Component& other) {
                          MissingPropertyBytes(rotationProperties_, other.rotationProperties_) +
                          MissingPropertyBytes(intProperties_, other.intProperties_) +
                          MissingPropertyBytes(colourProperties_, other.colourProperties_);
-    PropertyStorage* storage = bytes ? PropertyStorage::Create(bytes) : nullptr;
+    // A clone's own block was made with room for them.
+    PropertyStorage* room = other.propertyRoom_;
+    const bool fits = room && room->GetRoomLeft() >= bytes;
+    PropertyStorage* storage = bytes && !fits ? PropertyStorage::Create(bytes) : nullptr;
     other.boolProperties_.CopyValuesFrom(boolProperties_, storage);
     other.stringProperties_.CopyValuesFrom(stringProperties_, storage);
     other.vector3Properties_.CopyValuesFrom(vector3Properties_, storage);
@@ -740,7 +795,14 @@ void Component::ApplyDefinitionRecord(bool useDefaults, bool withEvents) {
 }
 
 void Component::SaveOriginalValues() {
-    ForEachProperty([](BindablePropertyBase& p) { p.SaveOriginalValue(); });
+    boolProperties_.SaveOriginalValues();
+    stringProperties_.SaveOriginalValues();
+    vector3Properties_.SaveOriginalValues();
+    vector2Properties_.SaveOriginalValues();
+    floatProperties_.SaveOriginalValues();
+    rotationProperties_.SaveOriginalValues();
+    intProperties_.SaveOriginalValues();
+    colourProperties_.SaveOriginalValues();
 }
 
 void Component::FinishLoading() {

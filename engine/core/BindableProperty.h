@@ -333,6 +333,82 @@ private:
     T saved_{};
 };
 
+// A table's array of property pointers, with the properties' name hashes
+// beside it so that a search reads one short array instead of every
+// property. Its first room is taken from the component's block when there
+// is some left, so that a component's tables need no allocation of their
+// own; a bigger one later comes from the thread's kept blocks.
+template <typename P>
+class PropertyPointerList {
+public:
+    PropertyPointerList() = default;
+    PropertyPointerList(const PropertyPointerList&) = delete;
+    PropertyPointerList& operator=(const PropertyPointerList&) = delete;
+    // A block's hold is given up by the caller (TakeStorageHold).
+    ~PropertyPointerList() {
+        if (slots_ && !storage_) FreeCachedBlock(slots_, BytesFor(room_));
+    }
+
+    // The room `count` entries take.
+    static constexpr size_t BytesFor(size_t count) { return count * (sizeof(P*) + sizeof(uint32_t)); }
+
+    size_t size() const { return size_; }
+    P* operator[](size_t index) const { return slots_[index]; }
+    uint32_t HashAt(size_t index) const { return Hashes()[index]; }
+    P* const* begin() const { return slots_; }
+    P* const* end() const { return slots_ + size_; }
+
+    // Room for `count` entries in all.
+    void reserve(size_t count, PropertyStorage* block) {
+        if (count <= room_) return;
+        const size_t bytes = BytesFor(count);
+        P** slots = nullptr;
+        PropertyStorage* storage = nullptr;
+        if (!slots_ && block) {
+            slots = static_cast<P**>(block->Take(bytes));
+            if (slots) storage = block;
+        }
+        if (!slots) slots = static_cast<P**>(AllocateCachedBlock(bytes));
+        if (size_) {
+            std::memcpy(slots, slots_, size_ * sizeof(P*));
+            std::memcpy(reinterpret_cast<uint32_t*>(slots + count), Hashes(), size_ * sizeof(uint32_t));
+        }
+        if (slots_) {
+            if (storage_)
+                storage_->Release(slots_, BytesFor(room_));
+            else
+                FreeCachedBlock(slots_, BytesFor(room_));
+        }
+        slots_ = slots;
+        storage_ = storage;
+        room_ = count;
+    }
+    // After reserve.
+    void push_back(P* property, uint32_t hash) {
+        Hashes()[size_] = hash;
+        slots_[size_++] = property;
+    }
+
+    // The block holding the array, if any, its hold not given up yet: the
+    // array is poisoned and forgotten.
+    PropertyStorage* TakeStorageHold() {
+        PropertyStorage* storage = storage_;
+        if (!storage) return nullptr;
+        PropertyStorage::MarkReleased(slots_, BytesFor(room_));
+        slots_ = nullptr;
+        storage_ = nullptr;
+        return storage;
+    }
+
+private:
+    uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(slots_ + room_); }
+
+    P** slots_ = nullptr;
+    size_t size_ = 0;
+    size_t room_ = 0;
+    PropertyStorage* storage_ = nullptr;
+};
+
 // One per value type and component: properties found by name, ignoring case.
 template <typename T>
 class BindablePropertyTable : public BindablePropertyTableBase {
@@ -341,13 +417,13 @@ public:
         : BindablePropertyTableBase(owner) {}
     ~BindablePropertyTable() {
         // A property kept alive elsewhere must not reach back into this table.
-        for (BindableProperty<T>* p : properties_) p->ownerTable_ = nullptr;
         // Those only the table holds go here and now, and a block shared by
         // a run of them is let go of once for the run.
         PropertyStorage* run = nullptr;
         int32_t runLength = 0;
         for (BindableProperty<T>* p : properties_) {
             if (!p->TakeSoleReference()) {
+                p->ownerTable_ = nullptr;
                 p->Release();
                 continue;
             }
@@ -358,6 +434,14 @@ public:
                 continue;
             }
             PropertyStorage::MarkReleased(p, sizeof(BindableProperty<T>));
+            if (storage != run) {
+                if (run) run->ReleaseHolds(runLength);
+                run = storage;
+                runLength = 0;
+            }
+            ++runLength;
+        }
+        if (PropertyStorage* storage = properties_.TakeStorageHold()) {
             if (storage != run) {
                 if (run) run->ReleaseHolds(runLength);
                 run = storage;
@@ -403,9 +487,7 @@ public:
     // New properties go into `storage` while it has room.
     void CopyValuesFrom(const BindablePropertyTable& source, PropertyStorage* storage = nullptr) {
         // The vector grows once; the capacity the table reports still steps.
-        size_t capacity = capacity_;
-        while (capacity < source.properties_.size()) capacity = NextCapacity(capacity);
-        properties_.reserve(capacity);
+        properties_.reserve(CapacityFor(source.properties_.size()), GetRoom());
         // While every property so far is the source's at the same index, a
         // source property past our end cannot be one of ours (names are
         // unique ignoring case): it is added without a search.
@@ -427,6 +509,19 @@ public:
             q->SetValue(value);
             q->SaveOriginalValue();
         }
+    }
+
+    // The room `count` properties and their array take in a shared block.
+    static size_t BlockBytesFor(int32_t count) {
+        if (count <= 0) return 0;
+        return static_cast<size_t>(count) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>)) +
+               PropertyStorage::SlotSize(PropertyPointerList<BindableProperty<T>>::BytesFor(
+                   CapacityFor(static_cast<size_t>(count))));
+    }
+    // Takes the array for `count` properties from the room now, before the
+    // properties take theirs.
+    void ReserveInRoom(int32_t count) {
+        if (count > 0) properties_.reserve(CapacityFor(static_cast<size_t>(count)), GetRoom());
     }
 
     // Every property saves its value as its original. Only those whose value
@@ -455,6 +550,13 @@ public:
 private:
     // Half as much again plus one: 8, 13, 20, 31 ...
     static size_t NextCapacity(size_t capacity) { return std::max(capacity + 1, capacity * 3 / 2 + 1); }
+    // The capacity a table that holds `count` properties has reached.
+    static size_t CapacityFor(size_t count) {
+        size_t capacity = kInitialCapacity;
+        while (capacity < count) capacity = NextCapacity(capacity);
+        return capacity;
+    }
+    static constexpr size_t kInitialCapacity = 8;
 
     static bool SameName(const BindablePropertyBase& a, const BindablePropertyBase& b) {
         // The same spelling is the same interned name: the usual case.
@@ -465,9 +567,8 @@ private:
 
     bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
         for (size_t i = 0; i < properties_.size(); ++i) {
-            const BindableProperty<T>& p = *properties_[i];
             // The hash first: most names differ there.
-            if (p.nameHash_ == hash && p.GetName().EqualsNoCase(name, length, hash)) {
+            if (properties_.HashAt(i) == hash && properties_[i]->GetName().EqualsNoCase(name, length, hash)) {
                 index = static_cast<int32_t>(i);
                 return true;
             }
@@ -478,7 +579,7 @@ private:
     BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
         if (properties_.size() == capacity_) capacity_ = NextCapacity(capacity_);
-        properties_.reserve(capacity_);
+        properties_.reserve(capacity_, GetRoom());
         BindableProperty<T>* property = nullptr;
         void* slot = storage ? storage->Take(sizeof(BindableProperty<T>)) : nullptr;
         if (!slot && GetRoom()) {
@@ -492,7 +593,7 @@ private:
             property = new BindableProperty<T>(name, hash, initial);
         }
         property->AddFirstRef();  // nobody else has seen it yet
-        properties_.push_back(property);
+        properties_.push_back(property, hash);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);
         property->ownerTable_ = this;
         return property;
@@ -502,11 +603,11 @@ private:
     friend class BindableProperty;
 
     // Each holds a reference, dropped with the table.
-    CachedVector<BindableProperty<T>*> properties_;
+    PropertyPointerList<BindableProperty<T>> properties_;
     // Properties whose original value is not their value: saved again by
     // SaveOriginalValues.
     CachedVector<BindableProperty<T>*> unsaved_;
-    size_t capacity_ = 8;
+    size_t capacity_ = kInitialCapacity;
 };
 
 }  // namespace Gantry

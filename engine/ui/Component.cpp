@@ -161,18 +161,13 @@ const CommonNames& CommonNamesTable() {
 
 namespace {
 
-// The room a clone's properties will take, told to the component that the
-// clone's factory makes next (0: the base properties' room alone).
-thread_local size_t t_clonePropertyBytes = 0;
-
-constexpr size_t kBasePropertyBytes = 2 * PropertyStorage::SlotSize(sizeof(BindableProperty<bool>)) +
-                                      4 * PropertyStorage::SlotSize(sizeof(BindableProperty<int32_t>)) +
-                                      2 * PropertyStorage::SlotSize(sizeof(BindableProperty<AsciiString>));
-
-template <typename T>
-size_t TablePropertyBytes(const BindablePropertyTable<T>& table) {
-    return static_cast<size_t>(table.GetCount()) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
-}
+// What a clone's tables will hold, in table order, told to the component
+// that the clone's factory makes next: its block is made to fit them.
+struct ClonePropertyCounts {
+    int32_t counts[8];
+    bool set;
+};
+thread_local ClonePropertyCounts t_cloneProperties = {};
 
 }  // namespace
 
@@ -180,19 +175,29 @@ Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     visual_ = IsA(kComponentVisualTypeId);
-    // One block for the properties instead of one allocation each.
-    const size_t cloneBytes = t_clonePropertyBytes;
-    t_clonePropertyBytes = 0;
-    propertyRoom_ = PropertyStorage::Create(std::max(kBasePropertyBytes, cloneBytes));
-    for (BindablePropertyTableBase* table : {static_cast<BindablePropertyTableBase*>(&boolProperties_),
-                                             static_cast<BindablePropertyTableBase*>(&stringProperties_),
-                                             static_cast<BindablePropertyTableBase*>(&vector3Properties_),
-                                             static_cast<BindablePropertyTableBase*>(&vector2Properties_),
-                                             static_cast<BindablePropertyTableBase*>(&floatProperties_),
-                                             static_cast<BindablePropertyTableBase*>(&rotationProperties_),
-                                             static_cast<BindablePropertyTableBase*>(&intProperties_),
-                                             static_cast<BindablePropertyTableBase*>(&colourProperties_)})
-        table->SetRoom(propertyRoom_);
+    // One block for the properties and the tables' arrays instead of one
+    // allocation each. A component that is no clone has room for the base
+    // properties.
+    const ClonePropertyCounts shape = t_cloneProperties;
+    t_cloneProperties.set = false;
+    int32_t counts[8] = {2, 2, 0, 0, 0, 0, 4, 0};
+    if (shape.set)
+        for (size_t i = 0; i < std::size(counts); ++i) counts[i] = std::max(counts[i], shape.counts[i]);
+    const size_t bytes =
+        boolProperties_.BlockBytesFor(counts[0]) + stringProperties_.BlockBytesFor(counts[1]) +
+        vector3Properties_.BlockBytesFor(counts[2]) + vector2Properties_.BlockBytesFor(counts[3]) +
+        floatProperties_.BlockBytesFor(counts[4]) + rotationProperties_.BlockBytesFor(counts[5]) +
+        intProperties_.BlockBytesFor(counts[6]) + colourProperties_.BlockBytesFor(counts[7]);
+    propertyRoom_ = PropertyStorage::Create(bytes);
+    SetPropertyRoom(propertyRoom_);
+    boolProperties_.ReserveInRoom(counts[0]);
+    stringProperties_.ReserveInRoom(counts[1]);
+    vector3Properties_.ReserveInRoom(counts[2]);
+    vector2Properties_.ReserveInRoom(counts[3]);
+    floatProperties_.ReserveInRoom(counts[4]);
+    rotationProperties_.ReserveInRoom(counts[5]);
+    intProperties_.ReserveInRoom(counts[6]);
+    colourProperties_.ReserveInRoom(counts[7]);
     const CommonNames& names = CommonNamesTable();
     enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
     inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
@@ -256,14 +261,7 @@ Component::~Component() {
         definitionRecord_ = nullptr;
     }
     // The properties placed in the block keep it until they go.
-    boolProperties_.SetRoom(nullptr);
-    stringProperties_.SetRoom(nullptr);
-    vector3Properties_.SetRoom(nullptr);
-    vector2Properties_.SetRoom(nullptr);
-    floatProperties_.SetRoom(nullptr);
-    rotationProperties_.SetRoom(nullptr);
-    intProperties_.SetRoom(nullptr);
-    colourProperties_.SetRoom(nullptr);
+    SetPropertyRoom(nullptr);
     propertyRoom_->Drop();
     propertyRoom_ = nullptr;
     ui.EndComponentDestruction();
@@ -316,9 +314,13 @@ Component* Component::Clone() {
     ComponentFactory* factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
     if (!factory) factory = ui.FindFactory(typeInfo_->name);
     if (!factory) return nullptr;
-    t_clonePropertyBytes = PropertyBytes();
+    t_cloneProperties = {
+        {boolProperties_.GetCount(), stringProperties_.GetCount(), vector3Properties_.GetCount(),
+         vector2Properties_.GetCount(), floatProperties_.GetCount(), rotationProperties_.GetCount(),
+         intProperties_.GetCount(), colourProperties_.GetCount()},
+        true};
     Component* clone = factory->Create();
-    t_clonePropertyBytes = 0;
+    t_cloneProperties.set = false;
     if (!clone) return nullptr;
     CopyInto(*clone);
     CloneChildrenInto(*clone);
@@ -367,11 +369,15 @@ size_t MissingPropertyBytes(const BindablePropertyTable<T>& from, const Bindable
 
 }  // namespace
 
-size_t Component::PropertyBytes() const {
-    return TablePropertyBytes(boolProperties_) + TablePropertyBytes(stringProperties_) +
-           TablePropertyBytes(vector3Properties_) + TablePropertyBytes(vector2Properties_) +
-           TablePropertyBytes(floatProperties_) + TablePropertyBytes(rotationProperties_) +
-           TablePropertyBytes(intProperties_) + TablePropertyBytes(colourProperties_);
+void Component::SetPropertyRoom(PropertyStorage* room) {
+    boolProperties_.SetRoom(room);
+    stringProperties_.SetRoom(room);
+    vector3Properties_.SetRoom(room);
+    vector2Properties_.SetRoom(room);
+    floatProperties_.SetRoom(room);
+    rotationProperties_.SetRoom(room);
+    intProperties_.SetRoom(room);
+    colourProperties_.SetRoom(room);
 }
 
 void Component::CopyPropertiesInto(Component& other) {

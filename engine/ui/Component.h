@@ -477,8 +477,8 @@ protected:
     // Copies the property values into another component: set or created.
     void CopyPropertiesInto(Component& other);
     void CopyDefinitionRecordInto(Component& other);
-    // The room the component's properties take in a shared block.
-    size_t PropertyBytes() const;
+    // Where every table places new properties while there is room.
+    void SetPropertyRoom(PropertyStorage* room);
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
     // Takes the node out of its parent node (not a screen's).

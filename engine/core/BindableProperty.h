@@ -482,6 +482,14 @@ public:
         return Create(InternPropertyName(name.CStr(), name.Length(), hash), hash, initial);
     }
 
+    // The same for a name InternPropertyName gave.
+    BindableProperty<T>* GetOrCreateInterned(const AsciiString& name, const T& initial) {
+        const uint32_t hash = name.GetHash();
+        int32_t index = -1;
+        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index];
+        return Create(&name, hash, initial);
+    }
+
     // Takes the values of another table: a property of the same name is set,
     // a missing one created; either saves the value as its original.
     // New properties go into `storage` while it has room.

@@ -133,23 +133,23 @@ UICommandList* ComponentEventTable::Find(const char* name, size_t length, uint32
 
 namespace {
 
-// The names every component asks for, hashed once for all of them.
-struct CommonNames {
-    AsciiString enabled{"enabled"};
-    AsciiString inputEnabled{"inputEnabled"};
-    AsciiString layer{"layer"};
-    AsciiString layerOffset{"layerOffset"};
-    AsciiString updateMask{"updateMask"};
-    AsciiString animationUpdateMask{"animationUpdateMask"};
-    AsciiString layerName{"layerName"};
-    AsciiString comment{"comment"};
-    AsciiString dataName{"dataname"};
+// The names every component asks for, hashed and interned once for all of
+// them.
+const AsciiString& InternedName(const char* text) {
+    const size_t length = std::strlen(text);
+    return *InternPropertyName(text, length, HashNameN(text, length));
+}
 
-    CommonNames() {
-        for (const AsciiString* name : {&enabled, &inputEnabled, &layer, &layerOffset, &updateMask,
-                                        &animationUpdateMask, &layerName, &comment, &dataName})
-            name->GetHash();
-    }
+struct CommonNames {
+    const AsciiString& enabled = InternedName("enabled");
+    const AsciiString& inputEnabled = InternedName("inputEnabled");
+    const AsciiString& layer = InternedName("layer");
+    const AsciiString& layerOffset = InternedName("layerOffset");
+    const AsciiString& updateMask = InternedName("updateMask");
+    const AsciiString& animationUpdateMask = InternedName("animationUpdateMask");
+    const AsciiString& layerName = InternedName("layerName");
+    const AsciiString& comment = InternedName("comment");
+    const AsciiString& dataName = InternedName("dataname");
 };
 
 const CommonNames& CommonNamesTable() {
@@ -199,14 +199,14 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     intProperties_.ReserveInRoom(counts[6]);
     colourProperties_.ReserveInRoom(counts[7]);
     const CommonNames& names = CommonNamesTable();
-    enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
-    inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
-    layerProperty_ = intProperties_.GetOrCreate(names.layer, -1);
-    layerOffsetProperty_ = intProperties_.GetOrCreate(names.layerOffset, 0);
-    updateMaskProperty_ = intProperties_.GetOrCreate(names.updateMask, -1);
-    animationUpdateMaskProperty_ = intProperties_.GetOrCreate(names.animationUpdateMask, -1);
-    layerNameProperty_ = stringProperties_.GetOrCreate(names.layerName, AsciiString());
-    commentProperty_ = stringProperties_.GetOrCreate(names.comment, AsciiString());
+    enabledProperty_ = boolProperties_.GetOrCreateInterned(names.enabled, true);
+    inputEnabledProperty_ = boolProperties_.GetOrCreateInterned(names.inputEnabled, false);
+    layerProperty_ = intProperties_.GetOrCreateInterned(names.layer, -1);
+    layerOffsetProperty_ = intProperties_.GetOrCreateInterned(names.layerOffset, 0);
+    updateMaskProperty_ = intProperties_.GetOrCreateInterned(names.updateMask, -1);
+    animationUpdateMaskProperty_ = intProperties_.GetOrCreateInterned(names.animationUpdateMask, -1);
+    layerNameProperty_ = stringProperties_.GetOrCreateInterned(names.layerName, AsciiString());
+    commentProperty_ = stringProperties_.GetOrCreateInterned(names.comment, AsciiString());
 
     UICommandList* all[] = {&OnPropertyChangedEvent,
                             &OnAnimationFinishedEvent,
@@ -310,9 +310,16 @@ const UIVertexList& Component::GetClipPolygon() {
 Component* Component::Clone() {
     UIManager& ui = UIManager::GetInstance();
     // The definition names the type the component was made as; classes
-    // without a descriptor of their own share their base's.
-    ComponentFactory* factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
-    if (!factory) factory = ui.FindFactory(typeInfo_->name);
+    // without a descriptor of their own share their base's. A prototype is
+    // cloned again and again: the factory found is kept while it holds.
+    ComponentFactory* factory = cloneFactory_;
+    if (cloneFactoryDefinition_ != definition_ || cloneFactoryGeneration_ != ui.GetFactoryGeneration()) {
+        factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
+        if (!factory) factory = ui.FindFactory(typeInfo_->name);
+        cloneFactory_ = factory;
+        cloneFactoryDefinition_ = definition_;
+        cloneFactoryGeneration_ = ui.GetFactoryGeneration();
+    }
     if (!factory) return nullptr;
     t_cloneProperties = {
         {boolProperties_.GetCount(), stringProperties_.GetCount(), vector3Properties_.GetCount(),

@@ -614,6 +614,11 @@ protected:
     bool renamable_ = true;
     // Built from a screen's or a type's own definition (not a run-time template).
     bool instance_ = false;
+    // The factory Clone found last, for this definition and generation of
+    // the manager's registries (UIManager::GetFactoryGeneration).
+    ComponentFactory* cloneFactory_ = nullptr;
+    const ComponentTypeDefinition* cloneFactoryDefinition_ = nullptr;
+    uint32_t cloneFactoryGeneration_ = 0;
     AsciiString path_;
     AsciiString parentPathSeen_;
     AsciiString finishedAnimationName_;

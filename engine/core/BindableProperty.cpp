@@ -82,32 +82,6 @@ PropertyStorage* PropertyStorage::Create(size_t bytes) {
     return storage;
 }
 
-char* PropertyStorage::Slots() {
-    return reinterpret_cast<char*>(this) + kPropertyHeaderSize;
-}
-
-void* PropertyStorage::Take(size_t objectSize) {
-    const size_t size = SlotSize(objectSize);
-    if (size_ - used_ < size) return nullptr;
-    char* slot = Slots() + used_;
-    used_ += size;
-    ++users_;
-#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
-    ASAN_UNPOISON_MEMORY_REGION(slot, size);
-#endif
-    return slot;
-}
-
-void PropertyStorage::MarkReleased(void* object, size_t objectSize) {
-#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
-    // A property used after it was destroyed is still caught.
-    if (object) ASAN_POISON_MEMORY_REGION(object, SlotSize(objectSize));
-#else
-    (void)object;
-    (void)objectSize;
-#endif
-}
-
 void PropertyStorage::Release(void* object, size_t objectSize) {
     MarkReleased(object, objectSize);
     ReleaseHolds(1);

@@ -64,7 +64,16 @@ public:
     // Room for an object of that size, or null when too little is left.
     // Only the maker takes room, before any object placed here is handed
     // out: the count of users is raised without an atomic add.
-    void* Take(size_t objectSize);
+    void* Take(size_t objectSize) {
+        const size_t size = SlotSize(objectSize);
+        if (size_ - used_ < size) return nullptr;
+        char* slot = Slots() + used_;
+        used_ += size;
+        ++users_;
+        // Room not handed out yet is out of bounds for the address checker.
+        GANTRY_BLOCK_UNPOISON(slot, size);
+        return slot;
+    }
     size_t GetRoomLeft() const { return size_ - used_; }
     // The object placed there is destroyed.
     void Release(void* object, size_t objectSize);
@@ -72,7 +81,10 @@ public:
     void Drop() { Release(nullptr, 0); }
     // The object placed there is destroyed; its hold is given up later,
     // together with others, through ReleaseHolds.
-    static void MarkReleased(void* object, size_t objectSize);
+    static void MarkReleased(void* object, size_t objectSize) {
+        // A property used after it was destroyed is still caught.
+        if (object) GANTRY_BLOCK_POISON(object, SlotSize(objectSize));
+    }
     void ReleaseHolds(int32_t count);
 
 private:
@@ -83,6 +95,11 @@ private:
     size_t used_ = 0;
     size_t size_;
 };
+
+// The slots follow the header.
+inline char* PropertyStorage::Slots() {
+    return reinterpret_cast<char*>(this) + SlotSize(sizeof(PropertyStorage));
+}
 
 // Property names are kept once for the whole program (there are few of
 // them), so that a component's copies of another's properties share them.

@@ -82,31 +82,13 @@ PropertyStorage* PropertyStorage::Create(size_t bytes) {
     return storage;
 }
 
-char* PropertyStorage::Slots() {
-    return reinterpret_cast<char*>(this) + kPropertyHeaderSize;
-}
-
-void* PropertyStorage::Take(size_t objectSize) {
-    const size_t size = SlotSize(objectSize);
-    if (size_ - used_ < size) return nullptr;
-    char* slot = Slots() + used_;
-    used_ += size;
-    ++users_;
-#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
-    ASAN_UNPOISON_MEMORY_REGION(slot, size);
-#endif
-    return slot;
-}
-
 void PropertyStorage::Release(void* object, size_t objectSize) {
-#if defined(GANTRY_PROPERTY_STORAGE_ASAN)
-    // A property used after it was destroyed is still caught.
-    if (object) ASAN_POISON_MEMORY_REGION(object, SlotSize(objectSize));
-#else
-    (void)object;
-    (void)objectSize;
-#endif
-    if (AtomicDecrement(&users_) != 0) return;
+    MarkReleased(object, objectSize);
+    ReleaseHolds(1);
+}
+
+void PropertyStorage::ReleaseHolds(int32_t count) {
+    if (__atomic_sub_fetch(&users_, count, __ATOMIC_SEQ_CST) != 0) return;
 #if defined(GANTRY_PROPERTY_STORAGE_ASAN)
     ASAN_UNPOISON_MEMORY_REGION(Slots(), size_);
 #endif

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -23,6 +24,8 @@
 namespace Gantry {
 
 class BindablePropertyBase;
+template <typename T>
+class BindablePropertyTable;
 
 // What a component implements to hear about changes of its properties.
 class BindablePropertyOwner {
@@ -31,14 +34,22 @@ public:
     virtual void OnPropertyChanged(BindablePropertyBase& property) = 0;
 };
 
+class PropertyStorage;
+
 // The part of a property table that properties see: its component.
 class BindablePropertyTableBase {
 public:
     explicit BindablePropertyTableBase(BindablePropertyOwner* owner) : owner_(owner) {}
     BindablePropertyOwner* GetOwner() const { return owner_; }
+    // Where the table places the properties it makes while there is room
+    // left (the component's block, shared by its tables); the holder keeps
+    // the block alive meanwhile.
+    void SetRoom(PropertyStorage* room) { room_ = room; }
+    PropertyStorage* GetRoom() const { return room_; }
 
 private:
     BindablePropertyOwner* owner_;
+    PropertyStorage* room_ = nullptr;
 };
 
 // Room for many properties made at once (the copies a cloned component
@@ -53,11 +64,28 @@ public:
     // Room for an object of that size, or null when too little is left.
     // Only the maker takes room, before any object placed here is handed
     // out: the count of users is raised without an atomic add.
-    void* Take(size_t objectSize);
+    void* Take(size_t objectSize) {
+        const size_t size = SlotSize(objectSize);
+        if (size_ - used_ < size) return nullptr;
+        char* slot = Slots() + used_;
+        used_ += size;
+        ++users_;
+        // Room not handed out yet is out of bounds for the address checker.
+        GANTRY_BLOCK_UNPOISON(slot, size);
+        return slot;
+    }
+    size_t GetRoomLeft() const { return size_ - used_; }
     // The object placed there is destroyed.
     void Release(void* object, size_t objectSize);
     // The maker's own hold.
     void Drop() { Release(nullptr, 0); }
+    // The object placed there is destroyed; its hold is given up later,
+    // together with others, through ReleaseHolds.
+    static void MarkReleased(void* object, size_t objectSize) {
+        // A property used after it was destroyed is still caught.
+        if (object) GANTRY_BLOCK_POISON(object, SlotSize(objectSize));
+    }
+    void ReleaseHolds(int32_t count);
 
 private:
     explicit PropertyStorage(size_t size) : size_(size) {}
@@ -67,6 +95,11 @@ private:
     size_t used_ = 0;
     size_t size_;
 };
+
+// The slots follow the header.
+inline char* PropertyStorage::Slots() {
+    return reinterpret_cast<char*>(this) + SlotSize(sizeof(PropertyStorage));
+}
 
 // Property names are kept once for the whole program (there are few of
 // them), so that a component's copies of another's properties share them.
@@ -102,13 +135,17 @@ protected:
     BindablePropertyBase() = default;
     BindablePropertyBase(const AsciiString* name, uint32_t nameHash) : nameHash_(nameHash), name_(name) {}
 
+    // The only reference, held by the table, with no weak one: the count
+    // reads 0 from here on and the caller destroys the property.
+    bool TakeSoleReference() const { return RefCountedBase::TakeSoleReference(); }
+
     uint32_t typeCode_ = kPropertyTypeConstructing;
     uint32_t nameHash_ = 0;
     const AsciiString* name_ = &AsciiString::EmptyString;  // interned
-    int32_t index_ = -1;
     BindablePropertyTableBase* ownerTable_ = nullptr;
     // Where the property was placed, when it shares an allocation.
     PropertyStorage* storage_ = nullptr;
+    int32_t index_ = -1;
 
     template <typename>
     friend class BindablePropertyTable;
@@ -173,24 +210,26 @@ class BindableProperty : public BindablePropertyBase {
 public:
     using Traits = PropertyTraits<T>;
 
-    BindableProperty() : value_(Traits::Default()), saved_(Traits::Default()) { typeCode_ = Traits::kType; }
+    BindableProperty() : value_(Traits::Default()) { typeCode_ = Traits::kType; }
     ~BindableProperty() override {
         Unbind();
-        for (BindableProperty* d : dependants_) d->source_ = nullptr;
+        if (!dependants_) return;
+        for (BindableProperty* d : *dependants_) d->source_ = nullptr;
+        delete dependants_;
     }
     BindableProperty(const BindableProperty&) = delete;
     BindableProperty& operator=(const BindableProperty&) = delete;
 
     // The value at the end of the binding chain.
     const T& GetValue() const { return End()->value_; }
-    const T& GetSavedValue() const { return saved_; }
+    const T& GetSavedValue() const { return Original(); }
     BindableProperty* GetSource() const { return source_; }
 
     void SetValue(const T& value) {
         T copy = value;  // the value may live in a property this call changes
         BindableProperty* target = End();
         if (!Traits::Equal(copy, target->value_)) {
-            target->value_ = std::move(copy);
+            target->TakeValue(std::move(copy));
             target->NotifyOwner();
         }
         target->RefreshDependants();
@@ -204,14 +243,15 @@ public:
             if (p == this) return false;
         Unbind();
         source_ = source;
-        source->dependants_.push_back(this);
+        if (!source->dependants_) source->dependants_ = new CachedVector<BindableProperty*>();
+        source->dependants_->push_back(this);
         Refresh();
         return true;
     }
 
     void Unbind() {
         if (!source_) return;
-        auto& list = source_->dependants_;
+        auto& list = *source_->dependants_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         source_ = nullptr;
     }
@@ -222,9 +262,20 @@ public:
         ParsePropertyValue(text, value);
         SetValue(value);
     }
-    void SaveOriginalValue() override { saved_ = GetValue(); }
+    void SaveOriginalValue() override {
+        const BindableProperty* end = End();
+        if (end == this) {
+            originalIsValue_ = true;
+            return;
+        }
+        // A bound property keeps its own copy of its source's value, and is
+        // saved again with its table.
+        saved_ = end->value_;
+        originalIsValue_ = false;
+        NoteOriginalKept();
+    }
     // A bound group goes back to its source's original value.
-    void ResetToOriginalValue() override { SetValue(End()->saved_); }
+    void ResetToOriginalValue() override { SetValue(End()->Original()); }
 
 private:
     template <typename>
@@ -233,7 +284,7 @@ private:
     // A table's new property: the value is also its saved one, and nobody
     // is told (it has no owner yet).
     BindableProperty(const AsciiString* name, uint32_t nameHash, const T& initial)
-        : BindablePropertyBase(name, nameHash), value_(initial), saved_(initial) {
+        : BindablePropertyBase(name, nameHash), value_(initial) {
         typeCode_ = Traits::kType;
     }
 
@@ -254,25 +305,125 @@ private:
     }
     const BindableProperty* End() const { return const_cast<BindableProperty*>(this)->End(); }
 
+    // Most properties keep the value they were saved with: the original is
+    // then the value itself, and a copy is made only before the first change.
+    const T& Original() const { return originalIsValue_ ? value_ : saved_; }
+    void TakeValue(T&& value) {
+        if (originalIsValue_) {
+            saved_ = std::move(value_);
+            originalIsValue_ = false;
+            NoteOriginalKept();
+        }
+        value_ = std::move(value);
+    }
+    // The table saves the originals it was told of, and only those.
+    void NoteOriginalKept() {
+        if (listed_ || !ownerTable_) return;
+        listed_ = true;
+        static_cast<BindablePropertyTable<T>*>(ownerTable_)->unsaved_.push_back(this);
+    }
+
     // Takes the value of the end of this property's chain, then passes it on.
     void Refresh() {
         const BindableProperty* source = End();
         if (source != this && !Traits::Equal(source->value_, value_)) {
-            value_ = source->value_;
+            TakeValue(T(source->value_));
             NotifyOwner();
         }
         RefreshDependants();
     }
 
     void RefreshDependants() {
+        if (!dependants_) return;
         // By index: an owner's change handler may bind further properties.
-        for (size_t i = 0; i < dependants_.size(); ++i) dependants_[i]->Refresh();
+        for (size_t i = 0; i < dependants_->size(); ++i) (*dependants_)[i]->Refresh();
     }
 
+    bool originalIsValue_ = true;
+    // In the table's list of originals to save.
+    bool listed_ = false;
     BindableProperty* source_ = nullptr;
-    std::vector<BindableProperty*> dependants_;
+    // Made with the first property bound to this one.
+    CachedVector<BindableProperty*>* dependants_ = nullptr;
     T value_;
-    T saved_;
+    // The original value, while it differs from value_ (originalIsValue_ clear).
+    T saved_{};
+};
+
+// A table's array of property pointers, with the properties' name hashes
+// beside it so that a search reads one short array instead of every
+// property. Its first room is taken from the component's block when there
+// is some left, so that a component's tables need no allocation of their
+// own; a bigger one later comes from the thread's kept blocks.
+template <typename P>
+class PropertyPointerList {
+public:
+    PropertyPointerList() = default;
+    PropertyPointerList(const PropertyPointerList&) = delete;
+    PropertyPointerList& operator=(const PropertyPointerList&) = delete;
+    // A block's hold is given up by the caller (TakeStorageHold).
+    ~PropertyPointerList() {
+        if (slots_ && !storage_) FreeCachedBlock(slots_, BytesFor(room_));
+    }
+
+    // The room `count` entries take.
+    static constexpr size_t BytesFor(size_t count) { return count * (sizeof(P*) + sizeof(uint32_t)); }
+
+    size_t size() const { return size_; }
+    P* operator[](size_t index) const { return slots_[index]; }
+    uint32_t HashAt(size_t index) const { return Hashes()[index]; }
+    P* const* begin() const { return slots_; }
+    P* const* end() const { return slots_ + size_; }
+
+    // Room for `count` entries in all.
+    void reserve(size_t count, PropertyStorage* block) {
+        if (count <= room_) return;
+        const size_t bytes = BytesFor(count);
+        P** slots = nullptr;
+        PropertyStorage* storage = nullptr;
+        if (!slots_ && block) {
+            slots = static_cast<P**>(block->Take(bytes));
+            if (slots) storage = block;
+        }
+        if (!slots) slots = static_cast<P**>(AllocateCachedBlock(bytes));
+        if (size_) {
+            std::memcpy(slots, slots_, size_ * sizeof(P*));
+            std::memcpy(reinterpret_cast<uint32_t*>(slots + count), Hashes(), size_ * sizeof(uint32_t));
+        }
+        if (slots_) {
+            if (storage_)
+                storage_->Release(slots_, BytesFor(room_));
+            else
+                FreeCachedBlock(slots_, BytesFor(room_));
+        }
+        slots_ = slots;
+        storage_ = storage;
+        room_ = count;
+    }
+    // After reserve.
+    void push_back(P* property, uint32_t hash) {
+        Hashes()[size_] = hash;
+        slots_[size_++] = property;
+    }
+
+    // The block holding the array, if any, its hold not given up yet: the
+    // array is poisoned and forgotten.
+    PropertyStorage* TakeStorageHold() {
+        PropertyStorage* storage = storage_;
+        if (!storage) return nullptr;
+        PropertyStorage::MarkReleased(slots_, BytesFor(room_));
+        slots_ = nullptr;
+        storage_ = nullptr;
+        return storage;
+    }
+
+private:
+    uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(slots_ + room_); }
+
+    P** slots_ = nullptr;
+    size_t size_ = 0;
+    size_t room_ = 0;
+    PropertyStorage* storage_ = nullptr;
 };
 
 // One per value type and component: properties found by name, ignoring case.
@@ -283,8 +434,39 @@ public:
         : BindablePropertyTableBase(owner) {}
     ~BindablePropertyTable() {
         // A property kept alive elsewhere must not reach back into this table.
-        for (BindableProperty<T>* p : properties_) p->ownerTable_ = nullptr;
-        for (BindableProperty<T>* p : properties_) p->Release();
+        // Those only the table holds go here and now, and a block shared by
+        // a run of them is let go of once for the run.
+        PropertyStorage* run = nullptr;
+        int32_t runLength = 0;
+        for (BindableProperty<T>* p : properties_) {
+            if (!p->TakeSoleReference()) {
+                p->ownerTable_ = nullptr;
+                p->Release();
+                continue;
+            }
+            PropertyStorage* storage = p->storage_;
+            p->BindableProperty<T>::~BindableProperty();  // the exact type: no virtual call
+            if (!storage) {
+                BindablePropertyBase::operator delete(p, sizeof(BindableProperty<T>));
+                continue;
+            }
+            PropertyStorage::MarkReleased(p, sizeof(BindableProperty<T>));
+            if (storage != run) {
+                if (run) run->ReleaseHolds(runLength);
+                run = storage;
+                runLength = 0;
+            }
+            ++runLength;
+        }
+        if (PropertyStorage* storage = properties_.TakeStorageHold()) {
+            if (storage != run) {
+                if (run) run->ReleaseHolds(runLength);
+                run = storage;
+                runLength = 0;
+            }
+            ++runLength;
+        }
+        if (run) run->ReleaseHolds(runLength);
     }
     BindablePropertyTable(const BindablePropertyTable&) = delete;
     BindablePropertyTable& operator=(const BindablePropertyTable&) = delete;
@@ -317,14 +499,20 @@ public:
         return Create(InternPropertyName(name.CStr(), name.Length(), hash), hash, initial);
     }
 
+    // The same for a name InternPropertyName gave.
+    BindableProperty<T>* GetOrCreateInterned(const AsciiString& name, const T& initial) {
+        const uint32_t hash = name.GetHash();
+        int32_t index = -1;
+        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index];
+        return Create(&name, hash, initial);
+    }
+
     // Takes the values of another table: a property of the same name is set,
     // a missing one created; either saves the value as its original.
     // New properties go into `storage` while it has room.
     void CopyValuesFrom(const BindablePropertyTable& source, PropertyStorage* storage = nullptr) {
         // The vector grows once; the capacity the table reports still steps.
-        size_t capacity = capacity_;
-        while (capacity < source.properties_.size()) capacity = NextCapacity(capacity);
-        properties_.reserve(capacity);
+        properties_.reserve(CapacityFor(source.properties_.size()), GetRoom());
         // While every property so far is the source's at the same index, a
         // source property past our end cannot be one of ours (names are
         // unique ignoring case): it is added without a search.
@@ -348,6 +536,32 @@ public:
         }
     }
 
+    // The room `count` properties and their array take in a shared block.
+    static size_t BlockBytesFor(int32_t count) {
+        if (count <= 0) return 0;
+        return static_cast<size_t>(count) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>)) +
+               PropertyStorage::SlotSize(PropertyPointerList<BindableProperty<T>>::BytesFor(
+                   CapacityFor(static_cast<size_t>(count))));
+    }
+    // Takes the array for `count` properties from the room now, before the
+    // properties take theirs.
+    void ReserveInRoom(int32_t count) {
+        if (count > 0) properties_.reserve(CapacityFor(static_cast<size_t>(count)), GetRoom());
+    }
+
+    // Every property saves its value as its original. Only those whose value
+    // changed since they last saved it (or that are bound) have work to do.
+    void SaveOriginalValues() {
+        // Bound properties note themselves again, past the ones walked.
+        const size_t count = unsaved_.size();
+        for (size_t i = 0; i < count; ++i) {
+            BindableProperty<T>* p = unsaved_[i];
+            p->listed_ = false;
+            p->SaveOriginalValue();
+        }
+        unsaved_.erase(unsaved_.begin(), unsaved_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
     int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
     int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
     BindableProperty<T>* Get(int32_t index) const { return properties_[index]; }
@@ -361,6 +575,13 @@ public:
 private:
     // Half as much again plus one: 8, 13, 20, 31 ...
     static size_t NextCapacity(size_t capacity) { return std::max(capacity + 1, capacity * 3 / 2 + 1); }
+    // The capacity a table that holds `count` properties has reached.
+    static size_t CapacityFor(size_t count) {
+        size_t capacity = kInitialCapacity;
+        while (capacity < count) capacity = NextCapacity(capacity);
+        return capacity;
+    }
+    static constexpr size_t kInitialCapacity = 8;
 
     static bool SameName(const BindablePropertyBase& a, const BindablePropertyBase& b) {
         // The same spelling is the same interned name: the usual case.
@@ -371,9 +592,8 @@ private:
 
     bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
         for (size_t i = 0; i < properties_.size(); ++i) {
-            const BindableProperty<T>& p = *properties_[i];
             // The hash first: most names differ there.
-            if (p.nameHash_ == hash && p.GetName().EqualsNoCase(name, length, hash)) {
+            if (properties_.HashAt(i) == hash && properties_[i]->GetName().EqualsNoCase(name, length, hash)) {
                 index = static_cast<int32_t>(i);
                 return true;
             }
@@ -384,24 +604,35 @@ private:
     BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
         if (properties_.size() == capacity_) capacity_ = NextCapacity(capacity_);
-        properties_.reserve(capacity_);
+        properties_.reserve(capacity_, GetRoom());
         BindableProperty<T>* property = nullptr;
-        if (void* slot = storage ? storage->Take(sizeof(BindableProperty<T>)) : nullptr) {
+        void* slot = storage ? storage->Take(sizeof(BindableProperty<T>)) : nullptr;
+        if (!slot && GetRoom()) {
+            storage = GetRoom();
+            slot = storage->Take(sizeof(BindableProperty<T>));
+        }
+        if (slot) {
             property = ::new (slot) BindableProperty<T>(name, hash, initial);
             property->storage_ = storage;
         } else {
             property = new BindableProperty<T>(name, hash, initial);
         }
         property->AddFirstRef();  // nobody else has seen it yet
-        properties_.push_back(property);
+        properties_.push_back(property, hash);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);
         property->ownerTable_ = this;
         return property;
     }
 
+    template <typename>
+    friend class BindableProperty;
+
     // Each holds a reference, dropped with the table.
-    CachedVector<BindableProperty<T>*> properties_;
-    size_t capacity_ = 8;
+    PropertyPointerList<BindableProperty<T>> properties_;
+    // Properties whose original value is not their value: saved again by
+    // SaveOriginalValues.
+    CachedVector<BindableProperty<T>*> unsaved_;
+    size_t capacity_ = kInitialCapacity;
 };
 
 }  // namespace Gantry

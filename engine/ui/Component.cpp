@@ -1,6 +1,7 @@
 #include "engine/ui/Component.h"
 #include "engine/core/text/PropertyValueText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -132,23 +133,23 @@ UICommandList* ComponentEventTable::Find(const char* name, size_t length, uint32
 
 namespace {
 
-// The names every component asks for, hashed once for all of them.
-struct CommonNames {
-    AsciiString enabled{"enabled"};
-    AsciiString inputEnabled{"inputEnabled"};
-    AsciiString layer{"layer"};
-    AsciiString layerOffset{"layerOffset"};
-    AsciiString updateMask{"updateMask"};
-    AsciiString animationUpdateMask{"animationUpdateMask"};
-    AsciiString layerName{"layerName"};
-    AsciiString comment{"comment"};
-    AsciiString dataName{"dataname"};
+// The names every component asks for, hashed and interned once for all of
+// them.
+const AsciiString& InternedName(const char* text) {
+    const size_t length = std::strlen(text);
+    return *InternPropertyName(text, length, HashNameN(text, length));
+}
 
-    CommonNames() {
-        for (const AsciiString* name : {&enabled, &inputEnabled, &layer, &layerOffset, &updateMask,
-                                        &animationUpdateMask, &layerName, &comment, &dataName})
-            name->GetHash();
-    }
+struct CommonNames {
+    const AsciiString& enabled = InternedName("enabled");
+    const AsciiString& inputEnabled = InternedName("inputEnabled");
+    const AsciiString& layer = InternedName("layer");
+    const AsciiString& layerOffset = InternedName("layerOffset");
+    const AsciiString& updateMask = InternedName("updateMask");
+    const AsciiString& animationUpdateMask = InternedName("animationUpdateMask");
+    const AsciiString& layerName = InternedName("layerName");
+    const AsciiString& comment = InternedName("comment");
+    const AsciiString& dataName = InternedName("dataname");
 };
 
 const CommonNames& CommonNamesTable() {
@@ -158,19 +159,54 @@ const CommonNames& CommonNamesTable() {
 
 }  // namespace
 
+namespace {
+
+// What a clone's tables will hold, in table order, told to the component
+// that the clone's factory makes next: its block is made to fit them.
+struct ClonePropertyCounts {
+    int32_t counts[8];
+    bool set;
+};
+thread_local ClonePropertyCounts t_cloneProperties = {};
+
+}  // namespace
+
 Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     visual_ = IsA(kComponentVisualTypeId);
+    // One block for the properties and the tables' arrays instead of one
+    // allocation each. A component that is no clone has room for the base
+    // properties.
+    const ClonePropertyCounts shape = t_cloneProperties;
+    t_cloneProperties.set = false;
+    int32_t counts[8] = {2, 2, 0, 0, 0, 0, 4, 0};
+    if (shape.set)
+        for (size_t i = 0; i < std::size(counts); ++i) counts[i] = std::max(counts[i], shape.counts[i]);
+    const size_t bytes =
+        boolProperties_.BlockBytesFor(counts[0]) + stringProperties_.BlockBytesFor(counts[1]) +
+        vector3Properties_.BlockBytesFor(counts[2]) + vector2Properties_.BlockBytesFor(counts[3]) +
+        floatProperties_.BlockBytesFor(counts[4]) + rotationProperties_.BlockBytesFor(counts[5]) +
+        intProperties_.BlockBytesFor(counts[6]) + colourProperties_.BlockBytesFor(counts[7]);
+    propertyRoom_ = PropertyStorage::Create(bytes);
+    SetPropertyRoom(propertyRoom_);
+    boolProperties_.ReserveInRoom(counts[0]);
+    stringProperties_.ReserveInRoom(counts[1]);
+    vector3Properties_.ReserveInRoom(counts[2]);
+    vector2Properties_.ReserveInRoom(counts[3]);
+    floatProperties_.ReserveInRoom(counts[4]);
+    rotationProperties_.ReserveInRoom(counts[5]);
+    intProperties_.ReserveInRoom(counts[6]);
+    colourProperties_.ReserveInRoom(counts[7]);
     const CommonNames& names = CommonNamesTable();
-    enabledProperty_ = boolProperties_.GetOrCreate(names.enabled, true);
-    inputEnabledProperty_ = boolProperties_.GetOrCreate(names.inputEnabled, false);
-    layerProperty_ = intProperties_.GetOrCreate(names.layer, -1);
-    layerOffsetProperty_ = intProperties_.GetOrCreate(names.layerOffset, 0);
-    updateMaskProperty_ = intProperties_.GetOrCreate(names.updateMask, -1);
-    animationUpdateMaskProperty_ = intProperties_.GetOrCreate(names.animationUpdateMask, -1);
-    layerNameProperty_ = stringProperties_.GetOrCreate(names.layerName, AsciiString());
-    commentProperty_ = stringProperties_.GetOrCreate(names.comment, AsciiString());
+    enabledProperty_ = boolProperties_.GetOrCreateInterned(names.enabled, true);
+    inputEnabledProperty_ = boolProperties_.GetOrCreateInterned(names.inputEnabled, false);
+    layerProperty_ = intProperties_.GetOrCreateInterned(names.layer, -1);
+    layerOffsetProperty_ = intProperties_.GetOrCreateInterned(names.layerOffset, 0);
+    updateMaskProperty_ = intProperties_.GetOrCreateInterned(names.updateMask, -1);
+    animationUpdateMaskProperty_ = intProperties_.GetOrCreateInterned(names.animationUpdateMask, -1);
+    layerNameProperty_ = stringProperties_.GetOrCreateInterned(names.layerName, AsciiString());
+    commentProperty_ = stringProperties_.GetOrCreateInterned(names.comment, AsciiString());
 
     UICommandList* all[] = {&OnPropertyChangedEvent,
                             &OnAnimationFinishedEvent,
@@ -224,6 +260,10 @@ Component::~Component() {
         delete definitionRecord_;
         definitionRecord_ = nullptr;
     }
+    // The properties placed in the block keep it until they go.
+    SetPropertyRoom(nullptr);
+    propertyRoom_->Drop();
+    propertyRoom_ = nullptr;
     ui.EndComponentDestruction();
 }
 
@@ -270,10 +310,24 @@ const UIVertexList& Component::GetClipPolygon() {
 Component* Component::Clone() {
     UIManager& ui = UIManager::GetInstance();
     // The definition names the type the component was made as; classes
-    // without a descriptor of their own share their base's.
-    ComponentFactory* factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
-    if (!factory) factory = ui.FindFactory(typeInfo_->name);
-    Component* clone = factory ? factory->Create() : nullptr;
+    // without a descriptor of their own share their base's. A prototype is
+    // cloned again and again: the factory found is kept while it holds.
+    ComponentFactory* factory = cloneFactory_;
+    if (cloneFactoryDefinition_ != definition_ || cloneFactoryGeneration_ != ui.GetFactoryGeneration()) {
+        factory = definition_ ? ui.FindFactory(definition_->name) : nullptr;
+        if (!factory) factory = ui.FindFactory(typeInfo_->name);
+        cloneFactory_ = factory;
+        cloneFactoryDefinition_ = definition_;
+        cloneFactoryGeneration_ = ui.GetFactoryGeneration();
+    }
+    if (!factory) return nullptr;
+    t_cloneProperties = {
+        {boolProperties_.GetCount(), stringProperties_.GetCount(), vector3Properties_.GetCount(),
+         vector2Properties_.GetCount(), floatProperties_.GetCount(), rotationProperties_.GetCount(),
+         intProperties_.GetCount(), colourProperties_.GetCount()},
+        true};
+    Component* clone = factory->Create();
+    t_cloneProperties.set = false;
     if (!clone) return nullptr;
     CopyInto(*clone);
     CloneChildrenInto(*clone);
@@ -322,6 +376,17 @@ size_t MissingPropertyBytes(const BindablePropertyTable<T>& from, const Bindable
 
 }  // namespace
 
+void Component::SetPropertyRoom(PropertyStorage* room) {
+    boolProperties_.SetRoom(room);
+    stringProperties_.SetRoom(room);
+    vector3Properties_.SetRoom(room);
+    vector2Properties_.SetRoom(room);
+    floatProperties_.SetRoom(room);
+    rotationProperties_.SetRoom(room);
+    intProperties_.SetRoom(room);
+    colourProperties_.SetRoom(room);
+}
+
 void Component::CopyPropertiesInto(Component& other) {
     // A fresh clone lacks most of them: they share one allocation.
     const size_t bytes = MissingPropertyBytes(boolProperties_, other.boolProperties_) +
@@ -332,7 +397,10 @@ void Component::CopyPropertiesInto(Component& other) {
                          MissingPropertyBytes(rotationProperties_, other.rotationProperties_) +
                          MissingPropertyBytes(intProperties_, other.intProperties_) +
                          MissingPropertyBytes(colourProperties_, other.colourProperties_);
-    PropertyStorage* storage = bytes ? PropertyStorage::Create(bytes) : nullptr;
+    // A clone's own block was made with room for them.
+    PropertyStorage* room = other.propertyRoom_;
+    const bool fits = room && room->GetRoomLeft() >= bytes;
+    PropertyStorage* storage = bytes && !fits ? PropertyStorage::Create(bytes) : nullptr;
     other.boolProperties_.CopyValuesFrom(boolProperties_, storage);
     other.stringProperties_.CopyValuesFrom(stringProperties_, storage);
     other.vector3Properties_.CopyValuesFrom(vector3Properties_, storage);
@@ -740,7 +808,14 @@ void Component::ApplyDefinitionRecord(bool useDefaults, bool withEvents) {
 }
 
 void Component::SaveOriginalValues() {
-    ForEachProperty([](BindablePropertyBase& p) { p.SaveOriginalValue(); });
+    boolProperties_.SaveOriginalValues();
+    stringProperties_.SaveOriginalValues();
+    vector3Properties_.SaveOriginalValues();
+    vector2Properties_.SaveOriginalValues();
+    floatProperties_.SaveOriginalValues();
+    rotationProperties_.SaveOriginalValues();
+    intProperties_.SaveOriginalValues();
+    colourProperties_.SaveOriginalValues();
 }
 
 void Component::FinishLoading() {

@@ -477,6 +477,8 @@ protected:
     // Copies the property values into another component: set or created.
     void CopyPropertiesInto(Component& other);
     void CopyDefinitionRecordInto(Component& other);
+    // Where every table places new properties while there is room.
+    void SetPropertyRoom(PropertyStorage* room);
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
     // Takes the node out of its parent node (not a screen's).
@@ -582,6 +584,9 @@ protected:
     BindablePropertyTable<Rotation> rotationProperties_{this};
     BindablePropertyTable<int32_t> intProperties_{this};
     BindablePropertyTable<Colour> colourProperties_{this};
+    // The block the tables place new properties in while it has room: made
+    // with the component, sized for what a clone copies from its prototype.
+    PropertyStorage* propertyRoom_ = nullptr;
     BindableProperty<bool>* enabledProperty_ = nullptr;
     BindableProperty<bool>* inputEnabledProperty_ = nullptr;
     BindableProperty<int32_t>* layerProperty_ = nullptr;
@@ -609,6 +614,11 @@ protected:
     bool renamable_ = true;
     // Built from a screen's or a type's own definition (not a run-time template).
     bool instance_ = false;
+    // The factory Clone found last, for this definition and generation of
+    // the manager's registries (UIManager::GetFactoryGeneration).
+    ComponentFactory* cloneFactory_ = nullptr;
+    const ComponentTypeDefinition* cloneFactoryDefinition_ = nullptr;
+    uint32_t cloneFactoryGeneration_ = 0;
     AsciiString path_;
     AsciiString parentPathSeen_;
     AsciiString finishedAnimationName_;

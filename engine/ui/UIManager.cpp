@@ -163,6 +163,7 @@ void UIManager::Clear() {
     spriteBatchCreated_ = false;
     for (auto& texture : defaultTextures_) texture = nullptr;
     typeDefinitions_.clear();
+    NoteTypeChainChanged();
     stringTables_->Clear();
     commands_.clear();
     // Every screen went with the root.
@@ -180,6 +181,7 @@ void UIManager::Clear() {
 void UIManager::ResetForTests() {
     Clear();
     factories_.clear();
+    NoteTypeChainChanged();
     radioGroups_.clear();
     builtInsRegistered_ = false;
     initialised_ = false;
@@ -230,6 +232,21 @@ Component* UIManager::CreateComponent(const AsciiString& name) {
     return made->Clone();
 }
 
+namespace {
+
+// Shared by every manager made in the program, so that no value comes back.
+uint32_t g_factoryGeneration = 1;
+
+}  // namespace
+
+uint32_t UIManager::GetFactoryGeneration() const {
+    return g_factoryGeneration;
+}
+
+void UIManager::NoteTypeChainChanged() {
+    ++g_factoryGeneration;
+}
+
 ComponentFactory* UIManager::FindFactory(const char* typeName) {
     return FindFactory(AsciiString(typeName));
 }
@@ -254,6 +271,7 @@ ComponentTypeDefinition* UIManager::RegisterComponentFactory(const char* typeNam
     // The first registration wins, even the empty one a type asked for
     // before any registration leaves.
     factories_.emplace(name, factory);
+    NoteTypeChainChanged();
     auto it = typeDefinitions_.find(name);
     if (it == typeDefinitions_.end())
         it = typeDefinitions_.emplace(name, std::make_unique<ComponentTypeDefinition>(name)).first;

@@ -177,6 +177,11 @@ public:
     // The factory of the type, or of its nearest base type that has one.
     ComponentFactory* FindFactory(const char* typeName);
     ComponentFactory* FindFactory(const AsciiString& typeName);
+    // Moves on whenever an answer of FindFactory may change (a factory or
+    // type registered, a base type read, the registries emptied): a factory
+    // found earlier may be kept while it stays the same. Never repeats.
+    uint32_t GetFactoryGeneration() const;
+    void NoteTypeChainChanged();
     // The base named by a type file being read: null when it is already
     // loading (the type itself or one it derives from) or the chain is too deep.
     ComponentTypeDefinition* LoadBaseDefinition(ComponentTypeDefinition& derived, const char* baseName);

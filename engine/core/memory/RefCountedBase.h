@@ -50,6 +50,14 @@ protected:
     // The first reference to an object no other thread can reach yet (just
     // made, not handed out): a plain store instead of an atomic add.
     void AddFirstRef() const { m_count = 1; }
+    // For an owner that drops many objects at once: when its reference is
+    // the only one and no weak one exists, the count is set to 0 and true
+    // is returned, and the owner destroys the object itself.
+    bool TakeSoleReference() const {
+        if (AtomicLoad(&m_count) != 1 || AtomicLoadPointer(&m_weakBlock) != nullptr) return false;
+        __atomic_store_n(&m_count, 0, __ATOMIC_RELEASE);
+        return true;
+    }
 
 private:
     int32_t ReleaseLast() const;

@@ -163,7 +163,10 @@ void ComponentTypeDefinition::Load() {
 void ComponentTypeDefinition::ReadXml(const pugi::xml_node& root) {
     if (!root || !NameIs(root.name(), "componentDefinition")) return;
     const char* base = DefinitionAttribute(root, "baseDefinition");
-    if (DefinitionHasText(base)) baseDefinition = UIManager::GetInstance().LoadBaseDefinition(*this, base);
+    if (DefinitionHasText(base)) {
+        baseDefinition = UIManager::GetInstance().LoadBaseDefinition(*this, base);
+        UIManager::GetInstance().NoteTypeChainChanged();
+    }
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !*child.name()) continue;
         if (NameIs(child.name(), "propertyDefinition")) {

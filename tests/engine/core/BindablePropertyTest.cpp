@@ -117,6 +117,55 @@ TEST(BindableProperty, ResetRestoresTheCreationValueAndNotifies) {
     EXPECT_EQ(follower->GetValue(), 2.0f);
 }
 
+// A table saves its properties' values all at once (as a component does
+// when it finishes loading), whether they changed before, never, or only
+// through the source they are bound to.
+TEST(BindablePropertyTable, SavesEveryOriginalAtOnce) {
+    const AsciiString longText("a text longer than the inline thirty-one bytes");
+    RecordingComponent owner, sourceOwner;
+    BindablePropertyTable<AsciiString> table(&owner), sources(&sourceOwner);
+    auto* untouched = table.GetOrCreate("untouched", AsciiString("one"));
+    auto* edited = table.GetOrCreate("edited", AsciiString("first"));
+    edited->SetValue(longText);
+    edited->SetValue(AsciiString("third"));
+    EXPECT_EQ(edited->GetSavedValue(), "first");  // the creation value until saved
+    auto* source = sources.GetOrCreate("source", AsciiString("shared"));
+    auto* follower = table.GetOrCreate("follower", AsciiString("shared"));
+    ASSERT_TRUE(follower->Bind(source));
+
+    table.SaveOriginalValues();
+    sources.SaveOriginalValues();
+    const std::pair<BindableProperty<AsciiString>*, const char*> expected[] = {
+        {untouched, "one"}, {edited, "third"}, {follower, "shared"}};
+    for (const auto& [property, saved] : expected)
+        EXPECT_EQ(property->GetSavedValue(), saved) << property->GetName().CStr();
+
+    untouched->SetValue(longText);
+    edited->SetValue(AsciiString("fourth"));
+    source->SetValue(AsciiString("moved"));
+    EXPECT_EQ(untouched->GetSavedValue(), "one");
+    EXPECT_EQ(edited->GetSavedValue(), "third");
+    EXPECT_EQ(follower->GetSavedValue(), "shared");
+    EXPECT_EQ(follower->GetValue(), "moved");
+
+    // Saved again, the values of now are the originals; a reset after more
+    // changes brings them back.
+    table.SaveOriginalValues();
+    untouched->SetValue(AsciiString("later"));
+    edited->SetValue(AsciiString("later"));
+    EXPECT_EQ(untouched->GetSavedValue(), longText);
+    EXPECT_EQ(edited->GetSavedValue(), "fourth");
+    EXPECT_EQ(follower->GetSavedValue(), "moved");
+    untouched->ResetToOriginalValue();
+    edited->ResetToOriginalValue();
+    EXPECT_EQ(untouched->GetValue(), longText);
+    EXPECT_EQ(edited->GetValue(), "fourth");
+    // The group goes back to the source's original, saved with its own table.
+    follower->ResetToOriginalValue();
+    EXPECT_EQ(source->GetValue(), "shared");
+    EXPECT_EQ(follower->GetValue(), "shared");
+}
+
 TEST(BindableProperty, FloatsCompareExactly) {
     RecordingComponent owner;
     BindablePropertyTable<float> table(&owner);

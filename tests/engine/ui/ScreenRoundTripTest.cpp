@@ -83,6 +83,19 @@ TEST_F(ScreenRoundTrip, CompiledSampleReadsBackAsItsXml) {
     EXPECT_TRUE(logo->IsAnimationPlaying("spin", false));
     logo->Reset();
     EXPECT_FALSE(logo->IsAnimationPlaying("spin", false));
+
+    // A reset brings back the values the file gave, as loading left them,
+    // not those the types start with; through an alias too.
+    Component* title = screen->FindComponent("title");
+    ASSERT_NE(title, nullptr);
+    title->FindProperty<AsciiString>("text")->SetValue("Changed");
+    screen->FindProperty<int32_t>("screenPriority")->SetValue(9);
+    caption->FindProperty<AsciiString>("text")->SetValue("Quit");
+    screen->Reset();
+    EXPECT_EQ(title->FindProperty<AsciiString>("text")->GetValue(), "TUNEMOOR");
+    EXPECT_EQ(screen->FindProperty<int32_t>("screenPriority")->GetValue(), 2);
+    EXPECT_EQ(caption->FindProperty<AsciiString>("text")->GetValue(), "Play");
+    EXPECT_EQ(screen->FindComponent("panel.play")->FindProperty<AsciiString>("text")->GetValue(), "Play");
 }
 
 TEST_F(ScreenRoundTrip, ABareScreenCompilesToTheMinimalFile) {

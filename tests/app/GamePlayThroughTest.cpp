@@ -372,6 +372,17 @@ Gantry::UIRect GamePlayThrough::UiRectOfWorldBox(StudioScene* studio, const floa
     return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
+// The box a node's content covers on screen, centred on the node.
+Gantry::UIRect GamePlayThrough::UiRectOfContent(StudioScene* studio, SceneNode& node) {
+    node.UpdateTransform();
+    const float* m = node.GetWorldMatrix();
+    const float* rect = node.GetContentRect();
+    const float hw = (rect[2] - rect[0]) * 0.5f * std::abs(m[0]);
+    const float hh = (rect[3] - rect[1]) * 0.5f * std::abs(m[5]);
+    const float box[4] = {m[12] - hw, m[13] - hh, m[12] + hw, m[13] + hh};
+    return UiRectOfWorldBox(studio, box);
+}
+
 void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
     // The HUD's counters along the top of the screen, as drawn.
     static const char* const kTopCounters[] = {"FameButton", "CashButton", "InspiradoButton",
@@ -402,13 +413,7 @@ void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
             Gantry::UIRect drawn = UiRectOfWorldBox(studio, box);
             // Its "+N" beside it: the label's box, centred on the label.
             for (const auto& labelNode : icon->GetChildren()) {
-                labelNode->UpdateTransform();
-                const float* m = labelNode->GetWorldMatrix();
-                const float* rect = labelNode->GetContentRect();
-                const float hw = (rect[2] - rect[0]) * 0.5f * std::abs(m[0]);
-                const float hh = (rect[3] - rect[1]) * 0.5f * std::abs(m[5]);
-                const float labelBox[4] = {m[12] - hw, m[13] - hh, m[12] + hw, m[13] + hh};
-                const Gantry::UIRect label = UiRectOfWorldBox(studio, labelBox);
+                const Gantry::UIRect label = UiRectOfContent(studio, *labelNode);
                 drawn = {std::min(drawn.x0, label.x0), std::min(drawn.y0, label.y0),
                          std::max(drawn.x1, label.x1), std::max(drawn.y1, label.y1)};
             }
@@ -433,13 +438,7 @@ void GamePlayThrough::WatchBarks(StudioScene* studio, BarkWatch& watch) {
     if (lines == nullptr) return;
     studio->UpdateTransform();
     bubble->UpdateTransform();
-    label->UpdateTransform();
-    const float* m = label->GetWorldMatrix();
-    const float* rect = label->GetContentRect();
-    const float hw = (rect[2] - rect[0]) * 0.5f * std::abs(m[0]);
-    const float hh = (rect[3] - rect[1]) * 0.5f * std::abs(m[5]);
-    const float box[4] = {m[12] - hw, m[13] - hh, m[12] + hw, m[13] + hh};
-    const Gantry::UIRect text = UiRectOfWorldBox(studio, box);
+    const Gantry::UIRect text = UiRectOfContent(studio, *label);
     const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
     if (text.x0 >= screen.x || text.y0 >= screen.y) return;
     ++watch.seen;

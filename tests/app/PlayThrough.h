@@ -800,6 +800,7 @@ public:
     void ExpectTheFigureReadsOverItsBadge(Gantry::ComponentText* figure, const std::string& what);
     void ExpectSoftShadowsUnder(const std::vector<Gantry::Component*>& slots);
     Gantry::UIRect UiRectOfWorldBox(StudioScene* studio, const float box[4]);
+    Gantry::UIRect UiRectOfContent(StudioScene* studio, SceneNode& node);
     // The point pop-ups rising over the musicians at work, as this frame
     // draws them, against the lower edge of the HUD's counters along the top.
     struct PopUpWatch {

@@ -63,12 +63,16 @@ namespace {
 // in a component. Two events are not reachable by name.
 struct CommonEvent {
     const char* name;
-    UICommandList* (*get)(Component&);
+    // The event if it has been made, else null.
+    const UICommandList* (*find)(const Component&);
+    // The event, made if it was not yet.
+    UICommandList* (*make)(Component&);
 };
 
-#define GANTRY_COMMON_EVENT(member)                                        \
-    CommonEvent {                                                          \
-#member, [](Component & c) -> UICommandList* { return &c.member; } \
+#define GANTRY_COMMON_EVENT(member)                                                   \
+    CommonEvent {                                                                     \
+#member, [](const Component& c) -> const UICommandList* { return c.member.Get(); }, \
+            [](Component& c) -> UICommandList* { return &c.member.Make(); } \
     }
 constexpr CommonEvent kCommonEvents[] = {
     GANTRY_COMMON_EVENT(OnPropertyChangedEvent),
@@ -207,26 +211,6 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     animationUpdateMaskProperty_ = intProperties_.GetOrCreateInterned(names.animationUpdateMask, -1);
     layerNameProperty_ = stringProperties_.GetOrCreateInterned(names.layerName, AsciiString());
     commentProperty_ = stringProperties_.GetOrCreateInterned(names.comment, AsciiString());
-
-    UICommandList* all[] = {&OnPropertyChangedEvent,
-                            &OnAnimationFinishedEvent,
-                            &OnFinishedLoadingEvent,
-                            &OnBeforeResetEvent,
-                            &OnResetEvent,
-                            &OnFirstUpdate,
-                            &OnEnabledFirstUpdate,
-                            &OnTouchDownEvent,
-                            &OnTouchDownObscuredEvent,
-                            &OnTouchDownOutsideEvent,
-                            &OnTouchUpEvent,
-                            &OnTouchUpHeldOutsideEvent,
-                            &OnTouchDraggedEvent,
-                            &OnTouchMovedEvent,
-                            &OnTouchMovedOutsideEvent,
-                            &OnInputEvent,
-                            &OnFocusLostEvent,
-                            &OnFocusGainedEvent};
-    for (UICommandList* event : all) event->SetOwner(this);
 }
 
 Component::~Component() {
@@ -351,9 +335,9 @@ void Component::CopyInto(Component& clone) {
     }
     // Commands are copied, listeners never.
     for (const CommonEvent& common : kCommonEvents) {
-        const UICommandList* event = common.get(*this);
-        if (event->GetCommands().empty()) continue;
-        UICommandList* target = common.get(clone);
+        const UICommandList* event = common.find(*this);
+        if (!event || event->GetCommands().empty()) continue;
+        UICommandList* target = common.make(clone);
         for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
     for (const auto& [name, event] : events_) {
@@ -894,7 +878,7 @@ UICommandList* Component::FindEvent(const char* name) const {
 UICommandList* Component::FindEvent(const AsciiString& name) const {
     const uint32_t hash = name.GetHash();
     const int32_t common = FindCommonEvent(name.CStr(), name.Length(), hash);
-    if (common >= 0) return kCommonEvents[common].get(const_cast<Component&>(*this));
+    if (common >= 0) return kCommonEvents[common].make(const_cast<Component&>(*this));
     return events_.Find(name.CStr(), name.Length(), hash);
 }
 

@@ -450,24 +450,24 @@ public:
     }
 
     // Eighteen events, in member order; two are not reachable by name.
-    UIEvent<Component*, BindablePropertyBase*, bool&> OnPropertyChangedEvent;
-    UIEvent<Component*, const AsciiString&, bool&> OnAnimationFinishedEvent;
-    UIEvent<Component*, bool&> OnFinishedLoadingEvent;
-    UIEvent<Component*, bool&> OnBeforeResetEvent;
-    UIEvent<Component*, bool&> OnResetEvent;
-    UIEvent<Component*> OnFirstUpdate;
-    UIEvent<Component*> OnEnabledFirstUpdate;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchDownEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchDownObscuredEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchDownOutsideEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchUpEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchUpHeldOutsideEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchDraggedEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchMovedEvent;
-    UIEvent<Component*, const Vector2&, bool&> OnTouchMovedOutsideEvent;
-    UIEvent<Component*, uint16_t&, bool&> OnInputEvent;
-    UIEvent<Component*, bool&> OnFocusLostEvent;
-    UIEvent<Component*, bool&> OnFocusGainedEvent;
+    LazyUIEvent<Component*, BindablePropertyBase*, bool&> OnPropertyChangedEvent{this};
+    LazyUIEvent<Component*, const AsciiString&, bool&> OnAnimationFinishedEvent{this};
+    LazyUIEvent<Component*, bool&> OnFinishedLoadingEvent{this};
+    LazyUIEvent<Component*, bool&> OnBeforeResetEvent{this};
+    LazyUIEvent<Component*, bool&> OnResetEvent{this};
+    LazyUIEvent<Component*> OnFirstUpdate{this};
+    LazyUIEvent<Component*> OnEnabledFirstUpdate{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchDownEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchDownObscuredEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchDownOutsideEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchUpEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchUpHeldOutsideEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchDraggedEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchMovedEvent{this};
+    LazyUIEvent<Component*, const Vector2&, bool&> OnTouchMovedOutsideEvent{this};
+    LazyUIEvent<Component*, uint16_t&, bool&> OnInputEvent{this};
+    LazyUIEvent<Component*, bool&> OnFocusLostEvent{this};
+    LazyUIEvent<Component*, bool&> OnFocusGainedEvent{this};
 
 protected:
     explicit Component(const ComponentTypeInfo& typeInfo);

@@ -87,10 +87,19 @@ TEST_F(Commands, RunnerTable) {
 
 TEST_F(Commands, EventsRunCommandsBeforeListeners) {
     Component* button = ui().CreateComponent("Component");
+    // An event nobody has used is not made, belongs to its component all the
+    // same, and lets a firing go on.
+    bool handled = false;
+    EXPECT_EQ(button->OnResetEvent.Get(), nullptr);
+    EXPECT_EQ(button->OnResetEvent.GetOwner(), button);
+    EXPECT_TRUE(button->OnResetEvent.Fire(button, handled));
+    EXPECT_EQ(button->OnResetEvent.Get(), nullptr);
+
     CommandCounter counter;
     button->OnResetEvent.AddListener(&counter, &CommandCounter::On);
+    ASSERT_NE(button->OnResetEvent.Get(), nullptr);
+    EXPECT_EQ(button->OnResetEvent.Get()->GetOwner(), button);
     button->FindEvent("onresetevent")->AppendCommand({"A", {}});
-    bool handled = false;
     EXPECT_TRUE(button->OnResetEvent.Fire(button, handled));
     EXPECT_EQ(log, "A");
     EXPECT_EQ(counter.calls, 1);
@@ -107,6 +116,7 @@ TEST_F(Commands, EventsRunCommandsBeforeListeners) {
     EXPECT_EQ(clone->OnResetEvent.GetCommands().size(), 2u);
     EXPECT_EQ(clone->OnResetEvent.GetListenerCount(), 0u);
     EXPECT_EQ(clone->OnResetEvent.GetOwner(), clone);
+    EXPECT_EQ(clone->OnFocusLostEvent.Get(), nullptr);
     delete clone;
     delete button;
 }

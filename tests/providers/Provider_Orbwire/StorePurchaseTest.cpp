@@ -560,9 +560,19 @@ TEST_F(StorePurchaseTest, TwoDevicesSpendingTheSameCoinsConvergeOnTheServicesBal
         if (!answer->Parse(standin->Control(R"({"getAccount":")" + account + "\"}"))) return -1;
         return (*answer)["account"]["userData"]["bank"]["cash"]["qty"].AsInt(-1);
     };
+    // A save point's sync that falls due while A's previous one is still on
+    // its way is dropped: each save point waits for A's own reply, not only
+    // for the service to hold the balance, before the next one is sent.
+    Orbwire::RefPtr<SyncReports> reportsA = new SyncReports();
+    deviceA->AddListener(reportsA.Get());
+    auto savePointA = [&] {
+        const size_t before = reportsA->codes.size();
+        Gantry::NamedEvent(kSyncPointEvent).Send();
+        return Pump([&] { return reportsA->codes.size() > before; }) && reportsA->codes.back() == 0;
+    };
     bank->ModifyBalance(user, "cash", 60);
-    Gantry::NamedEvent(kSyncPointEvent).Send();
-    ASSERT_TRUE(Pump([&] { return serverCash() == 60; }));
+    ASSERT_TRUE(savePointA());
+    ASSERT_EQ(serverCash(), 60);
 
     // Device B: its own client and folder, signed in to the same account.
     const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-device-b-");
@@ -599,14 +609,15 @@ TEST_F(StorePurchaseTest, TwoDevicesSpendingTheSameCoinsConvergeOnTheServicesBal
     deviceB->EndTransaction();
     EXPECT_EQ(cashOf(deviceB.Get()), 20);
 
-    Gantry::NamedEvent(kSyncPointEvent).Send();
-    ASSERT_TRUE(Pump([&] { return serverCash() == 10; }));
+    ASSERT_TRUE(savePointA());
+    ASSERT_EQ(serverCash(), 10);
     ASSERT_TRUE(syncB());
     EXPECT_EQ(serverCash(), 10);  // B's debit was refused
     EXPECT_EQ(cashOf(deviceB.Get()), 10);
     EXPECT_EQ(bank->GetBalance(user, "cash"), 10);
     EXPECT_EQ(inventory->GetItemQuantity(user, "guitar"), 1);
 
+    deviceA->RemoveListener(reportsA.Get());
     deviceB->RemoveListener(reports.Get());
     bankB.Reset();
     banksB.Reset();

@@ -214,8 +214,9 @@ public:
     // element of the array (a second use of one takes a copy), one without
     // takes over `made` (a value with one count) or, when `made` is null, is
     // the integer `number`, written into an element no entry names where
-    // there is one. The elements no entry names are released. Nothing happens
-    // on a value that is not an array.
+    // there is one. The elements no entry names are released, at once or,
+    // when the array took a pristine parse, with that parse's document.
+    // Nothing happens on a value that is not an array.
     struct ElementSource {
         int32_t index;
         Value* made;
@@ -254,6 +255,7 @@ private:
     friend class JsonReader;
     friend class JsonWriter;
     friend class ValueBlock;
+    friend class ValueDocument;
 
     // A member's name, or a number key's decimal text: up to kInline bytes
     // in place, longer ones on the heap. Plain bytes, so that tables move

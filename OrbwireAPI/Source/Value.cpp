@@ -186,8 +186,27 @@ void ValueBlock::Drop() {
     if (--live_ == 0) Free();
 }
 
+void ValueDocument::KeepDropped(std::vector<Value*, ValuePieces<Value*>>&& elements) {
+    dropped_.push_back(std::move(elements));
+}
+
+void ValueDocument::ReleaseDropped(bool whole) {
+    for (const auto& elements : dropped_) {
+        for (Value* e : elements) {
+            if (e == nullptr) continue;
+            const ValueBlock* block = e->Block();
+            if (whole && block != nullptr && block->Document() == this) continue;
+            e->Detach();
+            e->Value::Release();
+        }
+    }
+    // The lists themselves may be pieces of the blocks: they go first.
+    dropped_.clear();
+}
+
 void ValueDocument::Release(bool whole) {
     whole = whole && pristine_;
+    if (!dropped_.empty()) ReleaseDropped(whole);
     for (ValueBlock* b = blocks_; b != nullptr;) {
         ValueBlock* next = b->next_;
         if (whole) {
@@ -1016,6 +1035,11 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
             if (source.index < 0 && source.made != nullptr) source.made->Release();
         return;
     }
+    // An array that took a pristine document leaves what it drops to the
+    // document's end, unvisited: a long journal drops most of its elements,
+    // and reading them all back costs more than the compaction saves.
+    ValueDocument* document = OwnedDocument();
+    const bool leaveDropped = document != nullptr && document->Pristine();
     Touch();
     const size_t count = elements_.size();
     const auto named = [count](const ElementSource& source) {
@@ -1028,7 +1052,7 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
     // New integers are written over dropped scalars, in element order,
     // instead of releasing one value and making another. Each element is
     // visited once at most: a long journal's elements are far apart.
-    size_t nextDropped = 0;
+    size_t nextDropped = leaveDropped ? count : 0;
     const auto takeDropped = [&]() -> Value* {
         for (; nextDropped < count; ++nextDropped) {
             if (state[nextDropped] != 0) continue;
@@ -1068,6 +1092,13 @@ void Value::RearrangeElements(const std::vector<ElementSource>& sources) {
         }
         e->parent_ = this;
         result.push_back(e);
+    }
+    if (leaveDropped) {
+        for (const ElementSource& source : sources)
+            if (named(source)) elements_[static_cast<size_t>(source.index)] = nullptr;
+        elements_.swap(result);
+        document->KeepDropped(std::move(result));
+        return;
     }
     for (size_t i = 0; i < count; ++i) {
         if (state[i] != 0) continue;

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "OrbwireAPI/Public/Value.h"
 
@@ -75,8 +76,17 @@ public:
     // Ends the document: every block freed at once when `whole` (nothing
     // outside reaches its values), else each left to its last piece.
     void Release(bool whole);
+    // Takes the elements an array of the pristine document dropped (null
+    // where one stayed), unvisited: they go when the document ends, with
+    // its blocks if it is still pristine then.
+    void KeepDropped(std::vector<Value*, ValuePieces<Value*>>&& elements);
 
 private:
+    // Releases what KeepDropped took; those of the document are left to
+    // their blocks when `whole`.
+    void ReleaseDropped(bool whole);
+
+    std::vector<std::vector<Value*, ValuePieces<Value*>>> dropped_;
     ValueBlock* blocks_ = nullptr;
     bool sealed_ = false;
     bool pristine_ = true;

@@ -223,6 +223,59 @@ TEST(JournalCompaction, MergesRepeatedChangesOfOneMember) {
     }
 }
 
+// Compacted in place, a parsed journal leaves its dropped elements to its
+// document: they must go (the leak check sees them) however the journal
+// ends, and what stayed must outlive it when held.
+TEST(JournalCompaction, DroppedElementsGoHoweverTheJournalEnds) {
+    const std::string longText = "a text far longer than a value keeps in place, carved from the parse";
+    const std::string journal = "[30,\"s\",\"" + longText + "\",20,\"x\",1,30,\"s\",\"" + longText +
+                                "\",20,\"x\",2,0,\"o\",10,\"m\",{\"k\":[1,2]},0,1,20,\"x\",1]";
+    const std::string compacted = Compacted(journal);
+    enum class End { kRelease, kHeldElement, kMovedAway, kCompactedAgain, kHeapElementsDropped };
+    for (const End end : {End::kRelease, End::kHeldElement, End::kMovedAway, End::kCompactedAgain,
+                          End::kHeapElementsDropped}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        RefPtr<Value> j = Parse(journal);
+        if (end == End::kHeapElementsDropped) {
+            // Made outside the parse: they do not go with its blocks.
+            j->AppendInt(30);
+            j->AppendString("s");
+            j->AppendString(longText.c_str());
+        }
+        ASSERT_TRUE(CompactJournal(*j));
+        if (end != End::kHeapElementsDropped) EXPECT_EQ(j->ToJson(), compacted);
+        switch (end) {
+            case End::kHeldElement: {
+                // A kept element of the parse, held from outside: the
+                // document is no longer pristine when the journal goes.
+                RefPtr<Value> held;
+                for (int32_t i = 0; i < j->GetMemberCount(); ++i)
+                    if (j->GetMemberAt(i)->GetType() == ValueType::kObject) held = j->GetMemberAt(i);
+                ASSERT_NE(held.Get(), nullptr);
+                j = nullptr;
+                EXPECT_EQ(held->ToJson(), "{\"k\":[1,2]}");
+                break;
+            }
+            case End::kMovedAway: {
+                Value other;
+                other.MoveContentFrom(*j);
+                j = nullptr;
+                EXPECT_EQ(other.ToJson(), compacted);
+                break;
+            }
+            case End::kCompactedAgain:
+                j->AppendInt(20);
+                j->AppendString("x");
+                j->AppendInt(5);
+                ASSERT_TRUE(CompactJournal(*j));
+                ExpectSameReplay("{\"o\":{}}", j->ToJson());
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 TEST(JournalCompaction, ARecordAfterChildEditsOfItsMemberStaysAfterThem) {
     // Written node first, children after, this set would move ahead of the
     // child edit it overwrites.

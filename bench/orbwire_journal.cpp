@@ -194,6 +194,54 @@ void Journal_ReplayUncompacted(benchmark::State& state) {
     base->Release();
 }
 
+// The same two sides with the journal's release timed too: compaction may
+// leave its dropped elements for the journal's end, so a fair comparison
+// counts that end on both sides.
+void Journal_CompactReplayAndRelease(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Value* base = MakeSave();
+    Value* recorded = RecordJournal(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Value* journal = recorded->Clone();
+        Value* copy = base->Clone();
+        state.ResumeTiming();
+        Orbwire::CompactJournal(*journal);
+        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
+                               kReplayTime, *journal);
+        benchmark::DoNotOptimize(copy);
+        journal->Release();
+        state.PauseTiming();
+        copy->Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+    recorded->Release();
+    base->Release();
+}
+
+void Journal_ReplayAndReleaseUncompacted(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Value* base = MakeSave();
+    Value* recorded = RecordJournal(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Value* journal = recorded->Clone();
+        Value* copy = base->Clone();
+        state.ResumeTiming();
+        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
+                               kReplayTime, *journal);
+        benchmark::DoNotOptimize(copy);
+        journal->Release();
+        state.PauseTiming();
+        copy->Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+    recorded->Release();
+    base->Release();
+}
+
 void Journal_StraightLimit(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Value* base = MakeSave();
@@ -215,6 +263,12 @@ void Journal_StraightLimit(benchmark::State& state) {
 
 BENCHMARK(Journal_CompactAndReplay)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Journal_ReplayUncompacted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Journal_CompactReplayAndRelease)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Journal_ReplayAndReleaseUncompacted)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Journal_StraightLimit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -197,7 +197,7 @@ void Journal_ReplayUncompacted(benchmark::State& state) {
 // The same two sides with the journal's release timed too: compaction may
 // leave its dropped elements for the journal's end, so a fair comparison
 // counts that end on both sides.
-void Journal_CompactReplayAndRelease(benchmark::State& state) {
+void TimeReplayAndRelease(benchmark::State& state, bool compactFirst) {
     const int n = static_cast<int>(state.range(0));
     Value* base = MakeSave();
     Value* recorded = RecordJournal(n);
@@ -206,7 +206,7 @@ void Journal_CompactReplayAndRelease(benchmark::State& state) {
         Value* journal = recorded->Clone();
         Value* copy = base->Clone();
         state.ResumeTiming();
-        Orbwire::CompactJournal(*journal);
+        if (compactFirst) Orbwire::CompactJournal(*journal);
         Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
                                kReplayTime, *journal);
         benchmark::DoNotOptimize(copy);
@@ -220,26 +220,12 @@ void Journal_CompactReplayAndRelease(benchmark::State& state) {
     base->Release();
 }
 
+void Journal_CompactReplayAndRelease(benchmark::State& state) {
+    TimeReplayAndRelease(state, true);
+}
+
 void Journal_ReplayAndReleaseUncompacted(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Value* base = MakeSave();
-    Value* recorded = RecordJournal(n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Value* journal = recorded->Clone();
-        Value* copy = base->Clone();
-        state.ResumeTiming();
-        Orbwire::ReplayJournal(*copy->GetMemberByString("data"), *copy->GetMemberByString("meta"),
-                               kReplayTime, *journal);
-        benchmark::DoNotOptimize(copy);
-        journal->Release();
-        state.PauseTiming();
-        copy->Release();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
-    recorded->Release();
-    base->Release();
+    TimeReplayAndRelease(state, false);
 }
 
 void Journal_StraightLimit(benchmark::State& state) {

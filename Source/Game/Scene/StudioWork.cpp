@@ -258,9 +258,10 @@ std::optional<float> StudioWork::WorkIconCeiling(SpriteNode* actor, SceneNode* i
     float edge = 0.0f;
     if (hud == nullptr || camera == nullptr || !hud->FindCountersLowerEdge(edge)) return std::nullopt;
     const float worldY = camera->UIToWorld({0.0f, edge}).y;
-    // The actor's and its icons' places in the world as the next draw takes them.
-    float box[4];
-    scene_.GetActorBounds(actor, box);
+    // The icons' place in the world as the next draw takes it, down the chain from the scene.
+    scene_.UpdateTransform();
+    scene_.GetRoomRoot()->UpdateTransform();
+    actor->UpdateTransform();
     icons->UpdateTransform();
     const float* m = icons->GetWorldMatrix();
     if (m[5] == 0.0f) return std::nullopt;

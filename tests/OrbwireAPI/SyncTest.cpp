@@ -489,6 +489,12 @@ TEST_F(SyncTest, AKilledClientsEditsReachTheServerOnce) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(counts[0]);
+        // A game that is killed and started again draws its ids from two
+        // seeds; a forked child would repeat the parent's, and a group the
+        // parent makes after the kill could take the id of one of the child's.
+        const uint32_t childStream[4] = {0x9e3779b9u, static_cast<uint32_t>(getpid()), 0x7f4a7c15u,
+                                         0x94d049bbu};
+        RandomSeedForTests(childStream);
         RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid(guid));
         RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user.Get()));
         RefPtr<LocalDataStore> save = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/Atomic.h"
 #include "engine/core/Debug.h"
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/Vector.h"
@@ -26,6 +27,40 @@ namespace Gantry {
 class BindablePropertyBase;
 template <typename T>
 class BindablePropertyTable;
+
+// The values of a table's properties at one moment: names, hashes and
+// values, and nothing else. Tables that took a copy of another's values
+// share them until something asks for one of the properties themselves.
+template <typename T>
+class PropertySnapshot {
+public:
+    struct Entry {
+        const AsciiString* name;  // interned
+        uint32_t hash;
+        T value;
+    };
+
+    explicit PropertySnapshot(size_t count) { entries_.reserve(count); }
+    PropertySnapshot(const PropertySnapshot&) = delete;
+    PropertySnapshot& operator=(const PropertySnapshot&) = delete;
+
+    void Add(const AsciiString* name, uint32_t hash, const T& value) {
+        entries_.push_back({name, hash, value});
+    }
+    size_t size() const { return entries_.size(); }
+    const Entry& operator[](size_t index) const { return entries_[index]; }
+
+    void AddRef() { AtomicIncrement(&users_); }
+    void Release() {
+        if (AtomicDecrement(&users_) == 0) delete this;
+    }
+
+private:
+    ~PropertySnapshot() = default;
+
+    int32_t users_ = 1;
+    CachedVector<Entry> entries_;
+};
 
 // What a component implements to hear about changes of its properties.
 class BindablePropertyOwner {
@@ -315,6 +350,8 @@ private:
             NoteOriginalKept();
         }
         value_ = std::move(value);
+        // Copies of the table's values taken for clones no longer hold.
+        if (ownerTable_) static_cast<BindablePropertyTable<T>*>(ownerTable_)->ForgetSnapshot();
     }
     // The table saves the originals it was told of, and only those.
     void NoteOriginalKept() {
@@ -400,6 +437,8 @@ public:
         storage_ = storage;
         room_ = count;
     }
+    // A slot given its property later (null until then).
+    void set(size_t index, P* property) { slots_[index] = property; }
     // After reserve.
     void push_back(P* property, uint32_t hash) {
         Hashes()[size_] = hash;
@@ -427,6 +466,10 @@ private:
 };
 
 // One per value type and component: properties found by name, ignoring case.
+// A table that takes over another's values (a clone's) may leave the
+// property objects of the ones past its own unmade: their slots stay empty,
+// with the values in the other table's snapshot, until something asks for
+// the property. Counts, indices, order and values are the same either way.
 template <typename T>
 class BindablePropertyTable : public BindablePropertyTableBase {
 public:
@@ -439,6 +482,7 @@ public:
         PropertyStorage* run = nullptr;
         int32_t runLength = 0;
         for (BindableProperty<T>* p : properties_) {
+            if (!p) continue;  // never made
             if (!p->TakeSoleReference()) {
                 p->ownerTable_ = nullptr;
                 p->Release();
@@ -467,6 +511,8 @@ public:
             ++runLength;
         }
         if (run) run->ReleaseHolds(runLength);
+        if (inherited_) inherited_->Release();
+        ForgetSnapshot();
     }
     BindablePropertyTable(const BindablePropertyTable&) = delete;
     BindablePropertyTable& operator=(const BindablePropertyTable&) = delete;
@@ -488,14 +534,14 @@ public:
         const size_t length = std::strlen(name);
         const uint32_t hash = HashNameN(name, length);
         int32_t index = -1;
-        if (Find(name, length, hash, index)) return properties_[index];
+        if (Find(name, length, hash, index)) return Get(index);
         return Create(InternPropertyName(name, length, hash), hash, initial);
     }
     // The same for a name that already knows its hash (copying tables).
     BindableProperty<T>* GetOrCreate(const AsciiString& name, const T& initial) {
         const uint32_t hash = name.GetHash();
         int32_t index = -1;
-        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index];
+        if (Find(name.CStr(), name.Length(), hash, index)) return Get(index);
         return Create(InternPropertyName(name.CStr(), name.Length(), hash), hash, initial);
     }
 
@@ -503,46 +549,63 @@ public:
     BindableProperty<T>* GetOrCreateInterned(const AsciiString& name, const T& initial) {
         const uint32_t hash = name.GetHash();
         int32_t index = -1;
-        if (Find(name.CStr(), name.Length(), hash, index)) return properties_[index];
+        if (Find(name.CStr(), name.Length(), hash, index)) return Get(index);
         return Create(&name, hash, initial);
     }
 
     // Takes the values of another table: a property of the same name is set,
     // a missing one created; either saves the value as its original.
-    // New properties go into `storage` while it has room.
+    // New properties go into `storage` while it has room. The source's
+    // properties past this table's own are taken over unmade, when the
+    // table has no other table's values unmade already.
     void CopyValuesFrom(const BindablePropertyTable& source, PropertyStorage* storage = nullptr) {
+        const size_t count = source.properties_.size();
         // The vector grows once; the capacity the table reports still steps.
-        properties_.reserve(CapacityFor(source.properties_.size()), GetRoom());
+        properties_.reserve(CapacityFor(count), GetRoom());
         // While every property so far is the source's at the same index, a
         // source property past our end cannot be one of ours (names are
         // unique ignoring case): it is added without a search.
         bool aligned = true;
-        for (size_t i = 0; i < source.properties_.size(); ++i) {
-            const BindableProperty<T>* p = source.properties_[i];
-            const T& value = p->GetValue();
-            BindableProperty<T>* q = nullptr;
-            if (i < properties_.size()) {
-                if (SameName(*properties_[i], *p)) q = properties_[i];
-            } else if (aligned) {
-                Create(p->name_, p->GetNameHash(), value, storage);
+        for (size_t i = 0; i < count; ++i) {
+            const bool past = i >= properties_.size();
+            if (past && aligned) {
+                if (CanTakeOverFrom(source)) {
+                    TakeOverFrom(source, i);
+                    return;
+                }
+                Create(source.NameAt(i), source.properties_.HashAt(i), source.ValueAt(i), storage);
                 continue;
             }
+            const T& value = source.ValueAt(i);
+            BindableProperty<T>* q = nullptr;
+            if (!past &&
+                SameName(NameAt(i), properties_.HashAt(i), source.NameAt(i), source.properties_.HashAt(i)))
+                q = Get(static_cast<int32_t>(i));
             if (!q) {
                 aligned = false;
-                q = GetOrCreate(p->GetName(), value);
+                q = GetOrCreate(*source.NameAt(i), value);
             }
             q->SetValue(value);
             q->SaveOriginalValue();
         }
     }
+    // The room CopyValuesFrom(source) takes for the property objects it makes.
+    size_t CopyBytesFrom(const BindablePropertyTable& source) const {
+        if (source.properties_.size() <= properties_.size() || CanTakeOverFrom(source)) return 0;
+        return (source.properties_.size() - properties_.size()) *
+               PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
+    }
 
-    // The room `count` properties and their array take in a shared block.
-    static size_t BlockBytesFor(int32_t count) {
+    // The room `count` properties, `made` of them as objects, and their
+    // array take in a shared block.
+    static size_t BlockBytesFor(int32_t count, int32_t made) {
         if (count <= 0) return 0;
-        return static_cast<size_t>(count) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>)) +
+        return static_cast<size_t>(std::clamp(made, 0, count)) *
+                   PropertyStorage::SlotSize(sizeof(BindableProperty<T>)) +
                PropertyStorage::SlotSize(PropertyPointerList<BindableProperty<T>>::BytesFor(
                    CapacityFor(static_cast<size_t>(count))));
     }
+    static size_t BlockBytesFor(int32_t count) { return BlockBytesFor(count, count); }
     // Takes the array for `count` properties from the room now, before the
     // properties take theirs.
     void ReserveInRoom(int32_t count) {
@@ -550,7 +613,8 @@ public:
     }
 
     // Every property saves its value as its original. Only those whose value
-    // changed since they last saved it (or that are bound) have work to do.
+    // changed since they last saved it (or that are bound) have work to do;
+    // an unmade one never changed.
     void SaveOriginalValues() {
         // Bound properties note themselves again, past the ones walked.
         const size_t count = unsaved_.size();
@@ -564,12 +628,26 @@ public:
 
     int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
     int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
-    BindableProperty<T>* Get(int32_t index) const { return properties_[index]; }
+    // The property at the index, made now if it was not yet.
+    BindableProperty<T>* Get(int32_t index) const {
+        BindableProperty<T>* p = properties_[static_cast<size_t>(index)];
+        return p ? p : const_cast<BindablePropertyTable*>(this)->Make(static_cast<size_t>(index));
+    }
+    // How many properties have no object yet.
+    int32_t GetUnmadeCount() const { return unmade_; }
 
-    // For visits that add no properties.
+    // For visits that add no properties. Every property is made first.
     template <typename F>
     void ForEach(F&& visit) const {
+        MakeAll();
         for (BindableProperty<T>* p : properties_) visit(*p);
+    }
+
+    // Tables made from this one's values share them until one changes.
+    void ForgetSnapshot() {
+        if (!snapshot_) return;
+        snapshot_->Release();
+        snapshot_ = nullptr;
     }
 
 private:
@@ -583,28 +661,96 @@ private:
     }
     static constexpr size_t kInitialCapacity = 8;
 
-    static bool SameName(const BindablePropertyBase& a, const BindablePropertyBase& b) {
+    const AsciiString* NameAt(size_t index) const {
+        const BindableProperty<T>* p = properties_[index];
+        return p ? p->name_ : (*inherited_)[index].name;
+    }
+    const T& ValueAt(size_t index) const {
+        const BindableProperty<T>* p = properties_[index];
+        return p ? p->GetValue() : (*inherited_)[index].value;
+    }
+
+    static bool SameName(const AsciiString* a, uint32_t aHash, const AsciiString* b, uint32_t bHash) {
         // The same spelling is the same interned name: the usual case.
-        if (a.name_ == b.name_) return true;
-        return a.GetNameHash() == b.GetNameHash() &&
-               a.GetName().EqualsNoCase(b.GetName().CStr(), b.GetName().Length(), b.GetNameHash());
+        if (a == b) return true;
+        return aHash == bHash && a->EqualsNoCase(b->CStr(), b->Length(), bHash);
     }
 
     bool Find(const char* name, size_t length, uint32_t hash, int32_t& index) const {
         for (size_t i = 0; i < properties_.size(); ++i) {
             // The hash first: most names differ there.
-            if (properties_.HashAt(i) == hash && properties_[i]->GetName().EqualsNoCase(name, length, hash)) {
+            if (properties_.HashAt(i) == hash && NameAt(i)->EqualsNoCase(name, length, hash)) {
                 index = static_cast<int32_t>(i);
                 return true;
             }
         }
         return false;
     }
+
+    // A table leaves another's values unmade only while it has no third
+    // table's values unmade: the empty slots read one snapshot.
+    bool CanTakeOverFrom(const BindablePropertyTable& source) const {
+        return &source != this && (!inherited_ || (inherited_ == source.snapshot_ &&
+                                                   source.snapshot_->size() == source.properties_.size()));
+    }
+    void TakeOverFrom(const BindablePropertyTable& source, size_t first) {
+        PropertySnapshot<T>* values = source.Snapshot();
+        if (!inherited_) {
+            values->AddRef();
+            inherited_ = values;
+        }
+        for (size_t i = first; i < values->size(); ++i) {
+            properties_.push_back(nullptr, (*values)[i].hash);
+            ++unmade_;
+        }
+        while (capacity_ < properties_.size()) capacity_ = NextCapacity(capacity_);
+        ForgetSnapshot();
+    }
+    // This table's values now, kept until one changes or a property is added.
+    PropertySnapshot<T>* Snapshot() const {
+        if (snapshot_ && snapshot_->size() == properties_.size()) return snapshot_;
+        if (snapshot_) snapshot_->Release();
+        snapshot_ = new PropertySnapshot<T>(properties_.size());
+        for (size_t i = 0; i < properties_.size(); ++i)
+            snapshot_->Add(NameAt(i), properties_.HashAt(i), ValueAt(i));
+        return snapshot_;
+    }
+
+    void MakeAll() const {
+        if (!unmade_) return;
+        auto* self = const_cast<BindablePropertyTable*>(this);
+        for (size_t i = 0; i < properties_.size() && unmade_; ++i)
+            if (!properties_[i]) self->Make(i);
+    }
+    // The object of an unmade property, with the value it was taken over with
+    // as its value and original.
+    BindableProperty<T>* Make(size_t index) {
+        const typename PropertySnapshot<T>::Entry& entry = (*inherited_)[index];
+        BindableProperty<T>* property = Place(entry.name, entry.hash, entry.value, nullptr);
+        properties_.set(index, property);
+        property->index_ = static_cast<int32_t>(index);
+        if (--unmade_ == 0) {
+            inherited_->Release();
+            inherited_ = nullptr;
+        }
+        return property;
+    }
+
     // `hash` is the name's AsciiString hash.
     BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
         if (properties_.size() == capacity_) capacity_ = NextCapacity(capacity_);
         properties_.reserve(capacity_, GetRoom());
+        BindableProperty<T>* property = Place(name, hash, initial, storage);
+        properties_.push_back(property, hash);
+        property->index_ = static_cast<int32_t>(properties_.size() - 1);
+        ForgetSnapshot();
+        return property;
+    }
+    // A new property of this table, in `storage` or the table's room while
+    // either has some left.
+    BindableProperty<T>* Place(const AsciiString* name, uint32_t hash, const T& initial,
+                               PropertyStorage* storage) {
         BindableProperty<T>* property = nullptr;
         void* slot = storage ? storage->Take(sizeof(BindableProperty<T>)) : nullptr;
         if (!slot && GetRoom()) {
@@ -618,8 +764,6 @@ private:
             property = new BindableProperty<T>(name, hash, initial);
         }
         property->AddFirstRef();  // nobody else has seen it yet
-        properties_.push_back(property, hash);
-        property->index_ = static_cast<int32_t>(properties_.size() - 1);
         property->ownerTable_ = this;
         return property;
     }
@@ -627,12 +771,18 @@ private:
     template <typename>
     friend class BindableProperty;
 
-    // Each holds a reference, dropped with the table.
+    // Each made property holds a reference, dropped with the table; an
+    // unmade one's slot is null.
     PropertyPointerList<BindableProperty<T>> properties_;
     // Properties whose original value is not their value: saved again by
     // SaveOriginalValues.
     CachedVector<BindableProperty<T>*> unsaved_;
     size_t capacity_ = kInitialCapacity;
+    // The values of the unmade properties, by index, while there are any.
+    PropertySnapshot<T>* inherited_ = nullptr;
+    int32_t unmade_ = 0;
+    // This table's values as last given to another table.
+    mutable PropertySnapshot<T>* snapshot_ = nullptr;
 };
 
 }  // namespace Gantry

@@ -168,7 +168,10 @@ namespace {
 // What a clone's tables will hold, in table order, told to the component
 // that the clone's factory makes next: its block is made to fit them.
 struct ClonePropertyCounts {
+    // Properties per table, and how many of them the clone's constructors
+    // make as objects (the others are taken over unmade).
     int32_t counts[8];
+    int32_t made[8];
     bool set;
 };
 thread_local ClonePropertyCounts t_cloneProperties = {};
@@ -185,13 +188,20 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     const ClonePropertyCounts shape = t_cloneProperties;
     t_cloneProperties.set = false;
     int32_t counts[8] = {2, 2, 0, 0, 0, 0, 4, 0};
+    int32_t made[8] = {2, 2, 0, 0, 0, 0, 4, 0};
     if (shape.set)
-        for (size_t i = 0; i < std::size(counts); ++i) counts[i] = std::max(counts[i], shape.counts[i]);
-    const size_t bytes =
-        boolProperties_.BlockBytesFor(counts[0]) + stringProperties_.BlockBytesFor(counts[1]) +
-        vector3Properties_.BlockBytesFor(counts[2]) + vector2Properties_.BlockBytesFor(counts[3]) +
-        floatProperties_.BlockBytesFor(counts[4]) + rotationProperties_.BlockBytesFor(counts[5]) +
-        intProperties_.BlockBytesFor(counts[6]) + colourProperties_.BlockBytesFor(counts[7]);
+        for (size_t i = 0; i < std::size(counts); ++i) {
+            counts[i] = std::max(counts[i], shape.counts[i]);
+            made[i] = std::max(made[i], shape.made[i]);
+        }
+    const size_t bytes = boolProperties_.BlockBytesFor(counts[0], made[0]) +
+                         stringProperties_.BlockBytesFor(counts[1], made[1]) +
+                         vector3Properties_.BlockBytesFor(counts[2], made[2]) +
+                         vector2Properties_.BlockBytesFor(counts[3], made[3]) +
+                         floatProperties_.BlockBytesFor(counts[4], made[4]) +
+                         rotationProperties_.BlockBytesFor(counts[5], made[5]) +
+                         intProperties_.BlockBytesFor(counts[6], made[6]) +
+                         colourProperties_.BlockBytesFor(counts[7], made[7]);
     propertyRoom_ = PropertyStorage::Create(bytes);
     SetPropertyRoom(propertyRoom_);
     boolProperties_.ReserveInRoom(counts[0]);
@@ -303,16 +313,26 @@ Component* Component::Clone() {
         cloneFactory_ = factory;
         cloneFactoryDefinition_ = definition_;
         cloneFactoryGeneration_ = ui.GetFactoryGeneration();
+        cloneMadeKnown_ = false;
     }
     if (!factory) return nullptr;
-    t_cloneProperties = {
-        {boolProperties_.GetCount(), stringProperties_.GetCount(), vector3Properties_.GetCount(),
-         vector2Properties_.GetCount(), floatProperties_.GetCount(), rotationProperties_.GetCount(),
-         intProperties_.GetCount(), colourProperties_.GetCount()},
-        true};
+    // The clone's block holds its tables' arrays and the properties its
+    // constructors make, as many as the last clone's made; the first clone
+    // has room for every property.
+    ClonePropertyCounts shape = {};
+    CountProperties(shape.counts);
+    for (size_t i = 0; i < std::size(shape.made); ++i)
+        shape.made[i] = cloneMadeKnown_ ? cloneMade_[i] : shape.counts[i];
+    shape.set = true;
+    t_cloneProperties = shape;
     Component* clone = factory->Create();
     t_cloneProperties.set = false;
     if (!clone) return nullptr;
+    int32_t made[8];
+    clone->CountProperties(made);
+    for (size_t i = 0; i < std::size(made); ++i)
+        cloneMade_[i] = static_cast<int16_t>(std::min<int32_t>(made[i], INT16_MAX));
+    cloneMadeKnown_ = true;
     CopyInto(*clone);
     CloneChildrenInto(*clone);
     clone->BindProperties(false);
@@ -348,17 +368,16 @@ void Component::CopyInto(Component& clone) {
     }
 }
 
-namespace {
-
-// Room for the properties a table lacks of another's.
-template <typename T>
-size_t MissingPropertyBytes(const BindablePropertyTable<T>& from, const BindablePropertyTable<T>& to) {
-    if (from.GetCount() <= to.GetCount()) return 0;
-    return static_cast<size_t>(from.GetCount() - to.GetCount()) *
-           PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
+void Component::CountProperties(int32_t counts[8]) const {
+    counts[0] = boolProperties_.GetCount();
+    counts[1] = stringProperties_.GetCount();
+    counts[2] = vector3Properties_.GetCount();
+    counts[3] = vector2Properties_.GetCount();
+    counts[4] = floatProperties_.GetCount();
+    counts[5] = rotationProperties_.GetCount();
+    counts[6] = intProperties_.GetCount();
+    counts[7] = colourProperties_.GetCount();
 }
-
-}  // namespace
 
 void Component::SetPropertyRoom(PropertyStorage* room) {
     boolProperties_.SetRoom(room);
@@ -372,15 +391,16 @@ void Component::SetPropertyRoom(PropertyStorage* room) {
 }
 
 void Component::CopyPropertiesInto(Component& other) {
-    // A fresh clone lacks most of them: they share one allocation.
-    const size_t bytes = MissingPropertyBytes(boolProperties_, other.boolProperties_) +
-                         MissingPropertyBytes(stringProperties_, other.stringProperties_) +
-                         MissingPropertyBytes(vector3Properties_, other.vector3Properties_) +
-                         MissingPropertyBytes(vector2Properties_, other.vector2Properties_) +
-                         MissingPropertyBytes(floatProperties_, other.floatProperties_) +
-                         MissingPropertyBytes(rotationProperties_, other.rotationProperties_) +
-                         MissingPropertyBytes(intProperties_, other.intProperties_) +
-                         MissingPropertyBytes(colourProperties_, other.colourProperties_);
+    // A fresh clone takes most of them over unmade; those it must make
+    // share one allocation.
+    const size_t bytes = other.boolProperties_.CopyBytesFrom(boolProperties_) +
+                         other.stringProperties_.CopyBytesFrom(stringProperties_) +
+                         other.vector3Properties_.CopyBytesFrom(vector3Properties_) +
+                         other.vector2Properties_.CopyBytesFrom(vector2Properties_) +
+                         other.floatProperties_.CopyBytesFrom(floatProperties_) +
+                         other.rotationProperties_.CopyBytesFrom(rotationProperties_) +
+                         other.intProperties_.CopyBytesFrom(intProperties_) +
+                         other.colourProperties_.CopyBytesFrom(colourProperties_);
     // A clone's own block was made with room for them.
     PropertyStorage* room = other.propertyRoom_;
     const bool fits = room && room->GetRoomLeft() >= bytes;

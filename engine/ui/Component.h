@@ -479,6 +479,8 @@ protected:
     void CopyDefinitionRecordInto(Component& other);
     // Where every table places new properties while there is room.
     void SetPropertyRoom(PropertyStorage* room);
+    // Properties per table, in table order.
+    void CountProperties(int32_t counts[8]) const;
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
     // Takes the node out of its parent node (not a screen's).
@@ -619,6 +621,9 @@ protected:
     ComponentFactory* cloneFactory_ = nullptr;
     const ComponentTypeDefinition* cloneFactoryDefinition_ = nullptr;
     uint32_t cloneFactoryGeneration_ = 0;
+    // How many properties per table the last clone's constructors made.
+    int16_t cloneMade_[8] = {};
+    bool cloneMadeKnown_ = false;
     AsciiString path_;
     AsciiString parentPathSeen_;
     AsciiString finishedAnimationName_;

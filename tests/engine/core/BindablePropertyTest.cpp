@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,6 +259,69 @@ TEST(BindablePropertyTable, CopyValuesFromSetsSharedNamesAndAddsTheRest) {
             }
         }
     }
+}
+
+// A copy leaves the properties it takes over unmade until one is asked for:
+// what it reads must be the values at the copy, whoever changes or goes.
+TEST(BindablePropertyTable, TakenOverValuesAreTheValuesAtTheCopy) {
+    const std::string longText = "a text longer than the inline thirty-one bytes";
+    auto source = std::make_unique<BindablePropertyTable<AsciiString>>();
+    for (const char* name : {"a", "b", "c", "d"})
+        source->GetOrCreate(name, AsciiString((name + longText).c_str()));
+
+    RecordingComponent owner;
+    BindablePropertyTable<AsciiString> copy(&owner);
+    copy.CopyValuesFrom(*source);
+    EXPECT_EQ(copy.GetCount(), 4);
+    EXPECT_EQ(copy.GetCapacity(), 8);
+    EXPECT_EQ(copy.GetUnmadeCount(), 4);
+    int32_t found = -1;
+    EXPECT_TRUE(copy.FindByName("C", found));
+    EXPECT_EQ(found, 2);
+    EXPECT_FALSE(copy.FindByName("e", found));
+    EXPECT_EQ(copy.GetUnmadeCount(), 4);  // a search makes nothing
+
+    // The source changes and then goes: the copy keeps what it took.
+    source->GetOrCreate("b", AsciiString())->SetValue(AsciiString("changed"));
+    BindablePropertyTable<AsciiString> later;
+    later.CopyValuesFrom(*source);
+    EXPECT_EQ(later.Get(1)->GetValue(), "changed");
+    source.reset();
+
+    BindableProperty<AsciiString>* b = copy.GetOrCreate("B", AsciiString("unused"));
+    EXPECT_EQ(b->GetValue(), "b" + longText);
+    EXPECT_EQ(b->GetSavedValue(), "b" + longText);
+    EXPECT_EQ(b->GetIndex(), 1);
+    EXPECT_EQ(copy.GetUnmadeCount(), 3);
+    EXPECT_TRUE(owner.changes.empty());
+    b->SetValue(AsciiString("mine"));
+    EXPECT_EQ(owner.changes, std::vector<std::string>{"b"});
+
+    // A copy of the copy reads both kinds; new names go after the rest.
+    BindablePropertyTable<AsciiString> second;
+    second.CopyValuesFrom(copy);
+    copy.GetOrCreate("e", AsciiString("five"));
+    std::vector<std::string> seen;
+    copy.ForEach([&](BindableProperty<AsciiString>& p) {
+        seen.push_back(p.GetName().ToStdString() + "=" + p.GetValue().ToStdString());
+        EXPECT_EQ(p.GetIndex(), static_cast<int32_t>(seen.size() - 1));
+    });
+    EXPECT_EQ(copy.GetUnmadeCount(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=a" + longText, "b=mine", "c=c" + longText, "d=d" + longText,
+                                              "e=five"}));
+    ASSERT_EQ(second.GetCount(), 4);
+    EXPECT_EQ(second.Get(1)->GetValue(), "mine");
+    EXPECT_EQ(second.Get(3)->GetValue(), "d" + longText);
+
+    // Copying over a table that holds another table's values unmade.
+    BindablePropertyTable<AsciiString> wider;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) wider.GetOrCreate(name, AsciiString(name));
+    BindablePropertyTable<AsciiString> mixed;
+    mixed.CopyValuesFrom(later);
+    mixed.CopyValuesFrom(wider);
+    EXPECT_EQ(mixed.GetCount(), 6);
+    EXPECT_EQ(mixed.GetUnmadeCount(), 2);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(mixed.Get(i)->GetValue(), wider.Get(i)->GetValue());
 }
 
 TEST(BindablePropertyTable, CopiesInSharedStorageOutliveTheirTable) {

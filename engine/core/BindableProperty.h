@@ -570,12 +570,14 @@ public:
             const bool past = i >= properties_.size();
             if (past && aligned) {
                 if (CanTakeOverFrom(source)) {
-                    TakeOverFrom(source, i);
+                    TakeOverFrom(source, i, count);
                     return;
                 }
                 Create(source.NameAt(i), source.properties_.HashAt(i), source.ValueAt(i), storage);
                 continue;
             }
+            // Taken over from the source as it still is: nothing to copy.
+            if (!past && !properties_[i] && inherited_ == source.CurrentSnapshot()) continue;
             const T& value = source.ValueAt(i);
             BindableProperty<T>* q = nullptr;
             if (!past &&
@@ -635,6 +637,30 @@ public:
     }
     // How many properties have no object yet.
     int32_t GetUnmadeCount() const { return unmade_; }
+    // The name at the index, without making the property.
+    const AsciiString& GetNameAt(int32_t index) const { return *NameAt(static_cast<size_t>(index)); }
+    // The value at the index, without making the property.
+    const T& GetValueAt(int32_t index) const { return ValueAt(static_cast<size_t>(index)); }
+    // The property at the index when it is made, else null.
+    BindableProperty<T>* GetIfMade(int32_t index) const { return properties_[static_cast<size_t>(index)]; }
+
+    // An empty table takes over the first `count` of another's properties
+    // unmade, as a copy will; answers false (taking nothing) when the other
+    // has fewer.
+    bool TakeOverFirst(const BindablePropertyTable& source, size_t count) {
+        if (properties_.size() != 0 || inherited_ || source.properties_.size() < count || &source == this)
+            return false;
+        TakeOverFrom(source, 0, count);
+        return true;
+    }
+    // Makes an unmade property with `value` in place of the one taken over:
+    // its value and original until the table's owner changes it.
+    BindableProperty<T>* MakeWith(int32_t index, const T& value) {
+        const size_t i = static_cast<size_t>(index);
+        if (properties_[i]) return properties_[i];
+        ForgetSnapshot();
+        return Make(i, &value);
+    }
 
     // For visits that add no properties. Every property is made first.
     template <typename F>
@@ -690,16 +716,20 @@ private:
     // A table leaves another's values unmade only while it has no third
     // table's values unmade: the empty slots read one snapshot.
     bool CanTakeOverFrom(const BindablePropertyTable& source) const {
-        return &source != this && (!inherited_ || (inherited_ == source.snapshot_ &&
-                                                   source.snapshot_->size() == source.properties_.size()));
+        return &source != this && (!inherited_ || inherited_ == source.CurrentSnapshot());
     }
-    void TakeOverFrom(const BindablePropertyTable& source, size_t first) {
+    // The source's snapshot while it still holds the source's values.
+    const PropertySnapshot<T>* CurrentSnapshot() const {
+        return snapshot_ && snapshot_->size() == properties_.size() ? snapshot_ : nullptr;
+    }
+    // Slots [first, last) of the source, unmade.
+    void TakeOverFrom(const BindablePropertyTable& source, size_t first, size_t last) {
         PropertySnapshot<T>* values = source.Snapshot();
         if (!inherited_) {
             values->AddRef();
             inherited_ = values;
         }
-        for (size_t i = first; i < values->size(); ++i) {
+        for (size_t i = first; i < last; ++i) {
             properties_.push_back(nullptr, (*values)[i].hash);
             ++unmade_;
         }
@@ -723,10 +753,10 @@ private:
             if (!properties_[i]) self->Make(i);
     }
     // The object of an unmade property, with the value it was taken over with
-    // as its value and original.
-    BindableProperty<T>* Make(size_t index) {
+    // (or `value`) as its value and original.
+    BindableProperty<T>* Make(size_t index, const T* value = nullptr) {
         const typename PropertySnapshot<T>::Entry& entry = (*inherited_)[index];
-        BindableProperty<T>* property = Place(entry.name, entry.hash, entry.value, nullptr);
+        BindableProperty<T>* property = Place(entry.name, entry.hash, value ? *value : entry.value, nullptr);
         properties_.set(index, property);
         property->index_ = static_cast<int32_t>(index);
         if (--unmade_ == 0) {

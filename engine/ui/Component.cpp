@@ -172,6 +172,8 @@ struct ClonePropertyCounts {
     // make as objects (the others are taken over unmade).
     int32_t counts[8];
     int32_t made[8];
+    // The component cloned.
+    const Component* source;
     bool set;
 };
 thread_local ClonePropertyCounts t_cloneProperties = {};
@@ -192,7 +194,7 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     if (shape.set)
         for (size_t i = 0; i < std::size(counts); ++i) {
             counts[i] = std::max(counts[i], shape.counts[i]);
-            made[i] = std::max(made[i], shape.made[i]);
+            made[i] = shape.made[i];
         }
     const size_t bytes = boolProperties_.BlockBytesFor(counts[0], made[0]) +
                          stringProperties_.BlockBytesFor(counts[1], made[1]) +
@@ -212,15 +214,51 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     rotationProperties_.ReserveInRoom(counts[5]);
     intProperties_.ReserveInRoom(counts[6]);
     colourProperties_.ReserveInRoom(counts[7]);
+    if (shape.set && shape.source && TakeOverBaseProperties(*shape.source)) return;
     const CommonNames& names = CommonNamesTable();
-    enabledProperty_ = boolProperties_.GetOrCreateInterned(names.enabled, true);
-    inputEnabledProperty_ = boolProperties_.GetOrCreateInterned(names.inputEnabled, false);
-    layerProperty_ = intProperties_.GetOrCreateInterned(names.layer, -1);
-    layerOffsetProperty_ = intProperties_.GetOrCreateInterned(names.layerOffset, 0);
-    updateMaskProperty_ = intProperties_.GetOrCreateInterned(names.updateMask, -1);
-    animationUpdateMaskProperty_ = intProperties_.GetOrCreateInterned(names.animationUpdateMask, -1);
-    layerNameProperty_ = stringProperties_.GetOrCreateInterned(names.layerName, AsciiString());
-    commentProperty_ = stringProperties_.GetOrCreateInterned(names.comment, AsciiString());
+    boolProperties_.GetOrCreateInterned(names.enabled, kDefaultEnabled);
+    boolProperties_.GetOrCreateInterned(names.inputEnabled, kDefaultInputEnabled);
+    intProperties_.GetOrCreateInterned(names.layer, kDefaultLayer);
+    intProperties_.GetOrCreateInterned(names.layerOffset, kDefaultLayerOffset);
+    intProperties_.GetOrCreateInterned(names.updateMask, kDefaultUpdateMask);
+    intProperties_.GetOrCreateInterned(names.animationUpdateMask, kDefaultAnimationUpdateMask);
+    stringProperties_.GetOrCreateInterned(names.layerName, AsciiString());
+    stringProperties_.GetOrCreateInterned(names.comment, AsciiString());
+}
+
+bool Component::TakeOverBaseProperties(const Component& source) {
+    const CommonNames& names = CommonNamesTable();
+    const auto& bools = source.boolProperties_;
+    const auto& ints = source.intProperties_;
+    const auto& texts = source.stringProperties_;
+    if (bools.GetCount() < 2 || ints.GetCount() < 4 || texts.GetCount() < 2) return false;
+    if (&bools.GetNameAt(kEnabledSlot) != &names.enabled ||
+        &bools.GetNameAt(kInputEnabledSlot) != &names.inputEnabled ||
+        &ints.GetNameAt(kLayerSlot) != &names.layer ||
+        &ints.GetNameAt(kLayerOffsetSlot) != &names.layerOffset ||
+        &ints.GetNameAt(kUpdateMaskSlot) != &names.updateMask ||
+        &ints.GetNameAt(kAnimationUpdateMaskSlot) != &names.animationUpdateMask ||
+        &texts.GetNameAt(kLayerNameSlot) != &names.layerName ||
+        &texts.GetNameAt(kCommentSlot) != &names.comment)
+        return false;
+    boolProperties_.TakeOverFirst(bools, 2);
+    intProperties_.TakeOverFirst(ints, 4);
+    stringProperties_.TakeOverFirst(texts, 2);
+    // One the prototype changed starts at its default, as a made one would:
+    // the copy then tells the component of the change.
+    auto startAtDefault = [](auto& table, int32_t slot, const auto& value) {
+        if (!PropertyTraits<std::decay_t<decltype(value)>>::Equal(table.GetValueAt(slot), value))
+            table.MakeWith(slot, value);
+    };
+    startAtDefault(boolProperties_, kEnabledSlot, kDefaultEnabled);
+    startAtDefault(boolProperties_, kInputEnabledSlot, kDefaultInputEnabled);
+    startAtDefault(intProperties_, kLayerSlot, kDefaultLayer);
+    startAtDefault(intProperties_, kLayerOffsetSlot, kDefaultLayerOffset);
+    startAtDefault(intProperties_, kUpdateMaskSlot, kDefaultUpdateMask);
+    startAtDefault(intProperties_, kAnimationUpdateMaskSlot, kDefaultAnimationUpdateMask);
+    startAtDefault(stringProperties_, kLayerNameSlot, AsciiString());
+    startAtDefault(stringProperties_, kCommentSlot, AsciiString());
+    return true;
 }
 
 Component::~Component() {
@@ -269,7 +307,7 @@ void Component::SetContentString(const char* text) {
 }
 
 int32_t Component::GetLayer() {
-    return layerProperty_->GetValue();
+    return intProperties_.GetValueAt(kLayerSlot);
 }
 
 int32_t Component::DefaultWalkLayer() {
@@ -320,6 +358,7 @@ Component* Component::Clone() {
     // constructors make, as many as the last clone's made; the first clone
     // has room for every property.
     ClonePropertyCounts shape = {};
+    shape.source = this;
     CountProperties(shape.counts);
     for (size_t i = 0; i < std::size(shape.made); ++i)
         shape.made[i] = cloneMadeKnown_ ? cloneMade_[i] : shape.counts[i];
@@ -329,7 +368,7 @@ Component* Component::Clone() {
     t_cloneProperties.set = false;
     if (!clone) return nullptr;
     int32_t made[8];
-    clone->CountProperties(made);
+    clone->CountMadeProperties(made);
     for (size_t i = 0; i < std::size(made); ++i)
         cloneMade_[i] = static_cast<int16_t>(std::min<int32_t>(made[i], INT16_MAX));
     cloneMadeKnown_ = true;
@@ -366,6 +405,18 @@ void Component::CopyInto(Component& clone) {
         if (!target) continue;
         for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
+}
+
+void Component::CountMadeProperties(int32_t counts[8]) const {
+    CountProperties(counts);
+    counts[0] -= boolProperties_.GetUnmadeCount();
+    counts[1] -= stringProperties_.GetUnmadeCount();
+    counts[2] -= vector3Properties_.GetUnmadeCount();
+    counts[3] -= vector2Properties_.GetUnmadeCount();
+    counts[4] -= floatProperties_.GetUnmadeCount();
+    counts[5] -= rotationProperties_.GetUnmadeCount();
+    counts[6] -= intProperties_.GetUnmadeCount();
+    counts[7] -= colourProperties_.GetUnmadeCount();
 }
 
 void Component::CountProperties(int32_t counts[8]) const {
@@ -492,27 +543,28 @@ void Component::OnPropertyChanged(BindablePropertyBase& property) {
     UIManager& ui = UIManager::GetInstance();
     MarkUpdateNeeded();
     // What the walk files the component under: the draw lists are made again.
-    if (&property == enabledProperty_) {
-        enabledValue_ = enabledProperty_->GetValue();
+    const bool enabled = IsEnabledProperty(property);
+    if (enabled) {
+        enabledValue_ = boolProperties_.GetValueAt(kEnabledSlot);
         ui.NoteTreeChanged();
-    } else if (&property == layerProperty_) {
-        layerValue_ = layerProperty_->GetValue();
+    } else if (IsBaseProperty(property, intProperties_, kLayerSlot)) {
+        layerValue_ = intProperties_.GetValueAt(kLayerSlot);
         ui.NoteTreeChanged();
-    } else if (&property == updateMaskProperty_) {
-        updateMaskValue_ = updateMaskProperty_->GetValue();
+    } else if (IsBaseProperty(property, intProperties_, kUpdateMaskSlot)) {
+        updateMaskValue_ = intProperties_.GetValueAt(kUpdateMaskSlot);
         ui.NoteTreeChanged();
-    } else if (&property == animationUpdateMaskProperty_) {
-        animationUpdateMaskValue_ = animationUpdateMaskProperty_->GetValue();
+    } else if (IsBaseProperty(property, intProperties_, kAnimationUpdateMaskSlot)) {
+        animationUpdateMaskValue_ = intProperties_.GetValueAt(kAnimationUpdateMaskSlot);
         ui.NoteTreeChanged();
     }
     if (loaded_) {
-        if (&property == layerNameProperty_) ApplyLayerName();
+        if (IsBaseProperty(property, stringProperties_, kLayerNameSlot)) ApplyLayerName();
         if (dataNameProperty_ && &property == dataNameProperty_) {
             OnDataNameChanged(this);
             if (parent_) parent_->OnDataNameChanged(this);
         }
     }
-    if (&property == enabledProperty_) {
+    if (enabled) {
         layoutGeneration_ = parentLayoutGenerationSeen_ = 1;
         transformGeneration_ = parentTransformGenerationSeen_ = 1;
         enabledFirstUpdatePending_ = true;
@@ -906,13 +958,13 @@ void Component::RefreshAncestorsEnabled(Component* child) {
     if (!child || !child->parent_) return;
     bool wasActive = child->IsActive();
     child->ancestorsEnabled_ = ancestorsEnabled_ && IsEnabled();
-    if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->enabledProperty_);
+    if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->GetEnabledProperty());
 }
 
 void Component::ApplyLayerName() {
-    const AsciiString& name = layerNameProperty_->GetValue();
+    const AsciiString& name = stringProperties_.GetValueAt(kLayerNameSlot);
     if (name.IsEmpty()) return;
-    layerProperty_->SetValue(UIManager::GetInstance().GetLayerNumber(name.CStr()));
+    SetBaseValue(intProperties_, kLayerSlot, UIManager::GetInstance().GetLayerNumber(name.CStr()));
 }
 
 void Component::RequestFocus() {

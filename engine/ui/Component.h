@@ -293,13 +293,13 @@ public:
     int32_t GetPropertyCount() const;
     BindablePropertyBase* GetPropertyAt(int32_t index) const;
     void SetLayer(int32_t value) {
-        layerProperty_->SetValue(value);
+        SetBaseValue(intProperties_, kLayerSlot, value);
     }
     bool IsEnabled() const {
-        return enabledProperty_->GetValue();
+        return boolProperties_.GetValueAt(kEnabledSlot);
     }
     void SetEnabled(bool value) {
-        enabledProperty_->SetValue(value);
+        SetBaseValue(boolProperties_, kEnabledSlot, value);
     }
     bool IsActive() const {
         return ancestorsEnabled_ && IsEnabled();
@@ -348,7 +348,7 @@ public:
         __builtin_prefetch(&layoutGeneration_);
     }
     BindableProperty<bool>* GetEnabledProperty() const {
-        return enabledProperty_;
+        return boolProperties_.Get(kEnabledSlot);
     }
 
     // Animations, kept in the order they were added; names match ignoring case.
@@ -481,6 +481,8 @@ protected:
     void SetPropertyRoom(PropertyStorage* room);
     // Properties per table, in table order.
     void CountProperties(int32_t counts[8]) const;
+    // The same for the properties made as objects.
+    void CountMadeProperties(int32_t counts[8]) const;
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
     // Takes the node out of its parent node (not a screen's).
@@ -589,14 +591,44 @@ protected:
     // The block the tables place new properties in while it has room: made
     // with the component, sized for what a clone copies from its prototype.
     PropertyStorage* propertyRoom_ = nullptr;
-    BindableProperty<bool>* enabledProperty_ = nullptr;
-    BindableProperty<bool>* inputEnabledProperty_ = nullptr;
-    BindableProperty<int32_t>* layerProperty_ = nullptr;
-    BindableProperty<int32_t>* layerOffsetProperty_ = nullptr;
-    BindableProperty<int32_t>* updateMaskProperty_ = nullptr;
-    BindableProperty<int32_t>* animationUpdateMaskProperty_ = nullptr;
-    BindableProperty<AsciiString>* layerNameProperty_ = nullptr;
-    BindableProperty<AsciiString>* commentProperty_ = nullptr;
+    // Every component's own properties come first in their tables, in this
+    // order. A clone leaves them unmade until something asks for one.
+    static constexpr int32_t kEnabledSlot = 0;  // bool
+    static constexpr int32_t kInputEnabledSlot = 1;
+    static constexpr int32_t kLayerSlot = 0;  // int
+    static constexpr int32_t kLayerOffsetSlot = 1;
+    static constexpr int32_t kUpdateMaskSlot = 2;
+    static constexpr int32_t kAnimationUpdateMaskSlot = 3;
+    static constexpr int32_t kLayerNameSlot = 0;  // text
+    static constexpr int32_t kCommentSlot = 1;
+    static constexpr bool kDefaultEnabled = true;
+    static constexpr bool kDefaultInputEnabled = false;
+    static constexpr int32_t kDefaultLayer = -1;
+    static constexpr int32_t kDefaultLayerOffset = 0;
+    static constexpr int32_t kDefaultUpdateMask = -1;
+    static constexpr int32_t kDefaultAnimationUpdateMask = -1;
+    bool IsEnabledProperty(const BindablePropertyBase& property) const {
+        return IsBaseProperty(property, boolProperties_, kEnabledSlot);
+    }
+    template <typename T>
+    static bool IsBaseProperty(const BindablePropertyBase& property, const BindablePropertyTable<T>& table,
+                               int32_t slot) {
+        return property.GetOwnerTable() == &table && property.GetIndex() == slot;
+    }
+    // Sets a base property, making it only when the value changes or it is
+    // made already (and may be bound).
+    template <typename T>
+    static void SetBaseValue(BindablePropertyTable<T>& table, int32_t slot, const T& value) {
+        BindableProperty<T>* property = table.GetIfMade(slot);
+        if (!property) {
+            if (PropertyTraits<T>::Equal(value, table.GetValueAt(slot))) return;
+            property = table.Get(slot);
+        }
+        property->SetValue(value);
+    }
+    // A clone's base properties, from its prototype; false when the
+    // prototype's tables do not start with them.
+    bool TakeOverBaseProperties(const Component& source);
     BindableProperty<AsciiString>* dataNameProperty_ = nullptr;
     // Only the events a class adds: the common ones are found through a
     // table shared by every component.

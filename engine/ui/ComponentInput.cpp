@@ -20,9 +20,10 @@ bool FireTouch(Event& event, Component* c, const Vector2& local) {
 bool Component::IsTouchable() const {
     if (!IsActive()) return false;
     // The root is the manager's own, built from no file: its flag takes no part.
-    if (this != UIManager::GetInstance().GetRoot() && !inputEnabledProperty_->GetValue()) return false;
+    if (this != UIManager::GetInstance().GetRoot() && !boolProperties_.GetValueAt(kInputEnabledSlot))
+        return false;
     for (Component* a = parent_; a && a->parent_; a = a->parent_)
-        if (!a->inputEnabledProperty_->GetValue()) return false;
+        if (!a->boolProperties_.GetValueAt(kInputEnabledSlot)) return false;
     return true;
 }
 
@@ -34,7 +35,7 @@ bool Component::IsInputEligible() const {
 // The "layer" value itself, not the inherited one.
 bool Component::BarredByModalLayer() const {
     int32_t modal = UIManager::GetInstance().GetModalLayer();
-    return modal != -1 && layerProperty_->GetValue() != modal;
+    return modal != -1 && intProperties_.GetValueAt(kLayerSlot) != modal;
 }
 
 bool Component::HitTest(const Vector2& point) {

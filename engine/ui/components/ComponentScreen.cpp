@@ -312,7 +312,7 @@ void ComponentScreen::BindData() {
 void ComponentScreen::OnPropertyChanged(BindablePropertyBase& property) {
     Component::OnPropertyChanged(property);
     BindablePropertyBase* p = &property;
-    if (p == enabledProperty_ && loaded_) UpdateEnabledState();
+    if (IsEnabledProperty(*p) && loaded_) UpdateEnabledState();
     if (p == m_pMaintainHeight || p == m_pMaintainWidth) BumpWorldVersion();
     if (p == m_pPosition) m_bScreenRectDirty = true;
     if (p == m_pTransitionIn)

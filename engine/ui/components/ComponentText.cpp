@@ -443,7 +443,7 @@ void ComponentText::OnPropertyChanged(BindablePropertyBase& property) {
         m_bRebuildPending = true;
     }
     if (!loaded_ || m_bRebuildPending) return;
-    if (p == enabledProperty_) m_bPlacementChanged = true;
+    if (IsEnabledProperty(*p)) m_bPlacementChanged = true;
     if (p == m_pText || p == m_pLocaliseText) m_bTextChanged = true;
     if (p == m_pColour) {
         if (MarkupMode() != 0)

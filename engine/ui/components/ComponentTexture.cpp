@@ -266,7 +266,7 @@ void ComponentTexture::OnDataBound(Component*, bool&) {
 void ComponentTexture::OnPropertyChanged(BindablePropertyBase& property) {
     ComponentVisual::OnPropertyChanged(property);
     if (!loaded_) return;
-    if (&property == enabledProperty_ && m_pClearTextureOnDisable && m_pClearTextureOnDisable->GetValue() &&
+    if (IsEnabledProperty(property) && m_pClearTextureOnDisable && m_pClearTextureOnDisable->GetValue() &&
         !IsActive()) {
         ReleaseTexture();
         // The name is forgotten too, so the texture is loaded again once shown.

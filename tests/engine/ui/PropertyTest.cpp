@@ -100,6 +100,59 @@ TEST_F(UIFixture, BoundPropertiesTellTheSourceOwnerFirstAndUnlinkOnDestruction) 
     delete dependant;
 }
 
+// A clone starts with its prototype's values, its own base ones included,
+// and from then on each goes its own way.
+TEST_F(UIFixture, AClonesPropertiesAreItsPrototypesValuesAtTheCloneAndThenItsOwn) {
+    Start();
+    Component* prototype = ui().CreateComponent("Component");
+    prototype->SetEnabled(false);
+    prototype->SetLayer(5);
+    prototype->FindProperty<AsciiString>("comment")->SetValue(AsciiString("from the prototype"));
+    prototype->GetOrCreateProperty<int32_t>("score", 7);
+    prototype->GetOrCreateProperty<bool>("inputEnabled", false)->SetValue(true);
+
+    std::unique_ptr<Component> clone(prototype->Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FALSE(clone->IsEnabled());
+    EXPECT_FALSE(clone->GetEnabledProperty()->GetValue());
+    EXPECT_EQ(clone->GetLayer(), 5);
+    EXPECT_EQ(clone->GetWalkLayer(), 5);
+    EXPECT_EQ(clone->FindProperty<AsciiString>("Comment")->GetValue(), "from the prototype");
+    EXPECT_EQ(clone->FindProperty<int32_t>("score")->GetValue(), 7);
+    EXPECT_EQ(clone->GetPropertyCount(), prototype->GetPropertyCount());
+
+    prototype->SetEnabled(true);
+    prototype->FindProperty<int32_t>("score")->SetValue(8);
+    EXPECT_FALSE(clone->IsEnabled());
+    EXPECT_EQ(clone->FindProperty<int32_t>("score")->GetValue(), 7);
+
+    std::vector<std::string> names;
+    struct NameRecorder {
+        std::vector<std::string>* names;
+        void On(Component*, BindablePropertyBase* p, bool&) { names->push_back(p->GetName().ToStdString()); }
+    } named{&names};
+    clone->OnPropertyChangedEvent.AddListener(&named, &NameRecorder::On);
+    clone->SetEnabled(true);
+    clone->SetLayer(2);
+    clone->SetLayer(2);
+    EXPECT_TRUE(clone->IsEnabled());
+    EXPECT_EQ(clone->GetWalkLayer(), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"enabled", "layer"}));
+    clone->SaveOriginalValues();
+    clone->SetEnabled(false);
+    clone->Reset();
+    EXPECT_TRUE(clone->IsEnabled());
+    EXPECT_EQ(clone->GetLayer(), 2);
+
+    std::unique_ptr<Component> second(prototype->Clone());
+    EXPECT_TRUE(second->IsEnabled());
+    EXPECT_EQ(second->FindProperty<int32_t>("score")->GetValue(), 8);
+    EXPECT_EQ(second->GetLayer(), 5);
+    clone.reset();
+    second.reset();
+    delete prototype;
+}
+
 TEST(PropertyTable, GrowsByHalfPlusOne) {
     BindablePropertyTable<int32_t> table;
     std::vector<int32_t> capacities{table.GetCapacity()};

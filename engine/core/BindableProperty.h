@@ -67,6 +67,15 @@ class BindablePropertyOwner {
 public:
     virtual ~BindablePropertyOwner() = default;
     virtual void OnPropertyChanged(BindablePropertyBase& property) = 0;
+
+    // One bit per table (its save bit) that has originals to save again:
+    // saving visits only those.
+    uint32_t GetTablesToSave() const { return tablesToSave_; }
+    void ClearTablesToSave(uint32_t bits) { tablesToSave_ &= ~bits; }
+    void NoteTableToSave(uint32_t bit) { tablesToSave_ |= bit; }
+
+private:
+    uint32_t tablesToSave_ = 0;
 };
 
 class PropertyStorage;
@@ -76,6 +85,11 @@ class BindablePropertyTableBase {
 public:
     explicit BindablePropertyTableBase(BindablePropertyOwner* owner) : owner_(owner) {}
     BindablePropertyOwner* GetOwner() const { return owner_; }
+    // The bit the owner's list of tables to save has for this table.
+    void SetSaveBit(uint32_t bit) { saveBit_ = bit; }
+    void NoteOriginalsToSave() {
+        if (owner_) owner_->NoteTableToSave(saveBit_);
+    }
     // Where the table places the properties it makes while there is room
     // left (the component's block, shared by its tables); the holder keeps
     // the block alive meanwhile.
@@ -84,6 +98,7 @@ public:
 
 private:
     BindablePropertyOwner* owner_;
+    uint32_t saveBit_ = 0;
     PropertyStorage* room_ = nullptr;
 };
 
@@ -358,6 +373,7 @@ private:
         if (listed_ || !ownerTable_) return;
         listed_ = true;
         static_cast<BindablePropertyTable<T>*>(ownerTable_)->unsaved_.push_back(this);
+        ownerTable_->NoteOriginalsToSave();
     }
 
     // Takes the value of the end of this property's chain, then passes it on.
@@ -439,6 +455,14 @@ public:
     }
     // A slot given its property later (null until then).
     void set(size_t index, P* property) { slots_[index] = property; }
+    // Empty slots with the hashes of another list's [first, last), after
+    // reserve.
+    void AppendUnmade(const PropertyPointerList& source, size_t first, size_t last) {
+        const size_t count = last - first;
+        std::memset(slots_ + size_, 0, count * sizeof(P*));
+        std::memcpy(Hashes() + size_, source.Hashes() + first, count * sizeof(uint32_t));
+        size_ += count;
+    }
     // After reserve.
     void push_back(P* property, uint32_t hash) {
         Hashes()[size_] = hash;
@@ -729,10 +753,9 @@ private:
             values->AddRef();
             inherited_ = values;
         }
-        for (size_t i = first; i < last; ++i) {
-            properties_.push_back(nullptr, (*values)[i].hash);
-            ++unmade_;
-        }
+        properties_.reserve(CapacityFor(properties_.size() + last - first), GetRoom());
+        properties_.AppendUnmade(source.properties_, first, last);
+        unmade_ += static_cast<int32_t>(last - first);
         while (capacity_ < properties_.size()) capacity_ = NextCapacity(capacity_);
         ForgetSnapshot();
     }

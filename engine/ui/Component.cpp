@@ -184,6 +184,14 @@ Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     visual_ = IsA(kComponentVisualTypeId);
+    boolProperties_.SetSaveBit(kBoolTableBit);
+    stringProperties_.SetSaveBit(kStringTableBit);
+    vector3Properties_.SetSaveBit(kVector3TableBit);
+    vector2Properties_.SetSaveBit(kVector2TableBit);
+    floatProperties_.SetSaveBit(kFloatTableBit);
+    rotationProperties_.SetSaveBit(kRotationTableBit);
+    intProperties_.SetSaveBit(kIntTableBit);
+    colourProperties_.SetSaveBit(kColourTableBit);
     // One block for the properties and the tables' arrays instead of one
     // allocation each. A component that is no clone has room for the base
     // properties.
@@ -830,8 +838,8 @@ void Component::BindProperties(bool applyValues) {
     int32_t guard = 0;
     for (const ComponentTypeDefinition* d = definition_; d && guard < kMaxDefinitionDepth;
          d = d->baseDefinition, ++guard) {
-        for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it) {
-            const PropertyDefinition& definition = **it;
+        for (const PropertyDefinition* aliased : d->GetSubComponentAliasDefinitions()) {
+            const PropertyDefinition& definition = *aliased;
             for (const PropertyAlias& alias : definition.aliases) {
                 if (alias.componentPath.IsEmpty()) continue;
                 Component* target = FindComponent(alias.componentPath.CStr());
@@ -864,14 +872,19 @@ void Component::ApplyDefinitionRecord(bool useDefaults, bool withEvents) {
 }
 
 void Component::SaveOriginalValues() {
-    boolProperties_.SaveOriginalValues();
-    stringProperties_.SaveOriginalValues();
-    vector3Properties_.SaveOriginalValues();
-    vector2Properties_.SaveOriginalValues();
-    floatProperties_.SaveOriginalValues();
-    rotationProperties_.SaveOriginalValues();
-    intProperties_.SaveOriginalValues();
-    colourProperties_.SaveOriginalValues();
+    // Only tables told of an original kept apart have work; a bound property
+    // tells its table again as it saves.
+    const uint32_t tables = GetTablesToSave();
+    if (!tables) return;
+    ClearTablesToSave(tables);
+    if (tables & kBoolTableBit) boolProperties_.SaveOriginalValues();
+    if (tables & kStringTableBit) stringProperties_.SaveOriginalValues();
+    if (tables & kVector3TableBit) vector3Properties_.SaveOriginalValues();
+    if (tables & kVector2TableBit) vector2Properties_.SaveOriginalValues();
+    if (tables & kFloatTableBit) floatProperties_.SaveOriginalValues();
+    if (tables & kRotationTableBit) rotationProperties_.SaveOriginalValues();
+    if (tables & kIntTableBit) intProperties_.SaveOriginalValues();
+    if (tables & kColourTableBit) colourProperties_.SaveOriginalValues();
 }
 
 void Component::FinishLoading() {

@@ -601,6 +601,15 @@ protected:
     static constexpr int32_t kAnimationUpdateMaskSlot = 3;
     static constexpr int32_t kLayerNameSlot = 0;  // text
     static constexpr int32_t kCommentSlot = 1;
+    // The tables' bits in the list of tables to save.
+    static constexpr uint32_t kBoolTableBit = 1u << 0;
+    static constexpr uint32_t kStringTableBit = 1u << 1;
+    static constexpr uint32_t kVector3TableBit = 1u << 2;
+    static constexpr uint32_t kVector2TableBit = 1u << 3;
+    static constexpr uint32_t kFloatTableBit = 1u << 4;
+    static constexpr uint32_t kRotationTableBit = 1u << 5;
+    static constexpr uint32_t kIntTableBit = 1u << 6;
+    static constexpr uint32_t kColourTableBit = 1u << 7;
     static constexpr bool kDefaultEnabled = true;
     static constexpr bool kDefaultInputEnabled = false;
     static constexpr int32_t kDefaultLayer = -1;

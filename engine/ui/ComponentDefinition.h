@@ -97,6 +97,11 @@ public:
         return definition;
     }
 
+    // The property definitions with an alias into a sub-component, last
+    // first, as every clone binds them. Kept while no definition is added;
+    // a definition's aliases are set before its type is next cloned.
+    const std::vector<const PropertyDefinition*>& GetSubComponentAliasDefinitions() const;
+
     AsciiString name;
     std::vector<std::unique_ptr<PropertyDefinition>> propertyDefinitions;
     ComponentTypeDefinition* baseDefinition = nullptr;
@@ -106,6 +111,10 @@ public:
     bool loading = false;
     ComponentDefinitionList defaultComponents;
     ComponentDefinitionList editorPrefabs;
+
+private:
+    mutable std::vector<const PropertyDefinition*> subComponentAliases_;
+    mutable size_t subComponentAliasesFor_ = SIZE_MAX;
 };
 
 class ComponentDefinitionBlock;

@@ -147,6 +147,20 @@ ComponentTypeDefinition::ComponentTypeDefinition(const AsciiString& typeName) : 
 
 ComponentTypeDefinition::~ComponentTypeDefinition() = default;
 
+const std::vector<const PropertyDefinition*>& ComponentTypeDefinition::GetSubComponentAliasDefinitions()
+    const {
+    if (subComponentAliasesFor_ == propertyDefinitions.size()) return subComponentAliases_;
+    subComponentAliases_.clear();
+    for (auto it = propertyDefinitions.rbegin(); it != propertyDefinitions.rend(); ++it)
+        for (const PropertyAlias& alias : (*it)->aliases)
+            if (!alias.componentPath.IsEmpty()) {
+                subComponentAliases_.push_back(it->get());
+                break;
+            }
+    subComponentAliasesFor_ = propertyDefinitions.size();
+    return subComponentAliases_;
+}
+
 void ComponentTypeDefinition::Load() {
     AsciiString path = UIManager::GetInstance().GetComponentsFolder();
     path.Append(name).Append(".xml");

@@ -276,7 +276,10 @@ Component::~Component() {
     ReleaseFocus();
     ui.OnComponentDestroyed(this);
     // Each child leaves the list as it goes.
-    while (firstChild_) delete firstChild_;
+    while (firstChild_) {
+        if (firstChild_->nextSibling_) firstChild_->nextSibling_->PrefetchForTreePass();
+        delete firstChild_;
+    }
     // Leave the parent whatever the manager is doing: a component that is
     // gone must never stay linked.
     if (parent_) {
@@ -893,7 +896,10 @@ void Component::FinishLoading() {
     MarkUpdateNeeded();
     BindData();
     SaveOriginalValues();
-    for (Component* c = firstChild_; c; c = c->nextSibling_) c->FinishLoading();
+    for (Component* c = firstChild_; c; c = c->nextSibling_) {
+        if (c->nextSibling_) c->nextSibling_->PrefetchForTreePass();
+        c->FinishLoading();
+    }
 }
 
 void Component::RunPendingUpdateEvents() {

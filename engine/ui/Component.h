@@ -347,6 +347,15 @@ public:
         __builtin_prefetch(&parent_);
         __builtin_prefetch(&layoutGeneration_);
     }
+    // Asks for the lines that finishing a load and destruction read: the
+    // tree links, the tables and the start of the property block.
+    void PrefetchForTreePass() const {
+        PrefetchForWalk();
+        for (const char* line = reinterpret_cast<const char*>(&boolProperties_);
+             line < reinterpret_cast<const char*>(&propertyRoom_ + 1); line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(propertyRoom_);
+    }
     BindableProperty<bool>* GetEnabledProperty() const {
         return boolProperties_.Get(kEnabledSlot);
     }

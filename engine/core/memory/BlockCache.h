@@ -89,6 +89,9 @@ void FreeSlow(void* block, size_t size) noexcept;
         if (FreeBlock* block = lists.free[c]) {
             GANTRY_BLOCK_UNPOISON(block, BlockSizeOf(c));
             lists.free[c] = block->next;
+            // The next one of this size is likely wanted soon: its first line
+            // is on its way meanwhile.
+            __builtin_prefetch(block->next, 1);
             --lists.kept[c];
             lists.keptBytes -= BlockSizeOf(c);
             return block;

@@ -628,26 +628,38 @@ void Component::SetId(const AsciiString& id) {
     if (std::strcmp(id_.CStr(), "$ROOT$") == 0) {
         parentPathSeen_ = AsciiString();
         path_ = ".";
+        pathStale_ = false;
     }
     if (id == id_ || !renamable_ || pendingDeletion_) return;
     id_ = id;
     idHash_ = HashName(id_.CStr());
     if (definitionRecord_) definitionRecord_->id = id_;
-    path_ = parentPathSeen_;
-    path_.Append(".").Append(id_);
+    // Built when asked for: most components never are.
+    pathStale_ = true;
 }
 
 const AsciiString& Component::GetPath() {
     if (!parent_) {
-        if (!path_.Equals(id_.CStr(), id_.Length(), id_.GetHash())) path_ = id_;
+        if (pathStale_ || !path_.Equals(id_.CStr(), id_.Length(), id_.GetHash())) path_ = id_;
+        pathStale_ = false;
         return path_;
     }
-    if (!parent_->parent_) return path_;  // a screen keeps the path SetId built
+    if (!parent_->parent_) {
+        // A screen keeps the path its id gave, after the parent's path seen then.
+        if (pathStale_) {
+            path_ = parentPathSeen_;
+            path_.Append(".").Append(id_);
+            pathStale_ = false;
+        }
+        return path_;
+    }
     const AsciiString& parentPath = parent_->GetPath();
-    if (!parentPath.Equals(parentPathSeen_.CStr(), parentPathSeen_.Length(), parentPathSeen_.GetHash())) {
+    if (pathStale_ ||
+        !parentPath.Equals(parentPathSeen_.CStr(), parentPathSeen_.Length(), parentPathSeen_.GetHash())) {
         parentPathSeen_ = parentPath;
         path_ = parentPath;
         path_.Append(".").Append(id_);
+        pathStale_ = false;
     }
     return path_;
 }

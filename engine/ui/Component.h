@@ -664,6 +664,9 @@ protected:
     bool takesHandledInput_ = false;
     bool deletable_ = true;
     bool renamable_ = true;
+    // SetId changed the id since path_ was last built from it and the
+    // parent's path seen then.
+    bool pathStale_ = false;
     // Built from a screen's or a type's own definition (not a run-time template).
     bool instance_ = false;
     // The factory Clone found last, for this definition and generation of

@@ -77,6 +77,9 @@ TEST_F(ComponentTree, PathTable) {
     screen->SetId("main");  // differs only in case: renamed, exact comparison
     EXPECT_EQ(screen->GetId(), "main");
     EXPECT_EQ(deepTarget->GetPath(), ".main.Header.Deep.Target");
+    deep->SetId("Lower");  // a path read before follows the new id
+    EXPECT_EQ(deepTarget->GetPath(), ".main.Header.Lower.Target");
+    EXPECT_EQ(deep->GetPath(), ".main.Header.Lower");
 }
 
 TEST_F(ComponentTree, AddChildAtAnIndexAndMovingASubtree) {

@@ -98,8 +98,9 @@ public:
 
 private:
     BindablePropertyOwner* owner_;
-    uint32_t saveBit_ = 0;
     PropertyStorage* room_ = nullptr;
+    // Last: a table's own first member fills the space after it.
+    uint32_t saveBit_ = 0;
 };
 
 // Room for many properties made at once (the copies a cloned component
@@ -451,7 +452,7 @@ public:
         }
         slots_ = slots;
         storage_ = storage;
-        room_ = count;
+        room_ = static_cast<uint32_t>(count);
     }
     // A slot given its property later (null until then).
     void set(size_t index, P* property) { slots_[index] = property; }
@@ -461,7 +462,7 @@ public:
         const size_t count = last - first;
         std::memset(slots_ + size_, 0, count * sizeof(P*));
         std::memcpy(Hashes() + size_, source.Hashes() + first, count * sizeof(uint32_t));
-        size_ += count;
+        size_ += static_cast<uint32_t>(count);
     }
     // After reserve.
     void push_back(P* property, uint32_t hash) {
@@ -484,9 +485,49 @@ private:
     uint32_t* Hashes() const { return reinterpret_cast<uint32_t*>(slots_ + room_); }
 
     P** slots_ = nullptr;
-    size_t size_ = 0;
-    size_t room_ = 0;
+    uint32_t size_ = 0;
+    uint32_t room_ = 0;
     PropertyStorage* storage_ = nullptr;
+};
+
+// A short list of pointers in a kept block, half the size of a vector's
+// header: a component holds one per table.
+template <typename P>
+class PointerStack {
+public:
+    PointerStack() = default;
+    PointerStack(const PointerStack&) = delete;
+    PointerStack& operator=(const PointerStack&) = delete;
+    ~PointerStack() {
+        if (items_) FreeCachedBlock(items_, room_ * sizeof(P*));
+    }
+
+    size_t size() const { return size_; }
+    P* operator[](size_t index) const { return items_[index]; }
+    void push_back(P* item) {
+        if (size_ == room_) Grow();
+        items_[size_++] = item;
+    }
+    // Removes the first `count` items, keeping the order of the rest.
+    void EraseFirst(size_t count) {
+        if (count == 0) return;
+        std::memmove(items_, items_ + count, (size_ - count) * sizeof(P*));
+        size_ -= static_cast<uint32_t>(count);
+    }
+
+private:
+    void Grow() {
+        const uint32_t room = room_ ? room_ * 2 : 4;
+        P** items = static_cast<P**>(AllocateCachedBlock(room * sizeof(P*)));
+        if (size_) std::memcpy(items, items_, size_ * sizeof(P*));
+        if (items_) FreeCachedBlock(items_, room_ * sizeof(P*));
+        items_ = items;
+        room_ = room;
+    }
+
+    P** items_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t room_ = 0;
 };
 
 // One per value type and component: properties found by name, ignoring case.
@@ -649,7 +690,7 @@ public:
             p->listed_ = false;
             p->SaveOriginalValue();
         }
-        unsaved_.erase(unsaved_.begin(), unsaved_.begin() + static_cast<std::ptrdiff_t>(count));
+        unsaved_.EraseFirst(count);
     }
 
     int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
@@ -756,7 +797,7 @@ private:
         properties_.reserve(CapacityFor(properties_.size() + last - first), GetRoom());
         properties_.AppendUnmade(source.properties_, first, last);
         unmade_ += static_cast<int32_t>(last - first);
-        while (capacity_ < properties_.size()) capacity_ = NextCapacity(capacity_);
+        while (capacity_ < properties_.size()) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
         ForgetSnapshot();
     }
     // This table's values now, kept until one changes or a property is added.
@@ -792,7 +833,7 @@ private:
     // `hash` is the name's AsciiString hash.
     BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
-        if (properties_.size() == capacity_) capacity_ = NextCapacity(capacity_);
+        if (properties_.size() == capacity_) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
         properties_.reserve(capacity_, GetRoom());
         BindableProperty<T>* property = Place(name, hash, initial, storage);
         properties_.push_back(property, hash);
@@ -824,18 +865,19 @@ private:
     template <typename>
     friend class BindableProperty;
 
+    // First: it fills the space after the base's members.
+    uint32_t capacity_ = kInitialCapacity;
     // Each made property holds a reference, dropped with the table; an
     // unmade one's slot is null.
     PropertyPointerList<BindableProperty<T>> properties_;
     // Properties whose original value is not their value: saved again by
     // SaveOriginalValues.
-    CachedVector<BindableProperty<T>*> unsaved_;
-    size_t capacity_ = kInitialCapacity;
+    PointerStack<BindableProperty<T>> unsaved_;
     // The values of the unmade properties, by index, while there are any.
     PropertySnapshot<T>* inherited_ = nullptr;
-    int32_t unmade_ = 0;
     // This table's values as last given to another table.
     mutable PropertySnapshot<T>* snapshot_ = nullptr;
+    int32_t unmade_ = 0;
 };
 
 }  // namespace Gantry

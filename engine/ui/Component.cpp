@@ -626,8 +626,9 @@ void Component::SetId(const char* text) {
 
 void Component::SetId(const AsciiString& id) {
     if (std::strcmp(id_.CStr(), "$ROOT$") == 0) {
-        parentPathSeen_ = AsciiString();
-        path_ = ".";
+        Extras& extras = GetExtras();
+        extras.parentPathSeen = AsciiString();
+        extras.path = ".";
         pathStale_ = false;
     }
     if (id == id_ || !renamable_ || pendingDeletion_) return;
@@ -639,29 +640,31 @@ void Component::SetId(const AsciiString& id) {
 }
 
 const AsciiString& Component::GetPath() {
+    AsciiString& path = GetExtras().path;
+    AsciiString& parentPathSeen = extras_->parentPathSeen;
     if (!parent_) {
-        if (pathStale_ || !path_.Equals(id_.CStr(), id_.Length(), id_.GetHash())) path_ = id_;
+        if (pathStale_ || !path.Equals(id_.CStr(), id_.Length(), id_.GetHash())) path = id_;
         pathStale_ = false;
-        return path_;
+        return path;
     }
     if (!parent_->parent_) {
         // A screen keeps the path its id gave, after the parent's path seen then.
         if (pathStale_) {
-            path_ = parentPathSeen_;
-            path_.Append(".").Append(id_);
+            path = parentPathSeen;
+            path.Append(".").Append(id_);
             pathStale_ = false;
         }
-        return path_;
+        return path;
     }
     const AsciiString& parentPath = parent_->GetPath();
     if (pathStale_ ||
-        !parentPath.Equals(parentPathSeen_.CStr(), parentPathSeen_.Length(), parentPathSeen_.GetHash())) {
-        parentPathSeen_ = parentPath;
-        path_ = parentPath;
-        path_.Append(".").Append(id_);
+        !parentPath.Equals(parentPathSeen.CStr(), parentPathSeen.Length(), parentPathSeen.GetHash())) {
+        parentPathSeen = parentPath;
+        path = parentPath;
+        path.Append(".").Append(id_);
         pathStale_ = false;
     }
-    return path_;
+    return path;
 }
 
 Component* Component::FindChild(const char* id) const {

@@ -677,9 +677,17 @@ protected:
     // How many properties per table the last clone's constructors made.
     int16_t cloneMade_[8] = {};
     bool cloneMadeKnown_ = false;
-    AsciiString path_;
-    AsciiString parentPathSeen_;
-    AsciiString finishedAnimationName_;
+    // Kept apart, made at their first use: most components never have one.
+    struct Extras {
+        AsciiString path;
+        AsciiString parentPathSeen;
+        AsciiString finishedAnimationName;
+    };
+    Extras& GetExtras() {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+    std::unique_ptr<Extras> extras_;
 
 public:
     // Read by the UI manager and by tests of the tree's bookkeeping.
@@ -724,10 +732,10 @@ public:
     }
     // The animation whose end the component is announcing, while it does.
     const AsciiString& GetFinishedAnimationName() const {
-        return finishedAnimationName_;
+        return extras_ ? extras_->finishedAnimationName : AsciiString::EmptyString;
     }
     void SetFinishedAnimationName(const AsciiString& name) {
-        finishedAnimationName_ = name;
+        GetExtras().finishedAnimationName = name;
     }
 };
 

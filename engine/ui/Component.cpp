@@ -990,9 +990,12 @@ UICommandList* Component::FindEvent(const AsciiString& name) const {
 
 void Component::RefreshAncestorsEnabled(Component* child) {
     if (!child || !child->parent_) return;
-    bool wasActive = child->IsActive();
+    // Nothing runs between the reads: the child's own value is read once.
+    const bool childEnabled = child->IsEnabled();
+    const bool wasActive = child->ancestorsEnabled_ && childEnabled;
     child->ancestorsEnabled_ = ancestorsEnabled_ && IsEnabled();
-    if (wasActive != child->IsActive()) child->OnPropertyChanged(*child->GetEnabledProperty());
+    if (wasActive != (child->ancestorsEnabled_ && childEnabled))
+        child->OnPropertyChanged(*child->GetEnabledProperty());
 }
 
 void Component::ApplyLayerName() {

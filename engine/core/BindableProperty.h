@@ -424,6 +424,7 @@ public:
     static constexpr size_t BytesFor(size_t count) { return count * (sizeof(P*) + sizeof(uint32_t)); }
 
     size_t size() const { return size_; }
+    size_t room() const { return room_; }
     P* operator[](size_t index) const { return slots_[index]; }
     uint32_t HashAt(size_t index) const { return Hashes()[index]; }
     P* const* begin() const { return slots_; }
@@ -625,8 +626,9 @@ public:
     // table has no other table's values unmade already.
     void CopyValuesFrom(const BindablePropertyTable& source, PropertyStorage* storage = nullptr) {
         const size_t count = source.properties_.size();
-        // The vector grows once; the capacity the table reports still steps.
-        properties_.reserve(CapacityFor(count), GetRoom());
+        // The array grows once, to the size it needs; the capacity the
+        // table reports still steps.
+        properties_.reserve(count, GetRoom());
         // While every property so far is the source's at the same index, a
         // source property past our end cannot be one of ours (names are
         // unique ignoring case): it is added without a search.
@@ -669,14 +671,14 @@ public:
         if (count <= 0) return 0;
         return static_cast<size_t>(std::clamp(made, 0, count)) *
                    PropertyStorage::SlotSize(sizeof(BindableProperty<T>)) +
-               PropertyStorage::SlotSize(PropertyPointerList<BindableProperty<T>>::BytesFor(
-                   CapacityFor(static_cast<size_t>(count))));
+               PropertyStorage::SlotSize(
+                   PropertyPointerList<BindableProperty<T>>::BytesFor(static_cast<size_t>(count)));
     }
     static size_t BlockBytesFor(int32_t count) { return BlockBytesFor(count, count); }
     // Takes the array for `count` properties from the room now, before the
     // properties take theirs.
     void ReserveInRoom(int32_t count) {
-        if (count > 0) properties_.reserve(CapacityFor(static_cast<size_t>(count)), GetRoom());
+        if (count > 0) properties_.reserve(static_cast<size_t>(count), GetRoom());
     }
 
     // Every property saves its value as its original. Only those whose value
@@ -794,7 +796,7 @@ private:
             values->AddRef();
             inherited_ = values;
         }
-        properties_.reserve(CapacityFor(properties_.size() + last - first), GetRoom());
+        properties_.reserve(properties_.size() + last - first, GetRoom());
         properties_.AppendUnmade(source.properties_, first, last);
         unmade_ += static_cast<int32_t>(last - first);
         while (capacity_ < properties_.size()) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
@@ -834,7 +836,9 @@ private:
     BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
         if (properties_.size() == capacity_) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
-        properties_.reserve(capacity_, GetRoom());
+        // A full array grows by the reported steps; one sized exactly for a
+        // copy is used up first.
+        if (properties_.size() == properties_.room()) properties_.reserve(capacity_, GetRoom());
         BindableProperty<T>* property = Place(name, hash, initial, storage);
         properties_.push_back(property, hash);
         property->index_ = static_cast<int32_t>(properties_.size() - 1);

@@ -40,14 +40,20 @@ public:
         T value;
     };
 
-    explicit PropertySnapshot(size_t count) { entries_.reserve(count); }
+    explicit PropertySnapshot(size_t count) {
+        entries_.reserve(count);
+        hashes_.reserve(count);
+    }
     PropertySnapshot(const PropertySnapshot&) = delete;
     PropertySnapshot& operator=(const PropertySnapshot&) = delete;
 
     void Add(const AsciiString* name, uint32_t hash, const T& value) {
         entries_.push_back({name, hash, value});
+        hashes_.push_back(hash);
     }
     size_t size() const { return entries_.size(); }
+    // The entries' hashes side by side, for searches.
+    const uint32_t* Hashes() const { return hashes_.data(); }
     const Entry& operator[](size_t index) const { return entries_[index]; }
 
     void AddRef() { AtomicIncrement(&users_); }
@@ -60,6 +66,7 @@ private:
 
     int32_t users_ = 1;
     CachedVector<Entry> entries_;
+    CachedVector<uint32_t> hashes_;
 };
 
 // What a component implements to hear about changes of its properties.
@@ -459,10 +466,9 @@ public:
     void set(size_t index, P* property) { slots_[index] = property; }
     // Empty slots with the hashes of another list's [first, last), after
     // reserve.
-    void AppendUnmade(const PropertyPointerList& source, size_t first, size_t last) {
-        const size_t count = last - first;
+    void AppendUnmade(const uint32_t* hashes, size_t count) {
         std::memset(slots_ + size_, 0, count * sizeof(P*));
-        std::memcpy(Hashes() + size_, source.Hashes() + first, count * sizeof(uint32_t));
+        std::memcpy(Hashes() + size_, hashes, count * sizeof(uint32_t));
         size_ += static_cast<uint32_t>(count);
     }
     // After reserve.
@@ -509,6 +515,7 @@ public:
         if (size_ == room_) Grow();
         items_[size_++] = item;
     }
+    void clear() { size_ = 0; }
     // Removes the first `count` items, keeping the order of the rest.
     void EraseFirst(size_t count) {
         if (count == 0) return;
@@ -547,18 +554,18 @@ public:
         // a run of them is let go of once for the run.
         PropertyStorage* run = nullptr;
         int32_t runLength = 0;
-        for (BindableProperty<T>* p : properties_) {
-            if (!p) continue;  // never made
+        auto release = [&](BindableProperty<T>* p) {
+            if (!p) return;  // never made
             if (!p->TakeSoleReference()) {
                 p->ownerTable_ = nullptr;
                 p->Release();
-                continue;
+                return;
             }
             PropertyStorage* storage = p->storage_;
             p->BindableProperty<T>::~BindableProperty();  // the exact type: no virtual call
             if (!storage) {
                 BindablePropertyBase::operator delete(p, sizeof(BindableProperty<T>));
-                continue;
+                return;
             }
             PropertyStorage::MarkReleased(p, sizeof(BindableProperty<T>));
             if (storage != run) {
@@ -567,7 +574,9 @@ public:
                 runLength = 0;
             }
             ++runLength;
-        }
+        };
+        for (BindableProperty<T>* p : properties_) release(p);
+        for (size_t i = 0; i < tailMade_.size(); ++i) release(tailMade_[i]);
         if (PropertyStorage* storage = properties_.TakeStorageHold()) {
             if (storage != run) {
                 if (run) run->ReleaseHolds(runLength);
@@ -625,30 +634,26 @@ public:
     // properties past this table's own are taken over unmade, when the
     // table has no other table's values unmade already.
     void CopyValuesFrom(const BindablePropertyTable& source, PropertyStorage* storage = nullptr) {
-        const size_t count = source.properties_.size();
-        // The array grows once, to the size it needs; the capacity the
-        // table reports still steps.
-        properties_.reserve(count, GetRoom());
+        const size_t count = source.Count();
         // While every property so far is the source's at the same index, a
         // source property past our end cannot be one of ours (names are
         // unique ignoring case): it is added without a search.
         bool aligned = true;
         for (size_t i = 0; i < count; ++i) {
-            const bool past = i >= properties_.size();
+            const bool past = i >= Count();
             if (past && aligned) {
                 if (CanTakeOverFrom(source)) {
                     TakeOverFrom(source, i, count);
                     return;
                 }
-                Create(source.NameAt(i), source.properties_.HashAt(i), source.ValueAt(i), storage);
+                Create(source.NameAt(i), source.HashAt(i), source.ValueAt(i), storage);
                 continue;
             }
             // Taken over from the source as it still is: nothing to copy.
-            if (!past && !properties_[i] && inherited_ == source.CurrentSnapshot()) continue;
+            if (!past && !SlotAt(i) && inherited_ == source.CurrentSnapshot()) continue;
             const T& value = source.ValueAt(i);
             BindableProperty<T>* q = nullptr;
-            if (!past &&
-                SameName(NameAt(i), properties_.HashAt(i), source.NameAt(i), source.properties_.HashAt(i)))
+            if (!past && SameName(NameAt(i), HashAt(i), source.NameAt(i), source.HashAt(i)))
                 q = Get(static_cast<int32_t>(i));
             if (!q) {
                 aligned = false;
@@ -660,21 +665,25 @@ public:
     }
     // The room CopyValuesFrom(source) takes for the property objects it makes.
     size_t CopyBytesFrom(const BindablePropertyTable& source) const {
-        if (source.properties_.size() <= properties_.size() || CanTakeOverFrom(source)) return 0;
-        return (source.properties_.size() - properties_.size()) *
-               PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
+        if (source.Count() <= Count() || CanTakeOverFrom(source)) return 0;
+        return (source.Count() - Count()) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
     }
 
-    // The room `count` properties, `made` of them as objects, and their
-    // array take in a shared block.
-    static size_t BlockBytesFor(int32_t count, int32_t made) {
-        if (count <= 0) return 0;
-        return static_cast<size_t>(std::clamp(made, 0, count)) *
-                   PropertyStorage::SlotSize(sizeof(BindableProperty<T>)) +
-               PropertyStorage::SlotSize(
-                   PropertyPointerList<BindableProperty<T>>::BytesFor(static_cast<size_t>(count)));
+    // The room `made` properties and an array of `entries` take in a
+    // shared block.
+    static size_t BlockBytesFor(int32_t entries, int32_t made) {
+        size_t bytes =
+            static_cast<size_t>(std::max(made, 0)) * PropertyStorage::SlotSize(sizeof(BindableProperty<T>));
+        if (entries > 0)
+            bytes += PropertyStorage::SlotSize(
+                PropertyPointerList<BindableProperty<T>>::BytesFor(static_cast<size_t>(entries)));
+        return bytes;
     }
     static size_t BlockBytesFor(int32_t count) { return BlockBytesFor(count, count); }
+    // The array a table reaches when it makes `count` properties one by one.
+    static int32_t ArrayEntriesFor(int32_t count) {
+        return count > 0 ? static_cast<int32_t>(CapacityFor(static_cast<size_t>(count))) : 0;
+    }
     // Takes the array for `count` properties from the room now, before the
     // properties take theirs.
     void ReserveInRoom(int32_t count) {
@@ -695,28 +704,30 @@ public:
         unsaved_.EraseFirst(count);
     }
 
-    int32_t GetCount() const { return static_cast<int32_t>(properties_.size()); }
+    int32_t GetCount() const { return static_cast<int32_t>(Count()); }
     int32_t GetCapacity() const { return static_cast<int32_t>(capacity_); }
     // The property at the index, made now if it was not yet.
     BindableProperty<T>* Get(int32_t index) const {
-        BindableProperty<T>* p = properties_[static_cast<size_t>(index)];
+        BindableProperty<T>* p = SlotAt(static_cast<size_t>(index));
         return p ? p : const_cast<BindablePropertyTable*>(this)->Make(static_cast<size_t>(index));
     }
     // How many properties have no object yet.
     int32_t GetUnmadeCount() const { return unmade_; }
+    // How many properties the table's array holds (the others, unmade or
+    // made since, follow it).
+    int32_t GetArrayCount() const { return static_cast<int32_t>(properties_.size()); }
     // The name at the index, without making the property.
     const AsciiString& GetNameAt(int32_t index) const { return *NameAt(static_cast<size_t>(index)); }
     // The value at the index, without making the property.
     const T& GetValueAt(int32_t index) const { return ValueAt(static_cast<size_t>(index)); }
     // The property at the index when it is made, else null.
-    BindableProperty<T>* GetIfMade(int32_t index) const { return properties_[static_cast<size_t>(index)]; }
+    BindableProperty<T>* GetIfMade(int32_t index) const { return SlotAt(static_cast<size_t>(index)); }
 
     // An empty table takes over the first `count` of another's properties
     // unmade, as a copy will; answers false (taking nothing) when the other
     // has fewer.
     bool TakeOverFirst(const BindablePropertyTable& source, size_t count) {
-        if (properties_.size() != 0 || inherited_ || source.properties_.size() < count || &source == this)
-            return false;
+        if (Count() != 0 || inherited_ || source.Count() < count || &source == this) return false;
         TakeOverFrom(source, 0, count);
         return true;
     }
@@ -724,7 +735,7 @@ public:
     // its value and original until the table's owner changes it.
     BindableProperty<T>* MakeWith(int32_t index, const T& value) {
         const size_t i = static_cast<size_t>(index);
-        if (properties_[i]) return properties_[i];
+        if (BindableProperty<T>* p = SlotAt(i)) return p;
         ForgetSnapshot();
         return Make(i, &value);
     }
@@ -753,13 +764,29 @@ private:
         return capacity;
     }
     static constexpr size_t kInitialCapacity = 8;
+    // Made properties of the tail kept in their short list, at most; one
+    // more moves the tail into the array.
+    static constexpr size_t kMostTailMade = 6;
 
+    // The properties past the array's are the tail: taken over unmade, read
+    // from the snapshot of `inherited_` by index, with no slots of their own.
+    // Those made since sit in tailMade_.
+    size_t Count() const { return properties_.size() + tail_; }
+    BindableProperty<T>* SlotAt(size_t index) const {
+        if (index < properties_.size()) return properties_[index];
+        for (size_t i = 0; i < tailMade_.size(); ++i)
+            if (static_cast<size_t>(tailMade_[i]->index_) == index) return tailMade_[i];
+        return nullptr;
+    }
+    uint32_t HashAt(size_t index) const {
+        return index < properties_.size() ? properties_.HashAt(index) : inherited_->Hashes()[index];
+    }
     const AsciiString* NameAt(size_t index) const {
-        const BindableProperty<T>* p = properties_[index];
+        const BindableProperty<T>* p = SlotAt(index);
         return p ? p->name_ : (*inherited_)[index].name;
     }
     const T& ValueAt(size_t index) const {
-        const BindableProperty<T>* p = properties_[index];
+        const BindableProperty<T>* p = SlotAt(index);
         return p ? p->GetValue() : (*inherited_)[index].value;
     }
 
@@ -777,6 +804,14 @@ private:
                 return true;
             }
         }
+        if (!tail_) return false;
+        const uint32_t* hashes = inherited_->Hashes();
+        for (size_t i = properties_.size(); i < Count(); ++i) {
+            if (hashes[i] == hash && NameAt(i)->EqualsNoCase(name, length, hash)) {
+                index = static_cast<int32_t>(i);
+                return true;
+            }
+        }
         return false;
     }
 
@@ -787,34 +822,52 @@ private:
     }
     // The source's snapshot while it still holds the source's values.
     const PropertySnapshot<T>* CurrentSnapshot() const {
-        return snapshot_ && snapshot_->size() == properties_.size() ? snapshot_ : nullptr;
+        return snapshot_ && snapshot_->size() == Count() ? snapshot_ : nullptr;
     }
-    // Slots [first, last) of the source, unmade.
+    // The source's properties [first, last) join the end of this table
+    // unmade; `first` is this table's count.
     void TakeOverFrom(const BindablePropertyTable& source, size_t first, size_t last) {
         PropertySnapshot<T>* values = source.Snapshot();
         if (!inherited_) {
             values->AddRef();
             inherited_ = values;
         }
-        properties_.reserve(properties_.size() + last - first, GetRoom());
-        properties_.AppendUnmade(source.properties_, first, last);
+        tail_ += static_cast<uint32_t>(last - first);
         unmade_ += static_cast<int32_t>(last - first);
-        while (capacity_ < properties_.size()) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
+        while (capacity_ < Count()) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
         ForgetSnapshot();
+    }
+    // The tail moves into the array, its made properties into their slots.
+    void SpreadTail() {
+        if (!tail_) return;
+        properties_.reserve(std::max<size_t>(Count(), capacity_), GetRoom());
+        const size_t first = properties_.size();
+        properties_.AppendUnmade(inherited_->Hashes() + first, tail_);
+        for (size_t i = 0; i < tailMade_.size(); ++i)
+            properties_.set(static_cast<size_t>(tailMade_[i]->index_), tailMade_[i]);
+        tailMade_.clear();
+        tail_ = 0;
+        if (!unmade_) DropInherited();
+    }
+    // The snapshot goes once nothing reads it.
+    void DropInherited() {
+        if (tail_ || !inherited_) return;
+        inherited_->Release();
+        inherited_ = nullptr;
     }
     // This table's values now, kept until one changes or a property is added.
     PropertySnapshot<T>* Snapshot() const {
-        if (snapshot_ && snapshot_->size() == properties_.size()) return snapshot_;
+        if (snapshot_ && snapshot_->size() == Count()) return snapshot_;
         if (snapshot_) snapshot_->Release();
-        snapshot_ = new PropertySnapshot<T>(properties_.size());
-        for (size_t i = 0; i < properties_.size(); ++i)
-            snapshot_->Add(NameAt(i), properties_.HashAt(i), ValueAt(i));
+        snapshot_ = new PropertySnapshot<T>(Count());
+        for (size_t i = 0; i < Count(); ++i) snapshot_->Add(NameAt(i), HashAt(i), ValueAt(i));
         return snapshot_;
     }
 
     void MakeAll() const {
-        if (!unmade_) return;
+        if (!unmade_ && !tail_) return;
         auto* self = const_cast<BindablePropertyTable*>(this);
+        self->SpreadTail();
         for (size_t i = 0; i < properties_.size() && unmade_; ++i)
             if (!properties_[i]) self->Make(i);
     }
@@ -823,11 +876,14 @@ private:
     BindableProperty<T>* Make(size_t index, const T* value = nullptr) {
         const typename PropertySnapshot<T>::Entry& entry = (*inherited_)[index];
         BindableProperty<T>* property = Place(entry.name, entry.hash, value ? *value : entry.value, nullptr);
-        properties_.set(index, property);
         property->index_ = static_cast<int32_t>(index);
-        if (--unmade_ == 0) {
-            inherited_->Release();
-            inherited_ = nullptr;
+        --unmade_;
+        if (index < properties_.size()) {
+            properties_.set(index, property);
+            if (!unmade_) DropInherited();
+        } else {
+            tailMade_.push_back(property);
+            if (tailMade_.size() > kMostTailMade || !unmade_) SpreadTail();
         }
         return property;
     }
@@ -835,6 +891,9 @@ private:
     // `hash` is the name's AsciiString hash.
     BindableProperty<T>* Create(const AsciiString* name, uint32_t hash, const T& initial,
                                 PropertyStorage* storage = nullptr) {
+        // A new property goes after every other: the tail takes its slots
+        // in the array first.
+        SpreadTail();
         if (properties_.size() == capacity_) capacity_ = static_cast<uint32_t>(NextCapacity(capacity_));
         // A full array grows by the reported steps; one sized exactly for a
         // copy is used up first.
@@ -871,17 +930,21 @@ private:
 
     // First: it fills the space after the base's members.
     uint32_t capacity_ = kInitialCapacity;
+    // How many properties follow the array's, unmade or in tailMade_.
+    uint32_t tail_ = 0;
+    int32_t unmade_ = 0;
     // Each made property holds a reference, dropped with the table; an
     // unmade one's slot is null.
     PropertyPointerList<BindableProperty<T>> properties_;
     // Properties whose original value is not their value: saved again by
     // SaveOriginalValues.
     PointerStack<BindableProperty<T>> unsaved_;
+    // The made properties of the tail.
+    PointerStack<BindableProperty<T>> tailMade_;
     // The values of the unmade properties, by index, while there are any.
     PropertySnapshot<T>* inherited_ = nullptr;
     // This table's values as last given to another table.
     mutable PropertySnapshot<T>* snapshot_ = nullptr;
-    int32_t unmade_ = 0;
 };
 
 }  // namespace Gantry

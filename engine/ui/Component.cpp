@@ -168,8 +168,8 @@ namespace {
 // What a clone's tables will hold, in table order, told to the component
 // that the clone's factory makes next: its block is made to fit them.
 struct ClonePropertyCounts {
-    // Properties per table, and how many of them the clone's constructors
-    // make as objects (the others are taken over unmade).
+    // Array room per table, and how many properties the clone's
+    // constructors make as objects (the others are taken over unmade).
     int32_t counts[8];
     int32_t made[8];
     // The component cloned.
@@ -201,7 +201,7 @@ Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     int32_t made[8] = {2, 2, 0, 0, 0, 0, 4, 0};
     if (shape.set)
         for (size_t i = 0; i < std::size(counts); ++i) {
-            counts[i] = std::max(counts[i], shape.counts[i]);
+            counts[i] = shape.counts[i];
             made[i] = shape.made[i];
         }
     const size_t bytes = boolProperties_.BlockBytesFor(counts[0], made[0]) +
@@ -365,23 +365,29 @@ Component* Component::Clone() {
         cloneMadeKnown_ = false;
     }
     if (!factory) return nullptr;
-    // The clone's block holds its tables' arrays and the properties its
-    // constructors make, as many as the last clone's made; the first clone
-    // has room for every property.
+    // The clone's block holds the arrays and the properties its constructors
+    // make, as the last clone's did; the first clone has room for every
+    // property. What a clone takes over unmade needs no room.
     ClonePropertyCounts shape = {};
     shape.source = this;
     CountProperties(shape.counts);
-    for (size_t i = 0; i < std::size(shape.made); ++i)
+    for (size_t i = 0; i < std::size(shape.made); ++i) {
         shape.made[i] = cloneMadeKnown_ ? cloneMade_[i] : shape.counts[i];
+        if (cloneMadeKnown_) shape.counts[i] = cloneArray_[i];
+    }
     shape.set = true;
     t_cloneProperties = shape;
     Component* clone = factory->Create();
     t_cloneProperties.set = false;
     if (!clone) return nullptr;
     int32_t made[8];
+    int32_t arrays[8];
     clone->CountMadeProperties(made);
-    for (size_t i = 0; i < std::size(made); ++i)
+    clone->CountArrayRoom(arrays);
+    for (size_t i = 0; i < std::size(made); ++i) {
         cloneMade_[i] = static_cast<int16_t>(std::min<int32_t>(made[i], INT16_MAX));
+        cloneArray_[i] = static_cast<int16_t>(std::min<int32_t>(arrays[i], INT16_MAX));
+    }
     cloneMadeKnown_ = true;
     CopyInto(*clone);
     CloneChildrenInto(*clone);
@@ -416,6 +422,17 @@ void Component::CopyInto(Component& clone) {
         if (!target) continue;
         for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
+}
+
+void Component::CountArrayRoom(int32_t counts[8]) const {
+    counts[0] = boolProperties_.ArrayEntriesFor(boolProperties_.GetArrayCount());
+    counts[1] = stringProperties_.ArrayEntriesFor(stringProperties_.GetArrayCount());
+    counts[2] = vector3Properties_.ArrayEntriesFor(vector3Properties_.GetArrayCount());
+    counts[3] = vector2Properties_.ArrayEntriesFor(vector2Properties_.GetArrayCount());
+    counts[4] = floatProperties_.ArrayEntriesFor(floatProperties_.GetArrayCount());
+    counts[5] = rotationProperties_.ArrayEntriesFor(rotationProperties_.GetArrayCount());
+    counts[6] = intProperties_.ArrayEntriesFor(intProperties_.GetArrayCount());
+    counts[7] = colourProperties_.ArrayEntriesFor(colourProperties_.GetArrayCount());
 }
 
 void Component::CountMadeProperties(int32_t counts[8]) const {

@@ -492,6 +492,8 @@ protected:
     void CountProperties(int32_t counts[8]) const;
     // The same for the properties made as objects.
     void CountMadeProperties(int32_t counts[8]) const;
+    // The array room per table its constructors brought the component to.
+    void CountArrayRoom(int32_t counts[8]) const;
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
     // Takes the node out of its parent node (not a screen's).
@@ -676,6 +678,8 @@ protected:
     uint32_t cloneFactoryGeneration_ = 0;
     // How many properties per table the last clone's constructors made.
     int16_t cloneMade_[8] = {};
+    // The array room per table the last clone's constructors used.
+    int16_t cloneArray_[8] = {};
     bool cloneMadeKnown_ = false;
     // Kept apart, made at their first use: most components never have one.
     struct Extras {

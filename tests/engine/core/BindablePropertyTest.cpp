@@ -324,6 +324,34 @@ TEST(BindablePropertyTable, TakenOverValuesAreTheValuesAtTheCopy) {
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(mixed.Get(i)->GetValue(), wider.Get(i)->GetValue());
 }
 
+// Properties taken over are made one by one in any order; past a few the
+// table moves them into its array. Names, indices and values hold throughout.
+TEST(BindablePropertyTable, TakenOverPropertiesMadeInAnyOrderKeepTheirPlaces) {
+    BindablePropertyTable<int32_t> source;
+    const int32_t count = 12;
+    for (int32_t i = 0; i < count; ++i) source.GetOrCreate(("p" + std::to_string(i)).c_str(), 100 + i);
+    BindablePropertyTable<int32_t> copy;
+    copy.GetOrCreate("p0", 0);
+    copy.CopyValuesFrom(source);
+    ASSERT_EQ(copy.GetCount(), count);
+    EXPECT_EQ(copy.GetCapacity(), 13);
+    EXPECT_EQ(copy.GetUnmadeCount(), count - 1);
+    std::vector<BindableProperty<int32_t>*> made(count, nullptr);
+    for (int32_t i = count - 1; i >= 1; i -= 2) made[static_cast<size_t>(i)] = copy.Get(i);
+    for (int32_t i = count - 2; i >= 0; i -= 2) made[static_cast<size_t>(i)] = copy.Get(i);
+    EXPECT_EQ(copy.GetUnmadeCount(), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy.Get(i), made[static_cast<size_t>(i)]);  // the same object once made
+        EXPECT_EQ(made[static_cast<size_t>(i)]->GetIndex(), i);
+        EXPECT_EQ(made[static_cast<size_t>(i)]->GetValue(), 100 + i);
+        int32_t found = -1;
+        EXPECT_TRUE(copy.FindByName(("P" + std::to_string(i)).c_str(), found));
+        EXPECT_EQ(found, i);
+    }
+    EXPECT_EQ(copy.GetOrCreate("late", 7)->GetIndex(), count);
+}
+
 TEST(BindablePropertyTable, CopiesInSharedStorageOutliveTheirTable) {
     BindablePropertyTable<AsciiString> source;
     source.GetOrCreate("first", AsciiString("one"));

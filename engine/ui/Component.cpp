@@ -370,7 +370,7 @@ Component* Component::Clone() {
     // property. What a clone takes over unmade needs no room.
     ClonePropertyCounts shape = {};
     shape.source = this;
-    CountProperties(shape.counts);
+    CountPerTable(shape.counts, [](const auto& table) { return table.GetCount(); });
     for (size_t i = 0; i < std::size(shape.made); ++i) {
         shape.made[i] = cloneMadeKnown_ ? cloneMade_[i] : shape.counts[i];
         if (cloneMadeKnown_) shape.counts[i] = cloneArray_[i];
@@ -382,8 +382,9 @@ Component* Component::Clone() {
     if (!clone) return nullptr;
     int32_t made[8];
     int32_t arrays[8];
-    clone->CountMadeProperties(made);
-    clone->CountArrayRoom(arrays);
+    clone->CountPerTable(made, [](const auto& table) { return table.GetCount() - table.GetUnmadeCount(); });
+    clone->CountPerTable(arrays,
+                         [](const auto& table) { return table.ArrayEntriesFor(table.GetArrayCount()); });
     for (size_t i = 0; i < std::size(made); ++i) {
         cloneMade_[i] = static_cast<int16_t>(std::min<int32_t>(made[i], INT16_MAX));
         cloneArray_[i] = static_cast<int16_t>(std::min<int32_t>(arrays[i], INT16_MAX));
@@ -422,40 +423,6 @@ void Component::CopyInto(Component& clone) {
         if (!target) continue;
         for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
     }
-}
-
-void Component::CountArrayRoom(int32_t counts[8]) const {
-    counts[0] = boolProperties_.ArrayEntriesFor(boolProperties_.GetArrayCount());
-    counts[1] = stringProperties_.ArrayEntriesFor(stringProperties_.GetArrayCount());
-    counts[2] = vector3Properties_.ArrayEntriesFor(vector3Properties_.GetArrayCount());
-    counts[3] = vector2Properties_.ArrayEntriesFor(vector2Properties_.GetArrayCount());
-    counts[4] = floatProperties_.ArrayEntriesFor(floatProperties_.GetArrayCount());
-    counts[5] = rotationProperties_.ArrayEntriesFor(rotationProperties_.GetArrayCount());
-    counts[6] = intProperties_.ArrayEntriesFor(intProperties_.GetArrayCount());
-    counts[7] = colourProperties_.ArrayEntriesFor(colourProperties_.GetArrayCount());
-}
-
-void Component::CountMadeProperties(int32_t counts[8]) const {
-    CountProperties(counts);
-    counts[0] -= boolProperties_.GetUnmadeCount();
-    counts[1] -= stringProperties_.GetUnmadeCount();
-    counts[2] -= vector3Properties_.GetUnmadeCount();
-    counts[3] -= vector2Properties_.GetUnmadeCount();
-    counts[4] -= floatProperties_.GetUnmadeCount();
-    counts[5] -= rotationProperties_.GetUnmadeCount();
-    counts[6] -= intProperties_.GetUnmadeCount();
-    counts[7] -= colourProperties_.GetUnmadeCount();
-}
-
-void Component::CountProperties(int32_t counts[8]) const {
-    counts[0] = boolProperties_.GetCount();
-    counts[1] = stringProperties_.GetCount();
-    counts[2] = vector3Properties_.GetCount();
-    counts[3] = vector2Properties_.GetCount();
-    counts[4] = floatProperties_.GetCount();
-    counts[5] = rotationProperties_.GetCount();
-    counts[6] = intProperties_.GetCount();
-    counts[7] = colourProperties_.GetCount();
 }
 
 void Component::SetPropertyRoom(PropertyStorage* room) {

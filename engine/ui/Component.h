@@ -488,12 +488,18 @@ protected:
     void CopyDefinitionRecordInto(Component& other);
     // Where every table places new properties while there is room.
     void SetPropertyRoom(PropertyStorage* room);
-    // Properties per table, in table order.
-    void CountProperties(int32_t counts[8]) const;
-    // The same for the properties made as objects.
-    void CountMadeProperties(int32_t counts[8]) const;
-    // The array room per table its constructors brought the component to.
-    void CountArrayRoom(int32_t counts[8]) const;
+    // A figure per table, in table order.
+    template <typename F>
+    void CountPerTable(int32_t counts[8], F&& count) const {
+        counts[0] = count(boolProperties_);
+        counts[1] = count(stringProperties_);
+        counts[2] = count(vector3Properties_);
+        counts[3] = count(vector2Properties_);
+        counts[4] = count(floatProperties_);
+        counts[5] = count(rotationProperties_);
+        counts[6] = count(intProperties_);
+        counts[7] = count(colourProperties_);
+    }
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
     // Takes the node out of its parent node (not a screen's).

@@ -516,6 +516,10 @@ public:
         items_[size_++] = item;
     }
     void clear() { size_ = 0; }
+    template <typename Less>
+    void SortBy(Less less) {
+        std::sort(items_, items_ + size_, less);
+    }
     // Removes the first `count` items, keeping the order of the rest.
     void EraseFirst(size_t count) {
         if (count == 0) return;
@@ -576,6 +580,9 @@ public:
             ++runLength;
         };
         for (BindableProperty<T>* p : properties_) release(p);
+        // The tail's made ones follow, in index order too.
+        tailMade_.SortBy(
+            [](const BindableProperty<T>* a, const BindableProperty<T>* b) { return a->index_ < b->index_; });
         for (size_t i = 0; i < tailMade_.size(); ++i) release(tailMade_[i]);
         if (PropertyStorage* storage = properties_.TakeStorageHold()) {
             if (storage != run) {

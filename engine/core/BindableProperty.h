@@ -506,39 +506,48 @@ public:
     PointerStack(const PointerStack&) = delete;
     PointerStack& operator=(const PointerStack&) = delete;
     ~PointerStack() {
-        if (items_) FreeCachedBlock(items_, room_ * sizeof(P*));
+        if (room_) FreeCachedBlock(items_, room_ * sizeof(P*));
     }
 
     size_t size() const { return size_; }
-    P* operator[](size_t index) const { return items_[index]; }
+    P* operator[](size_t index) const { return Data()[index]; }
     void push_back(P* item) {
-        if (size_ == room_) Grow();
-        items_[size_++] = item;
+        if (size_ == Room()) Grow();
+        Data()[size_++] = item;
     }
     void clear() { size_ = 0; }
     template <typename Less>
     void SortBy(Less less) {
-        std::sort(items_, items_ + size_, less);
+        std::sort(Data(), Data() + size_, less);
     }
     // Removes the first `count` items, keeping the order of the rest.
     void EraseFirst(size_t count) {
         if (count == 0) return;
-        std::memmove(items_, items_ + count, (size_ - count) * sizeof(P*));
+        std::memmove(Data(), Data() + count, (size_ - count) * sizeof(P*));
         size_ -= static_cast<uint32_t>(count);
     }
 
 private:
+    // One item lives in place of the block's address: most lists never
+    // hold more, and need no block.
+    P** Data() { return room_ ? items_ : &single_; }
+    P* const* Data() const { return room_ ? items_ : &single_; }
+    size_t Room() const { return room_ ? room_ : 1; }
     void Grow() {
         const uint32_t room = room_ ? room_ * 2 : 4;
         P** items = static_cast<P**>(AllocateCachedBlock(room * sizeof(P*)));
-        if (size_) std::memcpy(items, items_, size_ * sizeof(P*));
-        if (items_) FreeCachedBlock(items_, room_ * sizeof(P*));
+        if (size_) std::memcpy(items, Data(), size_ * sizeof(P*));
+        if (room_) FreeCachedBlock(items_, room_ * sizeof(P*));
         items_ = items;
         room_ = room;
     }
 
-    P** items_ = nullptr;
+    union {
+        P** items_ = nullptr;
+        P* single_;
+    };
     uint32_t size_ = 0;
+    // 0 while the one item sits in place.
     uint32_t room_ = 0;
 };
 

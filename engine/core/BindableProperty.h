@@ -35,8 +35,7 @@ template <typename T>
 class PropertySnapshot {
 public:
     struct Entry {
-        const AsciiString* name;  // interned
-        uint32_t hash;
+        const AsciiString* name;  // interned; the hash is in Hashes()
         T value;
     };
 
@@ -48,7 +47,7 @@ public:
     PropertySnapshot& operator=(const PropertySnapshot&) = delete;
 
     void Add(const AsciiString* name, uint32_t hash, const T& value) {
-        entries_.push_back({name, hash, value});
+        entries_.push_back({name, value});
         hashes_.push_back(hash);
     }
     size_t size() const { return entries_.size(); }
@@ -695,7 +694,6 @@ public:
                 PropertyPointerList<BindableProperty<T>>::BytesFor(static_cast<size_t>(entries)));
         return bytes;
     }
-    static size_t BlockBytesFor(int32_t count) { return BlockBytesFor(count, count); }
     // The array a table reaches when it makes `count` properties one by one.
     static int32_t ArrayEntriesFor(int32_t count) {
         return count > 0 ? static_cast<int32_t>(CapacityFor(static_cast<size_t>(count))) : 0;
@@ -891,7 +889,8 @@ private:
     // (or `value`) as its value and original.
     BindableProperty<T>* Make(size_t index, const T* value = nullptr) {
         const typename PropertySnapshot<T>::Entry& entry = (*inherited_)[index];
-        BindableProperty<T>* property = Place(entry.name, entry.hash, value ? *value : entry.value, nullptr);
+        BindableProperty<T>* property =
+            Place(entry.name, inherited_->Hashes()[index], value ? *value : entry.value, nullptr);
         property->index_ = static_cast<int32_t>(index);
         --unmade_;
         if (index < properties_.size()) {

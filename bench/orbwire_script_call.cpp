@@ -2,7 +2,9 @@
 // code through ScriptMethodCall (userdata made for item and user, method
 // found through OOIndex, protected call, result read), against a bare
 // lua_pcall of the same function with the userdata made once (the limit).
-// Items are calls.
+// The floor is what each object handed to a script costs at the least: a
+// userdata whose metatable has a __gc, made, dropped and finalized; a method
+// call hands two (the item and the user). Items are calls or userdata.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -95,8 +97,30 @@ void BM_BarePcall(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+int FinalizeNothing(lua_State*) {
+    return 0;
+}
+
+void BM_UserdataWithFinalizerFloor(benchmark::State& state) {
+    Setup s;
+    lua_State* L = s.vm->GetState();
+    lua_newtable(L);
+    lua_pushcfunction(L, &FinalizeNothing);
+    lua_setfield(L, -2, "__gc");
+    const int metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_newuserdata(L, sizeof(uint64_t) + sizeof(void*));
+        lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, metatable);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_ScriptMethodCall);
 BENCHMARK(BM_BarePcall);
+BENCHMARK(BM_UserdataWithFinalizerFloor);
 
 }  // namespace
 

@@ -4,10 +4,16 @@
 // lua_pcall of the same function with the userdata made once (the limit).
 // The floor is what each object handed to a script costs at the least: a
 // userdata whose metatable has a __gc, made, dropped and finalized; a method
-// call hands two (the item and the user). Items are calls or userdata.
+// call hands two (the item and the user). The bare steps are the method
+// call's own steps in plain Lua calls, none of the lookup's rules taken: both
+// userdata made with their metatables, the method read raw from the item's
+// metatable, the protected call: what no host can go below. Items are calls
+// or userdata.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
+
+#include <cstring>
 
 #include "OrbwireAPI/Public/LuaReference.h"
 #include "OrbwireAPI/Public/LuaVM.h"
@@ -118,8 +124,49 @@ void BM_UserdataWithFinalizerFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// An object userdata as the host lays it out: type id, mode 0, pointer.
+void PushBareObject(lua_State* L, Orbwire::LuaTypeId type, RefCounted* object, int metatable) {
+    object->AddRef();
+    auto* block = static_cast<unsigned char*>(lua_newuserdata(L, sizeof(uint64_t) + sizeof object));
+    const uint32_t words[2] = {type, 0};
+    std::memcpy(block, words, sizeof words);
+    std::memcpy(block + sizeof words, &object, sizeof object);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
+    lua_setmetatable(L, -2);
+}
+
+void BM_BareStepsOfAMethodCall(benchmark::State& state) {
+    Setup s;
+    lua_State* L = s.vm->GetState();
+    lua_getglobal(L, "Item");
+    const int itemMeta = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_getglobal(L, "User");
+    const int userMeta = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushstring(L, "OnAddedToInventory");
+    const int name = luaL_ref(L, LUA_REGISTRYINDEX);
+    const Orbwire::LuaTypeId itemType = GetTypeId(kItemType), userType = GetTypeId(kUserType);
+    int32_t total = 0;
+    for (auto _ : state) {
+        const int base = lua_gettop(L);
+        PushBareObject(L, itemType, s.item.Get(), itemMeta);
+        lua_getmetatable(L, -1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, name);
+        lua_rawget(L, -2);
+        lua_replace(L, -2);  // item, method
+        lua_pushvalue(L, -2);
+        PushBareObject(L, userType, s.user.Get(), userMeta);
+        lua_pushinteger(L, 3);
+        if (lua_pcall(L, 3, 1, 0) == LUA_OK) total += static_cast<int32_t>(lua_tointeger(L, -1));
+        lua_settop(L, base);
+    }
+    for (int slot : {itemMeta, userMeta, name}) luaL_unref(L, LUA_REGISTRYINDEX, slot);
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_ScriptMethodCall);
 BENCHMARK(BM_BarePcall);
+BENCHMARK(BM_BareStepsOfAMethodCall);
 BENCHMARK(BM_UserdataWithFinalizerFloor);
 
 }  // namespace

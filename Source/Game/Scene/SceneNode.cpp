@@ -7,6 +7,8 @@
 #include "Source/Game/Scene/BackdropEndNode.h"
 #include "Source/Game/Scene/RoomSpriteNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
+#include "engine/core/memory/BlockCache.h"
+#include "engine/core/memory/SlabPool.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/SpriteBatch.h"
 
@@ -32,7 +34,37 @@ std::vector<SceneNode*>& WalkStack() {
 // the idle mark of a new node.
 uint64_t updateWorkChanges = 1;
 
+// Never destroyed: a node may be released while other statics are torn down.
+Gantry::SlabPool& NodeSlabs() {
+    static auto* slabs = new Gantry::SlabPool();
+    return *slabs;
+}
+
+// Under the address checker nodes come from the heap, whose quarantine still
+// catches a stale pointer to a freed node.
+bool NodeFromSlabs(std::align_val_t alignment) {
+#if defined(GANTRY_BLOCK_CACHE_ASAN)
+    (void)alignment;
+    return false;
+#else
+    return static_cast<size_t>(alignment) <= Gantry::SlabPool::kAlignment;
+#endif
+}
+
 }  // namespace
+
+void* SceneNode::operator new(size_t size, std::align_val_t alignment) {
+    if (!NodeFromSlabs(alignment)) return ::operator new(size, alignment);
+    return NodeSlabs().Allocate(size);
+}
+
+void SceneNode::operator delete(void* block, size_t size, std::align_val_t alignment) noexcept {
+    if (!NodeFromSlabs(alignment)) {
+        ::operator delete(block, alignment);
+        return;
+    }
+    NodeSlabs().Free(block, size);
+}
 
 void SceneNode::NoteUpdateWorkChanged() {
     ++updateWorkChanges;

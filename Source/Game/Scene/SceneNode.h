@@ -3,7 +3,9 @@
 // accessors, so that a subclass can redirect them (the component adapter).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/core/math/Vector.h"
@@ -41,6 +43,12 @@ public:
     ~SceneNode() override;
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
+
+    // Nodes come from slabs of their own, so that the nodes of a scene built
+    // in one go lie in order and a frame's pass over them reads memory in
+    // order.
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, size_t size, std::align_val_t alignment) noexcept;
 
     // Input hooks, called by whoever feeds touches to a scene root.
     virtual bool OnPointerPressed(const TouchList&) { return false; }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using FilesTest::ReadHostFile;
+
 const std::string kDir = std::string(TUNEMOOR_TEST_BINARY_DIR) + "/stringtables/";
 
 void PutLE32(std::string& s, size_t at, uint32_t v) {

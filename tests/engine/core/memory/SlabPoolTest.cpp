@@ -26,7 +26,8 @@ TEST(SlabPool, BlocksMadeInTurnLieInOrderAndFreedOnesServeTheirSizeAgain) {
         blocks.push_back(block);
     }
     // One chunk holds them all: each block follows the one before, a step on.
-    for (size_t i = 1; i < blocks.size(); ++i) EXPECT_EQ(Address(blocks[i]) - Address(blocks[i - 1]), 512u) << i;
+    for (size_t i = 1; i < blocks.size(); ++i)
+        EXPECT_EQ(Address(blocks[i]) - Address(blocks[i - 1]), 512u) << i;
     // Another size takes chunks of its own.
     void* other = pool.Allocate(100);
     EXPECT_TRUE(Address(other) < Address(blocks.front()) || Address(other) > Address(blocks.back()) + 512);

@@ -170,8 +170,8 @@ namespace {
 struct ClonePropertyCounts {
     // Array room per table, and how many properties the clone's
     // constructors make as objects (the others are taken over unmade).
-    int32_t counts[8];
-    int32_t made[8];
+    int32_t counts[Component::kTableCount];
+    int32_t made[Component::kTableCount];
     // The component cloned.
     const Component* source;
     bool set;
@@ -184,44 +184,25 @@ Component::Component() : Component(StaticTypeInfo()) {}
 
 Component::Component(const ComponentTypeInfo& typeInfo) : typeInfo_(&typeInfo) {
     visual_ = IsA(kComponentVisualTypeId);
-    boolProperties_.SetSaveBit(kBoolTableBit);
-    stringProperties_.SetSaveBit(kStringTableBit);
-    vector3Properties_.SetSaveBit(kVector3TableBit);
-    vector2Properties_.SetSaveBit(kVector2TableBit);
-    floatProperties_.SetSaveBit(kFloatTableBit);
-    rotationProperties_.SetSaveBit(kRotationTableBit);
-    intProperties_.SetSaveBit(kIntTableBit);
-    colourProperties_.SetSaveBit(kColourTableBit);
+    ForEachTable(*this, [](auto& table, int32_t place) { table.SetSaveBit(TableBit(place)); });
     // One block for the properties and the tables' arrays instead of one
     // allocation each. A component that is no clone has room for the base
     // properties.
     const ClonePropertyCounts shape = t_cloneProperties;
     t_cloneProperties.set = false;
-    int32_t counts[8] = {2, 2, 0, 0, 0, 0, 4, 0};
-    int32_t made[8] = {2, 2, 0, 0, 0, 0, 4, 0};
+    int32_t counts[kTableCount] = {2, 2, 0, 0, 0, 0, 4, 0};
+    int32_t made[kTableCount] = {2, 2, 0, 0, 0, 0, 4, 0};
     if (shape.set)
         for (size_t i = 0; i < std::size(counts); ++i) {
             counts[i] = shape.counts[i];
             made[i] = shape.made[i];
         }
-    const size_t bytes = boolProperties_.BlockBytesFor(counts[0], made[0]) +
-                         stringProperties_.BlockBytesFor(counts[1], made[1]) +
-                         vector3Properties_.BlockBytesFor(counts[2], made[2]) +
-                         vector2Properties_.BlockBytesFor(counts[3], made[3]) +
-                         floatProperties_.BlockBytesFor(counts[4], made[4]) +
-                         rotationProperties_.BlockBytesFor(counts[5], made[5]) +
-                         intProperties_.BlockBytesFor(counts[6], made[6]) +
-                         colourProperties_.BlockBytesFor(counts[7], made[7]);
+    size_t bytes = 0;
+    ForEachTable(
+        *this, [&](auto& table, int32_t place) { bytes += table.BlockBytesFor(counts[place], made[place]); });
     propertyRoom_ = PropertyStorage::Create(bytes);
     SetPropertyRoom(propertyRoom_);
-    boolProperties_.ReserveInRoom(counts[0]);
-    stringProperties_.ReserveInRoom(counts[1]);
-    vector3Properties_.ReserveInRoom(counts[2]);
-    vector2Properties_.ReserveInRoom(counts[3]);
-    floatProperties_.ReserveInRoom(counts[4]);
-    rotationProperties_.ReserveInRoom(counts[5]);
-    intProperties_.ReserveInRoom(counts[6]);
-    colourProperties_.ReserveInRoom(counts[7]);
+    ForEachTable(*this, [&](auto& table, int32_t place) { table.ReserveInRoom(counts[place]); });
     if (shape.set && shape.source && TakeOverBaseProperties(*shape.source)) return;
     const CommonNames& names = CommonNamesTable();
     boolProperties_.GetOrCreateInterned(names.enabled, kDefaultEnabled);
@@ -380,8 +361,8 @@ Component* Component::Clone() {
     Component* clone = factory->Create();
     t_cloneProperties.set = false;
     if (!clone) return nullptr;
-    int32_t made[8];
-    int32_t arrays[8];
+    int32_t made[kTableCount];
+    int32_t arrays[kTableCount];
     clone->CountPerTable(made, [](const auto& table) { return table.GetCount() - table.GetUnmadeCount(); });
     clone->CountPerTable(arrays,
                          [](const auto& table) { return table.ArrayEntriesFor(table.GetArrayCount()); });
@@ -426,14 +407,7 @@ void Component::CopyInto(Component& clone) {
 }
 
 void Component::SetPropertyRoom(PropertyStorage* room) {
-    boolProperties_.SetRoom(room);
-    stringProperties_.SetRoom(room);
-    vector3Properties_.SetRoom(room);
-    vector2Properties_.SetRoom(room);
-    floatProperties_.SetRoom(room);
-    rotationProperties_.SetRoom(room);
-    intProperties_.SetRoom(room);
-    colourProperties_.SetRoom(room);
+    ForEachTable(*this, [room](auto& table, int32_t) { table.SetRoom(room); });
 }
 
 void Component::CopyPropertiesInto(Component& other) {
@@ -879,14 +853,9 @@ void Component::SaveOriginalValues() {
     const uint32_t tables = GetTablesToSave();
     if (!tables) return;
     ClearTablesToSave(tables);
-    if (tables & kBoolTableBit) boolProperties_.SaveOriginalValues();
-    if (tables & kStringTableBit) stringProperties_.SaveOriginalValues();
-    if (tables & kVector3TableBit) vector3Properties_.SaveOriginalValues();
-    if (tables & kVector2TableBit) vector2Properties_.SaveOriginalValues();
-    if (tables & kFloatTableBit) floatProperties_.SaveOriginalValues();
-    if (tables & kRotationTableBit) rotationProperties_.SaveOriginalValues();
-    if (tables & kIntTableBit) intProperties_.SaveOriginalValues();
-    if (tables & kColourTableBit) colourProperties_.SaveOriginalValues();
+    ForEachTable(*this, [tables](auto& table, int32_t place) {
+        if (tables & TableBit(place)) table.SaveOriginalValues();
+    });
 }
 
 void Component::FinishLoading() {
@@ -939,9 +908,9 @@ uint8_t Component::GetPropertyType(const char* name) const {
 }
 
 int32_t Component::GetPropertyCount() const {
-    return boolProperties_.GetCount() + stringProperties_.GetCount() + vector3Properties_.GetCount() +
-           vector2Properties_.GetCount() + floatProperties_.GetCount() + rotationProperties_.GetCount() +
-           intProperties_.GetCount() + colourProperties_.GetCount();
+    int32_t count = 0;
+    ForEachTable(*this, [&count](const auto& table, int32_t) { count += table.GetCount(); });
+    return count;
 }
 
 BindablePropertyBase* Component::GetPropertyAt(int32_t index) const {

@@ -290,6 +290,8 @@ public:
         return GetOrCreateProperty<int32_t>(name, value);
     }
     uint8_t GetPropertyType(const char* name) const;
+    // A component's properties sit in one table per value type.
+    static constexpr int32_t kTableCount = 8;
     int32_t GetPropertyCount() const;
     BindablePropertyBase* GetPropertyAt(int32_t index) const;
     void SetLayer(int32_t value) {
@@ -488,17 +490,27 @@ protected:
     void CopyDefinitionRecordInto(Component& other);
     // Where every table places new properties while there is room.
     void SetPropertyRoom(PropertyStorage* room);
+    // Every table with its place in table order (kTableCount of them): bool,
+    // text, vector3, vector2, float, rotation, int, colour.
+    template <typename Self, typename F>
+    static void ForEachTable(Self& self, F&& visit) {
+        visit(self.boolProperties_, 0);
+        visit(self.stringProperties_, 1);
+        visit(self.vector3Properties_, 2);
+        visit(self.vector2Properties_, 3);
+        visit(self.floatProperties_, 4);
+        visit(self.rotationProperties_, 5);
+        visit(self.intProperties_, 6);
+        visit(self.colourProperties_, 7);
+    }
+    // A table's bit in the owner's list of tables to save.
+    static constexpr uint32_t TableBit(int32_t place) {
+        return 1u << place;
+    }
     // A figure per table, in table order.
     template <typename F>
-    void CountPerTable(int32_t counts[8], F&& count) const {
-        counts[0] = count(boolProperties_);
-        counts[1] = count(stringProperties_);
-        counts[2] = count(vector3Properties_);
-        counts[3] = count(vector2Properties_);
-        counts[4] = count(floatProperties_);
-        counts[5] = count(rotationProperties_);
-        counts[6] = count(intProperties_);
-        counts[7] = count(colourProperties_);
+    void CountPerTable(int32_t counts[kTableCount], F&& count) const {
+        ForEachTable(*this, [&](const auto& table, int32_t place) { counts[place] = count(table); });
     }
     // The child's node goes under this component's node, at the child's place.
     void LinkDefinitionRecord(Component* child, int32_t index);
@@ -512,14 +524,7 @@ protected:
     // Every property, in the order GetPropertyAt counts them.
     template <typename F>
     void ForEachProperty(F&& visit) const {
-        boolProperties_.ForEach(visit);
-        stringProperties_.ForEach(visit);
-        vector3Properties_.ForEach(visit);
-        vector2Properties_.ForEach(visit);
-        floatProperties_.ForEach(visit);
-        rotationProperties_.ForEach(visit);
-        intProperties_.ForEach(visit);
-        colourProperties_.ForEach(visit);
+        ForEachTable(*this, [&visit](const auto& table, int32_t) { table.ForEach(visit); });
     }
 
     float EffectiveAnimationSpeed() const;
@@ -618,15 +623,6 @@ protected:
     static constexpr int32_t kAnimationUpdateMaskSlot = 3;
     static constexpr int32_t kLayerNameSlot = 0;  // text
     static constexpr int32_t kCommentSlot = 1;
-    // The tables' bits in the list of tables to save.
-    static constexpr uint32_t kBoolTableBit = 1u << 0;
-    static constexpr uint32_t kStringTableBit = 1u << 1;
-    static constexpr uint32_t kVector3TableBit = 1u << 2;
-    static constexpr uint32_t kVector2TableBit = 1u << 3;
-    static constexpr uint32_t kFloatTableBit = 1u << 4;
-    static constexpr uint32_t kRotationTableBit = 1u << 5;
-    static constexpr uint32_t kIntTableBit = 1u << 6;
-    static constexpr uint32_t kColourTableBit = 1u << 7;
     static constexpr bool kDefaultEnabled = true;
     static constexpr bool kDefaultInputEnabled = false;
     static constexpr int32_t kDefaultLayer = -1;
@@ -683,9 +679,9 @@ protected:
     const ComponentTypeDefinition* cloneFactoryDefinition_ = nullptr;
     uint32_t cloneFactoryGeneration_ = 0;
     // How many properties per table the last clone's constructors made.
-    int16_t cloneMade_[8] = {};
+    int16_t cloneMade_[kTableCount] = {};
     // The array room per table the last clone's constructors used.
-    int16_t cloneArray_[8] = {};
+    int16_t cloneArray_[kTableCount] = {};
     bool cloneMadeKnown_ = false;
     // Kept apart, made at their first use: most components never have one.
     struct Extras {

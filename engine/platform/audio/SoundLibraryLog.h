@@ -10,8 +10,10 @@ namespace Gantry {
 
 // ALSA's errors become debug texts (the game's log); OpenAL Soft writes its
 // own into `openalLogPath` unless the environment already names a file
-// (ALSOFT_LOGFILE). Call before the first OpenAL call: OpenAL reads its
-// settings once, then.
+// (ALSOFT_LOGFILE). That file is started afresh only when it is a plain file
+// of this user with no other name; anything else there (a link, a pipe, a
+// hard link to a save) is left alone, said, and OpenAL's messages dropped.
+// Call before the first OpenAL call: OpenAL reads its settings once, then.
 void RouteSoundLibraryMessages(const std::string& openalLogPath);
 
 // The one line a player reads when no device opened; said once a run.

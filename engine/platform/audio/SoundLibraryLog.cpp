@@ -1,5 +1,7 @@
 #include "engine/platform/audio/SoundLibraryLog.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,12 @@ void OnAlsaError(const char* file, int line, const char* function, int, const ch
 }
 
 constexpr mode_t kOpenALLogMode = 0644;
+// Not OpenAL Soft's device name: its loopback open refuses it.
+constexpr const char* kNoSuchDevice = "-";
+
+// The settings this process put in the environment for OpenAL alone.
+bool g_setLogFile = false;
+bool g_setLogLevel = false;
 
 // OpenAL Soft opens its log file by name with a plain write-open: through a
 // link it would cut the file linked to (a save), and on a pipe it would wait
@@ -69,9 +77,11 @@ void RouteSoundLibraryMessages(const std::string& openalLogPath) {
         const std::string name = OpenOpenALLog(openalLogPath, why);
         if (!name.empty()) {
             setenv("ALSOFT_LOGFILE", name.c_str(), 1);
+            g_setLogFile = true;
         } else {
             // Its lines would reach the terminal instead: it says nothing.
-            setenv("ALSOFT_LOGLEVEL", "0", 0);
+            g_setLogLevel = std::getenv("ALSOFT_LOGLEVEL") == nullptr;
+            if (g_setLogLevel) setenv("ALSOFT_LOGLEVEL", "0", 1);
             WarningPrint("tunemoor: the log %s cannot be written (%s); OpenAL's messages are dropped\n",
                          openalLogPath.c_str(), why.c_str());
         }
@@ -84,6 +94,20 @@ void RouteSoundLibraryMessages(const std::string& openalLogPath) {
     if (alsa == nullptr) return;
     if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(&OnAlsaError);
+}
+
+void ReadSoundLibrarySettings() {
+    if (!g_setLogFile && !g_setLogLevel) return;
+    // A loopback open of a device that is not the library's reads the
+    // settings and opens nothing. Without it they are read at the first open.
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (open == nullptr) return;
+    if (ALCdevice* device = open(kNoSuchDevice)) alcCloseDevice(device);
+    alcGetError(nullptr);
+    if (g_setLogFile) unsetenv("ALSOFT_LOGFILE");
+    if (g_setLogLevel) unsetenv("ALSOFT_LOGLEVEL");
+    g_setLogFile = g_setLogLevel = false;
 }
 
 void ReportNoSoundDevice() {

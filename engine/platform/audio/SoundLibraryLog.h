@@ -16,6 +16,13 @@ namespace Gantry {
 // Call before the first OpenAL call: OpenAL reads its settings once, then.
 void RouteSoundLibraryMessages(const std::string& openalLogPath);
 
+// OpenAL reads its settings now, on this thread, once every other setting
+// it reads is made (the drivers), and the ones set above leave the
+// environment: a program the game starts (the desktop's URL opener) would
+// inherit the log's name, which in that process leads to one of its own
+// files. Call before the sound starts.
+void ReadSoundLibrarySettings();
+
 // The one line a player reads when no device opened; said once a run.
 void ReportNoSoundDevice();
 

@@ -6,6 +6,7 @@
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Source/LocalWrites.h"
+#include "engine/core/Warning.h"
 
 namespace Orbwire {
 
@@ -52,16 +53,14 @@ void DataFile::KeepDamaged(const std::string& bytes, const char* reason, std::st
         }
     }
     if (!damagedCopy_.empty()) {
-        std::fprintf(
-            stderr,
+        Gantry::WarningPrint(
             "Orbwire: %s could not be read (%s); a copy was kept as %s and a fresh file replaces it\n",
             path_.c_str(), reason, damagedCopy_.c_str());
     } else if (bytes.empty()) {
-        std::fprintf(stderr, "Orbwire: %s could not be read (%s); a fresh file replaces it\n", path_.c_str(),
-                     reason);
+        Gantry::WarningPrint("Orbwire: %s could not be read (%s); a fresh file replaces it\n", path_.c_str(),
+                             reason);
     } else {
-        std::fprintf(
-            stderr,
+        Gantry::WarningPrint(
             "Orbwire: %s could not be read (%s); no copy could be kept and a fresh file replaces it\n",
             path_.c_str(), reason);
     }

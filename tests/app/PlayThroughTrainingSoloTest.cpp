@@ -3,7 +3,10 @@
 #include "PlayThrough.h"
 
 #include "Source/Game/Screens/Band/BandManager.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/TextFormat.h"
 
 namespace Tunemoor::PlayThrough {
@@ -21,6 +24,15 @@ constexpr const char* kTrainAgain = ".TrainingScreen.ScreenAnchor.TrainingPanel.
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kTrainingCash =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.AvailableCashArea.Value";
+const std::string kMenuOption = ".ContextualMenu.ContextualScreen.Menu.";
+constexpr const char* kSoloPanelOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kSoloPanelBack = ".ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+constexpr const char* kSoloPanelInspirado = ".ChallengeScreen.ScreenAnchor.SoloPanel@InspiradoValue";
+// Enough inspirado for a solo; a tired musician's energy.
+constexpr int32_t kSoloInspirado = 90;
+constexpr float kTiredEnergy = 3.0f;
+// A window's click: the button held a tenth of a second.
+constexpr int kClickHoldFrames = 6;
 // The bits of "tutorial2" the first training's two hints set.
 constexpr int32_t kFirstTrainingHints = 0x3;
 
@@ -44,6 +56,36 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_EQ(TrainingSoloStat("tutorial2") & kFirstTrainingHints, 0)
             << "a training came before the test's";
+    }
+
+    // A click as the window script gives it: a press, the button held a
+    // tenth of a second, the release.
+    void ClickAt(const Gantry::Vector2& ui) {
+        const Gantry::Vector2 window = WindowPointOf(ui);
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, window.x, window.y);
+        for (int i = 0; i < kClickHoldFrames; ++i) Frame();
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, window.x, window.y);
+        Frame();
+    }
+    void ClickOn(const std::string& path) {
+        const Gantry::UIRect box = Find(path)->GetWorldBounds();
+        ClickAt({(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f});
+    }
+
+    // The musician tapped in the room; the menu up with the option ready.
+    void OpenMenuWith(MusicianHandle* musician, const std::string& option) {
+        StudioScene* studio = session_->GetParts().GetStudioScene();
+        ClickAt(UiPointOfStudioNode(studio, studio->FindMusicianActor(musician)));
+        ContextualMenu& menu = ContextualMenu::Instance();
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                return menu.IsOpen() && IsReady(option) &&
+                       !Find(".ContextualMenu.ContextualScreen")->IsAnimationPlaying("FadeIn", true);
+            },
+            2 * kFramesPerSecond, option.c_str()));
+        // Read for a moment, well inside the menu's five seconds.
+        Frames(1.0f);
+        ASSERT_TRUE(menu.IsOpen());
     }
 
     // Whether any of the component lies on screen, drawn.
@@ -142,6 +184,67 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheHubRunsToItsEndAndBack) {
     if (HasFatalFailure()) return;
     EXPECT_TRUE(FramesUntilPastHints([&] { return IsReady(kHubTrainingButton); }, 5 * kFramesPerSecond,
                                      "the hub's training button again"));
+}
+
+// A song in its recording: a tired musician's menu gives a drink at the
+// first press of DRINK, and a playing musician's menu starts the solo at
+// the first press of SOLO, whose panel shows the player's inspirado from
+// its first frame.
+TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
+    ReachTheIdleHub();
+    if (HasFatalFailure()) return;
+    BandModel* model = BandModel::GetInstance();
+    LocalScriptServer::GetInstance()->SetStat("inspirado", kSoloInspirado);
+    model->OnCurrencyChanged.Raise(kCounterMaskAll, model, 0);
+    UIController* settings = Hub().GetChild(HubChild::SongSettings);
+    UIController* assign = Hub().GetChild(HubChild::AssignMusicians);
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsLive(kRecordButton); }, kNetworkWaitFrames, "RECORD"));
+    ASSERT_TRUE(TapComponent(kRecordButton));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return settings->IsOpen() && IsReady(kSettingsNext); },
+                                     kNetworkWaitFrames, "the song settings' Next"));
+    ASSERT_TRUE(TapComponent(kSettingsNext));
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] {
+            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            return model->GetPhase() == kPhaseRecording && !assign->IsOpen();
+        },
+        4 * kNetworkWaitFrames, "the recording"));
+    Frames(1.0f);
+    MusicianHandle* soloist = nullptr;
+    for (MusicianHandle* m : model->GetBand())
+        if (soloist == nullptr && SoloContextOption::CanMusicianSolo(m)) soloist = m;
+    ASSERT_NE(soloist, nullptr) << "nobody plays a part in the recording";
+
+    MusicianHandle* tired = model->GetBand().back();
+    tired->GetRecord()->energy = kTiredEnergy;
+    const int32_t drinks = TrainingSoloStat("energy_drinks");
+    OpenMenuWith(tired, kMenuOption + "Drink.button");
+    if (HasFatalFailure()) return;
+    ClickOn(kMenuOption + "Drink.button");
+    EXPECT_TRUE(FramesUntil([&] { return TrainingSoloStat("energy_drinks") == drinks - 1; },
+                            kNetworkWaitFrames, "the drink given at the first press", true));
+    EXPECT_GT(tired->GetRecord()->energy, kTiredEnergy);
+    Frames(1.0f);
+
+    auto* challenge = static_cast<ChallengeScreen*>(Hub().GetChild(HubChild::Challenge));
+    OpenMenuWith(soloist, kMenuOption + "Solo.button");
+    if (HasFatalFailure()) return;
+    ClickOn(kMenuOption + "Solo.button");
+    ASSERT_TRUE(challenge->IsOpen()) << "the first press of SOLO did not open the solo";
+    EXPECT_EQ(challenge->GetMusician(), soloist);
+    const std::string inspirado = FormatNumberLocalized(kSoloInspirado).CStr();
+    std::set<std::string> shown;
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] {
+            if (IsShown(kSoloPanelInspirado)) shown.insert(ShownText(kSoloPanelInspirado));
+            return IsReady(kSoloPanelOk);
+        },
+        5 * kFramesPerSecond, "the solo panel's OK"));
+    EXPECT_EQ(shown, std::set<std::string>{inspirado})
+        << "the inspirado figure counted to " << inspirado << " through:" << Join(shown);
+    ASSERT_TRUE(TapComponent(kSoloPanelBack));
+    EXPECT_TRUE(FramesUntilPastHints([&] { return !challenge->IsOpen(); }, 5 * kFramesPerSecond,
+                                     "the solo panel's close"));
 }
 
 }  // namespace Tunemoor::PlayThrough

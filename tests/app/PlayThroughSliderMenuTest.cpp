@@ -228,7 +228,8 @@ protected:
         ASSERT_TRUE(FramesUntilPastHints([&] { return !open->IsOpen() && IsHubFree(); }, kNetworkWaitFrames,
                                          "the hub after the reload"));
         EXPECT_EQ(GetPlayerBandName(), kBandName);
-        EXPECT_EQ(Model()->GetBand().size(), static_cast<size_t>(kBandSize));
+        EXPECT_TRUE(FramesUntil([&] { return Model()->GetBand().size() == static_cast<size_t>(kBandSize); },
+                                kNetworkWaitFrames, "the band back after the reload", true));
     }
 };
 

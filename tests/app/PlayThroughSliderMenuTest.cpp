@@ -25,6 +25,9 @@ constexpr const char* kWalkResultsName = ".SongComplete.CenterAnchor@FloatingCon
 constexpr const char* kWalkResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
 constexpr const char* kWalkChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
 constexpr const char* kWalkSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkButton";
+// A charting song's news (a viral event or hit) comes up before its sales.
+constexpr const char* kWalkViralOks[] = {".ViralEvents.ViralEventPopup.ViralEventPopupPanel.OkButton",
+                                         ".ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.OkButton"};
 // The information pages the four shortcuts open, in button order.
 constexpr int32_t kWalkShortcutPages[] = {1, 3, 4, 2};
 constexpr int kWalkLeaderboardShortcut = 4;
@@ -174,6 +177,13 @@ TEST_F(PlayThroughSliderMenu, EveryButtonOfTheSliderWithThePlatformsBox) {
 // that show one.
 class PlayThroughReload : public GamePlayThrough {
 protected:
+    void ReachTheIdleHub() {
+        FirstStart();
+        ASSERT_FALSE(HasFatalFailure());
+        NewBand();
+        ASSERT_FALSE(HasFatalFailure());
+        HandTheStudioOver();
+    }
     BandModel* Model() { return BandModel::GetInstance(); }
     SongCharts* Charts() { return static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts)); }
     SongSalesComplete* Sales() {
@@ -183,6 +193,14 @@ protected:
         return Model()->GetPhase() == kPhaseIdle && IsLive(kRecordButton) && !IsShown(kHintMain);
     }
 
+    // A chart event's news is read and its OK pressed, as a player does.
+    void TapChartNewsAway() {
+        for (const char* ok : kWalkViralOks) {
+            if (!IsReady(ok)) continue;
+            const Gantry::UIRect box = Find(ok)->GetWorldBounds();
+            if (box.x1 - box.x0 >= 1.0f && box.y1 - box.y0 >= 1.0f) TapComponent(ok);
+        }
+    }
     // A song from the record button to its charts' landing.
     void RecordUpToTheCharts(const std::string& name) {
         UIController* settings = Hub().GetChild(HubChild::SongSettings);
@@ -218,56 +236,59 @@ protected:
         }
         ASSERT_FALSE(Model()->GetChartedSongs().empty());
         Model()->FastForwardChartSong();
-        ASSERT_TRUE(FramesUntilPastHints([&] { return Sales()->IsOpen() && IsReady(kWalkSalesOk); },
-                                         kNetworkWaitFrames, "the sales results"));
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] {
+                TapChartNewsAway();
+                return Sales()->IsOpen() && IsReady(kWalkSalesOk);
+            },
+            kNetworkWaitFrames, "the sales results"));
     }
     // The reload a cloud conflict asks for, and the hub free again after it.
     void ReloadAndCarryOn(UIController* open) {
         ASSERT_TRUE(open->IsOpen());
         Game().RequestReload();
-        ASSERT_TRUE(FramesUntilPastHints([&] { return !open->IsOpen() && IsHubFree(); }, kNetworkWaitFrames,
-                                         "the hub after the reload"));
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] {
+                TapChartNewsAway();
+                return !open->IsOpen() && IsHubFree();
+            },
+            kNetworkWaitFrames, "the hub after the reload"));
         EXPECT_EQ(GetPlayerBandName(), kBandName);
         EXPECT_TRUE(FramesUntil([&] { return Model()->GetBand().size() == static_cast<size_t>(kBandSize); },
                                 kNetworkWaitFrames, "the band back after the reload", true));
     }
 };
 
-TEST_F(PlayThroughReload, WithTheChartsOrTheSalesResultsOpen) {
-    FirstStart();
+TEST_F(PlayThroughReload, WithTheChartsOpen) {
+    ReachTheIdleHub();
     ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    RecordUpToTheCharts("Conflict One");
     ASSERT_FALSE(HasFatalFailure());
-    HandTheStudioOver();
-    ASSERT_FALSE(HasFatalFailure());
+    ReloadAndCarryOn(Charts());
+}
 
-    {
-        SCOPED_TRACE("the charts open");
-        RecordUpToTheCharts("Conflict One");
-        ASSERT_FALSE(HasFatalFailure());
-        ReloadAndCarryOn(Charts());
-        ASSERT_FALSE(HasFatalFailure());
-    }
-    {
-        SCOPED_TRACE("the sales results open, before OK");
-        OpenTheSalesResults("Conflict Two");
-        ASSERT_FALSE(HasFatalFailure());
-        ReloadAndCarryOn(Sales());
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(Sales()->GetState(), 0);
-    }
-    {
-        SCOPED_TRACE("the sales results open, after OK");
-        OpenTheSalesResults("Conflict Three");
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(TapComponent(kWalkSalesOk));
-        // OK took the press and paid out; the earnings are on their way to the counters.
-        ASSERT_FALSE(IsReady(kWalkSalesOk)) << "OK did not take the press";
-        ASSERT_FALSE(Sales()->IsAwaitingPayout());
-        ReloadAndCarryOn(Sales());
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(Sales()->GetState(), 0);
-    }
+TEST_F(PlayThroughReload, WithTheSalesResultsOpenBeforeOk) {
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenTheSalesResults("Conflict Two");
+    ASSERT_FALSE(HasFatalFailure());
+    ReloadAndCarryOn(Sales());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Sales()->GetState(), 0);
+}
+
+TEST_F(PlayThroughReload, WithTheSalesResultsOpenAfterOk) {
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenTheSalesResults("Conflict Three");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(TapComponent(kWalkSalesOk));
+    // OK took the press and paid out; the earnings are on their way to the counters.
+    ASSERT_FALSE(IsReady(kWalkSalesOk)) << "OK did not take the press";
+    ASSERT_FALSE(Sales()->IsAwaitingPayout());
+    ReloadAndCarryOn(Sales());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Sales()->GetState(), 0);
 }
 
 }  // namespace Tunemoor::PlayThrough

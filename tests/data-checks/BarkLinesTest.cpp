@@ -4,6 +4,7 @@
 // counter.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,7 +63,6 @@ TEST(BarkLines, EveryBarkKeyTheCodeNamesHasItsLines) {
         for (std::string line; std::getline(in, line);)
             if (line.rfind("bark", 0) == 0) wholeKeys.insert(line.substr(0, line.find('\t')));
     }
-    const std::regex named(R"re("(bark[A-Za-z]+)")re");
     std::map<std::string, std::string> asked;  // key -> the first file naming it
     for (const auto& file :
          std::filesystem::recursive_directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game")) {
@@ -70,8 +70,13 @@ TEST(BarkLines, EveryBarkKeyTheCodeNamesHasItsLines) {
         if (!file.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         std::ifstream in(file.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
-            asked.emplace((*m)[1], file.path().filename().string());
+        // Each quoted "bark..." word, a key as the code hands it on.
+        for (size_t at = text.find("\"bark"); at != std::string::npos; at = text.find("\"bark", at + 1)) {
+            size_t end = at + 5;
+            while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+            if (end < text.size() && text[end] == '"')
+                asked.emplace(text.substr(at + 1, end - at - 1), file.path().filename().string());
+        }
     }
     ASSERT_GE(asked.size(), 20u);
     for (const auto& [key, where] : asked) {

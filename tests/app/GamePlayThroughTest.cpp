@@ -676,8 +676,10 @@ void GamePlayThrough::FirstSong() {
             WatchBarks(studio, barks);
             if (noHint() && phasesShot.insert(phase).second)
                 KeepShot("look_phase_" + std::to_string(phase) + (assign->IsOpen() ? "_assign" : ""));
-            if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint())
+            if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint()) {
+                if (beforeAssignNext_) beforeAssignNext_(*assign);
                 TapComponent(kAssignNext);
+            }
             return complete->IsOpen();
         },
         kNetworkWaitFrames, "the song's results"));
@@ -814,7 +816,10 @@ void GamePlayThrough::FirstSales() {
                 IsLive(kRecordButton) && onlyHintOpen())
                 press(kRecordButton, "record");
             if (settings->IsOpen()) press(kSettingsNext, "settings next");
-            if (assign->IsOpen() && !assign->IsCommitted()) press(kAssignNext, "assign next");
+            if (assign->IsOpen() && !assign->IsCommitted()) {
+                if (beforeAssignNext_ && IsReady(kAssignNext)) beforeAssignNext_(*assign);
+                press(kAssignNext, "assign next");
+            }
             if (model->GetPauseReasons() == kPauseSoloPrompt && studio->GetHintFrom() != nullptr &&
                 !IsShown(kRoadSoloOption)) {
                 if (!lingered) {
@@ -913,6 +918,7 @@ void GamePlayThrough::FirstSales() {
     // A second on, the counters have rolled and the OK has popped in.
     Frames(1.0f);
     KeepShot("look_sales");
+    if (atFirstSales_) atFirstSales_();
     // Seen, not only pressable: the screen's opening left its panel, and so
     // all it holds, fully transparent while the OK still took the tap.
     for (const char* drawn : {kRoadSalesOk, kRoadSalesBlackout, kRoadSalesSongName})
@@ -982,6 +988,7 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
     // The player looks where the hand points for a moment, then clicks.
     Frames(2.0f);
     ASSERT_FALSE(IsShown(kHintMain)) << "the prompt came back moments after its OK";
+    if (whileTheSoloHandPoints_) whileTheSoloHandPoints_(*studio);
     SceneNode* soloist = studio->GetHintFrom();
     ASSERT_NE(soloist, nullptr);
     ClickInOneFrame(UiPointOfStudioNode(studio, soloist));

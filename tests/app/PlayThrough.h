@@ -67,8 +67,9 @@
 #include "tests/engine/render/GLTestContext.h"
 
 namespace Tunemoor {
+class AssignMusicians;
 class Shop;
-}
+}  // namespace Tunemoor
 
 namespace Tunemoor::PlayThrough {
 
@@ -855,6 +856,14 @@ public:
     // Set before FirstSong: the road quits while the first solo's prompt is
     // up, starts again and plays the second song on from there.
     bool quitAtFirstSoloPrompt_ = false;
+    // Set by a test: called with an assignment screen whose Next is ready,
+    // just before the road presses it (the first and second songs).
+    std::function<void(AssignMusicians&)> beforeAssignNext_;
+    // Set by a test: called while the studio's hand points at the first
+    // solo's musician, the prompt answered, before the player taps him.
+    std::function<void(StudioScene&)> whileTheSoloHandPoints_;
+    // Set by a test: called once the first sales screen shows its OK.
+    std::function<void()> atFirstSales_;
 
 protected:
     fs::path root_;

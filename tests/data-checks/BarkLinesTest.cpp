@@ -4,7 +4,10 @@
 // counter.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -45,6 +48,44 @@ TEST(BarkLines, EveryKeysTenVariantsAreDistinctLinesWithoutCounters) {
             distinct.insert(text);
         }
         EXPECT_EQ(distinct.size(), variants.size()) << "a line repeats among the variants";
+    }
+}
+
+// Every bark key the game's code names has its lines in the table: its ten
+// variants, or, for a line said whole, the key itself. The model asked for
+// "barkEnergyFull", which the table lacked, and a musician said
+// "*barkEnergyFull_3".
+TEST(BarkLines, EveryBarkKeyTheCodeNamesHasItsLines) {
+    const auto lines = BarkLinesByKey();
+    std::set<std::string> wholeKeys;
+    {
+        std::ifstream in(TUNEMOOR_SOURCE_DIR "/data/stringtables/translations.txt");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("bark", 0) == 0) wholeKeys.insert(line.substr(0, line.find('\t')));
+    }
+    std::map<std::string, std::string> asked;  // key -> the first file naming it
+    for (const auto& file :
+         std::filesystem::recursive_directory_iterator(TUNEMOOR_SOURCE_DIR "/Source/Game")) {
+        const std::string ext = file.path().extension().string();
+        if (!file.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(file.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Each quoted "bark..." word, a key as the code hands it on.
+        for (size_t at = text.find("\"bark"); at != std::string::npos; at = text.find("\"bark", at + 1)) {
+            size_t end = at + 5;
+            while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+            if (end < text.size() && text[end] == '"')
+                asked.emplace(text.substr(at + 1, end - at - 1), file.path().filename().string());
+        }
+    }
+    ASSERT_GE(asked.size(), 20u);
+    for (const auto& [key, where] : asked) {
+        SCOPED_TRACE(key + " (named in " + where + ")");
+        if (wholeKeys.count(key) != 0) continue;
+        const auto variants = lines.find(key);
+        ASSERT_NE(variants, lines.end()) << "the table has no lines for it";
+        for (int variant = 1; variant <= Tunemoor::BarkTexts::kVariants; ++variant)
+            EXPECT_EQ(variants->second.count(variant), 1u) << "variant " << variant;
     }
 }
 

@@ -235,6 +235,8 @@ const std::vector<std::pair<const char*, Motif>>& MotifWords() {
         {"=spa", Motif::Spa},
         {"spa_tub", Motif::Spa},
         {"finger", Motif::PointingHand},
+        // The studio's tutorial hand points at a musician below it.
+        {"giant_hand", Motif::PointingHand},
         {"hand", Motif::Hand},
         {"click", Motif::Hand},
         {"=pick", Motif::Hand},
@@ -522,22 +524,26 @@ void DrawShape(Canvas& c, Motif motif, Rgb colour, const std::string& lowered) {
             // The back of a right hand coming in from the top right, the
             // index finger stretched to the bottom left corner, where the
             // game reads its tip; an ink rim keeps it apart from skin-like
-            // backgrounds. In pixels of the image, so that it keeps its
-            // shape in a frame of any proportions.
+            // backgrounds. Drawn on a 48 x 64 pixel plan, scaled evenly to
+            // the frame and set in its bottom left corner, so that it keeps
+            // its shape in a frame of any proportions and size.
             const float w = c.Width(), h = c.Height();
+            const float k = std::min(w / 48.0f, h / 64.0f);
+            auto x = [&](float px) { return px * k / w; };
+            auto y = [&](float py) { return (h - (64.0f - py) * k) / h; };
+            auto t = [&](float px) { return px * k / h; };
             auto hand = [&](float grow, Rgba tone) {
-                const float g = grow / h;
-                c.Line(35 / w, 18 / h, 40 / w, 10 / h, 15 / h + 2 * g, tone);  // the wrist
-                c.Ellipse(29 / w, 26 / h, (13 + grow) / w, (12 + grow) / h, tone);
-                c.Line(23 / w, 31 / h, 7 / w, 56 / h, 9 / h + 2 * g, tone);   // the index finger
-                c.Line(24 / w, 19 / h, 13 / w, 27 / h, 7 / h + 2 * g, tone);  // the thumb
-                c.Line(33 / w, 34 / h, 28 / w, 41 / h, 7 / h + 2 * g, tone);  // the curled fingers
-                c.Line(39 / w, 31 / h, 36 / w, 38 / h, 7 / h + 2 * g, tone);
-                c.Line(43 / w, 25 / h, 42 / w, 32 / h, 6 / h + 2 * g, tone);
+                c.Line(x(35), y(18), x(40), y(10), t(15 + 2 * grow), tone);  // the wrist
+                c.Ellipse(x(29), y(26), (13 + grow) * k / w, (12 + grow) * k / h, tone);
+                c.Line(x(23), y(31), x(7), y(56), t(9 + 2 * grow), tone);   // the index finger
+                c.Line(x(24), y(19), x(13), y(27), t(7 + 2 * grow), tone);  // the thumb
+                c.Line(x(33), y(34), x(28), y(41), t(7 + 2 * grow), tone);  // the curled fingers
+                c.Line(x(39), y(31), x(36), y(38), t(7 + 2 * grow), tone);
+                c.Line(x(43), y(25), x(42), y(32), t(6 + 2 * grow), tone);
             };
             hand(1.5f, Tone({120, 80, 60}, 1));
             hand(0.0f, kSkin);
-            c.Line(38 / w, 11 / h, 41 / w, 7 / h, 13 / h, Tone({70, 110, 200}, 1));  // the cuff
+            c.Line(x(38), y(11), x(41), y(7), t(13), Tone({70, 110, 200}, 1));  // the cuff
             break;
         }
         case Motif::Coin:

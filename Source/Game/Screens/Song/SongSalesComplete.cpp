@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -122,6 +123,8 @@ constexpr size_t kMaxMusos = 6;
 // The band's portraits under the level-up spotlights.
 constexpr float kLevelUpMusoSize = 220.0f;
 constexpr float kTrophySoundFadeSeconds = 0.6f;
+// The time at the top counts seconds; the label speaks of whole days.
+constexpr double kSecondsPerDay = 86400.0;
 
 struct LevelUpRow {
     char chart;
@@ -269,10 +272,6 @@ std::string SongSalesComplete::ReplaceTokens(const std::string& text, const std:
             out.replace(at, key.size(), value);
     }
     return out;
-}
-
-int32_t SongSalesComplete::BandAreaSize(size_t members) {
-    return static_cast<int32_t>(std::clamp<size_t>(members, 4, kMaxMusos));
 }
 
 void SongSalesComplete::SetLabelUnlock(const std::string& label, const std::string& hint) {
@@ -439,9 +438,11 @@ int SongSalesComplete::OnOpened() {
     if (Gantry::Component* drinks = RequireComponent(gDrinks);
         drinks != nullptr && drinks->GetParent() != nullptr)
         SongSalesCompleteSetColour(drinks->GetParent(), Gantry::Colour{255, 255, 255, 0});
+    // A count out of range (a damaged save) reads as no whole day.
+    const double held = std::floor(song.timeAtHighestPosition / kSecondsPerDay);
     char days[96];
     std::snprintf(days, sizeof(days), "No. %d for %d days", song.chartHighestPosition,
-                  static_cast<int>(song.timeAtHighestPosition));
+                  held >= 0.0 && held <= INT32_MAX ? static_cast<int>(held) : 0);
     PopupSteps::SetText(gDayCount, days, false);
     if (Gantry::Component* back = RequireComponent(gBack); back != nullptr && back->GetParent() != nullptr)
         back->GetParent()->SetAnimationTime("showCritical", 0.0f, true);
@@ -821,15 +822,14 @@ void SongSalesComplete::ShowChartLevelUp() {
     for (const char* area : {".BandArea4", ".BandArea5", ".BandArea6"})
         if (Gantry::Component* c = popup1 != nullptr ? popup1->FindComponent(area) : nullptr)
             c->SetEnabled(false);
-    // Only line-ups of 4 to 6 are authored: a smaller band shows in the area
-    // of 4, a larger one shows its first six.
+    // A band keeps four to six members: each size has its line-up.
     const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
-    const std::string areaName = ".BandArea" + std::to_string(BandAreaSize(band.size()));
+    const std::string areaName = "@BandArea" + std::to_string(band.size());
     Gantry::Component* area = popup1 != nullptr ? popup1->FindComponent(areaName.c_str()) : nullptr;
     if (area != nullptr) area->SetEnabled(true);
 
     if (row != nullptr) {
-        PopupSteps::SetText(gNumber1, row->stinger, false);
+        PopupSteps::SetText(gNumber1, row->stinger, true);
         if (Gantry::Component* stage1 = RequireComponent(gStage1)) {
             SongSalesCompleteSetFrame(stage1->FindComponent("Icon"), row->stageIcon);
             SongSalesCompleteSetText(stage1->FindComponent("Text"), row->stageText);

@@ -70,8 +70,6 @@ public:
     // "[BANDNAME]" then "[SONGNAME]" replaced at every occurrence.
     static std::string ReplaceTokens(const std::string& text, const std::string& band,
                                      const std::string& song);
-    // The band area a line-up of `members` shows in (4 to 6).
-    static int32_t BandAreaSize(size_t members);
 
     bool IsLabelUnlockPending() const { return labelUnlockPending_; }
     bool IsLabelPromptUp() const { return labelPromptUp_; }

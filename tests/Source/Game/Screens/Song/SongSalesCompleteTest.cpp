@@ -19,6 +19,7 @@
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/core/text/HashName.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -112,7 +113,7 @@ protected:
     SongRecord* song = nullptr;
 };
 
-TEST(SalesHelpers, LabelScenesTokensAndBandAreas) {
+TEST(SalesHelpers, LabelScenesAndTokens) {
     EXPECT_EQ(SongSalesComplete::LabelSceneFile("Jelly Roll Jazz"), "scenes/jelly_roll_jazz.json");
     EXPECT_EQ(SongSalesComplete::LabelSceneFile("Overfed Anthem Corp."), "scenes/overfed_anthem_corp_.json");
     EXPECT_EQ(SongSalesComplete::LabelSceneFile("Sub-Subterranean Music!"),
@@ -121,10 +122,6 @@ TEST(SalesHelpers, LabelScenesTokensAndBandAreas) {
     // A value holding a token is not replaced again.
     EXPECT_EQ(SongSalesComplete::ReplaceTokens("[BANDNAME]!", "[BANDNAME]", ""), "[BANDNAME]!");
     EXPECT_EQ(SongSalesComplete::ReplaceTokens("x [SONGNAME]", "B", ""), "x ");
-    // Only line-ups of 4 to 6 are authored.
-    const std::pair<size_t, int32_t> areas[] = {{0, 4}, {3, 4}, {4, 4}, {5, 5}, {6, 6}, {7, 6}, {12, 6}};
-    for (const auto& [members, area] : areas)
-        EXPECT_EQ(SongSalesComplete::BandAreaSize(members), area) << members;
 }
 
 // What the results show, by song.
@@ -138,17 +135,20 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         const char* critText;
         const char* okAnimation;
         bool repeated;
+        // The time at the top counts seconds; the label shows whole days.
+        float heldSeconds;
+        int days;
     } cases[] = {
-        {5, 1, 0, 0, 40, 0.5f, "+4", nullptr, "slideOKIn", false},
-        {3, 7, 1, 0, 40, 0.5f, "+4", "HIT!", "slideOKInCritical", false},
-        {9, 9, 1, 1, -20, 1.0f, "+0", "VIRAL HIT!", "slideOKInCritical", true},
-        {9, 9, 0, 0, -20, 0.9f, "+0", nullptr, "slideOKIn", false},
+        {5, 1, 0, 0, 40, 0.5f, "+4", nullptr, "slideOKIn", false, 120.0f, 0},
+        {3, 7, 1, 0, 40, 0.5f, "+4", "HIT!", "slideOKInCritical", false, 3.7f * 86400.0f, 3},
+        {9, 9, 1, 1, -20, 1.0f, "+0", "VIRAL HIT!", "slideOKInCritical", true, 86399.0f, 0},
+        {9, 9, 0, 0, -20, 0.9f, "+0", nullptr, "slideOKIn", false, 86400.0f, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arrow + std::string(" ") + c.okAnimation);
         song->chartDebutPosition = c.debut;
         song->chartHighestPosition = c.best;
-        song->timeAtHighestPosition = 3.7f;
+        song->timeAtHighestPosition = c.heldSeconds;
         song->isCritical = c.critical;
         song->promoted = c.viral;
         song->fans = c.fans;
@@ -157,7 +157,7 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@ChartArrowContainer.PositionsClimbedLabel"), c.arrow);
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@ChartArrowContainer"), false);
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@DayCountLabel"),
-                  "No. " + std::to_string(c.best) + " for 3 days");
+                  "No. " + std::to_string(c.best) + " for " + std::to_string(c.days) + " days");
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@SongName"), "SONG");
         EXPECT_EQ(IsEnabled(kSongSalesCompletePanel + "@Repeated"), c.repeated);
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
@@ -462,12 +462,28 @@ TEST_F(Sales, TheLabelUnlockPromptIsDismissedOnce) {
 // A promotion: the level-up stages by chart letter; the galactic fame is
 // paid once, by the last OK.
 TEST_F(Sales, ChartLevelUpStagesByChart) {
+    UseTranslations();
     const struct {
         char chart;
         int32_t ok2Presses;
         const char* stinger;
         int32_t fame;
     } charts[] = {{'L', 2, "LOCAL_01", 0}, {'N', 2, "NATIONAL_01", 0}, {'I', 1, "INTERNATIONAL_01", 1000000}};
+    // The banner and the second popup's texts read as the string table has
+    // them: no key shows raw, no token unfilled.
+    auto expectRead = [this](const std::string& path) {
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
+        ASSERT_NE(text, nullptr) << path;
+        const std::string shown = text->GetDisplayText().CStr();
+        EXPECT_FALSE(shown.empty()) << path;
+        EXPECT_NE(shown.front(), '*') << path << " shows its key: " << shown;
+        EXPECT_EQ(shown.find('['), std::string::npos) << path << " shows a token: " << shown;
+        Gantry::StringTable* table = Gantry::UIManager::GetInstance().FindStringTable("translations");
+        ASSERT_NE(table, nullptr);
+        const Gantry::StringTable::KeyEntry* entry = table->Find(Text(path).c_str());
+        ASSERT_NE(entry, nullptr) << path << ": the table lacks " << Text(path);
+        EXPECT_EQ(shown, table->GetText(entry)->text) << path << " shows " << Text(path) << " untranslated";
+    };
     for (const auto& c : charts) {
         SCOPED_TRACE(c.chart);
         song->chartType = c.chart;
@@ -480,10 +496,14 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
         ASSERT_TRUE(StepUntil([this] { return sales->GetLevelUpStage() == 0; }));
         const int32_t fame = server->GetStat("fame");
         EXPECT_EQ(Text(kSongSalesCompletePanel + "@Number1Stinger"), c.stinger);
+        for (const char* shown :
+             {"@Number1Stinger", "@ChartLevelUpPopupPanel2.Stage1.Text",
+              "@ChartLevelUpPopupPanel2.Stage2.Text1", "@ChartLevelUpPopupPanel2.Stage2.Text2"})
+            expectRead(kSongSalesCompletePanel + shown);
         EXPECT_TRUE(sales->IsConfettiRunning());
         EXPECT_EQ(effects.Count("start confettiSlow"), 1);
-        // The line-up of the band's size (clamped to the authored 4 to 6).
-        const int32_t area = SongSalesComplete::BandAreaSize(model->GetBand().size());
+        // The line-up of the band's size.
+        const int32_t area = static_cast<int32_t>(model->GetBand().size());
         for (int n = 4; n <= 6; ++n)
             EXPECT_EQ(
                 IsEnabled(kSongSalesCompletePanel + "@ChartLevelUpPopupPanel.BandArea" + std::to_string(n)),

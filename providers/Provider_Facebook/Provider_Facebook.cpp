@@ -109,7 +109,10 @@ const Gantry::AsciiString& Provider_Facebook::GetStaticName() {
 }
 
 Provider_Facebook::~Provider_Facebook() {
+    // Out of the lists first: a list must never hand out a freed service.
+    if (social_ != nullptr) manager_->UnregisterService<Gantry::ISocialService>(social_);
     delete social_;
+    if (deepLinks_ != nullptr) manager_->UnregisterService<Gantry::IDeepLinkService>(deepLinks_);
     delete deepLinks_;
 }
 

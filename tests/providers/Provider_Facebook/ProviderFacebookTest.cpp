@@ -247,4 +247,22 @@ TEST_F(FacebookTest, UnsupportedOperationsAnswerNotDone) {
     EXPECT_EQ(Seen::Codes(), std::vector<int32_t>{0});
 }
 
+// A provider destroyed outside the manager takes both services out of their
+// lists before freeing them.
+TEST_F(FacebookTest, ADestroyedProviderLeavesNoServiceListed) {
+    Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
+    manager.RemoveProvider("Provider_Facebook");
+    auto* socials = manager.GetServiceList<Gantry::ISocialService>();
+    auto* links = manager.GetServiceList<Gantry::IDeepLinkService>();
+    const int32_t socialsBefore = socials->GetChildCount();
+    const int32_t linksBefore = links->GetChildCount();
+    auto* second = new Tunemoor::Provider_Facebook(manager);
+    ASSERT_TRUE(second->Init());
+    EXPECT_EQ(socials->GetChildCount(), socialsBefore + 1);
+    EXPECT_EQ(links->GetChildCount(), linksBefore + 1);
+    delete second;
+    EXPECT_EQ(socials->GetChildCount(), socialsBefore);
+    EXPECT_EQ(links->GetChildCount(), linksBefore);
+}
+
 }  // namespace

@@ -18,8 +18,8 @@
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
+#include "providers/Provider_Owui/ICloudLoginRecord.h"
 #include "providers/Provider_Owui/ModalAsyncOperation.h"
-#include "providers/Provider_Owui/OwuiLoginRecord.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     loggedIn.SetString("to", "registered");
     loggedIn.Send();
     Orbwire::Client* client = orbwire->GetClient();
-    OwuiLoginRecord::Write(flow.service, accountId.c_str(),
+    ICloudLoginRecord::GetInstance().Write(flow.service, accountId.c_str(),
                            client != nullptr ? client->GetGameFamily() : std::string());
     if (!doMerge || previous == nullptr || previous == account) {
         Report(true, flow.loginSuccessful);
@@ -481,7 +481,7 @@ int32_t OwuiLoginService::OnLogoutPoll() {
         }
         store->EnsureSlotUser(0, Gantry::SaveMode::kSave);
     }
-    OwuiLoginRecord::Clear();
+    ICloudLoginRecord::GetInstance().Clear();
     facebookLogin_->Logout();
     googleLogin_->Logout();
     Report(true, OwuiText::kLogoutSuccess);

@@ -249,7 +249,7 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
         ASSERT_TRUE(PumpUntil(
             [&] { return server.Count() == before + 1 && service->GetQueue()->GetInFlightCount() == 0; }));
         const std::vector<std::string> saved = SavedQueue();
-        EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0)) << c.reply.body << " " << c.reply.status;
+        EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0)) << c.reply.body.substr(0, 40) << " " << c.reply.status;
         if (c.kept) {
             EXPECT_EQ(saved.back(),
                       "evt/?s=" + deviceUser + "&n=answer&ts=" + std::to_string(clock.wallSeconds));

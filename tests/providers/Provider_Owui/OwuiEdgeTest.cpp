@@ -52,22 +52,23 @@ protected:
     ReportLog log;
 };
 
-TEST_F(OwuiEdgeTest, ASecondStartIsAnsweredAtOnceAndTheFirstGoesOn) {
+// A start while another operation runs is refused without a word; the
+// first goes on. Its report comes before the operation ends, so a start made
+// from inside the report is refused too.
+TEST_F(OwuiEdgeTest, ASecondStartIsRefusedSilentlyAndTheFirstGoesOn) {
     Provider_Owui& owui = StartOwui();
     AddAccount("facebook:FB-1");
     owui.LoginWithFacebook(log.Delegate(), {});
     ReportLog second;
     GoogleAnswers(ScriptedOutcome::kToken, "G-1");
     owui.LoginWithGoogle(second.Delegate(), {});
-    ASSERT_EQ(second.reports.size(), 1u);
-    EXPECT_EQ(second.reports[0].flag, 0);
-    EXPECT_EQ(second.reports[0].message, "");
-    EXPECT_EQ(second.reports[0].detail, "");
+    EXPECT_TRUE(second.reports.empty());
     EXPECT_EQ(Service().GetGoogleState(), OwuiLoginService::kIdle);
     FacebookGrants("FB-1");
     ASSERT_TRUE(PumpReports(log));
     ExpectOneReport(log, 1, "login successful");
-    EXPECT_EQ(second.reports.size(), 1u);
+    EXPECT_TRUE(second.reports.empty());
+    EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
 }
 
 TEST_F(OwuiEdgeTest, ASignInThatNeverEndsIsGivenUpOnce) {
@@ -455,7 +456,7 @@ TEST_F(OwuiEdgeTest, TheUserComponentKnowsLinkedAccountsOnlyOnceAttached) {
 }
 
 // The modal operation on its own: one at a time, a time-out ends it once,
-// and a report that begins the next operation leaves that one running.
+// and it runs until its poll answers done, so no other begins from inside it.
 class ModalOperationTest : public ::testing::Test {
 public:
     void TearDown() override { ModalAsyncOperation::DestroyInstance(); }
@@ -463,8 +464,8 @@ public:
         ++polls;
         if (beginNext) {
             beginNext = false;
-            ModalAsyncOperation::GetInstance().End();  // as a flow's report does
-            EXPECT_TRUE(ModalAsyncOperation::GetInstance().Begin(
+            // A report made inside the poll: the operation still runs.
+            EXPECT_FALSE(ModalAsyncOperation::GetInstance().Begin(
                 kAsyncLogout, ModalAsyncOperation::PollDelegate(this, &ModalOperationTest::Poll), {}));
             return ModalAsyncOperation::kDone;
         }
@@ -504,8 +505,8 @@ TEST_F(ModalOperationTest, OneAtATimeAndATimeOutEndsItOnce) {
     beginNext = true;
     ASSERT_TRUE(op.Begin(kAsyncGoogleLogin, poll, timedOut));
     op.Poll();
-    EXPECT_TRUE(op.IsRunning());
-    EXPECT_STREQ(op.GetName().CStr(), kAsyncLogout);
+    EXPECT_FALSE(op.IsRunning());
+    EXPECT_STREQ(op.GetName().CStr(), kAsyncGoogleLogin);
 }
 
 }  // namespace

@@ -47,11 +47,13 @@ LeaderboardService_GameCenter::LeaderboardService_GameCenter(Provider_GameCenter
 
 void LeaderboardService_GameCenter::Send(const GameNetwork::Score& score, const Gantry::ScoreCallback& done) {
     Gantry::ScoreCallback callback = done;
-    GameNetwork::Network::GetInstance().ReportScore(score, [callback, score](const GameNetwork::MaybeError& error) {
+    GameNetwork::Network::GetInstance().ReportScore(score, [callback,
+                                                            score](const GameNetwork::MaybeError& error) {
         // Only a caller that asked hears the answer; nobody asked, nothing is said.
         if (!callback) return;
         const std::string description = error.has_value() ? error->description : std::string();
-        Gantry::MainThreadQueue::GetInstance().Post([callback, score, description, failed = error.has_value()] {
+        Gantry::MainThreadQueue::GetInstance().Post([callback, score, description,
+                                                     failed = error.has_value()] {
             GANTRY_ASSERT_MAIN_THREAD();
             if (failed) {
                 Gantry::WarningPrint("There was an error submitting the score: %s\n", description.c_str());

@@ -5,8 +5,8 @@
 #include "providers/Provider_Owui/ICloudLoginRecord.h"
 
 ICloudHelper::ICloudHelper() {
-    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(this,
-                                                                               &ICloudHelper::OnEnterForeground);
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.AddListener(
+        this, &ICloudHelper::OnEnterForeground);
 }
 
 ICloudHelper::~ICloudHelper() {

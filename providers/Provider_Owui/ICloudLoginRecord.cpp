@@ -71,7 +71,8 @@ bool ICloudLoginRecord::Clear() {
 }
 
 const NewerLogin* ICloudLoginRecord::FindNewerLogin() {
-    const Json::Value record = Gantry::ICloudKeyValueStore::GetInstance().Get(Gantry::AppleICloudHelper::kLoginInfoKey);
+    const Json::Value record =
+        Gantry::ICloudKeyValueStore::GetInstance().Get(Gantry::AppleICloudHelper::kLoginInfoKey);
     if (!record.isObject()) return nullptr;
     std::string newestKey;
     std::string newestTime;

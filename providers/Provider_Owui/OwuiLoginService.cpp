@@ -302,7 +302,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     loggedIn.Send();
     Orbwire::Client* client = orbwire->GetClient();
     ICloudLoginRecord::GetInstance().Write(flow.service, accountId.c_str(),
-                           client != nullptr ? client->GetGameFamily() : std::string());
+                                           client != nullptr ? client->GetGameFamily() : std::string());
     if (!doMerge || previous == nullptr || previous == account) {
         Report(true, flow.loginSuccessful);
         return ModalAsyncOperation::kDone;

@@ -17,7 +17,6 @@ namespace {
 using OrbwireTesting::ReadBytes;
 using OrbwireTesting::WriteBytes;
 
-
 class ListEvents : public IFriendsListListener {
 public:
     void OnGlobalFriendsLoaded(const char* error, FriendsList*) override {

@@ -249,7 +249,8 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
         ASSERT_TRUE(PumpUntil(
             [&] { return server.Count() == before + 1 && service->GetQueue()->GetInFlightCount() == 0; }));
         const std::vector<std::string> saved = SavedQueue();
-        EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0)) << c.reply.body.substr(0, 40) << " " << c.reply.status;
+        EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0))
+            << c.reply.body.substr(0, 40) << " " << c.reply.status;
         if (c.kept) {
             EXPECT_EQ(saved.back(),
                       "evt/?s=" + deviceUser + "&n=answer&ts=" + std::to_string(clock.wallSeconds));
@@ -327,8 +328,9 @@ TEST_F(KontagentTest, DamagedQueueFilesLoadWhatIsThere) {
 TEST_F(KontagentTest, LongMessagesLoadWithTheRest) {
     const std::string longMessage = "evt/?s=1&data=" + std::string(20000, 'A');
     ServicesTesting::WriteHostFile(SavePath(KontagentMessageQueue::kQueueFile),
-                                   Be(3) + Be(9) + "pgr/?s=42" + Be(static_cast<uint32_t>(longMessage.size())) +
-                                       longMessage + Be(9) + "apa/?s=42");
+                                   Be(3) + Be(9) + "pgr/?s=42" +
+                                       Be(static_cast<uint32_t>(longMessage.size())) + longMessage + Be(9) +
+                                       "apa/?s=42");
     KontagentMessageQueue queue(nullptr);
     EXPECT_EQ(queue.GetMessages(), (std::deque<std::string>{"pgr/?s=42", longMessage, "apa/?s=42"}));
 }

@@ -148,7 +148,9 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     EXPECT_EQ(got[0].body,
               "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
                   "\",\"deviceId\":\"" + id +
-                  "\",\"deviceToken\":\"ab12cd34\",\"language\":\"en\",\"model\":\"unknown\",\"orbwireId\":\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" + osVersion +
+                  "\",\"deviceToken\":\"ab12cd34\",\"language\":\"en\",\"model\":\"unknown\",\"orbwireId\":"
+                  "\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" +
+                  osVersion +
                   "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
     EXPECT_EQ(got[1].body,
               "payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"buildId\":\"b7\",\"deviceId\":\"" + id +

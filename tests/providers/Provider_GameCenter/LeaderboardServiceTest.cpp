@@ -96,7 +96,8 @@ TEST_F(LeaderboardTest, ARefusedScoreIsNotSentAgain) {
     Gantry::SetDebugSink(previous);
     EXPECT_EQ(ScoreLog::Text().find("There was an error"), std::string::npos);  // nobody asked
     std::vector<int64_t> values;
-    for (const GN::Score& score : GN::Network::GetInstance().GetReportedScores()) values.push_back(score.value);
+    for (const GN::Score& score : GN::Network::GetInstance().GetReportedScores())
+        values.push_back(score.value);
     EXPECT_EQ(values, (std::vector<int64_t>{41}));
     EXPECT_EQ(Results::Codes(), (std::vector<int32_t>{4, 0}));
 }

@@ -347,11 +347,12 @@ TEST_F(OwuiEdgeTest, ANewerLoginElsewhereReachesTheListenerOnReturnToTheForegrou
     NewerLogins::Heard().clear();
     ICloudLoginRecord::GetInstance().SetListener(ICloudLoginRecord::Listener(&NewerLogins::Hear));
     auto writeStore = [&](const char* newest, const char* older) {
-        ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName),
-                                       std::string(R"({"orbwireUserLoginInfo": {")") + newest +
-                                           R"(": {"timestamp": "2023-11-14 22:13:20", "orbwireId": "ow-1", )" +
-                                           R"("service": "facebook", "deviceName": "Laptop"}, ")" + older +
-                                           R"(": {"timestamp": "2023-11-01 09:00:00"}}})");
+        ServicesTesting::WriteHostFile(
+            SavePath(Gantry::ICloudKeyValueStore::kFileName),
+            std::string(R"({"orbwireUserLoginInfo": {")") + newest +
+                R"(": {"timestamp": "2023-11-14 22:13:20", "orbwireId": "ow-1", )" +
+                R"("service": "facebook", "deviceName": "Laptop"}, ")" + older +
+                R"(": {"timestamp": "2023-11-01 09:00:00"}}})");
     };
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     writeStore("dev-b", "dev-a");

@@ -466,6 +466,16 @@ TEST_F(OtherLevelsTest, TheQueueKeepsTheNewestFifteenOnDiskAndIsCutAtThePause) {
     EXPECT_NE(saved.back()[1].find("\"eventLabel\":\"19\""), std::string::npos);
 }
 
+// A process killed between pauses (no pause, no delivery) keeps what it
+// queued: the file follows every change.
+TEST_F(OtherLevelsTest, MessagesQueuedBeforeAKillAreThereAfterTheRestart) {
+    Launch("");
+    for (int i = 0; i < 3; ++i) push->SendEvent("e", std::to_string(i).c_str());
+    Gantry::ServiceManager::ResetForTests();  // gone without a pause
+    Launch("");
+    EXPECT_EQ(push->GetQueuedCount(), 3u);
+}
+
 TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
     auto be = [](uint32_t v) {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),

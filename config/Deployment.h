@@ -92,7 +92,6 @@ inline constexpr Default kDefaults[] = {
     // this many attempts.
     {"OTHERLEVELS_DEV_URL", "https://dev.push.tunemoor.example"},
     {"OTHERLEVELS_LIVE_URL", "https://push.tunemoor.example"},
-    {"OTHERLEVELS_MAX_ATTEMPTS", "5"},
     {"OTHERLEVELS_STAG_URL", "https://stag.push.tunemoor.example"},
     // What the push and analytics reports name as the system and its maker;
     // an empty maker means the vendor of /etc/os-release.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@ namespace Orbwire {
 
 class Client;
 class FriendsList;
+class User;
 class FriendUser;
 class Request;
 
@@ -70,7 +70,7 @@ private:
 class FriendsList : public RefCounted {
 public:
     // guid names the user's folder, where the two caches live.
-    FriendsList(Client* client, IUser* user, std::string guid);
+    FriendsList(Client* client, User* user, std::string guid);
 
     virtual void AddListener(IFriendsListListener* l) { listeners_.Add(l); }
     virtual void RemoveListener(IFriendsListListener* l) { listeners_.Remove(l); }
@@ -89,12 +89,6 @@ public:
     // Forgets every record, so the next reply fills them afresh.
     virtual void ClearKnownFriends() { known_.clear(); }
 
-    // Called with a reply error; the account clears its token on
-    // "invalid token" and "user not found".
-    void SetAuthErrorHandler(std::function<void(IUser*, const Value*)> handler) {
-        authError_ = std::move(handler);
-    }
-
 private:
     using Records = std::vector<RefPtr<FriendUser>>;
 
@@ -110,12 +104,11 @@ private:
 
     ListenerSet<IFriendsListListener> listeners_;
     Client* client_;
-    RefPtr<IUser> user_;
+    RefPtr<User> user_;
     std::string guid_;
     std::map<std::string, RefPtr<FriendUser>> known_;
     Records global_;
     Records product_;
-    std::function<void(IUser*, const Value*)> authError_;
 };
 
 // The friends provider's listeners; it has no notices of its own yet.
@@ -131,13 +124,9 @@ public:
     virtual void Update() {}
     // The user's list with a reference added, made (and its caches read) on
     // first request. guid names the user's folder.
-    virtual FriendsList* GetFriendsList(IUser* user, const std::string& guid);
+    virtual FriendsList* GetFriendsList(User* user, const std::string& guid);
     virtual void Initialise() {}
 
-    // Handed to every list: how a reply error reaches the user record.
-    void SetAuthErrorHandler(std::function<void(IUser*, const Value*)> handler) {
-        authError_ = std::move(handler);
-    }
     // Drops every list (the client's shutdown).
     void Clear() { lists_.clear(); }
 
@@ -146,8 +135,7 @@ private:
 
     ListenerSet<IFriendsProviderListener> listeners_;
     Client* client_;
-    std::map<IUser*, RefPtr<FriendsList>> lists_;
-    std::function<void(IUser*, const Value*)> authError_;
+    std::map<User*, RefPtr<FriendsList>> lists_;
 };
 
 }  // namespace Orbwire

@@ -154,12 +154,10 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
         content->GetMemberByString("local")->SetAsValue(journal.Get());
     }
     const Value* saved = content->FindMember("base");
+    // Without a saved base the journal waits for the first one.
     if (saved != nullptr && saved->IsObject()) {
         RefPtr<Value> copy = RefPtr<Value>::Adopt(saved->Clone());
         Rebase(*copy);
-    } else if (HasPendingEdits()) {
-        // Never based yet: the edits made offline still show after a restart.
-        ReplayOnWorkingCopy(GetJournal());
     }
 }
 
@@ -223,7 +221,8 @@ void LocalDataStore::Rebase(const Value& serverObject) {
     const Value& local = GetJournal();
     if (!local.IsNull() && !ReplayOnWorkingCopy(local)) {
         // The journal walks through something the service removed: the
-        // new base wins.
+        // new base wins, as it stands.
+        working_.SetAsValue(&serverObject);
         file_->GetData()->GetMemberByString("local")->SetAsValue(nullptr);
         Save();
     }

@@ -4,6 +4,7 @@
 #include "OrbwireAPI/Public/DataFile.h"
 #include "OrbwireAPI/Public/DownloadManager.h"
 #include "OrbwireAPI/Public/Request.h"
+#include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
@@ -100,7 +101,7 @@ void FriendUser::OnPictureDownloaded(const std::string& path) {
 
 // ---- FriendsList ----
 
-FriendsList::FriendsList(Client* client, IUser* user, std::string guid)
+FriendsList::FriendsList(Client* client, User* user, std::string guid)
     : client_(client), user_(user), guid_(std::move(guid)) {}
 
 FriendsList::~FriendsList() {
@@ -162,7 +163,6 @@ void FriendsList::OnReply(Records& list, const char* cacheName, bool global, Val
         SaveCache(*result, cacheName);
     } else {
         text = kReplyFailed;
-        if (authError_) authError_(user_.Get(), error);
     }
     listeners_.Notify([&](IFriendsListListener* l) {
         if (global) {
@@ -171,6 +171,8 @@ void FriendsList::OnReply(Records& list, const char* cacheName, bool global, Val
             l->OnProductFamilyFriendsLoaded(text, this);
         }
     });
+    // The listeners hear of the failure before the account loses its token.
+    if (text != nullptr && user_) user_->ClearTokenOnAuthError(error);
 }
 
 void FriendsList::FillFriends(Records& list, const Value& array) {
@@ -225,12 +227,11 @@ void FriendsList::LoadCachedFriends() {
 
 // ---- FriendsProvider ----
 
-FriendsList* FriendsProvider::GetFriendsList(IUser* user, const std::string& guid) {
+FriendsList* FriendsProvider::GetFriendsList(User* user, const std::string& guid) {
     if (user == nullptr) return nullptr;
     auto it = lists_.find(user);
     if (it == lists_.end()) {
         RefPtr<FriendsList> list = new FriendsList(client_, user, guid);
-        list->SetAuthErrorHandler(authError_);
         list->LoadCachedFriends();
         it = lists_.emplace(user, list).first;
     }

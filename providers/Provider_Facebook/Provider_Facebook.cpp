@@ -1,9 +1,12 @@
 #include "providers/Provider_Facebook/Provider_Facebook.h"
 
+#include <json/writer.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
+#include "engine/core/Debug.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/platform/events/Notifications.h"
 #include "engine/platform/net/Http.h"
@@ -109,7 +112,10 @@ const Gantry::AsciiString& Provider_Facebook::GetStaticName() {
 }
 
 Provider_Facebook::~Provider_Facebook() {
+    // Out of the lists first: a list must never hand out a freed service.
+    if (social_ != nullptr) manager_->UnregisterService<Gantry::ISocialService>(social_);
     delete social_;
+    if (deepLinks_ != nullptr) manager_->UnregisterService<Gantry::IDeepLinkService>(deepLinks_);
     delete deepLinks_;
 }
 
@@ -269,10 +275,12 @@ void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
 }
 
 void DeepLinkService_Facebook::OnAppRequestLoaded(const std::string& id, const Social::GraphResult& result) {
-    // A failed read hands on nothing and deletes nothing. The result holds
-    // names and ids of players: it is never written to the log.
+    // A failed read hands on nothing and deletes nothing.
     if (!result.ok) return;
     const Json::Value& request = result.object;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    Gantry::DebugPrint("Result: %s\n", Json::writeString(writer, request).c_str());
     const Json::Value* from = Member(request, "from");
     std::map<std::string, std::string> values = {
         {"sentFromFacebookId", TextOf(from != nullptr ? Member(*from, "id") : nullptr)},

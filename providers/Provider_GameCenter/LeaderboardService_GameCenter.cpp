@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <utility>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/platform/os/MainThreadQueue.h"
@@ -44,44 +43,27 @@ void GameCenterLeaderboard::SubmitScore(Gantry::User* /*user*/, int64_t score,
 }
 
 LeaderboardService_GameCenter::LeaderboardService_GameCenter(Provider_GameCenter* provider)
-    : provider_(provider), token_(std::make_shared<LeaderboardService_GameCenter*>(this)) {}
+    : provider_(provider) {}
 
 void LeaderboardService_GameCenter::Send(const GameNetwork::Score& score, const Gantry::ScoreCallback& done) {
-    std::shared_ptr<LeaderboardService_GameCenter*> token = token_;
     Gantry::ScoreCallback callback = done;
-    GameNetwork::Network::GetInstance().ReportScore(
-        score, [token, callback, score](const GameNetwork::MaybeError& error) {
-            Gantry::MainThreadQueue::GetInstance().Post([token, callback, score, failed = error.has_value()] {
-                GANTRY_ASSERT_MAIN_THREAD();
-                if (failed) {
-                    Gantry::WarningPrint("There was an error submitting the score to '%s'\n",
-                                         score.category.c_str());
-                    if (LeaderboardService_GameCenter* self = *token) self->KeepUnsent(score);
-                } else {
-                    Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n",
-                                       score.value, score.category.c_str());
-                }
-                if (callback) callback(failed ? kSubmitNetworkError : kSubmitDone);
-            });
+    GameNetwork::Network::GetInstance().ReportScore(score, [callback,
+                                                            score](const GameNetwork::MaybeError& error) {
+        // Only a caller that asked hears the answer; nobody asked, nothing is said.
+        if (!callback) return;
+        const std::string description = error.has_value() ? error->description : std::string();
+        Gantry::MainThreadQueue::GetInstance().Post([callback, score, description,
+                                                     failed = error.has_value()] {
+            GANTRY_ASSERT_MAIN_THREAD();
+            if (failed) {
+                Gantry::WarningPrint("There was an error submitting the score: %s\n", description.c_str());
+            } else {
+                Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n", score.value,
+                                   score.category.c_str());
+            }
+            callback(failed ? kSubmitNetworkError : kSubmitDone);
         });
-}
-
-void LeaderboardService_GameCenter::KeepUnsent(const GameNetwork::Score& score) {
-    if (unsent_.size() >= kMaxUnsentScores) unsent_.erase(unsent_.begin());  // the oldest goes first
-    unsent_.push_back(score);
-    if (resendAt_ == 0) resendAt_ = Gantry::GetClock().WallSeconds() + kResendDelay;
-}
-
-void LeaderboardService_GameCenter::ResendUnsent() {
-    std::vector<GameNetwork::Score> waiting;
-    waiting.swap(unsent_);
-    resendAt_ = 0;
-    for (const GameNetwork::Score& score : waiting) Send(score, Gantry::ScoreCallback());
-}
-
-void LeaderboardService_GameCenter::Update() {
-    if (!IsActive()) return;
-    if (!unsent_.empty() && Gantry::GetClock().WallSeconds() >= resendAt_) ResendUnsent();
+    });
 }
 
 LeaderboardService_GameCenter::~LeaderboardService_GameCenter() = default;
@@ -114,8 +96,6 @@ void LeaderboardService_GameCenter::SubmitScore(Gantry::User* user, const char* 
         }
     }
     if (!matched && done) done(kSubmitUnknownLeaderboard);
-    // Refused scores go along with the next one.
-    if (matched && !unsent_.empty()) ResendUnsent();
 }
 
 GameCenterLeaderboard* LeaderboardService_GameCenter::FindLeaderboard(const char* id) const {

@@ -59,10 +59,6 @@ private:
 
 class LeaderboardService_GameCenter : public Gantry::ILeaderboardService {
 public:
-    // Scores Game Center refused wait for the next submission, or this long.
-    static constexpr int64_t kResendDelay = 61;
-    static constexpr size_t kMaxUnsentScores = 64;
-
     explicit LeaderboardService_GameCenter(Provider_GameCenter* provider);
     ~LeaderboardService_GameCenter() override;
 
@@ -77,27 +73,17 @@ public:
     void SubmitScoreWithText(Gantry::User*, const char*, int64_t, const char*,
                              const Gantry::ScoreCallback&) override {}
 
-    // Sends again what waits, when due.
-    void Update() override;
-
     GameCenterLeaderboard* FindLeaderboard(const char* id) const;
     int32_t GetLeaderboardCount() const { return static_cast<int32_t>(leaderboards_.size()); }
-    size_t GetUnsentCount() const { return unsent_.size(); }
     Provider_GameCenter* GetProvider() const { return provider_; }
 
-    // done (may be empty) hears how this attempt went, on the main thread; a
-    // refused score is kept and sent again without it.
+    // done (may be empty) hears how the report went, on the main thread; a
+    // refused score is not sent again.
     void Send(const GameNetwork::Score& score, const Gantry::ScoreCallback& done);
 
 private:
-    void KeepUnsent(const GameNetwork::Score& score);
-    void ResendUnsent();
-
     Provider_GameCenter* provider_;
     std::vector<std::unique_ptr<GameCenterLeaderboard>> leaderboards_;
-    std::vector<GameNetwork::Score> unsent_;
-    int64_t resendAt_ = 0;
-    std::shared_ptr<LeaderboardService_GameCenter*> token_;
 };
 
 }  // namespace Tunemoor

@@ -2,6 +2,8 @@
 
 #include <json/writer.h>
 
+#include <cstdint>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
@@ -34,9 +36,15 @@ int64_t Now() {
     return Gantry::GetClock().WallSeconds();
 }
 
+// Every entry the file holds is read back, however long; the 100-message cap
+// applies when the next message is queued.
 Gantry::MessageQueueLimits Limits() {
-    return Gantry::LimitsForEntries(1, KontagentMessageQueue::kMaxMessages,
-                                    KontagentMessageQueue::kMaxMessageBytes);
+    Gantry::MessageQueueLimits limits;
+    limits.textsPerEntry = 1;
+    limits.maxEntries = SIZE_MAX;
+    limits.maxTextBytes = static_cast<size_t>(KontagentMessageQueue::kMaxFileBytes);
+    limits.maxFileBytes = KontagentMessageQueue::kMaxFileBytes;
+    return limits;
 }
 
 }  // namespace
@@ -111,8 +119,6 @@ void KontagentMessageQueue::StartRequest(int32_t id, const std::string& text, in
     request->sendTime = sendTime;
     Gantry::HttpRequest http(BuildUrl(text), Gantry::kHttpGet);
     http.SetCallback(Gantry::HttpCallback(request.get(), &Request::OnResponse));
-    // The answer is "1" or "0": anything long is not Kontagent talking.
-    http.SetMaxBodySize(4096);
     inFlight_[id] = std::move(request);
     httpClient_->Send(http);
 }

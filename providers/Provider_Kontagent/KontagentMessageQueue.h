@@ -22,7 +22,9 @@ class KontagentMessageQueue {
 public:
     static constexpr const char* kQueueFile = "kontagent.dat";
     static constexpr size_t kMaxMessages = 100;
-    static constexpr size_t kMaxMessageBytes = 16384;
+    // A larger queue file is not one this queue wrote; messages themselves
+    // have no length limit but the file's.
+    static constexpr int64_t kMaxFileBytes = int64_t(16) << 20;
     static constexpr int64_t kSendSpacingSeconds = 2;
     // A message refused this many times (a status other than 200) is
     // dropped, so one odd server cannot keep the queue busy forever.

@@ -150,9 +150,8 @@ public:
     int32_t GetMatchCount() const { return asyncUser_->GetUserMatchCount(); }
     AsyncMatch_Orbwire* GetMatch(int32_t index);
     AsyncMatch_Orbwire* FindMatch(const char* matchId);
-    bool SetLobbyPageSize(int32_t size) {
-        return size > 0 && asyncUser_->SetLobbyPageSize(static_cast<uint32_t>(size));
-    }
+    // The library caps the size and answers for it.
+    bool SetLobbyPageSize(int32_t size) { return asyncUser_->SetLobbyPageSize(static_cast<uint32_t>(size)); }
     Orbwire::AsyncUser* GetAsyncUser() const { return asyncUser_.Get(); }
     Gantry::User* GetUser() const { return user_; }
 

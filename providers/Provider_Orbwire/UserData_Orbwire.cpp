@@ -1,5 +1,7 @@
 #include "providers/Provider_Orbwire/UserData_Orbwire.h"
 
+#include <string>
+
 #include "OrbwireAPI/Public/DataStore.h"
 #include "providers/Provider_Orbwire/Value_Orbwire.h"
 
@@ -74,9 +76,18 @@ Gantry::ValueRef UserData_Orbwire::GetMember(const char* name) {
 Gantry::ValueRef UserData_Orbwire::GetMember(int32_t index) {
     if (store_ == nullptr) return Gantry::ValueRef();
     Orbwire::RefPtr<Orbwire::Value> data = Orbwire::RefPtr<Orbwire::Value>::Adopt(store_->GetData());
-    // A lookup, never a new element.
-    if (!data || index < 0 || index >= data->GetMemberCount()) return Gantry::ValueRef();
-    return Gantry::ValueRef(Value_Orbwire::Wrap(data->GetMemberAt(index), Value_Orbwire::Hold::kShare));
+    if (!data) return Gantry::ValueRef();
+    // The member the number names (an array's element, an object's member of
+    // that name), looked up and never made.
+    const Orbwire::Value& read = *data;
+    const Orbwire::Value* member = nullptr;
+    if (read.IsArray()) {
+        if (index >= 0 && index < read.GetMemberCount()) member = read.GetMemberAt(index);
+    } else if (read.IsObject()) {
+        member = read.FindMember(std::to_string(index));
+    }
+    return Gantry::ValueRef(
+        Value_Orbwire::Wrap(const_cast<Orbwire::Value*>(member), Value_Orbwire::Hold::kShare));
 }
 
 bool UserData_Orbwire::Save() {

@@ -4,13 +4,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
-#include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/platform/events/ApplicationEvents.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/MessageQueueFile.h"
@@ -113,16 +110,12 @@ bool PushService_OtherLevels::Configure() {
                                                         : DeviceText(Gantry::DeviceInfo::kDeviceId, "");
     onlineId_ = GetOnlineUserId();
     appVersion_ = Gantry::ServiceManager::GetInstance().GetVersionText().ToStdString();
-    model_ = Gantry::GetDeviceModelName().ToStdString();
-    if (model_.empty()) model_ = "unknown";
-    manufacturer_ = Gantry::GetPlatformManufacturer();
+    model_ = DeviceText(Gantry::DeviceInfo::kModel, "unknown");
+    manufacturer_ = DeviceText(Gantry::DeviceInfo::kManufacturer, "unknown");
     deviceCategory_ = DeviceText(Gantry::DeviceInfo::kDeviceClass, "unknown");
     osVersion_ = DeviceText(Gantry::DeviceInfo::kSystemVersion, "0");
-    language_ = Gantry::GetDeviceLanguage().ToStdString();
-    if (language_.empty()) language_ = "en";
+    language_ = DeviceText(Gantry::DeviceInfo::kLanguage, "en");
     osType_ = Gantry::GetPlatformOsType();
-    maxAttempts_ = std::atoi(Config::Get("OTHERLEVELS_MAX_ATTEMPTS").c_str());
-    if (maxAttempts_ < 1) maxAttempts_ = 1;
 
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     pugi::xml_node element = config != nullptr
@@ -183,7 +176,7 @@ bool PushService_OtherLevels::SendRequest(PushRequest& request) {
     // Queued before the token was known: build it now, and keep what is sent.
     if (request.body.size() < 2 && (request.path == kPathRegister || request.path == kPathUnregister)) {
         request.body = BuildRegisterPayload();
-        SaveQueue();
+        WriteQueueFile();
     }
     Gantry::HttpRequest http(server + request.path, Gantry::kHttpPost);
     http.SetCallback(Gantry::HttpCallback(this, &PushService_OtherLevels::OnRequestComplete));
@@ -204,14 +197,11 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
     if (entry == queue_.end()) return;  // dropped from the queue while it was out
     if (status <= 0 || status == kPushStatusOk) {
         queue_.erase(entry);
-        SaveQueue();
-        return;
-    }
-    if (++entry->attempts >= maxAttempts_) {
-        Gantry::WarningPrint("otherlevels: dropping %s after %d refusals (last status %d)\n",
-                             entry->path.c_str(), entry->attempts, status);
-        queue_.erase(entry);
-        SaveQueue();
+        if (queue_.empty()) {
+            SaveQueue();
+        } else {
+            WriteQueueFile();
+        }
         return;
     }
     // Busy answers wait; any other refusal goes out again on the next update.
@@ -224,24 +214,42 @@ void PushService_OtherLevels::Enqueue(const std::string& path, const std::string
     request.body = body;
     request.id = nextRequestId_++;
     queue_.push_back(std::move(request));
-    // The newest messages matter most; the one out on the wire stays.
-    while (queue_.size() > kMaxQueued) {
-        auto victim = queue_.begin();
-        if (requestInFlight_ && victim->id == inFlightId_) ++victim;
-        queue_.erase(victim);
-    }
-    SaveQueue();
+    // On disk at once: a process killed before its pause keeps its messages.
+    WriteQueueFile();
 }
 
+// The pause's save: the oldest go until fifteen are left, here and in the file.
 void PushService_OtherLevels::SaveQueue() {
+    while (queue_.size() > kMaxQueued) queue_.pop_front();
+    WriteQueueFile();
+}
+
+// The newest fifteen, the form the file keeps; the queue itself is cut only by
+// the pause's save.
+void PushService_OtherLevels::WriteQueueFile() {
     std::vector<Gantry::MessageQueueEntry> entries;
-    for (const PushRequest& r : queue_) entries.push_back({r.path, r.body});
+    const size_t skip = queue_.size() > kMaxQueued ? queue_.size() - kMaxQueued : 0;
+    for (auto r = queue_.begin() + static_cast<std::ptrdiff_t>(skip); r != queue_.end(); ++r)
+        entries.push_back({r->path, r->body});
     Gantry::WriteSaveFile(kQueueFile, Gantry::EncodeMessageQueue(entries, 2));
 }
 
+// A request still out stays out: its message, read back from the file, keeps
+// the request's id, so its answer settles it and it is not sent twice.
 void PushService_OtherLevels::LoadQueue() {
+    std::string outPath;
+    std::string outBody;
+    bool outFound = false;
+    if (requestInFlight_) {
+        for (const PushRequest& r : queue_) {
+            if (r.id != inFlightId_) continue;
+            outPath = r.path;
+            outBody = r.body;
+            outFound = true;
+            break;
+        }
+    }
     queue_.clear();
-    requestInFlight_ = false;
     std::vector<Gantry::MessageQueueEntry> entries;
     Gantry::ReadMessageQueueFile(kQueueFile, QueueLimits(), entries);
     for (Gantry::MessageQueueEntry& e : entries) {
@@ -249,7 +257,12 @@ void PushService_OtherLevels::LoadQueue() {
         PushRequest request;
         request.path = std::move(e[0]);
         request.body = std::move(e[1]);
-        request.id = nextRequestId_++;
+        if (outFound && request.path == outPath && request.body == outBody) {
+            request.id = inFlightId_;
+            outFound = false;
+        } else {
+            request.id = nextRequestId_++;
+        }
         queue_.push_back(std::move(request));
     }
 }

@@ -78,13 +78,13 @@ private:
         std::string path;
         std::string body;
         uint32_t id = 0;
-        int32_t attempts = 0;
     };
 
     void Enqueue(const std::string& path, const std::string& body);
     bool SendRequest(PushRequest& request);
     void OnRequestComplete(Gantry::HttpRequest* request, Gantry::HttpResponse* response);
     void SaveQueue();
+    void WriteQueueFile();
     void LoadQueue();
     bool NeedsRegistration() const;
     void WriteRegisterTime(bool registered);
@@ -123,7 +123,6 @@ private:
     bool requestInFlight_ = false;
     uint32_t inFlightId_ = 0;
     uint32_t nextRequestId_ = 1;
-    int32_t maxAttempts_ = 5;
     std::deque<PushRequest> queue_;
     std::unique_ptr<Gantry::EventTriggerMap> triggers_;
     Gantry::SmartPtr<Gantry::RegisteredVar> splitIdVar_;

@@ -28,9 +28,6 @@ public:
     bool Begin(const char* name, const PollDelegate& poll, const TimeoutDelegate& timedOut);
     // Asks the running operation; kNotDone when nothing runs.
     int32_t Poll();
-    // Ends the running operation; its flow calls this before it reports, so
-    // that the report may start the next one.
-    void End() { running_ = false; }
 
     bool IsRunning() const { return running_; }
     const Gantry::AsciiString& GetName() const { return name_; }

@@ -18,8 +18,8 @@
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
+#include "providers/Provider_Owui/ICloudLoginRecord.h"
 #include "providers/Provider_Owui/ModalAsyncOperation.h"
-#include "providers/Provider_Owui/OwuiLoginRecord.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ void OwuiLoginService::StopLinking() {
     linkingUser_.Reset();
 }
 
+// The operation stays running until its poll answers done, after the report.
 void OwuiLoginService::Report(bool success, const char* message, const char* detail) {
-    if (ModalAsyncOperation::HasInstance()) ModalAsyncOperation::GetInstance().End();
     running_ = nullptr;
     // Taken out first: the caller may start the next flow from its report.
     const Completion completion = completion_;
@@ -161,11 +161,7 @@ void OwuiLoginService::StartLogin(const Flow& flow, const Completion& completion
         ModalAsyncOperation::PollDelegate(this, flow.google ? &OwuiLoginService::OnGoogleLoginPoll
                                                             : &OwuiLoginService::OnFacebookLoginPoll),
         ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLoginTimedOut));
-    if (!started) {
-        // Another sign-in or logout runs: this caller still hears once.
-        completion(Tunemoor::kLoginFailed, Gantry::AsciiString(), std::string());
-        return;
-    }
+    if (!started) return;  // another sign-in or logout runs: nothing is reported
     completion_ = completion;
     mergeHandler_ = mergeHandler;
     running_ = &flow;
@@ -267,6 +263,8 @@ int32_t OwuiLoginService::PollLogin(const Flow& flow) {
         }
         case kLinking:
             return ModalAsyncOperation::kNotDone;
+        case kLinkReported:
+            return ModalAsyncOperation::kDone;
         case kWaitingForMerge: {
             if (mergeStatus_ == kMergeWaiting) return ModalAsyncOperation::kNotDone;
             const char* detail = mergeStatus_ == kMergeDone           ? Tunemoor::kMergeSuccessful
@@ -303,8 +301,8 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     loggedIn.SetString("to", "registered");
     loggedIn.Send();
     Orbwire::Client* client = orbwire->GetClient();
-    OwuiLoginRecord::Write(flow.service, accountId.c_str(),
-                           client != nullptr ? client->GetGameFamily() : std::string());
+    ICloudLoginRecord::GetInstance().Write(flow.service, accountId.c_str(),
+                                           client != nullptr ? client->GetGameFamily() : std::string());
     if (!doMerge || previous == nullptr || previous == account) {
         Report(true, flow.loginSuccessful);
         return ModalAsyncOperation::kDone;
@@ -351,11 +349,13 @@ void OwuiLoginService::Link(const Flow& flow) {
     StopLinking();
     linkingUser_ = CurrentOnlineUser();
     if (!linkingUser_) {
+        state = kLinkReported;
         Report(false, flow.registerError);
         return;
     }
     if (linkingUser_->IsLinkedAccount(flow.service)) {
         linkingUser_.Reset();
+        state = kLinkReported;
         Report(false, flow.alreadyLinked);
         return;
     }
@@ -436,10 +436,7 @@ void OwuiLoginService::Logout(const Completion& completion) {
     const bool started = ModalAsyncOperation::GetInstance().Begin(
         kAsyncLogout, ModalAsyncOperation::PollDelegate(this, &OwuiLoginService::OnLogoutPoll),
         ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLogoutTimedOut));
-    if (!started) {
-        completion(Tunemoor::kLoginFailed, Gantry::AsciiString(), std::string());
-        return;
-    }
+    if (!started) return;  // another sign-in or logout runs: nothing is reported
     completion_ = completion;
     ReleaseAuthRequest();
     Provider_Orbwire* orbwire = GetOrbwireProvider();
@@ -481,7 +478,7 @@ int32_t OwuiLoginService::OnLogoutPoll() {
         }
         store->EnsureSlotUser(0, Gantry::SaveMode::kSave);
     }
-    OwuiLoginRecord::Clear();
+    ICloudLoginRecord::GetInstance().Clear();
     facebookLogin_->Logout();
     googleLogin_->Logout();
     Report(true, OwuiText::kLogoutSuccess);

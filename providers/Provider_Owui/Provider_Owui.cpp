@@ -10,6 +10,7 @@
 #include "providers/Provider_Facebook/Provider_Facebook.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
+#include "providers/Provider_Owui/ICloudLoginRecord.h"
 #include "providers/Provider_Owui/ModalAsyncOperation.h"
 #include "providers/Provider_Owui/OwuiLoginService.h"
 #include "providers/Provider_Owui/UserComponent_Owui.h"
@@ -56,11 +57,14 @@ Provider_Owui::~Provider_Owui() {
     }
     ModalAsyncOperation::DestroyInstance();
     OwuiLoginService::DestroyInstance();
+    ICloudLoginRecord::DestroyInstance();
 }
 
 bool Provider_Owui::Init() {
     OwuiLoginService::GetInstance().SetAccounts(this);
     Tunemoor::SetOwuiProvider(this);
+    // From here on, a login record changed elsewhere is looked at on return to the foreground.
+    ICloudLoginRecord::GetInstance();
     return true;
 }
 

@@ -25,6 +25,8 @@ const Gantry::AsciiString& Provider_Twitter::GetStaticName() {
 }
 
 Provider_Twitter::~Provider_Twitter() {
+    // Out of the list first: a list must never hand out a freed service.
+    if (social_ != nullptr) manager_->UnregisterService<Gantry::ISocialService>(social_);
     delete social_;
 }
 

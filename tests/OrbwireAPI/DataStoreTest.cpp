@@ -195,6 +195,8 @@ TEST_F(DataStoreTest, TheOlderBareArrayFileLoadsAsTheJournal) {
     RefPtr<LocalDataStore> store = Store(false);
     EXPECT_TRUE(store->HasPendingEdits());
     EXPECT_EQ(store->GetJournal().ToJson(), R"([20,"cash",2])");
+    // No base yet: the journal waits for one.
+    EXPECT_EQ(DataOf(*store).find("cash"), std::string::npos);
     store->Rebase(*Parse(kBase));
     EXPECT_EQ(DataOf(*store).substr(0, 10), R"({"cash":7,)");
 }
@@ -215,6 +217,24 @@ TEST_F(DataStoreTest, AJournalThatNoLongerReplaysIsDroppedForTheNewBase) {
     RefPtr<LocalDataStore> reloaded = Store();
     EXPECT_FALSE(reloaded->HasPendingEdits());  // the drop was saved
     EXPECT_EQ(DataOf(*reloaded), R"({"list":[]})");
+}
+
+// The journal fails on the new base after the edits in flight replayed: the
+// data is the new base as it stands, without them.
+TEST_F(DataStoreTest, AFailedJournalLeavesTheNewBaseAsItStands) {
+    RefPtr<LocalDataStore> store = Store();
+    RefPtr<Value> big = Parse(R"({"data":{"cash":5,"list":[]},"meta":{},"crc":1})");
+    Value* list = big->GetMemberByString("data")->GetMemberByString("list");
+    for (int i = 0; i < 5000; ++i) list->AppendInt(i);
+    store->Rebase(*big);
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->SetInt(At(data.Get(), "cash"), SetKind::kIfLarger, 50));
+    store->MoveJournalToInFlight();
+    data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "list")->GetMemberAt(4500), EditKind::kAdd, 1));
+    store->Rebase(*Parse(R"({"data":{"cash":10,"list":[]},"meta":{},"crc":2})"));
+    EXPECT_EQ(DataOf(*store), R"({"cash":10,"list":[]})");
+    EXPECT_FALSE(store->HasPendingEdits());
 }
 
 TEST_F(DataStoreTest, InFlightEditsReplayOnANewBaseAheadOfNewerOnes) {

@@ -7,21 +7,15 @@
 
 #include "OrbwireAPI/Public/DownloadManager.h"
 #include "OrbwireAPI/Public/Friends.h"
+#include "OrbwireAPI/Public/User.h"
 #include "support/OnlineFixture.h"
 #include "support/SignedFiles.h"
-#include "support/UserStub.h"
 
 namespace Orbwire {
 namespace {
 
 using OrbwireTesting::ReadBytes;
 using OrbwireTesting::WriteBytes;
-
-class FriendsAccount : public OrbwireTesting::UserStub {
-public:
-    const char* GetAuthToken() const override { return token.c_str(); }
-    std::string token = "token-1";
-};
 
 class ListEvents : public IFriendsListListener {
 public:
@@ -32,6 +26,17 @@ public:
         product.push_back(error ? error : "ok");
     }
     std::vector<std::string> global, product;
+};
+
+// When the account lost its token: after how many global-list notices.
+class TokenEvents : public IUserListener {
+public:
+    explicit TokenEvents(const ListEvents* list) : list_(list) {}
+    void OnAuthTokenCleared(IUser*) override { clearedAfter.push_back(list_->global.size()); }
+    std::vector<size_t> clearedAfter;
+
+private:
+    const ListEvents* list_;
 };
 
 class PictureEvents : public IFriendUserListener {
@@ -55,10 +60,9 @@ protected:
         ASSERT_NE(downloads_, nullptr);
         downloads_->SetClock([this] { return now_; });
         std::filesystem::create_directories(standin_->GetStateFolder() + "/pictures");
-        account_ = new FriendsAccount();
+        account_ = RefPtr<User>::Adopt(client_->CreateUser());
+        ASSERT_TRUE(account_->SetAuthentication("token-1", "u0", false));
         provider_ = RefPtr<FriendsProvider>::Adopt(client_->GetFriendsProvider());
-        provider_->SetAuthErrorHandler(
-            [this](IUser*, const Value* error) { authErrors_.push_back(error->ToJson()); });
         list_ = RefPtr<FriendsList>::Adopt(provider_->GetFriendsList(account_.Get(), "guid-1"));
         events_ = new ListEvents();
         list_->AddListener(events_.Get());
@@ -67,6 +71,7 @@ protected:
         if (list_) list_->RemoveListener(events_.Get());
         list_.Reset();
         provider_.Reset();
+        account_.Reset();
         OnlineFixture::TearDown();
     }
     void SetFriends(const std::string& json) {
@@ -85,11 +90,10 @@ protected:
 
     int64_t now_ = 1000;
     DownloadManager* downloads_ = nullptr;
-    RefPtr<FriendsAccount> account_;
+    RefPtr<User> account_;
     RefPtr<FriendsProvider> provider_;
     RefPtr<FriendsList> list_;
     RefPtr<ListEvents> events_;
-    std::vector<std::string> authErrors_;
 };
 
 TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
@@ -144,15 +148,19 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
     otherProvider->Clear();
 }
 
-TEST_F(FriendsTest, AFailedReplyKeepsTheEntriesAndReachesTheAccount) {
+// A refused token: the list keeps its entries, tells its listeners, and only
+// then does the account lose the token.
+TEST_F(FriendsTest, AFailedReplyKeepsTheEntriesThenClearsTheAccountsToken) {
     SetFriends(R"({"global":[{"orbwireId":"u1"}]})");
     RefreshGlobal();
-    account_->token.clear();
+    RefPtr<TokenEvents> tokens = new TokenEvents(events_.Get());
+    account_->AddListener(tokens.Get());
+    ASSERT_TRUE(account_->SetAuthentication("", "u0", false));  // the stand-in refuses an empty token
     RefreshGlobal();
+    account_->RemoveListener(tokens.Get());
     EXPECT_EQ(events_->global.back(), "response failed");
     EXPECT_EQ(list_->GetGlobalFriendCount(), 1);
-    ASSERT_EQ(authErrors_.size(), 1u);
-    EXPECT_NE(authErrors_[0].find("invalid token"), std::string::npos);
+    EXPECT_EQ(tokens->clearedAfter, std::vector<size_t>{events_->global.size()});
 }
 
 TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
@@ -189,6 +197,7 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
     bo->RemoveListener(pictures.Get());
     list_.Reset();
     provider_.Reset();
+    account_.Reset();  // a user goes with its client
     client_.Reset();
     client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
     client_->Start();

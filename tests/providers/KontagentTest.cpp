@@ -1,6 +1,7 @@
 // Kontagent analytics against a loopback analytics server.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -225,7 +226,8 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
     EXPECT_EQ(SavedQueue(),
               (std::vector<std::string>{"pgr/?s=" + deviceUser + ts, "apa/?s=" + deviceUser + ts}));
 
-    // Sent at once: any 200 ends it ("1" delivers it; "0", "1 " or a portal's page drop it);
+    // Sent at once: any 200 ends it ("1" delivers it; "0", "1 ", a portal's page or a
+    // long page drop it);
     // another status keeps it with its send time.
     struct Case {
         FixtureReply reply;
@@ -235,6 +237,7 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
                                      {FixtureReply::Status(200, "<html>Sign in to Wi-Fi</html>"), false},
                                      {FixtureReply::Status(200, "1 "), false},
                                      {FixtureReply::Status(200, "1\n"), false},
+                                     {FixtureReply::Status(200, std::string(5000, '1')), false},
                                      {FixtureReply::Status(404), true},
                                      {FixtureReply::Status(503), true},
                                      {FixtureReply::Status(200, "1"), false}};
@@ -246,7 +249,8 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
         ASSERT_TRUE(PumpUntil(
             [&] { return server.Count() == before + 1 && service->GetQueue()->GetInFlightCount() == 0; }));
         const std::vector<std::string> saved = SavedQueue();
-        EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0)) << c.reply.body << " " << c.reply.status;
+        EXPECT_EQ(saved.size(), queued + (c.kept ? 1 : 0))
+            << c.reply.body.substr(0, 40) << " " << c.reply.status;
         if (c.kept) {
             EXPECT_EQ(saved.back(),
                       "evt/?s=" + deviceUser + "&n=answer&ts=" + std::to_string(clock.wallSeconds));
@@ -308,13 +312,27 @@ TEST_F(KontagentTest, DamagedQueueFilesLoadWhatIsThere) {
     const std::vector<Case> cases = {
         {"huge count", Be(0xFFFFFFFF) + good, 1},
         {"length past the end", Be(2) + good + Be(0xFFFFFFF0) + "pgr", 1},
-        {"ten megabytes", Be(1) + good + std::string(10 << 20, 'x'), 0},
+        {"ten megabytes of junk after", Be(1) + good + std::string(10 << 20, 'x'), 1},
+        {"larger than any queue written",
+         Be(1) + good + std::string(static_cast<size_t>(KontagentMessageQueue::kMaxFileBytes), 'x'), 0},
     };
     for (const Case& c : cases) {
         ServicesTesting::WriteHostFile(SavePath(KontagentMessageQueue::kQueueFile), c.bytes);
         KontagentMessageQueue queue(nullptr);
         EXPECT_EQ(queue.GetMessages().size(), c.loaded) << c.name;
     }
+}
+
+// A long message (a report with much data) comes back from the file with
+// every message after it.
+TEST_F(KontagentTest, LongMessagesLoadWithTheRest) {
+    const std::string longMessage = "evt/?s=1&data=" + std::string(20000, 'A');
+    ServicesTesting::WriteHostFile(SavePath(KontagentMessageQueue::kQueueFile),
+                                   Be(3) + Be(9) + "pgr/?s=42" +
+                                       Be(static_cast<uint32_t>(longMessage.size())) + longMessage + Be(9) +
+                                       "apa/?s=42");
+    KontagentMessageQueue queue(nullptr);
+    EXPECT_EQ(queue.GetMessages(), (std::deque<std::string>{"pgr/?s=42", longMessage, "apa/?s=42"}));
 }
 
 TEST_F(KontagentTest, ProductVersionWithoutARemoteBuildEndsWithAColon) {

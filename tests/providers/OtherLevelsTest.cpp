@@ -1,6 +1,7 @@
 // The OtherLevels push broker client against a loopback broker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -62,13 +63,11 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         setenv("TUNEMOOR_PUSH_DEVICE_TOKEN", "<ab12 cd34>", 1);
-        setenv("TUNEMOOR_OTHERLEVELS_MAX_ATTEMPTS", "3", 1);
         Put("svc/Provider_OtherLevels.xml", kOtherLevelsDocument);
     }
     void TearDown() override {
         Gantry::ServiceManager::ResetForTests();
         unsetenv("TUNEMOOR_PUSH_DEVICE_TOKEN");
-        unsetenv("TUNEMOOR_OTHERLEVELS_MAX_ATTEMPTS");
         Gantry::ApplicationEvents::ResetForTests();
         Gantry::ResetNotificationsForTests();
         ServicesTest::TearDown();
@@ -137,13 +136,10 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     Gantry::AsciiString deviceId;
     ASSERT_TRUE(Gantry::GetDeviceIdentifier(deviceId));
     const std::string id = deviceId.ToStdString();
-    const std::string model = Gantry::GetDeviceModelName().ToStdString();
     const char* os = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kSystemVersion);
     const std::string osVersion = os != nullptr ? os : "0";
     const char* cls = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kDeviceClass);
     const std::string category = cls != nullptr ? cls : "unknown";
-    std::string language = Gantry::GetDeviceLanguage().ToStdString();
-    if (language.empty()) language = "en";
     const std::string ts = std::to_string(clock.wallSeconds);
 
     std::vector<ProvidersTesting::HttpExchange> got = broker.Received();
@@ -151,9 +147,10 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     for (const auto& e : got) EXPECT_EQ(e.method, "POST");
     EXPECT_EQ(got[0].body,
               "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
-                  "\",\"deviceId\":\"" + id + "\",\"deviceToken\":\"ab12cd34\",\"language\":\"" + language +
-                  "\",\"model\":\"" + model +
-                  "\",\"orbwireId\":\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" + osVersion +
+                  "\",\"deviceId\":\"" + id +
+                  "\",\"deviceToken\":\"ab12cd34\",\"language\":\"en\",\"model\":\"unknown\",\"orbwireId\":"
+                  "\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" +
+                  osVersion +
                   "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
     EXPECT_EQ(got[1].body,
               "payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"buildId\":\"b7\",\"deviceId\":\"" + id +
@@ -163,7 +160,9 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     const std::string session = got[2].body;
     EXPECT_EQ(session.rfind("payload={\"appId\":\"app-9\",\"appKey\":\"key-1\",\"appName\":\"tunemoor\",", 0),
               0u);
-    EXPECT_NE(session.find("\"device\":{\"manufacturer\":\""), std::string::npos);
+    // The device's model, maker and language keys are not recorded here: their defaults go.
+    EXPECT_NE(session.find("\"device\":{\"manufacturer\":\"unknown\""), std::string::npos);
+    EXPECT_NE(session.find("\"version\":\"unknown\""), std::string::npos);
     EXPECT_NE(session.find("\"osName\":\"linux\""), std::string::npos);
     EXPECT_EQ(session.find("phash"), std::string::npos);
     EXPECT_EQ(session.substr(session.size() - 2), "}\n");
@@ -321,17 +320,54 @@ TEST_F(OtherLevelsTest, WaitsAreCountedInFrames) {
               (std::vector<std::string>{"/event", "/event", "/register", "/register"}));
 }
 
-TEST_F(OtherLevelsTest, AMessageRefusedForeverIsDroppedAfterTheSetAttempts) {
+// A refusal never drops a message: it goes again on the next update, and a
+// busy broker's answer only delays it.
+TEST_F(OtherLevelsTest, RefusedMessagesStayQueued) {
+    struct Case {
+        int status;
+        int frames;  // between sends
+        size_t sends;
+    } cases[] = {{400, 1, 6}, {503, PushService_OtherLevels::kLongWaitUpdates, 6}};
+    for (const Case& c : cases) {
+        Gantry::ServiceManager::ResetForTests();
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), "");
+        ProvidersTesting::HttpFixture broker;
+        broker.SetDefault(FixtureReply::Status(c.status));
+        Launch(broker.BaseUrl());
+        push->SendEvent("e", "1");
+        Frames(PushService_OtherLevels::kSendWaitUpdates);
+        for (size_t sent = 1; sent <= c.sends; ++sent) {
+            ASSERT_TRUE(PumpUntil([&] { return broker.Count() == sent && !push->IsRequestInFlight(); }))
+                << c.status;
+            if (sent == c.sends) break;
+            for (int frame = 1; frame < c.frames; ++frame) push->Update();
+            EXPECT_FALSE(push->IsRequestInFlight()) << c.status;
+            push->Update();
+        }
+        const std::vector<std::string> paths = Paths(broker);
+        EXPECT_EQ(static_cast<size_t>(std::count(paths.begin(), paths.end(), "/event")), c.sends) << c.status;
+        ASSERT_FALSE(SavedQueue().empty());
+        EXPECT_EQ(SavedQueue().front()[0], "/event") << c.status;
+    }
+}
+
+// A pause and resume while a message is out: it is not sent a second time,
+// and its answer settles it.
+TEST_F(OtherLevelsTest, AResumeWithAMessageOutSendsItOnce) {
     ProvidersTesting::HttpFixture broker;
-    broker.SetDefault(FixtureReply::Status(400));
+    broker.SetDefault(FixtureReply::Status(200));
     Launch(broker.BaseUrl());
     push->SendEvent("e", "1");
-    ASSERT_TRUE(PumpUntil([&] { return broker.Count() >= 3 && !push->IsRequestInFlight(); }));
-    // The event went three times; the session start behind it is next.
-    std::vector<std::string> paths = Paths(broker);
-    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/event"), 3);
-    EXPECT_EQ(SavedQueue().size(), push->GetQueuedCount());
-    for (const auto& entry : SavedQueue()) EXPECT_NE(entry[0], "/event");
+    Frames(PushService_OtherLevels::kSendWaitUpdates);
+    ASSERT_TRUE(push->IsRequestInFlight());
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.OnAnimationStopped.Raise();
+    events.OnAnimationStarted.Raise();
+    EXPECT_TRUE(push->IsRequestInFlight());
+    ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 0 && !push->IsRequestInFlight(); }));
+    const std::vector<std::string> paths = Paths(broker);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/event"), 1);
+    EXPECT_EQ(paths.front(), "/event");
 }
 
 TEST_F(OtherLevelsTest, ARedirectedMessageIsDeliveredOnceAndAStalledBrokerHoldsOneRequest) {
@@ -408,17 +444,36 @@ TEST_F(OtherLevelsTest, PauseEndsTheSessionAndResumeStartsItFromTheSavedQueue) {
     EXPECT_EQ(push->GetQueuedCount(), saved.size());
 }
 
-TEST_F(OtherLevelsTest, TheQueueKeepsTheNewestFifteenOnDiskAfterEveryChange) {
+// The file holds the newest fifteen after every change; the queue itself is
+// cut to them only when the application pauses.
+TEST_F(OtherLevelsTest, TheQueueKeepsTheNewestFifteenOnDiskAndIsCutAtThePause) {
     Launch("");
     for (int i = 0; i < 20; ++i) push->SendEvent("e", std::to_string(i).c_str());
-    EXPECT_EQ(push->GetQueuedCount(), 15u);
-    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    EXPECT_EQ(push->GetQueuedCount(), 20u);
+    std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 15u);
     EXPECT_NE(saved.front()[1].find("\"eventLabel\":\"5\""), std::string::npos);
     EXPECT_NE(saved.back()[1].find("\"eventLabel\":\"19\""), std::string::npos);
     // The file's form: count, then path and body each behind a big-endian length.
     const std::string bytes = ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kQueueFile));
     EXPECT_EQ(bytes.substr(0, 14), std::string("\0\0\0\x0f\0\0\0\x06/event", 14));
+
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+    EXPECT_EQ(push->GetQueuedCount(), 15u);
+    saved = SavedQueue();
+    ASSERT_EQ(saved.size(), 15u);
+    EXPECT_NE(saved.front()[1].find("\"eventLabel\":\"5\""), std::string::npos);
+    EXPECT_NE(saved.back()[1].find("\"eventLabel\":\"19\""), std::string::npos);
+}
+
+// A process killed between pauses (no pause, no delivery) keeps what it
+// queued: the file follows every change.
+TEST_F(OtherLevelsTest, MessagesQueuedBeforeAKillAreThereAfterTheRestart) {
+    Launch("");
+    for (int i = 0; i < 3; ++i) push->SendEvent("e", std::to_string(i).c_str());
+    Gantry::ServiceManager::ResetForTests();  // gone without a pause
+    Launch("");
+    EXPECT_EQ(push->GetQueuedCount(), 3u);
 }
 
 TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {

@@ -35,6 +35,7 @@ void ICloudKeyValueStore::Load() {
     values_ = Json::Value(Json::objectValue);
     std::string text;
     if (!ReadFileCapped(kFileName, kMaxFileBytes, text)) return;
+    fileText_ = text;
     Json::Value parsed;
     if (!ParseJson(text, parsed) || !parsed.isObject()) {
         WarningPrint("icloud store: %s is not a JSON object, starting empty\n", kFileName);
@@ -66,7 +67,27 @@ bool ICloudKeyValueStore::Synchronize() {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     const std::string text = Json::writeString(builder, values_) + "\n";
-    return WriteSaveFile(kFileName, text);
+    if (!WriteSaveFile(kFileName, text)) return false;
+    fileText_ = text;
+    return true;
+}
+
+bool ICloudKeyValueStore::ReloadIfChanged() {
+    // Nothing read yet: what the file holds is news to this application.
+    if (!loaded_) {
+        Load();
+        return !fileText_.empty();
+    }
+    std::string text;
+    if (!ReadFileCapped(kFileName, kMaxFileBytes, text) || text == fileText_) return false;
+    fileText_ = text;
+    Json::Value parsed;
+    if (!ParseJson(text, parsed) || !parsed.isObject()) {
+        WarningPrint("icloud store: %s is not a JSON object, keeping what was read before\n", kFileName);
+        return false;
+    }
+    values_ = parsed;
+    return true;
 }
 
 }  // namespace Gantry

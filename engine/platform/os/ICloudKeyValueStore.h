@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Gantry {
 
@@ -29,12 +30,19 @@ public:
     // Writes the whole store; false when the file could not be written (the
     // old file then stays as it was).
     bool Synchronize();
+    // Another process may write the file (the platform's store changes under
+    // the application too): true when the file now holds another store than
+    // the one last read or written (or, before the first read, any store),
+    // which then replaces what is held.
+    bool ReloadIfChanged();
 
 private:
     ICloudKeyValueStore() = default;
     void Load();
 
     Json::Value values_{Json::objectValue};
+    // The file's text as last read or written.
+    std::string fileText_;
     bool loaded_ = false;
 };
 

@@ -51,6 +51,12 @@ bool ReadKeyFile(const std::string& path, std::string& text) {
     if (!FileSystem::GetInstance().Exists(path.c_str(), mount)) return false;
     const int64_t size = FileSystem::GetInstance().GetFileSize(path.c_str(), mount);
     if (size < 0 || static_cast<uint64_t>(size) > kPrivateFileMaxBytes) return false;
+    // The file source refuses to open an empty file, yet it holds a record:
+    // the empty text, which a write may replace.
+    if (size == 0) {
+        text.clear();
+        return true;
+    }
     File file(path.c_str(), kFileModeRead, mount);
     if (!file.ReadAll()) return false;
     const char* data = reinterpret_cast<const char*>(file.GetData());

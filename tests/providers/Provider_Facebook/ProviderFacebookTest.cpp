@@ -176,7 +176,8 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     Gantry::QueueOpenedUrl(AppRequestLink("111,222").c_str());
     Settle();
     Gantry::SetDebugSink(previous);
-    EXPECT_EQ(Logged().find("Ann"), std::string::npos);  // names stay out of the log
+    EXPECT_NE(Logged().find("Result: {\"created_time\":\"2012-05-01T10:00:00+0000\",\"data\":"),
+              std::string::npos);
     ASSERT_EQ(Seen::Links().size(), 2u);
     std::map<std::string, std::string> first =
         Seen::Links()[0]["sentFromFacebookId"] == "9" ? Seen::Links()[0] : Seen::Links()[1];
@@ -245,6 +246,24 @@ TEST_F(FacebookTest, UnsupportedOperationsAnswerNotDone) {
     EXPECT_FALSE(social->CanPostImage());
     social->PostImage(Gantry::SocialPost(), "image.png", Gantry::SocialCallback(&Seen::Code));
     EXPECT_EQ(Seen::Codes(), std::vector<int32_t>{0});
+}
+
+// A provider destroyed outside the manager takes both services out of their
+// lists before freeing them.
+TEST_F(FacebookTest, ADestroyedProviderLeavesNoServiceListed) {
+    Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
+    manager.RemoveProvider("Provider_Facebook");
+    auto* socials = manager.GetServiceList<Gantry::ISocialService>();
+    auto* links = manager.GetServiceList<Gantry::IDeepLinkService>();
+    const int32_t socialsBefore = socials->GetChildCount();
+    const int32_t linksBefore = links->GetChildCount();
+    auto* second = new Tunemoor::Provider_Facebook(manager);
+    ASSERT_TRUE(second->Init());
+    EXPECT_EQ(socials->GetChildCount(), socialsBefore + 1);
+    EXPECT_EQ(links->GetChildCount(), linksBefore + 1);
+    delete second;
+    EXPECT_EQ(socials->GetChildCount(), socialsBefore);
+    EXPECT_EQ(links->GetChildCount(), linksBefore);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "providers/Provider_GameCenter/GameCenterTestSupport.h"
@@ -65,33 +66,40 @@ TEST_F(LeaderboardTest, NetworkErrorAnswers4AndScoresWithTextAreDropped) {
     EXPECT_EQ(GN::Network::GetInstance().GetReportedScores()[0].value, 13);
 }
 
-TEST_F(LeaderboardTest, RefusedScoresGoWithTheNextOneOrLater) {
+struct ScoreLog {
+    static std::string& Text() {
+        static std::string text;
+        return text;
+    }
+    static void Capture(const char* text) { Text() += text; }
+};
+
+// A refused score is answered and logged once, to a caller that asked, and
+// never sent again: not with the next score, not after any wait.
+TEST_F(LeaderboardTest, ARefusedScoreIsNotSentAgain) {
+    ScoreLog::Text().clear();
+    Gantry::DebugSink previous = Gantry::SetDebugSink(&ScoreLog::Capture);
     GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
     service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 40, Gantry::ScoreCallback(&Results::Record));
     Pump();
     EXPECT_EQ(Results::Codes(), std::vector<int32_t>{4});
-    EXPECT_EQ(service->GetUnsentCount(), 1u);
+    EXPECT_NE(ScoreLog::Text().find("There was an error submitting the score: "), std::string::npos);
+
+    ScoreLog::Text().clear();
+    GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
+    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 7, Gantry::ScoreCallback());
     service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 41, Gantry::ScoreCallback(&Results::Record));
     Pump();
-    auto sent = GN::Network::GetInstance().GetReportedScores();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].value + sent[1].value, 81);
-    EXPECT_EQ(Results::Codes(), (std::vector<int32_t>{4, 0}));  // the resend answers nobody
-    EXPECT_EQ(service->GetUnsentCount(), 0u);
-
-    // Without another score it goes on its own, once the wait is over.
-    GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
-    service->SubmitScore(nullptr, "FANS", 7, Gantry::ScoreCallback());
-    Pump();
-    ASSERT_EQ(service->GetUnsentCount(), 1u);
+    clock.AdvanceSeconds(3600);
     service->Update();
     Pump();
-    EXPECT_EQ(service->GetUnsentCount(), 1u);
-    clock.AdvanceSeconds(Tunemoor::LeaderboardService_GameCenter::kResendDelay);
-    service->Update();
-    Pump();
-    EXPECT_EQ(service->GetUnsentCount(), 0u);
-    EXPECT_EQ(GN::Network::GetInstance().GetReportedScores().back().value, 7);
+    Gantry::SetDebugSink(previous);
+    EXPECT_EQ(ScoreLog::Text().find("There was an error"), std::string::npos);  // nobody asked
+    std::vector<int64_t> values;
+    for (const GN::Score& score : GN::Network::GetInstance().GetReportedScores())
+        values.push_back(score.value);
+    EXPECT_EQ(values, (std::vector<int64_t>{41}));
+    EXPECT_EQ(Results::Codes(), (std::vector<int32_t>{4, 0}));
 }
 
 TEST_F(LeaderboardTest, ScoreRequestsAreCachedPerScopeAndSpan) {

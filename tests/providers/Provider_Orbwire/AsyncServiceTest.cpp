@@ -61,6 +61,9 @@ TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
     Gantry::SmartPtr<Gantry::User> stranger(new Gantry::User());
     EXPECT_EQ(service->GetUser(stranger.Get()), nullptr);
     EXPECT_EQ(service->GetRecordCount(), 1u);
+    // Any size goes to the library, which caps it and answers.
+    EXPECT_TRUE(record->SetLobbyPageSize(0));
+    EXPECT_TRUE(record->SetLobbyPageSize(20));
 
     // The second slot's user, removed: its record goes with it.
     Gantry::User* other = SlotUser(1);

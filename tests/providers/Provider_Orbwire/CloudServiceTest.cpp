@@ -207,6 +207,11 @@ TEST_F(CloudTest, EditsApplyAtOnceAndReadsNeverAddMembers) {
     EXPECT_TRUE(save->GetMember(99).IsEmpty());
     EXPECT_TRUE(save->GetMember(-1).IsEmpty());
     EXPECT_TRUE(save->GetData().Get()->GetMemberAt(2).IsEmpty());  // still two members
+    // A number names a member as a name does: not the member at that place.
+    EXPECT_TRUE(save->Set(data.GetMember("1"), "first"));
+    EXPECT_STREQ(save->GetMember(1).AsString(""), "first");
+    EXPECT_TRUE(save->GetMember(0).IsEmpty());
+    EXPECT_TRUE(save->GetData().Get()->GetMemberAt(3).IsEmpty());  // three members, none made
 
     // A limited append keeps the newest entries.
     Value* list = Value::Create();

@@ -12,7 +12,7 @@
 #include "providers/Provider_Facebook/Provider_Facebook.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 #include "providers/Provider_Owui/GoogleLogin.h"
-#include "providers/Provider_Owui/OwuiLoginRecord.h"
+#include "providers/Provider_Owui/ICloudLoginRecord.h"
 #include "providers/Provider_Owui/UserComponent_Owui.h"
 #include "tests/providers/Provider_Owui/OwuiTestSupport.h"
 
@@ -52,22 +52,23 @@ protected:
     ReportLog log;
 };
 
-TEST_F(OwuiEdgeTest, ASecondStartIsAnsweredAtOnceAndTheFirstGoesOn) {
+// A start while another operation runs is refused without a word; the
+// first goes on. Its report comes before the operation ends, so a start made
+// from inside the report is refused too.
+TEST_F(OwuiEdgeTest, ASecondStartIsRefusedSilentlyAndTheFirstGoesOn) {
     Provider_Owui& owui = StartOwui();
     AddAccount("facebook:FB-1");
     owui.LoginWithFacebook(log.Delegate(), {});
     ReportLog second;
     GoogleAnswers(ScriptedOutcome::kToken, "G-1");
     owui.LoginWithGoogle(second.Delegate(), {});
-    ASSERT_EQ(second.reports.size(), 1u);
-    EXPECT_EQ(second.reports[0].flag, 0);
-    EXPECT_EQ(second.reports[0].message, "");
-    EXPECT_EQ(second.reports[0].detail, "");
+    EXPECT_TRUE(second.reports.empty());
     EXPECT_EQ(Service().GetGoogleState(), OwuiLoginService::kIdle);
     FacebookGrants("FB-1");
     ASSERT_TRUE(PumpReports(log));
     ExpectOneReport(log, 1, "login successful");
-    EXPECT_EQ(second.reports.size(), 1u);
+    EXPECT_TRUE(second.reports.empty());
+    EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
 }
 
 TEST_F(OwuiEdgeTest, ASignInThatNeverEndsIsGivenUpOnce) {
@@ -263,7 +264,7 @@ TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
     ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName),
                                    "{\"orbwire\x01 garbage");
     ResetRecord();
-    ASSERT_TRUE(OwuiLoginRecord::Write("google", "ow-7", "tunemoor"));
+    ASSERT_TRUE(ICloudLoginRecord::GetInstance().Write("google", "ow-7", "tunemoor"));
     EXPECT_EQ(StoredRecord()["dev-a"]["orbwireId"].asString(), "ow-7");
 
     ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName),
@@ -272,7 +273,7 @@ TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
                     "deviceName": "Laptop", "games": {"othergame": "2023-11-01 10:00:00"}},
           "dev-c": {"games": {"tunemoor": "2023-11-20 10:00:00"}}}})");
     ResetRecord();
-    ASSERT_TRUE(OwuiLoginRecord::Write("facebook", "ow-1", "tunemoor"));
+    ASSERT_TRUE(ICloudLoginRecord::GetInstance().Write("facebook", "ow-1", "tunemoor"));
     const Json::Value record = StoredRecord();
     EXPECT_EQ(record["dev-b"]["games"]["othergame"].asString(), "2023-11-01 10:00:00");
     EXPECT_EQ(record["dev-c"].getMemberNames(), std::vector<std::string>{"games"});
@@ -285,11 +286,87 @@ TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
     // Writing twice from another game family keeps both games.
     Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-a");
     clock.AdvanceSeconds(60);
-    ASSERT_TRUE(OwuiLoginRecord::Write("facebook", "ow-1", "othergame"));
+    ASSERT_TRUE(ICloudLoginRecord::GetInstance().Write("facebook", "ow-1", "othergame"));
     EXPECT_EQ(StoredRecord()["dev-a"]["games"].getMemberNames(),
               (std::vector<std::string>{"othergame", "tunemoor"}));
-    ASSERT_TRUE(OwuiLoginRecord::Clear());
+    ASSERT_TRUE(ICloudLoginRecord::GetInstance().Clear());
     EXPECT_EQ(StoredRecord()["dev-a"].getMemberNames(), std::vector<std::string>{"games"});
+}
+
+struct NewerLogins {
+    static std::vector<NewerLogin>& Heard() {
+        static std::vector<NewerLogin> heard;
+        return heard;
+    }
+    static void Hear(const NewerLogin* login) { Heard().push_back(*login); }
+};
+
+// The newest entry of the record, when it is another device's; nothing when
+// the newest is this device's own, however many other devices have entries.
+TEST_F(OwuiEdgeTest, ANewerLoginIsTheNewestEntryOfAnotherDevice) {
+    const std::string store = R"({"orbwireUserLoginInfo": {
+        "dev-a": {"timestamp": "2023-11-14 22:13:20", "orbwireId": "ow-7", "service": "google",
+                  "deviceName": "Desk", "games": {"tunemoor": "2023-11-14 22:13:20"}},
+        "dev-b": {"timestamp": "2023-11-13 22:13:20", "orbwireId": "ow-1", "service": "facebook",
+                  "deviceName": "Laptop", "games": {}},
+        "dev-c": {"games": {"tunemoor": "2023-11-20 10:00:00"}}, "dev-d": 5}})";
+    struct Case {
+        const char* device;  // null: the device has no id
+        const char* found;   // null: nothing answered
+    } cases[] = {{"dev-a", nullptr}, {"dev-b", "dev-a"}, {"dev-c", "dev-a"}, {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName), store);
+        ResetRecord();
+        if (c.device != nullptr) {
+            Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, c.device);
+        } else {
+            Gantry::DeviceInfo::Destroy();
+        }
+        const NewerLogin* newer = ICloudLoginRecord::GetInstance().FindNewerLogin();
+        if (c.found == nullptr) {
+            EXPECT_EQ(newer, nullptr) << (c.device ? c.device : "no id");
+            continue;
+        }
+        ASSERT_NE(newer, nullptr) << c.device;
+        EXPECT_EQ(newer->deviceId, c.found);
+        EXPECT_EQ(newer->deviceName, "Desk");
+        EXPECT_EQ(newer->onlineId, "ow-7");
+        EXPECT_EQ(newer->service, "google");
+        EXPECT_EQ(newer->timestamp, "2023-11-14 22:13:20");
+    }
+    ServicesTesting::WriteHostFile(SavePath(Gantry::ICloudKeyValueStore::kFileName), "{}");
+    ResetRecord();
+    Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-a");
+    EXPECT_EQ(ICloudLoginRecord::GetInstance().FindNewerLogin(), nullptr);
+}
+
+// In the game: the store's file changed by another process is read again on
+// return to the foreground, and a newer login elsewhere reaches the listener.
+TEST_F(OwuiEdgeTest, ANewerLoginElsewhereReachesTheListenerOnReturnToTheForeground) {
+    StartOwui();
+    NewerLogins::Heard().clear();
+    ICloudLoginRecord::GetInstance().SetListener(ICloudLoginRecord::Listener(&NewerLogins::Hear));
+    auto writeStore = [&](const char* newest, const char* older) {
+        ServicesTesting::WriteHostFile(
+            SavePath(Gantry::ICloudKeyValueStore::kFileName),
+            std::string(R"({"orbwireUserLoginInfo": {")") + newest +
+                R"(": {"timestamp": "2023-11-14 22:13:20", "orbwireId": "ow-1", )" +
+                R"("service": "facebook", "deviceName": "Laptop"}, ")" + older +
+                R"(": {"timestamp": "2023-11-01 09:00:00"}}})");
+    };
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    writeStore("dev-b", "dev-a");
+    events.OnWillEnterForeground.Raise();
+    ASSERT_EQ(NewerLogins::Heard().size(), 1u);
+    EXPECT_EQ(NewerLogins::Heard()[0].deviceId, "dev-b");
+    EXPECT_EQ(NewerLogins::Heard()[0].onlineId, "ow-1");
+    events.OnWillEnterForeground.Raise();  // unchanged: nothing new to look at
+    writeStore("dev-a", "dev-b");          // this device's own login is the newest
+    events.OnWillEnterForeground.Raise();
+    writeStore("dev-c", "dev-a");
+    events.OnWillEnterForeground.Raise();
+    ASSERT_EQ(NewerLogins::Heard().size(), 2u);
+    EXPECT_EQ(NewerLogins::Heard()[1].deviceId, "dev-c");
 }
 
 TEST_F(OwuiEdgeTest, AnInactiveProviderAnswersAtOnceAndADisabledOneIsNeverMade) {
@@ -380,7 +457,7 @@ TEST_F(OwuiEdgeTest, TheUserComponentKnowsLinkedAccountsOnlyOnceAttached) {
 }
 
 // The modal operation on its own: one at a time, a time-out ends it once,
-// and a report that begins the next operation leaves that one running.
+// and it runs until its poll answers done, so no other begins from inside it.
 class ModalOperationTest : public ::testing::Test {
 public:
     void TearDown() override { ModalAsyncOperation::DestroyInstance(); }
@@ -388,8 +465,8 @@ public:
         ++polls;
         if (beginNext) {
             beginNext = false;
-            ModalAsyncOperation::GetInstance().End();  // as a flow's report does
-            EXPECT_TRUE(ModalAsyncOperation::GetInstance().Begin(
+            // A report made inside the poll: the operation still runs.
+            EXPECT_FALSE(ModalAsyncOperation::GetInstance().Begin(
                 kAsyncLogout, ModalAsyncOperation::PollDelegate(this, &ModalOperationTest::Poll), {}));
             return ModalAsyncOperation::kDone;
         }
@@ -429,8 +506,8 @@ TEST_F(ModalOperationTest, OneAtATimeAndATimeOutEndsItOnce) {
     beginNext = true;
     ASSERT_TRUE(op.Begin(kAsyncGoogleLogin, poll, timedOut));
     op.Poll();
-    EXPECT_TRUE(op.IsRunning());
-    EXPECT_STREQ(op.GetName().CStr(), kAsyncLogout);
+    EXPECT_FALSE(op.IsRunning());
+    EXPECT_STREQ(op.GetName().CStr(), kAsyncGoogleLogin);
 }
 
 }  // namespace

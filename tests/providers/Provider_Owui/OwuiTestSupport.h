@@ -22,6 +22,7 @@
 #include "providers/Provider_Facebook/SocialSdk.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Owui/GoogleSignIn.h"
+#include "providers/Provider_Owui/ICloudLoginRecord.h"
 #include "providers/Provider_Owui/ModalAsyncOperation.h"
 #include "providers/Provider_Owui/OwuiLoginService.h"
 #include "providers/Provider_Owui/Provider_Owui.h"
@@ -101,6 +102,7 @@ protected:
         ProviderTest::TearDown();
     }
     static void ResetRecord() {
+        ICloudLoginRecord::DestroyInstance();
         Gantry::ICloudLoginStore::ResetForTests();
         Gantry::AppleICloudHelper::ResetForTests();
         Gantry::ICloudKeyValueStore::ResetForTests();

@@ -79,4 +79,18 @@ TEST_F(TwitterTest, APostedImageIsSavedForThePageAndAMissingOneAnswersAtOnce) {
     EXPECT_EQ(Tunemoor::SocialService_Twitter::SharedImageFile("dir.v2/cover"), "tweet_image.png");
 }
 
+// A provider destroyed outside the manager takes its service out of the list
+// before freeing it.
+TEST_F(TwitterTest, ADestroyedProviderLeavesNoServiceListed) {
+    Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
+    manager.RemoveProvider("Provider_Twitter");
+    auto* list = manager.GetServiceList<Gantry::ISocialService>();
+    const int32_t before = list->GetChildCount();
+    auto* second = new Tunemoor::Provider_Twitter(manager);
+    ASSERT_TRUE(second->Init());
+    EXPECT_EQ(list->GetChildCount(), before + 1);
+    delete second;
+    EXPECT_EQ(list->GetChildCount(), before);
+}
+
 }  // namespace

@@ -121,4 +121,24 @@ TEST_F(KeyStoreTest, LocalStoreCreatesMissingAndRefusesChangedFiles) {
     EXPECT_EQ(text, "no terminator");
 }
 
+// An empty file (a crash between create and write) holds no text: it is
+// read as "" and written over, so the record is saved again.
+TEST_F(KeyStoreTest, AnEmptyFileReadsAsNoTextAndIsWrittenOver) {
+    struct Case {
+        const char* file;
+        bool (*write)(const char*, const std::string&, const std::string&);
+        bool (*read)(const char*, std::string&);
+        const char* name;
+    } cases[] = {{"LocalKeyStore.LocalUsers.txt", &LocalKeyStore::Write, &LocalKeyStore::Read, "LocalUsers"},
+                 {"KeyStore.Users.txt", &KeyStore::Write, &KeyStore::Read, "Users"}};
+    for (const Case& c : cases) {
+        WriteHostFile(SavePath(c.file), "");
+        std::string text = "before";
+        ASSERT_TRUE(c.read(c.name, text)) << c.file;
+        EXPECT_EQ(text, "") << c.file;
+        ASSERT_TRUE(c.write(c.name, "{\"v\":2}", "stale")) << c.file;
+        EXPECT_EQ(ReadHostFile(SavePath(c.file)), std::string("{\"v\":2}", 8)) << c.file;
+    }
+}
+
 }  // namespace

@@ -16,6 +16,21 @@ bool MakePrivateFolder(const std::string& folder);
 bool WritePrivateFile(const std::string& path, const std::string& bytes);
 // False when missing, unreadable or larger than kPrivateFileMaxBytes.
 bool ReadPrivateFile(const std::string& path, std::string& bytes);
+
+enum class PrivateRead {
+    kRead,
+    kMissing,
+    // Something stands under the name that cannot be read as the file (a
+    // folder, a pipe, a file too large or this user may not read); `why`
+    // says which.
+    kRefused,
+};
+PrivateRead ReadPrivateFileOrSay(const std::string& path, std::string& bytes, std::string& why);
+
+// Gives whatever stands under `path` the first free name of a refused copy
+// ("<path>.bad", "<path>.bad.2" ...), never replacing one; the new name, or
+// empty when it could not be moved.
+std::string MovePrivateFileAside(const std::string& path);
 // The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share.
 std::string UserDataFolder();
 // A name safe as one path component: bytes outside [A-Za-z0-9._-] become %XX.

@@ -46,11 +46,13 @@ void RestrictSaveFile(const std::string& path) {
     }
 }
 
-// The store reloads every few seconds: a state that stays is said once.
+// The store reloads every few seconds: a state that stays is said once,
+// until the copies read again.
+std::string g_lastSaid;
+
 void SayOnce(const std::string& line) {
-    static std::string said;
-    if (line == said) return;
-    said = line;
+    if (line == g_lastSaid) return;
+    g_lastSaid = line;
     WarningPrint("%s", line.c_str());
 }
 
@@ -174,6 +176,7 @@ bool KeyStore::Read(const char* name, std::string& text) {
         std::string fromBoard = Decipher(board.GetData(kKeyStorePasteboardType));
         if (!fromBoard.empty()) {
             text = std::move(fromBoard);
+            g_lastSaid.clear();
             return true;
         }
         SayOnce(std::string("KeyStore: the pasteboard holds no record \"") + name +

@@ -292,9 +292,8 @@ TEST_F(HostileAccount, APendingListThatCannotBeReadIsKeptNamedAndCounted) {
 
 // A stored user id is the name of the client's folder for that user: one of
 // "../" steps would have the client make and replace files outside the save
-// folder. It is refused, and the client makes the user afresh inside. A
-// folder of the client's that is a link out is neither read nor written.
-TEST_F(HostileAccount, NoStoredIdOrLinkLeadsTheClientOutOfItsFolder) {
+// folder. It is refused, and the client makes the user afresh inside.
+TEST_F(HostileAccount, AStoredIdOfParentStepsLeadsTheClientNowhere) {
     // The user store's record, as a damaged or hostile copy may hold it: the
     // slot's user has only an id for the client's folder. From the users'
     // folder, seven steps up is the test's own folder.
@@ -318,9 +317,16 @@ TEST_F(HostileAccount, NoStoredIdOrLinkLeadsTheClientOutOfItsFolder) {
     EXPECT_EQ(guid.size(), 32u) << guid;
     EXPECT_TRUE(fs::is_directory(ClientUserFolder(guid))) << "the client's user has no folder";
     EXPECT_NE(said.find("stored online user id (\"owguid\") is not an id"), std::string::npos) << said;
+}
 
-    // The user's folder made a link out: what lies there stays as it was.
-    const fs::path folder = ClientUserFolder(guid);
+// A folder of the client's that is a link out of the save folder is neither
+// read nor written, as the save slots refuse such links: what lies there
+// stays as it was.
+TEST_F(HostileAccount, AClientFolderThatLinksOutIsNeitherReadNorWritten) {
+    StartUntilSignedIn();
+    if (HasFatalFailure()) return;
+    const fs::path folder = ClientUserFolder(ValueOfThePlayer("owguid"));
+    CloseGame();
     const fs::path elsewhere = root_ / "elsewhere";
     fs::rename(folder, elsewhere);
     fs::create_directory_symlink(elsewhere, folder);

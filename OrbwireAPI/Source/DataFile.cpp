@@ -19,7 +19,8 @@ bool DataFile::Clear() {
     return Save();
 }
 
-DataFile::ReadResult DataFile::ReadWhole(const std::string& path, std::string& bytes, std::string& why) const {
+DataFile::ReadResult DataFile::ReadWhole(const std::string& path, std::string& bytes,
+                                         std::string& why) const {
     // Bytes handed over to the background writer are newer than the disk's.
     if (const LocalWrites* writes = client_->GetLocalWrites(); writes != nullptr && writes->Find(path, bytes))
         return ReadResult::kRead;
@@ -69,7 +70,8 @@ void DataFile::KeepDamaged(const std::string& bytes, const char* reason, std::st
     if (!copy.empty()) {
         // As the game's save slots do: the refused bytes beside the file,
         // under a name of their own.
-        RefPtr<IHostFile> out = RefPtr<IHostFile>::Adopt(host->OpenFile(copy.c_str(), FileMode::kCreateReplace));
+        RefPtr<IHostFile> out =
+            RefPtr<IHostFile>::Adopt(host->OpenFile(copy.c_str(), FileMode::kCreateReplace));
         if (out) {
             const size_t written = out->Write(bytes.size(), bytes.data());
             if (out->Close() && written == bytes.size()) damagedCopy_ = copy;
@@ -139,7 +141,8 @@ int64_t DataFile::CountInDamagedCopy(const std::string& marker) const {
         const size_t whole = want - want % Gantry::kAesBlockSize;
         std::string input = previous + piece.substr(0, whole);
         std::string text = cipher.DecryptToString(input.data(), input.size()).substr(previous.size());
-        if (whole >= Gantry::kAesBlockSize) previous = piece.substr(whole - Gantry::kAesBlockSize, Gantry::kAesBlockSize);
+        if (whole >= Gantry::kAesBlockSize)
+            previous = piece.substr(whole - Gantry::kAesBlockSize, Gantry::kAesBlockSize);
         // The padding zeros end the text.
         const size_t nul = text.find('\0');
         const bool ended = nul != std::string::npos;

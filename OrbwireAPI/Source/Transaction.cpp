@@ -299,16 +299,18 @@ void TransactionList::ReportUnreadGroups() const {
         groups = file_->CountInDamagedCopy(kGroupMarker);
     } else {
         const std::string& text = file_->GetDamagedText();
-        for (size_t at = text.find(kGroupMarker); at != std::string::npos; at = text.find(kGroupMarker, at + 1))
+        for (size_t at = text.find(kGroupMarker); at != std::string::npos;
+             at = text.find(kGroupMarker, at + 1))
             ++groups;
     }
     const std::string& copy = file_->GetDamagedCopy();
     const char* kept = copy.empty() ? "no copy of them could be kept" : "they are kept in ";
     if (groups < 0) {
-        std::fprintf(stderr,
-                     "Orbwire: %s: its transaction groups (how many, its bytes cannot tell) will not be sent; "
-                     "%s%s\n",
-                     file_->GetPath().c_str(), kept, copy.c_str());
+        std::fprintf(
+            stderr,
+            "Orbwire: %s: its transaction groups (how many, its bytes cannot tell) will not be sent; "
+            "%s%s\n",
+            file_->GetPath().c_str(), kept, copy.c_str());
         return;
     }
     std::fprintf(

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "config/Deployment.h"
-#include "engine/core/io/FileStream.h"
 #include "engine/core/Warning.h"
+#include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"

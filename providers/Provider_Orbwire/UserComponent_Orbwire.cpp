@@ -106,9 +106,10 @@ void UserComponent_Orbwire::StartSession() {
     } else if (owguid != nullptr) {
         record = Orbwire::RefPtr<Orbwire::User>::Adopt(client->GetUserByGuid(owguid));
         if (!record)
-            Gantry::WarningPrint("Orbwire: a local user's stored online user id (\"%s\") is not an id; a "
-                                 "new one replaces it\n",
-                                 Gantry::kUserValueOrbwireGuid);
+            Gantry::WarningPrint(
+                "Orbwire: a local user's stored online user id (\"%s\") is not an id; a "
+                "new one replaces it\n",
+                Gantry::kUserValueOrbwireGuid);
     }
     if (!record) {
         record = Orbwire::RefPtr<Orbwire::User>::Adopt(client->CreateUser());

@@ -136,7 +136,8 @@ TEST_F(DataFileTest, ADamagedStoreIsKeptAsideNamedAndReplaced) {
 // kept copy a piece at a time. A second such list keeps the first copy.
 TEST_F(DataFileTest, AListTooLargeToReadIsMovedAsideNamedAndCounted) {
     const std::string path = client_->BuildUserPath("UserTransactionsPending.json", "guid-1");
-    const std::string group = R"({"transactionals":[{"type":"bank","obj":"cash","op":"add","value":-5}],"id":7})";
+    const std::string group =
+        R"({"transactionals":[{"type":"bank","obj":"cash","op":"add","value":-5}],"id":7})";
     const std::string large = R"({"transactionals":[{"type":"metaData","obj":"note","op":"set","value":")" +
                               std::string((size_t(17) << 20) + 5, 'x') + R"("}],"id":8})";
     const std::string text = R"({"+":"1","data":[)" + group + "," + large + "," + group + "]}";
@@ -155,8 +156,9 @@ TEST_F(DataFileTest, AListTooLargeToReadIsMovedAsideNamedAndCounted) {
             << log;
         EXPECT_NE(log.find("it was moved to " + aside + " and a fresh file replaces it\n"), std::string::npos)
             << log;
-        EXPECT_NE(log.find(path + ": 3 transaction groups (as far as its text could be read) will not be sent; "
-                                  "they are kept in " +
+        EXPECT_NE(log.find(path +
+                           ": 3 transaction groups (as far as its text could be read) will not be sent; "
+                           "they are kept in " +
                            aside + "\n"),
                   std::string::npos)
             << log;

@@ -145,7 +145,9 @@ protected:
         return Gantry::Keychain::GetItemPath(
             {Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), Gantry::kUsersRecord});
     }
-    fs::path ClientUserFolder(const std::string& guid) const { return SaveFolder() / kClientUserFolder / guid; }
+    fs::path ClientUserFolder(const std::string& guid) const {
+        return SaveFolder() / kClientUserFolder / guid;
+    }
 
     static std::string ValueOfThePlayer(const char* name) {
         GameServices::CloudUser* user = GameServices::GetPrimaryUser();
@@ -229,10 +231,12 @@ TEST_F(HostileAccount, APendingListThatCannotBeReadIsKeptNamedAndCounted) {
     const fs::path pending = ClientUserFolder(ValueOfThePlayer("owguid")) / "UserTransactionsPending.json";
     CloseGame();
     ASSERT_TRUE(fs::is_directory(pending.parent_path())) << pending;
-    const std::string group = R"({"transactionals":[{"type":"bank","obj":"cash","op":"add","value":5}],"id":1})";
+    const std::string group =
+        R"({"transactionals":[{"type":"bank","obj":"cash","op":"add","value":5}],"id":1})";
     auto list = [&](size_t padding) {
-        const std::string large = R"({"transactionals":[{"type":"metaData","obj":"note","op":"set","value":")" +
-                                  std::string(padding, 'x') + R"("}],"id":2})";
+        const std::string large =
+            R"({"transactionals":[{"type":"metaData","obj":"note","op":"set","value":")" +
+            std::string(padding, 'x') + R"("}],"id":2})";
         const std::string text = R"({"+":"1","data":[)" + group + "," + large + "," + group + "]}";
         return Orbwire::GetLocalFileCipher().EncryptToString(text.data(), text.size());
     };
@@ -305,7 +309,8 @@ TEST_F(HostileAccount, AStoredIdOfParentStepsLeadsTheClientNowhere) {
     ASSERT_TRUE(Gantry::Keychain::Write(
         {Gantry::kKeyStoreService, Gantry::KeyStore::GetAccessGroup(), Gantry::kUsersRecord}, record));
     const fs::path outside = root_ / "outside";
-    ASSERT_EQ(fs::weakly_canonical(SaveFolder() / kClientUserFolder / hostile), fs::weakly_canonical(outside));
+    ASSERT_EQ(fs::weakly_canonical(SaveFolder() / kClientUserFolder / hostile),
+              fs::weakly_canonical(outside));
     HeardLines heard;
     StartUntilSignedIn();
     const std::string guid = ValueOfThePlayer("owguid");
@@ -383,7 +388,9 @@ protected:
         PlaySlotOne();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(FramesUntil(
-            [] { return BandModel::GetInstance() != nullptr && !BandModel::GetInstance()->GetBand().empty(); },
+            [] {
+                return BandModel::GetInstance() != nullptr && !BandModel::GetInstance()->GetBand().empty();
+            },
             kNetworkWaitFrames, "the hub with the band"));
         Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
         CloseGame();
@@ -404,7 +411,8 @@ TEST_F(HostileSlot, EveryRefusedOriginalOfASlotIsKept) {
     // One musician loses its "energy": the reader skips that entry.
     const std::string saved = ReadAll(Slot());
     const std::regex energy(R"((<muso [^>]*?) energy="[^"]*")");
-    const std::string skipped = std::regex_replace(saved, energy, "$1", std::regex_constants::format_first_only);
+    const std::string skipped =
+        std::regex_replace(saved, energy, "$1", std::regex_constants::format_first_only);
     ASSERT_NE(skipped, saved) << saved;
     WriteAll(Slot(), skipped);
     Dialogs().clear();

@@ -298,9 +298,8 @@ std::string FreeRefusedCopyName(const std::string& path) {
     for (int n = 1; n <= Gantry::kMaxRefusedCopies; ++n) {
         const std::string name = Gantry::RefusedCopyName(path, n);
         struct stat st;
-        const bool taken = folder != nullptr
-                               ? ::lstat(folder->ResolvePath(name.c_str()).c_str(), &st) == 0
-                               : Gantry::FileSystem::GetInstance().Exists(name.c_str());
+        const bool taken = folder != nullptr ? ::lstat(folder->ResolvePath(name.c_str()).c_str(), &st) == 0
+                                             : Gantry::FileSystem::GetInstance().Exists(name.c_str());
         if (!taken) return name;
     }
     return std::string();

@@ -359,7 +359,8 @@ TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
 TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
     std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"x";
     for (int n = 1; n <= Gantry::kMaxRefusedCopies; ++n)
-        std::filesystem::create_directories(Path(Gantry::RefusedCopyName("tunemoor1.xml", n) + "/in-the-way"));
+        std::filesystem::create_directories(
+            Path(Gantry::RefusedCopyName("tunemoor1.xml", n) + "/in-the-way"));
     saveFile.Load("");
     EXPECT_NE(saveFile.GetLoadMessage().find("not be saved over"), std::string::npos)
         << saveFile.GetLoadMessage();

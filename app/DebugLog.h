@@ -18,7 +18,7 @@ namespace Tunemoor {
 class DebugLog {
 public:
     static constexpr const char* kFileName = "tunemoor.log";
-    // OpenAL Soft's own messages, beside it (it writes the file itself).
+    // OpenAL Soft's own messages, beside it (opened as safely, then written by OpenAL).
     static constexpr const char* kOpenALFileName = "openal.log";
     // Past this size the file takes no more debug texts (it starts afresh
     // at every launch); warnings still reach stderr.

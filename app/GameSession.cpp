@@ -23,6 +23,7 @@
 #include "engine/platform/app/SdlSystem.h"
 #include "engine/platform/app/UIImageHelper.h"
 #include "engine/platform/app/ViewController.h"
+#include "engine/platform/audio/SoundLibraryLog.h"
 #include "engine/platform/audio/SoundManager.h"
 #include "engine/platform/events/ApplicationEvents.h"
 #include "engine/platform/events/Dialog_Linux.h"
@@ -191,6 +192,7 @@ bool GameSession::Open() {
     setenv("MESA_SHADER_CACHE_DIR", driverCache.c_str(), 0);
     setenv("MESA_GLSL_CACHE_DIR", driverCache.c_str(), 0);
     if (options_.headless) KeepHeadlessRunInItsFolders(documents);
+    Gantry::ReadSoundLibrarySettings();
     // A window's game plays in real time; a headless one mixes only the
     // frames its step clock moves on, when they are stepped.
     Gantry::SoundManager& sound = Gantry::SoundManager::GetInstance();

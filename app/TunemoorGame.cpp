@@ -40,6 +40,9 @@
 #include "engine/services/ITimeService.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
+#include "engine/services/users/KeyStore.h"
+#include "engine/services/users/NamedPasteboard.h"
+#include "engine/services/users/PrivateFiles.h"
 #include "engine/services/users/UserStore.h"
 #include "engine/ui/UIManager.h"
 #include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
@@ -237,6 +240,13 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
                 Gantry::DebugPrint("tunemoor: removed %d unfinished temporary files under %s\n", removed,
                                    folder.c_str());
         }
+        // The pasteboard lies in a folder the maker's applications share:
+        // only the temporaries of its own file go.
+        const std::string pasteboard =
+            Gantry::NamedPasteboard::GetPath(Gantry::KeyStore::GetPasteboardName());
+        if (const int removed = Gantry::RemoveStalePrivateTemporaries(pasteboard); removed > 0)
+            Gantry::DebugPrint("tunemoor: removed %d unfinished temporary files of %s\n", removed,
+                               pasteboard.c_str());
     }
 }
 

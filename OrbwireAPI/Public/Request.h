@@ -82,7 +82,9 @@ public:
 
     void Enqueue(IHostHttpRequest* http, const Callback<IHostHttpRequest*>& handler);
     // Hands each finished request to its handler; handlers may queue more,
-    // which the same pass then looks at.
+    // which the same pass then looks at. A call made from inside a handler
+    // (a frame run while a modal box was up) does nothing: the entry being
+    // handed over is still queued and would be handed over twice.
     void Update();
     size_t GetCount() const { return entries_.size(); }
 
@@ -92,6 +94,7 @@ private:
         Callback<IHostHttpRequest*> handler;
     };
     std::vector<Entry> entries_;
+    bool updating_ = false;
 };
 
 // Element 1 of a non-null error when it is a text, else "error".

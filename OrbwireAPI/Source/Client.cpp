@@ -18,6 +18,7 @@
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/LocalWrites.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/StdioFileSource.h"
 
 namespace Orbwire {
@@ -142,7 +143,7 @@ bool Client::IsAcceptableUniverse(const std::string& universe) {
 void Client::SetUniverse(const std::string& universe, const std::string& buildId) {
     std::string u = universe;
     if (!IsAcceptableUniverse(u)) {
-        std::fprintf(stderr, "Orbwire: refusing the service address (https, or http to this machine only)\n");
+        Gantry::WarningPrint("Orbwire: refusing the service address (https, or http to this machine only)\n");
         u.clear();
     }
     if (!u.empty() && u.back() != '/') u += '/';

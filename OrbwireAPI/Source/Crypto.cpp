@@ -8,6 +8,7 @@
 
 #include "OrbwireAPI/Source/BuildStaticDataKey.h"
 #include "config/Deployment.h"
+#include "engine/core/Warning.h"
 #include "engine/core/crypto/Sha2.h"
 
 namespace Orbwire {
@@ -23,8 +24,8 @@ KeyedCipher MakeFromSettings(const char* keySetting, const char* vectorSetting) 
     KeyedCipher k;
     k.keyed = MakeCipher(Tunemoor::Config::Get(keySetting), Tunemoor::Config::Get(vectorSetting), k.cipher);
     if (!k.keyed)
-        std::fprintf(stderr, "Orbwire: the setting %s or %s is not 16 characters long\n", keySetting,
-                     vectorSetting);
+        Gantry::WarningPrint("Orbwire: the setting %s or %s is not 16 characters long\n", keySetting,
+                             vectorSetting);
     return k;
 }
 
@@ -120,9 +121,9 @@ const Gantry::RsaPublicKey& GetStaticDataKey() {
         }
         auto k = ParseRsaKey(modulus, exponent);
         if (k && k->IsRetired())
-            std::fprintf(stderr, "Orbwire: the static-data key is a retired key; no static data verifies\n");
+            Gantry::WarningPrint("Orbwire: the static-data key is a retired key; no static data verifies\n");
         if (!k) {
-            std::fprintf(stderr, "Orbwire: the static-data key settings are not hexadecimal\n");
+            Gantry::WarningPrint("Orbwire: the static-data key settings are not hexadecimal\n");
             const uint8_t one = 1;
             k = std::make_unique<Gantry::RsaPublicKey>(&one, 1, &one, 1);  // verifies nothing
         }

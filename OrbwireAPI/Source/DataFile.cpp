@@ -7,6 +7,7 @@
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Envelope.h"
 #include "OrbwireAPI/Source/LocalWrites.h"
+#include "engine/core/Warning.h"
 #include "engine/core/crypto/Aes.h"
 #include "engine/core/io/RefusedCopy.h"
 
@@ -78,16 +79,14 @@ void DataFile::KeepDamaged(const std::string& bytes, const char* reason, std::st
         }
     }
     if (!damagedCopy_.empty()) {
-        std::fprintf(
-            stderr,
+        Gantry::WarningPrint(
             "Orbwire: %s could not be read (%s); a copy was kept as %s and a fresh file replaces it\n",
             path_.c_str(), reason, damagedCopy_.c_str());
     } else if (bytes.empty()) {
-        std::fprintf(stderr, "Orbwire: %s could not be read (%s); a fresh file replaces it\n", path_.c_str(),
-                     reason);
+        Gantry::WarningPrint("Orbwire: %s could not be read (%s); a fresh file replaces it\n", path_.c_str(),
+                             reason);
     } else {
-        std::fprintf(
-            stderr,
+        Gantry::WarningPrint(
             "Orbwire: %s could not be read (%s); no copy could be kept and a fresh file replaces it\n",
             path_.c_str(), reason);
     }
@@ -104,15 +103,15 @@ void DataFile::MoveDamagedAside(const std::string& reason) {
         if (host->MoveFile(path_.c_str(), name.c_str())) damagedCopy_ = name;
     }
     if (!damagedCopy_.empty()) {
-        std::fprintf(stderr,
-                     "Orbwire: %s could not be read (%s); it was moved to %s and a fresh file replaces it\n",
-                     path_.c_str(), reason.c_str(), damagedCopy_.c_str());
+        Gantry::WarningPrint(
+            "Orbwire: %s could not be read (%s); it was moved to %s and a fresh file replaces it\n",
+            path_.c_str(), reason.c_str(), damagedCopy_.c_str());
         return;
     }
     // Nothing else holds what it held: it stays, and is not written over.
     refusedInPlace_ = true;
-    std::fprintf(stderr, "Orbwire: %s could not be read (%s) nor moved aside; it is not written over\n",
-                 path_.c_str(), reason.c_str());
+    Gantry::WarningPrint("Orbwire: %s could not be read (%s) nor moved aside; it is not written over\n",
+                         path_.c_str(), reason.c_str());
 }
 
 int64_t DataFile::CountInDamagedCopy(const std::string& marker) const {

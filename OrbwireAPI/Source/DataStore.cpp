@@ -7,6 +7,7 @@
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Transaction.h"
+#include "engine/core/Warning.h"
 
 namespace Orbwire {
 
@@ -340,7 +341,7 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
     }
     if (!ReplayJournal(*working_.GetMemberByString("data"), *working_.GetMemberByString("meta"), now,
                        program)) {
-        std::fprintf(stderr, "Orbwire: an edit that replayed on its copy failed on the store\n");
+        Gantry::WarningPrint("Orbwire: an edit that replayed on its copy failed on the store\n");
         return false;
     }
     Value* local = file_->GetData()->GetMemberByString("local");

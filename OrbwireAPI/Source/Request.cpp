@@ -158,6 +158,8 @@ void RequestQueue::Enqueue(IHostHttpRequest* http, const Callback<IHostHttpReque
 }
 
 void RequestQueue::Update() {
+    if (updating_) return;
+    updating_ = true;
     for (size_t i = 0; i < entries_.size();) {
         RefPtr<IHostHttpRequest> http = entries_[i].http;
         const HttpState state = http->GetState();
@@ -172,6 +174,7 @@ void RequestQueue::Update() {
         if (i + 1 != entries_.size()) entries_[i] = std::move(entries_.back());
         entries_.pop_back();
     }
+    updating_ = false;
 }
 
 std::string ReplyErrorText(const Value* error) {

@@ -5,6 +5,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Journal.h"
+#include "engine/core/Warning.h"
 
 namespace Orbwire {
 
@@ -154,7 +155,7 @@ bool CloudObjectTransaction::Apply(Value& data) {
     node = Follow(*node, SplitPath(objectId_));
     const uint32_t now = client_ != nullptr ? client_->GetServerTimeNow() : 0;
     if (!ReplayJournal(*node->GetMemberByString("data"), *node->GetMemberByString("meta"), now, journal_))
-        std::fprintf(stderr, "Failed to apply %s\n", journal_.ToJson().c_str());
+        Gantry::WarningPrint("Failed to apply %s\n", journal_.ToJson().c_str());
     return true;
 }
 
@@ -270,8 +271,8 @@ bool TransactionList::Load() {
     Value* items = file_->GetData();
     if (!items->IsArray()) {
         if (!items->IsNull())
-            std::fprintf(stderr, "Orbwire: %s holds no list of transaction groups; none of it will be sent\n",
-                         file_->GetPath().c_str());
+            Gantry::WarningPrint("Orbwire: %s holds no list of transaction groups; none of it will be sent\n",
+                                 file_->GetPath().c_str());
         return true;
     }
     int32_t skipped = 0;
@@ -285,8 +286,8 @@ bool TransactionList::Load() {
         Add(group.Get());
     }
     if (skipped > 0)
-        std::fprintf(stderr, "Orbwire: %s: %d transactions of no known kind were dropped\n",
-                     file_->GetPath().c_str(), skipped);
+        Gantry::WarningPrint("Orbwire: %s: %d transactions of no known kind were dropped\n",
+                             file_->GetPath().c_str(), skipped);
     return true;
 }
 
@@ -306,15 +307,13 @@ void TransactionList::ReportUnreadGroups() const {
     const std::string& copy = file_->GetDamagedCopy();
     const char* kept = copy.empty() ? "no copy of them could be kept" : "they are kept in ";
     if (groups < 0) {
-        std::fprintf(
-            stderr,
+        Gantry::WarningPrint(
             "Orbwire: %s: its transaction groups (how many, its bytes cannot tell) will not be sent; "
             "%s%s\n",
             file_->GetPath().c_str(), kept, copy.c_str());
         return;
     }
-    std::fprintf(
-        stderr,
+    Gantry::WarningPrint(
         "Orbwire: %s: %lld transaction group%s (as far as its text could be read) will not be sent; %s%s\n",
         file_->GetPath().c_str(), static_cast<long long>(groups), groups == 1 ? "" : "s", kept, copy.c_str());
 }

@@ -116,6 +116,34 @@ TEST_F(TransportTest, CompletionsOfOneFrameRunInQueueOrderWithTheMovedEntryNext)
     EXPECT_EQ(std::string(order.begin(), order.end()), "acb");
 }
 
+// The game runs a frame of its services from inside a reply when a platform
+// box it showed there closes: the reply being handed over is still queued
+// then, and was handed over (and its request freed) a second time.
+TEST_F(TransportTest, AnUpdateFromInsideACallbackHandsNothingOverTwice) {
+    RefPtr<Recorder> a = new Recorder(), b = new Recorder(), c = new Recorder();
+    std::vector<char> order;
+    int nested = 0;
+    a->then = [&](Request&) {
+        order.push_back('a');
+        if (nested++ == 0) client_->GetRequestQueue().Update();
+    };
+    b->then = [&](Request&) {
+        order.push_back('b');
+        if (nested++ == 1) client_->GetRequestQueue().Update();
+    };
+    c->then = [&](Request&) { order.push_back('c'); };
+    Send("game", "update", a.Get());
+    Send("game", "update", b.Get());
+    Send("game", "update", c.Get());
+    PumpHostOnly();
+    client_->Update();
+    EXPECT_EQ(std::string(order.begin(), order.end()), "acb");
+    for (const RefPtr<Recorder>& r : {a, b, c}) {
+        ASSERT_EQ(r->replies.size(), 1u);
+        EXPECT_EQ(r->replies[0].error, "null");
+    }
+}
+
 TEST_F(TransportTest, ARequestSentFromACallbackIsQueuedAtOnce) {
     size_t before = 0, after = 0;
     RefPtr<Recorder> second = new Recorder();

@@ -312,8 +312,9 @@ TEST_F(HostileSave, ACacheInTheSaveFolderClearsNoSave) {
 
 // A save folder the game may not write to: the save is not moved to the
 // documents folder, where the next start would never read it past the
-// older save in the save folder. The log says the save was not written, and
-// once the folder takes writes again its save plays on.
+// older save in the save folder. The log says the save was not written, the
+// game tells the player once (not at every save after it), and once the
+// folder takes writes again its save plays on.
 TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
     PlaySlotOneAndFormABand();
     if (HasFatalFailure()) return;
@@ -336,6 +337,7 @@ TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
                 kNetworkWaitFrames, "the hub with the band"));
             // Saving as the game goes to the background, as it does when the player leaves.
             Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
+            Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
             CloseGame();
         }
     }
@@ -349,6 +351,11 @@ TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
     EXPECT_NE(said.find(std::string("Save: ") + kSlotFile + " could not be written"), std::string::npos)
         << "nothing said the save was not written; warnings:\n"
         << said;
+    int told = 0;
+    for (const std::string& message : Dialogs())
+        told += message.find(std::string("The save file ") + kSlotFile + " could not be written") !=
+                std::string::npos;
+    EXPECT_EQ(told, 1) << "the player was told of the failed save " << told << " times";
 
     Dialogs().clear();
     PlaySlotOneAndFindTheNewBand();

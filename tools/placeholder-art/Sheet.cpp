@@ -123,9 +123,6 @@ bool ParseMusicianFrames(std::istringstream& words, const std::vector<CatalogueM
         SheetFrame f;
         if (!ParseFrame(frame, f, error)) return false;
         f.colour = DistinctColour(m.Number());
-        char heading[16];
-        std::snprintf(heading, sizeof heading, "%03d", m.Number());
-        f.heading = heading;
         f.caption = m.name;
         frames.push_back(f);
     }

@@ -35,8 +35,8 @@ struct CatalogueMusician {
 
 struct SheetFrame {
     std::string name;
-    std::string heading, caption;  // a musician's number and name, drawn over the frame's name
-    int width = 0, height = 0;     // upright, trimmed
+    std::string caption;        // a musician's name, drawn over the frame's name
+    int width = 0, height = 0;  // upright, trimmed
     Rgb colour;
     bool rotated = false;
     bool plain = false;  // drawn without its name

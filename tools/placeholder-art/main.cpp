@@ -77,14 +77,11 @@ bool WritePage(const std::string& outDir, const std::string& pagePath, const Ras
 }
 
 // A musician's card: the figure in the upper part, the number and the name below it.
-void DrawMusicianCard(PlaceholderArt::TextPainter& painter, Raster& image, const std::string& number,
-                      const std::string& name, PlaceholderArt::Rgb colour) {
+void DrawMusicianCard(PlaceholderArt::TextPainter& painter, Raster& image, const std::string& name,
+                      PlaceholderArt::Rgb colour) {
     const int textTop = image.height * 3 / 5;
     PlaceholderArt::DrawMusicianFigure(image, colour, textTop);
-    const int numberSize = std::max(8, image.height / 10);
-    painter.DrawLine(image, number, numberSize, textTop + numberSize / 2 + 2, colour);
-    painter.DrawWrapped(image, name, std::max(8, image.height / 14), textTop + numberSize + 2,
-                        image.height - 3, colour);
+    painter.DrawWrapped(image, name, std::max(8, image.height / 10), textTop + 4, image.height - 3, colour);
 }
 
 int MakeSheet(const std::string& sourcePath, const std::string& outDir, const std::string& fontPath,
@@ -113,7 +110,7 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
         } else if (f.caption.empty()) {
             PlaceholderArt::DrawMotif(image, motif, f.colour, f.name);
         } else {
-            DrawMusicianCard(painter, image, f.heading, f.caption, f.colour);
+            DrawMusicianCard(painter, image, f.caption, f.colour);
         }
         image.CopyTo(page, f.x, f.y, f.rotated);
     }
@@ -142,10 +139,8 @@ int MakePortraits(const std::string& listPath, const std::string& outDir, const 
     }
     for (const PlaceholderArt::CatalogueMusician& m : catalogue) {
         const PlaceholderArt::Rgb colour = PlaceholderArt::DistinctColour(m.Number());
-        char number[16];
-        std::snprintf(number, sizeof number, "%03d", m.Number());
         Raster image(width, height);
-        DrawMusicianCard(painter, image, number, m.name, colour);
+        DrawMusicianCard(painter, image, m.name, colour);
         if (!WritePage(outDir, "textures/" + m.spriteId + "_big.tex", image)) return 1;
     }
     return 0;

@@ -396,6 +396,10 @@ private:
 
     // Song records, owned; the vectors below point into this.
     std::vector<std::unique_ptr<SongRecord>> songStore_;
+    // Records the model has let go of (a reset, a dropped song) stay alive
+    // with the model: a screen closing after the reset still reads its song,
+    // and no new record takes the address of one a queued notice holds.
+    std::vector<std::unique_ptr<SongRecord>> retiredSongs_;
     SongRecord* currentSong_ = nullptr;
     std::vector<SongRecord*> songs_;
     std::vector<SongRecord*> charted_;

@@ -53,6 +53,7 @@ void BandModel::Reset() {
     charted_.clear();
     songs_.clear();
     currentSong_ = nullptr;
+    for (std::unique_ptr<SongRecord>& song : songStore_) retiredSongs_.push_back(std::move(song));
     songStore_.clear();
     const std::vector<MusicianHandle*> none;
     const std::vector<BandListener> listeners = BandChangedListeners;

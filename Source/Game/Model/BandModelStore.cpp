@@ -207,7 +207,9 @@ void BandModel::DropChartedSong(SongRecord* song) {
     if (currentSong_ == song) currentSong_ = nullptr;
     auto it = std::find_if(songStore_.begin(), songStore_.end(),
                            [song](const std::unique_ptr<SongRecord>& p) { return p.get() == song; });
-    if (it != songStore_.end()) songStore_.erase(it);
+    if (it == songStore_.end()) return;
+    retiredSongs_.push_back(std::move(*it));
+    songStore_.erase(it);
 }
 
 std::vector<SongRecord*>& BandModelSaveHost::GetActiveSongs() {

@@ -617,9 +617,23 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
                                  player_.saveFileName.c_str());
         else if (Gantry::StdioFileSource* folder = SaveFolderFor(player_.saveFileName);
                  folder == nullptr || !document.SaveFile(player_.saveFileName.c_str(), *folder))
-            Gantry::WarningPrint("Save: %s could not be written; the previous save stays\n",
-                                 player_.saveFileName.c_str());
+            OnSaveNotWritten();
+        else
+            writeFailureShown_ = false;
     }
+}
+
+void PlayerSaveFile::OnSaveNotWritten() {
+    Gantry::WarningPrint("Save: %s could not be written; the previous save stays\n",
+                         player_.saveFileName.c_str());
+    // Saves come often; the player hears of a failing one once, and again
+    // only after a save went through in between.
+    if (writeFailureShown_) return;
+    SaveHost* host = GameServices::GetSaveHost();
+    if (host == nullptr) return;
+    writeFailureShown_ = true;
+    host->ShowSaveProblem("The save file " + player_.saveFileName +
+                          " could not be written; the previous save stays");
 }
 
 void PlayerSaveFile::SaveToXml(pugi::xml_document& document) {

@@ -51,12 +51,16 @@ public:
 
 private:
     void LoadXmlFile(const std::string& path);
+    // Says so in the log and, once until a save goes through, to the player.
+    void OnSaveNotWritten();
 
     PlayerState& player_;
     std::string loadMessage_;
     // A refused save that could be neither copied nor moved aside: never
     // written over.
     std::string refusedSaveFile_;
+    // The player was told that saves fail; cleared by the next one written.
+    bool writeFailureShown_ = false;
 };
 
 }  // namespace Tunemoor

@@ -54,7 +54,8 @@ public:
     virtual void CloseWaitingIndicator() = 0;
     virtual void ClearQueuedHints() = 0;
     // Tells the player why the save could not be loaded (it was kept aside)
-    // or what was skipped; the text is the save file's load message.
+    // or what was skipped (the save file's load message), or that a save
+    // could not be written.
     virtual void ShowSaveProblem(const std::string& message) = 0;
 
     // Account merges of the online service. A merge already answered, or

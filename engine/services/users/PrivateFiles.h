@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Gantry {
@@ -31,6 +32,13 @@ PrivateRead ReadPrivateFileOrSay(const std::string& path, std::string& bytes, st
 // ("<path>.bad", "<path>.bad.2" ...), never replacing one; the new name, or
 // empty when it could not be moved.
 std::string MovePrivateFileAside(const std::string& path);
+// A write killed part-way leaves its temporary beside the file for good.
+// Removes those of `path` alone, regular files of this user, once older than
+// kStaleTemporarySeconds: the folder is shared with the maker's other
+// applications, and a younger one may be the temporary of a write of theirs
+// still under way. Answers how many went.
+inline constexpr int64_t kStaleTemporarySeconds = 10 * 60;
+int RemoveStalePrivateTemporaries(const std::string& path);
 // The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share.
 std::string UserDataFolder();
 // A name safe as one path component: bytes outside [A-Za-z0-9._-] become %XX.

@@ -230,10 +230,12 @@ int ChallengeScreen::OnOpened() {
     if (ISoloStudio* studio = Studio()) studio->EndMusicianOnFire(musician_);
     PopupSteps::SetInput(ChallengeParts::SoloPanel, true);
     const int32_t inspirado = ChallengeParts::Stat("inspirado");
+    PopupSteps::SetText(ChallengeParts::InspiradoValue, FormatNumberLocalized(inspirado).CStr(), false);
     if (auto* rolling = ChallengeParts::InspiradoValue.ResolveAs<ComponentRollingText>()) {
+        // The figure stands at the player's inspirado from the start.
+        rolling->shownValue = rolling->startValue = inspirado;
         rolling->SetTargetValue(inspirado, false);
     }
-    PopupSteps::SetText(ChallengeParts::InspiradoValue, FormatNumberLocalized(inspirado).CStr(), false);
     // The player sees what OK spends before pressing it.
     PopupSteps::SetText(ChallengeParts::OkCost,
                         FormatNumberLocalized(BalanceSettings::GetInstance()->soloInspiradoCost).CStr(),

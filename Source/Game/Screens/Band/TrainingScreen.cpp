@@ -267,6 +267,9 @@ int TrainingScreen::OnOpened() {
     if (auto* cash = As<ComponentRollingText>(RequireComponent(CashValue))) {
         const int32_t value = HubCash();
         cash->SetContentString(FormatNumberLocalized(value).CStr());
+        // The figure stands at the cash from the start: it rolls only when
+        // a training spends some.
+        cash->shownValue = cash->startValue = value;
         cash->SetTargetValue(value, false);
         cash->SetRollDownSound(SoundId("coin_tally_down_lp"));
     }

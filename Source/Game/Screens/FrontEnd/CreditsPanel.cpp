@@ -41,8 +41,8 @@ void CreditsPanel::OnCreditsButton(ComponentButtonPush*) {
     Gantry::ComponentCredits* credits = CreditsComponent();
     if (credits == nullptr) return;
     credits->UpdateLayout(0.0f);
-    // The roll starts just below the visible pane.
-    credits->SetContentPosition(Gantry::Vector2{credits->GetContentPosition().x, credits->GetHeight()});
+    // The roll starts just outside the visible pane.
+    credits->SetContentPosition(Gantry::Vector2{credits->GetContentPosition().x, credits->GetLoopStart()});
 }
 
 void CreditsPanel::FillCredits() {
@@ -59,7 +59,6 @@ void CreditsPanel::FillCredits() {
         if (page == nullptr || text == nullptr) continue;
         const bool heading = rows[i].isHeading != 0;
         page->SetProperty<float>("height", heading ? kHeadingHeight : kNameHeight);
-        text->SetProperty<bool>("localiseText", false);
         text->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(rows[i].text));
         text->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, heading ? 10.0f : -5.0f, 0.0f});
         text->SetProperty<float>("fontSize", heading ? kHeadingFontSize : kNameFontSize);

@@ -304,7 +304,7 @@ bool HubSongFlow::IsSalesScreenBusy() {
 
 void HubSongFlow::ShowSalesResults(SongRecord* song) {
     BandModel* model = BandModel::GetInstance();
-    // A reset since the notice was queued has freed its song.
+    // A reset since the notice was queued has let go of its song.
     const std::vector<SongRecord*>& songs = model->GetSongs();
     if (song == nullptr || std::find(songs.begin(), songs.end(), song) == songs.end()) return;
     if (model->GetStat("tutorial") == kTutorialFirstSales) EventBus::GetInstance()->Post("FirstSalesIn", 0);

@@ -92,6 +92,24 @@ SongRecord* Chart(ModelFixture& f, char type, int32_t target, int32_t current) {
     return song;
 }
 
+// The hub's reset closes the screens that show a song after the model's
+// reset let go of the songs: what the model let go of stays readable.
+TEST(SongRecords, StayReadableAfterTheModelLetsGoOfThem) {
+    ModelFixture f;
+    SongRecord* held = Chart(f, 'L', 5, 5);
+    held->name = "Held";
+    SongRecord* dropped = Chart(f, 'N', 7, 7);
+    dropped->name = "Dropped";
+    f.model->DropChartedSong(dropped);
+    f.model->Reset();
+    EXPECT_TRUE(f.model->GetChartedSongs().empty());
+    EXPECT_TRUE(f.model->GetSongs().empty());
+    EXPECT_EQ(f.model->GetCurrentSong(), nullptr);
+    EXPECT_EQ(held->name, "Held");
+    EXPECT_EQ(held->chartType, 'L');
+    EXPECT_EQ(dropped->name, "Dropped");
+}
+
 TEST(ChartStep, CollisionsBestPositionsAndInternationalScores) {
     ModelFixture f;
     SongRecord* a = Chart(f, 'I', 12, 20);

@@ -15,6 +15,7 @@
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
+#include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -32,6 +33,7 @@ constexpr const char* kPicker =
     "ChallengeScreen.ScreenAnchor.SoloPanel@PanelContentsBackground.MusicianSelectionArea.MusicianPicker";
 constexpr const char* kOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kBack = "ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+constexpr const char* kInspiradoFigure = "ChallengeScreen.ScreenAnchor.SoloPanel@InspiradoValue";
 
 struct TutorialSteps {
     void On(const Gantry::NamedEvent& event) { steps.push_back(event.GetString("event").CStr()); }
@@ -95,6 +97,29 @@ TEST_F(ChallengeScreenTest, EntriesKeepTheirBandPositionAndTheSoloedAreNotOffere
     ASSERT_TRUE(StepUntilClosed(challenge));
     EXPECT_EQ(challenge->GetLastMusician(), band[2]);
     EXPECT_FALSE(challenge->HasAnySoloed()) << "Back is no solo";
+}
+
+// The panel's inspirado figure shows the player's inspirado from the
+// panel's first frame at each opening: it counted up from nothing.
+TEST_F(ChallengeScreenTest, TheInspiradoFigureStandsAtTheInspiradoFromEachOpening) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    for (const int32_t inspirado : {100, 1234}) {
+        SCOPED_TRACE(inspirado);
+        server->SetStat("inspirado", inspirado);
+        challenge->OpenForMusician(band[2]);
+        ASSERT_TRUE(challenge->IsOpen());
+        const std::string expected = FormatNumberLocalized(inspirado).CStr();
+        for (int frame = 0; frame < 30; ++frame) {
+            auto* figure = dynamic_cast<Gantry::ComponentText*>(Find(kInspiradoFigure));
+            ASSERT_NE(figure, nullptr);
+            ASSERT_EQ(std::string(figure->GetDisplayText().CStr()), expected) << "frame " << frame;
+            Frames(1);
+        }
+        ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+        Press(kBack);
+        ASSERT_TRUE(StepUntilClosed(challenge));
+    }
 }
 
 // The panel slides in to where the screen file puts it, and the chosen

@@ -26,6 +26,7 @@
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Common/HintTokens.h"
 #include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentVEKList.h"
@@ -51,6 +52,8 @@ constexpr const char* kMusicianPicker =
 constexpr const char* kDrinkButton =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
     "DrinkButton";
+constexpr const char* kCashFigure =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.AvailableCashArea.Value";
 constexpr const char* kBubble = ".TrainingScreen.ScreenAnchor.TrainingPanel.SpeechBubble";
 constexpr const char* kStage =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.TrainingTypeReplicaArea.DuringTrainingArea";
@@ -147,6 +150,26 @@ TEST_F(TrainingScreenTest, ANewBandListsEightUnlockedTrainingsThenTwelvePadlocke
     EXPECT_EQ(names[6], "Music Management Game");
     EXPECT_EQ(names[8], "Music Museum Tour");
     EXPECT_EQ(names[10], "Jamaican Holiday");
+}
+
+// Each opening shows the band's cash in the header from its first frame:
+// the figure counted up from nothing at every opening.
+TEST_F(TrainingScreenTest, TheCashFigureStandsAtTheCashFromEachOpening) {
+    for (const int32_t cash : {100000, 20000}) {
+        SCOPED_TRACE(cash);
+        SetCash(cash);
+        ASSERT_EQ(Screen()->OpenForMusician(Member(0)), 1);
+        hub->PushChild(Screen());
+        const std::string expected = FormatNumberLocalized(cash).CStr();
+        for (int frame = 0; frame < 30; ++frame) {
+            auto* figure = dynamic_cast<Gantry::ComponentText*>(Find(kCashFigure));
+            ASSERT_NE(figure, nullptr);
+            ASSERT_EQ(std::string(figure->GetDisplayText().CStr()), expected) << "frame " << frame;
+            Step();
+        }
+        Screen()->Close();
+        Step();
+    }
 }
 
 TEST_F(TrainingScreenTest, ThePickerOpensOnTheDearestAffordableTrainingOrTheFirst) {

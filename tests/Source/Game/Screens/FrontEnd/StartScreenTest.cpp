@@ -318,6 +318,28 @@ TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {
     EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 0);
 }
 
+// The roll starts just below the pane and carries every row up through it:
+// the second heading, below the first screenful, comes into view.
+TEST_F(StartScreenTest, TheCreditsRollUpFromBelowThePaneThroughEveryRow) {
+    StartHub();
+    Press(kSettings);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    Press(kCreditsButton);
+    auto* credits = dynamic_cast<Gantry::ComponentCredits*>(Find(kCredits));
+    ASSERT_NE(credits, nullptr);
+    const float paneHeight = credits->GetHeight();
+    EXPECT_FLOAT_EQ(credits->GetContentPosition().y, paneHeight);
+    float lowest = credits->GetContentPosition().y;
+    for (int i = 0; i < 60 * 30; ++i) {
+        Step(1.0f / 60.0f);
+        ASSERT_LE(credits->GetContentPosition().y, lowest + 1e-3f) << "the roll turned back after " << i;
+        lowest = credits->GetContentPosition().y;
+    }
+    // 30 s at 40 units a second: well past the first screenful.
+    EXPECT_LT(lowest, paneHeight - 900.0f);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

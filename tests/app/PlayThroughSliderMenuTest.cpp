@@ -1,0 +1,294 @@
+// The hub's menu slider walked button by button with the platform's own
+// message box answering, as in a window; and a reload (what a cloud save
+// conflict asks for) with the charts or the sales results open.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PlayThrough.h"
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
+#include "Source/Game/Screens/Hub/HubHud.h"
+#include "Source/Game/Screens/Progress/InfoScreen.h"
+#include "Source/Game/Screens/Song/SongCharts.h"
+#include "Source/Game/Screens/Song/SongSalesComplete.h"
+
+namespace Tunemoor::PlayThrough {
+
+namespace {
+
+constexpr const char* kWalkHomeTab = ".mainscreen@HomeButtonTab";
+const std::string kWalkSlider = ".mainscreen@SliderMenu";
+constexpr const char* kWalkInfoBack = ".InfoScreen.InfoPanel@BackButton";
+constexpr const char* kWalkResultsName = ".SongComplete.CenterAnchor@FloatingContainer@NameSongTextInput";
+constexpr const char* kWalkResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
+constexpr const char* kWalkChartsBlackout = ".SongCharts.ScreenAnchor.blackout";
+constexpr const char* kWalkSalesOk = ".SongSalesComplete@NewSalesCompletePanel@OkButton";
+// A charting song's news (a viral event or hit) comes up before its sales.
+constexpr const char* kWalkViralOks[] = {".ViralEvents.ViralEventPopup.ViralEventPopupPanel.OkButton",
+                                         ".ViralEvents.ViralEventPopup.ViralHitEventPopupPanel.OkButton"};
+// The information pages the four shortcuts open, in button order.
+constexpr int32_t kWalkShortcutPages[] = {1, 3, 4, 2};
+constexpr int kWalkLeaderboardShortcut = 4;
+constexpr const char* kWalkLeaderboardTitle = "Most fans";
+constexpr int32_t kWalkRivalFans = 4200;
+
+// The platform's message boxes, each read and answered with its first
+// button, as a player at a window answers them.
+struct WalkAnsweredBox {
+    std::string title;
+    std::string message;
+};
+std::vector<WalkAnsweredBox>* g_walkAnswered = nullptr;
+
+int32_t WalkAnswerWithTheFirstButton(const Gantry::Dialog& dialog) {
+    if (g_walkAnswered != nullptr) g_walkAnswered->push_back({dialog.GetTitle(), dialog.GetMessage()});
+    return 0;
+}
+
+bool IsWalkPlaying(Gantry::Component* component, const char* animation) {
+    return component != nullptr && component->IsAnimationPlaying(animation, true);
+}
+
+}  // namespace
+
+class PlayThroughSliderMenu : public GamePlayThrough {
+protected:
+    void TearDown() override {
+        AnswerInTheGame();
+        GamePlayThrough::TearDown();
+    }
+    // From here on the platform's box shows every dialog, as in a window.
+    void AnswerThroughThePlatformBox() {
+        g_walkAnswered = &answered_;
+        previousResponder_ = Gantry::Dialog_Linux::SetResponder(&WalkAnswerWithTheFirstButton);
+        boxUp_ = true;
+    }
+    void AnswerInTheGame() {
+        if (!boxUp_) return;
+        Gantry::Dialog_Linux::SetResponder(previousResponder_);
+        g_walkAnswered = nullptr;
+        boxUp_ = false;
+    }
+
+    bool OpenSlider() {
+        HubHud& hud = Hub().GetHud();
+        if (!hud.IsMenuSliderOpen()) TapComponent(kWalkHomeTab);
+        return FramesUntil(
+            [&] { return hud.IsMenuSliderOpen() && !IsWalkPlaying(Find(".mainscreen"), "menuSliderIn"); },
+            2 * kFramesPerSecond, "the open slider");
+    }
+    bool SliderShut() {
+        HubHud& hud = Hub().GetHud();
+        return FramesUntil(
+            [&] { return !hud.IsMenuSliderOpen() && !IsWalkPlaying(Find(".mainscreen"), "menuSliderOut"); },
+            2 * kFramesPerSecond, "the shut slider");
+    }
+
+    std::vector<WalkAnsweredBox> answered_;
+    Gantry::DialogResponder previousResponder_ = nullptr;
+    bool boxUp_ = false;
+};
+
+TEST_F(PlayThroughSliderMenu, EveryButtonOfTheSliderWithThePlatformsBox) {
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    HandTheStudioOver();
+    ASSERT_FALSE(HasFatalFailure());
+    AnswerThroughThePlatformBox();
+    HubHud& hud = Hub().GetHud();
+
+    // The two switches flip their settings and back.
+    BoolSettingsStore* settings = BoolSettingsStore::GetInstance();
+    for (const auto& [button, key] :
+         {std::pair{"SoundButton", "sound_mute"}, std::pair{"MusicButton", "music_mute"}}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(OpenSlider());
+        const bool before = settings->Get(key);
+        ASSERT_TRUE(TapComponent(kWalkSlider + "." + button));
+        EXPECT_NE(settings->Get(key), before);
+        ASSERT_TRUE(TapComponent(kWalkSlider + "." + button));
+        EXPECT_EQ(settings->Get(key), before);
+    }
+
+    // The four information shortcuts, each on its page, and back.
+    auto* info = static_cast<InfoScreen*>(Hub().GetChild(HubChild::Info));
+    for (int button = 0; button < kWalkLeaderboardShortcut; ++button) {
+        SCOPED_TRACE("shortcut " + std::to_string(button));
+        ASSERT_TRUE(OpenSlider());
+        ASSERT_TRUE(TapComponent(kWalkSlider + ".HomeButton_" + std::to_string(button)));
+        ASSERT_TRUE(FramesUntil([&] { return info->IsOpen() && IsReady(kWalkInfoBack); },
+                                3 * kFramesPerSecond, "the information screen"));
+        EXPECT_EQ(info->GetPage(), kWalkShortcutPages[button]);
+        ASSERT_TRUE(SliderShut());
+        Frames(InfoScreen::kSlideInDelay + 0.1f);
+        ASSERT_TRUE(FramesUntil([&] { return !IsWalkPlaying(Find(".InfoScreen"), "slideIn"); },
+                                3 * kFramesPerSecond, "the information panel's slide"));
+        ASSERT_TRUE(TapComponent(kWalkInfoBack));
+        ASSERT_TRUE(
+            FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
+    }
+
+    // LEADERBOARD, pressed twice: the board comes in the platform's box, and
+    // the game goes on after its OK (the frame the box's close runs inside
+    // the reply handed the reply over a second time and aborted the game).
+    ASSERT_NE(standin_.Control(R"({"leaderboards":{"FANS":{"rival":{"score":4200}}}})"), "");
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE("leaderboard press " + std::to_string(press + 1));
+        ASSERT_TRUE(OpenSlider());
+        const size_t before = answered_.size();
+        ASSERT_TRUE(TapComponent(kWalkSlider + ".HomeButton_" + std::to_string(kWalkLeaderboardShortcut)));
+        ASSERT_TRUE(FramesUntil([&] { return answered_.size() > before; }, kNetworkWaitFrames,
+                                "the leaderboard's box", true));
+        ASSERT_EQ(answered_.size(), before + 1);
+        EXPECT_EQ(answered_.back().title, kWalkLeaderboardTitle);
+        EXPECT_NE(answered_.back().message.find("1. rival: 4,200"), std::string::npos)
+            << answered_.back().message;
+        ASSERT_LT(Hub().GetCounters().Get(kCounterFame).shown, kWalkRivalFans);
+        EXPECT_NE(answered_.back().message.find(std::string("\n2. ") + kBandName + ": "), std::string::npos)
+            << answered_.back().message;
+        Frames(1.0f);
+        EXPECT_EQ(answered_.size(), before + 1) << "the board came twice";
+        EXPECT_FALSE(IsShown(DialogPanel())) << "the game's own popup showed the board as well";
+        EXPECT_TRUE(hud.IsMenuSliderOpen());
+        EXPECT_FALSE(info->IsOpen());
+    }
+
+    // A tap beside the slider shuts it; the tab opens and shuts it.
+    ASSERT_TRUE(TapComponent(kWalkSlider + ".DismissHack"));
+    ASSERT_TRUE(SliderShut());
+    ASSERT_TRUE(OpenSlider());
+    ASSERT_TRUE(TapComponent(kWalkHomeTab));
+    ASSERT_TRUE(SliderShut());
+
+    // Home: the slider shuts and the start screen opens.
+    ASSERT_TRUE(OpenSlider());
+    ASSERT_TRUE(TapComponent(kWalkSlider + ".HomeButton"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Game().IsStartScreenOpen(); }, 3 * kFramesPerSecond, "the start screen"));
+    EXPECT_FALSE(hud.IsMenuSliderOpen());
+}
+
+// A cloud save conflict reloads the game under whatever screen is open: the
+// model lets go of its songs and the hub's reset then closes the screens
+// that show one.
+class PlayThroughReload : public GamePlayThrough {
+protected:
+    void ReachTheIdleHub() {
+        FirstStart();
+        ASSERT_FALSE(HasFatalFailure());
+        NewBand();
+        ASSERT_FALSE(HasFatalFailure());
+        HandTheStudioOver();
+    }
+    BandModel* Model() { return BandModel::GetInstance(); }
+    SongCharts* Charts() { return static_cast<SongCharts*>(Hub().GetChild(HubChild::SongCharts)); }
+    SongSalesComplete* Sales() {
+        return static_cast<SongSalesComplete*>(Hub().GetChild(HubChild::SongSalesComplete));
+    }
+    bool IsHubFree() {
+        return Model()->GetPhase() == kPhaseIdle && IsLive(kRecordButton) && !IsShown(kHintMain);
+    }
+
+    // A chart event's news is read and its OK pressed, as a player does.
+    void TapChartNewsAway() {
+        for (const char* ok : kWalkViralOks) {
+            if (!IsReady(ok)) continue;
+            const Gantry::UIRect box = Find(ok)->GetWorldBounds();
+            if (box.x1 - box.x0 >= 1.0f && box.y1 - box.y0 >= 1.0f) TapComponent(ok);
+        }
+    }
+    // A song from the record button to its charts' landing.
+    void RecordUpToTheCharts(const std::string& name) {
+        UIController* settings = Hub().GetChild(HubChild::SongSettings);
+        UIController* assign = Hub().GetChild(HubChild::AssignMusicians);
+        UIController* complete = Hub().GetChild(HubChild::SongComplete);
+        ASSERT_TRUE(FramesUntilPastHints([&] { return IsHubFree(); }, kNetworkWaitFrames, "a free hub"));
+        ASSERT_TRUE(TapComponent(kRecordButton));
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] {
+                if (settings->IsOpen() && IsReady(kSettingsNext) && !IsShown(kHintMain))
+                    TapComponent(kSettingsNext);
+                if (assign->IsOpen() && IsReady(kAssignNext) && !IsShown(kHintMain))
+                    TapComponent(kAssignNext);
+                return complete->IsOpen() && IsReady(kWalkResultsName) && IsReady(kWalkResultsNext) &&
+                       !IsShown(kHintMain);
+            },
+            4 * kNetworkWaitFrames, "the song's results"));
+        ASSERT_TRUE(TapComponent(kWalkResultsName));
+        TypeText(name);
+        ASSERT_TRUE(TapComponent(kWalkResultsNext));
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] { return Charts()->IsOpen() && Charts()->GetClimbState() == SongCharts::kRevealed; },
+            kNetworkWaitFrames, "the charts' landing"));
+    }
+    // A charted song's run brought to its end: the sales results open.
+    void OpenTheSalesResults(const std::string& name) {
+        if (Model()->GetChartedSongs().empty()) {
+            RecordUpToTheCharts(name);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(TapComponent(kWalkChartsBlackout));
+            ASSERT_TRUE(FramesUntilPastHints([&] { return !Charts()->IsOpen() && IsHubFree(); },
+                                             kNetworkWaitFrames, "the release"));
+        }
+        ASSERT_FALSE(Model()->GetChartedSongs().empty());
+        Model()->FastForwardChartSong();
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] {
+                TapChartNewsAway();
+                return Sales()->IsOpen() && IsReady(kWalkSalesOk);
+            },
+            kNetworkWaitFrames, "the sales results"));
+    }
+    // The reload a cloud conflict asks for, and the hub free again after it.
+    void ReloadAndCarryOn(UIController* open) {
+        ASSERT_TRUE(open->IsOpen());
+        Game().RequestReload();
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] {
+                TapChartNewsAway();
+                return !open->IsOpen() && IsHubFree();
+            },
+            kNetworkWaitFrames, "the hub after the reload"));
+        EXPECT_EQ(GetPlayerBandName(), kBandName);
+        EXPECT_TRUE(FramesUntil([&] { return Model()->GetBand().size() == static_cast<size_t>(kBandSize); },
+                                kNetworkWaitFrames, "the band back after the reload", true));
+    }
+};
+
+TEST_F(PlayThroughReload, WithTheChartsOpen) {
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    RecordUpToTheCharts("Conflict One");
+    ASSERT_FALSE(HasFatalFailure());
+    ReloadAndCarryOn(Charts());
+}
+
+TEST_F(PlayThroughReload, WithTheSalesResultsOpenBeforeOk) {
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenTheSalesResults("Conflict Two");
+    ASSERT_FALSE(HasFatalFailure());
+    ReloadAndCarryOn(Sales());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Sales()->GetState(), 0);
+}
+
+TEST_F(PlayThroughReload, WithTheSalesResultsOpenAfterOk) {
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenTheSalesResults("Conflict Three");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(TapComponent(kWalkSalesOk));
+    // OK took the press and paid out; the earnings are on their way to the counters.
+    ASSERT_FALSE(IsReady(kWalkSalesOk)) << "OK did not take the press";
+    ASSERT_FALSE(Sales()->IsAwaitingPayout());
+    ReloadAndCarryOn(Sales());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Sales()->GetState(), 0);
+}
+
+}  // namespace Tunemoor::PlayThrough

@@ -1,0 +1,250 @@
+// The band's first training from each of its doors, and the musician menu's
+// options, each pressed once by a player who is past the tutorial.
+#include "PlayThrough.h"
+
+#include "Source/Game/Screens/Band/BandManager.h"
+#include "Source/Game/Screens/Band/ChallengeScreen.h"
+#include "Source/Game/Screens/Band/ContextualMenuOptions.h"
+#include "Source/Game/Screens/Band/TrainingScreen.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
+#include "Source/Game/TextFormat.h"
+
+namespace Tunemoor::PlayThrough {
+
+namespace {
+
+constexpr const char* kBandButton = ".mainscreen@GameControls.InfoButtonSlot.Slider.InfoButton";
+constexpr const char* kHubTrainingButton =
+    ".mainscreen@GameControls.TrainingButtonSlot.Slider.TrainingButton";
+constexpr const char* kFirstBandSlot = ".BandManager@BandMemberGroup.0";
+constexpr const char* kDetailsWindow = ".BandManager@DetailsWindow";
+constexpr const char* kDetailsTrain = ".BandManager@DetailsWindow@TrainButton";
+constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
+constexpr const char* kTrainAgain = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
+constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
+constexpr const char* kTrainingCash =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.AvailableCashArea.Value";
+const std::string kMenuOption = ".ContextualMenu.ContextualScreen.Menu.";
+constexpr const char* kSoloPanelOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+constexpr const char* kSoloPanelBack = ".ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
+constexpr const char* kSoloPanelInspirado = ".ChallengeScreen.ScreenAnchor.SoloPanel@InspiradoValue";
+// Enough inspirado for a solo; a tired musician's energy.
+constexpr int32_t kSoloInspirado = 90;
+constexpr float kTiredEnergy = 3.0f;
+// A window's click: the button held a tenth of a second.
+constexpr int kClickHoldFrames = 6;
+// The bits of "tutorial2" the first training's two hints set.
+constexpr int32_t kFirstTrainingHints = 0x3;
+
+int32_t TrainingSoloStat(const char* name) {
+    return BandModel::GetInstance()->GetStat(name);
+}
+
+}  // namespace
+
+class PlayThroughTrainingSolo : public GamePlayThrough {
+protected:
+    TrainingScreen& Training() { return *static_cast<TrainingScreen*>(Hub().GetChild(HubChild::Training)); }
+
+    // A player past the tutorial at the idle hub, no training done yet.
+    void ReachTheIdleHub() {
+        FirstStart();
+        if (HasFatalFailure()) return;
+        NewBand();
+        if (HasFatalFailure()) return;
+        HandTheStudioOver();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(TrainingSoloStat("tutorial2") & kFirstTrainingHints, 0)
+            << "a training came before the test's";
+    }
+
+    // A click as the window script gives it: a press, the button held a
+    // tenth of a second, the release.
+    void ClickAt(const Gantry::Vector2& ui) {
+        const Gantry::Vector2 window = WindowPointOf(ui);
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchBegan, window.x, window.y);
+        for (int i = 0; i < kClickHoldFrames; ++i) Frame();
+        session_->Touch(GameSession::kMouseTouchKey, Gantry::kTouchEnded, window.x, window.y);
+        Frame();
+    }
+    void ClickOn(const std::string& path) {
+        const Gantry::UIRect box = Find(path)->GetWorldBounds();
+        ClickAt({(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f});
+    }
+
+    // The musician tapped in the room; the menu up with the option ready.
+    void OpenMenuWith(MusicianHandle* musician, const std::string& option) {
+        StudioScene* studio = session_->GetParts().GetStudioScene();
+        ClickAt(UiPointOfStudioNode(studio, studio->FindMusicianActor(musician)));
+        ContextualMenu& menu = ContextualMenu::Instance();
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                return menu.IsOpen() && IsReady(option) &&
+                       !Find(".ContextualMenu.ContextualScreen")->IsAnimationPlaying("FadeIn", true);
+            },
+            2 * kFramesPerSecond, option.c_str()));
+        // Read for a moment, well inside the menu's five seconds.
+        Frames(1.0f);
+        ASSERT_TRUE(menu.IsOpen());
+    }
+
+    // Whether any of the component lies on screen, drawn.
+    bool DrawnOnScreen(const std::string& path) {
+        Gantry::Component* component = Find(path);
+        if (component == nullptr || !component->IsActive() || component->GetWorldColour().a == 0)
+            return false;
+        const Gantry::UIRect box = component->GetWorldBounds();
+        const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+        return box.x1 > 0.0f && box.y1 > 0.0f && box.x0 < screen.x && box.y0 < screen.y;
+    }
+
+    // From the press that opens it until TRAIN! is ready, the training's
+    // cash figure shows the band's cash on every frame: it rolls only when
+    // a training spends.
+    void ExpectTheTrainingReady() {
+        TrainingScreen& training = Training();
+        const std::string cash = FormatNumberLocalized(TrainingSoloStat("cash")).CStr();
+        std::set<std::string> shown;
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                TapHintsAway();
+                if (training.IsOpen() && IsShown(kTrainingCash)) shown.insert(ShownText(kTrainingCash));
+                return training.IsOpen() && IsReady(kTrainButton) &&
+                       training.GetSelectedTraining() != nullptr;
+            },
+            5 * kFramesPerSecond, "the training's TRAIN!"));
+        EXPECT_EQ(shown, std::set<std::string>{cash})
+            << "the cash figure counted to " << cash << " through:" << Join(shown);
+    }
+
+    // TRAIN! pressed once: the stars fly, the bars fill and the result
+    // stands with AGAIN! as its one way on (BACK waits); after AGAIN! BACK
+    // leaves.
+    void TrainOnceAndLeave() {
+        TrainingScreen& training = Training();
+        const int32_t cashBefore = TrainingSoloStat("cash");
+        ASSERT_LE(training.GetSelectedTraining()->cost, cashBefore);
+        ASSERT_TRUE(TapComponent(kTrainButton));
+        ASSERT_TRUE(training.IsTrainingInProgress()) << "TRAIN! did not start the training";
+        ASSERT_TRUE(FramesUntilPastHints([&] { return training.GetState() == TrainingState::Bars; },
+                                         kNetworkWaitFrames, "the training's bars"));
+        ASSERT_TRUE(FramesUntilPastHints([&] { return training.GetState() == TrainingState::Done; },
+                                         kNetworkWaitFrames, "the training's result"));
+        EXPECT_EQ(TrainingSoloStat("cash"), cashBefore - training.GetSelectedTraining()->cost);
+        ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kTrainAgain); }, 5 * kFramesPerSecond,
+                                         "AGAIN! under the result"));
+        EXPECT_FALSE(IsReady(kTrainingBack)) << "BACK leaves from the result";
+        ASSERT_TRUE(TapComponent(kTrainAgain));
+        ASSERT_TRUE(FramesUntilPastHints(
+            [&] { return training.GetState() == TrainingState::Idle && IsReady(kTrainingBack); },
+            5 * kFramesPerSecond, "BACK after AGAIN!"));
+        ASSERT_TRUE(TapComponent(kTrainingBack));
+        ASSERT_TRUE(FramesUntilPastHints([&] { return !training.IsOpen(); }, 5 * kFramesPerSecond,
+                                         "the training's close"));
+    }
+};
+
+// The band manager's details window opens the training over itself: the
+// manager steps aside (it was drawn over the training, which ran unseen
+// under it), the first training runs to its end and BACK brings the
+// manager back.
+TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheBandManagerRunsInSightAndBack) {
+    ReachTheIdleHub();
+    if (HasFatalFailure()) return;
+    auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
+    ASSERT_TRUE(TapComponent(kBandButton));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return manager->IsOpen() && IsReady(kFirstBandSlot); },
+                                     5 * kFramesPerSecond, "the band manager's first member"));
+    ASSERT_TRUE(TapComponent(kFirstBandSlot));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kDetailsWindow) && IsReady(kDetailsTrain); },
+                                     5 * kFramesPerSecond, "the details window's TRAIN"));
+    ASSERT_TRUE(TapComponent(kDetailsTrain));
+    ExpectTheTrainingReady();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Training().GetMusician(), BandModel::GetInstance()->GetBand()[0]);
+    KeepShot("look_training_over_band_manager");
+    for (const char* part : {kDetailsWindow, kDetailsTrain, ".BandManager.Backdrop"})
+        EXPECT_FALSE(DrawnOnScreen(part)) << part << " is drawn over the training";
+    TrainOnceAndLeave();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] { return manager->IsOpen() && IsReady(kDetailsWindow) && DrawnOnScreen(kDetailsWindow); },
+        5 * kFramesPerSecond, "the band manager in sight again"));
+}
+
+// The hub's training button opens it over the hub: the first training
+// there runs to its end and BACK returns to the hub.
+TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheHubRunsToItsEndAndBack) {
+    ReachTheIdleHub();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TapComponent(kHubTrainingButton));
+    ExpectTheTrainingReady();
+    if (HasFatalFailure()) return;
+    TrainOnceAndLeave();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(FramesUntilPastHints([&] { return IsReady(kHubTrainingButton); }, 5 * kFramesPerSecond,
+                                     "the hub's training button again"));
+}
+
+// A song in its recording: a tired musician's menu gives a drink at the
+// first press of DRINK, and a playing musician's menu starts the solo at
+// the first press of SOLO, whose panel shows the player's inspirado from
+// its first frame.
+TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
+    ReachTheIdleHub();
+    if (HasFatalFailure()) return;
+    BandModel* model = BandModel::GetInstance();
+    LocalScriptServer::GetInstance()->SetStat("inspirado", kSoloInspirado);
+    model->OnCurrencyChanged.Raise(kCounterMaskAll, model, 0);
+    UIController* settings = Hub().GetChild(HubChild::SongSettings);
+    UIController* assign = Hub().GetChild(HubChild::AssignMusicians);
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsLive(kRecordButton); }, kNetworkWaitFrames, "RECORD"));
+    ASSERT_TRUE(TapComponent(kRecordButton));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return settings->IsOpen() && IsReady(kSettingsNext); },
+                                     kNetworkWaitFrames, "the song settings' Next"));
+    ASSERT_TRUE(TapComponent(kSettingsNext));
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] {
+            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
+            return model->GetPhase() == kPhaseRecording && !assign->IsOpen();
+        },
+        4 * kNetworkWaitFrames, "the recording"));
+    Frames(1.0f);
+    MusicianHandle* soloist = nullptr;
+    for (MusicianHandle* m : model->GetBand())
+        if (soloist == nullptr && SoloContextOption::CanMusicianSolo(m)) soloist = m;
+    ASSERT_NE(soloist, nullptr) << "nobody plays a part in the recording";
+
+    MusicianHandle* tired = model->GetBand().back();
+    tired->GetRecord()->energy = kTiredEnergy;
+    const int32_t drinks = TrainingSoloStat("energy_drinks");
+    OpenMenuWith(tired, kMenuOption + "Drink.button");
+    if (HasFatalFailure()) return;
+    ClickOn(kMenuOption + "Drink.button");
+    EXPECT_TRUE(FramesUntil([&] { return TrainingSoloStat("energy_drinks") == drinks - 1; },
+                            kNetworkWaitFrames, "the drink given at the first press", true));
+    EXPECT_GT(tired->GetRecord()->energy, kTiredEnergy);
+    Frames(1.0f);
+
+    auto* challenge = static_cast<ChallengeScreen*>(Hub().GetChild(HubChild::Challenge));
+    OpenMenuWith(soloist, kMenuOption + "Solo.button");
+    if (HasFatalFailure()) return;
+    ClickOn(kMenuOption + "Solo.button");
+    ASSERT_TRUE(challenge->IsOpen()) << "the first press of SOLO did not open the solo";
+    EXPECT_EQ(challenge->GetMusician(), soloist);
+    const std::string inspirado = FormatNumberLocalized(kSoloInspirado).CStr();
+    std::set<std::string> shown;
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] {
+            if (IsShown(kSoloPanelInspirado)) shown.insert(ShownText(kSoloPanelInspirado));
+            return IsReady(kSoloPanelOk);
+        },
+        5 * kFramesPerSecond, "the solo panel's OK"));
+    EXPECT_EQ(shown, std::set<std::string>{inspirado})
+        << "the inspirado figure counted to " << inspirado << " through:" << Join(shown);
+    ASSERT_TRUE(TapComponent(kSoloPanelBack));
+    EXPECT_TRUE(FramesUntilPastHints([&] { return !challenge->IsOpen(); }, 5 * kFramesPerSecond,
+                                     "the solo panel's close"));
+}
+
+}  // namespace Tunemoor::PlayThrough

@@ -28,6 +28,7 @@ public:
     const char* GetSaveFolder() override { return "/nonexistent"; }
     int GetFileInfo(const char*) override { return -1; }
     bool DeleteFile(const char*) override { return false; }
+    bool MoveFile(const char*, const char*) override { return false; }
     Orbwire::IHostFile* OpenFile(const char*, Orbwire::FileMode) override { return nullptr; }
     Orbwire::IHostHttpRequest* CreateHttpRequest(const char*, Orbwire::HttpMethod) override {
         return nullptr;

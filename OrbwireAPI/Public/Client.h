@@ -111,7 +111,8 @@ public:
     // The users: each result carries a reference for the caller.
     // A loaded user of that account id, else the one "UserList.json" names, else null.
     virtual User* FindUser(const char* orbwireId);
-    // The loaded user of that GUID, or a new record for it.
+    // The loaded user of that GUID, or a new record for it; null for a text
+    // that is not a GUID (32 lowercase hexadecimal digits).
     virtual User* GetUserByGuid(const std::string& guid);
     virtual User* CreateUser();
     virtual CloudObjectProvider* GetCloudObjectProvider();  // reference added

@@ -70,6 +70,10 @@ public:
     // 0 when the file exists, -1 when not.
     virtual int GetFileInfo(const char* path) = 0;
     virtual bool DeleteFile(const char* path) = 0;
+    // Gives whatever stands under `from` (a file, a folder, a link itself)
+    // the name `to` beside it, never replacing anything there; false when it
+    // cannot. A file that cannot be read is kept this way.
+    virtual bool MoveFile(const char* from, const char* to) = 0;
     // One reference for the caller, or null.
     virtual IHostFile* OpenFile(const char* path, FileMode mode) = 0;
     // One reference for the caller. Every request carries a non-zero time-out.

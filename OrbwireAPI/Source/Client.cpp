@@ -219,6 +219,9 @@ User* Client::FindUser(const char* orbwireId) {
 }
 
 User* Client::GetUserByGuid(const std::string& guid) {
+    // The GUID names the user's folder: a stored one of any other form
+    // would steer the user's files elsewhere.
+    if (!IsGuidText(guid)) return nullptr;
     auto it = users_.find(guid);
     if (it == users_.end()) it = users_.emplace(guid, RefPtr<User>(new User(this, guid))).first;
     it->second->AddRef();

@@ -292,17 +292,30 @@ bool TransactionList::Load() {
 }
 
 void TransactionList::ReportUnreadGroups() const {
-    // The text up to the damage still shows how many groups were written.
-    const std::string& text = file_->GetDamagedText();
-    size_t groups = 0;
-    for (size_t at = text.find("\"transactionals\""); at != std::string::npos;
-         at = text.find("\"transactionals\"", at + 1))
-        ++groups;
+    // The text up to the damage still shows how many groups were written;
+    // a file moved aside unread is read for that a piece at a time.
+    constexpr const char* kGroupMarker = "\"transactionals\"";
+    int64_t groups = 0;
+    if (file_->WasMovedAside()) {
+        groups = file_->CountInDamagedCopy(kGroupMarker);
+    } else {
+        const std::string& text = file_->GetDamagedText();
+        for (size_t at = text.find(kGroupMarker); at != std::string::npos;
+             at = text.find(kGroupMarker, at + 1))
+            ++groups;
+    }
     const std::string& copy = file_->GetDamagedCopy();
+    const char* kept = copy.empty() ? "no copy of them could be kept" : "they are kept in ";
+    if (groups < 0) {
+        Gantry::WarningPrint(
+            "Orbwire: %s: its transaction groups (how many, its bytes cannot tell) will not be sent; "
+            "%s%s\n",
+            file_->GetPath().c_str(), kept, copy.c_str());
+        return;
+    }
     Gantry::WarningPrint(
-        "Orbwire: %s: %zu transaction group%s (as far as its text could be read) will not be sent; %s%s\n",
-        file_->GetPath().c_str(), groups, groups == 1 ? "" : "s",
-        copy.empty() ? "no copy of them could be kept" : "they are kept in ", copy.c_str());
+        "Orbwire: %s: %lld transaction group%s (as far as its text could be read) will not be sent; %s%s\n",
+        file_->GetPath().c_str(), static_cast<long long>(groups), groups == 1 ? "" : "s", kept, copy.c_str());
 }
 
 bool TransactionList::Save() {

@@ -88,6 +88,13 @@ public:
     const char* GetSaveFolder() override { return "/fuzz-save"; }
     int GetFileInfo(const char* path) override { return files_.count(path) != 0 ? 0 : -1; }
     bool DeleteFile(const char* path) override { return files_.erase(path) != 0; }
+    bool MoveFile(const char* from, const char* to) override {
+        auto found = files_.find(from);
+        if (found == files_.end() || files_.count(to) != 0) return false;
+        files_[to] = std::move(found->second);
+        files_.erase(from);
+        return true;
+    }
     Orbwire::IHostFile* OpenFile(const char* path, Orbwire::FileMode mode) override {
         const bool writing = mode == Orbwire::FileMode::kCreateReplace;
         if (!writing && files_.count(path) == 0) return nullptr;

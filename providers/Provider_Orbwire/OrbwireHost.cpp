@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "config/Deployment.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/PlatformHelpers.h"
@@ -63,6 +67,17 @@ int32_t EngineOpenMode(Orbwire::FileMode mode) {
 
 bool IsWriteMode(Orbwire::FileMode mode) {
     return (static_cast<int32_t>(mode) & (kFlagUpdate | kFlagCreate | kFlagTruncate)) != 0;
+}
+
+bool IsWithin(const std::filesystem::path& base, const std::filesystem::path& path) {
+    const auto [end, unused] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+    return end == base.end();
+}
+
+bool HasParentStep(const char* path) {
+    for (const std::filesystem::path& part : std::filesystem::path(path))
+        if (part == "..") return true;
+    return false;
 }
 
 int32_t RequestTimeoutSeconds() {
@@ -212,12 +227,51 @@ const char* OrbwireHost::GetDeviceString(Orbwire::DeviceString index) {
     return text != nullptr ? text : "";
 }
 
+bool OrbwireHost::LeadsOut(const char* path, bool reading) {
+    namespace fs = std::filesystem;
+    bool out = HasParentStep(path);
+    for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
+        if (out) break;
+        const auto* folder = dynamic_cast<const Gantry::StdioFileSource*>(source);
+        if (folder == nullptr || folder->GetBasePath().empty()) continue;
+        if (!reading && source->GetMountKey() != SaveMountKey()) continue;
+        std::error_code error;
+        const fs::path base = fs::canonical(folder->GetBasePath(), error);
+        if (error) continue;
+        // A written file replaces whatever stands under its name, a link
+        // too: only the folders on its way are followed.
+        const fs::path host = folder->ResolvePath(path);
+        const fs::path way = reading ? host : host.parent_path();
+        const fs::path real = fs::weakly_canonical(way, error);
+        out = error || !IsWithin(base, real);
+    }
+    if (out && refusedPaths_.insert(path).second)
+        Gantry::WarningPrint("Orbwire: %s leads out of the game's folders; it is neither read nor written\n",
+                             path);
+    return out;
+}
+
 int OrbwireHost::GetFileInfo(const char* path) {
-    return path != nullptr && Gantry::FileSystem::GetInstance().Exists(path) ? 0 : -1;
+    if (path == nullptr || LeadsOut(path, true)) return -1;
+    return Gantry::FileSystem::GetInstance().Exists(path) ? 0 : -1;
+}
+
+bool OrbwireHost::MoveFile(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr || LeadsOut(from, false) || LeadsOut(to, false)) return false;
+    for (Gantry::FileSource* source : Gantry::FileSystem::GetInstance().GetSources()) {
+        auto* folder = dynamic_cast<Gantry::StdioFileSource*>(source);
+        if (folder == nullptr || source->GetMountKey() != SaveMountKey()) continue;
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(folder->ResolvePath(from), error)))
+            continue;
+        return folder->MoveFile(from, to);
+    }
+    return false;
 }
 
 bool OrbwireHost::DeleteFile(const char* path) {
-    if (path == nullptr || !Gantry::FileSystem::GetInstance().Exists(path)) return false;
+    if (path == nullptr || LeadsOut(path, false) || !Gantry::FileSystem::GetInstance().Exists(path))
+        return false;
     Gantry::FileStream* stream =
         Gantry::FileSystem::GetInstance().OpenStream(path, Gantry::kFileModeWrite, SaveMountKey());
     if (stream == nullptr) return false;
@@ -228,7 +282,7 @@ bool OrbwireHost::DeleteFile(const char* path) {
 
 Orbwire::IHostFile* OrbwireHost::OpenFile(const char* path, Orbwire::FileMode mode) {
     Gantry::FileStream* stream = nullptr;
-    if (path != nullptr) {
+    if (path != nullptr && !LeadsOut(path, !IsWriteMode(mode))) {
         Gantry::FileSystem& files = Gantry::FileSystem::GetInstance();
         stream = files.OpenStream(path, EngineOpenMode(mode), IsWriteMode(mode) ? SaveMountKey() : 0);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ public:
     const char* GetSaveFolder() override { return saveFilesystem_.c_str(); }
     int GetFileInfo(const char* path) override;
     bool DeleteFile(const char* path) override;
+    bool MoveFile(const char* from, const char* to) override;
     Orbwire::IHostFile* OpenFile(const char* path, Orbwire::FileMode mode) override;
     Orbwire::IHostHttpRequest* CreateHttpRequest(const char* url, Orbwire::HttpMethod method) override;
 
@@ -96,6 +98,12 @@ public:
 private:
     ~OrbwireHost() override;
     uint32_t SaveMountKey() const;
+    // Whether the path would reach past the folder of a file source: a ".."
+    // step, or a link on its way (or, read, the file itself) that leads out.
+    // Such a path is refused, and said once.
+    bool LeadsOut(const char* path, bool reading);
+
+    std::set<std::string> refusedPaths_;
 
     std::string applicationDirectory_;
     std::string saveFilesystem_ = "save";

@@ -7,6 +7,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/User.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Warning.h"
 #include "engine/services/users/UserStore.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 
@@ -104,6 +105,11 @@ void UserComponent_Orbwire::StartSession() {
         record = Orbwire::RefPtr<Orbwire::User>::Adopt(client->FindUser(owid));
     } else if (owguid != nullptr) {
         record = Orbwire::RefPtr<Orbwire::User>::Adopt(client->GetUserByGuid(owguid));
+        if (!record)
+            Gantry::WarningPrint(
+                "Orbwire: a local user's stored online user id (\"%s\") is not an id; a "
+                "new one replaces it\n",
+                Gantry::kUserValueOrbwireGuid);
     }
     if (!record) {
         record = Orbwire::RefPtr<Orbwire::User>::Adopt(client->CreateUser());

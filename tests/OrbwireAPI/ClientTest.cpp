@@ -2,6 +2,7 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Friends.h"
+#include "OrbwireAPI/Public/User.h"
 #include "support/OnlineFixture.h"
 
 namespace Orbwire {
@@ -32,6 +33,17 @@ TEST_F(ClientTest, TheDeviceRecordLeavesOutEmptyTexts) {
               "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"linux\"}");
     EXPECT_EQ(client_->BuildUserPath("UserData.json", "g-1"),
               client_->BuildSavePath("Game/tunemoor/Users/g-1/UserData.json"));
+}
+
+// A stored GUID names the user's folder: only the GUID form finds or makes
+// a user, so no stored text steers its files elsewhere.
+TEST_F(ClientTest, AUserIsFoundOrMadeOnlyByAGuid) {
+    for (const char* text : {"../../../../outside", "", "0123456789ABCDEF0123456789ABCDEF",
+                             "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcde/"})
+        EXPECT_EQ(client_->GetUserByGuid(text), nullptr) << text;
+    RefPtr<User> user = RefPtr<User>::Adopt(client_->GetUserByGuid("0123456789abcdef0123456789abcdef"));
+    ASSERT_TRUE(user);
+    EXPECT_STREQ(user->GetGUID(), "0123456789abcdef0123456789abcdef");
 }
 
 // The member services without notices of their own still keep listeners.

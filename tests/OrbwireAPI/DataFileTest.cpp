@@ -131,6 +131,43 @@ TEST_F(DataFileTest, ADamagedStoreIsKeptAsideNamedAndReplaced) {
     }
 }
 
+// A list too large to be read is moved aside unread, not replaced by an
+// empty one: the line names the reason and counts its groups, reading the
+// kept copy a piece at a time. A second such list keeps the first copy.
+TEST_F(DataFileTest, AListTooLargeToReadIsMovedAsideNamedAndCounted) {
+    const std::string path = client_->BuildUserPath("UserTransactionsPending.json", "guid-1");
+    const std::string group =
+        R"({"transactionals":[{"type":"bank","obj":"cash","op":"add","value":-5}],"id":7})";
+    const std::string large = R"({"transactionals":[{"type":"metaData","obj":"note","op":"set","value":")" +
+                              std::string((size_t(17) << 20) + 5, 'x') + R"("}],"id":8})";
+    const std::string text = R"({"+":"1","data":[)" + group + "," + large + "," + group + "]}";
+    const std::string bytes = GetLocalFileCipher().EncryptToString(text.data(), text.size());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    for (int copy = 1; copy <= 2; ++copy) {
+        OrbwireTesting::WriteBytes(path, bytes);
+        RefPtr<TransactionList> list = new TransactionList(client_.Get(), path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(list->Load());
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string aside = copy == 1 ? path + ".bad" : path + ".bad.2";
+        EXPECT_NE(log.find("Orbwire: " + path + " could not be read (it is " + std::to_string(bytes.size()) +
+                           " bytes, more than the "),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("it was moved to " + aside + " and a fresh file replaces it\n"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(path +
+                           ": 3 transaction groups (as far as its text could be read) will not be sent; "
+                           "they are kept in " +
+                           aside + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(std::filesystem::file_size(aside), bytes.size());
+    }
+    EXPECT_EQ(OrbwireTesting::ReadBytes(path + ".bad"), bytes);
+}
+
 // A list that reads drops only what no transaction kind takes, and says how many.
 TEST_F(DataFileTest, TransactionsOfNoKnownKindAreCountedWhenDropped) {
     const std::string path = client_->BuildUserPath("UserTransactionsPending.json", "guid-1");

@@ -25,6 +25,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/RefusedCopy.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/io/XmlDocument.h"
 
@@ -242,15 +243,87 @@ Gantry::StdioFileSource* SaveFolderFor(const std::string& path) {
     return nullptr;
 }
 
-// Frees the slot's name for the new game, never replacing an earlier ".bad";
+// Whether two host files hold the same bytes: one file under two names (a
+// copy made as a hard link), or equal files no larger than a save may be.
+bool SameBytes(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::lstat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
+        !S_ISREG(sb.st_mode))
+        return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+    if (sa.st_size != sb.st_size || sa.st_size > MaxSaveFileBytes()) return false;
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    std::FILE* fb = fa != nullptr ? std::fopen(b.c_str(), "rb") : nullptr;
+    bool same = fb != nullptr;
+    char ba[4096], bb[4096];
+    while (same) {
+        const size_t na = std::fread(ba, 1, sizeof ba, fa);
+        const size_t nb = std::fread(bb, 1, sizeof bb, fb);
+        same = na == nb && std::memcmp(ba, bb, na) == 0;
+        if (na == 0) break;
+    }
+    if (fa != nullptr) std::fclose(fa);
+    if (fb != nullptr) std::fclose(fb);
+    return same;
+}
+
+// Where a refused original of the save is kept: an earlier copy that holds
+// these very bytes (a save refused again at the next start, or by the start
+// screen's look at the slots, is kept once), else the first name nothing
+// beside the save holds yet (a link there counts, even one to nothing).
+// `kept` tells which; empty when every name is taken.
+std::string RefusedCopyFor(const std::string& path, bool& kept) {
+    kept = false;
+    const Gantry::StdioFileSource* folder = FolderHolding(path);
+    const std::string host = folder != nullptr ? folder->ResolvePath(path.c_str()) : std::string();
+    for (int n = 1; n <= Gantry::kMaxRefusedCopies; ++n) {
+        const std::string name = Gantry::RefusedCopyName(path, n);
+        if (folder == nullptr) {
+            if (!Gantry::FileSystem::GetInstance().Exists(name.c_str())) return name;
+            continue;
+        }
+        const std::string hostName = folder->ResolvePath(name.c_str());
+        struct stat st;
+        if (::lstat(hostName.c_str(), &st) != 0) return name;
+        if (SameBytes(host, hostName)) {
+            kept = true;
+            return name;
+        }
+    }
+    return std::string();
+}
+
+std::string FreeRefusedCopyName(const std::string& path) {
+    const Gantry::StdioFileSource* folder = FolderHolding(path);
+    for (int n = 1; n <= Gantry::kMaxRefusedCopies; ++n) {
+        const std::string name = Gantry::RefusedCopyName(path, n);
+        struct stat st;
+        const bool taken = folder != nullptr ? ::lstat(folder->ResolvePath(name.c_str()).c_str(), &st) == 0
+                                             : Gantry::FileSystem::GetInstance().Exists(name.c_str());
+        if (!taken) return name;
+    }
+    return std::string();
+}
+
+// Keeps the save's bytes under a refused copy's name; the name, or empty.
+std::string KeepRefusedCopy(const std::string& path) {
+    bool kept = false;
+    const std::string aside = RefusedCopyFor(path, kept);
+    if (kept) return aside;
+    if (aside.empty() || !Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str()))
+        return std::string();
+    return aside;
+}
+
+// Frees the slot's name for the new game, never replacing an earlier copy;
 // when even that fails, the refused save keeps its place (named in
 // `untouched`) and is never written over.
 void MoveSaveFileAside(const std::string& path, const std::string& reason, const char* movedTo,
                        std::string& message, std::string& untouched) {
-    const std::string aside = path + ".bad";
+    const std::string aside = FreeRefusedCopyName(path);
     message = "The save file " + path + " could not be read (" + reason + ")";
     Gantry::StdioFileSource* folder = FolderHolding(path);
-    if (folder != nullptr && folder->MoveFile(path.c_str(), aside.c_str())) {
+    if (folder != nullptr && !aside.empty() && folder->MoveFile(path.c_str(), aside.c_str())) {
         message += std::string("; ") + movedTo + aside;
     } else {
         message += "; it could not be kept aside, so this game will not be saved over it";
@@ -264,8 +337,8 @@ void MoveSaveFileAside(const std::string& path, const std::string& reason, const
 // be copied (a folder, a file this user may not read) is moved aside whole.
 void RefuseSaveFile(const std::string& path, const std::string& reason, std::string& message,
                     std::string& untouched) {
-    const std::string aside = path + ".bad";
-    if (!Gantry::FileSystem::GetInstance().CopyFile(path.c_str(), aside.c_str())) {
+    const std::string aside = KeepRefusedCopy(path);
+    if (aside.empty()) {
         MoveSaveFileAside(path, reason, "it was moved to ", message, untouched);
         return;
     }
@@ -346,7 +419,19 @@ void PlayerSaveFile::Load(const std::string& fileName) {
 
 void PlayerSaveFile::LoadXmlFile(const std::string& path) {
     Gantry::XmlDocument document;
-    if (ReadSaveXml(path, document, loadMessage_, refusedSaveFile_)) LoadFromXml(document);
+    if (!ReadSaveXml(path, document, loadMessage_, refusedSaveFile_)) return;
+    if (LoadFromXml(document) == 0) return;
+    // The next save writes the band without the skipped entries: the file as
+    // it was is kept first.
+    if (const std::string aside = KeepRefusedCopy(path); !aside.empty()) {
+        loadMessage_ += "; the file as it was is kept as " + aside;
+        Gantry::WarningPrint("Save: %s as it was, with the skipped entries, is kept as %s\n", path.c_str(),
+                             aside.c_str());
+    } else {
+        loadMessage_ += "; no copy of the file could be kept, so this game will not be saved over it";
+        Gantry::WarningPrint("Save: no copy of %s could be kept; it will not be saved over\n", path.c_str());
+        refusedSaveFile_ = path;
+    }
 }
 
 std::string PlayerSaveFile::RefuseDamagedSave(const std::string& path) {
@@ -357,7 +442,7 @@ std::string PlayerSaveFile::RefuseDamagedSave(const std::string& path) {
     return message;
 }
 
-void PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
+int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
     SaveHost* host = GameServices::GetSaveHost();
     int skipped = 0;
     int activeRead = 0;
@@ -477,6 +562,7 @@ void PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
         loadMessage_ += std::to_string(skipped) + " damaged save entries were skipped";
         Gantry::WarningPrint("Save: %d damaged entries skipped\n", skipped);
     }
+    return skipped;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,8 @@ public:
     // The player state anew from the load back end; an empty file name is the
     // default file.
     void Load(const std::string& fileName);
-    void LoadFromXml(const pugi::xml_document& document);
+    // Answers how many damaged entries it skipped.
+    int LoadFromXml(const pugi::xml_document& document);
     // To the save back ends; fileName null: the current or default file.
     // force: the cloud save sends a sync point whatever changed.
     void Save(bool force, const char* fileName);

@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "config/Deployment.h"
+#include "engine/core/Warning.h"
 #include "engine/core/crypto/Aes.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/io/RefusedCopy.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/HashName.h"
 #include "engine/services/users/Keychain.h"
@@ -44,13 +46,51 @@ void RestrictSaveFile(const std::string& path) {
     }
 }
 
+// The store reloads every few seconds: a state that stays is said once,
+// until the copies read again.
+std::string g_lastSaid;
+
+void SayOnce(const std::string& line) {
+    if (line == g_lastSaid) return;
+    g_lastSaid = line;
+    WarningPrint("%s", line.c_str());
+}
+
+// A file under the save folder's copy's name that does not read as one is
+// moved aside as a refused copy, so that no write of a new record replaces
+// what it held. False when it stays in place.
+bool MoveKeyFileAside(const std::string& path, const char* why) {
+    for (FileSource* source : FileSystem::GetInstance().GetSources()) {
+        auto* stdio = dynamic_cast<StdioFileSource*>(source);
+        if (source->GetMountKey() != SaveMount() || stdio == nullptr) continue;
+        const std::string host = stdio->ResolvePath(path.c_str());
+        struct stat named {};
+        if (::lstat(host.c_str(), &named) != 0) continue;
+        for (int n = 1; n <= kMaxRefusedCopies; ++n) {
+            const std::string aside = RefusedCopyName(path, n);
+            if (stdio->MoveFile(path.c_str(), aside.c_str())) {
+                WarningPrint("KeyStore: %s could not be read (%s); it was moved to %s\n", path.c_str(), why,
+                             aside.c_str());
+                return true;
+            }
+            if (::lstat(stdio->ResolvePath(aside.c_str()).c_str(), &named) != 0) break;
+        }
+        SayOnce("KeyStore: " + path + " could not be read (" + why + ") nor moved aside\n");
+        return false;
+    }
+    return false;
+}
+
 // The save folder's file, up to its first NUL. False when it is missing,
 // unreadable or too large to be a record.
 bool ReadKeyFile(const std::string& path, std::string& text) {
     const uint32_t mount = SaveMount();
     if (!FileSystem::GetInstance().Exists(path.c_str(), mount)) return false;
     const int64_t size = FileSystem::GetInstance().GetFileSize(path.c_str(), mount);
-    if (size < 0 || static_cast<uint64_t>(size) > kPrivateFileMaxBytes) return false;
+    if (size < 0 || static_cast<uint64_t>(size) > kPrivateFileMaxBytes) {
+        MoveKeyFileAside(path, "it is larger than a record may be");
+        return false;
+    }
     // The file source refuses to open an empty file, yet it holds a record:
     // the empty text, which a write may replace.
     if (size == 0) {
@@ -58,7 +98,11 @@ bool ReadKeyFile(const std::string& path, std::string& text) {
         return true;
     }
     File file(path.c_str(), kFileModeRead, mount);
-    if (!file.ReadAll()) return false;
+    if (!file.ReadAll()) {
+        // Whatever does not read is kept.
+        MoveKeyFileAside(path, "it cannot be opened as a file");
+        return false;
+    }
     const char* data = reinterpret_cast<const char*>(file.GetData());
     text = UpToNul(std::string(data, file.GetSize()));
     return true;
@@ -132,8 +176,17 @@ bool KeyStore::Read(const char* name, std::string& text) {
     if (name == nullptr) return false;
     NamedPasteboard board;
     if (NamedPasteboard::Find(GetPasteboardName(), board)) {
-        text = Decipher(board.GetData(kKeyStorePasteboardType));
-        return true;
+        // A pasteboard without the record (emptied, or holding only another
+        // program's item) is no reason to start afresh over the keychain's
+        // and the save folder's copies: they are read instead.
+        std::string fromBoard = Decipher(board.GetData(kKeyStorePasteboardType));
+        if (!fromBoard.empty()) {
+            text = std::move(fromBoard);
+            g_lastSaid.clear();
+            return true;
+        }
+        SayOnce(std::string("KeyStore: the pasteboard holds no record \"") + name +
+                "\"; the keychain's or the save folder's copy is read\n");
     }
     std::string value;
     if (Keychain::Read(QueryFor(name), value)) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "config/Deployment.h"
+#include "engine/core/Warning.h"
 #include "engine/services/users/PrivateFiles.h"
 
 namespace Gantry {
@@ -23,7 +24,18 @@ bool Keychain::Exists(const KeychainQuery& query) {
 }
 
 bool Keychain::Read(const KeychainQuery& query, std::string& value) {
-    return ReadPrivateFile(GetItemPath(query), value);
+    const std::string path = GetItemPath(query);
+    std::string why;
+    const PrivateRead read = ReadPrivateFileOrSay(path, value, why);
+    if (read != PrivateRead::kRefused) return read == PrivateRead::kRead;
+    // Kept before a write of the item can replace it.
+    const std::string aside = MovePrivateFileAside(path);
+    if (aside.empty())
+        WarningPrint("Keychain: %s could not be read (%s) nor moved aside\n", path.c_str(), why.c_str());
+    else
+        WarningPrint("Keychain: %s could not be read (%s); it was moved to %s\n", path.c_str(), why.c_str(),
+                     aside.c_str());
+    return false;
 }
 
 bool Keychain::Write(const KeychainQuery& query, const std::string& value) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/Deployment.h"
+#include "engine/core/Warning.h"
 #include "engine/services/users/PrivateFiles.h"
 
 namespace Gantry {
@@ -16,18 +17,48 @@ std::string NamedPasteboard::GetPath(const std::string& name) {
     return GetRoot() + "/" + EscapeFileName(name) + ".pasteboard";
 }
 
-bool NamedPasteboard::Find(const std::string& name, NamedPasteboard& out) {
+NamedPasteboard::Found NamedPasteboard::Look(const std::string& name, NamedPasteboard& out) {
+    const std::string path = GetPath(name);
     std::string bytes;
-    if (!ReadPrivateFile(GetPath(name), bytes)) return false;
-    out = NamedPasteboard();
-    out.name_ = name;
-    out.Parse(bytes);
-    return true;
+    std::string why;
+    switch (ReadPrivateFileOrSay(path, bytes, why)) {
+        case PrivateRead::kMissing:
+            return Found::kNone;
+        case PrivateRead::kRead: {
+            NamedPasteboard board;
+            board.name_ = name;
+            if (board.Parse(bytes)) {
+                out = std::move(board);
+                return Found::kRead;
+            }
+            why = "it does not hold items in the pasteboard's form";
+            break;
+        }
+        case PrivateRead::kRefused:
+            break;
+    }
+    // The maker's other applications may still hold what this copy held:
+    // it is kept, and the pasteboard counts as missing.
+    const std::string aside = MovePrivateFileAside(path);
+    if (!aside.empty()) {
+        WarningPrint("Pasteboard: %s could not be read (%s); it was moved to %s\n", path.c_str(), why.c_str(),
+                     aside.c_str());
+        return Found::kNone;
+    }
+    WarningPrint("Pasteboard: %s could not be read (%s) nor moved aside; it is not written over\n",
+                 path.c_str(), why.c_str());
+    return Found::kRefusedInPlace;
+}
+
+bool NamedPasteboard::Find(const std::string& name, NamedPasteboard& out) {
+    return Look(name, out) == Found::kRead;
 }
 
 NamedPasteboard NamedPasteboard::FindOrCreate(const std::string& name) {
     NamedPasteboard board;
-    if (!Find(name, board)) board.name_ = name;
+    const Found found = Look(name, board);
+    if (found != Found::kRead) board.name_ = name;
+    board.writable_ = found != Found::kRefusedInPlace;
     return board;
 }
 
@@ -59,7 +90,7 @@ std::string NamedPasteboard::GetData(const std::string& type) const {
 }
 
 bool NamedPasteboard::SetData(const std::string& type, const std::string& bytes) {
-    if (type.empty() || type.find('\n') != std::string::npos) return false;
+    if (!writable_ || type.empty() || type.find('\n') != std::string::npos) return false;
     items_[type] = bytes;
     std::string file;
     for (const auto& [itemType, data] : items_) {

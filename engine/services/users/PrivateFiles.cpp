@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/io/RefusedCopy.h"
 #include "engine/core/io/RegularFile.h"
 
 namespace Gantry {
@@ -81,10 +84,27 @@ int RemoveStalePrivateTemporaries(const std::string& path) {
 }
 
 bool ReadPrivateFile(const std::string& path, std::string& bytes) {
-    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
+    std::string why;
+    return ReadPrivateFileOrSay(path, bytes, why) == PrivateRead::kRead;
+}
+
+PrivateRead ReadPrivateFileOrSay(const std::string& path, std::string& bytes, std::string& why) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 && errno == ENOENT) return PrivateRead::kMissing;
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY, 0, {}, &why);
+    if (fd < 0) {
+        // A link to nothing names no file.
+        if (errno == ENOENT) return PrivateRead::kMissing;
+        if (why.empty()) why = std::strerror(errno);
+        return PrivateRead::kRefused;
+    }
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) <= kPrivateFileMaxBytes;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && static_cast<uint64_t>(info.st_size) > kPrivateFileMaxBytes) {
+        why = "it is " + std::to_string(info.st_size) + " bytes, more than such a file may hold";
+        ::close(fd);
+        return PrivateRead::kRefused;
+    }
     std::string data;
     if (ok) {
         data.resize(static_cast<size_t>(info.st_size));
@@ -98,8 +118,22 @@ bool ReadPrivateFile(const std::string& path, std::string& bytes) {
         }
     }
     ::close(fd);
-    if (ok) bytes.swap(data);
-    return ok;
+    if (!ok) {
+        why = "it could not be read whole";
+        return PrivateRead::kRefused;
+    }
+    bytes.swap(data);
+    return PrivateRead::kRead;
+}
+
+std::string MovePrivateFileAside(const std::string& path) {
+    for (int n = 1; n <= kMaxRefusedCopies; ++n) {
+        const std::string aside = RefusedCopyName(path, n);
+        // rename() would replace an earlier copy; the kernel checks atomically.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno != EEXIST) break;
+    }
+    return std::string();
 }
 
 std::string UserDataFolder() {

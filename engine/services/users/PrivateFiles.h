@@ -17,6 +17,21 @@ bool MakePrivateFolder(const std::string& folder);
 bool WritePrivateFile(const std::string& path, const std::string& bytes);
 // False when missing, unreadable or larger than kPrivateFileMaxBytes.
 bool ReadPrivateFile(const std::string& path, std::string& bytes);
+
+enum class PrivateRead {
+    kRead,
+    kMissing,
+    // Something stands under the name that cannot be read as the file (a
+    // folder, a pipe, a file too large or this user may not read); `why`
+    // says which.
+    kRefused,
+};
+PrivateRead ReadPrivateFileOrSay(const std::string& path, std::string& bytes, std::string& why);
+
+// Gives whatever stands under `path` the first free name of a refused copy
+// ("<path>.bad", "<path>.bad.2" ...), never replacing one; the new name, or
+// empty when it could not be moved.
+std::string MovePrivateFileAside(const std::string& path);
 // A write killed part-way leaves its temporary beside the file for good.
 // Removes those of `path` alone, regular files of this user, once older than
 // kStaleTemporarySeconds: the folder is shared with the maker's other

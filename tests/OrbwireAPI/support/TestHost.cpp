@@ -1,5 +1,6 @@
 #include "support/TestHost.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -179,6 +180,11 @@ bool TestHost::DeleteFile(const char* path) {
     FILE* f = std::fopen(p.c_str(), "wb");
     if (f != nullptr) std::fclose(f);
     return true;
+}
+
+bool TestHost::MoveFile(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return false;
+    return ::renameat2(AT_FDCWD, Resolve(from).c_str(), AT_FDCWD, Resolve(to).c_str(), RENAME_NOREPLACE) == 0;
 }
 
 Orbwire::IHostFile* TestHost::OpenFile(const char* path, Orbwire::FileMode mode) {

@@ -24,6 +24,7 @@ public:
     const char* GetSaveFolder() override { return saveFolder_.c_str(); }
     int GetFileInfo(const char* path) override;
     bool DeleteFile(const char* path) override;
+    bool MoveFile(const char* from, const char* to) override;
     Orbwire::IHostFile* OpenFile(const char* path, Orbwire::FileMode mode) override;
     Orbwire::IHostHttpRequest* CreateHttpRequest(const char* url, Orbwire::HttpMethod method) override;
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,59 @@ TEST_F(OrbwireHostTest, DeleteLeavesAnEmptyFileAndAnswersWhetherItDid) {
     ServicesTesting::WriteHostFile(SavePath("kept.json"), "content");
     EXPECT_FALSE(readOnly->DeleteFile("kept.json"));
     EXPECT_EQ(ReadHostFile(SavePath("kept.json")), "content");
+}
+
+// The library's paths are built from stored texts (a user's GUID among
+// them): none may reach past the game's folders, by a ".." step or by a link
+// on the way. Such paths read as missing and take no write, no move and no
+// delete; a link that is the file itself is replaced by a write, never
+// written through.
+TEST_F(OrbwireHostTest, APathNeverLeadsOutOfTheGamesFolders) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbwire-outside-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path outside = pattern;
+    ServicesTesting::WriteHostFile((outside / "secret.json").string(), "outside");
+    std::filesystem::create_symlink(outside, SavePath("linked"));
+    ServicesTesting::WriteHostFile(SavePath("Users/x/kept.json"), "inside");
+    std::filesystem::create_symlink(outside / "secret.json", SavePath("Users/x/link.json"));
+    // From the save folder up past the test's folder, into the one beside it.
+    const std::string up = "Users/../../../" + outside.filename().string() + "/secret.json";
+    ASSERT_EQ(std::filesystem::path(root).parent_path(), outside.parent_path());
+    for (const std::string& path : {std::string("linked/secret.json"), std::string("linked/new.json"), up}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(host->GetFileInfo(path.c_str()), -1);
+        for (auto mode : {Orbwire::FileMode::kRead, Orbwire::FileMode::kCreateReplace}) {
+            Orbwire::IHostFile* file = host->OpenFile(path.c_str(), mode);
+            ASSERT_NE(file, nullptr);
+            EXPECT_FALSE(file->IsOpen());
+            file->Release();
+        }
+        EXPECT_FALSE(host->DeleteFile(path.c_str()));
+        EXPECT_FALSE(host->MoveFile(path.c_str(), "Users/x/moved.json"));
+        EXPECT_FALSE(host->MoveFile("Users/x/kept.json", path.c_str()));
+    }
+    Orbwire::IHostFile* read = host->OpenFile("Users/x/link.json", Orbwire::FileMode::kRead);
+    EXPECT_FALSE(read->IsOpen());
+    read->Release();
+    Orbwire::IHostFile* write = host->OpenFile("Users/x/link.json", Orbwire::FileMode::kCreateReplace);
+    ASSERT_TRUE(write->IsOpen());
+    EXPECT_EQ(write->Write(3, "new"), 3u);
+    EXPECT_TRUE(write->Close());
+    write->Release();
+    EXPECT_EQ(ReadHostFile(SavePath("Users/x/link.json")), "new");
+    EXPECT_EQ(ReadHostFile((outside / "secret.json").string()), "outside");
+    EXPECT_EQ(std::vector<std::string>({"secret.json"}), [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(outside))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }());
+    // Inside, a file moves aside under a free name only.
+    EXPECT_TRUE(host->MoveFile("Users/x/kept.json", "Users/x/kept.json.bad"));
+    ServicesTesting::WriteHostFile(SavePath("Users/x/kept.json"), "again");
+    EXPECT_FALSE(host->MoveFile("Users/x/kept.json", "Users/x/kept.json.bad"));
+    EXPECT_EQ(ReadHostFile(SavePath("Users/x/kept.json.bad")), "inside");
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(OrbwireHostTest, AFailedReplyKeepsItsBodyAndTypeReadable) {

@@ -16,6 +16,7 @@
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveCodecs.h"
 #include "Source/Game/State/SaveFolderLock.h"
+#include "engine/core/io/RefusedCopy.h"
 #include "engine/core/io/XmlDocument.h"
 #include "tests/Source/Game/SaveFixture.h"
 
@@ -353,11 +354,13 @@ TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
     EXPECT_LT(Gantry::GetFileSize("tunemoor2.xml"), 100000);
 }
 
-// When the refused file cannot be copied aside, the new game is not saved
-// over it.
+// When the refused file cannot be copied aside (every name a copy may take
+// is in the way), the new game is not saved over it.
 TEST_F(PlayerSave, ARefusedSaveWithNoCopyIsNotWrittenOver) {
     std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"x";
-    std::filesystem::create_directories(Path("tunemoor1.xml.bad/in-the-way"));
+    for (int n = 1; n <= Gantry::kMaxRefusedCopies; ++n)
+        std::filesystem::create_directories(
+            Path(Gantry::RefusedCopyName("tunemoor1.xml", n) + "/in-the-way"));
     saveFile.Load("");
     EXPECT_NE(saveFile.GetLoadMessage().find("not be saved over"), std::string::npos)
         << saveFile.GetLoadMessage();
@@ -425,18 +428,21 @@ TEST_F(PlayerSave, RefusedSavesThatAreLinksKeepTheirBytes) {
             EXPECT_EQ(saved, "Fresh");
         }
     }
-    // The slot is free again: a later link there moves aside only when no
-    // earlier one holds the ".bad" name, and is never saved through.
+    // The slot is free again: a later link there moves aside under a name of
+    // its own, the earlier one stays, and the new game is saved in its place,
+    // never through it.
     std::filesystem::remove(Path("tunemoor2.xml"));
     std::filesystem::create_symlink(outside, Path("tunemoor2.xml"));
     PlayerState again;
     PlayerSaveFile againFile(again);
     againFile.Load("tunemoor2.xml");
-    EXPECT_NE(againFile.GetLoadMessage().find("not be saved over"), std::string::npos)
+    EXPECT_NE(againFile.GetLoadMessage().find("tunemoor2.xml.bad.2"), std::string::npos)
         << againFile.GetLoadMessage();
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("tunemoor2.xml.bad")));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("tunemoor2.xml.bad.2")));
     again.bandName = "Again";
     againFile.Save(false, nullptr);
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("tunemoor2.xml")));
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("tunemoor2.xml")));
     EXPECT_EQ(ReadFile(outside), foreign);
     // Nor saved over when named without a load.
     saveFile.Save(false, "slots/save.xml");
@@ -523,6 +529,38 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
     EXPECT_TRUE(player.royalties.empty() && player.imports.empty() && player.hires.empty());
     EXPECT_EQ(player.GetStat("fame"), 5);
     EXPECT_NE(saveFile.GetLoadMessage().find("9 damaged"), std::string::npos) << saveFile.GetLoadMessage();
+}
+
+// The save written after a load that skipped entries lacks them: the file as
+// it was is kept first. Each later refusal of the slot keeps its own copy,
+// and a file refused again unchanged is kept once.
+TEST_F(PlayerSave, EveryRefusedOriginalIsKeptUnderItsOwnName) {
+    const std::string skipped =
+        "<user bandname=\"B\" nickname=\"N\"/>"
+        "<muso name=\"Cherry Banshee\" creativity=\"50\" lyrics=\"51\" polish=\"52\" rhythm=\"53\" "
+        "melody=\"54\"/>"
+        "<attr name=\"fame\" val=\"77\"/>";
+    std::ofstream(Path("tunemoor1.xml"), std::ios::binary) << skipped;
+    saveFile.Load("");
+    EXPECT_EQ(player.bandName, "B");
+    EXPECT_NE(saveFile.GetLoadMessage().find("kept as tunemoor1.xml.bad"), std::string::npos)
+        << saveFile.GetLoadMessage();
+    saveFile.Save(false, nullptr);
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml")).find("Cherry Banshee"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad")), skipped);
+
+    const std::string cut = "<user bandname=\"B\" nickname=\"N\"/><muso name=\"";
+    std::ofstream(Path("tunemoor1.xml"), std::ios::binary | std::ios::trunc) << cut;
+    for (int load = 0; load < 2; ++load) {
+        PlayerState again;
+        PlayerSaveFile againFile(again);
+        againFile.Load("");
+        EXPECT_NE(againFile.GetLoadMessage().find("kept as tunemoor1.xml.bad.2"), std::string::npos)
+            << againFile.GetLoadMessage();
+    }
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad")), skipped);
+    EXPECT_EQ(ReadFile(Path("tunemoor1.xml.bad.2")), cut);
+    EXPECT_FALSE(std::filesystem::exists(Path("tunemoor1.xml.bad.3")));
 }
 
 TEST_F(PlayerSave, HostileCloudDocumentsLoadAsFarAsSound) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/io/RefusedCopy.h"
 #include "engine/services/users/UsersTestSupport.h"
 
 namespace {
@@ -53,21 +54,71 @@ TEST_F(KeyStoreTest, ReadTakesPasteboardThenNonEmptyKeychainThenFile) {
     ASSERT_TRUE(KeyStore::Read("Users", text));
     EXPECT_EQ(text, "keychain");
 
-    // A pasteboard without data wins with an empty text.
+    // A pasteboard without the record is passed over: an empty one would
+    // have the store start afresh and write over the copies that hold it.
     WriteHostFile(PasteboardPath(), "");
     ASSERT_TRUE(KeyStore::Read("Users", text));
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(text, "keychain");
+    KeyStore::Write("Users", "pasteboard", "keychain");
+    ASSERT_TRUE(KeyStore::Read("Users", text));
+    EXPECT_EQ(text, "pasteboard");
 }
 
-TEST_F(KeyStoreTest, GarbageInThePasteboardReadsAsSomeTextWithoutCrashing) {
-    const std::string garbage[] = {"orbwireUIPasteboardData 99999999\nshort", "no newline at all",
-                                   std::string("orbwireUIPasteboardData 5\n\0\0\0\0\0", 31),
-                                   "orbwireUIPasteboardData 3\nabc", "x -1\n"};
-    for (const std::string& bytes : garbage) {
-        WriteHostFile(PasteboardPath(), bytes);
-        std::string text = "before";
-        EXPECT_TRUE(KeyStore::Read("Users", text));
-        EXPECT_LE(text.size(), bytes.size());
+// A pasteboard that does not read (cut, garbage, a folder, emptied, only
+// another program's item) is never a reason to write over the copies that
+// do: they are read, the next write puts the record back on the pasteboard,
+// and a file that did not read is kept aside with its bytes.
+TEST_F(KeyStoreTest, ADamagedPasteboardIsPassedOverAndKept) {
+    const std::string record = "{\"users\":{\"owid\":\"account-1\"}}";
+    const std::string ours = std::string(Gantry::kKeyStorePasteboardType) + " 32\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool folder;
+        bool keptAside;  // the file does not follow the pasteboard's form
+    };
+    const Case cases[] = {
+        {"empty", "", false, false},
+        {"cut inside the item", ours + "0123456789", false, true},
+        {"garbage", "no newline at all", false, true},
+        {"a count past the end", std::string(Gantry::kKeyStorePasteboardType) + " 99999999\nshort", false,
+         true},
+        {"an empty item", std::string(Gantry::kKeyStorePasteboardType) + " 0\n", false, false},
+        {"only another program's item", "public.text 5\nhello", false, false},
+        {"a folder", "", true, true},
+    };
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& copy :
+             {PasteboardPath(), KeychainItemPath("Users"), SavePath("KeyStore.Users.txt")})
+            std::filesystem::remove_all(copy);
+        ASSERT_TRUE(KeyStore::Write("Users", record, ""));
+        if (c.folder) {
+            std::filesystem::remove(PasteboardPath());
+            std::filesystem::create_directories(PasteboardPath());
+        } else {
+            WriteHostFile(PasteboardPath(), c.bytes);
+        }
+        std::string text;
+        ASSERT_TRUE(KeyStore::Read("Users", text));
+        EXPECT_EQ(text, record);
+        ASSERT_TRUE(KeyStore::Write("Users", record + " ", record));
+        EXPECT_EQ(ReadHostFile(KeychainItemPath("Users")), record + " ");
+        ASSERT_TRUE(KeyStore::Read("Users", text));
+        EXPECT_EQ(text, record + " ") << "the pasteboard was not written again";
+        if (c.keptAside) {
+            const std::string aside = Gantry::RefusedCopyName(PasteboardPath(), ++copies);
+            if (c.folder)
+                EXPECT_TRUE(std::filesystem::is_directory(aside));
+            else
+                EXPECT_EQ(ReadHostFile(aside), c.bytes);
+        }
+        if (c.bytes.rfind("public.text", 0) == 0) {
+            Gantry::NamedPasteboard board;
+            ASSERT_TRUE(Gantry::NamedPasteboard::Find(KeyStore::GetPasteboardName(), board));
+            EXPECT_EQ(board.GetData("public.text"), "hello") << "the other program's item is gone";
+        }
     }
 }
 

@@ -586,7 +586,8 @@ void BandModel::FastForwardChartSong() {
 void BandModel::PostChartScore(const SongRecord& song) {
     if (song.chartType != 'I') return;
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
-    if (auto* board = services.GetServiceList<Gantry::ILeaderboardService>()) {
+    // The first registered leaderboard service only, as the fame score.
+    if (auto* board = services.GetService<Gantry::ILeaderboardService>()) {
         board->SubmitScore(services.GetPrimaryUser(), "INTERNATIONAL_CHARTS",
                            static_cast<int64_t>(song.chartHighestPosition), Gantry::ScoreCallback());
     }

@@ -63,7 +63,7 @@ void HandleSongReleased(RulesContext& context, ScriptCall& call) {
     context.rules.AddQuestStat("quest_num_super_" + NameToKey(super), 1);
 
     SongListEntry entry = MakeSongListEntry(context.song);
-    entry.sales = context.song.unitsSold;
+    entry.cash = context.song.unitsSold;
     entry.fame = context.song.fame;
     context.player.songs.push_back(entry);
 
@@ -151,6 +151,9 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const float share = static_cast<float>(100 - balance->royaltyPercentage) / 100.0f;
     if (entry->id == 2) context.rules.SetStat("royalties_active", 1);
+    // The units sold and the release units are the same figure from the
+    // release on (a viral promotion raises both); songs saved before the
+    // release units were kept hold 0 there, so the units sold are paid.
     const int32_t units = entry->sales;
     const float earned = share * static_cast<float>(units);
     context.rules.AddEarnedCash(static_cast<int32_t>(earned), 1);

@@ -44,6 +44,7 @@ TEST(RulesRelease, ReleasedSongIsFiledWithItsUnlocksAndSaved) {
     const std::vector<PlayerSong>& songs = f.server->GetPlayer().songs;
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0].sales, song.unitsSold);
+    EXPECT_EQ(songs[0].cash, song.unitsSold);  // the release units, kept in both save forms
     EXPECT_EQ(songs[0].fame, song.fame);
     EXPECT_EQ(songs[0].label, "Split Lip Records");
     EXPECT_EQ(f.server->GetStat("unlock_genre_rock"), genreBefore + 1);
@@ -83,6 +84,8 @@ TEST(RulesRelease, SongWithoutSettingsIsNotReleased) {
     EXPECT_TRUE(f.store.saves.empty());
 }
 
+// The songs carry release units 0, as every save written before those were
+// kept holds them: the sale is paid on the units sold all the same.
 TEST(RulesSales, SalesPayCashFameAndRoyaltiesFromTheThirdSong) {
     const struct {
         int32_t id;

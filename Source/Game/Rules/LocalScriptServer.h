@@ -257,8 +257,6 @@ public:
         Gantry::Delegate<void(const std::vector<StoreListing>&, LocalScriptServer*, int32_t)>;
     // (the reply, the purchase result: 1 when the item was bought).
     using ItemReplyDelegate = Gantry::Delegate2<void, const ScriptReply&, int32_t>;
-    // Decides whether goods a purchase provider reported may be credited.
-    using PurchaseCreditGate = Gantry::Delegate1<bool, const char*>;
     void GetInventory(const InventoryDelegate& delegate);
     // Every item charges its price once: an owned item and an arriving import
     // are free. The price is charged whatever the cash. An unknown item gets
@@ -279,10 +277,6 @@ public:
     bool HasPurchaseKey(const std::string& key) const;
     void GetPurchasedItems(std::set<std::string>& out) const;
     int GetGoalTotal() const;
-    // Real-money items and character packs pass this one check before they
-    // are credited; no gate set adds no check to the provider's own.
-    void SetPurchaseCreditGate(const PurchaseCreditGate& gate) { creditGate_ = gate; }
-    bool AcceptReportedPurchase(const char* key);
 
     // ---- musician activities and solos ----
     // The musician's energy after the step, or -1 for an unknown id.
@@ -339,7 +333,6 @@ private:
     void OnInventoryChanged();
     void ReplyItem(const ItemReplyDelegate& delegate, const std::string& text, int32_t result);
     std::map<std::string, ItemReplyDelegate> purchaseReplies_;
-    PurchaseCreditGate creditGate_;
     Gantry::IInventoryService* inventorySubscription_ = nullptr;
 
     std::vector<HandlerEntry> handlers_;

@@ -115,17 +115,8 @@ void LocalScriptServer::PurchaseCompleted(const char* name, bool success) {
     } else if (success) {
         Gantry::WarningPrint("rules: a reported purchase of %s nobody awaits is not credited\n", key.c_str());
     }
-    const int32_t result = success && awaited && AcceptReportedPurchase(key.c_str()) ? 1 : 0;
+    const int32_t result = success && awaited ? 1 : 0;
     GrantItem(key.c_str(), result, delegate);
-}
-
-bool LocalScriptServer::AcceptReportedPurchase(const char* key) {
-    // The platform store's provider reports a success once per store
-    // transaction, and only for one the store delivered; a receipt check,
-    // where a store gives receipts, belongs in the gate. The desktop store
-    // gives none, so without a gate the report stands.
-    if (!creditGate_) return true;
-    return creditGate_(key != nullptr ? key : "");
 }
 
 void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate) {

@@ -197,32 +197,6 @@ TEST_F(RulesStoreTest, OnlyAnAwaitedPurchaseIsCreditedAndOnlyOnce) {
     EXPECT_EQ(replies.replies[0].result, 1);
 }
 
-struct Gate {
-    bool Check(const char* key) {
-        asked.push_back(key);
-        return accept;
-    }
-    bool accept = false;
-    std::vector<std::string> asked;
-};
-
-TEST_F(RulesStoreTest, EveryReportedPurchasePassesTheCreditGate) {
-    FakeStoreItem* coins = PlatformItem("inap_coins_01", "cash", 5000);
-    Gate gate;
-    server.SetPurchaseCreditGate(LocalScriptServer::PurchaseCreditGate(&gate, &Gate::Check));
-    Buy("inap_coins_01");
-    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
-    ASSERT_EQ(replies.replies.size(), 1u);
-    EXPECT_EQ(replies.replies[0].result, 0);
-    EXPECT_EQ(Stat("cash"), 1000000);
-
-    services.inventory.quantities["inap_char_monsters"] = 1;
-    server.RequestCharacterPackUnlock();
-    server.Update(0.0f);
-    EXPECT_EQ(server.GetPlayer().purchases.count("inap_char_monsters"), 0u);
-    EXPECT_EQ(gate.asked, (std::vector<std::string>{"inap_coins_01", "inap_char_monsters"}));
-}
-
 TEST_F(RulesStoreTest, ImportsArePaidWhenOrderedAndOnlyOnce) {
     struct Replies {
         void On(const ScriptReply& r) { flags.push_back(r.errorFlag); }
@@ -309,6 +283,8 @@ TEST_F(RulesStoreTest, BoughtPacksAreCreditedFromTheInventoryOnce) {
     EXPECT_EQ(model.lists, 1);
     EXPECT_TRUE(model.restored.empty());
     EXPECT_EQ(server.GetGoalTotal(), 186);
+    ASSERT_FALSE(f.store.saves.empty());
+    EXPECT_EQ(f.store.saves.back().first, 0);  // the credit saves unforced
 
     services.inventory.NotifyChanged();  // an ordinary refresh credits nothing
     server.Update(0.0f);

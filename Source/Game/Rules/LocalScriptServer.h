@@ -196,7 +196,8 @@ public:
     // The import due now (valid until the next call), or null; nothing is
     // delivered while `hold` is set.
     ImportEntry* UpdateImports(float dt, bool hold);
-    // False, and nothing changes, for an unknown item or too few drinks.
+    // False, and nothing changes, for an item with no import on its way;
+    // the drinks are taken whatever the balance.
     bool HurryImport(const std::string& item, float countdown);
     void HurryNextRoyalty();
     int32_t GetRoyaltyLeftForSong(const std::string& songName, int32_t earnings) const;

@@ -292,12 +292,12 @@ TEST_F(ElapsedTime, LiveImportStepDeliversOneAtATime) {
     EXPECT_FALSE(f->server->HurryImport("missing", 0.0f));
     EXPECT_EQ(f->server->GetStat("energy_drinks"), 8);
 
-    // Too few drinks: refused whole, the countdown and the balance stay.
+    // The drinks are taken whatever the balance: the shop checks it first.
     f->server->SetStat("energy_drinks", 1);
     Player().imports = {ImportEntry("x", 3600, 0)};
-    EXPECT_FALSE(f->server->HurryImport("x", 0.0f));
-    EXPECT_EQ(Player().imports[0].countdown, 3600.0f);
-    EXPECT_EQ(f->server->GetStat("energy_drinks"), 1);
+    EXPECT_TRUE(f->server->HurryImport("x", 0.0f));
+    EXPECT_EQ(Player().imports[0].countdown, 0.0f);
+    EXPECT_EQ(f->server->GetStat("energy_drinks"), -1);
 }
 
 }  // namespace

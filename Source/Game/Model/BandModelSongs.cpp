@@ -235,7 +235,12 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
             ApplyPendingRewards();
             completion.Invoke(context, nullptr, this, kModelStatusOk);
         });
-    if (!answered) completion.Invoke(context, nullptr, this, kModelStatusFailed);
+    // Settings the back end did not take (a genre or style it does not know)
+    // get no reply: the hub comes back, or the player is left without it.
+    if (!answered) {
+        ReturnToHub();
+        completion.Invoke(context, nullptr, this, kModelStatusFailed);
+    }
 }
 
 void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const SongCompletion& completion,

@@ -223,11 +223,12 @@ TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentySecondsHeldAlone) {
     EventBus::GetInstance()->RemoveListener(&prompts);
 }
 
-// The first solo's prompt is due once, at step 4, when the recording reaches
-// its mark: it holds the band and the charts and moves the step to 5. A
-// recording short of the mark waits for it; at any other step nothing is
-// prompted; a game dropped by a load lets go of the prompt it held.
-TEST(BandModelPhases, TheFirstSoloPromptIsDueAtStepFourAtTheMark) {
+// The first solo's step across a quit: the save keeps the step, not the
+// prompt's holds. A game started again in the middle of the recording, past
+// the prompt's mark, prompts again and holds the band and the charts; a
+// recording short of the mark waits for it; a prompt still held is not
+// doubled; a game dropped by a load lets go of the prompt it held.
+TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
     const struct {
         const char* what;
         int32_t step;
@@ -237,7 +238,7 @@ TEST(BandModelPhases, TheFirstSoloPromptIsDueAtStepFourAtTheMark) {
     } cases[] = {
         {"due at the mark", 4, false, 4.6f, 1},
         {"short of the mark", 4, false, 2.0f, 0},
-        {"prompted before a quit", 5, false, 4.6f, 0},
+        {"prompted before a quit", 5, false, 4.6f, 1},
         {"prompted, quit short of the mark", 5, false, 2.0f, 0},
         {"prompt still up", 5, true, 4.6f, 0},
         {"past the solo", 6, false, 4.6f, 0},

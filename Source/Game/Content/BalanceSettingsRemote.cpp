@@ -32,8 +32,6 @@ constexpr int32_t kAnyMax = INT_MAX;
 // Rates and divisors: zero or less would divide by zero or fire every frame.
 #define RATE_KEY(name) \
     { #name, Rule::Int, &BalanceSettings::name, nullptr, 1, kAnyMax }
-#define RANGE_KEY(name, lo, hi) \
-    { #name, Rule::Int, &BalanceSettings::name, nullptr, lo, hi }
 #define FLOAT_KEY(name, rule, lo) \
     { #name, rule, nullptr, &BalanceSettings::name, lo, kAnyMax }
 
@@ -62,11 +60,10 @@ const TuningKey kTuningKeys[] = {
     INT_KEY(criticalDoublePoint),
     FLOAT_KEY(practiceTime, Rule::IntToFloat, kAny),
     INT_KEY(practiceInspirado),
-    // A solo can never take more than a full energy bar.
-    RANGE_KEY(soloEnergyCost0, 0, 7),
-    RANGE_KEY(soloEnergyCost1, 0, 7),
-    RANGE_KEY(soloEnergyCost2, 0, 7),
-    RANGE_KEY(soloEnergyCost3, 0, 7),
+    INT_KEY(soloEnergyCost0),
+    INT_KEY(soloEnergyCost1),
+    INT_KEY(soloEnergyCost2),
+    INT_KEY(soloEnergyCost3),
     INT_KEY(soloInspiradoCost),
     FLOAT_KEY(gameRecTime0, Rule::IntToFloat, 1),
     FLOAT_KEY(gameRecTime1, Rule::IntToFloat, 1),
@@ -105,11 +102,6 @@ bool InRange(const char* key, int32_t value, int32_t minimum, int32_t maximum) {
     Gantry::WarningPrint("BalanceSettings: ignoring remote %s = %d (outside %d..%d)\n", key, value, minimum,
                          maximum);
     return false;
-}
-
-// Gain totals the training-chance table knows.
-bool IsKnownGainTotal(int32_t total) {
-    return total == 1 || total == 3 || total == 4 || total == 5 || total == 7;
 }
 
 // The setting's value when the setting service holds a non-empty one, else empty.
@@ -190,37 +182,12 @@ void BalanceSettings::ApplyRemoteOverrides() {
         const std::string name = row.name;
         int32_t value = 0;
         if (ReadInt((name + "_cost").c_str(), value)) row.cost = value;
-        // The training roll splits a gain into one step per energy point, and
-        // there are six step slots.
-        if (ReadInt((name + "_energy").c_str(), value) && InRange((name + "_energy").c_str(), value, 1, 6))
-            row.energyCost = value;
-        // Gains are checked as a row: the success chance has thresholds only
-        // for the gain totals of the compiled trainings.
-        int32_t* cells[5] = {&row.creativity, &row.rhythm, &row.melody, &row.lyrics, &row.polish};
-        const char* suffixes[5] = {"_creativity", "_rhythm", "_melody", "_lyrics", "_polish"};
-        int32_t gains[5];
-        bool changed = false;
-        bool sound = true;
-        for (int g = 0; g < 5; ++g) {
-            gains[g] = *cells[g];
-            const std::string key = name + suffixes[g];
-            if (ReadInt(key.c_str(), value)) {
-                changed = true;
-                if (InRange(key.c_str(), value, 0, kAnyMax))
-                    gains[g] = value;
-                else
-                    sound = false;
-            }
-        }
-        if (!changed) continue;
-        int32_t total = gains[0] + gains[1] + gains[2] + gains[3] + gains[4];
-        if (sound && !IsKnownGainTotal(total)) {
-            Gantry::WarningPrint("BalanceSettings: ignoring remote gains of %s (total %d has no threshold)\n",
-                                 row.name, total);
-            sound = false;
-        }
-        if (!sound) continue;
-        for (int g = 0; g < 5; ++g) *cells[g] = gains[g];
+        if (ReadInt((name + "_energy").c_str(), value)) row.energyCost = value;
+        if (ReadInt((name + "_creativity").c_str(), value)) row.creativity = value;
+        if (ReadInt((name + "_rhythm").c_str(), value)) row.rhythm = value;
+        if (ReadInt((name + "_melody").c_str(), value)) row.melody = value;
+        if (ReadInt((name + "_lyrics").c_str(), value)) row.lyrics = value;
+        if (ReadInt((name + "_polish").c_str(), value)) row.polish = value;
     }
 
     AuditionCampaign* campaigns = GetAuditionCampaignTable();

@@ -112,12 +112,9 @@ void BandModel::PollEnergy() {
         h->name = r->name;
         h->id = r->spriteId;
         h->texture = nullptr;
-        const uint32_t state = h->stateCode == kRoleUnset ? 0u : h->stateCode;
-        if (MusicianStateToActivity(state) != r->state) {
+        if (MusicianStateToActivity(h->stateCode) != r->state) {
             h->stateCode = ActivityToMusicianState(r->state);
             r->state = MusicianStateToActivity(h->stateCode);
-        } else {
-            h->stateCode = state;
         }
         remembered.push_back(h->stateCode);
     }
@@ -142,15 +139,14 @@ void BandModel::SetMusicianState(MusicianHandle* handle, uint32_t state) {
     for (MusicianHandle* h : bandView_) {
         const MusicianRecord* r = h->GetRecord();
         if (!r) continue;
-        const uint32_t code = h->stateCode == kRoleUnset ? 0u : h->stateCode;
-        if (MusicianStateToActivity(code) != r->state) {
+        if (MusicianStateToActivity(h->stateCode) != r->state) {
             h->stateCode = ActivityToMusicianState(r->state);
             NotifyMusicianChanged(h);
         }
     }
     bool practising = false;
     for (const MusicianHandle* h : bandView_) {
-        if (h->stateCode != kRoleUnset && (h->stateCode & kRolePractice)) practising = true;
+        if (h->stateCode & kRolePractice) practising = true;
     }
     AnalyticsReporter& analytics = AnalyticsReporter::GetInstance();
     if (practising && !analytics.IsInspiradoTransactionOpen(1)) {

@@ -22,10 +22,11 @@ uint8_t g_fastMode = 0;
 constexpr int32_t kTutorialSoloDue = 4;
 constexpr int32_t kTutorialSoloPrompted = 5;
 
-// A timed phase needs a positive length: a zero or negative setting (they
-// come from the online settings) would make the progress infinite.
+// A length of 0 ends its phase on the first tick. A negative setting (they
+// come from the online settings) would widen to a length past any game and
+// the phase would never end: it takes the default.
 uint64_t Seconds(int32_t value, int32_t fallback) {
-    return static_cast<uint64_t>(value > 0 ? value : fallback);
+    return static_cast<uint64_t>(value >= 0 ? value : fallback);
 }
 
 }  // namespace
@@ -60,14 +61,12 @@ void BandModel::SetPhase(uint32_t value) {
         if (ending == kPhaseAssignWriters) {
             // Practice stops when the writing starts.
             for (MusicianHandle* h : bandView_) {
-                if (h->stateCode != kRoleUnset && (h->stateCode & kRolePractice))
-                    SetMusicianState(h, kRoleIdle);
+                if (h->stateCode & kRolePractice) SetMusicianState(h, kRoleIdle);
             }
             if (seams_.studio) seams_.studio->UpdateInstrumentProps(nullptr);
         } else if (IsWorkDonePhase(ending)) {
             for (MusicianHandle* h : bandView_) {
-                if (h->stateCode != kRoleUnset && (h->stateCode & kRoleAllParts))
-                    SetMusicianState(h, kRoleIdle);
+                if (h->stateCode & kRoleAllParts) SetMusicianState(h, kRoleIdle);
             }
         }
         phases_.Advance();
@@ -136,14 +135,14 @@ bool BandModel::StudioTakesTouches() const {
 void BandModel::Pause(uint32_t reasons) {
     // A pause without a reason would hold the room with nothing to release it.
     if (reasons == 0) return;
-    if (pauseReasons_ == 0) SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
-    const int32_t tutorial = GetStat("tutorial");
-    const bool roomStaysOpen =
-        reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
+    if (pauseReasons_ == 0) {
+        SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
+        const int32_t tutorial = GetStat("tutorial");
+        const bool roomStaysOpen =
+            reasons == kPauseSolo || reasons == kPauseSoloPrompt || tutorial == 10 || tutorial == 11;
+        if (!roomStaysOpen && seams_.studio) seams_.studio->SetInputEnabled(false);
+    }
     pauseReasons_ |= reasons;
-    // Also when a solo or its prompt already held the band: a touch on the
-    // screen opened over them must not reach the musicians under it.
-    if (!roomStaysOpen && seams_.studio) seams_.studio->SetInputEnabled(false);
 }
 
 void BandModel::Unpause(uint32_t reasons) {
@@ -180,12 +179,6 @@ void BandModel::Tick(float dt) {
             rePromptTimer_ = 0.0f;
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
         }
-    } else {
-        // The prompt comes back after that long of the band held by it
-        // alone, counted afresh: time before the prompt's own popup or the
-        // menu a tap opened does not carry over, or the prompt came back
-        // moments after each of them.
-        rePromptTimer_ = 0.0f;
     }
 
     if (GetStat("ac_idle") < 300) {
@@ -225,7 +218,8 @@ void BandModel::RunPhaseClock(float dt) {
         }
         // The first solo's step: due when the recording reaches the mark,
         // and again when a restart cut the prompt short (the step was kept
-        // in the save, the prompt's hold was not).
+        // in the save, the prompt's hold was not, and without it the
+        // tutorial would never move on).
         const int32_t step = GetStat("tutorial");
         if (step == kTutorialSoloDue ||
             (step == kTutorialSoloPrompted && (pauseReasons_ & kPauseSoloPrompt) == 0)) {

@@ -235,7 +235,12 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
             ApplyPendingRewards();
             completion.Invoke(context, nullptr, this, kModelStatusOk);
         });
-    if (!answered) completion.Invoke(context, nullptr, this, kModelStatusFailed);
+    // Settings the back end did not take (a genre or style it does not know)
+    // get no reply: the hub comes back, or the player is left without it.
+    if (!answered) {
+        ReturnToHub();
+        completion.Invoke(context, nullptr, this, kModelStatusFailed);
+    }
 }
 
 void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const SongCompletion& completion,
@@ -586,7 +591,8 @@ void BandModel::FastForwardChartSong() {
 void BandModel::PostChartScore(const SongRecord& song) {
     if (song.chartType != 'I') return;
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
-    if (auto* board = services.GetServiceList<Gantry::ILeaderboardService>()) {
+    // The first registered leaderboard service only, as the fame score.
+    if (auto* board = services.GetService<Gantry::ILeaderboardService>()) {
         board->SubmitScore(services.GetPrimaryUser(), "INTERNATIONAL_CHARTS",
                            static_cast<int64_t>(song.chartHighestPosition), Gantry::ScoreCallback());
     }

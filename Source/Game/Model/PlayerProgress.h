@@ -105,7 +105,8 @@ public:
     virtual void SetRoyaltiesActive(bool active) = 0;
     virtual float GetNextImportTime() const = 0;
     virtual const std::vector<ImportEntry>& GetImports() const = 0;
-    // False, and nothing changes, for an unknown item or too few drinks.
+    // False, and nothing changes, for an item with no import on its way;
+    // the drinks are taken whatever the balance.
     virtual bool HurryImport(const std::string& item, float countdown) = 0;
     // Held while a screen over the hub holds the timers.
     virtual void SetTimersHeld(bool held) = 0;
@@ -120,8 +121,8 @@ public:
     // next update.
     virtual bool CanCreditPacksNow() const = 0;
     virtual void UnlockSpecialSale(const std::string& itemName, int32_t hours) = 0;
-    // False, and nothing changes, for a song the player does not own or a
-    // paid promotion the drinks do not cover.
+    // Charged whatever the drinks; false when the record names no song of
+    // the player's, whose sales then stay as they were.
     virtual bool PromoteViral(SongRecord& record) = 0;
     // `source` is the change's analytics code.
     virtual void AddEnergyDrinks(int32_t amount, int source) = 0;

@@ -35,7 +35,7 @@ constexpr unsigned kReplyParseFlags = pugi::parse_default | pugi::parse_comments
 
 }  // namespace
 
-void ScriptCall::Deliver(const std::string& text, const ScriptError* error) {
+void ScriptCall::Reply(const std::string& text) {
     if (replied_) return;
     replied_ = true;
     // The text stays as sent, for the logs; the parser works in place on a
@@ -44,44 +44,13 @@ void ScriptCall::Deliver(const std::string& text, const ScriptError* error) {
     std::string& buffer = parseBuffer_ ? *parseBuffer_ : ownBuffer;
     buffer.assign(text);
     Gantry::XmlDocument document;
-    const bool parsed =
-        document.load_buffer_inplace(buffer.data(), buffer.size(), kReplyParseFlags, pugi::encoding_utf8);
-    // A reply text that does not parse is a fault of ours; the caller still
-    // gets its one reply, flagged as failed.
-    ScriptError parseError{kScriptErrorNoReply, "reply did not parse"};
-    const std::string* sent = &text;
-    std::string failureText;
-    if (!parsed && error == nullptr) {
-        error = &parseError;
-        failureText = BuildFailureReply(parseError);
-        sent = &failureText;
-        document.Clear();
-        document.Parse(failureText.c_str());
-    }
+    document.load_buffer_inplace(buffer.data(), buffer.size(), kReplyParseFlags, pugi::encoding_utf8);
     ScriptReply reply;
     reply.document = &document;
-    reply.text = sent->c_str();
-    reply.error = error;
-    reply.errorFlag = error ? 1 : 0;
+    reply.text = text.c_str();
     reply.subject = target_.subject;
     reply.completion = target_.completion;
     target_.delegate.Invoke(reply);
-}
-
-void ScriptCall::Reply(const std::string& text) {
-    Deliver(text, nullptr);
-}
-
-void ScriptCall::Fail(int code, const std::string& message) {
-    ScriptError error{code, message};
-    Deliver(BuildFailureReply(error), &error);
-}
-
-bool ScriptCall::FailOnBadArgs() {
-    if (!args_.HasRefusedMember()) return false;
-    Fail(kScriptErrorBadArguments,
-         "argument \"" + args_.GetRefusedMember() + "\" " + args_.GetRefusedProblem());
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,12 +190,6 @@ bool LocalScriptServer::RunScript(const char* name, const char* argumentText,
         return false;
     }
     if (entry->flags & kNoReply) return true;
-    // Counted only up to one byte past the limit: a huge text is not read.
-    if ((entry->flags & kTakesArgs) && argumentText != nullptr &&
-        strnlen(argumentText, kMaxScriptArgumentBytes + 1) > kMaxScriptArgumentBytes) {
-        call.Fail(kScriptErrorBadArguments, "arguments are too long");
-        return true;
-    }
     // A text that does not parse leaves every member at its default.
     if (entry->flags & kTakesArgs) call.Args().Parse(argumentText);
     // A handler that stops without answering sends no reply at all.
@@ -259,11 +222,6 @@ void LocalScriptServer::GetUserValues(const UserValuesDelegate& delegate) {
 void LocalScriptServer::SetUserValue(const char* key, const char* value,
                                      const SetUserValueDelegate& delegate) {
     const std::string k = key ? key : "";
-    // A name longer than any screen allows is refused and changes nothing.
-    if (value != nullptr && strnlen(value, kMaxNameBytes + 1) > kMaxNameBytes) {
-        delegate.Invoke(false);
-        return;
-    }
     if (k == "nickname") {
         player_.nickname = value ? value : "";
     } else if (k == "band_name") {

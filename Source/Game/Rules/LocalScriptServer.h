@@ -51,20 +51,12 @@ public:
     const char* GetName() const { return name_; }
     ScriptArgs& Args() { return args_; }
 
-    // Parses, builds and delivers a reply text once; later calls are ignored.
+    // Parses and delivers a reply text once, with no error object and flag
+    // 0; later calls are ignored.
     void Reply(const std::string& text);
-    // Delivers a reply whose status is not "ok", with the error flag set.
-    void Fail(int code, const std::string& message);
     bool HasReplied() const { return replied_; }
 
-    // Fails the call when a text member was over its limit or a number member
-    // no whole number; true when it did. Any other member of the wrong type
-    // reads as its default and fails nothing.
-    bool FailOnBadArgs();
-
 private:
-    void Deliver(const std::string& text, const ScriptError* error);
-
     const char* name_;
     ScriptReplyTarget target_;
     std::string* parseBuffer_;
@@ -204,7 +196,8 @@ public:
     // The import due now (valid until the next call), or null; nothing is
     // delivered while `hold` is set.
     ImportEntry* UpdateImports(float dt, bool hold);
-    // False, and nothing changes, for an unknown item or too few drinks.
+    // False, and nothing changes, for an item with no import on its way;
+    // the drinks are taken whatever the balance.
     bool HurryImport(const std::string& item, float countdown);
     void HurryNextRoyalty();
     int32_t GetRoyaltyLeftForSong(const std::string& songName, int32_t earnings) const;
@@ -225,8 +218,8 @@ public:
     void SetSongChartEntry(int32_t units, int32_t chartType);
     bool IsGenreStyleRepeated() const;
     void UpdateSongChart(const SongRecord& record);
-    // False, and nothing changes, for a song the player does not own or a
-    // paid promotion the drinks do not cover.
+    // Charged whatever the drinks; false when the record names no song of
+    // the player's, whose sales then stay as they were.
     bool PromoteViral(SongRecord& record);
     void GetPlayerRecords(PlayerInfo& info) const;
     // The start energy of the song slot the musician plays; 0 when none.
@@ -265,12 +258,10 @@ public:
         Gantry::Delegate<void(const std::vector<StoreListing>&, LocalScriptServer*, int32_t)>;
     // (the reply, the purchase result: 1 when the item was bought).
     using ItemReplyDelegate = Gantry::Delegate2<void, const ScriptReply&, int32_t>;
-    // Decides whether goods a purchase provider reported may be credited.
-    using PurchaseCreditGate = Gantry::Delegate1<bool, const char*>;
     void GetInventory(const InventoryDelegate& delegate);
     // Every item charges its price once: an owned item and an arriving import
-    // are free. An unknown item gets an empty document and result 0; an
-    // unaffordable one a failure reply and result 0.
+    // are free. The price is charged whatever the cash. An unknown item gets
+    // an empty document and result 0.
     void PurchaseItem(const char* name, const ItemReplyDelegate& delegate);
     void PurchaseCompleted(const char* name, bool success);
     void GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate);
@@ -287,10 +278,6 @@ public:
     bool HasPurchaseKey(const std::string& key) const;
     void GetPurchasedItems(std::set<std::string>& out) const;
     int GetGoalTotal() const;
-    // Real-money items and character packs pass this one check before they
-    // are credited; no gate set adds no check to the provider's own.
-    void SetPurchaseCreditGate(const PurchaseCreditGate& gate) { creditGate_ = gate; }
-    bool AcceptReportedPurchase(const char* key);
 
     // ---- musician activities and solos ----
     // The musician's energy after the step, or -1 for an unknown id.
@@ -345,10 +332,8 @@ private:
     void SubscribeToInventory();
     void UnsubscribeFromInventory();
     void OnInventoryChanged();
-    void ReplyItem(const ItemReplyDelegate& delegate, const std::string& text, const ScriptError* error,
-                   int32_t result);
+    void ReplyItem(const ItemReplyDelegate& delegate, const std::string& text, int32_t result);
     std::map<std::string, ItemReplyDelegate> purchaseReplies_;
-    PurchaseCreditGate creditGate_;
     Gantry::IInventoryService* inventorySubscription_ = nullptr;
 
     std::vector<HandlerEntry> handlers_;

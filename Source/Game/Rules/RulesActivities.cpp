@@ -179,7 +179,8 @@ bool LocalScriptServer::StartSolo(const std::string& musicianName, int32_t level
                               settings.soloEnergyCost3};
     const int32_t cost = costs[level - 1];
     if (level >= 2) SetQuestStat("quest_billy_upgrade_solo", 1);
-    musician->energy = std::max(0.0f, musician->energy - static_cast<float>(cost));
+    // No lower bound: a solo on an empty bar leaves it below 0.
+    musician->energy -= static_cast<float>(cost);
     soloist_ = musician->name;
     AnalyticsReporter::GetInstance().TrackEnergyEvent(-cost, 2);
     if (IsQuestActive("quest_fugu_solo_insp") && ActivitySameName(musician->name, "Fugu Tetsuo") &&

@@ -98,8 +98,6 @@ void LocalScriptServer::UnlockCharacterPacks() {
             const CharacterPack& pack = packs[p];
             const bool wanted = restoringPurchases_ || SameNoCase(pendingPackName_.c_str(), pack.statistic);
             if (!wanted || !SameNoCase(key, pack.statistic)) continue;
-            // Packs are credited through the same check as every reported purchase.
-            if (!AcceptReportedPurchase(key)) continue;
             // Recorded under the pack's own key, however the inventory spells it.
             if (ApplyUnlockIfOwned(pack)) {
                 player_.purchases[pack.statistic] = 1;
@@ -110,7 +108,7 @@ void LocalScriptServer::UnlockCharacterPacks() {
     if (restoringPurchases_ && services_.model) services_.model->ReportRestoredPurchases(credited);
     if (credited > 0) {
         player_.vipListsDirty = true;
-        Save(true);
+        Save(false);
     }
     pendingPackName_.clear();
     restoringPurchases_ = false;

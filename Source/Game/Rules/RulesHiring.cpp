@@ -84,27 +84,21 @@ bool LocalScriptServer::HireMusician(const std::string& name) {
     if (index < lounge.size()) {
         MusicianRecord* musician = lounge[index];
         const int32_t cost = musician->cost;
-        const bool full = player_.band.size() >= kHiringBandSize;
-        // A candidate the player cannot pay for stays where it is. The band
-        // never grows past six: a lounge musician stays in the lounge, and a
-        // candidate hired into a full band is paid for and joins the lounge.
-        if ((full && cost <= 0) || cost > GetStat("cash")) {
-            CountOwnedMusicians();
-            return false;
-        }
         if (cost >= 1) {
             AddStat("analytics_song_hire_count", 1);
             AddStat("analytics_hire_count", 1);
         }
         lounge.erase(lounge.begin() + static_cast<std::ptrdiff_t>(index));
         musician->state = 0;
-        if (full) {
+        // A candidate hired into a full band is paid for and stays in the
+        // lounge, owned.
+        if (player_.band.size() == kHiringBandSize && cost != 0) {
             lounge.insert(lounge.begin(), musician);
         } else {
             player_.band.push_back(musician);
             joined = true;
         }
-        if (cost > 0) SpendCash(cost);
+        SpendCash(cost);
         if (cost >= 1) {
             SetQuestStat("quest_billy_hire", 1);
             SetAchievementStat("ac_hire", 1);
@@ -169,8 +163,7 @@ void LocalScriptServer::SwapBandMember(int32_t bandId, int32_t loungeId) {
     size_t b = 0, l = 0;
     while (b < band.size() && band[b]->spriteId != bandId) ++b;
     while (l < lounge.size() && lounge[l]->spriteId != loungeId) ++l;
-    // A candidate still to be paid for joins only through hiring.
-    if (b == band.size() || l == lounge.size() || lounge[l]->cost > 0) return;
+    if (b == band.size() || l == lounge.size()) return;
     MusicianRecord* leaving = band[b];
     MusicianRecord* entering = lounge[l];
     leaving->cost = 0;

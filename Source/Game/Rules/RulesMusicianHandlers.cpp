@@ -169,20 +169,15 @@ int32_t LocalScriptServer::GetVipLoungeUpgradeCost() const {
 namespace {
 
 void HandleStartAudition(RulesContext& context, ScriptCall& call) {
-    const int32_t index = call.Args().GetInt("index", 0);
-    if (call.FailOnBadArgs()) return;
-    // One audition at a time; a second start is not answered.
+    // One audition at a time; a second start is not answered, whatever it names.
     if (context.rules.GetStat("audition_type") != -1) return;
-    if (index < 0 || index >= GetAuditionCampaignCount()) {
-        call.Fail(kScriptErrorNotFound, "no such audition campaign");
-        return;
-    }
+    ScriptArgs& args = call.Args();
+    const int32_t index = args.GetInt("index", 0);
+    // An index that names no campaign is not answered either: nothing is
+    // read past the table.
+    if (args.HasBadMember() || index < 0 || index >= GetAuditionCampaignCount()) return;
     const AuditionCampaign& campaign = GetAuditionCampaignTable()[index];
     const int32_t cost = static_cast<int32_t>(static_cast<float>(campaign.cost) * (1.0f - campaign.discount));
-    if (cost > context.rules.GetStat("cash")) {
-        call.Fail(kScriptErrorBadArguments, "not enough cash");
-        return;
-    }
     context.rules.SpendCash(cost);
 
     if (cost >= 640000) {
@@ -216,10 +211,6 @@ void HandleHurryAudition(RulesContext& context, ScriptCall& call) {
     // Nothing to hurry: not answered.
     if (context.rules.GetStat("audition_type") == -1) return;
     const int32_t drinks = context.rules.GetHurryCostInDrinks(context.rules.GetAuditionTimeRemaining());
-    if (drinks > context.rules.GetStat("energy_drinks")) {
-        call.Fail(kScriptErrorBadArguments, "not enough energy drinks");
-        return;
-    }
     context.rules.SetStat("audition_timer", 0);
     context.rules.AddEnergyDrinks(-drinks, 5);
     context.rules.UpdateAudition(0.0f);
@@ -229,10 +220,6 @@ void HandleHurryAudition(RulesContext& context, ScriptCall& call) {
 
 void HandleUpgradeVipLounge(RulesContext& context, ScriptCall& call) {
     const int32_t drinks = context.rules.GetVipLoungeUpgradeCost();
-    if (drinks > context.rules.GetStat("energy_drinks")) {
-        call.Fail(kScriptErrorBadArguments, "not enough energy drinks");
-        return;
-    }
     context.rules.AddEnergyDrinks(-drinks, 7);
     context.rules.AddStat("basement", 1);
     call.Reply(std::string(kReplyOpenWithResult) + CloseScriptReply(true));
@@ -240,8 +227,7 @@ void HandleUpgradeVipLounge(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleSetBasementViewed(RulesContext& context, ScriptCall& call) {
-    const std::string name = call.Args().GetString("name", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string name = call.Args().GetString("name");
     for (MusicianRecord* m : context.player.vipLounge) {
         if (m->name != name) continue;
         m->viewed = 1;

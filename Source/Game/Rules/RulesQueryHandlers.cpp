@@ -55,8 +55,14 @@ void HandleUnpauseGame(RulesContext& context, ScriptCall& call) {
 }
 
 void HandlePublicCheck(RulesContext& /*context*/, ScriptCall& call) {
-    const std::string name = call.Args().GetString("name", kMaxPublicCheckNameBytes);
-    if (call.FailOnBadArgs()) return;
+    std::string name = call.Args().GetString("name");
+    // What the reply element has room for, cut before a character that does
+    // not fit whole.
+    if (name.size() > kMaxPublicCheckNameBytes) {
+        size_t cut = kMaxPublicCheckNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u) --cut;
+        name.resize(cut);
+    }
     std::string text = kReplyOpen;
     AppendReplyF(text, "<result name = \"%s\" />", name.c_str());
     text += CloseScriptReply(false);
@@ -64,9 +70,8 @@ void HandlePublicCheck(RulesContext& /*context*/, ScriptCall& call) {
 }
 
 void HandleGetRandomSongName(RulesContext& /*context*/, ScriptCall& call) {
-    std::string genre = call.Args().GetString("genre", kMaxNameBytes);
-    std::string style = call.Args().GetString("style", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    std::string genre = call.Args().GetString("genre");
+    std::string style = call.Args().GetString("style");
     // The word tables are keyed in lower case.
     for (char& c : genre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (char& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -97,12 +102,15 @@ void HandleGetPurchases(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleGetMusoInfo(RulesContext& context, ScriptCall& call) {
-    const std::string idText = call.Args().GetString("id", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string idText = call.Args().GetString("id");
     const MusicianRecord* m =
         idText.empty() ? nullptr : context.player.FindMusicianById(std::atoi(idText.c_str()));
+    // No such musician: the same element, every value empty.
     if (m == nullptr) {
-        call.Fail(kScriptErrorNotFound, "no musician with id " + idText);
+        std::string text = kReplyOpen;
+        text += "<result fave=\"\" gender=\"\" genre=\"\" />";
+        text += CloseScriptReply(false);
+        call.Reply(text);
         return;
     }
     static const struct {
@@ -159,15 +167,9 @@ void HandleGetPlayerInfo(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleIncrementStat(RulesContext& context, ScriptCall& call) {
-    const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
+    const std::string stat = call.Args().GetString("stat");
     const int32_t delta = call.Args().GetInt("delta");
     const bool challenge = call.Args().GetBool("challenge");
-    if (call.FailOnBadArgs()) return;
-    // A nameless statistic would travel in every save.
-    if (stat.empty()) {
-        call.Fail(kScriptErrorBadArguments, "increment_stat needs \"stat\"");
-        return;
-    }
     if (challenge) {
         context.rules.AddQuestStat(stat, delta);
     } else {

@@ -76,7 +76,7 @@ std::string MemberName(const char* format, int n) {
 std::vector<std::string> ReadPhaseList(ScriptArgs& args) {
     std::vector<std::string> phases;
     for (int n = 1;; ++n) {
-        std::string phase = args.GetString(MemberName("phase_%i", n).c_str(), kMaxNameBytes);
+        std::string phase = args.GetString(MemberName("phase_%i", n).c_str());
         if (n > 1 && phase.empty()) break;
         phases.push_back(phase);
         if (phase.empty()) break;
@@ -99,18 +99,13 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
     std::vector<Entry> entries;
     for (size_t i = 0; i < roles.size(); ++i) {
         const std::string idText =
-            args.GetString(MemberName("musician_id_%i", static_cast<int>(i) + 1).c_str(), kMaxNameBytes);
-        if (call.FailOnBadArgs()) return;
+            args.GetString(MemberName("musician_id_%i", static_cast<int>(i) + 1).c_str());
         PhaseSlot* slot = FindPhaseSlot(context.song, roles[i].c_str());
         MusicianRecord* musician =
             idText.empty() ? nullptr : context.player.FindMusicianById(std::atoi(idText.c_str()));
         // Checked before anything moves, so a bad entry leaves the song,
-        // the energies and the statistics as they were.
-        if (slot == nullptr || musician == nullptr) {
-            call.Fail(kScriptErrorNotFound, "song_record_phases: unknown phase \"" + roles[i] +
-                                                "\" or musician \"" + idText + "\"");
-            return;
-        }
+        // the energies and the statistics as they were, and is not answered.
+        if (slot == nullptr || musician == nullptr) return;
         entries.push_back({slot, musician, slot->role});
     }
 
@@ -140,7 +135,8 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
             cost = balance->energyToWrite;
         else if (std::strcmp(role, "polish") == 0)
             cost = balance->energyToPolish;
-        musician->energy = EnergyAfterCost(musician->energy, cost);
+        // No lower bound: a musician who plays on empty goes below 0.
+        musician->energy -= static_cast<float>(cost);
 
         if (RecordingIsNamed(musician, "Con Kwest") && std::strcmp(GetSuperGenre(genreName), "Urban") == 0)
             context.rules.AddQuestStat("quest_con_urban", 1);
@@ -197,15 +193,12 @@ void HandleSongRecordPhases(RulesContext& context, ScriptCall& call) {
 
 void HandleSongCompletePhases(RulesContext& context, ScriptCall& call) {
     const std::vector<std::string> roles = ReadPhaseList(call.Args());
-    if (call.FailOnBadArgs()) return;
     std::vector<PhaseSlot*> slots;
     for (const std::string& role : roles) {
         PhaseSlot* slot = FindPhaseSlot(context.song, role.c_str());
-        // A phase the song was not prepared with has no slot to close.
-        if (slot == nullptr) {
-            call.Fail(kScriptErrorNotFound, "song_complete_phases: the song has no phase \"" + role + "\"");
-            return;
-        }
+        // A phase the song was not prepared with has no slot to close:
+        // nothing is closed and nothing is answered.
+        if (slot == nullptr) return;
         slots.push_back(slot);
     }
 

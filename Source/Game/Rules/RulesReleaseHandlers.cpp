@@ -32,11 +32,9 @@ std::string Lower(std::string text) {
 namespace {
 
 void HandleSongReleased(RulesContext& context, ScriptCall& call) {
-    // The song list entry needs a genre and a style to name.
-    if (context.song.genre == nullptr || context.song.style == nullptr) {
-        call.Fail(kScriptErrorNotFound, "song_released: the song has no genre or lyrical style");
-        return;
-    }
+    // The song list entry needs a genre and a style to name: a song never
+    // set up is not filed, and nothing is answered.
+    if (context.song.genre == nullptr || context.song.style == nullptr) return;
     const char* genre = context.song.genre->name;
     const char* style = context.song.style;
     const char* label = context.song.label ? context.song.label->name : nullptr;
@@ -65,7 +63,7 @@ void HandleSongReleased(RulesContext& context, ScriptCall& call) {
     context.rules.AddQuestStat("quest_num_super_" + NameToKey(super), 1);
 
     SongListEntry entry = MakeSongListEntry(context.song);
-    entry.sales = context.song.unitsSold;
+    entry.cash = context.song.unitsSold;
     entry.fame = context.song.fame;
     context.player.songs.push_back(entry);
 
@@ -136,15 +134,12 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
     ScriptArgs& args = call.Args();
     const bool hasIndex = args.Has("index");
     const int32_t index = args.GetInt("index");
-    if (call.FailOnBadArgs()) return;
     SongListEntry* entry = nullptr;
     for (SongListEntry& song : context.player.songs) {
         if (song.id == index) entry = &song;
     }
-    if (!hasIndex || entry == nullptr) {
-        call.Fail(kScriptErrorNotFound, "song_sales_finished: no song with that index");
-        return;
-    }
+    // No song of that id: nothing is paid and nothing is answered.
+    if (!hasIndex || args.HasBadMember() || entry == nullptr) return;
     // A song is paid out once: a repeated call (a second OK, a forced close
     // after OK, a replay after a crash) answers without paying again.
     if (entry->salesPaid) {
@@ -156,6 +151,9 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const float share = static_cast<float>(100 - balance->royaltyPercentage) / 100.0f;
     if (entry->id == 2) context.rules.SetStat("royalties_active", 1);
+    // The units sold and the release units are the same figure from the
+    // release on (a viral promotion raises both); songs saved before the
+    // release units were kept hold 0 there, so the units sold are paid.
     const int32_t units = entry->sales;
     const float earned = share * static_cast<float>(units);
     context.rules.AddEarnedCash(static_cast<int32_t>(earned), 1);

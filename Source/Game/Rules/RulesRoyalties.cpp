@@ -85,24 +85,17 @@ ImportEntry* LocalScriptServer::UpdateImports(float dt, bool hold) {
 }
 
 bool LocalScriptServer::HurryImport(const std::string& item, float countdown) {
-    // Priced in full before anything moves: the shop may ask for more
-    // drinks than the player holds.
-    int64_t drinks = 0;
+    // The drinks are taken whatever the balance: the shop checks it first.
     bool found = false;
-    for (const ImportEntry& entry : player_.imports) {
-        if (entry.item != item) continue;
-        found = true;
-        drinks += GetHurryCostInDrinks(entry.countdown);
-    }
-    if (!found || drinks > GetStat("energy_drinks")) return false;
     for (ImportEntry& entry : player_.imports) {
         if (entry.item != item) continue;
+        found = true;
         const int32_t cost = GetHurryCostInDrinks(entry.countdown);
         entry.countdown = countdown;
         AddEnergyDrinks(-cost, 6);
         AnalyticsReporter::GetInstance().TrackStoreHurry(item.c_str());
     }
-    return true;
+    return found;
 }
 
 void LocalScriptServer::HurryNextRoyalty() {

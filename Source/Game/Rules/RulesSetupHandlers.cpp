@@ -92,8 +92,7 @@ void HandleGetStarterCandidates(RulesContext& /*context*/, ScriptCall& call) {
 void HandleChooseStarterBand(RulesContext& context, ScriptCall& call) {
     std::string names[4];
     static const char* const kKeys[] = {"name1", "name2", "name3", "name4"};
-    for (int i = 0; i < 4; ++i) names[i] = call.Args().GetString(kKeys[i], kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    for (int i = 0; i < 4; ++i) names[i] = call.Args().GetString(kKeys[i]);
 
     // The old band's records go with it; no quest slot may keep pointing at
     // one of their challenges, nor the song in progress at them.
@@ -121,8 +120,7 @@ void HandleSetTutorialFlag(RulesContext& context, ScriptCall& call) {
     const Json::Value& flagValue = call.Args().GetValue()["flag"];
     const bool hasFlag = flagValue.isInt();
     const int32_t flag = hasFlag ? flagValue.asInt() : 0;
-    const std::string stat = call.Args().GetString("stat", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string stat = call.Args().GetString("stat");
     const int32_t oldValue = context.rules.GetStat(stat);
     if (hasFlag && stat == "tutorial") {
         context.rules.SetStat("tutorial", flag);

@@ -49,20 +49,16 @@ void HandleAddSong(RulesContext& context, ScriptCall& call) {
 
 void HandleSetSongSettings(RulesContext& context, ScriptCall& call) {
     ScriptArgs& args = call.Args();
-    const std::string name = args.GetString("name", kMaxSongNameBytes);
-    const std::string genreName = args.GetString("genre", kMaxNameBytes);
-    const std::string labelName = args.GetString("record_label", kMaxNameBytes);
-    const std::string styleName = args.GetString("lyrical_style", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string name = args.GetString("name");
+    const std::string genreName = args.GetString("genre");
+    const std::string labelName = args.GetString("record_label");
+    const std::string styleName = args.GetString("lyrical_style");
 
     // The phases, the match and the quest checks all need a genre and a
-    // style: without them the song is left as it was.
+    // style: without them the song is left as it was, and nothing is answered.
     const GenreRecord* genre = FindGenre(genreName.c_str());
     const char* style = FindLyricalStyle(styleName);
-    if (genre == nullptr || style == nullptr) {
-        call.Fail(kScriptErrorNotFound, "set_song_settings: unknown genre or lyrical style");
-        return;
-    }
+    if (genre == nullptr || style == nullptr) return;
 
     context.song.name = name;
     context.song.genre = genre;
@@ -90,8 +86,7 @@ void HandleSetSongSettings(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleSetSongName(RulesContext& context, ScriptCall& call) {
-    const std::string name = call.Args().GetString("name", kMaxSongNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string name = call.Args().GetString("name");
     context.song.name = name;
     ReplySongResult(call, context.song);
 }

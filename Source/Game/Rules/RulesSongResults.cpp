@@ -67,17 +67,12 @@ void LocalScriptServer::UpdateSongChart(const SongRecord& record) {
 
 bool LocalScriptServer::PromoteViral(SongRecord& record) {
     const BalanceSettings* balance = BalanceSettings::GetInstance();
-    // Only a song the player owns is promoted, and only when the drinks it
-    // costs are there; otherwise nothing changes at all.
-    PlayerSong* song = FindPlayerSong(player_.songs, record.id, record.name);
-    if (song == nullptr) return false;
-    const bool isFree = GetStat("freeViralPromotion") == 0;
-    // The cost is a negative drink change.
-    const int32_t change = balance->promoteViralHitCost;
-    if (!isFree && change < 0 && static_cast<int64_t>(GetStat("energy_drinks")) + change < 0) return false;
-    if (!isFree) AddEnergyDrinks(change, kDrinksForPromotion);
+    // The first promotion is free; the cost is a negative drink change.
+    if (GetStat("freeViralPromotion") != 0)
+        AddEnergyDrinks(balance->promoteViralHitCost, kDrinksForPromotion);
     SetStat("freeViralPromotion", 1);
     SetQuestStat("quest_promote_viral", 1);
+    PlayerSong* song = FindPlayerSong(player_.songs, record.id, record.name);
     for (ChartEvent& event : record.events) {
         if (event.climb < 0 && !event.triggered) {
             event.triggered = 1;
@@ -85,11 +80,12 @@ bool LocalScriptServer::PromoteViral(SongRecord& record) {
             event.releaseBonus = 0;
         }
     }
+    // Nothing is written through a song the player does not have.
+    if (song == nullptr) return false;
     const float factor = static_cast<float>(balance->superViralFactor + 100) / 100.0f;
     song->sales = static_cast<int32_t>(static_cast<float>(song->sales) * factor);
     song->cash = static_cast<int32_t>(static_cast<float>(song->cash) * factor);
-    // The trophy byte marks a chart level-up, which the sales results
-    // celebrate; a viral song has not moved the band up a chart.
+    song->trophy = 1;
     record.totalUnitsSold = song->sales;
     record.promoted = 1;
     return true;

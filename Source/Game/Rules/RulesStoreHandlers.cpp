@@ -39,10 +39,6 @@ const CharacterPack* FindCharacterPack(const std::string& name) {
     return nullptr;
 }
 
-bool IsCurrencyKey(const std::string& key) {
-    return EqualsNoCase(key, "cash") || EqualsNoCase(key, "inspirado") || EqualsNoCase(key, "energy_drinks");
-}
-
 int32_t GearBit(const std::string& key) {
     static const char* const kKeys[] = {"guitar_skin", "bass_skin", "drums_skin", "keys_skin",
                                         "decks_skin",  "mic_skin",  "horns_skin"};
@@ -68,15 +64,13 @@ void LocalScriptServer::GetInventory(const InventoryDelegate& delegate) {
 }
 
 void LocalScriptServer::ReplyItem(const ItemReplyDelegate& delegate, const std::string& text,
-                                  const ScriptError* error, int32_t result) {
+                                  int32_t result) {
     if (!delegate) return;
     Gantry::XmlDocument document;
     document.Parse(text.c_str());
     ScriptReply reply;
     reply.document = &document;
     reply.text = text.c_str();
-    reply.error = error;
-    reply.errorFlag = error ? 1 : 0;
     delegate(reply, result);
 }
 
@@ -85,7 +79,7 @@ void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& 
     const StoreItemDef* item = catalogue.FindItem(name);
     // An unknown item: an empty document and nothing bought.
     if (item == nullptr) {
-        ReplyItem(delegate, std::string(), nullptr, 0);
+        ReplyItem(delegate, std::string(), 0);
         return;
     }
     // Rows that are not the game's own come from the platform's store, with
@@ -97,11 +91,10 @@ void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& 
         return;
     }
     // One reply owed per item: a second purchase of an item still under way
-    // is refused without touching the first one's reply.
+    // buys nothing (result 0) and leaves the first one's reply in place.
     const std::string key = item->name;
     if (catalogue.IsPurchasePending(key.c_str()) || purchaseReplies_.count(key) != 0) {
-        ScriptError error{kScriptErrorBadArguments, "a purchase of this item is under way"};
-        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        ReplyItem(delegate, EmptyResultReply(), 0);
         return;
     }
     purchaseReplies_[key] = delegate;
@@ -122,28 +115,19 @@ void LocalScriptServer::PurchaseCompleted(const char* name, bool success) {
     } else if (success) {
         Gantry::WarningPrint("rules: a reported purchase of %s nobody awaits is not credited\n", key.c_str());
     }
-    const int32_t result = success && awaited && AcceptReportedPurchase(key.c_str()) ? 1 : 0;
+    const int32_t result = success && awaited ? 1 : 0;
     GrantItem(key.c_str(), result, delegate);
-}
-
-bool LocalScriptServer::AcceptReportedPurchase(const char* key) {
-    // The platform store's provider reports a success once per store
-    // transaction, and only for one the store delivered; a receipt check,
-    // where a store gives receipts, belongs in the gate. The desktop store
-    // gives none, so without a gate the report stands.
-    if (!creditGate_) return true;
-    return creditGate_(key != nullptr ? key : "");
 }
 
 void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemReplyDelegate& delegate) {
     if (result != 1) {
-        ReplyItem(delegate, EmptyResultReply(), nullptr, result);
+        ReplyItem(delegate, EmptyResultReply(), result);
         return;
     }
     const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(name);
+    // No such item: nothing to apply, nothing bought.
     if (item == nullptr) {
-        ScriptError error{kScriptErrorNotFound, "no such store item"};
-        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
+        ReplyItem(delegate, EmptyResultReply(), 0);
         return;
     }
     const std::string itemName = item->name;
@@ -154,16 +138,6 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
     // An item is paid for once: an owned one (a skin selected again to equip
     // it) and an import, paid when it was ordered, are free.
     const bool charge = !arrived && item->cost != 0 && !owned;
-    const char* refusal = nullptr;
-    if (charge && (item->cost < 0 || item->cost > GetStat("cash")))
-        refusal = item->cost < 0 ? "the item has no valid price" : "not enough cash";
-    else if (IsCurrencyKey(key) && item->level < 0)
-        refusal = "the item takes currency away";
-    if (refusal != nullptr) {
-        ScriptError error{kScriptErrorBadArguments, refusal};
-        ReplyItem(delegate, BuildFailureReply(error), &error, 0);
-        return;
-    }
 
     if (pack != nullptr) pendingPackName_ = pack->statistic;
     if (charge) SpendCash(item->cost);
@@ -193,25 +167,19 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
     Save(true);
 
     // The delivery is used up; the caller still sees it while it is answered.
-    ReplyItem(delegate, EmptyResultReply(), nullptr, 1);
+    ReplyItem(delegate, EmptyResultReply(), 1);
     if (arrived) finishedImport_ = nullptr;
 }
 
 void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarget& reply) {
     ScriptCall call("complete_purchase", reply);
     const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(name);
-    if (item == nullptr) {
-        call.Fail(kScriptErrorNotFound, "no such store item");
-        return;
-    }
+    // No such item: nothing is ordered and nothing is answered.
+    if (item == nullptr) return;
     bool ordered = false;
     for (const ImportEntry& entry : player_.imports) ordered = ordered || entry.item == item->name;
     // An import already on its way was paid for when it was ordered.
     if (!ordered) {
-        if (item->cost < 0 || item->cost > GetStat("cash")) {
-            call.Fail(kScriptErrorBadArguments, "not enough cash");
-            return;
-        }
         // The finished import points into the list, which may move as it grows.
         const std::string finished = finishedImport_ != nullptr ? finishedImport_->item : std::string();
         player_.imports.emplace_back(item->name, item->delay, item->drinkshurry);
@@ -231,11 +199,7 @@ namespace {
 
 void HandleUseGiftCode(RulesContext& context, ScriptCall& call) {
     // No reply, whatever happens: nothing waits for one.
-    const std::string code = call.Args().GetString("id", kMaxGiftCodeBytes);
-    if (call.Args().HasRefusedMember()) {
-        Gantry::WarningPrint("tunemoor: a gift code longer than %zu bytes is not sent\n", kMaxGiftCodeBytes);
-        return;
-    }
+    const std::string code = call.Args().GetString("id");
     if (context.services.giftCodes == nullptr)
         Gantry::WarningPrint("tunemoor: error: no gift-code service is installed; the code is not sent\n");
     else

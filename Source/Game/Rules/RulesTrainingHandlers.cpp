@@ -71,24 +71,15 @@ constexpr auto kEnergyDrinkValue =
 namespace {
 
 void HandleTrain(RulesContext& context, ScriptCall& call) {
-    const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
-    const std::string actionText = call.Args().GetString("action", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string idText = call.Args().GetString("musician_id");
+    const std::string actionText = call.Args().GetString("action");
     int32_t id = 0, action = 0;
     MusicianRecord* musician = ParseId(idText, id) ? context.player.FindMusicianById(id) : nullptr;
-    if (musician == nullptr) {
-        call.Fail(kScriptErrorNotFound, "no such musician");
+    // A musician or training the lists never showed: nothing changes and
+    // nothing is answered.
+    if (musician == nullptr || !ParseId(actionText, action) || action < 0 || action >= GetTrainingCount())
         return;
-    }
-    if (!ParseId(actionText, action) || action < 0 || action >= GetTrainingCount()) {
-        call.Fail(kScriptErrorNotFound, "no such training");
-        return;
-    }
     const TrainingType& training = GetTrainingTable()[action];
-    if (training.cost < 0 || training.cost > context.rules.GetStat("cash")) {
-        call.Fail(kScriptErrorBadArguments, "not enough cash");
-        return;
-    }
     const std::string& name = musician->name;
 
     int32_t* const gains = context.rules.GetTrainingGains();
@@ -202,19 +193,12 @@ void HandleTrain(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleEnergyDrink(RulesContext& context, ScriptCall& call) {
-    const std::string phase = call.Args().GetString("phase", kMaxNameBytes);
-    const std::string idText = call.Args().GetString("musician_id", kMaxNameBytes);
-    if (call.FailOnBadArgs()) return;
+    const std::string phase = call.Args().GetString("phase");
+    const std::string idText = call.Args().GetString("musician_id");
     int32_t id = 0;
     MusicianRecord* musician = ParseId(idText, id) ? context.player.FindMusicianById(id) : nullptr;
-    if (musician == nullptr) {
-        call.Fail(kScriptErrorNotFound, "no such musician");
-        return;
-    }
-    if (context.rules.GetStat("energy_drinks") < 1) {
-        call.Fail(kScriptErrorBadArguments, "no energy drinks left");
-        return;
-    }
+    // No such musician: nothing changes and nothing is answered.
+    if (musician == nullptr) return;
     musician->energy = kFullEnergy;
     context.rules.SetAchievementStat("ac_num_drinks", context.rules.GetStat("ac_num_drinks") + 1);
     context.rules.AddEnergyDrinks(-1, 4);

@@ -154,11 +154,4 @@ void AppendReplyF(std::string& out, const char* format, ...) {
     va_end(args);
 }
 
-std::string BuildFailureReply(const ScriptError& error) {
-    std::string text = "<reply><scripts><run status=\"error\">";
-    AppendReplyF(text, "<error code=\"%i\" message=\"%s\" />", error.code, error.message.c_str());
-    text += CloseScriptReply(false);
-    return text;
-}
-
 }  // namespace Tunemoor

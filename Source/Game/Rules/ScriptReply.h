@@ -14,17 +14,11 @@ class XmlDocument;
 
 namespace Tunemoor {
 
-// Why a call failed; travels with a reply whose status is not "ok".
+// An error a reply delegate may be handed. The rules back end never sends
+// one: every reply it gives has the status "ok".
 struct ScriptError {
     int code = 0;
     std::string message;
-};
-
-enum ScriptErrorCode : int {
-    kScriptErrorUnknownScript = 1,
-    kScriptErrorBadArguments = 2,
-    kScriptErrorNotFound = 3,
-    kScriptErrorNoReply = 4,
 };
 
 // What the reply delegate receives. The document lives only while the
@@ -73,8 +67,5 @@ void AppendInt(std::string& out, int32_t value);
 // printf-style appending where every "%s" value is escaped. Numbers take the
 // usual conversions (%i, %d, %f, %.2f ...); the text grows as needed.
 void AppendReplyF(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The reply of a failed call: status "error" and an error element.
-std::string BuildFailureReply(const ScriptError& error);
 
 }  // namespace Tunemoor

@@ -147,16 +147,6 @@ int32_t DrawBandIndex(int32_t bandSize) {
     return bandSize > 0 ? RulesRand() % bandSize : -1;
 }
 
-int32_t EnergyAfterCost(int32_t energy, int32_t cost) {
-    const int64_t left = static_cast<int64_t>(energy) - cost;
-    return left < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
-}
-
-float EnergyAfterCost(float energy, int32_t cost) {
-    const float left = energy - static_cast<float>(cost);
-    return left < 0.0f ? 0.0f : left;
-}
-
 const char* LabelSuperGenre(const char* labelName) {
     static const struct {
         const char* label;

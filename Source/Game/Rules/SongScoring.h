@@ -62,9 +62,6 @@ int32_t FinalSongUnits(int32_t units);
 int32_t DrawSongEventTime(int32_t offset, int32_t releaseTime, int32_t margin);
 // RulesRand() % bandSize, or -1 for an empty band.
 int32_t DrawBandIndex(int32_t bandSize);
-// Energy left after a cost; never below 0.
-int32_t EnergyAfterCost(int32_t energy, int32_t cost);
-float EnergyAfterCost(float energy, int32_t cost);
 
 // The super-genre a record label favours; "" for labels without one.
 const char* LabelSuperGenre(const char* labelName);

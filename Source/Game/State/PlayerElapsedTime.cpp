@@ -57,9 +57,11 @@ void PlayerState::CatchUpElapsedTime() {
     RestorePendingRoyalties();
     auto it = stats.find("timestamp");
     if (it == stats.end()) return;
-    int64_t then = it->second;
-    int64_t now = GetServerTime();
-    if (then == 0 || static_cast<uint64_t>(now) <= static_cast<uint64_t>(then)) return;
+    // The stamp is read signed, as it was stored: a negative one (written
+    // after January 2038, or damaged) lies before any time now.
+    const int64_t then = it->second;
+    const int64_t now = GetServerTime();
+    if (then == 0 || now <= then) return;
     ApplyElapsedTime(static_cast<uint64_t>(now - then));
     // The time is used up: another catch-up before the next save must not
     // pay the same royalties or advance the same imports again.

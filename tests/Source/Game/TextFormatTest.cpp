@@ -27,8 +27,16 @@ TEST(TextFormat, QueryString) {
     EXPECT_EQ(BuildQueryString({}), "");
 }
 
+// Puts back the display locale the test found (the environment's), also
+// when an assertion ends the test early, so later tests see the game's own.
+struct DisplayLocaleRestorer {
+    const std::locale before = GetDisplayLocale();
+    ~DisplayLocaleRestorer() { SetDisplayLocale(before); }
+};
+
 TEST(TextFormat, LocalisedNumbersUseAnExplicitLocale) {
     const std::string globalBefore = std::locale().name();
+    const DisplayLocaleRestorer restorer;
     std::locale english(std::locale::classic(), new Grouping(','));
     std::locale german(std::locale::classic(), new Grouping('.'));
     EXPECT_STREQ(FormatNumberLocalized(1234567, english).CStr(), "1,234,567");

@@ -152,7 +152,10 @@ TEST_F(BalanceSettingsTest, PerRowOverrides) {
     EXPECT_EQ(GetAuditionCampaignTable()[0].cost, 5000);
 }
 
-TEST_F(BalanceSettingsTest, UnsoundOverridesKeepTheirValueAndAreLogged) {
+// Only the divisors are held at 1 or more: below that they would divide by
+// zero or run every frame, so they keep their value and are logged. Every
+// other value is taken as it comes.
+TEST_F(BalanceSettingsTest, DivisorsAreHeldAtOneOrMoreOthersTakenAsTheyCome) {
     GameTesting::ScopedSettingService service;
     service.SetText("passiveEnergyRegen", "0");
     service.SetText("royaltyInterval", "-80");
@@ -163,9 +166,9 @@ TEST_F(BalanceSettingsTest, UnsoundOverridesKeepTheirValueAndAreLogged) {
     service.SetText("soloEnergyCost3", "9");
     service.SetText("Sing in the Shower_energy", "7");
     service.SetText("Hit the Club_energy", "0");
-    service.SetText("Go to a Festival_rhythm", "2");        // total 2: no threshold
-    service.SetText("Make a Mix Tape_melody", "-1");        // negative gain
-    service.SetText("Street Performance_creativity", "1");  // 1,0,1,2,0: total 4, sound
+    service.SetText("Go to a Festival_rhythm", "2");
+    service.SetText("Make a Mix Tape_melody", "-1");
+    service.SetText("Street Performance_creativity", "1");
     BalanceSettings settings;
     settings.ApplyRemoteOverrides();
     EXPECT_EQ(settings.passiveEnergyRegen, 600);
@@ -174,18 +177,18 @@ TEST_F(BalanceSettingsTest, UnsoundOverridesKeepTheirValueAndAreLogged) {
     EXPECT_EQ(settings.secondsPerDrink, 1800);
     EXPECT_EQ(settings.spaRecTime0, 60.0f);
     EXPECT_EQ(settings.gameRecTime2, 20.0f);
-    EXPECT_EQ(settings.soloEnergyCost3, 2);
-    EXPECT_EQ(GetTrainingTable()[0].energyCost, 3);
-    EXPECT_EQ(GetTrainingTable()[3].energyCost, 3);
-    EXPECT_EQ(GetTrainingTable()[4].rhythm, 1);
-    EXPECT_EQ(GetTrainingTable()[2].melody, 0);
-    EXPECT_EQ(GetTrainingTable()[2].creativity, 1);
-    EXPECT_EQ(GetTrainingTable()[5].creativity, 1);
-    EXPECT_EQ(g_debugLines.size(), 11u);
+    EXPECT_EQ(g_debugLines.size(), 6u);
     bool mentionsRegen = false;
     for (const std::string& line : g_debugLines)
         mentionsRegen |= line.find("passiveEnergyRegen") != std::string::npos;
     EXPECT_TRUE(mentionsRegen);
+
+    EXPECT_EQ(settings.soloEnergyCost3, 9);
+    EXPECT_EQ(GetTrainingTable()[0].energyCost, 7);
+    EXPECT_EQ(GetTrainingTable()[3].energyCost, 0);
+    EXPECT_EQ(GetTrainingTable()[4].rhythm, 2);
+    EXPECT_EQ(GetTrainingTable()[2].melody, -1);
+    EXPECT_EQ(GetTrainingTable()[5].creativity, 1);
 }
 
 }  // namespace

@@ -134,10 +134,9 @@ TEST(ChartStep, CollisionsBestPositionsAndInternationalScores) {
     EXPECT_NEAR(a->timeAtHighestPosition, 0.05f, 1e-5);
 }
 
-// Chart scores go to every enabled leaderboard service (the online service
-// registers before Game Center); the band's fame goes to the first one
-// registered only.
-TEST(ChartStep, ChartScoresReachEveryEnabledLeaderboardAndFameTheFirst) {
+// Chart scores and the band's fame go to the first leaderboard service
+// registered only (the online service registers before Game Center).
+TEST(ChartStep, ChartScoresAndFameReachTheFirstLeaderboard) {
     // Declared first: they outlive the fixture, which resets the manager.
     ModelTesting::RecordingLeaderboard second("GameCenter"), disabled("Disabled");
     ModelFixture f;
@@ -156,7 +155,7 @@ TEST(ChartStep, ChartScoresReachEveryEnabledLeaderboardAndFameTheFirst) {
 
     const std::vector<std::pair<std::string, int64_t>> expected{{"FANS", 1234}, {"INTERNATIONAL_CHARTS", 11}};
     EXPECT_EQ(f.leaderboard.scores, expected);
-    EXPECT_EQ(second.scores, (std::vector<std::pair<std::string, int64_t>>{{"INTERNATIONAL_CHARTS", 11}}));
+    EXPECT_TRUE(second.scores.empty());
     EXPECT_TRUE(disabled.scores.empty());
 }
 

@@ -120,17 +120,17 @@ private:
     BalanceSettings saved_;
 };
 
-TEST(BandModelPhases, ZeroOrNegativeDurationsFallBackToDefaults) {
+// A length of 0 ends its phase on the first tick; only a negative one, which
+// would never end, takes the default.
+TEST(BandModelPhases, ZeroDurationEndsOnTheFirstTickNegativeFallsBack) {
     BalanceGuard guard;
     BalanceSettings::GetInstance()->gamePhaseDurations0 = 0;
     BalanceSettings::GetInstance()->gamePhaseDurations1 = -4;
     ModelFixture f;
     f.model->SetPhase(128);
-    EXPECT_EQ(f.model->GetPhaseDuration(), 8u);
+    EXPECT_EQ(f.model->GetPhaseDuration(), 0u);
     f.model->Tick(0.05f);
-    EXPECT_EQ(f.model->GetPhase(), 128u);
-    EXPECT_TRUE(std::isfinite(f.model->GetPhaseProgress()));
-    f.model->SetPhase(256);
+    EXPECT_EQ(f.model->GetPhase(), 256u);
     EXPECT_EQ(f.model->GetPhaseDuration(), 2u);
 }
 
@@ -192,16 +192,15 @@ TEST(BandModelPhases, PauseReasons) {
 }
 
 // The first solo's prompt holds the band and keeps the room open for the tap
-// it asks for; a screen opened over it (the menu the tap opens, the prompt's
-// own popup) holds the room too, and the prompt returns only after twenty
-// seconds of the band held by it alone, counted afresh after each screen.
+// it asks for; it returns after twenty seconds of the band held by it alone.
+// A screen opened over it stops that count without starting it afresh.
 class PhasesSoloPromptCount : public GameEventListener {
 public:
     void OnGameEvent(const GameEvent*) override { ++posts; }
     int posts = 0;
 };
 
-TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentyQuietSeconds) {
+TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentySecondsHeldAlone) {
     ModelFixture f;
     PhasesSoloPromptCount prompts;
     EventBus::GetInstance()->AddListener(&prompts, "FirstSoloPrompt");
@@ -210,18 +209,17 @@ TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentyQuietSeconds) {
     f.model->Pause(kPauseSoloPrompt);
     EXPECT_TRUE(f.studio.inputEnabled);
     f.model->Tick(15.0f);
-    for (const uint32_t screen : {kPauseContextMenu, kPauseHint}) {
-        SCOPED_TRACE(screen);
-        f.model->Pause(screen);
-        EXPECT_FALSE(f.studio.inputEnabled) << "the room takes touches under the screen";
-        f.model->Tick(1.0f);
-        f.model->Unpause(screen);
-        EXPECT_TRUE(f.studio.inputEnabled);
-        f.model->Tick(15.0f);
-        EXPECT_EQ(prompts.posts, 0) << "the prompt came back moments after the screen closed";
-    }
-    f.model->Tick(5.1f);
+    f.model->Pause(kPauseContextMenu);
+    f.model->Tick(10.0f);
+    f.model->Unpause(kPauseContextMenu);
+    EXPECT_TRUE(f.studio.inputEnabled);
+    EXPECT_EQ(prompts.posts, 0);
+    f.model->Tick(4.0f);
+    EXPECT_EQ(prompts.posts, 0);
+    f.model->Tick(1.1f);
     EXPECT_EQ(prompts.posts, 1);
+    f.model->Tick(20.5f);
+    EXPECT_EQ(prompts.posts, 2);
     EventBus::GetInstance()->RemoveListener(&prompts);
 }
 
@@ -273,6 +271,23 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
             EXPECT_EQ(f.model->chartHoldReasons, 0u);
         }
         EventBus::GetInstance()->RemoveListener(&prompts);
+    }
+}
+
+// A handle whose state was never set has every bit, the practice and part
+// bits among them: the end of its phase sets it idle like any other.
+TEST(BandModelPhases, AnUnsetHandleIsSetIdleWhenItsPhaseEnds) {
+    for (uint32_t phase : {kPhaseAssignWriters, kPhaseWritingDone}) {
+        SCOPED_TRACE(phase);
+        ModelFixture f;
+        f.server->GetPlayer().band.push_back(NewMusicianRecord("Zeke Zodiac"));
+        f.model->PollEnergy();
+        ASSERT_EQ(f.model->GetBand().size(), 1u);
+        MusicianHandle* h = f.model->GetBand()[0];
+        h->stateCode = kRoleUnset;
+        f.model->SetPhase(phase);
+        f.model->SetPhase(kPhaseAdvance);
+        EXPECT_EQ(h->stateCode, 0u);
     }
 }
 

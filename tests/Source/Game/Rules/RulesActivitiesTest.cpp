@@ -169,6 +169,10 @@ TEST_F(RulesActivitiesTest, SolosTakeEnergyOnlyForValidLevelsAndOwnedMusicians) 
     EXPECT_EQ(zeke->energy, 2.0f);
     EXPECT_EQ(server->GetSoloist(), "Zeke Zodiac");
     EXPECT_EQ(server->GetStat("quest_billy_upgrade_solo"), 1);
+    // The energy has no lower bound.
+    zeke->energy = 1.0f;
+    EXPECT_TRUE(server->StartSolo("Zeke Zodiac", 4));
+    EXPECT_EQ(zeke->energy, -1.0f);
 }
 
 TEST_F(RulesActivitiesTest, SoloResultsCountOncePerMusicianAndSong) {

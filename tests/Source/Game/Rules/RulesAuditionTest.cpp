@@ -60,38 +60,51 @@ TEST_F(RulesAuditionTest, StartingChargesTheDiscountedCostAndUnlocksTrainings) {
     EXPECT_EQ(Stat("ac_training_types"), 5);
 }
 
-TEST_F(RulesAuditionTest, RefusalsChangeNothing) {
+TEST_F(RulesAuditionTest, OnlyARunningAuditionOrANamelessCampaignGoesUnanswered) {
     ASSERT_EQ(Run("start_audition", "{\"index\":1}").status, "ok");
     const int32_t cash = Stat("cash");
     const size_t saves = store.saves.size();
-    // A second start while one runs: no answer, nothing changes.
-    Result again = Run("start_audition", "{\"index\":0}");
-    EXPECT_TRUE(again.handled);
-    EXPECT_EQ(again.replies, 0);
+    // A second start while one runs: no answer, nothing changes, whatever
+    // the index says.
+    for (const char* args : {"{\"index\":0}", "{\"index\":\"x\"}", "{\"index\":99}"}) {
+        Result again = Run("start_audition", args);
+        EXPECT_TRUE(again.handled) << args;
+        EXPECT_EQ(again.replies, 0) << args;
+    }
     EXPECT_EQ(Stat("cash"), cash);
     EXPECT_EQ(Stat("audition_type"), 1);
     EXPECT_EQ(store.saves.size(), saves);
 
-    // No campaign at that index, or no index that names one: a failure,
+    // No campaign at that index, or no index that names one: no answer,
     // nothing read past the table.
     server->SetStat("audition_type", -1);
     for (const char* args :
          {"{\"index\":6}", "{\"index\":-1}", "{\"index\":\"x\"}", "{\"index\":99999999999}"}) {
         Result r = Run("start_audition", args);
-        EXPECT_EQ(r.replies, 1) << args;
-        EXPECT_NE(r.status, "ok") << args;
+        EXPECT_TRUE(r.handled) << args;
+        EXPECT_EQ(r.replies, 0) << args;
+        EXPECT_EQ(Stat("cash"), cash) << args;
+        EXPECT_EQ(Stat("audition_type"), -1) << args;
     }
     // Hurrying with no audition running: no answer.
     Result hurry = Run("hurry_audition");
     EXPECT_TRUE(hurry.handled);
     EXPECT_EQ(hurry.replies, 0);
     EXPECT_EQ(store.saves.size(), saves);
+}
 
+// The cost is spent whatever the cash: the screens check it before they ask.
+TEST_F(RulesAuditionTest, StartingSpendsTheCostWhateverTheCash) {
     server->SetStat("cash", 2999);
-    Result poor = Run("start_audition", "{\"index\":0}");
-    EXPECT_NE(poor.status, "ok");
-    EXPECT_EQ(Stat("cash"), 2999);
-    EXPECT_EQ(Stat("audition_type"), -1);
+    Result r = Run("start_audition", "{\"index\":0}");
+    EXPECT_EQ(r.replies, 1);
+    EXPECT_EQ(r.status, "ok");
+    EXPECT_EQ(r.errorFlag, 0);
+    EXPECT_EQ(Stat("cash"), -1);
+    EXPECT_EQ(Stat("cash_spent"), 3000);
+    EXPECT_EQ(Stat("audition_type"), 0);
+    EXPECT_EQ(Stat("audition_timer"), 300000);
+    EXPECT_FALSE(store.saves.empty());
 }
 
 TEST_F(RulesAuditionTest, CountdownEndsWithCandidatesInTheLounge) {
@@ -152,17 +165,14 @@ TEST_F(RulesAuditionTest, HurryCostsOneDrinkPerStartedHalfHour) {
 
     server->SetStat("audition_type", 1);
     server->SetStat("audition_timer", 1801000);
+    // Two drinks are taken from one: the balance may go below 0.
     server->SetStat("energy_drinks", 1);
-    Result poor = Run("hurry_audition");
-    EXPECT_NE(poor.status, "ok");
-    EXPECT_EQ(Stat("energy_drinks"), 1);
-    EXPECT_EQ(Stat("audition_type"), 1);
-
-    server->SetStat("energy_drinks", 5);
     Result r = Run("hurry_audition");
     EXPECT_EQ(r.status, "ok");
-    EXPECT_EQ(Stat("energy_drinks"), 3);
+    EXPECT_EQ(r.errorFlag, 0);
+    EXPECT_EQ(Stat("energy_drinks"), -1);
     EXPECT_EQ(Stat("audition_type"), -1);
+    EXPECT_EQ(Stat("audition_timer"), 0);
     EXPECT_GE(server->GetPlayer().vipLounge.size(), 2u);
 }
 
@@ -181,14 +191,14 @@ TEST_F(RulesAuditionTest, VipLoungeUpgradeCostsAndBalance) {
     }
     server->GetPlayer().purchases.clear();
     server->SetStat("basement", 1);
+    // The drinks are not tested: 45 taken from 44 leaves -1.
     server->SetStat("energy_drinks", 44);
-    EXPECT_NE(Run("upgrade_vip_lounge").status, "ok");
-    EXPECT_EQ(Stat("energy_drinks"), 44);
-    EXPECT_EQ(Stat("basement"), 1);
-    server->SetStat("energy_drinks", 45);
     EXPECT_EQ(Run("upgrade_vip_lounge").status, "ok");
-    EXPECT_EQ(Stat("energy_drinks"), 0);
+    EXPECT_EQ(Stat("energy_drinks"), -1);
     EXPECT_EQ(Stat("basement"), 2);
+    EXPECT_EQ(Run("upgrade_vip_lounge").status, "ok");
+    EXPECT_EQ(Stat("energy_drinks"), -76);
+    EXPECT_EQ(Stat("basement"), 3);
 }
 
 TEST_F(RulesAuditionTest, SetBasementViewed) {

@@ -34,15 +34,11 @@ TEST_F(RulesHiringTest, HiringPaysAndJoinsTheBand) {
     const char* names[] = {"Nora Dust", "Zeke Zodiac", "Con Kwest", "Cass Single", "Kiki Steelcap"};
     for (const char* n : names) AddToBand(n);
     AddCandidate("Mimi Shriek", 2000, 3600.0f);
+    // The cost is paid whatever the cash: the screens check it first.
     server->SetStat("cash", 1999);
-    EXPECT_FALSE(server->HireMusician("Mimi Shriek"));  // cannot pay
-    EXPECT_EQ(Stat("cash"), 1999);
-    EXPECT_EQ(server->GetPlayer().vipLounge.size(), 1u);
-    EXPECT_EQ(server->GetHires().size(), 1u);
-
-    server->SetStat("cash", 5000);
     EXPECT_TRUE(server->HireMusician("Mimi Shriek"));
-    EXPECT_EQ(Stat("cash"), 3000);
+    EXPECT_EQ(Stat("cash"), -1);
+    EXPECT_EQ(Stat("cash_spent"), 2000);
     EXPECT_EQ(server->GetPlayer().band.size(), 6u);
     EXPECT_EQ(server->GetPlayer().band.back()->cost, 0);
     EXPECT_EQ(Stat("unlock_music_degree"), 1);
@@ -51,6 +47,7 @@ TEST_F(RulesHiringTest, HiringPaysAndJoinsTheBand) {
 
     // A full band takes nobody in: the candidate is paid for and owned in
     // the lounge, and a lounge musician stays there.
+    server->SetStat("cash", 3000);
     AddCandidate("Hope Littlemore", 2000, 3600.0f);
     EXPECT_FALSE(server->HireMusician("Hope Littlemore"));
     EXPECT_EQ(Stat("cash"), 1000);
@@ -58,10 +55,17 @@ TEST_F(RulesHiringTest, HiringPaysAndJoinsTheBand) {
     EXPECT_EQ(server->GetPlayer().vipLounge.front()->cost, 0);
     EXPECT_TRUE(server->GetHires().empty());
     EXPECT_EQ(server->GetPlayer().band.size(), 6u);
-    EXPECT_FALSE(server->HireMusician("Hope Littlemore"));
+    // An owned lounge musician, at cost 0, joins even a full band.
+    const size_t saves = store.saves.size();
+    EXPECT_TRUE(server->HireMusician("Hope Littlemore"));
     EXPECT_EQ(Stat("cash"), 1000);
-    EXPECT_EQ(server->GetPlayer().band.size(), 6u);
+    EXPECT_EQ(server->GetPlayer().band.size(), 7u);
+    EXPECT_EQ(server->GetPlayer().band.back()->name, "Hope Littlemore");
+    EXPECT_TRUE(server->GetPlayer().vipLounge.empty());
+    EXPECT_EQ(store.saves.size(), saves + 1);
+    // Nobody of that name: nobody hired, still saved.
     EXPECT_FALSE(server->HireMusician("Nobody"));
+    EXPECT_EQ(store.saves.size(), saves + 2);
 }
 
 TEST_F(RulesHiringTest, HireTimersWarnOnceThenExpire) {
@@ -95,10 +99,16 @@ TEST_F(RulesHiringTest, MovesBetweenBandAndLounge) {
     EXPECT_EQ(server->GetPlayer().band[0], nora);
     EXPECT_EQ(server->GetPlayer().vipLounge[0], zeke);
 
-    // An unpaid candidate cannot be swapped in for free.
+    // A candidate not yet paid for swaps like any lounge musician and keeps
+    // its cost; the one who leaves the band is owned.
     MusicianRecord* candidate = AddCandidate("Mimi Shriek", 2000, 3600.0f);
     server->SwapBandMember(nora->spriteId, candidate->spriteId);
-    EXPECT_EQ(server->GetPlayer().band[0], nora);
+    EXPECT_EQ(server->GetPlayer().band[0], candidate);
+    EXPECT_EQ(candidate->cost, 2000);
+    EXPECT_EQ(server->GetPlayer().vipLounge[0], nora);
+    EXPECT_EQ(nora->cost, 0);
+    server->SwapBandMember(12345678, nora->spriteId);  // unknown: nothing moves
+    EXPECT_EQ(server->GetPlayer().band[0], candidate);
 }
 
 }  // namespace

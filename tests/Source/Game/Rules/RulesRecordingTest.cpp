@@ -54,8 +54,8 @@ TEST(RulesRecording, RecordPhasesFillsSlotsTakesEnergyAndHandsOnInspirado) {
     EXPECT_EQ(song.slots[0].startEnergy, 0);
     EXPECT_EQ(song.slots[3].musician, b);  // "guitar" is the fourth Rock phase
     EXPECT_EQ(song.slots[3].startEnergy, 3);
-    // Energy never goes below 0.
-    EXPECT_EQ(a->energy, 0.0f);
+    // Energy has no lower bound: 0.5 less a phase's 1 is -0.5.
+    EXPECT_EQ(a->energy, -0.5f);
     EXPECT_EQ(b->energy, 2.0f);
     EXPECT_EQ(a->state, 1);
     EXPECT_EQ(f.server->GetStat("musiciansplaying"), 1);
@@ -92,7 +92,7 @@ TEST(RulesRecording, PowerOfTheRoleScalesThePoints) {
     }
 }
 
-TEST(RulesRecording, UnknownPhaseOrMusicianFailsAndChangesNothing) {
+TEST(RulesRecording, UnknownPhaseOrMusicianIsNotAnsweredAndChangesNothing) {
     RulesFixture f;
     MusicianRecord* m = Hire(*f.server, "Zeke Zodiac");
     Hire(*f.server, "Con Kwest");
@@ -108,7 +108,8 @@ TEST(RulesRecording, UnknownPhaseOrMusicianFailsAndChangesNothing) {
     };
     for (const std::string& args : cases) {
         auto r = f.Run("song_record_phases", args.c_str());
-        EXPECT_NE(r.errorFlag, 0) << args;
+        EXPECT_TRUE(r.handled) << args;
+        EXPECT_EQ(r.replies, 0) << args;
         EXPECT_EQ(m->energy, 5.0f) << args;
         EXPECT_EQ(m->state, 0) << args;
         EXPECT_EQ(f.server->GetSongWork().slots[0].musician, nullptr) << args;
@@ -116,7 +117,7 @@ TEST(RulesRecording, UnknownPhaseOrMusicianFailsAndChangesNothing) {
         EXPECT_TRUE(f.songModel.pending.empty()) << args;
     }
     // A phase the song was not prepared with has no slot to close.
-    EXPECT_NE(f.Run("song_complete_phases", R"({"phase_1":"horns"})").errorFlag, 0);
+    EXPECT_EQ(f.Run("song_complete_phases", R"({"phase_1":"horns"})").replies, 0);
 }
 
 // A prepared phase nobody played is closed like the others: penalised, its

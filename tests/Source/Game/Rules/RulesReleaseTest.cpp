@@ -44,6 +44,7 @@ TEST(RulesRelease, ReleasedSongIsFiledWithItsUnlocksAndSaved) {
     const std::vector<PlayerSong>& songs = f.server->GetPlayer().songs;
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0].sales, song.unitsSold);
+    EXPECT_EQ(songs[0].cash, song.unitsSold);  // the release units, kept in both save forms
     EXPECT_EQ(songs[0].fame, song.fame);
     EXPECT_EQ(songs[0].label, "Split Lip Records");
     EXPECT_EQ(f.server->GetStat("unlock_genre_rock"), genreBefore + 1);
@@ -77,11 +78,14 @@ TEST(RulesRelease, SongWithoutSettingsIsNotReleased) {
     RulesFixture f;
     f.Run("add_song");
     auto r = f.Run("song_released");
-    EXPECT_NE(r.errorFlag, 0);
+    EXPECT_TRUE(r.handled);
+    EXPECT_EQ(r.replies, 0);
     EXPECT_TRUE(f.server->GetPlayer().songs.empty());
     EXPECT_TRUE(f.store.saves.empty());
 }
 
+// The songs carry release units 0, as every save written before those were
+// kept holds them: the sale is paid on the units sold all the same.
 TEST(RulesSales, SalesPayCashFameAndRoyaltiesFromTheThirdSong) {
     const struct {
         int32_t id;
@@ -114,12 +118,13 @@ TEST(RulesSales, SalesPayCashFameAndRoyaltiesFromTheThirdSong) {
     }
 }
 
-TEST(RulesSales, UnknownIndexFailsAndChangesNothing) {
+TEST(RulesSales, UnknownIndexIsNotAnsweredAndChangesNothing) {
     RulesFixture f;
     f.server->GetPlayer().songs.push_back(SongWithId(0, 1000, 40));
     for (const char* args : {R"({"index":5})", "{}", R"({"index":"0"})"}) {
         auto r = f.Run("song_sales_finished", args);
-        EXPECT_NE(r.errorFlag, 0) << args;
+        EXPECT_TRUE(r.handled) << args;
+        EXPECT_EQ(r.replies, 0) << args;
     }
     EXPECT_EQ(f.server->GetStat("cash"), 0);
     EXPECT_EQ(f.server->GetStat("fame"), 0);
@@ -237,52 +242,50 @@ TEST(RulesSongResults, ChartResultsViralPromotionAndRecords) {
     EXPECT_EQ(info.highestSalesSong, "Song 0");
 }
 
-// A promotion changes nothing unless the song is the player's and, once the
-// free one is used, the drinks cover its cost.
-TEST(RulesRelease, ViralPromotionNeedsAnOwnedSongAndItsDrinks) {
+// Once the free promotion is used a promotion costs its drinks whatever the
+// balance; a record that names no song of the player's still costs them and
+// calms its chart events, but no sales are written.
+TEST(RulesRelease, ViralPromotionChargesItsDrinksWhateverTheBalance) {
     RulesFixture f;
     PlayerSong owned = SongWithId(4, 1000);
     owned.cash = 300;
     f.server->GetPlayer().songs.push_back(owned);
     const PlayerSong& stored = f.server->GetPlayer().songs[0];
-    f.server->SetStat("energy_drinks", 10);
     f.server->SetStat("freeViralPromotion", 1);  // the free one is used
     ActiveQuests quests;
     quests.Activate(f.server->GetPlayer(), {"quest_promote_viral"});
 
-    auto expectUnchanged = [&](SongRecord& record, const char* what) {
-        const auto stats = f.server->GetPlayer().stats;
-        EXPECT_FALSE(f.server->PromoteViral(record)) << what;
-        EXPECT_EQ(f.server->GetPlayer().stats, stats) << what;
-        EXPECT_EQ(record.events[0].triggered, 0) << what;
-        EXPECT_EQ(record.events[0].climb, -2) << what;
-        EXPECT_EQ(record.promoted, 0) << what;
-        EXPECT_EQ(stored.sales, 1000) << what;
-        EXPECT_TRUE(f.analytics.reports.empty()) << what;
-    };
     SongRecord stranger;
     stranger.id = 4;
     stranger.name = "Nobody's";
     stranger.events.push_back(ChartEvent(7, 10.0f));
     stranger.events[0].climb = -2;
-    expectUnchanged(stranger, "a song of someone else");
-
-    SongRecord record = stranger;
-    record.name = owned.name;
-    f.server->SetStat("energy_drinks", 2);
-    expectUnchanged(record, "too few drinks");
-
-    f.server->SetStat("energy_drinks", 3);
-    ASSERT_TRUE(f.server->PromoteViral(record));
-    EXPECT_EQ(f.server->GetStat("energy_drinks"), 0);
+    f.server->SetStat("energy_drinks", 4);
+    EXPECT_FALSE(f.server->PromoteViral(stranger));
+    EXPECT_EQ(f.server->GetStat("energy_drinks"), 1);
     EXPECT_EQ(f.server->GetStat("quest_promote_viral"), 1);
+    EXPECT_EQ(stranger.events[0].triggered, 1);
+    EXPECT_EQ(stranger.events[0].climb, 0);
+    EXPECT_EQ(stranger.promoted, 0);
+    EXPECT_EQ(stranger.totalUnitsSold, 0);
+    EXPECT_EQ(stored.sales, 1000);
+    EXPECT_EQ(stored.trophy, 0);
+
+    SongRecord record;
+    record.id = 4;
+    record.name = owned.name;
+    record.events.push_back(ChartEvent(7, 10.0f));
+    record.events[0].climb = -2;
+    ASSERT_TRUE(f.server->PromoteViral(record));
+    EXPECT_EQ(f.server->GetStat("energy_drinks"), -2);
     EXPECT_EQ(stored.sales, 2000);
     EXPECT_EQ(stored.cash, 600);
+    EXPECT_EQ(stored.trophy, 1);
+    EXPECT_EQ(record.totalUnitsSold, 2000);
     EXPECT_EQ(record.promoted, 1);
-    EXPECT_EQ(stored.trophy, 0) << "a viral song has not moved up a chart";
     EXPECT_EQ(record.events[0].climb, 0);
-    ASSERT_EQ(f.analytics.reports.size(), 1u);
-    EXPECT_EQ(f.analytics.reports[0].type, "promotion");
+    ASSERT_EQ(f.analytics.reports.size(), 2u);
+    EXPECT_EQ(f.analytics.reports[1].type, "promotion");
 }
 
 TEST(RulesSongResults, SuperGenresPartValueAndPhaseElement) {

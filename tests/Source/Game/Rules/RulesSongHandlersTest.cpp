@@ -68,7 +68,7 @@ TEST(RulesSongHandlers, FourthChartIsKeptByTheSongOnly) {
     EXPECT_EQ(f.server->GetSongWork().label, nullptr);  // unknown label: none
 }
 
-TEST(RulesSongHandlers, UnknownGenreOrStyleFailsAndChangesNothing) {
+TEST(RulesSongHandlers, UnknownGenreOrStyleIsNotAnsweredAndChangesNothing) {
     RulesFixture f;
     AddBand(*f.server, 3);
     f.Run("add_song");
@@ -77,7 +77,8 @@ TEST(RulesSongHandlers, UnknownGenreOrStyleFailsAndChangesNothing) {
     for (const char* args : {R"({"name":"X","genre":"Rok","lyrical_style":"Love"})",
                              R"({"name":"X","genre":"Rock","lyrical_style":"Lov"})", R"({"name":"X"})"}) {
         auto r = f.Run("set_song_settings", args);
-        EXPECT_NE(r.errorFlag, 0) << args;
+        EXPECT_TRUE(r.handled) << args;
+        EXPECT_EQ(r.replies, 0) << args;
         EXPECT_EQ(f.server->GetSongWork().name, "Kept");
         EXPECT_EQ(f.server->GetSongWork().genre, before.genre);
         EXPECT_EQ(f.server->GetSongWork().style, before.style);

@@ -99,28 +99,45 @@ TEST_F(RulesStoreTest, EveryItemIsChargedOnceAndOwnedSkinsAreEquippedFree) {
     EXPECT_FALSE(f.store.saves.empty());
 }
 
-// An unknown item is answered with an empty document and result 0; an
-// unaffordable one with a failure; neither changes anything.
-TEST_F(RulesStoreTest, UnknownAndUnaffordableItemsAreRefusedWithoutChange) {
+// An unknown item is answered with an empty document and result 0 and
+// changes nothing.
+TEST_F(RulesStoreTest, UnknownItemsBuyNothing) {
     server.SetStat("cash", 400);
-    struct Case {
-        const char* name;
-        int errorFlag;
-    } cases[] = {{"no_such_item", 0}, {"", 0}, {nullptr, 0}, {"astroblaster", 1}, {"the_leaker", 1}};
-    for (const Case& c : cases) {
-        const std::string what = c.name ? c.name : "(null)";
+    for (const char* name : {"no_such_item", "", static_cast<const char*>(nullptr)}) {
+        const std::string what = name ? name : "(null)";
         replies.replies.clear();
-        server.PurchaseItem(c.name, replies.Delegate());
+        server.PurchaseItem(name, replies.Delegate());
         ASSERT_EQ(replies.replies.size(), 1u) << what;
         EXPECT_EQ(replies.replies[0].result, 0) << what;
-        EXPECT_EQ(replies.replies[0].errorFlag, c.errorFlag) << what;
-        if (c.errorFlag == 0) EXPECT_EQ(replies.replies[0].text, "") << what;
+        EXPECT_EQ(replies.replies[0].errorFlag, 0) << what;
+        EXPECT_EQ(replies.replies[0].text, "") << what;
     }
     EXPECT_EQ(Stat("cash"), 400);
-    EXPECT_EQ(Stat("guitar_skin"), 1);  // the starting skin
-    EXPECT_EQ(Stat("recspalevel"), 0);
-    EXPECT_EQ(server.GetPlayer().purchases.count("astroblaster"), 0u);
+    // Granting an item nobody sells buys nothing either.
+    replies.replies.clear();
+    server.GrantItem("no_such_item", 1, replies.Delegate());
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 0);
+    EXPECT_EQ(replies.replies[0].errorFlag, 0);
+    EXPECT_TRUE(f.store.saves.empty());
     server.PurchaseItem("the_leaker", LocalScriptServer::ItemReplyDelegate());  // no delegate: no crash
+}
+
+// The price is charged whatever the cash: the store screens check it before
+// they buy.
+TEST_F(RulesStoreTest, ItemsAreChargedWhateverTheCash) {
+    server.SetStat("cash", 400);
+    Buy("astroblaster");  // guitar skin 2, 10,000
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 1);
+    EXPECT_EQ(replies.replies[0].errorFlag, 0);
+    EXPECT_EQ(replies.replies[0].text,
+              "<reply><scripts><run status=\"ok\"><result></result></run></scripts></reply>");
+    EXPECT_EQ(Stat("cash"), -9600);
+    EXPECT_EQ(Stat("cash_spent"), 10000);
+    EXPECT_EQ(Stat("guitar_skin"), 2);
+    EXPECT_EQ(server.GetPlayer().purchases.count("astroblaster"), 1u);
+    EXPECT_EQ(f.store.saves.size(), 1u);
 }
 
 TEST_F(RulesStoreTest, GoldItemsAndAchievements) {
@@ -180,32 +197,6 @@ TEST_F(RulesStoreTest, OnlyAnAwaitedPurchaseIsCreditedAndOnlyOnce) {
     EXPECT_EQ(replies.replies[0].result, 1);
 }
 
-struct Gate {
-    bool Check(const char* key) {
-        asked.push_back(key);
-        return accept;
-    }
-    bool accept = false;
-    std::vector<std::string> asked;
-};
-
-TEST_F(RulesStoreTest, EveryReportedPurchasePassesTheCreditGate) {
-    FakeStoreItem* coins = PlatformItem("inap_coins_01", "cash", 5000);
-    Gate gate;
-    server.SetPurchaseCreditGate(LocalScriptServer::PurchaseCreditGate(&gate, &Gate::Check));
-    Buy("inap_coins_01");
-    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
-    ASSERT_EQ(replies.replies.size(), 1u);
-    EXPECT_EQ(replies.replies[0].result, 0);
-    EXPECT_EQ(Stat("cash"), 1000000);
-
-    services.inventory.quantities["inap_char_monsters"] = 1;
-    server.RequestCharacterPackUnlock();
-    server.Update(0.0f);
-    EXPECT_EQ(server.GetPlayer().purchases.count("inap_char_monsters"), 0u);
-    EXPECT_EQ(gate.asked, (std::vector<std::string>{"inap_coins_01", "inap_char_monsters"}));
-}
-
 TEST_F(RulesStoreTest, ImportsArePaidWhenOrderedAndOnlyOnce) {
     struct Replies {
         void On(const ScriptReply& r) { flags.push_back(r.errorFlag); }
@@ -222,12 +213,15 @@ TEST_F(RulesStoreTest, ImportsArePaidWhenOrderedAndOnlyOnce) {
     EXPECT_EQ(server.GetPlayer().imports[0].countdown, 28800.0f);
     EXPECT_EQ(server.GetPlayer().imports[0].drinksHurry, 16);
 
+    // Ordered whatever the cash; an item nobody sells is not ordered and
+    // not answered.
     server.SetStat("cash", 100);
     server.CompletePurchase("jet_stream", target);
     server.CompletePurchase("nothing", target);
-    EXPECT_EQ(r.flags, (std::vector<int>{0, 0, 1, 1}));
-    EXPECT_EQ(Stat("cash"), 100);
-    EXPECT_EQ(server.GetPlayer().imports.size(), 1u);
+    EXPECT_EQ(r.flags, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(Stat("cash"), 100 - 1500000);
+    ASSERT_EQ(server.GetPlayer().imports.size(), 2u);
+    EXPECT_EQ(server.GetPlayer().imports[1].item, "jet_stream");
 }
 
 TEST_F(RulesStoreTest, InventoryListsTheCatalogueWithoutTouchingStatistics) {
@@ -289,6 +283,8 @@ TEST_F(RulesStoreTest, BoughtPacksAreCreditedFromTheInventoryOnce) {
     EXPECT_EQ(model.lists, 1);
     EXPECT_TRUE(model.restored.empty());
     EXPECT_EQ(server.GetGoalTotal(), 186);
+    ASSERT_FALSE(f.store.saves.empty());
+    EXPECT_EQ(f.store.saves.back().first, 0);  // the credit saves unforced
 
     services.inventory.NotifyChanged();  // an ordinary refresh credits nothing
     server.Update(0.0f);

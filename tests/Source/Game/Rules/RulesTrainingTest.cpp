@@ -68,7 +68,9 @@ TEST_F(RulesTrainingTest, AttributesStopAt199AndTheTwoMillionUnlockPostsOnce) {
     EXPECT_GE(Stat("ac_training_types"), 1);
 }
 
-TEST_F(RulesTrainingTest, BadRequestsChangeNothing) {
+// A musician or training that does not exist changes nothing and is not
+// answered.
+TEST_F(RulesTrainingTest, UnknownMusicianOrTrainingChangesNothing) {
     const int32_t cash = Stat("cash");
     const int32_t melody = musician->melody;
     const std::string cases[] = {"{\"musician_id\":\"999999\",\"action\":\"1\"}",
@@ -79,22 +81,34 @@ TEST_F(RulesTrainingTest, BadRequestsChangeNothing) {
                                  "{\"musician_id\":\"" + id + "\"}"};
     for (const std::string& args : cases) {
         Result r = Run("train", args.c_str());
-        EXPECT_EQ(r.replies, 1) << args;
-        EXPECT_NE(r.status, "ok") << args;
+        EXPECT_TRUE(r.handled) << args;
+        EXPECT_EQ(r.replies, 0) << args;
     }
-    server->SetStat("cash", 10);
-    EXPECT_NE(Train(1).status, "ok");
-    EXPECT_EQ(Stat("cash"), 10);
-    server->SetStat("cash", cash);
+    EXPECT_EQ(Stat("cash"), cash);
     EXPECT_EQ(musician->melody, melody);
     EXPECT_EQ(Stat("analytics_training_count"), 0);
+    EXPECT_TRUE(store.saves.empty());
 
     Result drink = Run("energy_drink", "{\"index\":0,\"phase\":\"singer\",\"musician_id\":\"424242\"}");
-    EXPECT_NE(drink.status, "ok");
+    EXPECT_EQ(drink.replies, 0);
     EXPECT_EQ(Stat("energy_drinks"), 3);
 }
 
-TEST_F(RulesTrainingTest, EnergyDrinkRefillsAndNeverOverdraws) {
+// The training's cost is spent whatever the cash: the screens check it.
+TEST_F(RulesTrainingTest, TrainingSpendsItsCostWhateverTheCash) {
+    const TrainingType& training = GetTrainingTable()[1];
+    ASSERT_GT(training.cost, 10);
+    server->SetStat("cash", 10);
+    Result r = Train(1);
+    EXPECT_EQ(r.status, "ok");
+    EXPECT_EQ(r.errorFlag, 0);
+    EXPECT_EQ(Stat("cash"), 10 - training.cost);
+    EXPECT_EQ(Stat("analytics_training_count"), 1);
+    EXPECT_EQ(store.saves.size(), 1u);
+}
+
+// A drink is given whatever the balance: a negative balance is not prevented.
+TEST_F(RulesTrainingTest, EnergyDrinkRefillsWhateverTheBalance) {
     musician->energy = 1.5f;
     Result r = Run("energy_drink",
                    ("{\"index\":0,\"phase\":\"no_such_phase\",\"musician_id\":\"" + id + "\"}").c_str());
@@ -107,9 +121,12 @@ TEST_F(RulesTrainingTest, EnergyDrinkRefillsAndNeverOverdraws) {
 
     server->SetStat("energy_drinks", 0);
     musician->energy = 1.0f;
-    EXPECT_NE(Run("energy_drink", ("{\"musician_id\":\"" + id + "\"}").c_str()).status, "ok");
-    EXPECT_EQ(Stat("energy_drinks"), 0);
-    EXPECT_EQ(musician->energy, 1.0f);
+    Result empty = Run("energy_drink", ("{\"musician_id\":\"" + id + "\"}").c_str());
+    EXPECT_EQ(empty.status, "ok");
+    EXPECT_EQ(empty.errorFlag, 0);
+    EXPECT_EQ(Stat("energy_drinks"), -1);
+    EXPECT_EQ(musician->energy, 7.0f);
+    EXPECT_EQ(Stat("ac_num_drinks"), 2);
 }
 
 // Saturn Cat's drinks quest counts drinks during a song only; the other

@@ -86,8 +86,7 @@ TEST(ScriptDispatch, ContextWordsComeBackWithTheReply) {
 }
 
 // Argument text that does not parse, and members of the wrong type, read as
-// their defaults: the call runs and is answered "ok". Handlers that find
-// nothing under the defaults still refuse.
+// their defaults: the call runs and is answered "ok", never with an error.
 TEST(ScriptDispatch, BadArgumentsReadAsTheirDefaults) {
     // Deep enough to refuse, short enough to be read.
     std::string nested = "{\"name1\":";
@@ -103,10 +102,10 @@ TEST(ScriptDispatch, BadArgumentsReadAsTheirDefaults) {
         {"choose_starter_band", "{\"name1\":5,\"name2\":\"Zeke Zodiac\"}\n", "ok", 4},
         {"choose_starter_band", "{} trailing", "ok", 4},
         {"choose_starter_band", nested, "ok", 4},
-        {"increment_stat", "{\"challenge\":false,\"delta\":3}\n", "error", 0},
-        {"increment_stat", "{\"delta\":3,\"stat\":{\"a\":1}}\n", "error", 0},
-        {"get_muso_info", "{\"id\":\"4242\"}\n", "error", 0},
-        {"get_muso_info", "{\"id\":19}\n", "error", 0},
+        {"increment_stat", "{\"challenge\":false,\"delta\":3}\n", "ok", 0},
+        {"increment_stat", "{\"delta\":3,\"stat\":{\"a\":1}}\n", "ok", 0},
+        {"get_muso_info", "{\"id\":\"4242\"}\n", "ok", 0},
+        {"get_muso_info", "{\"id\":19}\n", "ok", 0},
         {"public_check", "{\"name\":[\"a\"]}\n", "ok", 0},
     };
     for (const Case& c : cases) {
@@ -116,8 +115,17 @@ TEST(ScriptDispatch, BadArgumentsReadAsTheirDefaults) {
         EXPECT_TRUE(r.handled) << what;
         EXPECT_EQ(r.replies, 1) << what;
         EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.errorFlag, 0) << what;
         EXPECT_EQ(f.server->GetPlayer().band.size(), c.band) << what;
     }
+    // A statistic without a name is counted like any other.
+    RulesFixture g;
+    g.Run("increment_stat", "{\"delta\":3}\n");
+    EXPECT_EQ(g.server->GetStat(""), 3);
+    // A musician nobody has: the same element with every value empty.
+    EXPECT_EQ(g.Run("get_muso_info", "{\"id\":\"4242\"}\n").text,
+              "<reply><scripts><run status=\"ok\"><result fave=\"\" gender=\"\" genre=\"\" "
+              "/></run></scripts></reply>");
     // Names that are no text make musicians from the fallback template.
     RulesFixture f;
     f.Run("choose_starter_band", "{\"name1\":5,\"name2\":\"Zeke Zodiac\"}\n");
@@ -139,7 +147,7 @@ TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
     ASSERT_TRUE(args.Parse("{\"n\":3, /* skipped */ \"t\":\"x\",\"b\":true}\n"));
     EXPECT_EQ(args.GetInt("n"), 3);
     EXPECT_EQ(args.GetInt("missing", -4), -4);
-    EXPECT_EQ(args.GetString("t", kMaxNameBytes), "x");
+    EXPECT_EQ(args.GetString("t"), "x");
     EXPECT_TRUE(args.GetBool("b"));
     EXPECT_FALSE(args.HasBadMember());
     EXPECT_EQ(args.GetInt("t", 9), 9);
@@ -217,70 +225,67 @@ TEST(ScriptDispatch, NestedCallsKeepTheirOwnReplies) {
     EXPECT_EQ(nester.names, (std::vector<std::string>{"level 3", "level 2", "level 1", "level 0"}));
 }
 
-// Outside text over its limit refuses the call whole: a failure reply, and
-// nothing kept, saved or sent on. One byte less is accepted.
-TEST(ScriptDispatch, TextOverItsLimitIsRefused) {
-    auto with = [](const char* key, size_t bytes, Json::Value args = Json::Value(Json::objectValue)) {
-        args[key] = std::string(bytes, 'n');
-        return Compact(args);
-    };
+// Text of any length is taken whole and answered "ok"; only the name
+// "public_check" echoes is cut to what its reply element holds.
+TEST(ScriptDispatch, LongTextIsTakenWhole) {
+    const std::string longName(100 * 1024, 'n');
     Json::Value song(Json::objectValue);
     song["genre"] = "Rock";
     song["lyrical_style"] = "Love";
     song["record_label"] = "Self publish";
-    Json::Value flag(Json::objectValue);
-    flag["flag"] = 1;
-    Json::Value delta(Json::objectValue);
-    delta["delta"] = 1;
-    struct Case {
-        const char* script;
-        std::string args;     // over the limit
-        std::string atLimit;  // the same call one byte shorter; empty: not run
-    } cases[] = {
-        {"public_check", with("name", kMaxPublicCheckNameBytes + 1), with("name", kMaxPublicCheckNameBytes)},
-        {"public_check", with("name", 10 * 1024 * 1024), ""},
-        {"choose_starter_band", with("name1", kMaxNameBytes + 1), ""},
-        {"set_tutorial_flag", with("stat", kMaxNameBytes + 1, flag), with("stat", kMaxNameBytes, flag)},
-        {"increment_stat", with("stat", kMaxNameBytes + 1, delta), with("stat", kMaxNameBytes, delta)},
-        {"set_song_settings", with("name", kMaxSongNameBytes + 1, song),
-         with("name", kMaxSongNameBytes, song)},
-        {"set_song_settings", with("genre", kMaxNameBytes + 1, song), ""},
-        {"set_song_name", with("name", kMaxSongNameBytes + 1), with("name", kMaxSongNameBytes)},
-        {"get_random_song_name", with("genre", kMaxNameBytes + 1), with("genre", kMaxNameBytes)},
-        {"use_gift_code", with("id", kMaxGiftCodeBytes + 1), ""},
-        // The whole call: a short member behind a long run of blanks.
-        {"set_tutorial_flag", std::string(kMaxScriptArgumentBytes, ' ') + R"({"flag":1,"stat":"tutorial"})",
-         ""},
-    };
-    for (const Case& c : cases) {
-        RulesFixture f;
-        f.Run("add_song");
-        const auto stats = f.server->GetPlayer().stats;
-        const std::string songName = f.server->GetSongWork().name;
-        std::map<std::string, int32_t> taken;
-        f.server->TakePendingRewards(taken);
-        auto r = f.Run(c.script, c.args.c_str());
-        const std::string what = std::string(c.script) + " " + c.args.substr(0, 40);
-        // "use_gift_code" never answers.
-        const bool answers = std::string(c.script) != "use_gift_code";
-        EXPECT_EQ(r.replies, answers ? 1 : 0) << what;
-        if (answers) {
-            EXPECT_EQ(r.errorFlag, 1) << what;
-            EXPECT_NE(r.text.find("too long"), std::string::npos) << what;
-            EXPECT_LT(r.text.size(), 200u) << what;
+    song["name"] = longName;
+    RulesFixture f;
+    f.Run("add_song");
+    auto r = f.Run("set_song_settings", Compact(song).c_str());
+    EXPECT_EQ(r.status, "ok");
+    EXPECT_EQ(r.errorFlag, 0);
+    EXPECT_EQ(f.server->GetSongWork().name, longName);
+    Json::Value rename(Json::objectValue);
+    rename["name"] = longName + "!";
+    EXPECT_EQ(f.Run("set_song_name", Compact(rename).c_str()).status, "ok");
+    EXPECT_EQ(f.server->GetSongWork().name, longName + "!");
+
+    Json::Value stat(Json::objectValue);
+    stat["stat"] = longName;
+    stat["delta"] = 2;
+    EXPECT_EQ(f.Run("increment_stat", Compact(stat).c_str()).status, "ok");
+    EXPECT_EQ(f.server->GetStat(longName), 2);
+
+    Json::Value title(Json::objectValue);
+    title["genre"] = longName;
+    EXPECT_EQ(f.Run("get_random_song_name", Compact(title).c_str()).status, "ok");
+
+    // The whole call past 64 KiB: a short member behind a long run of blanks.
+    EXPECT_EQ(
+        f.Run("set_tutorial_flag", (std::string(128 * 1024, ' ') + R"({"flag":5,"stat":"tutorial"})").c_str())
+            .status,
+        "ok");
+    EXPECT_EQ(f.server->GetStat("tutorial"), 5);
+
+    struct Echo {
+        std::string name;
+        void On(const ScriptReply& r) {
+            name = r.document->select_node("/reply/scripts/run/result").node().attribute("name").value();
         }
-        EXPECT_EQ(f.server->GetPlayer().stats, stats) << what;
-        EXPECT_TRUE(f.server->GetPlayer().band.empty()) << what;
-        EXPECT_EQ(f.server->GetSongWork().name, songName) << what;
-        EXPECT_TRUE(f.server->GetPendingRewards().empty()) << what;
-        EXPECT_TRUE(f.store.saves.empty()) << what;
-        if (c.atLimit.empty()) continue;
-        EXPECT_EQ(f.Run(c.script, c.atLimit.c_str()).errorFlag, 0) << what;
-    }
+    } echo;
+    ScriptReplyTarget target;
+    target.delegate.AssignMethod(&echo, &Echo::On);
+    Json::Value check(Json::objectValue);
+    check["name"] = std::string(kMaxPublicCheckNameBytes, 'z');
+    f.server->RunScript("public_check", Compact(check).c_str(), target);
+    EXPECT_EQ(echo.name, std::string(kMaxPublicCheckNameBytes, 'z'));
+    check["name"] = std::string(kMaxPublicCheckNameBytes + 1, 'z');
+    f.server->RunScript("public_check", Compact(check).c_str(), target);
+    EXPECT_EQ(echo.name, std::string(kMaxPublicCheckNameBytes, 'z'));
+    // A character that does not fit whole is left out whole.
+    check["name"] = std::string(kMaxPublicCheckNameBytes - 1, 'z') + "\xC3\xA9";
+    f.server->RunScript("public_check", Compact(check).c_str(), target);
+    EXPECT_EQ(echo.name, std::string(kMaxPublicCheckNameBytes - 1, 'z'));
 }
 
-// Names a screen hands over directly are held to the same limit.
-TEST(ScriptDispatch, OverlongBandOrNickNameIsRefused) {
+// Names a screen hands over directly are taken as they come, and the
+// answer is always true.
+TEST(ScriptDispatch, BandAndNickNamesAreTakenAsTheyCome) {
     RulesFixture f;
     struct Answer {
         int calls = 0;
@@ -291,17 +296,17 @@ TEST(ScriptDispatch, OverlongBandOrNickNameIsRefused) {
         }
     } answer;
     const LocalScriptServer::SetUserValueDelegate done(&answer, &Answer::On);
-    f.server->SetUserValue("band_name", "The Band", done);
-    f.server->SetUserValue("band_name", std::string(kMaxNameBytes + 1, 'b').c_str(), done);
-    EXPECT_EQ(answer.calls, 2);
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(f.server->GetPlayer().bandName, "The Band");
-    f.server->SetUserValue("nickname", std::string(kMaxNameBytes + 1, 'n').c_str(), done);
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(f.server->GetPlayer().nickname, "");
-    f.server->SetUserValue("nickname", std::string(kMaxNameBytes, 'n').c_str(), done);
+    const std::string longName(4096, 'b');
+    f.server->SetUserValue("band_name", longName.c_str(), done);
     EXPECT_TRUE(answer.ok);
-    EXPECT_EQ(f.server->GetPlayer().nickname.size(), kMaxNameBytes);
+    EXPECT_EQ(f.server->GetPlayer().bandName, longName);
+    f.server->SetUserValue("nickname", "Nick", done);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(f.server->GetPlayer().nickname, "Nick");
+    f.server->SetUserValue("other", "x", done);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.calls, 3);
+    EXPECT_TRUE(f.store.saves.empty());
 }
 
 TEST(ScriptReplyText, EscapesAndFormats) {

@@ -109,10 +109,6 @@ TEST(SongScoring, GuardedDraws) {
     EXPECT_EQ(DrawBandIndex(0), -1);
     EXPECT_EQ(DrawBandIndex(-1), -1);
     EXPECT_EQ(DrawBandIndex(1), 0);
-    EXPECT_EQ(EnergyAfterCost(10, 4), 6);
-    EXPECT_EQ(EnergyAfterCost(3, 4), 0);
-    EXPECT_EQ(EnergyAfterCost(0, 2), 0);
-    EXPECT_EQ(EnergyAfterCost(INT32_MIN, INT32_MAX), 0);
 }
 
 TEST(SongScoring, LabelBonusAndChartMultiplier) {

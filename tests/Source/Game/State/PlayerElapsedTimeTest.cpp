@@ -163,6 +163,32 @@ TEST_F(ElapsedTime, CatchUpPaysEachAbsenceOnce) {
     EXPECT_EQ(f->server->GetPendingRoyalties(), 100);
 }
 
+// The stamp holds the low 32 bits of the time and is read back signed: a
+// stamp written after January 2038, or a damaged negative one, lies far
+// before any time now, so a week's absence is applied.
+TEST_F(ElapsedTime, ANegativeStampCountsAsALongAbsence) {
+    const struct {
+        int64_t now;
+        int32_t stamp;
+    } rows[] = {
+        {time.time, -5},
+        // 500 s before now, both past 2038.
+        {(int64_t{1} << 31) + 1000, static_cast<int32_t>(static_cast<uint32_t>((int64_t{1} << 31) + 500))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stamp);
+        time.time = row.now;
+        MusicianRecord* m = Hire("Zeke Zodiac", 1.0f);
+        f->server->SetStat("long_retention_reward", 0);
+        Player().stats["timestamp"] = row.stamp;
+        Player().CatchUpElapsedTime();
+        EXPECT_EQ(m->energy, 7.0f);
+        EXPECT_EQ(f->server->GetStat("long_retention_reward"), 1);
+        Player().band.clear();
+        delete m;
+    }
+}
+
 TEST_F(ElapsedTime, UncollectedPayoutSurvivesASaveAndLoad) {
     Player().royalties = {RoyaltyEntry("A", 100)};
     Player().stats["timestamp"] = static_cast<int32_t>(time.time - 250);
@@ -266,12 +292,12 @@ TEST_F(ElapsedTime, LiveImportStepDeliversOneAtATime) {
     EXPECT_FALSE(f->server->HurryImport("missing", 0.0f));
     EXPECT_EQ(f->server->GetStat("energy_drinks"), 8);
 
-    // Too few drinks: refused whole, the countdown and the balance stay.
+    // The drinks are taken whatever the balance: the shop checks it first.
     f->server->SetStat("energy_drinks", 1);
     Player().imports = {ImportEntry("x", 3600, 0)};
-    EXPECT_FALSE(f->server->HurryImport("x", 0.0f));
-    EXPECT_EQ(Player().imports[0].countdown, 3600.0f);
-    EXPECT_EQ(f->server->GetStat("energy_drinks"), 1);
+    EXPECT_TRUE(f->server->HurryImport("x", 0.0f));
+    EXPECT_EQ(Player().imports[0].countdown, 0.0f);
+    EXPECT_EQ(f->server->GetStat("energy_drinks"), -1);
 }
 
 }  // namespace

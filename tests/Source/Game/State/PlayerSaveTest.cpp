@@ -77,6 +77,33 @@ TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     Free(saved);
 }
 
+// The cloud save keeps the hires it writes under consecutive keys and counts
+// only those. Keys of a finished hire left unwritten would still hold what an
+// earlier save put there: read back, that stale entry would run out later and
+// take a musician the player owns out of the lounge.
+TEST_F(PlayerSave, AFinishedHireLeavesNoStaleEntryInTheCloud) {
+    SetBackends("orbwire", "orbwire");
+    MusicianRecord* owned = NewMusicianRecord("Zeke Zodiac");
+    player.vipLounge.push_back(owned);
+    player.hires = {HireEntry(owned->spriteId, 300)};
+    saveFile.Save(false, nullptr);
+    // Hired since, owned in the lounge; another candidate's time has just run
+    // out.
+    owned->cost = 0;
+    player.hires = {HireEntry(owned->spriteId + 1, 0)};
+    player.hires[0].countdown = 0.0f;
+    saveFile.Save(false, nullptr);
+    std::vector<SongRecord*> saved = TakeActive();
+
+    PlayerState loaded;
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
+    ASSERT_EQ(loaded.vipLounge.size(), 1u);
+    for (const HireEntry& entry : loaded.hires)
+        EXPECT_NE(entry.musicianId, owned->spriteId) << "a stale hire would take the owned musician away";
+    Free(saved);
+}
+
 // A quest whose prompt was shown keeps that mark through a save in either
 // store, so a restart does not show it again and the next quest's may follow.
 TEST_F(PlayerSave, QuestPromptMarksComeBackWithTheirSlots) {

@@ -63,19 +63,18 @@ TEST_F(BandManagerAuditionsTest, TheFlierCostsThreeThousandAndStartsItsAudition)
               "Waiting for the results of your Flier With Phone Number...");
 }
 
-// The hub shows more coins than the player has: the back end refuses and the
-// buttons come back.
-TEST_F(BandManagerAuditionsTest, ARefusedStartGivesTheButtonsBack) {
+// The hub shows more coins than the player has: the screen goes by the hub's
+// counters and the back end spends the cost whatever the balance.
+TEST_F(BandManagerAuditionsTest, AStartTheHubAllowsRunsWhateverTheCash) {
     SetCounters(3000, 0);
     Open();
     server->SetStat("cash", 2999);
     Screen()->ShowHirePanel();
     Screen()->OnAuditionTypePressed(0);
     EXPECT_EQ(CountScript("start_audition"), 1);
-    EXPECT_FALSE(Screen()->IsAuditionRunning());
-    EXPECT_EQ(Screen()->GetAuditionType(), -1);
-    EXPECT_TRUE(Find(Path("@HirePanel.AuditionButtons"))->FindProperty<bool>("inputEnabled")->GetValue());
-    EXPECT_EQ(server->GetStat("cash"), 2999);
+    EXPECT_TRUE(Screen()->IsAuditionRunning());
+    EXPECT_EQ(Screen()->GetAuditionType(), 0);
+    EXPECT_EQ(server->GetStat("cash"), -1);
 }
 
 TEST_F(BandManagerAuditionsTest, TheCountdownShowsHoursAndTicksOncePerSecond) {
@@ -224,9 +223,9 @@ TEST_F(BandManagerAuditionsTest, AHurryWithoutDrinksOpensTheStoreAndAClosedScree
     EXPECT_EQ(CountScript("hurry_audition"), 0);
 }
 
-// The hub showed a drink the player no longer has: the back end refuses
-// and the hurry button takes presses again.
-TEST_F(BandManagerAuditionsTest, ARefusedHurryGivesTheButtonBack) {
+// The hub showed a drink the player no longer has: the back end takes it
+// whatever the balance and the audition ends.
+TEST_F(BandManagerAuditionsTest, AHurryTheHubAllowsEndsTheAuditionWhateverTheDrinks) {
     SetCounters(0, 1);
     RunAudition(0, 200000);
     Open();
@@ -235,9 +234,8 @@ TEST_F(BandManagerAuditionsTest, ARefusedHurryGivesTheButtonBack) {
     Screen()->OnHurryPressed();
     Step(1.6f);
     EXPECT_EQ(CountScript("hurry_audition"), 1);
-    EXPECT_TRUE(Screen()->IsAuditionRunning());
-    EXPECT_TRUE(
-        Find(Path("@HirePanel.AuditionTimer@HurryButton"))->FindProperty<bool>("inputEnabled")->GetValue());
+    EXPECT_FALSE(Screen()->IsAuditionRunning());
+    EXPECT_EQ(server->GetStat("energy_drinks"), -1);
 }
 
 TEST_F(BandManagerAuditionsTest, AnAuditionEndingBehindTheBandPanelOnlyLightsTheHub) {

@@ -82,8 +82,9 @@ TEST_F(BandManagerLoungeTest, TheFirstFloorWaitsForASixthMember) {
     EXPECT_EQ(Text(Row(0) + "@PurchaseFloorOverlay@ComponentText"), "Unlock this level");
 }
 
-// The hub showed the drinks, the back end has fewer: no floor, no fanfare.
-TEST_F(BandManagerLoungeTest, ARefusedFloorLeavesTheLoungeAsItWas) {
+// The hub showed the drinks, the back end has fewer: the screen goes by the
+// hub's counters and the back end takes the drinks whatever the balance.
+TEST_F(BandManagerLoungeTest, AFloorTheHubAllowsIsBoughtWhateverTheDrinks) {
     Form(6, 0);
     SetCounters(0, 15);
     Open();
@@ -91,8 +92,9 @@ TEST_F(BandManagerLoungeTest, ARefusedFloorLeavesTheLoungeAsItWas) {
     Screen()->ShowVipPanel();
     Screen()->OnPurchaseFloorPressed();
     EXPECT_EQ(CountScript("upgrade_vip_lounge"), 1);
-    EXPECT_EQ(server->GetStat("basement"), 0);
-    EXPECT_EQ(audio.CountSound(kSoundFloorBought), 0);
+    EXPECT_EQ(server->GetStat("basement"), 1);
+    EXPECT_EQ(server->GetStat("energy_drinks"), -1);
+    EXPECT_EQ(audio.CountSound(kSoundFloorBought), 1);
 }
 
 TEST_F(BandManagerLoungeTest, SevenLoungeMusiciansFillAFloorAndAPlace) {

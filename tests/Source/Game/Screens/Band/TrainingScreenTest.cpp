@@ -689,27 +689,17 @@ TEST_F(TrainingScreenTest, WithNoStarsTheScreenIsDoneAfterThreeSecondsWithTheFai
     EXPECT_TRUE(IsPlaying(kTrainingScreenPanel, "showConfirmButton"));
 }
 
-// The back end refuses (its cash was spent behind the screen's back): the
-// screen goes back to choosing with its controls, and shows no result.
-TEST_F(TrainingScreenTest, AFailedTrainReplyReturnsToChoosing) {
+// The cash was spent behind the screen's back: the back end charges the
+// training whatever the balance, and the training plays out.
+TEST_F(TrainingScreenTest, ATrainingTheScreenAllowsRunsWhateverTheCash) {
     Open(Member(0));
     Select("Sing in the Shower");
     server->SetStat("cash", 10);
     Screen()->OnTrainPressed();
     EXPECT_EQ(CountScript("train"), 1);
-    EXPECT_EQ(CountPosted("serverError"), 1);
-    EXPECT_FALSE(Screen()->IsTrainingInProgress());
-    EXPECT_EQ(Screen()->GetState(), TrainingState::Idle);
-    EXPECT_EQ(Screen()->CountQueuedStars(), 0u);
-    StepFrames(240);
-    EXPECT_EQ(Screen()->GetState(), TrainingState::Idle);
-    EXPECT_FALSE(IsPlaying(kTrainingScreenPanel, "startTraining"));
-    Gantry::Component* back = Find(kBackButton);
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->FindProperty<bool>("inputEnabled")->GetValue());
-    // The way back works again.
-    Screen()->OnBackPressed();
-    EXPECT_TRUE(StepUntilClosed(Screen()));
+    EXPECT_EQ(CountPosted("serverError"), 0);
+    EXPECT_LT(server->GetStat("cash"), 10);
+    ASSERT_TRUE(StepUntilState(TrainingState::Stars));
 }
 
 TEST_F(TrainingScreenTest, OpeningAnOpenScreenKeepsItsPickersAndSelection) {

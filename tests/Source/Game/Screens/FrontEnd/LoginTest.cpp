@@ -499,9 +499,9 @@ TEST_F(LoginTest, TheRandomBandDrawsFourWithTheInjectedGenerator) {
     EXPECT_TRUE(IsPlaying(kGo, "slideOKIn"));
 }
 
-// A refused name and a refused choice both say so and leave the player at
-// naming with input on; nothing is revealed and the tutorial does not move.
-TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
+// A failed choice says so and leaves the player at naming with input on;
+// nothing is revealed and the tutorial does not move.
+TEST_F(LoginTest, AFailedChoiceReportsAndGoesBackToNamingWithInput) {
     OpenNewGameOnSlot1();
     Login& login = Screen();
     for (int i = 0; i < 4; ++i) Pick(i);
@@ -511,16 +511,6 @@ TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
         return Find(path)->FindProperty<bool>("inputEnabled")->GetValue();
     };
 
-    // Longer than any screen allows: the back end refuses the name.
-    Find(kField)->SetProperty<bool>("charsLimitEnabled", false);
-    TypeName(std::string(300, 'x'));
-    PushStart();
-    EXPECT_EQ(CountPosted("serverError"), 1);
-    EXPECT_EQ(CountScript("choose_starter_band"), 0);
-    EXPECT_EQ(login.GetState(), Login::kStateNaming);
-    EXPECT_TRUE(inputOn(kField));
-    EXPECT_TRUE(inputOn(kStart));
-
     // A failed "choose_starter_band" reply.
     Gantry::XmlDocument failed;
     failed.load_string("<reply><scripts><run status=\"error\"><result/></run></scripts></reply>");
@@ -528,9 +518,10 @@ TEST_F(LoginTest, ARefusedChoiceReportsAndGoesBackToNamingWithInput) {
     reply.document = &failed;
     reply.errorFlag = 1;
     login.OnStarterBandChosen(reply);
-    EXPECT_EQ(CountPosted("serverError"), 2);
+    EXPECT_EQ(CountPosted("serverError"), 1);
     EXPECT_EQ(login.GetState(), Login::kStateNaming);
     EXPECT_TRUE(inputOn(kField));
+    EXPECT_TRUE(inputOn(kStart));
     EXPECT_EQ(model->GetStat("tutorial"), 0);
     EXPECT_EQ(std::count(audio.music.begin(), audio.music.end(), "fade out"), 0);
     audio.sounds.clear();

@@ -1057,16 +1057,17 @@ TEST_F(StoreHurryTest, AHurryBurstsThenTheImportArrives) {
     EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
 }
 
-// A refused hurry used to leave the store without input for good.
+// A refused hurry used to leave the store without input for good. The back
+// end takes the drinks whatever the balance; it refuses only an import that
+// is no longer on its way.
 TEST_F(StoreHurryTest, ARefusedHurryGivesTheInputBack) {
     GiveDrinks(10);
     ASSERT_TRUE(OpenOn("furniture"));
     ASSERT_TRUE(Press(Hurry()));
-    server->SetStat("energy_drinks", 0);  // spent elsewhere before the hurry lands
+    server->GetImports().clear();  // gone elsewhere before the hurry lands
     Frames(70);
-    EXPECT_GT(Remaining(), 7000.0f);
     EXPECT_TRUE(InputOn(Find(kStoreRoot)));
-    EXPECT_TRUE(InputOn(Find(Hurry())));
+    EXPECT_EQ(server->GetStat("energy_drinks"), 10);
 }
 
 TEST_F(StoreHurryTest, ClosingDropsTheHurryStillOnItsWay) {

@@ -329,6 +329,34 @@ TEST_F(HubLayout, EveryCounterFigureStaysOnItsPlateClearOfItsPlus) {
     FontManager::GetInstance().Shutdown();
 }
 
+// Every counter says what it counts with an icon of its own on the capsule,
+// left of its plate: the fans and inspirado counters once showed a bare plate.
+TEST_F(HubLayout, EveryCounterShowsItsIconBesideItsPlate) {
+    std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition("PlayerAttributes");
+    ASSERT_TRUE(root != nullptr);
+    const ComponentDefinition* buckets = ChildById(*root, "BucketsContainer");
+    ASSERT_NE(buckets, nullptr);
+    for (const char* name : {"FameButton", "CashButton", "InspiradoButton", "EnergyDrinkCounter"}) {
+        SCOPED_TRACE(name);
+        const ComponentDefinition* button = ChildById(*buckets, name);
+        ASSERT_NE(button, nullptr);
+        const ComponentDefinition* icon = ChildById(*button, "Icon");
+        const ComponentDefinition* plate = ChildById(*button, "ValuePlate");
+        ASSERT_NE(icon, nullptr) << "the counter has no icon";
+        ASSERT_NE(plate, nullptr);
+        AsciiString frame;
+        EXPECT_TRUE(FirstValue<AsciiString>(*icon, "SpriteFrameName", &frame) && frame.Length() > 0)
+            << "the icon has no picture";
+        const Rect capsule = BoxOf(*button, 0.0f, 0.0f);
+        const Rect iconBox = BoxOf(*icon, capsule.left, capsule.top);
+        const Rect plateBox = BoxOf(*plate, capsule.left, capsule.top);
+        EXPECT_LE(iconBox.right, plateBox.left) << "the icon lies under the plate";
+        EXPECT_GE(iconBox.left, capsule.left);
+        EXPECT_GE(iconBox.top, capsule.top);
+        EXPECT_LE(iconBox.bottom, capsule.bottom);
+    }
+}
+
 // An alignment of "centre" alone places the lines up and down only; across
 // they sit at the left edge, which no screen means (the start screen's PLAY
 // stood at its button's left side).

@@ -161,5 +161,40 @@ TEST_F(BundleLooks, EveryCatalogueMusicianHasItsPortraits) {
     }
 }
 
+// A studio figure wears its card's colour: the body skin's shirt band (the
+// third of four bands) is the colour the card is filled with (at four fifths),
+// and the head skin, which the portraits and the training figure take, has the
+// same shirt and hair as the body.
+TEST_F(BundleLooks, EveryFigureWearsItsCardsColour) {
+    constexpr int32_t kBand = 64, kShirtRow = 2 * kBand, kHairRow = 0, kInside = 3;
+    const MusicianRecord* catalogue = GetMusicianTable();
+    for (int i = 0; i < kMusicianCount; ++i) {
+        const std::string id = catalogue[i].sprite;
+        SCOPED_TRACE(catalogue[i].name + " " + id);
+        Gantry::RawImage body(MusicianTextures::BodySkinOf(id).c_str());
+        Gantry::RawImage head(MusicianTextures::PortraitHeadSkinOf(id).c_str());
+        ASSERT_EQ(TextureCompositor::CheckSkin(body), "");
+        ASSERT_EQ(TextureCompositor::CheckSkin(head), "");
+        for (int32_t row : {kShirtRow, kHairRow}) {
+            const uint8_t* b = body.PixelAt(0, row);
+            const uint8_t* h = head.PixelAt(0, row);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(b[c], h[c], 1) << "row " << row << " channel " << c;
+        }
+        Gantry::SmartPtr<Gantry::TextureSource> big =
+            Gantry::TextureLoader::Open(MusicianTextures::BigTextureOf(id).c_str());
+        ASSERT_TRUE(big);
+        Gantry::TextureImage* image = big->AcquireImage();
+        ASSERT_NE(image, nullptr);
+        size_t bytes = 0;
+        const uint8_t* card = image->GetLevelData(0, 0, &bytes);
+        const size_t at = (size_t(kInside) * image->Format.width + kInside) * 4;
+        ASSERT_TRUE(card != nullptr && bytes > at + 3);
+        const uint8_t* shirt = body.PixelAt(0, kShirtRow);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shirt[c] * 4 / 5, card[at + static_cast<size_t>(c)], 2) << "channel " << c;
+        big->ReleaseImage(image);
+    }
+}
+
 }  // namespace
 }  // namespace Tunemoor

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace PlaceholderArt {
+#include "MusicianColour.h"
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-};
+namespace PlaceholderArt {
 
 struct Raster {
     int width = 0, height = 0;
@@ -50,10 +48,6 @@ private:
     void* library_ = nullptr;
     void* face_ = nullptr;
 };
-
-// A light colour of its own for every number: hues a golden angle apart, so
-// neighbouring numbers never look alike, with three brightness steps.
-Rgb DistinctColour(int number);
 
 // A PNG of the image (8-bit RGBA, no interlace). Equal images give equal files.
 bool WritePng(const std::string& path, const Raster& image);

@@ -12,11 +12,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tools/placeholder-art/MusicianColour.h"
 
 namespace {
 
@@ -95,16 +98,20 @@ uint32_t Hash(const std::string& text) {
     return h;
 }
 
-// Four bands of colour picked from the id; a few plain columns keep the
-// seam handling of the compositor exercised.
+// Four bands of colour: the shirt in the musician's own colour (the one its
+// card wears) and the hair in a dark shade of it, as on the card; face and
+// trousers picked from the id. Body and head
+// skins share them, so the studio figure, its portrait and its card match.
+// A few plain columns keep the seam handling of the compositor exercised.
 Raw Skin(const std::string& id, bool head) {
     Raw skin(kSkinLog2, kSkinLog2, 3);
-    const uint32_t h = Hash(id + (head ? "head" : "body"));
+    const uint32_t h = Hash(id);
+    const PlaceholderArt::Rgb shirt = PlaceholderArt::DistinctColour(std::atoi(id.c_str() + 1));
     const uint8_t tones[4][3] = {
-        {uint8_t(40 + (h & 0x7F)), uint8_t(30 + ((h >> 7) & 0x3F)), uint8_t(20 + ((h >> 13) & 0x3F))},
+        {uint8_t(shirt.r * 2 / 5), uint8_t(shirt.g * 2 / 5), uint8_t(shirt.b * 2 / 5)},
         {uint8_t(200 + ((h >> 3) & 0x1F)), uint8_t(150 + ((h >> 9) & 0x3F)),
          uint8_t(120 + ((h >> 15) & 0x3F))},
-        {uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8)},
+        {shirt.r, shirt.g, shirt.b},
         {uint8_t(40 + ((h >> 20) & 0x3F)), uint8_t(40 + ((h >> 5) & 0x3F)), uint8_t(80 + ((h >> 11) & 0x7F))},
     };
     for (int y = 0; y < kSkinSide; ++y)

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "engine/core/Debug.h"
 
 namespace Gantry {
@@ -49,6 +53,8 @@ bool GLView_Linux::Create(const char* title, int width, int height) {
     }
     vsync_ = SDL_GL_SetSwapInterval(1) == 0;
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    shapeWidth_ = width;
+    shapeHeight_ = height;
     return true;
 }
 
@@ -69,8 +75,30 @@ void GLView_Linux::CreateCustomFramebuffer(int, int) {
     DeleteFramebuffer();
 }
 
+GLView_Linux::Size GLView_Linux::FitToShape(int width, int height, int aspectWidth, int aspectHeight) {
+    if (aspectWidth <= 0 || aspectHeight <= 0) return {std::max(width, 1), std::max(height, 1)};
+    Size fitted;
+    // Widths and heights stay far below 2^31 / 2^15, so the products fit.
+    if (static_cast<int64_t>(width) * aspectHeight <= static_cast<int64_t>(height) * aspectWidth) {
+        fitted.width = width;
+        fitted.height = static_cast<int>(static_cast<int64_t>(width) * aspectHeight / aspectWidth);
+    } else {
+        fitted.height = height;
+        fitted.width = static_cast<int>(static_cast<int64_t>(height) * aspectWidth / aspectHeight);
+    }
+    fitted.width = std::max(fitted.width, 1);
+    fitted.height = std::max(fitted.height, 1);
+    return fitted;
+}
+
 void GLView_Linux::OnResized() {
     if (window_ == nullptr) return;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    const Size fitted = FitToShape(windowWidth, windowHeight, shapeWidth_, shapeHeight_);
+    // A pixel either way is the rounding of the shape, not another shape.
+    if (std::abs(fitted.width - windowWidth) > 1 || std::abs(fitted.height - windowHeight) > 1)
+        SDL_SetWindowSize(window_, fitted.width, fitted.height);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     if (width == width_ && height == height_) return;

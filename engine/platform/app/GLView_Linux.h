@@ -1,6 +1,9 @@
 // The game's window: an SDL window with an OpenGL ES 2.0 context (EGL on
 // Mesa). Drawing goes to the window's own framebuffer (0); presenting swaps.
 // A size change drops the framebuffer, so the next frame presents nothing.
+// The game lays its picture out once, for the shape the window opens with,
+// and the frame fills the whole drawable: a resize keeps that shape, so the
+// picture scales evenly (round buttons stay round).
 #pragma once
 
 #include <string>
@@ -15,6 +18,14 @@ class GLView_Linux : public GLView {
 public:
     static constexpr int kDefaultWidth = 960;
     static constexpr int kDefaultHeight = 640;
+
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    // The largest size of the shape aspectWidth x aspectHeight that fits in
+    // width x height, never below one pixel.
+    static Size FitToShape(int width, int height, int aspectWidth, int aspectHeight);
 
     GLView_Linux() = default;
     ~GLView_Linux() override;
@@ -38,7 +49,8 @@ public:
     // window has no content scale to set. It is read again and dropped, so
     // the next frame rebinds it and presents nothing.
     void CreateCustomFramebuffer(int width, int height) override;
-    // The window was resized.
+    // The window was resized: a size of another shape than the window opened
+    // with is brought back to that shape, inside the size asked for.
     void OnResized();
 
 private:
@@ -48,6 +60,8 @@ private:
     void* context_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int shapeWidth_ = 0;  // the size the window opened with
+    int shapeHeight_ = 0;
     bool vsync_ = false;
     std::string error_;
 };

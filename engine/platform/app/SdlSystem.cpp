@@ -16,11 +16,22 @@ bool SdlDisplayDpi(float* dpi) {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayDPI(0, dpi, nullptr, nullptr) == 0;
 }
 
+// The screen the game fills is its window once one is open, not the monitor
+// around it: a 960 x 640 window on a large monitor is laid out as a phone's
+// screen, so the picture fills the window unsqueezed.
 bool SdlDisplaySize(int32_t* width, int32_t* height) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0) {
+            *width = w;
+            *height = h;
+            return true;
+        }
+    }
     SDL_Rect bounds{};
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() < 1 ||
-        SDL_GetDisplayBounds(0, &bounds) != 0)
-        return false;
+    if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayBounds(0, &bounds) != 0) return false;
     *width = bounds.w;
     *height = bounds.h;
     return true;

@@ -66,4 +66,45 @@ TEST_F(GLViewLinuxWindow, AContextThatCannotBeCreatedIsNamedInTheLog) {
     EXPECT_EQ(g_printed, "Failed to create ES context\n");
 }
 
+// A resize to another shape is brought back to the shape the window opened
+// with, inside the size asked for: the picture scales evenly.
+TEST_F(GLViewLinuxWindow, AResizeKeepsTheShapeTheWindowOpenedWith) {
+    Gantry::GLView_Linux view;
+    ASSERT_TRUE(view.Create("test", 96, 64)) << view.GetError();
+    struct Case {
+        int width, height, keptWidth, keptHeight;
+    };
+    for (const Case& c : {Case{300, 64, 96, 64}, Case{192, 400, 192, 128}, Case{150, 100, 150, 100}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(view.GetWindow(), c.width, c.height);
+        view.OnResized();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(view.GetWindow(), &width, &height);
+        EXPECT_EQ(width, c.keptWidth);
+        EXPECT_EQ(height, c.keptHeight);
+        EXPECT_EQ(view.GetFramebufferWidth(), c.keptWidth);
+        EXPECT_EQ(view.GetFramebufferHeight(), c.keptHeight);
+    }
+}
+
+TEST(GLViewLinuxShape, TheFittedSizeIsTheLargestOfTheShapeInside) {
+    struct Case {
+        int width, height, aspectWidth, aspectHeight, fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {960, 640, 960, 640, 960, 640},     // the same shape
+        {1920, 640, 960, 640, 960, 640},    // wider: the height decides
+        {960, 1200, 960, 640, 960, 640},    // taller: the width decides
+        {1000, 750, 1024, 768, 1000, 750},  // a tablet's shape, smaller
+        {1, 1, 960, 640, 1, 1},             // never below a pixel
+        {500, 300, 0, 640, 500, 300},       // no shape: the size as asked
+    };
+    for (const Case& c : cases) {
+        const Gantry::GLView_Linux::Size fitted =
+            Gantry::GLView_Linux::FitToShape(c.width, c.height, c.aspectWidth, c.aspectHeight);
+        EXPECT_EQ(fitted.width, c.fittedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(fitted.height, c.fittedHeight) << c.width << "x" << c.height;
+    }
+}
+
 }  // namespace

@@ -97,7 +97,9 @@ public:
     int Count();
     bool TryPop(SmartPtr<Task>& task);
 
-    void SetCurrent(Task* task) { m_current = task; }
+    // Written by the worker, read by the frame loop's Count: atomic. The
+    // worker's own reference keeps the task alive while it runs.
+    void SetCurrent(Task* task) { m_current.store(task); }
 
 private:
     struct Node {
@@ -110,7 +112,7 @@ private:
     std::atomic<Node*> m_tail;
     std::atomic_flag m_popping = ATOMIC_FLAG_INIT;
     std::vector<TaskHandle*> m_handles;
-    SmartPtr<Task> m_current;
+    std::atomic<Task*> m_current{nullptr};
 };
 
 // The worker body: runs queued tasks until the queue is empty.

@@ -319,6 +319,29 @@ TEST_F(UIFixture, StringTablesFallBackToTheFallbackLanguage) {
     FileSystem::GetInstance().Clear();
 }
 
+// The game makes a table it loaded through the UI (owned, so freed at
+// Shutdown) its default: after Shutdown the default must not name the freed
+// table. A table the game keeps itself stays the default.
+TEST_F(UIFixture, ShutdownForgetsAFreedDefaultTableAndKeepsTheGamesOwn) {
+    Start();
+    StringTable* loaded = nullptr;
+    ui().LoadStringTable("translations", &loaded);
+    ASSERT_NE(loaded, nullptr);
+    ui().SetDefaultStringTable(loaded);
+    ui().Shutdown();
+    StringTable* after = ui().GetDefaultStringTable();
+    EXPECT_EQ(after, nullptr);
+    if (after != nullptr) EXPECT_EQ(after->Lookup("greeting"), "greeting");
+
+    StringTable own;
+    Start();
+    ui().AddStringTable("own", &own, false);
+    ui().SetDefaultStringTable(&own);
+    ui().Shutdown();
+    EXPECT_EQ(ui().GetDefaultStringTable(), &own);
+    ui().SetDefaultStringTable(nullptr);
+}
+
 TEST_F(UIFixture, DefaultTextures) {
     UISettings settings;
     Start(settings, "~base", true);  // with default textures; the files are missing

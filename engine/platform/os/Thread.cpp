@@ -148,7 +148,7 @@ TaskQueue::~TaskQueue() {
         task->Cancel();
         task.Reset();
     }
-    m_current.store(nullptr);
+    m_current.Reset();
     delete m_head.load();
 }
 
@@ -173,7 +173,7 @@ int TaskQueue::Count() {
         delete handle;
         return true;
     });
-    return static_cast<int>(m_handles.size()) + (m_current.load() != nullptr ? 1 : 0);
+    return static_cast<int>(m_handles.size()) + (m_current ? 1 : 0);
 }
 
 bool TaskQueue::TryPop(SmartPtr<Task>& task) {

@@ -97,9 +97,7 @@ public:
     int Count();
     bool TryPop(SmartPtr<Task>& task);
 
-    // Written by the worker, read by the frame loop's Count: atomic. The
-    // worker's own reference keeps the task alive while it runs.
-    void SetCurrent(Task* task) { m_current.store(task); }
+    void SetCurrent(Task* task) { m_current = task; }
 
 private:
     struct Node {
@@ -112,7 +110,7 @@ private:
     std::atomic<Node*> m_tail;
     std::atomic_flag m_popping = ATOMIC_FLAG_INIT;
     std::vector<TaskHandle*> m_handles;
-    std::atomic<Task*> m_current{nullptr};
+    SmartPtr<Task> m_current;
 };
 
 // The worker body: runs queued tasks until the queue is empty.

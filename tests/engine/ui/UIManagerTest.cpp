@@ -85,7 +85,8 @@ TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
     EXPECT_EQ(ui().GetBaseSku()->parent, ui().GetPlaceholderSku());
     EXPECT_EQ(ui().GetSkus().GetActiveName(), "~iPad");
     EXPECT_EQ(ui().FindComponent(""), nullptr);
-    EXPECT_EQ(ui().FindComponent("."), ui().GetRoot());
+    // "." steps to the child of the empty id: no screen has it.
+    EXPECT_EQ(ui().FindComponent("."), nullptr);
 }
 
 TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {

@@ -143,10 +143,16 @@ TEST_F(ActionsTest, ShakesReturnToTheirStartAndSurviveAZeroPeriod) {
     EXPECT_FLOAT_EQ(node->GetScaleY(), 1.5f);
     EXPECT_FLOAT_EQ(node->GetRotation(), 10);
 
+    // A period of 0 does not shake; a negative one shakes the other way.
     for (float period : {0.0f, -1.0f}) {
         node->RunAction(Shake::Create(1, {0.2f, 0.2f}, period));
         node->RunAction(RotationShake::Create(1, 14, period));
         Step(0.3f, 3);
+        const bool shakes = period != 0.0f;
+        EXPECT_TRUE(std::isfinite(node->GetScaleX()) && std::isfinite(node->GetRotation())) << period;
+        EXPECT_EQ(node->GetScaleX() != 1.5f, shakes) << period;
+        EXPECT_EQ(node->GetRotation() != 10.0f, shakes) << period;
+        Step(0.3f, 2);
         EXPECT_FLOAT_EQ(node->GetScaleX(), 1.5f) << period;
         EXPECT_FLOAT_EQ(node->GetRotation(), 10) << period;
     }

@@ -331,8 +331,8 @@ public:
         originalIsValue_ = false;
         NoteOriginalKept();
     }
-    // A bound group goes back to its source's original value.
-    void ResetToOriginalValue() override { SetValue(End()->Original()); }
+    // The value this property saved; a bound one sets it on its group.
+    void ResetToOriginalValue() override { SetValue(Original()); }
 
 private:
     template <typename>

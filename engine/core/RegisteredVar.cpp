@@ -162,9 +162,8 @@ RegisteredVarHolder::RegisteredVarHolder(const AsciiString& name, const char* in
 }
 
 RegisteredVarHolder::~RegisteredVarHolder() {
-    // A later registration under the same name is not ours to remove.
-    if (m_variable && RegisteredVarRegistry::Find(m_name) == m_variable)
-        RegisteredVarRegistry::Unregister(m_name);
+    // The name goes with the holder, whichever variable it names by now.
+    if (m_variable) RegisteredVarRegistry::Unregister(m_name);
     m_variable.Reset();
 }
 

@@ -50,17 +50,17 @@ bool FontManager::Init(float scale, float sizeFactor, int glyphFormat, bool newe
     m_glyphFormat = glyphFormat;
     m_newestPageOnly = newestPageOnly ? 1 : 0;
     MutexLock freeTypeLock(m_freeTypeLock);
-    if (m_library != nullptr) {
-        FT_Done_FreeType(static_cast<FT_Library>(m_library));
-        m_library = nullptr;
+    // The fonts keep their faces until Shutdown, and a face lives in the
+    // library that made it: a library that exists is kept.
+    if (m_library == nullptr) {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0) {
+            m_error = AsciiString("Freetype failed to initialize");
+            m_initialised = false;
+            return false;
+        }
+        m_library = library;
     }
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        m_error = AsciiString("Freetype failed to initialize");
-        m_initialised = false;
-        return false;
-    }
-    m_library = library;
     m_initialised = true;
     m_atlas = new TextureAtlas(kGlyphPageSize, kGlyphPageSize, 1, m_glyphFormat, m_newestPageOnly != 0);
     m_scale = scale;

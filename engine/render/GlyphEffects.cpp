@@ -17,10 +17,15 @@ inline uint16_t Pixel(int coverage) {
     return uint16_t(coverage * 256 + 255);
 }
 
+// Into [0, kTwoPi) in one step: angles come from screen files, and stepping
+// by a turn never ends for a huge or infinite one.
 float WrapTurn(float angle) {
-    while (angle < 0.0f) angle += kTwoPi;
-    while (angle >= kTwoPi) angle -= kTwoPi;
-    return angle;
+    if (!std::isfinite(angle)) return 0.0f;
+    float wrapped = std::fmod(angle, kTwoPi);
+    if (wrapped < 0.0f) wrapped += kTwoPi;
+    // A tiny negative angle rounds up to a whole turn.
+    if (wrapped >= kTwoPi) wrapped -= kTwoPi;
+    return wrapped;
 }
 
 // The nearest step of min(value / range, 1) on a scale of `steps`, 0 when not positive.

@@ -1,5 +1,6 @@
 #include "engine/render/MemoryBlockTextureSource.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace Gantry {
@@ -15,11 +16,21 @@ MemoryBlockTextureSource::~MemoryBlockTextureSource() {
 }
 
 void MemoryBlockTextureSource::SetData(const void* data, size_t length, bool copy) {
-    if (m_ownsData) delete[] m_data;
-    if (copy) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    // Bytes from the block this source owns are copied before it goes.
+    const auto at = reinterpret_cast<uintptr_t>(bytes), start = reinterpret_cast<uintptr_t>(m_data);
+    const bool fromOwnBlock = m_ownsData && m_data != nullptr && at >= start && at - start < m_image.Size;
+    if (copy && fromOwnBlock) {
+        auto* fresh = new uint8_t[length > 0 ? length : 1];
+        if (length > 0) std::memcpy(fresh, bytes, length);
+        delete[] m_data;
+        m_data = fresh;
+    } else if (copy) {
+        if (m_ownsData) delete[] m_data;
         m_data = new uint8_t[length > 0 ? length : 1];
         if (length > 0 && data != nullptr) std::memcpy(m_data, data, length);
     } else {
+        if (m_ownsData) delete[] m_data;
         m_data = static_cast<uint8_t*>(const_cast<void*>(data));
     }
     m_ownsData = copy;

@@ -84,10 +84,10 @@ void RenderDeviceGLES::BeginFrame() {
     } else {
         viewport_ = {0, 0, height, width};  // the drawable is turned by 90 degrees
     }
-    // The frame holds the mutex from here to EndFrame; a second BeginFrame of
-    // an open frame must not take it again, or EndFrame leaves it held.
-    if (frameOpen_) return;
+    // The frame holds the mutex from here to EndFrame. A second BeginFrame of
+    // an open frame takes it once more, for the EndFrame that pairs with it.
     mutex_.Lock();
+    if (frameOpen_) return;
     frameOpen_ = true;
     Gl().DepthMask(GL_TRUE);
     Gl().DepthFunc(GL_LEQUAL);

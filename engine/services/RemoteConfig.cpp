@@ -219,6 +219,13 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
 
 // ---- DNS TXT ----------------------------------------------------------------
 
+DnsTxtConfigFetcher::~DnsTxtConfigFetcher() {
+    DnsClient* client = DnsClient::FindInstance();
+    if (client == nullptr) return;
+    client->RemoveRequests(DnsCallback(this, &DnsTxtConfigFetcher::OnRootRecord));
+    client->RemoveRequests(DnsCallback(this, &DnsTxtConfigFetcher::OnPieceRecord));
+}
+
 void DnsTxtConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
                                 const RemoteConfigCallback& callback) {
     BeginFetch(name, test, callback);

@@ -116,6 +116,10 @@ class DnsTxtConfigFetcher final : public RemoteConfigFetcher {
 public:
     static constexpr int32_t kMaxPieces = 255;
 
+    DnsTxtConfigFetcher() = default;
+    // Queries still out must not answer a fetcher that is gone.
+    ~DnsTxtConfigFetcher() override;
+
     void Start(const AsciiString& name, const SignatureTest& test,
                const RemoteConfigCallback& callback) override;
     void Update() override;

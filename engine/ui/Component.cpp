@@ -497,6 +497,10 @@ Vector2 Component::WorldToLocal(const Vector2& p) {
             inverse.At(1, 0) * p.x + inverse.At(1, 1) * p.y + inverse.At(1, 3)};
 }
 
+int32_t Component::QueryAncestors(int32_t a, int32_t b, int32_t c) {
+    return parent_ ? parent_->QueryAncestors(a, b, c) : 0;
+}
+
 void Component::OnDataNameChanged(Component* component) {
     if (parent_) parent_->OnDataNameChanged(component);
 }
@@ -659,9 +663,8 @@ Component* Component::FindComponent(const char* path) {
             }
         } else {
             if (c == '.') ++p;
+            // An empty identifier after "." names a child with an empty id.
             std::string_view id = ReadIdentifier(p);
-            // A lone "." names where the walk stands: the root's own path is ".".
-            if (id.empty() && c == '.') continue;
             Component* child = current->firstChild_;
             while (child && !ComponentIdMatches(child->id_, id)) child = child->nextSibling_;
             current = child;

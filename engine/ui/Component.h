@@ -149,6 +149,8 @@ public:
     virtual AsciiString DumpState();
     virtual Vector2 LocalToWorld(const Vector2& point);
     virtual Vector2 WorldToLocal(const Vector2& point);
+    // Passed up the tree; the root answers 0 (no class answers it itself).
+    virtual int32_t QueryAncestors(int32_t a, int32_t b, int32_t c);
     virtual void ListSpecialAnimationNames(std::vector<AsciiString>& list) {
         (void)list;
     }

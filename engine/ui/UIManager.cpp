@@ -360,12 +360,17 @@ Component* UIManager::FindComponent(const char* path) const {
 Component* UIManager::DestroyComponent(Component*& component) {
     if (!component) return nullptr;
     if (busy_) {
-        // Unlinking now would cut the list the walk stands on.
+        // Unlinking now would cut the list the walk stands on. A component
+        // without the deferred-deletion permission is not renamed, but waits
+        // all the same.
         QueueForDeletion(component);
-        if (component->IsPendingDeletion()) {
-            component = nullptr;
-            return nullptr;
+        if (!component->IsPendingDeletion()) {
+            component->pendingDeletion_ = true;
+            NoteTreeChanged();
+            deletionQueue_.push_back(component);
         }
+        component = nullptr;
+        return nullptr;
     }
     component->RemoveFromParent();
     bool was = g_destroying;

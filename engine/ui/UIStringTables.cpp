@@ -64,8 +64,12 @@ void UIStringTables::LoadStartupTables() {
 }
 
 void UIStringTables::Clear() {
-    for (auto& [name, entry] : tables_)
-        if (entry.owned) delete entry.table;
+    for (auto& [name, entry] : tables_) {
+        if (!entry.owned) continue;
+        // A default the game chose among the loaded tables goes with them.
+        if (entry.table == defaultTable_) defaultTable_ = nullptr;
+        delete entry.table;
+    }
     tables_.clear();
 }
 

@@ -37,7 +37,8 @@ public:
     void SetDefault(StringTable* table) { defaultTable_ = table; }
     StringTable* GetDefault() const { return defaultTable_; }
 
-    // Frees the tables; the language and the default table stay.
+    // Frees the owned tables; the language and a default table the game
+    // keeps itself stay.
     void Clear();
     // Back to the state of first use.
     void Reset();

@@ -303,8 +303,8 @@ void Shake::StartWithTarget(SceneNode* node) {
 }
 
 void Shake::Update(float t) {
-    // A period of 0 or less would divide by zero: no shake.
-    if (t == 0.0f || t == 1.0f || period_ <= 0.0f) {
+    // A period of 0 would divide by zero: no shake.
+    if (t == 0.0f || t == 1.0f || period_ == 0.0f) {
         offset_ = {0.0f, 0.0f};
     } else {
         const float wave = (1.0f - t) * std::sin(kActionsTwoPi * t / period_);
@@ -322,7 +322,7 @@ void RotationShake::StartWithTarget(SceneNode* node) {
 }
 
 void RotationShake::Update(float t) {
-    if (t == 0.0f || t == 1.0f || period_ <= 0.0f) {
+    if (t == 0.0f || t == 1.0f || period_ == 0.0f) {
         offset_ = 0.0f;
     } else {
         offset_ = amplitude_ * (1.0f - t) * std::sin(kActionsTwoPi * t / period_);

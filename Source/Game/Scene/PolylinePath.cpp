@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace Tunemoor {
@@ -21,9 +22,16 @@ void PolylinePath::AddPoint(const Gantry::Vector2& point) {
     if (!points_.empty()) {
         const Gantry::Vector2& last = points_.back();
         const float dx = point.x - last.x, dy = point.y - last.y;
-        const int32_t length = static_cast<int32_t>(std::sqrt(dx * dx + dy * dy));
+        // Far room coordinates: lengths and their sum stop at the largest int32.
+        constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        int32_t length = 0;
+        if (distance >= static_cast<double>(kMost))
+            length = kMost;
+        else if (distance > 0.0)
+            length = static_cast<int32_t>(distance);
         segmentLengths_.push_back(length);
-        totalLength_ += length;
+        totalLength_ = totalLength_ > kMost - length ? kMost : totalLength_ + length;
     }
     points_.push_back(point);
 }

@@ -53,10 +53,17 @@ inline SpriteNode* NewSprite(const char* frame) {
     return sprite;
 }
 
-inline void ColourWithAttribute(SceneNode* node, int32_t attribute) {
+// A label draws its colour bytes as red, green, blue; a sprite draws byte 2
+// as red and byte 0 as blue.
+inline void ColourWithAttribute(LabelNode* label, int32_t attribute) {
     if (attribute < 0 || attribute >= kAttributeCount) return;
-    node->SetColour(kAttributeColours[attribute][0], kAttributeColours[attribute][1],
-                    kAttributeColours[attribute][2], 255);
+    const uint8_t* rgb = kAttributeColours[attribute];
+    label->SetColour(rgb[0], rgb[1], rgb[2], 255);
+}
+inline void ColourWithAttribute(SpriteNode* sprite, int32_t attribute) {
+    if (attribute < 0 || attribute >= kAttributeCount) return;
+    const uint8_t* rgb = kAttributeColours[attribute];
+    sprite->SetColour(rgb[2], rgb[1], rgb[0], 255);
 }
 
 inline Gantry::Vector2 Add(const Gantry::Vector2& a, const Gantry::Vector2& b) {

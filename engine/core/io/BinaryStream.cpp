@@ -1,6 +1,8 @@
 #include "engine/core/io/BinaryStream.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -191,21 +193,33 @@ BinaryWriter::~BinaryWriter() {
     std::free(begin_);
 }
 
+namespace {
+
+// The writer's one failure: a buffer it cannot have. Writing on would go past
+// the buffer it has.
+[[noreturn]] void OutOfMemory(uint64_t bytes) {
+    std::fprintf(stderr, "BinaryWriter: out of memory for a buffer of %llu bytes\n",
+                 static_cast<unsigned long long>(bytes));
+    std::abort();
+}
+
+}  // namespace
+
 void BinaryWriter::Grow(int32_t n) {
     if (begin_ == nullptr) {
         if (n < 1) return;
         begin_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
-        GANTRY_ASSERT(begin_ != nullptr);
+        if (begin_ == nullptr) OutOfMemory(static_cast<uint64_t>(n));
         cursor_ = begin_;
         capacity_ = static_cast<uint32_t>(n);
         return;
     }
     if (n < 1) return;
     uint32_t used = GetSize();
-    size_t capacity = static_cast<size_t>(capacity_) + static_cast<size_t>(n);
-    GANTRY_ASSERT(capacity <= UINT32_MAX);
-    auto* grown = static_cast<uint8_t*>(std::malloc(capacity));
-    GANTRY_ASSERT(grown != nullptr);
+    const uint64_t capacity = uint64_t{capacity_} + static_cast<uint64_t>(n);
+    if (capacity > UINT32_MAX) OutOfMemory(capacity);
+    auto* grown = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+    if (grown == nullptr) OutOfMemory(capacity);
     std::memcpy(grown, begin_, used);
     std::free(begin_);
     begin_ = grown;
@@ -214,14 +228,20 @@ void BinaryWriter::Grow(int32_t n) {
 }
 
 void BinaryWriter::Reserve(size_t count) {
+    const uint64_t needed = uint64_t{GetSize()} + count;
+    if (needed > UINT32_MAX) OutOfMemory(needed);
     // A writer nobody gave a first capacity starts with what it needs.
-    if (begin_ == nullptr) {
-        Grow(static_cast<int32_t>(count < 16 ? 16 : count));
-        return;
+    uint64_t capacity = needed < 16 ? 16 : needed;
+    if (begin_ != nullptr) {
+        capacity = capacity_;
+        while (capacity < needed) capacity *= 2;
+        if (capacity > UINT32_MAX) capacity = UINT32_MAX;
     }
-    size_t capacity = capacity_;
-    while (capacity - GetSize() < count) capacity *= 2;
-    if (capacity != capacity_) Grow(static_cast<int32_t>(capacity - capacity_));
+    // Grow adds at most what an int32 counts at a time.
+    while (capacity_ < capacity || begin_ == nullptr) {
+        const uint64_t step = capacity - capacity_;
+        Grow(static_cast<int32_t>(step > INT32_MAX ? INT32_MAX : step));
+    }
 }
 
 void BinaryWriter::WriteUInt32(uint32_t value) {

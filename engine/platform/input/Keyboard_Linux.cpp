@@ -19,9 +19,10 @@ void Keyboard_Linux::Initialise() {
 }
 
 void Keyboard_Linux::Open(const char* text, int32_t y) {
+    // The field already holds the starting text: nothing is proposed, so
+    // nobody hears of an edit that did not happen.
     text_ = text != nullptr ? text : "";
     y_ = y;
-    OnTextChanged(text_.c_str());  // the answer does not matter here
     open_ = true;
     shown = true;
     if (VideoUp()) SDL_StartTextInput();

@@ -190,6 +190,10 @@ DnsClient& DnsClient::GetInstance() {
     return *instance;
 }
 
+DnsClient* DnsClient::FindInstance() {
+    return DnsClientInstance().get();
+}
+
 void DnsClient::ResetForTests() {
     DnsClientInstance().reset();
 }
@@ -201,6 +205,11 @@ void DnsClient::SetResolver(const std::string& ipv4Address, uint16_t port) {
 
 void DnsClient::AddRequest(const DnsMessage& query, const DnsCallback& callback) {
     m_requests.push_back(std::make_unique<DnsRequest>(query, callback, m_address, m_port));
+}
+
+void DnsClient::RemoveRequests(const DnsCallback& callback) {
+    std::erase_if(m_requests,
+                  [&callback](const std::unique_ptr<DnsRequest>& r) { return r->GetCallback() == callback; });
 }
 
 void DnsClient::Update() {

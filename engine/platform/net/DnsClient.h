@@ -30,6 +30,7 @@ public:
     State GetState() const { return m_state; }
     // Calls the delegate once, after the request reached kDone.
     void Deliver();
+    const DnsCallback& GetCallback() const { return m_callback; }
 
 private:
     void End();
@@ -57,6 +58,8 @@ private:
 class DnsClient {
 public:
     static DnsClient& GetInstance();
+    // The client when one exists; never makes one.
+    static DnsClient* FindInstance();
     // Frees the client and its pending requests without calling them (tests).
     static void ResetForTests();
 
@@ -66,6 +69,9 @@ public:
     // deleted and replaced by the last request, which is polled in turn.
     void Update();
     size_t GetPendingCount() const { return m_requests.size(); }
+    // Drops the pending requests that would call this delegate, without
+    // calling it: its object is going.
+    void RemoveRequests(const DnsCallback& callback);
 
     // The resolver for requests added from now on. Defaults come from the
     // deployment settings DNS_RESOLVER_ADDRESS and DNS_RESOLVER_PORT.

@@ -1,10 +1,7 @@
 #include "engine/render/model/BinaryModelReader.h"
 
-#include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/text/HashName.h"
-#include "engine/render/ShaderManager.h"
 #include "engine/render/TextureRegistry.h"
 
 #include <algorithm>
@@ -118,6 +115,7 @@ struct ModifierBlock {
     std::string diffuseTexture;
 };
 
+// The prefix in letters of any case (only "rgb_" is read so).
 bool HasPrefix(const std::string& name, const char* prefix) {
     const size_t n = std::strlen(prefix);
     if (name.size() < n) return false;
@@ -147,9 +145,9 @@ ModifierBlock ReadMaterialModifiers(ModelCursor& cursor) {
             if (ok && name == "rgb_diffuseColourMod") {
                 for (int i = 0; i < 3; ++i) block.diffuse[i] = rgb[i] / 255.0f;
             }
-        } else if (HasPrefix(name, "f_") || HasPrefix(name, "b_")) {
+        } else if (name.starts_with("f_") || name.starts_with("b_")) {
             ok = cursor.Float(&ignored);
-        } else if (HasPrefix(name, "s_")) {
+        } else if (name.starts_with("s_")) {
             ok = cursor.String(&text);
             if (ok && name == "s_DiffuseTex") block.diffuseTexture = text;
         }
@@ -175,10 +173,9 @@ public:
     SmartPtr<Model> Read();
 
 private:
-    bool Fail(const char* why) {
-        WarningPrint("binmodel %s: %s at byte %zu\n", name_.CStr(), why, cursor_.Position());
-        return false;
-    }
+    // A file the reader refuses gives a null model, silently; `why` names
+    // the refusal for whoever reads the code.
+    bool Fail(const char* /*why*/) { return false; }
     bool Chunk(uint32_t key);
     bool StartMesh();
     bool ReadFaces();
@@ -445,20 +442,28 @@ void SetMaterialTexture(ParameterBlock& block, const char* name, Texture* textur
     entry->SetTexture(texture);
 }
 
-EffectGroup* GetDefaultEffectGroup() {
+namespace {
+
+SmartPtr<EffectGroup>& DefaultEffectGroup() {
     static SmartPtr<EffectGroup> group;
-    // A group whose program could not be built, or went with a reset of the
-    // shader manager, is made again so later models can draw.
-    const bool usable =
-        group && !group->GetEffects().empty() &&
-        ShaderManager::GetInstance().FindProgram(group->GetEffects()[0]->GetProgramId()) != nullptr;
-    if (!usable) {
+    return group;
+}
+
+}  // namespace
+
+EffectGroup* GetDefaultEffectGroup() {
+    SmartPtr<EffectGroup>& group = DefaultEffectGroup();
+    if (!group) {
         group = new EffectGroup();
         SmartPtr<ShaderEffect> effect;
         EffectCache::Get(&effect, EffectCache::GetInstance(), kDefaultEffect, 0, 0);
         if (effect) group->AddEffect(effect.Get());
     }
     return group.Get();
+}
+
+void ResetDefaultEffectGroupForTests() {
+    DefaultEffectGroup() = nullptr;
 }
 
 const VertexFormat& GetBinaryModelVertexFormat() {

@@ -16,9 +16,11 @@ SmartPtr<Model> ReadBinaryModel(const AsciiString& path);
 // The same over bytes in memory, named `name`.
 SmartPtr<Model> ReadBinaryModelBytes(const uint8_t* data, size_t size, const AsciiString& name);
 
-// The shared group holding the unlit vertex-colour effect; null members when
-// the program cannot be built.
+// The shared group holding the unlit vertex-colour effect, made on first use
+// and kept for the program's life (empty when the effect could not be built).
 EffectGroup* GetDefaultEffectGroup();
+// Tests that reset the shader manager start the next group afresh.
+void ResetDefaultEffectGroupForTests();
 // Position 3, Normal 3, TexCoord0 2, Diffuse 4 floats: 48 bytes.
 const VertexFormat& GetBinaryModelVertexFormat();
 // The nine parameters every model material declares.

@@ -140,6 +140,9 @@ void MeshRenderable::Draw() {
     const int units = BindEffectParameters(*effect, instance_);
     for (const StreamBinding& stream : technique.streams) {
         if (!stream.indexBuffer) continue;
+        // Without a Position buffer the attribute pointers are the last
+        // draw's: drawing would read another mesh's vertices.
+        if (!stream.sources[0].buffer) continue;
         const int32_t vertexCount = BindStream(stream);
         IndexBuffer& indices = *stream.indexBuffer;
         indices.Upload();

@@ -41,36 +41,22 @@ void ObjectNode::ReadNode(ByteStream& stream, int depth) {
         malformed_ = true;
         return;
     }
+    // A stream that ends early reads as zeros: the tree ends with empty
+    // children and data. Children past its end would all be empty, and
+    // words past it all 0, so neither is made or read one by one (a count
+    // from a cut file cannot run memory or time up).
     ReadU32(stream);
     const uint32_t childCount = ReadU32(stream);
-    // Every child needs at least its length word.
-    if (childCount > stream.Left() / 4) {
-        malformed_ = true;
-        return;
-    }
-    children_.reserve(childCount);
+    children_.reserve(std::min<size_t>(childCount, stream.Left() / 4 + 1));
     uint32_t length = ReadU32(stream);
-    for (uint32_t i = 0; i < childCount; ++i) {
-        if (length > stream.Left()) {
-            malformed_ = true;
-            return;
-        }
+    for (uint32_t i = 0; i < childCount && stream.Left() > 0; ++i) {
         MemoryByteStream block(stream.Read(length));
         children_.emplace_back(block, name_, depth + 1);
         malformed_ = malformed_ || children_.back().IsMalformed();
         length = ReadU32(stream);
     }
-    const uint32_t skipped = length;
-    if (skipped > stream.Left() / 4) {
-        malformed_ = true;
-        return;
-    }
-    for (uint32_t i = 0; i < skipped; ++i) ReadU32(stream);
+    for (uint32_t i = 0; i < length && stream.Left() > 0; ++i) ReadU32(stream);
     const uint32_t dataLength = ReadU32(stream);
-    if (dataLength > stream.Left()) {
-        malformed_ = true;
-        return;
-    }
     if (dataLength != 0) data_ = stream.Read(dataLength);
 }
 

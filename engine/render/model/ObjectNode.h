@@ -1,7 +1,7 @@
 // Serialized object trees: each node is raw data bytes plus nested child
-// nodes, read through a small cursor by typed record readers. Counts and
-// lengths from the stream are bounded by the bytes left and the tree depth is
-// capped; a tree that breaks those bounds is marked malformed.
+// nodes, read through a small cursor by typed record readers. A stream cut
+// short reads as zeros (empty children and data); the tree depth is capped,
+// and a tree deeper than that is marked malformed.
 #pragma once
 
 #include "engine/core/text/AsciiString.h"

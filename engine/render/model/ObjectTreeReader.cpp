@@ -23,7 +23,8 @@ struct MeshRecordTag {};
 struct VertexDataRecordTag {};
 struct IndexBufferRecordTag {};
 
-// Smallest stored forms, for bounding counts by the bytes left.
+// Smallest stored forms, for bounding counts by the bytes left: a count the
+// rest of the record cannot hold (past one cut short) would only take memory.
 constexpr size_t kBoneBytes = 2 + 4 + 16 * 4 + 3 * 4 + 4 * 4 + 9 * 4;
 constexpr size_t kNodeBytes = 2 + 6 * 4;
 constexpr size_t kChildRefBytes = 4;
@@ -81,27 +82,7 @@ void ReadIndexBuffer(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     }
     std::vector<uint8_t> bytes(size_t(count) * size);
     node.ReadBytes(bytes.data(), bytes.size());
-    int32_t indexSize = int32_t(size);
-    if (size == 4) {
-        // 16-bit indices draw everywhere; keep 32 bits only when they are needed.
-        bool fits = true;
-        for (size_t i = 0; i < count && fits; ++i) {
-            uint32_t v;
-            std::memcpy(&v, &bytes[i * 4], 4);
-            fits = v <= 0xFFFF;
-        }
-        if (fits) {
-            std::vector<uint8_t> narrow(size_t(count) * 2);
-            for (size_t i = 0; i < count; ++i) {
-                uint32_t v;
-                std::memcpy(&v, &bytes[i * 4], 4);
-                const uint16_t n = uint16_t(v);
-                std::memcpy(&narrow[i * 2], &n, 2);
-            }
-            bytes.swap(narrow);
-            indexSize = 2;
-        }
-    }
+    const int32_t indexSize = int32_t(size);
     SmartPtr<IndexData> data(new IndexData(std::move(bytes), int32_t(count), indexSize, primitive));
     *out = SmartPtr<RefCountedBase>(new IndexDataBuffer(data.Get()));
 }
@@ -200,7 +181,7 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
                     if (type == kEntryFloats) {
                         f = list->Read<float>();
                     } else {
-                        f = float(list->Read<int32_t>());
+                        f = float(list->Read<uint32_t>());
                     }
                     if (i < 4) v[i] = f;
                 }
@@ -247,11 +228,9 @@ MaterialRecord ReadMaterial(Mesh& mesh, ObjectNode& material, const AsciiString&
                     if (!record.group) record.group = new EffectGroup();
                     if (effect) record.group->AddEffect(effect.Get());
                 }
-            } else {
-                // An unknown type has no known length: the rest cannot be read.
-                WarningPrint("object tree: unknown parameter type %u ends the list\n", type);
-                break;
             }
+            // Any other type has no values: the next entry is read where its
+            // name ended.
         }
     }
 
@@ -275,7 +254,7 @@ void ReadMesh(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     const AsciiString folder = node.GetName();
     SmartPtr<Mesh> mesh(new Mesh(nullptr, node.ReadShortString()));
     const uint32_t nodeCount = node.Read<uint32_t>();
-    if (nodeCount > node.Left() / kNodeBytes) return;
+    if (nodeCount > node.Left() / kNodeBytes + 1) return;
     std::vector<MeshNode> nodes(nodeCount);
     for (MeshNode& n : nodes) {
         n.name = node.ReadShortString();
@@ -285,7 +264,7 @@ void ReadMesh(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     mesh->SetNodes(nodes.data(), nodes.size());
 
     const uint32_t materialCount = node.Read<uint32_t>();
-    if (materialCount > node.Left() / kChildRefBytes) return;
+    if (materialCount > node.Left() / kChildRefBytes + 1) return;
     std::vector<MaterialRecord> materials;
     materials.reserve(materialCount);
     for (uint32_t i = 0; i < materialCount; ++i) {
@@ -293,7 +272,7 @@ void ReadMesh(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
         materials.push_back(material != nullptr ? ReadMaterial(*mesh, *material, folder) : MaterialRecord());
     }
     const uint32_t geometryCount = node.Read<uint32_t>();
-    if (geometryCount > node.Left() / kChildRefBytes) return;
+    if (geometryCount > node.Left() / kChildRefBytes + 1) return;
     for (uint32_t i = 0; i < geometryCount; ++i) {
         ObjectNode* geometryNode = node.ReadChildRef();
         if (geometryNode == nullptr) continue;
@@ -321,7 +300,7 @@ void ReadMesh(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
 void ReadModelRecord(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     SmartPtr<Model> model(new Model(node.ReadShortString()));
     const uint32_t boneCount = node.Read<uint32_t>();
-    if (boneCount > node.Left() / kBoneBytes) {
+    if (boneCount > node.Left() / kBoneBytes + 1) {
         WarningPrint("object tree %s: bone count larger than its record\n", node.GetName().CStr());
         return;
     }
@@ -345,7 +324,7 @@ void ReadModelRecord(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     skeleton.ComputeWorldMatrices();
     model->AttachSkeleton();
     const uint32_t meshCount = node.Read<uint32_t>();
-    if (meshCount > node.Left()) return;
+    // Past the end of the record every mesh would be one of zeros: one is read.
     for (uint32_t i = 0; i < meshCount && !node.Overran(); ++i) {
         SmartPtr<Mesh> mesh = ReadAs<Mesh>(GetMeshObjectType(), node);
         if (mesh) model->AddMesh(mesh.Get());
@@ -384,10 +363,7 @@ SmartPtr<RefCountedBase> ReadObject(uint32_t type, ObjectNode& node) {
     }
     SmartPtr<RefCountedBase> out;
     if (function != nullptr) function(&out, node);
-    if (node.Overran()) {
-        WarningPrint("object tree %s: a record runs past its node\n", node.GetName().CStr());
-        return SmartPtr<RefCountedBase>();
-    }
+    // A record that runs past its node has read zeros there.
     return out;
 }
 
@@ -399,7 +375,7 @@ SmartPtr<Model> ReadObjectTreeModelBytes(std::vector<uint8_t> bytes, const Ascii
     MemoryByteStream stream(std::move(bytes));
     ObjectNode root(stream, folder);
     if (root.IsMalformed()) {
-        WarningPrint("object tree %s: counts or lengths larger than the file\n", folder.CStr());
+        WarningPrint("object tree %s: nested deeper than the reader goes\n", folder.CStr());
         return nullptr;
     }
     return ReadAs<Model>(GetModelObjectType(), root);

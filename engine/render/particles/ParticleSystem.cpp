@@ -528,7 +528,8 @@ bool ParticleSystem::Load(const char* path, const ParticleLoadOptions& options) 
     kit.BuildAtlas(options.atlasWidth, options.atlasHeight, options.atlasStep, options.atlasScale);
     KitAtlasChange change;
     while (kit.NextAtlasChange(&change) == kKitDelivered) ApplyAtlasChange(change);
-    for (auto& page : pages_) page->RefreshTexture();
+    for (auto& page : pages_)
+        if (page) page->RefreshTexture();
     return true;
 }
 
@@ -562,9 +563,13 @@ void ParticleSystem::AddPrototype(int file, const char* name) {
 void ParticleSystem::ApplyAtlasChange(const KitAtlasChange& change) {
     switch (change.kind) {
         case kAtlasNewPage: {
+            // A refused page keeps its number, empty: the kit numbers the
+            // later pages counting it.
             if (change.width <= 0 || change.height <= 0 || uint32_t(change.width) > kMaxTextureSide ||
-                uint32_t(change.height) > kMaxTextureSide)
+                uint32_t(change.height) > kMaxTextureSide) {
+                pages_.push_back(nullptr);
                 return;
+            }
             auto page = std::make_unique<ParticleAtlasPage>(change.width, change.height, quadsPerDraw_,
                                                             change.pageName);
             if (change.imageName != nullptr || change.imageData != nullptr) {
@@ -579,7 +584,7 @@ void ParticleSystem::ApplyAtlasChange(const KitAtlasChange& change) {
         }
         case kAtlasDeletePage:
             if (change.page >= 0 && size_t(change.page) < pages_.size()) {
-                pages_[size_t(change.page)]->ReleaseTexture();
+                if (pages_[size_t(change.page)]) pages_[size_t(change.page)]->ReleaseTexture();
                 pages_.erase(pages_.begin() + change.page);
             }
             break;

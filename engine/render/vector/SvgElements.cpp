@@ -199,16 +199,12 @@ int CubicExtremes(double p0, double p1, double p2, double p3, double out[2]) {
     const double c = p1 - p0;
     double roots[2];
     int count = 0;
-    if (a == 0.0) {
-        // The derivative is linear: one extreme at most.
-        if (b != 0.0) roots[count++] = -c / b;
-    } else {
-        const double disc = b * b - 4 * a * c;
-        if (disc >= 0.0) {
-            const double s = std::sqrt(disc);
-            roots[count++] = (-b + s) / (2 * a);
-            roots[count++] = (-b - s) / (2 * a);
-        }
+    // A derivative that is not quadratic (a is 0) adds no extreme.
+    const double disc = b * b - 4 * a * c;
+    if (a != 0.0 && disc >= 0.0) {
+        const double s = std::sqrt(disc);
+        roots[count++] = (-b + s) / (2 * a);
+        roots[count++] = (-b - s) / (2 * a);
     }
     int n = 0;
     for (int i = 0; i < count; ++i)

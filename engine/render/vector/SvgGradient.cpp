@@ -133,9 +133,9 @@ bool SvgDocument::ParseGradient(const pugi::xml_node& element, SvgDocument* docu
     if (const pugi::xml_attribute t = element.attribute("gradientTransform"))
         ParseTransformList(t.value(), &g->transform);
 
-    // Only local references ("#id") name another gradient.
     const char* href = SkipSpace(element.attribute("xlink:href").value());
-    if (*href == '#') g->href = AsciiString(href + 1);
+    // One character after the blanks is skipped (the "#"), whatever it is.
+    if (*href != '\0') g->href = AsciiString(href + 1);
 
     float* geometry = g->geometry;
     if (kind == kGradientLinear) {

@@ -250,8 +250,11 @@ void VectorCanvas::PaintGradient(const SvgGradient& gradient) {
         const double dy = double(g[3]) - g[1];
         forward = agg::trans_affine(dx, dy, -dy, dx, g[0], g[1]);
     } else {
+        // The square of radius r around the centre, or around the focus when
+        // the focus lies elsewhere, is the gradient's (-1, -1)-(1, 1).
         const double r = g[2];
-        forward = agg::trans_affine(r, 0.0, 0.0, r, g[0], g[1]);
+        const bool focal = g[3] != g[0] || g[4] != g[1];
+        forward = agg::trans_affine(r, 0.0, 0.0, r, focal ? g[3] : g[0], focal ? g[4] : g[1]);
         if (r != 0.0) {
             focusX = static_cast<float>((double(g[3]) - g[0]) / r);
             focusY = static_cast<float>((double(g[4]) - g[1]) / r);

@@ -304,9 +304,11 @@ void ComponentScrollingList::Settle(float) {
     }
     m_scrollTarget = std::min(std::max(m_scrollTarget, e - total), b);
     ApplyScroll(m_scrollOffset - old);
-    float speed =
+    const float speed =
         std::min(m_settleSpeed + m_pSoftClampingSpeedInc->GetValue(), m_pSoftClampingSpeedMax->GetValue());
-    m_settleSpeed = std::max(speed, kMinSettleSpeed);
+    // A speed that does not move the list toward its target would keep it
+    // locked for good.
+    m_settleSpeed = speed > 0.0f ? speed : kMinSettleSpeed;
 }
 
 void ComponentScrollingList::DetachTouchDownAndUp() {

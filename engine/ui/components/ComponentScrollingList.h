@@ -17,8 +17,8 @@ constexpr uint32_t kComponentScrollingListTypeId = 7;
 class ComponentScrollingList : public ComponentVisual {
 public:
     static const ComponentTypeInfo& StaticTypeInfo();
-    // The settle never crawls slower than this per update, so a list whose
-    // speed settings were left at 0 still arrives.
+    // The settle speed where the settings give none (0 or less), so a list
+    // whose speed settings were left at 0 still arrives.
     static constexpr float kMinSettleSpeed = 1.0f;
 
     ComponentScrollingList();

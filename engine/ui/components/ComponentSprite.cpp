@@ -5,6 +5,8 @@
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/WidgetDraw.h"
 
+#include <cmath>
+
 namespace Gantry {
 
 const ComponentTypeInfo& ComponentSprite::StaticTypeInfo() {
@@ -150,8 +152,12 @@ Matrix4 AxisRotation(Axis axis, int32_t angle) {
     return r;
 }
 
+// The turn tables read only the low 16 bits: an angle from a screen file
+// too large for an int keeps them, one that is not finite does not turn.
 int32_t ToTurnUnits(float degrees) {
-    return int32_t(degrees * kTurnUnitsPerDegree);
+    const float units = degrees * kTurnUnitsPerDegree;
+    if (!std::isfinite(units)) return 0;
+    return int32_t(std::fmod(std::trunc(units), 65536.0f));
 }
 
 }  // namespace

@@ -106,16 +106,17 @@ TEST(BindableProperty, ResetRestoresTheCreationValueAndNotifies) {
     alpha->ResetToOriginalValue();
     EXPECT_EQ(alpha->GetValue(), 2.0f);
 
-    // A bound property resets its group to the source's original value,
-    // not to the one it saved itself.
+    // A bound property resets its group to the value it saved itself, not
+    // to the source's original.
     alpha->SetValue(3.0f);
     auto* follower = table.GetOrCreate("follower", 7.0f);
     follower->Bind(alpha);
     follower->SaveOriginalValue();
     EXPECT_EQ(follower->GetSavedValue(), 3.0f);
+    alpha->SetValue(5.0f);
     follower->ResetToOriginalValue();
-    EXPECT_EQ(alpha->GetValue(), 2.0f);
-    EXPECT_EQ(follower->GetValue(), 2.0f);
+    EXPECT_EQ(alpha->GetValue(), 3.0f);
+    EXPECT_EQ(follower->GetValue(), 3.0f);
 }
 
 // A table saves its properties' values all at once (as a component does
@@ -161,10 +162,12 @@ TEST(BindablePropertyTable, SavesEveryOriginalAtOnce) {
     edited->ResetToOriginalValue();
     EXPECT_EQ(untouched->GetValue(), longText);
     EXPECT_EQ(edited->GetValue(), "fourth");
-    // The group goes back to the source's original, saved with its own table.
+    // The group goes back to the value the follower saved with its own
+    // table, not to the source's original.
+    source->SetValue(AsciiString("again"));
     follower->ResetToOriginalValue();
-    EXPECT_EQ(source->GetValue(), "shared");
-    EXPECT_EQ(follower->GetValue(), "shared");
+    EXPECT_EQ(source->GetValue(), "moved");
+    EXPECT_EQ(follower->GetValue(), "moved");
 }
 
 TEST(BindableProperty, FloatsCompareExactly) {

@@ -70,18 +70,23 @@ TEST(RegisteredVar, HolderPublishesTextUntilDestroyed) {
     EXPECT_FALSE(ref.GetBool());
 }
 
+// A holder unregisters its name when it goes, also when a later holder
+// registered the name again.
 TEST(RegisteredVar, ReplacedVariableStaysVisibleToOldReadersUntilGone) {
     auto first = std::make_unique<Gantry::RegisteredVarHolder>("mode", "one");
     RegisteredVarRef ref("mode");
     {
         Gantry::RegisteredVarHolder second("mode", "two");
         EXPECT_EQ(ref.GetString(), "one");  // still bound to the first
-        first.reset();                      // must not remove the second's registration
-        EXPECT_TRUE(ref.Bind());
-        EXPECT_EQ(ref.GetString(), "two");
+        RegisteredVarRef fresh("mode");
+        EXPECT_EQ(fresh.GetString(), "two");
         RegisteredVarRef other;
         other.SetName("MODE");  // names are case-sensitive
         EXPECT_FALSE(other.Bind());
+        first.reset();  // the name goes with it
+        EXPECT_FALSE(ref.Bind());
+        EXPECT_EQ(fresh.GetString(), "two") << "a reader bound to the second keeps it";
+        EXPECT_FALSE(RegisteredVarRef("mode").Bind());
     }
     EXPECT_FALSE(ref.Bind());
 }

@@ -66,6 +66,24 @@ TEST_F(FontTest, BadFilesLeaveTheFontUnloaded) {
     EXPECT_EQ(orphan.GetGlyph('A', 12, GlyphEffect()), nullptr);
 }
 
+// Init may run again while fonts live: their faces must stay usable, and
+// the shutdown that frees them must find them whole.
+TEST_F(FontTest, ASecondInitKeepsTheLoadedFontsWorking) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    ASSERT_TRUE(font->IsLoaded());
+    std::unique_ptr<Glyph> before = font->GetGlyphMetrics('W', 20);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(manager().Init(1.0f, 1.0f, 1, false));
+    EXPECT_TRUE(manager().IsInitialised());
+    EXPECT_EQ(manager().GetOrCreateFont("fontstruetype/default-font.ttf"), font);
+    std::unique_ptr<Glyph> after = font->GetGlyphMetrics('W', 20);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->advanceX, before->advanceX);
+    std::unique_ptr<Glyph> drawn = font->GetGlyph('Q', 31, GlyphEffect());
+    EXPECT_TRUE(drawn);
+    manager().Shutdown();
+}
+
 TEST_F(FontTest, MetricsComeBackAtSizeOneWhateverTheScale) {
     Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
     std::unique_ptr<Glyph> m1 = font->GetGlyphMetrics('M', 24);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -137,6 +139,33 @@ TEST(GlyphEffects, BevelIsZeroBeyondItsSizeAndAwayFromTheLight) {
     EXPECT_FLOAT_EQ(GlyphEffect::Bevel(1, 1, -1.0f, 7.0f).parameters[2], 6.28318f - 1.0f);
     EXPECT_NEAR(GlyphEffect::Bevel(1, 1, -1.0f, 7.0f).parameters[3], 7.0f - 6.28318f, 1e-5);
     EXPECT_EQ(GlyphEffect::Stroke(2).kind, GlyphEffect::kStroke);
+}
+
+// Angles come from screen files: any float must wrap into [0, 6.28318) at
+// once. The far finite rows go first: stepping by a turn drifts there (and
+// never ends on the later ones), so a stepping wrap fails before it hangs.
+TEST(GlyphEffects, BevelAnglesOfAnySizeWrapAtOnce) {
+    const float turn = 6.28318f;
+    const struct {
+        float angle;
+        float wrapped;
+    } cases[] = {
+        {1e5f, std::fmod(1e5f, turn)},
+        {-1e6f, std::fmod(-1e6f, turn) + turn},
+        {1e9f, std::fmod(1e9f, turn)},
+        {-3e38f, std::fmod(-3e38f, turn) + turn},
+        {-1e-9f, 0.0f},  // one turn up rounds to a whole turn
+        {std::numeric_limits<float>::infinity(), 0.0f},
+        {-std::numeric_limits<float>::infinity(), 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        const GlyphEffect bevel = GlyphEffect::Bevel(1, 1, c.angle, c.angle);
+        ASSERT_NEAR(bevel.parameters[2], c.wrapped, 1e-4) << c.angle;
+        ASSERT_NEAR(bevel.parameters[3], c.wrapped, 1e-4) << c.angle;
+        ASSERT_GE(bevel.parameters[2], 0.0f) << c.angle;
+        ASSERT_LT(bevel.parameters[2], turn) << c.angle;
+    }
 }
 
 }  // namespace

@@ -129,20 +129,28 @@ TEST_F(RenderDeviceFake, ARasterDivisorNarrowsOnlyTheDrawnPixels) {
     d.SetRasterDivisor(1);
 }
 
-TEST_F(RenderDeviceFake, BeginFrameTakesTheMutexOncePerFrame) {
+// Every BeginFrame takes the mutex, also of a frame already open (which it
+// does not clear again); each needs its EndFrame before another thread gets
+// the mutex.
+TEST_F(RenderDeviceFake, EveryBeginFrameTakesTheMutexOnce) {
     RenderDevice& d = device();
+    auto otherThreadGetsIt = [&d] {
+        return std::async(std::launch::async,
+                          [&d] {
+                              if (!d.TryLock()) return false;
+                              d.Unlock();
+                              return true;
+                          })
+            .get();
+    };
     d.BeginFrame();
-    d.BeginFrame();  // frame already open: no second lock, no second clear
+    d.BeginFrame();
     EXPECT_EQ(gl_.state().Count("Clear"), 1u);
     d.FinishFrame();
     d.EndFrame();
-    // Another thread can take the mutex now.
-    auto other = std::async(std::launch::async, [&d] {
-        if (!d.TryLock()) return false;
-        d.Unlock();
-        return true;
-    });
-    EXPECT_TRUE(other.get());
+    EXPECT_FALSE(otherThreadGetsIt()) << "the second BeginFrame still holds it";
+    d.EndFrame();
+    EXPECT_TRUE(otherThreadGetsIt());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/render/ShaderManager.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureRegistry.h"
+#include "engine/render/model/BinaryModelReader.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ void ResetRenderer() {
     Gantry::EffectCache::GetInstance().Clear();
     Gantry::ReleaseStreamBuffers();
     Gantry::ShaderManager::GetInstance().Reset();
+    Gantry::ResetDefaultEffectGroupForTests();
     Gantry::GLExtensions::ResetForTests();
     Gantry::GLTextureFormats::ResetForTests();
     Gantry::RenderDeviceGLES::ResetStateCache();

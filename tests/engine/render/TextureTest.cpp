@@ -250,6 +250,23 @@ TEST_F(TextureFake, MemoryBlockSource) {
     src->RegionChangedEvent.RemoveListener(&listener, &Listener::OnRegion);
 }
 
+// An owner may hand the source its own block (or part of it) to copy, as a
+// refresh from what it holds: the bytes are copied before the old block goes.
+TEST_F(TextureFake, MemoryBlockSourceCopiesFromItsOwnBlock) {
+    TextureFormat f;
+    f.pixelFormat = PixelFormats::kRGBA8888;
+    const uint8_t px[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    SmartPtr<MemoryBlockTextureSource> src(new MemoryBlockTextureSource(f, px, 8));
+    size_t n = 0;
+    const uint8_t* own = src->AcquireImage()->GetLevelData(0, 0, &n);
+    src->SetData(own, 8, true);
+    const uint8_t* copy = src->AcquireImage()->GetLevelData(0, 0, &n);
+    EXPECT_EQ(std::vector<uint8_t>(copy, copy + n), std::vector<uint8_t>(px, px + 8));
+    src->SetData(copy + 4, 4, true);
+    const uint8_t* half = src->AcquireImage()->GetLevelData(0, 0, &n);
+    EXPECT_EQ(std::vector<uint8_t>(half, half + n), (std::vector<uint8_t>{5, 6, 7, 8}));
+}
+
 TEST_F(TextureFake, ImageLockReleasesOnce) {
     auto src = Source(PixelFormats::kA8, 1, 1, {9});
     {

@@ -448,6 +448,24 @@ TEST_F(DnsFetcherTest, RootRecordTable) {
     EXPECT_EQ(report.kind, kRemoteConfigFailed);
 }
 
+// The owner may drop a fetcher whose queries are still out (the service
+// manager shutting down): the replies must not reach it afterwards.
+TEST_F(DnsFetcherTest, AFetcherThatGoesTakesItsQueriesWithIt) {
+    {
+        Report r;
+        DnsTxtConfigFetcher gone;
+        gone.Start(AsciiString(kConfigName), r.Test(), r.Callback());
+        DnsMessage root = TxtReply(kConfigName, "sig.b.;2;QUJD", 60);
+        gone.OnRootRecord(&root);
+        EXPECT_EQ(Pending(), 5u) << "this fixture's root query, then the root, signature and two pieces";
+    }
+    EXPECT_EQ(Pending(), 1u);
+    // The closed port ends every query at once with an empty reply.
+    for (int poll = 0; poll < 100 && Pending() > 0; ++poll) DnsClient::GetInstance().Update();
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(report.kind, kRemoteConfigFailed) << "the fetcher still here hears of its own query";
+}
+
 TEST_F(DnsFetcherTest, AMissingPieceFailsAtTheLastReply) {
     std::map<std::string, std::string> records = ReadRecords("a");
     DnsMessage root = TxtReply(kConfigName, records[kConfigName], 60);

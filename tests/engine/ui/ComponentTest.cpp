@@ -49,7 +49,8 @@ TEST_F(ComponentTree, PathTable) {
     } cases[] = {
         {root, ".Main", screen},
         {root, "Main", screen},
-        {root, ".", root},
+        {root, ".", nullptr},  // "." and an empty id: no child has it
+        {screen, ".@Target", nullptr},
         {root, ".main.header.TITLE", title},
         {screen, "Header.Title", title},
         {screen, ".Header.Title", title},
@@ -168,6 +169,17 @@ TEST_F(ComponentTree, DumpTreeGolden) {
 }
 
 TEST_F(ComponentTree, RootAnswersAndOwningScreen) {
+    // The question goes up unchanged to whichever ancestor answers it; the
+    // root answers 0.
+    struct Answering : Component {
+        Answering() : Component(Component::StaticTypeInfo()) {}
+        int32_t QueryAncestors(int32_t a, int32_t b, int32_t c) override { return a * 100 + b * 10 + c; }
+    };
+    EXPECT_EQ(deepTarget->QueryAncestors(1, 2, 3), 0);
+    auto* answering = new Answering();
+    header->AddChild(answering);
+    Component* asker = Make(answering, "Asker");
+    EXPECT_EQ(Make(asker, "Below")->QueryAncestors(1, 2, 3), 123);
     EXPECT_EQ(deepTarget->FindOwningScreen(), screen);
     EXPECT_EQ(root->FindOwningScreen(), nullptr);
     EXPECT_EQ(deepTarget->GetWorldColour(), Colour(255, 255, 255, 255));

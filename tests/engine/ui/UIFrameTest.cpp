@@ -242,6 +242,28 @@ TEST_F(UIFrame, ATreeChangedDuringAFrameThatKeptTheListsIsListedAsAFullWalkLists
     }
 }
 
+// Code may destroy a component it made itself (no deferred-deletion
+// permission) from that component's own update: the walk goes on past it and
+// it goes once the walk is over (its post-update still runs: it is active).
+TEST_F(UIFrame, AComponentWithoutDeletionPermissionDestroyedMidWalkGoesAfterTheWalk) {
+    Component* s = AddScreen("s", 0);
+    FrameRecorder* doomed = Add(s, "doomed");
+    Add(doomed, "inner");
+    FrameRecorder* after = Add(s, "after");
+    doomed->SetDeletable(false);
+    doomed->onUpdate = [this, doomed] {
+        Component* handle = doomed;
+        ui().DestroyComponent(handle);
+        EXPECT_EQ(handle, nullptr);
+    };
+    ui().Update(0.0f);
+    EXPECT_EQ(log, (Log{"update doomed", "update inner", "update after", "post doomed", "post inner",
+                        "post after"}));
+    EXPECT_EQ(s->GetFirstChild(), after);
+    EXPECT_EQ(s->GetChildCount(), 1);
+    EXPECT_EQ(List(0), (std::vector<Component*>{after}));
+}
+
 TEST_F(UIFrame, CancelledUpdateSuppressesTheDeferredWork) {
     Component* s = AddScreen("s", 0);
     FrameRecorder* doomed = Add(s, "doomed");

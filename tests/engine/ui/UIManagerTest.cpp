@@ -85,7 +85,8 @@ TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
     EXPECT_EQ(ui().GetBaseSku()->parent, ui().GetPlaceholderSku());
     EXPECT_EQ(ui().GetSkus().GetActiveName(), "~iPad");
     EXPECT_EQ(ui().FindComponent(""), nullptr);
-    EXPECT_EQ(ui().FindComponent("."), ui().GetRoot());
+    // "." steps to the child of the empty id: no screen has it.
+    EXPECT_EQ(ui().FindComponent("."), nullptr);
 }
 
 TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
@@ -317,6 +318,29 @@ TEST_F(UIFixture, StringTablesFallBackToTheFallbackLanguage) {
     EXPECT_EQ(ui().FindStringTable("missing"), table);
     EXPECT_EQ(ui().LoadStringTable("missing", &table), 0);  // registered, empty
     FileSystem::GetInstance().Clear();
+}
+
+// The game makes a table it loaded through the UI (owned, so freed at
+// Shutdown) its default: after Shutdown the default must not name the freed
+// table. A table the game keeps itself stays the default.
+TEST_F(UIFixture, ShutdownForgetsAFreedDefaultTableAndKeepsTheGamesOwn) {
+    Start();
+    StringTable* loaded = nullptr;
+    ui().LoadStringTable("translations", &loaded);
+    ASSERT_NE(loaded, nullptr);
+    ui().SetDefaultStringTable(loaded);
+    ui().Shutdown();
+    StringTable* after = ui().GetDefaultStringTable();
+    EXPECT_EQ(after, nullptr);
+    if (after != nullptr) EXPECT_EQ(after->Lookup("greeting"), "greeting");
+
+    StringTable own;
+    Start();
+    ui().AddStringTable("own", &own, false);
+    ui().SetDefaultStringTable(&own);
+    ui().Shutdown();
+    EXPECT_EQ(ui().GetDefaultStringTable(), &own);
+    ui().SetDefaultStringTable(nullptr);
 }
 
 TEST_F(UIFixture, DefaultTextures) {

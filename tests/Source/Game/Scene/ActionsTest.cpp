@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -141,10 +143,16 @@ TEST_F(ActionsTest, ShakesReturnToTheirStartAndSurviveAZeroPeriod) {
     EXPECT_FLOAT_EQ(node->GetScaleY(), 1.5f);
     EXPECT_FLOAT_EQ(node->GetRotation(), 10);
 
+    // A period of 0 does not shake; a negative one shakes the other way.
     for (float period : {0.0f, -1.0f}) {
         node->RunAction(Shake::Create(1, {0.2f, 0.2f}, period));
         node->RunAction(RotationShake::Create(1, 14, period));
         Step(0.3f, 3);
+        const bool shakes = period != 0.0f;
+        EXPECT_TRUE(std::isfinite(node->GetScaleX()) && std::isfinite(node->GetRotation())) << period;
+        EXPECT_EQ(node->GetScaleX() != 1.5f, shakes) << period;
+        EXPECT_EQ(node->GetRotation() != 10.0f, shakes) << period;
+        Step(0.3f, 2);
         EXPECT_FLOAT_EQ(node->GetScaleX(), 1.5f) << period;
         EXPECT_FLOAT_EQ(node->GetRotation(), 10) << period;
     }
@@ -390,6 +398,33 @@ TEST(PolylinePathTest, ParsesAndWalksByWholeLengthUnits) {
     EXPECT_EQ(one.GetPoints()[0].x, 10);
     EXPECT_EQ(one.GetPoints()[0].y, -3);
     EXPECT_EQ(PolylinePath().PointAt(0.5f).x, 0);
+}
+
+// Room files may hold coordinates whose distances, or their sum, pass what
+// an int32 holds: the lengths stop at the largest int32 and the path still
+// walks.
+TEST(PolylinePathTest, FarPointsKeepLengthsWithinInt32) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    const struct {
+        const char* text;
+        std::vector<int32_t> lengths;
+        int32_t total;
+    } cases[] = {
+        {"0,0 3e9,0", {kMost}, kMost},
+        {"-1e38,0 1e38,0", {kMost}, kMost},
+        {"0,0 1.5e9,0 3e9,0", {1500000000, 1500000000}, kMost},
+        {"0,0 2e9,0 0,0 2e9,0", {2000000000, 2000000000, 2000000000}, kMost},
+    };
+    for (const auto& c : cases) {
+        PolylinePath path;
+        path.Parse(c.text);
+        EXPECT_EQ(path.GetSegmentLengths(), c.lengths) << c.text;
+        EXPECT_EQ(path.GetTotalLength(), c.total) << c.text;
+        for (const float f : {0.25f, 0.5f, 0.999f}) {
+            const Gantry::Vector2 p = path.PointAt(f);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.text << " at " << f;
+        }
+    }
 }
 
 TEST(EaseCurveTest, Values) {

@@ -8,6 +8,8 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/ParticleEffectPool.h"
+#include "Source/Game/Scene/PolylinePath.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/State/SongRecord.h"
 #include "StudioSceneFixture.h"
 #include "engine/core/text/HashName.h"
@@ -23,6 +25,13 @@ struct SongCatcher {
     SongRecord* song = nullptr;
     void On(intptr_t, SongRecord* s, BandModel*, int) { song = s; }
 };
+
+// The red, green and blue a sprite puts in its vertices.
+std::vector<int> DrawnColour(SpriteNode* sprite) {
+    sprite->UpdateQuad();
+    const Gantry::UIVertex& v = sprite->GetVertices()[0];
+    return {static_cast<int>(v.r), static_cast<int>(v.g), static_cast<int>(v.b)};
+}
 
 class StudioWorkTest : public StudioSceneTest {
 protected:
@@ -90,6 +99,21 @@ TEST_F(StudioWorkTest, WorkerReleasesPointsAlongTheCableIntoTheHud) {
     EXPECT_TRUE(scene->FindTopContributor(top, role));
     EXPECT_EQ(top, h);
     EXPECT_EQ(role, static_cast<uint32_t>(kRoleSinger));
+}
+
+// A spark runs along the cable in its attribute's colour (rhythm: blue).
+TEST_F(StudioWorkTest, CableSparksDrawInTheirAttributesColour) {
+    Gantry::SmartPtr<PolylinePath> cable(new PolylinePath());
+    cable->Parse("0,0 200,0");
+    scene->ShowCableGlows(cable.Get(), 3, 1);
+    SpriteNode* spark = nullptr;
+    for (const auto& child : scene->GetRoomRoot()->GetChildren()) {
+        if (child->GetChildren().size() != static_cast<size_t>(kGlowPoolSize)) continue;
+        for (const auto& glow : child->GetChildren())
+            if (glow->IsVisible()) spark = static_cast<SpriteNode*>(glow.Get());
+    }
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(DrawnColour(spark), (std::vector<int>{17, 46, 245}));
 }
 
 // Icons come faster than they fade: each newer one lifts the older ones, and
@@ -411,8 +435,7 @@ TEST_F(StudioSceneTest, FireTakesTheFirstHighestAttributeAndBurnsOutAlone) {
     scene->SetMusicianOnFire(h, -1);
     ASSERT_TRUE(scene->IsMusicianOnFire(h));
     SceneNode* glow = scene->FindMusicianActor(h)->GetChildByTag(kActorTagFire);
-    const uint8_t* colour = glow->GetColour();
-    EXPECT_EQ((std::vector<int>{colour[0], colour[1], colour[2]}), (std::vector<int>{38, 250, 227}));
+    EXPECT_EQ(DrawnColour(static_cast<SpriteNode*>(glow)), (std::vector<int>{38, 250, 227}));
     scene->SetMusicianOnFire(h, 2);  // already burning: ignored
     EXPECT_EQ(scene->FindMusicianActor(h)->GetChildByTag(kActorTagFire), glow);
     Frames(static_cast<int>(15.0f * 60));

@@ -2,6 +2,7 @@
 #include "engine/core/io/BinaryStream.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <string>
@@ -125,6 +126,32 @@ TEST(BinaryWriter, GrowsByDoublingAndKeepsWhatWasWritten) {
     noCapacity.WriteUInt32(1);
     EXPECT_EQ(noCapacity.GetSize(), 4u);
     EXPECT_EQ(noCapacity.GetData()[0], 1);
+}
+
+// Bytes that need a buffer past what an int32 counts: read from zero pages
+// the system maps only when touched.
+class LargeSource {
+public:
+    explicit LargeSource(size_t size) : size_(size) {
+        void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        data_ = at == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(at);
+    }
+    ~LargeSource() {
+        if (data_ != nullptr) munmap(const_cast<uint8_t*>(data_), size_);
+    }
+    const uint8_t* Data() const { return data_; }
+
+private:
+    size_t size_;
+    const uint8_t* data_;
+};
+
+TEST(BinaryWriterDeathTest, MoreThanFourGigabytesIsOutOfMemory) {
+    const size_t count = (size_t(1) << 32) + 8;
+    LargeSource source(count);
+    ASSERT_NE(source.Data(), nullptr);
+    BinaryWriter w(16, kEndianNative);
+    EXPECT_DEATH(w.WriteBytes(source.Data(), count), "BinaryWriter: out of memory");
 }
 
 TEST(BinaryWriter, ReaderReadsBackWhatWriterWrote) {

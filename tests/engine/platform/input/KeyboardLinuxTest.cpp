@@ -51,9 +51,9 @@ TEST(KeyboardLinux, EditsAreProposedWholeAndAppliedOnlyWhenAccepted) {
         s.edit(keyboard);
         EXPECT_EQ(keyboard.GetText(), s.text);
     }
-    EXPECT_EQ(veto.seen.front(), "Band");  // opening proposes the starting text
-    EXPECT_EQ(veto.seen[2], "Band ");
-    EXPECT_EQ(veto.seen[3], "Band is very long");
+    EXPECT_EQ(veto.seen.front(), "Band Ü");  // opening proposes nothing
+    EXPECT_EQ(veto.seen[1], "Band ");
+    EXPECT_EQ(veto.seen[2], "Band is very long");
 
     keyboard.HandleReturn();
     EXPECT_FALSE(keyboard.IsOpen());

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -72,6 +73,32 @@ TEST(TaskQueue, WorkerRunsQueuedTasksAndSkipsCancelled) {
     EXPECT_FALSE(Gantry::IsTaskWorkerRunning());
     a->Execute();  // a task runs at most once
     EXPECT_EQ(counter.load(), 2);
+}
+
+// The frame loop counts the queue on the main thread while the worker sets
+// and clears its current task (the race build checks the two never race).
+class GateTask : public Gantry::Task {
+public:
+    void Body() override {
+        started.store(true);
+        while (!released.load()) std::this_thread::yield();
+    }
+    std::atomic<bool> started{false}, released{false};
+};
+
+TEST(TaskQueueRace, CountingWhileTheWorkerRunsATask) {
+    Gantry::TaskQueue& queue = Gantry::TaskQueue::Shared();
+    Gantry::SmartPtr<GateTask> gate(new GateTask());
+    queue.Add(gate.Get());
+    Gantry::ThreadController::SharedInstance().SpawnThread(Gantry::Thread::kPriorityLow);
+    while (!gate->started.load()) std::this_thread::yield();
+    EXPECT_EQ(queue.Count(), 2) << "its handle, and the worker's current task";
+    gate->released.store(true);
+    const int whileEnding = queue.Count();
+    EXPECT_GE(whileEnding, 0);
+    EXPECT_LE(whileEnding, 2);
+    Gantry::ThreadController::SharedInstance().Wait();
+    EXPECT_EQ(queue.Count(), 0);
 }
 
 }  // namespace

@@ -189,6 +189,30 @@ TEST_F(MeshData, GeometryBindingsAndTechniques) {
     EXPECT_EQ(gl().Count("DrawElements"), 0u);
 }
 
+// A geometry whose buffers offer no Position has nothing to draw: it must
+// not draw its indices through whatever buffers the last draw left bound.
+TEST_F(MeshData, AStreamWithoutAPositionBufferIsNotDrawn) {
+    SmartPtr<EffectGroup> group(new EffectGroup());
+    group->AddEffect(new DeclaredEffect("a", 90));
+    SmartPtr<Geometry> geometry(new Geometry());
+    geometry->SetEffectGroup(group.Get());
+    VertexFormat normals = {VertexElement(GetVertexSemanticName(kSemanticNormal), 3, kComponentFloat, 0)};
+    SmartPtr<VertexData> data(new VertexData(normals, new uint8_t[36](), true, 3, 0, true));
+    SmartPtr<VertexDataBuffer> vertices(new VertexDataBuffer(data.Get()));
+    geometry->AddVertexBuffer(vertices.Get());
+    SmartPtr<IndexData> three(new IndexData(std::vector<uint8_t>(6, 0), 3, 2, kPrimitiveTriangles));
+    SmartPtr<IndexDataBuffer> indices(new IndexDataBuffer(three.Get()));
+    geometry->SetIndexBuffer(indices.Get(), AsciiString());
+    ASSERT_EQ(geometry->GetBindings().size(), 1u);
+    EXPECT_EQ(geometry->GetBindings()[0].streams[0].sources[0].buffer.Get(), nullptr);
+
+    MeshRenderable renderable(geometry.Get(), nullptr);
+    gl().Clear();
+    renderable.Draw();
+    EXPECT_EQ(gl().Count("DrawElements"), 0u);
+    EXPECT_EQ(gl().Count("DrawArrays"), 0u);
+}
+
 TEST_F(MeshData, WideIndicesNeedTheExtension) {
     SmartPtr<EffectGroup> group(new EffectGroup());
     group->AddEffect(new DeclaredEffect("a", 90));

@@ -206,6 +206,9 @@ TEST_F(Models, BinaryModelMaterials) {
     w.Key("matname").Str("b").Key("speclevel").F(50);  // the specular colour carries over
     w.Key("matname").Str("c").Key("GantryMat").F(0).Str("rgb_diffuseColourMod").Fs({255, 255, 255});
     w.Str("f_alphaLevelMod").F(0.5f).Str("s_Matname").Str("c").Str("MatEnd");
+    // Only "rgb_" is read in any case: "F_" carries no value.
+    w.Key("matname").Str("d").Key("GantryMat").F(0).Str("F_alphaLevelMod");
+    w.Str("RGB_diffuseColourMod").Fs({1, 2, 3}).Str("rgb_diffuseColourMod").Fs({51, 0, 0}).Str("MatEnd");
     w.Triangle().End();
     SmartPtr<Model> model = Read(w);
     ASSERT_TRUE(model);
@@ -218,6 +221,7 @@ TEST_F(Models, BinaryModelMaterials) {
     EXPECT_NEAR(Param(*model, "b", "Specular")->GetFloats()[0], 0.5f, 1e-6);
     EXPECT_EQ(Param(*model, "c", "Diffuse")->GetFloats()[0], 255.0f);
     EXPECT_EQ(Param(*model, "c", "DiffuseMap")->GetTexture()->Get(), nullptr);
+    EXPECT_EQ(Param(*model, "d", "Diffuse")->GetFloats()[0], 51.0f);
 }
 
 TEST_F(Models, BadBinaryModelsFailCleanly) {

@@ -74,7 +74,7 @@ TEST_F(ObjectTrees, IndexAndVertexRecords) {
         {0x21, {0, 1, 2}, false, kPrimitiveTriangles, 2, 3},
         {0x2F, {}, false, kPrimitiveTriangles, 0, 0},
         {0x62, {1, 70000}, true, kPrimitivePoints, 4, 2},
-        {0x32, {1, 2, 3}, true, kPrimitiveTriangleFan, 2, 3},  // wide indices that fit become 16-bit
+        {0x32, {1, 2, 3}, true, kPrimitiveTriangleFan, 4, 3},  // wide indices stay wide
         {0x91, {}, false, kPrimitiveTriangleStrip, 2, 0},
     };
     for (const IndexCase& c : cases) {
@@ -184,14 +184,16 @@ TEST_F(ObjectTrees, ModelsAndMaterials) {
         {"png ignored", entry(8, 1, "Map", [](ByteWriter& w) { w.S16("wood.png"); }), "IsLit", "Map"},
         {"an fx has no defaults", entry(8, 1, "Fx", [](ByteWriter& w) { w.S16("shade.fx"); }), nullptr,
          "IsLit"},
-        {"an unknown type ends the list",
+        // An unknown type consumes no values: the next entry starts right
+        // after its name.
+        {"an unknown type has no values",
          [&] {
-             std::vector<uint8_t> e = entry(77, 1, "Odd", [](ByteWriter& w) { w.U32(10).U32(1); });
+             std::vector<uint8_t> e = entry(77, 1, "Odd", [](ByteWriter&) {});
              const std::vector<uint8_t> more = entry(10, 1, "Late", [](ByteWriter& w) { w.F(1); });
              e.insert(e.end(), more.begin(), more.end());
              return e;
          }(),
-         "IsLit", "Late"},
+         "Late", nullptr},
     };
     for (const Case& c : cases) {
         TreeModel tree;
@@ -212,6 +214,40 @@ TEST_F(ObjectTrees, ModelsAndMaterials) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetKind(), kParameterFloat3);
     EXPECT_EQ(t->GetFloats()[1], 0.25f);
+
+    // Integer entries are unsigned.
+    for (const uint32_t type : {19u, 20u}) {
+        TreeModel ints;
+        ints.parameters = entry(type, 2, "Pair", [](ByteWriter& w) { w.U32(0xFFFFFFFF).U32(7); });
+        model = ReadObjectTreeModelBytes(ints.Bytes(), AsciiString("models"));
+        ParameterEntry* pair = MaterialParameter(*model, "Pair");
+        ASSERT_NE(pair, nullptr) << type;
+        EXPECT_EQ(pair->GetFloats()[0], 4294967295.0f) << type;
+        EXPECT_EQ(pair->GetFloats()[1], 7.0f) << type;
+    }
+}
+
+// A file cut anywhere reads as zeros from the cut: the tree ends with empty
+// children and data, and a record that runs past its node reads zeros there
+// instead of dropping the model.
+TEST_F(ObjectTrees, ACutFileReadsAsZerosFromTheCut) {
+    const std::vector<uint8_t> good = TreeModel().Bytes();
+    for (size_t n = 0; n < good.size(); ++n) {
+        SmartPtr<Model> model = ReadObjectTreeModelBytes(
+            std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(n)), AsciiString());
+        ASSERT_TRUE(model) << n << " bytes";
+        EXPECT_LE(model->GetMeshCount(), 1u) << n << " bytes";
+    }
+    // A model record missing its last mesh reference and count: the bones
+    // are there, the mesh count reads 0.
+    ByteWriter record;
+    record.S16("cut").U32(1).S16("bone0").U32(0xFFFFFFFF);
+    for (int i = 0; i < 16 + 3 + 4 + 9; ++i) record.F(1.0f);
+    SmartPtr<Model> cut = ReadObjectTreeModelBytes(TreeNode(record.bytes), AsciiString());
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->GetName().ToStdString(), "cut");
+    EXPECT_EQ(cut->GetSkeleton().GetBones().size(), 1u);
+    EXPECT_EQ(cut->GetMeshCount(), 0u);
 }
 
 TEST_F(ObjectTrees, BadTreesFailCleanly) {
@@ -221,8 +257,9 @@ TEST_F(ObjectTrees, BadTreesFailCleanly) {
     ASSERT_TRUE(model);
     EXPECT_EQ(model->GetSkeleton().GetBones()[0].parent, -1) << "a parent outside the bones is refused";
 
-    TreeModel manyBones;
-    manyBones.boneCount = 0x7FFFFFFF;
+    // Counts and lengths past the end of the file read what is there and
+    // zeros after it: an empty model, made without taking memory or time
+    // by the counts.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -251,21 +288,22 @@ TEST_F(ObjectTrees, BadTreesFailCleanly) {
              w.U32(0).U32(0).U32(0).U32(0x7FFFFFFF);
              return w.bytes;
          }()},
-        {"bone count", manyBones.Bytes()},
-        {"nesting",
-         [] {
-             std::vector<uint8_t> node = TreeNode({});
-             for (int i = 0; i < 100; ++i) node = TreeNode({}, {node});
-             return node;
-         }()},
         {"empty", {}},
     };
-    for (const Case& c : cases) EXPECT_FALSE(ReadObjectTreeModelBytes(c.bytes, AsciiString())) << c.what;
+    for (const Case& c : cases) {
+        SmartPtr<Model> empty = ReadObjectTreeModelBytes(c.bytes, AsciiString());
+        ASSERT_TRUE(empty) << c.what;
+        EXPECT_EQ(empty->GetMeshCount(), 0u) << c.what;
+    }
 
-    const std::vector<uint8_t> good = TreeModel().Bytes();
-    for (size_t n = 0; n < good.size(); ++n)
-        (void)ReadObjectTreeModelBytes(std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(n)),
-                                       AsciiString());
+    // A bone count no file can hold would take memory by the count; a tree
+    // nested deeper than the reader goes would take the stack.
+    TreeModel manyBones;
+    manyBones.boneCount = 0x7FFFFFFF;
+    std::vector<uint8_t> nested = TreeNode({});
+    for (int i = 0; i < 100; ++i) nested = TreeNode({}, {nested});
+    EXPECT_FALSE(ReadObjectTreeModelBytes(manyBones.Bytes(), AsciiString())) << "bone count";
+    EXPECT_FALSE(ReadObjectTreeModelBytes(nested, AsciiString())) << "nesting";
 }
 
 }  // namespace

@@ -178,6 +178,32 @@ TEST_F(Particles, AtlasPageDeletionShiftsLaterChanges) {
     EXPECT_NE(page->GetTexture(), nullptr);
 }
 
+// The kit counts a page it asked for even when we refuse it: the pages after
+// it keep the kit's numbers.
+TEST_F(Particles, ARefusedAtlasPageKeepsItsNumber) {
+    const std::vector<uint8_t> image = SolidImage(2, 2, 200);
+    KitAtlasChange refused, kept, load, remove;
+    refused.kind = kept.kind = kAtlasNewPage;
+    refused.width = 0, refused.height = 16;
+    kept.width = kept.height = 8;
+    load.kind = kAtlasLoadImage;
+    load.page = 1;
+    load.x = 2, load.y = 2;
+    load.imageData = image.data();
+    load.imageLength = image.size();
+    remove.kind = kAtlasDeletePage;
+    remove.page = 0;
+    // The refused page is then deleted like any other.
+    kit().atlasChanges = {refused, kept, load, remove};
+    auto system = Loaded(1);
+    ASSERT_EQ(system->GetPageCount(), 1u);
+    ParticleAtlasPage* page = system->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetWidth(), 8);
+    EXPECT_EQ(page->GetPixels()[(2 * 8 + 2) * 4], 200);
+    EXPECT_EQ(page->GetPixels()[0], 0);
+}
+
 TEST_F(Particles, AtlasPageKeepsItsPixelsInTheTextureOnceUploaded) {
     const std::vector<uint8_t> white = SolidImage(2, 2, 200), red = SolidImage(3, 3, 50);
     ParticleAtlasPage page(8, 8, 4, "page");

@@ -97,6 +97,21 @@ TEST_F(ScrollingList, TheSettleAcceleratesAndStopsExactlyAtTheBegin) {
     EXPECT_FALSE(list->IsScrollLocked());
 }
 
+// Speeds below one unit per update are the settings' own.
+TEST_F(ScrollingList, ASlowSettleKeepsItsSpeedsBelowOne) {
+    AddList(200, 3,
+            {{"softClamping", "True"}, {"softClampingSpeedInc", "0.25"}, {"softClampingSpeedMax", "0.5"}});
+    list->ScrollBy(2);
+    std::vector<float> steps;
+    float last = list->GetScrollOffset();
+    for (int i = 0; i < 20 && list->GetScrollOffset() != 0.0f; ++i) {
+        Step();
+        steps.push_back(last - list->GetScrollOffset());
+        last = list->GetScrollOffset();
+    }
+    EXPECT_EQ(steps, (std::vector<float>{0, 0.25f, 0.5f, 0.5f, 0.5f, 0.25f}));
+}
+
 TEST_F(ScrollingList, SettlesAndAnimatedScrollsEndWithTheSpeedSettingsLeftAtZero) {
     struct Case {
         const char* softClamping;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,30 @@ TEST_F(SmallComponentsTest, ModelWithoutAModelDrawsNothing) {
     tree.Frame(0);
     EXPECT_FALSE(model->HasModel());
     EXPECT_TRUE(batch.calls.empty());
+}
+
+// A screen file may give any float as a model's rotation: a huge angle turns
+// by its 16-bit turn units, one that is not a number does not turn at all.
+TEST_F(SmallComponentsTest, ModelRotationsOfAnySizeGiveAMatrix) {
+    auto* model = tree.Add<ComponentModel>("ComponentModel", "m", screen);
+    tree.Load();
+    const Matrix4 still = model->BuildModelMatrix();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float angle : {nan, inf, -inf, 1e30f, -3e9f, 2e7f}) {
+        model->SetProperty<Rotation>("rotation", Rotation{angle, angle, angle});
+        const Matrix4 turned = model->BuildModelMatrix();
+        for (int i = 0; i < 16; ++i) ASSERT_TRUE(std::isfinite(turned.m[i])) << angle << " " << i;
+        if (!std::isfinite(angle))
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(turned.m[i], still.m[i]) << angle << " " << i;
+    }
+    // 2e7 degrees are 3640000000 turn units, 65024 of them past whole turns
+    // of 65536: the turn of the angle whose units are 65024.
+    model->SetProperty<Rotation>("rotation", Rotation{0.0f, 0.0f, 2e7f});
+    const Matrix4 far = model->BuildModelMatrix();
+    model->SetProperty<Rotation>("rotation", Rotation{0.0f, 0.0f, 65024.5f / 182.0f});
+    const Matrix4 near = model->BuildModelMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(far.m[i], near.m[i]) << i;
 }
 
 TEST_F(SmallComponentsTest, ModelDrawsWithDepthAndRestoresIt) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/text/StringTable.h"
 #include "engine/platform/input/Keyboard.h"
+#include "engine/platform/input/Keyboard_Linux.h"
 #include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentTextInput.h"
 #include "tests/engine/ui/components/ScrollingWidgetsSupport.h"
@@ -71,6 +72,30 @@ protected:
 };
 
 }  // namespace
+
+// The game's own keyboard: opening it for a field changes no text, so the
+// field tells nobody it was edited; the first typed text does.
+TEST_F(TextInput, OpeningTheLinuxKeyboardIsNoEdit) {
+    struct Installed : Keyboard_Linux {
+        Installed() { SetInstanceForTests(this); }
+        ~Installed() override { SetInstanceForTests(nullptr); }
+    } platform;
+    struct Counter {
+        int edits = 0;
+        void Edited(Component*) { ++edits; }
+    } counter;
+    ui().textInputEdited.AddListener(&counter, &Counter::Edited);
+    AddField({{"text", "Band"}});
+    field->RequestFocus();
+    ASSERT_TRUE(platform.IsOpen());
+    EXPECT_EQ(platform.GetText(), "Band");
+    EXPECT_EQ(counter.edits, 0);
+    platform.HandleTextInput("s");
+    EXPECT_EQ(counter.edits, 1);
+    EXPECT_EQ(field->GetTypedText(), "Bands");
+    field->ReleaseFocus();
+    ui().textInputEdited.RemoveListener(&counter, &Counter::Edited);
+}
 
 TEST_F(TextInput, TheLimitKeepsWholeCodePointsWithinItsBytesAndHandsTheCutBack) {
     struct Case {

@@ -1,8 +1,8 @@
 // The line-ups of the first two songs as a player leaves them: RECORD pressed
 // without a drag records the badges the screen shows, on the members it shows
 // them on (the second song showed the mic on one member and no drums, and
-// recorded another member singing and the first drumming). Its own suite, so
-// it runs in a process of its own.
+// recorded another member singing and the first drumming). Its own suite, in
+// two shards: each road runs in a process of its own.
 #include <algorithm>
 #include <cstdlib>
 #include <map>

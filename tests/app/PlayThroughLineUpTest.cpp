@@ -1,8 +1,8 @@
 // The line-ups of the first two songs as a player leaves them: RECORD pressed
 // without a drag records the badges the screen shows, on the members it shows
 // them on (the second song showed the mic on one member and no drums, and
-// recorded another member singing and the first drumming). Its own suite, so
-// it runs in a process of its own.
+// recorded another member singing and the first drumming). Its own suite, in
+// two shards: each road runs in a process of its own.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -200,6 +200,89 @@ TEST_F(PlayThroughLineUp, RecordWithoutADragRecordsTheLineUpTheScreenShows) {
         for (const auto& [job, id] : recorded[song]->phaseExtra)
             if ((static_cast<uint32_t>(job) & kNotRecording) == 0) played[job] = nameOf(id);
         EXPECT_EQ(Describe(played), Describe(shownAtRecord[song]));
+    }
+}
+
+// A player who reads the second song's recording line-up before pressing
+// RECORD: the pointing hand demonstrates a drag meanwhile, and the player
+// clicks the badge it carries, without a drag. After it, each badge is drawn
+// in its own member's slot, so the screen shows what RECORD sends (the mic
+// stayed where the hand had taken it, over the next member's badge, and
+// RECORD sent the line-up the screen hid).
+TEST_F(PlayThroughLineUp, ALineUpReadAtLeisureRecordsWhatTheScreenShows) {
+    // Long enough for the hand's demonstration, which starts after ten seconds.
+    static constexpr float kReadingSeconds = 13.0f;
+    // About a slot along, in the badge's units.
+    static constexpr float kCarriedAlong = 100.0f;
+    // A badge at rest sits on its zone's origin (its wobble only turns it).
+    static constexpr float kRestSlack = 4.0f;
+    int songsSeen = 0;
+    int handsSeen = 0;
+    std::vector<LineUp> sentAtRecord;
+    std::vector<const SongRecord*> recorded;
+    beforeAssignNext_ = [&](AssignMusicians& assign) {
+        BandModel* model = BandModel::GetInstance();
+        if (model->GetPhase() != kPhaseAssignRecording) return;
+        ++songsSeen;
+        if (songsSeen == 2) {
+            // The hand starts after ten seconds; the click comes when it has
+            // carried the badge about a slot along.
+            const int source = assign.GetHandSource();
+            auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(
+                Find(kSlots + std::to_string(source) + ".InstrumentDragDropZone"));
+            ASSERT_NE(zone, nullptr);
+            const bool carried = FramesUntil(
+                [&] {
+                    return assign.IsHandCarrying() && zone->GetNode() != nullptr &&
+                           zone->GetNode()->GetPosition().x >= kCarriedAlong;
+                },
+                static_cast<int>(kReadingSeconds * kFramesPerSecond), "the hand carrying a badge along");
+            ASSERT_TRUE(carried);
+            ++handsSeen;
+            const Gantry::UIRect home = zone->GetWorldBounds();
+            TapAt({(home.x0 + home.x1) * 0.5f, (home.y0 + home.y1) * 0.5f});
+            Frames(3.0f);
+        } else {
+            Frames(1.5f);
+        }
+        KeepShot("lineup_read_song_" + std::to_string(songsSeen));
+        for (int slot = 0; slot < AssignMusicians::kSlotCount; ++slot) {
+            auto* zone = dynamic_cast<ComponentMusicianDragDropArea*>(
+                Find(kSlots + std::to_string(slot) + ".InstrumentDragDropZone"));
+            if (zone == nullptr || !zone->IsActive() || zone->GetNode() == nullptr) continue;
+            const Gantry::Vector2 at = zone->GetNode()->GetPosition();
+            EXPECT_LE(std::abs(at.x) + std::abs(at.y), kRestSlack)
+                << "song " << songsSeen << ": slot " << slot << "'s badge is drawn at (" << at.x << ","
+                << at.y << ") from its slot";
+        }
+        const LineUp shown = ShownLineUp();
+        LineUp sent;
+        for (const auto& [job, member] : assign.GetAssignments())
+            if (member != nullptr) sent[job] = member->name;
+        std::printf("[ line-up ] song %d shows %s, sends %s\n", songsSeen, Describe(shown).c_str(),
+                    Describe(sent).c_str());
+        EXPECT_EQ(Describe(sent), Describe(shown)) << "song " << songsSeen;
+        sentAtRecord.push_back(sent);
+        recorded.push_back(model->GetCurrentSong());
+    };
+    FirstStart();
+    if (HasFatalFailure()) return;
+    NewBand();
+    if (HasFatalFailure()) return;
+    FirstSong();
+    if (HasFatalFailure()) return;
+    ASSERT_GE(recorded.size(), 2u) << "the road recorded fewer than two songs";
+    EXPECT_EQ(handsSeen, 1) << "no click on the carried badge";
+    const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
+    for (size_t song = 0; song < recorded.size(); ++song) {
+        ASSERT_NE(recorded[song], nullptr);
+        LineUp played;
+        for (const auto& [job, id] : recorded[song]->phaseExtra) {
+            if ((static_cast<uint32_t>(job) & kNotRecording) != 0) continue;
+            for (const MusicianHandle* m : band)
+                if (m->id == id) played[job] = m->name;
+        }
+        EXPECT_EQ(Describe(played), Describe(sentAtRecord[song])) << "song " << song + 1;
     }
 }
 

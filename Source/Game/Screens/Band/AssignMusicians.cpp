@@ -608,6 +608,16 @@ void AssignMusicians::OnTouchUp(const Gantry::Vector2& point) {
     HighlightAllAttributes(MaskFromText("11111"));
     if (phase_ == kPhaseAssignRecording) PopupSteps::SetText(gTitle, "PICK MUSICIANS", false);
     if (!dragging_ || picked_ < 0) {
+        // A tap on the badge the hand was carrying took it from the hand
+        // mid-way: it goes home, or it would be drawn over another member,
+        // and the slot the hand was over is lit no more.
+        if (SceneNode* held = picked_ >= 0 ? BadgeAt(picked_) : nullptr) {
+            const Gantry::Vector2 at = held->GetPosition();
+            if (at.x != 0.0f || at.y != 0.0f) {
+                SettleBadge(picked_, at);
+                HighlightSlotBackground(-1);
+            }
+        }
         HighlightSlotAttributes();
         picked_ = -1;
         touchActive_ = false;

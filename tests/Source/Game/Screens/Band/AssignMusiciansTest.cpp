@@ -359,6 +359,45 @@ TEST_F(AssignMusiciansTest, ThePlayersDragTakesTheBadgeFromTheDemonstratingHand)
     EXPECT_FALSE(IsEnabled(hand)) << "the demonstration came back after the player's drag";
 }
 
+// A tap (no move) on the badge the hand carries: the badge goes home, as
+// the hand would have taken it back. Left where the hand dropped it, it was
+// drawn over the next member's slot, over that member's own badge, and the
+// screen showed another line-up than the one Next sends.
+TEST_F(AssignMusiciansTest, ATapOnTheCarriedBadgeSendsItHome) {
+    StartSong();
+    ASSERT_TRUE(RunSongUntil(kPhaseAssignRecording));
+    Step();
+    const std::vector<uint32_t> jobs = Screen()->GetSlotJobs();
+    const int from = Screen()->GetHandSource();
+    ASSERT_NE(jobs[from], 0u);
+    SceneNode* badge = dynamic_cast<ComponentMusicianDragDropArea*>(
+                           Find(kSlots + std::to_string(from) + ".InstrumentDragDropZone"))
+                           ->GetNode();
+    ASSERT_NE(badge, nullptr);
+    Screen()->ShowHandHintNow();
+    Step(0.9f);
+    ASSERT_TRUE(Screen()->IsHandCarrying());
+    ASSERT_GT(badge->GetPosition().x, 50.0f) << "the hand has not carried the badge far";
+    Screen()->OnTouchDown(ZoneCentre(from));
+    Screen()->OnTouchUp(ZoneCentre(from));
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        ActionManager::GetInstance().Update(kFrame);
+    }
+    EXPECT_FALSE(Screen()->IsHandRunning());
+    EXPECT_EQ(Screen()->GetSlotJobs(), jobs);
+    EXPECT_FLOAT_EQ(badge->GetPosition().x, 0.0f) << "the badge stays where the hand left it";
+    EXPECT_FLOAT_EQ(badge->GetPosition().y, 0.0f);
+    const Gantry::Colour lit{254, 115, 97, 255};
+    for (int slot = 0; slot < AssignMusicians::kSlotCount; ++slot) {
+        auto* background =
+            dynamic_cast<Gantry::ComponentVisual*>(Find(kSlots + std::to_string(slot) + ".Background"));
+        ASSERT_NE(background, nullptr);
+        const Gantry::Colour c = background->GetColour();
+        EXPECT_FALSE(c.r == lit.r && c.g == lit.g && c.b == lit.b) << "slot " << slot << " stays lit";
+    }
+}
+
 TEST_F(AssignMusiciansTest, TheNextSongKeepsTheWriterOfTheLastOne) {
     StartSong();
     Drag(0, 2);

@@ -279,13 +279,7 @@ void BandModel::RemoveBandMember(int32_t id) {
 void BandModel::SwapBandMember(int32_t bandId, int32_t rosterId) {
     server_->SwapBandMember(bandId, rosterId);
     ApplyPendingRewards();
-    // A swap the back end refused (a candidate still to be paid for) leaves
-    // the band as it was: the handle keeps standing for its member.
-    const std::vector<MusicianRecord*>& kept = server_->GetPlayer().band;
-    const bool swapped = std::any_of(kept.begin(), kept.end(),
-                                     [rosterId](const MusicianRecord* r) { return r->spriteId == rosterId; });
-    MusicianHandle* h = swapped ? FindBandMemberById(bandId) : nullptr;
-    if (h != nullptr) {
+    if (MusicianHandle* h = FindBandMemberById(bandId)) {
         TakeOutOfBand(h);
         OnMusicianRemoved.Raise(h, this);
         bandById_.erase(bandId);

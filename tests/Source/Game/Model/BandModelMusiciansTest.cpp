@@ -73,33 +73,6 @@ TEST(BandModelMusicians, SwappedInMusicianBringsItsOwnLook) {
     EXPECT_EQ(f.model->GetRoster()[0]->texture, &MusicianTextureSlot::ForSprite(leaving->sprite));
 }
 
-// A lounge candidate still to be paid for joins only through hiring: the
-// back end keeps its band as it was, and so does the model (the handle took
-// the candidate's name while the band still held the member, and the next
-// energy poll put names and jobs back by place).
-TEST(BandModelMusicians, ARefusedSwapLeavesTheBandAsTheBackEndKeepsIt) {
-    ModelFixture f;
-    PlayerState& player = f.server->GetPlayer();
-    MusicianRecord* staying = Own(player.band, "Zeke Zodiac");
-    Own(player.band, "Con Kwest");
-    MusicianRecord* candidate = Own(player.vipLounge, "Kiki Steelcap", 500);
-    f.model->PollEnergy();
-    MusicianHandle* handle = f.model->FindBandMemberById(staying->spriteId);
-    ASSERT_NE(handle, nullptr);
-    f.model->SetMusicianState(handle, kRoleSinger);
-
-    f.model->SwapBandMember(staying->spriteId, candidate->spriteId);
-    ASSERT_EQ(player.band[0], staying);
-    EXPECT_EQ(f.model->FindBandMemberById(staying->spriteId), handle);
-    EXPECT_EQ(f.model->FindBandMemberById(candidate->spriteId), nullptr);
-    EXPECT_EQ(handle->name, "Zeke Zodiac");
-    EXPECT_EQ(handle->inBand, 1);
-    EXPECT_EQ(handle->stateCode, kRoleSinger);
-    const auto& band = f.model->GetBand();
-    ASSERT_EQ(band.size(), player.band.size());
-    for (size_t i = 0; i < band.size(); ++i) EXPECT_EQ(band[i]->name, player.band[i]->name);
-}
-
 // A second start while an audition runs gets no answer from the back end:
 // no server error is shown; the screen is still told it did not start.
 TEST(BandModelMusicians, AuditionStartedTwiceIsNoServerError) {

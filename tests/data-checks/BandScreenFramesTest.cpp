@@ -432,7 +432,8 @@ std::optional<ScreenRgb> ScreenFill(const pugi::xml_node& component,
 
 // The flat colour drawn under a component's middle: the nearest earlier
 // sibling, or a parent's, that covers it, or the parent itself when it is
-// the art (a button's caption); nothing when only plain visuals lie under it.
+// the art and covers it (a button's caption); nothing when only plain
+// visuals lie under it.
 std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component,
                                         const std::map<std::string, ScreenRgb>& frames,
                                         std::array<double, 4>* artBox = nullptr) {
@@ -450,11 +451,16 @@ std::optional<ScreenRgb> ScreenArtUnder(const pugi::xml_node& component,
                 if (under && artBox != nullptr) *artBox = art;
             }
         }
-        if (!under) {
-            under = ScreenFill(at.parent(), frames);
-            if (under && artBox != nullptr) *artBox = ScreenBox(at.parent());
-        }
         const std::array<double, 4> parent = ScreenBox(at.parent());
+        // A parent is the art under the middle only where it draws: a level
+        // beside its icon does not lie on the icon. A parent placed by its
+        // middle spans half its size either side of its position.
+        const bool centred = ScreenProperty(at.parent(), "originFromCenter") == "True";
+        const double left = centred ? -parent[2] / 2 : 0.0, top = centred ? -parent[3] / 2 : 0.0;
+        if (!under && x >= left && y >= top && x <= left + parent[2] && y <= top + parent[3]) {
+            under = ScreenFill(at.parent(), frames);
+            if (under && artBox != nullptr) *artBox = parent;
+        }
         x += parent[0];
         y += parent[1];
     }
@@ -672,18 +678,32 @@ TEST(ScreenFrames, EveryLabelledButtonIsFramed) {
     EXPECT_GE(checked, 60);
 }
 
-// The chart's title stands clear of the rows, which rest from the anchor's
-// x of the row prototype: a title under them was covered by the top row.
-TEST(ScreenFrames, TheChartTitleStandsLeftOfTheRows) {
+// The chart's name and icons stand clear of the rows, which rest centred on
+// the row prototype's x and pass from the top of the screen to its bottom:
+// a title in their way was covered by the top row, and the debut's position
+// by the row passing over the debut icon.
+TEST(ScreenFrames, TheChartsNameAndIconsStandClearOfTheRows) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(TUNEMOOR_SOURCE_DIR "/data/xml/ui/screens/SongCharts.xml"));
-    const pugi::xml_node holder = doc.select_node("//component[@Id='FrameHolder']").node();
-    const pugi::xml_node title = doc.select_node("//component[@Id='MainTitle']").node();
+    const pugi::xml_node anchor = doc.select_node("//component[@Id='ScreenAnchor']").node();
     const pugi::xml_node row = doc.select_node("//component[@Id='SongChartEntryPrototype']").node();
-    ASSERT_TRUE(holder && title && row);
-    ASSERT_EQ(title.parent(), holder);
-    const double titleRight = ScreenBox(holder)[0] + ScreenBox(title)[0] + ScreenBox(title)[2];
-    EXPECT_LE(titleRight, ScreenBox(row)[0]) << "the chart's title reaches under the rows";
+    ASSERT_TRUE(anchor && row);
+    ASSERT_EQ(row.parent(), anchor);
+    ASSERT_EQ(ScreenProperty(row, "originFromCenter"), "True") << "the rows rest by their middle";
+    const std::array<double, 4> rest = ScreenBox(row);
+    const double rowLeft = rest[0] - rest[2] / 2, rowRight = rest[0] + rest[2] / 2;
+    for (const char* id : {"MainTitle", "ChartsIcon", "ChartsIcon2"}) {
+        const pugi::xml_node part = anchor.find_child_by_attribute("component", "Id", id);
+        ASSERT_TRUE(part) << id << " is not one of the anchor's own parts";
+        std::array<double, 4> box = ScreenBox(part);
+        // The debut icon's position and title hang below it.
+        for (const pugi::xml_node child : part.children("component")) {
+            const std::array<double, 4> inner = ScreenBox(child);
+            box[2] = std::max(box[2], inner[0] + inner[2]);
+        }
+        EXPECT_TRUE(box[0] + box[2] <= rowLeft || box[0] >= rowRight)
+            << id << " reaches under the rows (" << box[0] << " to " << box[0] + box[2] << ")";
+    }
 }
 
 // Every text field a screen file lays out is drawn on a field of its own,

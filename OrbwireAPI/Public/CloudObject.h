@@ -55,10 +55,6 @@ class CloudObjectProvider;
 
 class CloudObjects : public RefCounted {
 public:
-    // Stores one user keeps at most: a reply naming more owners or objects
-    // than this makes no more files.
-    static constexpr size_t kMaxStores = 256;
-
     CloudObjects(Client* client, CloudObjectProvider* provider, IUser* user);
 
     virtual void AddListener(ICloudObjectsListener* l) { listeners_.Add(l); }
@@ -101,7 +97,6 @@ private:
     CloudObjectProvider* provider_;
     RefPtr<IUser> user_;
     std::map<std::string, std::map<std::string, RefPtr<LocalDataStore>>> objects_;
-    size_t storeCount_ = 0;
 };
 
 class ICloudObjectProviderListener : public RefCounted {

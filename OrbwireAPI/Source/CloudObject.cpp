@@ -88,10 +88,9 @@ LocalDataStore* CloudObjects::GetStore(const std::string& ownerId, const std::st
             return it->second.Get();
         }
     }
-    if (provider_->FindKind(objectId) == nullptr || storeCount_ >= kMaxStores) return nullptr;
+    if (provider_->FindKind(objectId) == nullptr) return nullptr;
     RefPtr<LocalDataStore> made = new LocalDataStore(client_, user_.Get(), ownerId, objectId, tracked);
     objects_[ownerId].emplace(objectId, made);
-    ++storeCount_;
     LocalDataStore* store = made.Get();
     store->AddRef();
     return store;

@@ -107,9 +107,11 @@ void DownloadManager::Download(const std::string& url, const DownloadCompletion&
             return;
         }
     }
-    auto it = pending_.find(url);
-    if (it == pending_.end()) it = pending_.emplace(url, RefPtr<Item>(new Item(this, url, localName))).first;
-    it->second->completions_.push_back(completion);
+    // A URL already pending keeps the request that asked first.
+    if (pending_.count(url) != 0) return;
+    RefPtr<Item> item = new Item(this, url, localName);
+    item->completions_.push_back(completion);
+    pending_.emplace(url, item);
 }
 
 void DownloadManager::Step() {
@@ -150,15 +152,16 @@ std::string DownloadManager::TargetPathFor(const std::string& url, const std::st
 }
 
 bool DownloadManager::WriteResponse(const std::string& path, IHostHttpRequest* http) {
-    // An empty answer is no file any caller can use.
     const size_t size = http->GetResponseRemaining();
-    if (size == 0 || size > GetMaxInflatedSize()) return false;
+    if (size > GetMaxInflatedSize()) return false;
     std::vector<uint8_t> bytes(size);
-    if (http->ReadResponse(bytes.data(), size) != size) return false;
+    if (size != 0 && http->ReadResponse(bytes.data(), size) != size) return false;
     RefPtr<IHostFile> file =
         RefPtr<IHostFile>::Adopt(client_->PeekHost()->OpenFile(path.c_str(), FileMode::kCreateReplace));
     if (!file || !file->IsOpen()) return false;
-    const bool written = file->Write(size, bytes.data()) == size;
+    // An empty answer is written too: the empty file is what the URL holds.
+    const uint8_t none = 0;
+    const bool written = file->Write(size, size != 0 ? bytes.data() : &none) == size;
     if (!file->Close()) return false;
     // Hosts replace the file when it is closed; only a file that landed counts.
     return written && client_->PeekHost()->GetFileInfo(path.c_str()) == 0;

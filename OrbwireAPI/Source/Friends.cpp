@@ -17,8 +17,6 @@ constexpr const char* kProductCache = "productFriends.json";
 constexpr const char* kIdKey = "orbwireId";
 constexpr const char* kPictureFolder = "profilePics/";
 constexpr const char* kReplyFailed = "response failed";
-// More friends than any account has; a longer reply is cut here.
-constexpr size_t kMaxFriends = 5000;
 
 // An id as text: strings as they are, numbers in decimal; "" otherwise.
 std::string IdText(const Value* id) {
@@ -38,10 +36,12 @@ const char* FriendUser::GetId(const char* key) const {
 }
 
 bool FriendUser::Fill(const Value& element) {
-    const std::string id = IdText(element.FindMember(kIdKey));
+    const Value* idValue = element.FindMember(kIdKey);
+    const std::string id = IdText(idValue);
     // The id names the picture file: refuse one that could leave "ota/profilePics/".
-    if (!IsSafeFileName(id)) return false;
-    ids_[kIdKey] = id;
+    // A record without one is kept; it has no picture of its own on disk.
+    if (!id.empty() && !IsSafeFileName(id)) return false;
+    if (idValue != nullptr && idValue->IsString()) ids_[kIdKey] = id;
     if (const Value* name = element.FindMember("displayName"); name != nullptr && name->IsString())
         displayName_ = name->AsString("");
     if (const Value* image = element.FindMember("profileImage"); image != nullptr && image->IsString())
@@ -180,7 +180,7 @@ void FriendsList::FillFriends(Records& list, const Value& array) {
     ClearFriends(list, false);
     auto* elements = const_cast<Value*>(&array);
     const int32_t count = elements->GetMemberCount();
-    for (int32_t i = 0; i < count && list.size() < kMaxFriends; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const Value* element = elements->GetMemberAt(i);
         if (!element->IsObject()) continue;
         const std::string id = IdText(element->FindMember(kIdKey));

@@ -42,6 +42,8 @@ std::vector<std::string> SplitKeyPath(const char* key) {
 bool IsTrueOrOne(const Value* v) {
     if (v == nullptr) return false;
     if (v->IsBool()) return v->AsBool(false);
+    // 1.5 is not 1, though it reads as 1 when taken as a whole number.
+    if (v->IsFloat()) return v->AsFloat(0.0f) == 1.0f;
     return v->IsNumber() && v->AsInt(0) == 1;
 }
 

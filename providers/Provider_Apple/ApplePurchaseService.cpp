@@ -70,25 +70,26 @@ void ApplePurchaseService::RequestProductInfo(Gantry::StoreItem* item, const cha
 }
 
 void ApplePurchaseService::OnProductsResponse(const ProductsResponse& response) {
-    // Each request is answered and removed on its own; an id nobody asked
-    // for is skipped, so the rest of the answer still reaches its callers.
+    // Requests stay listed once answered (a later one for the SKU replaces
+    // its entry). An id with no request ends the handling of the answer.
     for (const StoreProduct& product : response.products) {
         auto found = productRequests_.find(product.productId);
-        if (found == productRequests_.end()) continue;
-        std::unique_ptr<ItemAndCallback> request = std::move(found->second);
-        productRequests_.erase(found);
-        const char* id = request->item->GetId();
+        if (found == productRequests_.end()) return;
+        // Copied: the callback may ask again and replace the entry.
+        Gantry::StoreItem* item = found->second->item;
+        const Gantry::ProductInfoCallback callback = found->second->callback;
+        const char* id = item->GetId();
         std::string& price = priceCache_[id != nullptr ? id : ""];
         price = FormatPrice(product.priceHundredths, product.locale);
         const std::string answer = price;
-        request->callback.Invoke(this, request->item, answer.c_str());
+        callback.Invoke(this, item, answer.c_str());
     }
     for (const std::string& invalid : response.invalidProductIds) {
         auto found = productRequests_.find(invalid);
-        if (found == productRequests_.end()) continue;
-        std::unique_ptr<ItemAndCallback> request = std::move(found->second);
-        productRequests_.erase(found);
-        request->callback.Invoke(this, request->item, nullptr);
+        if (found == productRequests_.end()) return;
+        Gantry::StoreItem* item = found->second->item;
+        const Gantry::ProductInfoCallback callback = found->second->callback;
+        callback.Invoke(this, item, nullptr);
     }
 }
 

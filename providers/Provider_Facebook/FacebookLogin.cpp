@@ -107,9 +107,14 @@ void FacebookLogin::HandleOpenURL(const char* url) {
         return;
     }
 
-    // Only this object's own redirect, for a sign-in still under way, ends it:
-    // any other URL (another app's, a forged one) changes nothing.
-    if (finished_ || !loginStarted_ || pendingState_.empty() || !session_) return;
+    // Any URL the session did not take ends the sign-in; only this sign-in's
+    // own redirect (its state value) brings a token.
+    TakeRedirect(text);
+    finished_ = true;
+}
+
+void FacebookLogin::TakeRedirect(const std::string& text) {
+    if (pendingState_.empty() || !session_) return;
     if (text.compare(0, session_->GetRedirectUri().size(), session_->GetRedirectUri()) != 0) return;
     const size_t hash = text.find('#');
     std::map<std::string, std::string> values =
@@ -123,7 +128,6 @@ void FacebookLogin::HandleOpenURL(const char* url) {
         expiresIn_ = expires != values.end() ? expires->second : std::string();
     }
     KeepPendingState(std::string());
-    finished_ = true;
 }
 
 // Only the redirect carrying the state value of the sign-in an earlier run

@@ -48,6 +48,7 @@ private:
     void TakeOutcome(Social::Session& session);
     void OnWillEnterForeground();
     void KeepPendingState(std::string state);
+    void TakeRedirect(const std::string& text);
     void TakeReopenedRedirect(const std::string& url);
 
     std::string appId_;

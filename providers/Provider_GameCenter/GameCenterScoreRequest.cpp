@@ -158,8 +158,8 @@ void GameCenterScorePage::LoadPlayerRank(Gantry::User* user) {
         const bool failed = result.error.has_value() || !result.localPlayerScore;
         const int64_t rank = result.localPlayerScore ? result.localPlayerScore->rank : 0;
         OnMain(token, [user, failed, rank](GameCenterScorePage* page) {
-            // A rank below 1 names no page.
-            if (failed || rank < 1) {
+            // A negative rank names no page; rank 0 (unranked) is on page 1.
+            if (failed || rank < 0) {
                 page->Finish(kScoreError, kPageFinished);
                 return;
             }

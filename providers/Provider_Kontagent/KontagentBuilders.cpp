@@ -1,5 +1,11 @@
 #include "providers/Provider_Kontagent/KontagentBuilders.h"
 
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <json/reader.h>
+
 #include "engine/core/io/JsonReader.h"
 #include "engine/services/ServiceManager.h"
 #include "providers/Provider_Kontagent/AnalyticsService_Kontagent.h"
@@ -35,8 +41,20 @@ std::string KontagentBuilder::GetParamText(const Gantry::NamedEvent& event, cons
 
 Json::Value KontagentBuilder::GetParamJson(const Gantry::NamedEvent& event, const char* name) const {
     const std::string text = GetParamText(event, name);
+    if (text.empty()) return Json::Value();
+    // The value the text starts with; whatever follows it is not read.
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = Gantry::kJsonMaxDepth;
+    builder["failIfExtra"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    if (text.empty() || !Gantry::ParseJson(text, value)) return Json::Value();
+    std::string errors;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return Json::Value();
+    } catch (const std::exception&) {
+        return Json::Value();  // nested past the stack limit
+    }
     return value;
 }
 

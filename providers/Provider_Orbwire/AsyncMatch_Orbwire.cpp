@@ -16,16 +16,16 @@ void AsyncMatchRequestListener::OnMatchUpdated(int32_t ticket, int32_t code, Orb
 AsyncMatch_Orbwire::~AsyncMatch_Orbwire() {
     // Their replies still reach their delegates, with no record.
     for (AsyncMatchRequestListener* listener : pendingRequests_) listener->Detach();
+    data_.reset();
+    users_.clear();
+    invitedUsers_.clear();
 }
 
 void AsyncMatch_Orbwire::OnReply(AsyncMatchRequestListener* listener) {
     pendingRequests_.erase(listener);
     // The match was refilled: the player records are made afresh on request.
-    for (auto* users : {&users_, &invitedUsers_}) {
-        for (auto& record : *users)
-            if (record) retiredUsers_.push_back(std::move(record));
-        users->clear();
-    }
+    users_.clear();
+    invitedUsers_.clear();
 }
 
 FriendUser_Orbwire* AsyncMatch_Orbwire::UserAt(std::vector<std::unique_ptr<FriendUser_Orbwire>>& users,
@@ -138,8 +138,8 @@ AsyncUser_Orbwire::~AsyncUser_Orbwire() {
         listener->Detach();
         asyncUser_->RemoveListener(listener);
     }
-    for (Records* records : {&matches_, &lobbyMatches_}) Retire(*records);
-    retired_.clear();
+    matches_.clear();
+    lobbyMatches_.clear();
 }
 
 AsyncUserRequestListener* AsyncUser_Orbwire::Listen(const AsyncStatusCallback& status,
@@ -190,31 +190,23 @@ AsyncMatch_Orbwire* AsyncUser_Orbwire::Adopt(Records& records, Orbwire::AsyncGam
     auto held = Orbwire::RefPtr<Orbwire::AsyncGames>::Adopt(match);
     if (!held) return nullptr;
     auto found = records.find(held->GetMatchId());
-    if (found != records.end() && found->second->GetMatch() == held.Get()) return found->second.Get();
+    if (found != records.end()) return found->second.get();
     return Replace(records, held.Get());
 }
 
 AsyncMatch_Orbwire* AsyncUser_Orbwire::Replace(Records& records, Orbwire::AsyncGames* match) {
     const std::string matchId = match->GetMatchId();
-    Retire(records, matchId);
-    Gantry::SmartPtr<AsyncMatch_Orbwire>& record = records[matchId];
-    record = Gantry::SmartPtr<AsyncMatch_Orbwire>(new AsyncMatch_Orbwire(match));
-    return record.Get();
+    Drop(records, matchId);
+    std::unique_ptr<AsyncMatch_Orbwire>& record = records[matchId];
+    record = std::make_unique<AsyncMatch_Orbwire>(match);
+    return record.get();
 }
 
-void AsyncUser_Orbwire::Retire(Records& records) {
-    for (auto& [id, record] : records) {
-        record->MarkStale();
-        retired_.push_back(record);
-    }
-    records.clear();
-}
-
-void AsyncUser_Orbwire::Retire(Records& records, const std::string& matchId) {
+void AsyncUser_Orbwire::Drop(Records& records, const std::string& matchId) {
     auto found = records.find(matchId);
     if (found == records.end()) return;
-    found->second->MarkStale();
-    retired_.push_back(found->second);
+    // Out of the map before it goes, so nothing reached from its destructor finds it.
+    std::unique_ptr<AsyncMatch_Orbwire> record = std::move(found->second);
     records.erase(found);
 }
 
@@ -229,16 +221,18 @@ AsyncMatch_Orbwire* AsyncUser_Orbwire::GetMatch(int32_t index) {
 AsyncMatch_Orbwire* AsyncUser_Orbwire::FindMatch(const char* matchId) {
     if (matchId == nullptr) return nullptr;
     auto found = matches_.find(matchId);
-    if (found != matches_.end()) return found->second.Get();
+    if (found != matches_.end()) return found->second.get();
     return Adopt(matches_, asyncUser_->FindUserMatch(matchId));
 }
 
 void AsyncUser_Orbwire::OnLobbyPage() {
-    Retire(lobbyMatches_);
+    Records dropped = std::move(lobbyMatches_);
+    lobbyMatches_.clear();
 }
 
 void AsyncUser_Orbwire::OnUserMatchesListed() {
-    Retire(matches_);
+    Records dropped = std::move(matches_);
+    matches_.clear();
 }
 
 AsyncMatch_Orbwire* AsyncUser_Orbwire::OnMatchCreated(Orbwire::AsyncGames* match) {
@@ -247,6 +241,6 @@ AsyncMatch_Orbwire* AsyncUser_Orbwire::OnMatchCreated(Orbwire::AsyncGames* match
 }
 
 void AsyncUser_Orbwire::OnMatchDeleted(const char* matchId) {
-    Retire(matches_, matchId);
-    Retire(lobbyMatches_, matchId);
+    Drop(matches_, matchId);
+    Drop(lobbyMatches_, matchId);
 }

@@ -1,9 +1,8 @@
 // One local user's asynchronous games (AsyncUser_Orbwire) and the records of
-// their matches (AsyncMatch_Orbwire). Match records are reference counted and
-// never freed under a caller: a reply that refills a list marks the records
-// it drops as stale and the user record keeps them until it goes; a match
-// refill does the same with the player records it drops. Requests answer
-// their delegate once with the library's status code.
+// their matches (AsyncMatch_Orbwire). A caller keeps a record only until the
+// next reply that drops it: a list reply deletes the records it replaces, a
+// match reply the player records. Requests answer their delegate once with
+// the library's status code, and with no record once their match is gone.
 #pragma once
 
 #include <map>
@@ -58,10 +57,12 @@ private:
     int32_t ticket_ = 0;
 };
 
-class AsyncMatch_Orbwire final : public Gantry::RefCountedBase {
+class AsyncMatch_Orbwire {
 public:
     explicit AsyncMatch_Orbwire(Orbwire::AsyncGames* match) : match_(match) {}
-    ~AsyncMatch_Orbwire() override;
+    virtual ~AsyncMatch_Orbwire();
+    AsyncMatch_Orbwire(const AsyncMatch_Orbwire&) = delete;
+    AsyncMatch_Orbwire& operator=(const AsyncMatch_Orbwire&) = delete;
 
     const char* GetGameType() const { return match_->GetGameType(); }
     const char* GetMatchId() const { return match_->GetMatchId(); }
@@ -89,9 +90,6 @@ public:
     void UninviteUser(FriendUser_Orbwire* user, const AsyncMatchCallback& done);
     Orbwire::AsyncGames* GetMatch() const { return match_.Get(); }
 
-    // Dropped from its user's list by a later reply; reads still answer.
-    bool IsStale() const { return stale_; }
-    void MarkStale() { stale_ = true; }
     // A reply to one of this match's requests.
     void OnReply(AsyncMatchRequestListener* listener);
 
@@ -104,11 +102,8 @@ private:
     Orbwire::RefPtr<Orbwire::AsyncGames> match_;
     std::vector<std::unique_ptr<FriendUser_Orbwire>> users_;
     std::vector<std::unique_ptr<FriendUser_Orbwire>> invitedUsers_;
-    // Player records of earlier refills: handed out, so kept.
-    std::vector<std::unique_ptr<FriendUser_Orbwire>> retiredUsers_;
     std::set<AsyncMatchRequestListener*> pendingRequests_;
     std::unique_ptr<UserData_Orbwire> data_;
-    bool stale_ = false;
 };
 
 class AsyncUserRequestListener final : public Orbwire::IAsyncUserListener {
@@ -163,20 +158,17 @@ public:
     void Forget(AsyncUserRequestListener* listener) { pending_.erase(listener); }
 
 private:
-    using Records = std::map<std::string, Gantry::SmartPtr<AsyncMatch_Orbwire>>;
+    using Records = std::map<std::string, std::unique_ptr<AsyncMatch_Orbwire>>;
     AsyncUserRequestListener* Listen(const AsyncStatusCallback& status, const AsyncMatchCallback& created);
     // The record of a library match in the map (made when missing); takes
     // over the reference the library getter added.
     AsyncMatch_Orbwire* Adopt(Records& records, Orbwire::AsyncGames* match);
     AsyncMatch_Orbwire* Replace(Records& records, Orbwire::AsyncGames* match);
-    void Retire(Records& records);
-    void Retire(Records& records, const std::string& matchId);
+    static void Drop(Records& records, const std::string& matchId);
 
     Orbwire::RefPtr<Orbwire::AsyncUser> asyncUser_;
     Records matches_;
     Records lobbyMatches_;
-    // Records dropped by replies: stale, but never freed under a caller.
-    std::vector<Gantry::SmartPtr<AsyncMatch_Orbwire>> retired_;
     std::set<AsyncUserRequestListener*> pending_;
     Gantry::User* user_;  // not owned
 };

@@ -561,8 +561,8 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
     }
 }
 
-// A reply naming thousands of owners makes at most the store limit of files.
-TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
+// A reply naming a thousand owners makes a store for each.
+TEST_F(DataStoreTest, ServerObjectsForManyOwnersEachMakeAStore) {
     RefPtr<CloudObjectProvider> provider =
         RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(*Parse(R"({"save":{}})"));
@@ -571,17 +571,11 @@ TEST_F(DataStoreTest, ServerObjectsForManyOwnersStopAtTheStoreLimit) {
     for (int i = 0; i < 1000; ++i)
         owners.GetMemberByString("o" + std::to_string(i))->Parse(R"({"save":{"data":{},"meta":{},"crc":1}})");
     objects->ApplyServerObjects(owners);
-    RefPtr<LocalDataStore> first = RefPtr<LocalDataStore>::Adopt(objects->GetStore("o0", "save", true));
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->GetCrc(), 1u);
-    EXPECT_EQ(objects->GetStore("o999", "save", true), nullptr);
-    std::vector<LocalDataStore*> saved;
-    objects->SaveChangedStores(saved);
-    EXPECT_LE(saved.size(), CloudObjects::kMaxStores);
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
-        files += entry.is_regular_file();
-    EXPECT_LE(files, CloudObjects::kMaxStores);
+    for (const char* owner : {"o0", "o300", "o999"}) {
+        RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetStore(owner, "save", true));
+        ASSERT_TRUE(store) << owner;
+        EXPECT_EQ(store->GetCrc(), 1u) << owner;
+    }
 }
 
 // A process killed at a random point after the update that saved its edits

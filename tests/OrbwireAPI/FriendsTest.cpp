@@ -96,7 +96,7 @@ protected:
     RefPtr<ListEvents> events_;
 };
 
-TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
+TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecordsAndThoseWithoutAnId) {
     SetFriends(R"({"global":[
         {"orbwireId":"u1","displayName":"Ann","profileImage":"pictures/u1.png",
          "providerIds":{"facebook":"fb1","orbwireId":"../evil","n":5}},
@@ -105,7 +105,11 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
         "product":[{"orbwireId":"u2"}]})");
     RefreshGlobal();
     EXPECT_EQ(events_->global.back(), "ok");
-    ASSERT_EQ(list_->GetGlobalFriendCount(), 2);
+    // The records without an id are one known record, listed at each place.
+    ASSERT_EQ(list_->GetGlobalFriendCount(), 4);
+    EXPECT_EQ(std::string(Global(1)->GetId("orbwireId")), "");
+    EXPECT_EQ(Global(2).Get(), Global(1).Get());
+    EXPECT_FALSE(Global(1)->HasCachedProfilePicture());
     EXPECT_EQ(std::string(Global(0)->GetId("orbwireId")), "u1");
     EXPECT_EQ(std::string(Global(0)->GetId("facebook")), "fb1");
     EXPECT_EQ(Global(0)->GetId("n"), nullptr);
@@ -116,7 +120,7 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
     ASSERT_TRUE(PumpUntil([&] { return !events_->product.empty(); }));
     ASSERT_EQ(list_->GetProductFamilyFriendCount(), 1);
     RefPtr<FriendUser> shared = RefPtr<FriendUser>::Adopt(list_->GetProductFamilyFriend(0));
-    EXPECT_EQ(shared.Get(), Global(1).Get());  // one record per id
+    EXPECT_EQ(shared.Get(), Global(3).Get());  // one record per id
     EXPECT_EQ(list_->GetProductFamilyFriend(1), nullptr);
     const std::string log = standin_->Control("{\"log\":true}");
     EXPECT_NE(log.find("\"params\":[\"token-1\",\"test-device\",\"build-1\"]"), std::string::npos) << log;
@@ -146,6 +150,17 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecords) {
     ASSERT_EQ(cached->GetGlobalFriendCount(), 1);
     ASSERT_EQ(cached->GetProductFamilyFriendCount(), 1);
     otherProvider->Clear();
+}
+
+TEST_F(FriendsTest, ALongReplyIsListedWhole) {
+    constexpr int kFriends = 5001;
+    std::string json = R"({"global":[)";
+    for (int i = 0; i < kFriends; ++i)
+        json += (i ? ",{\"orbwireId\":\"f" : "{\"orbwireId\":\"f") + std::to_string(i) + "\"}";
+    SetFriends(json + "]}");
+    RefreshGlobal();
+    ASSERT_EQ(list_->GetGlobalFriendCount(), kFriends);
+    EXPECT_EQ(std::string(Global(kFriends - 1)->GetId("orbwireId")), "f5000");
 }
 
 // A refused token: the list keeps its entries, tells its listeners, and only
@@ -207,18 +222,31 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
     EXPECT_EQ(done->paths[1], path);
 }
 
-TEST_F(FriendsTest, EveryCompletionOfAUrlHearsTheOutcome) {
+TEST_F(FriendsTest, ASecondDownloadOfAPendingUrlIsIgnored) {
     WriteBytes(standin_->GetStateFolder() + "/pictures/p.png", "P");
     RefPtr<Completions> a = new Completions(), b = new Completions();
     downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(a.Get(), &Completions::OnDone), "",
                          false);
-    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(b.Get(), &Completions::OnDone), "",
-                         false);
+    downloads_->Download(PictureUrl("p.png"), DownloadCompletion::Bind(b.Get(), &Completions::OnDone),
+                         "other.png", false);
     EXPECT_EQ(downloads_->GetPendingCount(), 1u);
     ASSERT_TRUE(PumpUntil([&] { return !a->paths.empty(); }));
-    ASSERT_EQ(b->paths.size(), 1u);
-    EXPECT_EQ(a->paths[0], b->paths[0]);
+    PumpUntil([&] { return Idle(); });
+    EXPECT_TRUE(b->paths.empty());
     EXPECT_EQ(ReadBytes(a->paths[0]), "P");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/save/ota/other.png"));
+}
+
+TEST_F(FriendsTest, AnEmptyFileIsWrittenAndReportedDone) {
+    WriteBytes(standin_->GetStateFolder() + "/pictures/empty.png", "");
+    RefPtr<Completions> done = new Completions();
+    downloads_->Download(PictureUrl("empty.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone),
+                         "", false);
+    ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); }));
+    ASSERT_NE(done->paths[0], "");
+    EXPECT_TRUE(std::filesystem::exists(done->paths[0]));
+    EXPECT_EQ(ReadBytes(done->paths[0]), "");
+    EXPECT_EQ(downloads_->GetFinishedPath(PictureUrl("empty.png")), done->paths[0]);
 }
 
 TEST_F(FriendsTest, AFileThatCannotBeWrittenReportsFailure) {

@@ -54,7 +54,9 @@ TEST_F(UserTest, ProfileReadersFollowTheirTypeRules) {
     user->GetProfile()
         ->GetMemberByString("linkedAccounts")
         ->Parse("{\"facebook\":true,\"google\":\"abc\",\"twitter\":0}");
-    user->GetProfile()->GetMemberByString("emailSubscriptions")->Parse("{\"news\":1,\"offers\":2}");
+    user->GetProfile()
+        ->GetMemberByString("emailSubscriptions")
+        ->Parse("{\"news\":1,\"offers\":2,\"half\":1.5,\"whole\":1.0}");
     EXPECT_EQ(user->GetLinkedAccountCount(), 2);
     EXPECT_TRUE(user->IsLinkedAccount("facebook"));
     EXPECT_TRUE(user->IsLinkedAccount("google"));
@@ -63,6 +65,8 @@ TEST_F(UserTest, ProfileReadersFollowTheirTypeRules) {
     EXPECT_EQ(user->GetLinkedAccount(1), nullptr);
     EXPECT_TRUE(user->IsSubscribed("news"));
     EXPECT_FALSE(user->IsSubscribed("offers"));
+    EXPECT_FALSE(user->IsSubscribed("half"));
+    EXPECT_TRUE(user->IsSubscribed("whole"));
 }
 
 // Reading a path through a text must not turn the text into an object.

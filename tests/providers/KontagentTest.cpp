@@ -134,7 +134,7 @@ TEST_F(KontagentTest, WithoutTheOnlineServiceEveryMessageCarriesTheDeviceId) {
     Frames(1);  // the endpoint comes with the first update; earlier reports wait in the queue
     service->TrackUserInfo();
     Gantry::NamedEvent("bought").SetString("price", "199").Send();
-    Gantry::NamedEvent("custom").SetString("name", "hire").SetString("extra", "{\"x\":1}").Send();
+    Gantry::NamedEvent("custom").SetString("name", "hire").SetString("extra", "{\"x\":1} and more").Send();
     ASSERT_TRUE(
         PumpUntil([&] { return server.Count() == 5 && service->GetQueue()->GetInFlightCount() == 0; }));
     EXPECT_EQ(Targets(server, "apa"), std::vector<std::string>{"s=" + deviceUser});
@@ -142,7 +142,7 @@ TEST_F(KontagentTest, WithoutTheOnlineServiceEveryMessageCarriesTheDeviceId) {
     EXPECT_EQ(Targets(server, "cpu"),
               std::vector<std::string>{"s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3Ab7"});
     EXPECT_EQ(Targets(server, "mtu"), std::vector<std::string>{"s=" + deviceUser + "&v=199&tu=direct"});
-    // {"x":1} and a line feed, in Base64.
+    // {"x":1} (what follows it is not read) and a line feed, in Base64.
     EXPECT_EQ(Targets(server, "evt"),
               std::vector<std::string>{"s=" + deviceUser + "&n=hire&data=eyJ4IjoxfQo="});
     EXPECT_TRUE(service->GetQueue()->GetMessages().empty());

@@ -70,21 +70,27 @@ TEST_F(FacebookLoginTest, TokensThatThisRunDidNotAskForAreRefused) {
     Open("fb123://authorize#access_token=EVIL&expires_in=99");
     EXPECT_FALSE(login->HasAccessToken());
     login->Login();
-    const std::string state = SentState();
     const char* strangers[] = {
         "fb123://authorize#access_token=EVIL&expires_in=99",                   // no state
         "fb123://authorize#access_token=EVIL&expires_in=99&state=0123456789",  // another state
         "other://authorize#access_token=EVIL&state=",                          // another address
         "https://example.com/page",                                            // unrelated, no fragment
     };
+    // Each ends the attempt, without a token.
     for (const char* url : strangers) {
+        login->Login();
         Open(url);
-        EXPECT_FALSE(login->IsFinished()) << url;
+        EXPECT_TRUE(login->IsFinished()) << url;
         EXPECT_FALSE(login->HasAccessToken()) << url;
     }
+    login->Login();
+    const std::string state = SentState();
+    Open("https://example.com/first");
+    EXPECT_TRUE(login->IsFinished());
+    // This attempt's own redirect, arriving after it, still brings its token.
     Open("fb123://authorize#access_token=GOOD&state=" + state);
     EXPECT_EQ(login->GetAccessToken(), "GOOD");
-    // The attempt is over: replaying its own redirect changes nothing.
+    // Replaying it changes nothing.
     Open("fb123://authorize#access_token=AGAIN&state=" + state);
     EXPECT_EQ(login->GetAccessToken(), "GOOD");
 }
@@ -120,9 +126,10 @@ TEST_F(FacebookLoginTest, ComingBackToTheForegroundEndsTheWait) {
     Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.Raise();
     EXPECT_TRUE(login->IsFinished());
     EXPECT_FALSE(login->HasAccessToken());
-    // An opened URL clears the interruption: the attempt is judged by its outcome.
+    // An opened URL clears the interruption and, not taken by the session, ends the attempt.
     Open("https://example.com/");
-    EXPECT_FALSE(login->IsFinished());
+    EXPECT_TRUE(login->IsFinished());
+    EXPECT_FALSE(login->HasAccessToken());
 }
 
 TEST_F(FacebookLoginTest, RefusedSystemAccountFallsBackToTheBrowserOnce) {

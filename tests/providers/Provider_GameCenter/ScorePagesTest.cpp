@@ -191,6 +191,14 @@ TEST_F(ScorePagesTest, OddScoreListsAndSizes) {
     EXPECT_EQ(Calls().back().code, Tunemoor::kScoreError);
     int64_t rank = 0;
     EXPECT_FALSE(week->GetKnownRank(Primary(), rank));
+    // Rank 0 is kept and page 1 is loaded.
+    Script([](GN::Network::Script& s) { s.scores["gc.fans"] = {{"gc.fans", "G:1000", 5, 0}}; });
+    auto* today = fans->GetScoreRequest(true, Tunemoor::kTimeSpanToday);
+    today->RequestPageAroundUser(Primary(), 10, 0, done, false);
+    Pump();
+    ASSERT_TRUE(today->GetKnownRank(Primary(), rank));
+    EXPECT_EQ(rank, 0);
+    EXPECT_EQ(Calls().back().page->GetPage(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Asynchronous-match records against the stand-in: records of a user, match
-// records that outlive the replies that drop them, and request answers.
+// records deleted by the replies that drop them, and request answers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,7 +74,7 @@ TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
     EXPECT_EQ(service->GetRecordCount(), 1u);
 }
 
-TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
+TEST_F(AsyncServiceTest, RepliesDeleteTheRecordsTheyDropAndTheirRequestsAnswerWithNoRecord) {
     AsyncUser_Orbwire* games = service->GetUser(user);
     ASSERT_NE(games, nullptr);
     AsyncAnswers deleted;
@@ -89,28 +89,42 @@ TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
     ASSERT_NE(match, nullptr);
     const std::string id = match->GetMatchId();
     EXPECT_EQ(games->FindMatch(id.c_str()), match);
+    // The record stored under the match's id is the one answered.
+    for (int32_t i = 0; i < games->GetMatchCount(); ++i)
+        if (AsyncMatch_Orbwire* at = games->GetMatch(i); at != nullptr && at->GetMatchId() == id)
+            EXPECT_EQ(at, match);
 
-    AsyncAnswers listed;
-    games->ListMatches(listed.StatusCallback());
-    ASSERT_TRUE(Wait(listed, 1));
-    // The list reply dropped the record handed out before it: still readable, marked stale.
-    EXPECT_TRUE(match->IsStale());
-    EXPECT_EQ(match->GetMatchId(), id);
+    // A lobby page change deletes the lobby's records; a refresh still out
+    // on one of them answers with no record.
+    AsyncAnswers browsed;
+    games->BrowseLobby("duel", browsed.StatusCallback());
+    ASSERT_TRUE(Wait(browsed, 1));
+    ASSERT_GE(games->GetLobbyMatchCount(), 1);
+    AsyncMatch_Orbwire* listed = games->GetLobbyMatch(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(games->GetLobbyMatch(0), listed);
+    AsyncAnswers refreshed;
+    listed->Refresh(refreshed.MatchCallback());
+    AsyncAnswers paged;
+    games->PreviousLobbyPage(paged.StatusCallback());
+    EXPECT_EQ(paged.codes, std::vector<int32_t>{kAsyncDone});
+    ASSERT_TRUE(Wait(refreshed, 1));
+    EXPECT_EQ(refreshed.records, std::vector<AsyncMatch_Orbwire*>{nullptr});
+
+    AsyncAnswers matchesListed;
+    games->ListMatches(matchesListed.StatusCallback());
+    ASSERT_TRUE(Wait(matchesListed, 1));
     ASSERT_GE(games->GetMatchCount(), 1);
     AsyncMatch_Orbwire* fresh = games->GetMatch(0);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(games->GetMatch(0), fresh);
-    EXPECT_FALSE(fresh->IsStale());
 
-    // A match reply refills the players: the old records stay readable.
-    FriendUser_Orbwire* player = fresh->GetUser(0);
-    ASSERT_NE(player, nullptr);
-    const std::string playerId = player->GetId("orbwireId");
-    AsyncAnswers refreshed;
-    fresh->Refresh(refreshed.MatchCallback());
-    ASSERT_TRUE(Wait(refreshed, 1));
-    EXPECT_EQ(refreshed.records[0], fresh);
-    EXPECT_EQ(player->GetId("orbwireId"), playerId);
+    // A match reply refills the players: asking again makes new records.
+    ASSERT_NE(fresh->GetUser(0), nullptr);
+    AsyncAnswers again;
+    fresh->Refresh(again.MatchCallback());
+    ASSERT_TRUE(Wait(again, 1));
+    EXPECT_EQ(again.records[0], fresh);
     EXPECT_NE(fresh->GetUser(0), nullptr);
 
     AsyncAnswers invited;
@@ -121,7 +135,7 @@ TEST_F(AsyncServiceTest, MatchRecordsOutliveTheRepliesThatDropThem) {
     AsyncAnswers gone;
     games->DeleteMatch(fresh, gone.StatusCallback());
     ASSERT_TRUE(Wait(gone, 1));
-    EXPECT_TRUE(fresh->IsStale());
+    EXPECT_EQ(gone.codes[0], kAsyncDone);
 }
 
 }  // namespace

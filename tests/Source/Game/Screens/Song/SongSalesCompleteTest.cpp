@@ -289,10 +289,9 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
     EXPECT_EQ(server->GetStat("tutorial"), 8);
 }
 
-// A guest's second song asks them to share on Facebook, but only where this
-// build can post there: a build without it offers no prompt whose buttons
-// could do nothing.
-TEST_F(Sales, TheSharePromptComesOnlyWhereFacebookPostingExists) {
+// A guest's second song asks them to share on Facebook, whether or not this
+// build can post there.
+TEST_F(Sales, AGuestsSecondSongPromptsTheShareWhateverTheBuildCanPostTo) {
     class FacebookSwitch : public IScreenSharing {
     public:
         bool CanPostTo(ShareNetwork network) override {
@@ -324,7 +323,7 @@ TEST_F(Sales, TheSharePromptComesOnlyWhereFacebookPostingExists) {
         Press(kSongSalesCompleteOk);
         // The royalties of the earlier song may follow; the results are done.
         ASSERT_TRUE(StepUntil([this] { return !sales->IsOpen() && sales->GetState() == 0; }));
-        EXPECT_EQ(CountPosted("FacebookPrompt"), postable ? 1 : 0);
+        EXPECT_EQ(CountPosted("FacebookPrompt"), 1);
         hub->CloseAllChildren();
         StepFrames(30);
     }

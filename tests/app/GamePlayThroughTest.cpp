@@ -143,9 +143,7 @@ void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
             << "the energy bar " << BoxText(b) << " floats beside the portrait " << BoxText(p);
     }
     EXPECT_GT(cards, 0);
-    char cost[16];
-    std::snprintf(cost, sizeof cost, "%d", BalanceSettings::GetInstance()->soloInspiradoCost);
-    EXPECT_EQ(ShownText(".ChallengeScreen@OkButton.Cost.CostValue"), cost);
+    EXPECT_EQ(Find(".ChallengeScreen@OkButton.Cost"), nullptr) << "OK shows no cost";
 }
 
 // The results' line-up: each card's badges stand side by side from its left,

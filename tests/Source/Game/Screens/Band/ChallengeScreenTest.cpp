@@ -282,7 +282,8 @@ TEST_F(ChallengeScreenTest, ShortOfTheCostThePanelLocksAndOnlyBelowThirtyTheStor
         Frames(1);
         UIController* shop = hub->GetChild(HubChild::Shop);
         EXPECT_EQ(shop->IsOpen(), c.store);
-        EXPECT_FALSE(Find("ChallengeScreen.ScreenAnchor.SoloPanel")->FindProperty<bool>("inputEnabled")->GetValue());
+        EXPECT_FALSE(
+            Find("ChallengeScreen.ScreenAnchor.SoloPanel")->FindProperty<bool>("inputEnabled")->GetValue());
         if (shop->IsOpen()) {
             EXPECT_EQ(shop->GetParent(), challenge);
             shop->Close();

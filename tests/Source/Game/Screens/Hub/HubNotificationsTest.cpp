@@ -155,8 +155,9 @@ TEST_F(HubReturning, TheFreeGiftsWaitTheirFixedDelays) {
     times.tutorial = 13;
     times.energy = times.royalties = times.audition = times.import = kNone;
     times.contacts.clear();
-    EXPECT_EQ(Scheduled(times), (std::vector<std::string>{"FreeCoinNotification@169200:retention48_notification",
-                                                          "FreeDrinksNotification@342000:retention96_notification"}));
+    EXPECT_EQ(Scheduled(times),
+              (std::vector<std::string>{"FreeCoinNotification@169200:retention48_notification",
+                                        "FreeDrinksNotification@342000:retention96_notification"}));
 }
 
 TEST_F(HubReturning, OwedRoyaltiesAndRetentionRewardsQueueTheirPopupsOnce) {

@@ -256,7 +256,7 @@ TEST_F(ChallengeScreenTest, ALastMusicianWhoLeftTheBandIsNotRead) {
     challenge->Close();
     Frames(2);
     ASSERT_EQ(challenge->GetLastMusician(), band[3]);
-    BandModel::GetInstance()->RemoveFromBand(band[3]);
+    BandModel::GetInstance()->RemoveBandMember(band[3]->id);
     challenge->OpenForMusician(nullptr);
     ASSERT_TRUE(challenge->IsOpen());
     EXPECT_EQ(challenge->GetMusician(), band[0]);

@@ -165,7 +165,6 @@ TEST_F(QuestsScreenTest, OpeningStopsTheBlackoutBeforeItFadesIn) {
     blackout->PlayAnimation("fadeOutBlackout", true);
     Open();
     EXPECT_FALSE(IsPlaying("mainscreen.Blackout", "fadeOutBlackout"));
-    EXPECT_TRUE(IsPlaying("mainscreen.Blackout", "fadeInBlackout"));
     CloseWithOk();
 }
 

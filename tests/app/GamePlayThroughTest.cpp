@@ -98,8 +98,9 @@ void GamePlayThrough::NewBand() {
     if (accounts->IsOpen()) {
         ASSERT_TRUE(
             FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "the sign-in's skip"));
-        // Neither network signs in on this platform: a line says why only Skip is offered.
-        EXPECT_TRUE(IsShown(".Accounts.Popup.LoginPanel@NoSignInText"));
+        // Both networks are offered whether or not this build can sign in with them.
+        EXPECT_TRUE(IsShown(".Accounts.Popup.LoginPanel@FacebookButton2"));
+        EXPECT_TRUE(IsShown(".Accounts.Popup.LoginPanel@GooglePlusButton2"));
         FramesUntil([&] { return !Find(".Accounts.Popup.LoginPanel")->IsAnimationPlaying("slideIn", true); },
                     kFramesPerSecond, "the sign-in's slide");
         KeepShot("look_sign_in");
@@ -142,9 +143,7 @@ void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
             << "the energy bar " << BoxText(b) << " floats beside the portrait " << BoxText(p);
     }
     EXPECT_GT(cards, 0);
-    char cost[16];
-    std::snprintf(cost, sizeof cost, "%d", BalanceSettings::GetInstance()->soloInspiradoCost);
-    EXPECT_EQ(ShownText(".ChallengeScreen@OkButton.Cost.CostValue"), cost);
+    EXPECT_EQ(Find(".ChallengeScreen@OkButton.Cost"), nullptr) << "OK shows no cost";
 }
 
 // The results' line-up: each card's badges stand side by side from its left,

@@ -23,7 +23,6 @@ ComponentPath MusicianPicker = ComponentPath::ComponentPathWithSuffix(SelectionA
 ComponentPath SoloPicker = ComponentPath::ComponentPathWithSuffix(Contents, ".SoloSelectionArea.SoloPicker");
 ComponentPath OkButton = ComponentPath::ComponentPathWithSuffix(SoloPanel, "@OkButton");
 ComponentPath OkSprite = ComponentPath::ComponentPathWithSuffix(OkButton, ".ComponentCappedSprite");
-ComponentPath OkCost = ComponentPath::ComponentPathWithSuffix(OkButton, ".Cost.CostValue");
 ComponentPath BackButton = ComponentPath::ComponentPathWithSuffix(SoloPanel, "@BackButton");
 ComponentPath InspiradoValue = ComponentPath::ComponentPathWithSuffix(SoloPanel, "@InspiradoValue");
 ComponentPath Icon = ComponentPath::ComponentPathWithSuffix(SoloPanel, "@Icon");

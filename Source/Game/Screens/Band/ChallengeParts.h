@@ -22,7 +22,7 @@ namespace ChallengeParts {
 
 // ---- the panel ----
 extern ComponentPath Root, Anchor, SoloPanel, Contents, SelectionArea, MusicianPicker, SoloPicker;
-extern ComponentPath OkButton, OkSprite, OkCost, BackButton, InspiradoValue, Icon, AttributeLabels;
+extern ComponentPath OkButton, OkSprite, BackButton, InspiradoValue, Icon, AttributeLabels;
 extern ComponentPath MusoIdArea, Name, EnergyBar, InstrumentBadge, DrinkButton, PlusTex, AnimatedDrink,
     Shines;
 extern ComponentPath Blackout;

@@ -166,26 +166,11 @@ void ChallengeScreen::OpenForMusician(MusicianHandle* musician) {
     if (musician_ != nullptr) return;
     MainGameScreen* hub = Hub();
     if (hub == nullptr) return;
-    // The store reopens the panel without a musician: the last one, while
-    // still in the band and free to solo, else the first who may.
+    // The store reopens the panel without a musician: the last one. One who
+    // has left the band since has no handle left to read.
     MusicianHandle* chosen = musician != nullptr ? musician : lastMusician_;
     const std::vector<MusicianHandle*>& band = BandModel::GetInstance()->GetBand();
-    const bool usable = chosen != nullptr && std::find(band.begin(), band.end(), chosen) != band.end() &&
-                        ChallengeEntries::BadgeFor(chosen->stateCode) != nullptr &&
-                        soloedMusicians_.count(chosen) == 0;
-    if (!usable) {
-        chosen = nullptr;
-        for (MusicianHandle* member : band)
-            if (member != nullptr && ChallengeEntries::BadgeFor(member->stateCode) != nullptr &&
-                soloedMusicians_.count(member) == 0) {
-                chosen = member;
-                break;
-            }
-    }
-    if (chosen == nullptr) {
-        PlaySound(kSoundNotAvailable);
-        return;
-    }
+    if (musician == nullptr && std::find(band.begin(), band.end(), chosen) == band.end()) chosen = nullptr;
     musician_ = chosen;
     panelSoundsOn_ = false;
     EnsureBuilt();
@@ -228,6 +213,8 @@ int ChallengeScreen::OnOpened() {
         PopupSteps::SetInput(ChallengeParts::SelectionArea, true);
     }
     if (ISoloStudio* studio = Studio()) studio->EndMusicianOnFire(musician_);
+    if (Gantry::UIManager::GetInstance().FindLoadedScreen(kGameScreen) != nullptr)
+        PopupSteps::Play(ChallengeParts::Flames, "off");
     PopupSteps::SetInput(ChallengeParts::SoloPanel, true);
     const int32_t inspirado = ChallengeParts::Stat("inspirado");
     PopupSteps::SetText(ChallengeParts::InspiradoValue, FormatNumberLocalized(inspirado).CStr(), false);
@@ -236,10 +223,6 @@ int ChallengeScreen::OnOpened() {
         rolling->shownValue = rolling->startValue = inspirado;
         rolling->SetTargetValue(inspirado, false);
     }
-    // The player sees what OK spends before pressing it.
-    PopupSteps::SetText(ChallengeParts::OkCost,
-                        FormatNumberLocalized(BalanceSettings::GetInstance()->soloInspiradoCost).CStr(),
-                        false);
     RefreshOkButtonLook();
     const bool drinksOffered = ChallengeParts::Stat("tutorial") >= kChallengeScreenTutorialDrinks;
     PopupSteps::SetEnabled(ChallengeParts::DrinkButton, drinksOffered);
@@ -439,10 +422,9 @@ void ChallengeScreen::OnAnimationFinished(Gantry::Component*, const Gantry::Asci
             }
             Jiggle(ChallengeParts::BackButton);
         } else {
-            // Short of the cost, whatever the cost is set to: the store
-            // opens on inspirado, and Back stays live under it.
             PopupSteps::SetInput(ChallengeParts::SoloPanel, false);
-            if (MainGameScreen* hub = Hub()) hub->OpenShopInspirado(this);
+            if (inspirado < kPunchFromInspirado)
+                if (MainGameScreen* hub = Hub()) hub->OpenShopInspirado(this);
         }
         panelSoundsOn_ = true;
     }

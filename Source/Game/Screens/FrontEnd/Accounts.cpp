@@ -42,7 +42,6 @@ ComponentPath GooglePlusButton2("Accounts.Popup.LoginPanel@GooglePlusButton2");
 ComponentPath SkipButton("Accounts.Popup.LoginPanel@SkipButton");
 ComponentPath FacebookText("Accounts.Popup.LoginPanel@FacebookText");
 ComponentPath GooglePlusText("Accounts.Popup.LoginPanel@GooglePlusText");
-ComponentPath NoSignInText("Accounts.Popup.LoginPanel@NoSignInText");
 ComponentPath ResetButton(".StartScreen@ButtonReset");
 
 }  // namespace AccountsPaths
@@ -109,11 +108,6 @@ ComponentPostToFaceBookButton* Social(ComponentPath& path) {
 
 // A network's sign-in shows as its button group (button and text) and its
 // stand-in button; a network this build cannot sign in with shows neither.
-void ShowNetwork(ComponentPath& button, ComponentPath& standIn, bool available) {
-    if (Gantry::Component* group = ParentOf(button)) group->SetEnabled(available);
-    FrontEnd::Enable(standIn, available);
-}
-
 std::string OnlineBandName() {
     GameServices::CloudService* cloud = GameServices::GetCloudService();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
@@ -216,12 +210,6 @@ int AccountsScreen::OnOpened() {
         Bind(SkipButton, this, &AccountsScreen::OnSkip);
         Bind(FacebookButton2, this, &AccountsScreen::OnLoginButton);
         Bind(GooglePlusButton2, this, &AccountsScreen::OnLoginButton);
-        const bool facebook = IsLoginAvailable(LoginNetwork::Facebook);
-        const bool google = IsLoginAvailable(LoginNetwork::Google);
-        ShowNetwork(FacebookButton, FacebookButton2, facebook);
-        ShowNetwork(GooglePlusButton, GooglePlusButton2, google);
-        // With no network to offer the player reads why only Skip is left.
-        FrontEnd::Enable(NoSignInText, !facebook && !google);
         FrontEnd::Enable(LoginPanel, true);
         FrontEnd::Play(LoginPanel, "slideIn");
         FrontEnd::Enable(ConfirmPanel, false);

@@ -28,7 +28,6 @@ std::vector<ScreenUse> GetAccountsUses() {
         {kScreen, "Accounts.Popup.LoginPanel@SkipButton", "ComponentButtonPush", nullptr},
         {kScreen, "Accounts.Popup.LoginPanel@FacebookText", "ComponentText", "restoreText"},
         {kScreen, "Accounts.Popup.LoginPanel@GooglePlusText", "ComponentText", "restoreText"},
-        {kScreen, "Accounts.Popup.LoginPanel@NoSignInText", "ComponentText", nullptr},
         // The parents of the two social buttons.
         {kScreen, "Accounts.Popup.LoginPanel@FacebookGroup", "ComponentVisual", "center"},
         {kScreen, "Accounts.Popup.LoginPanel@FacebookGroup", "ComponentVisual", "uncenter"},

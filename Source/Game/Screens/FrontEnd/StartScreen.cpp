@@ -58,24 +58,15 @@ bool IsGuest(GameServices::CloudUser* user) {
     return user != nullptr && user->IsGuest();
 }
 
-bool AnySignInAvailable() {
-    return IsLoginAvailable(LoginNetwork::Facebook) || IsLoginAvailable(LoginNetwork::Google);
-}
-
-// Each network's button shows only where this build can sign in with it (a
-// desktop build without the networks' app ids offers neither).
 void ShowSignInButtons(bool show) {
-    const bool facebook = show && IsLoginAvailable(LoginNetwork::Facebook);
-    const bool google = show && IsLoginAvailable(LoginNetwork::Google);
-    FrontEnd::Enable(StartScreenPaths::SocialButtons, facebook || google);
-    FrontEnd::Enable(StartScreenPaths::FacebookLogin, facebook);
-    FrontEnd::Enable(StartScreenPaths::GooglePlusLogin, google);
+    FrontEnd::Enable(StartScreenPaths::SocialButtons, show);
+    FrontEnd::Enable(StartScreenPaths::FacebookLogin, show);
+    FrontEnd::Enable(StartScreenPaths::GooglePlusLogin, show);
 }
 
-// The prompt points at the sign-in buttons: without one it has nothing to say.
 void ShowSignInPrompt(bool show) {
-    FrontEnd::Enable(StartScreenPaths::LoginText, show && AnySignInAvailable());
-    FrontEnd::Enable(StartScreenPaths::LoginArrow, show && AnySignInAvailable());
+    FrontEnd::Enable(StartScreenPaths::LoginText, show);
+    FrontEnd::Enable(StartScreenPaths::LoginArrow, show);
 }
 
 bool HasOnlineId() {

@@ -302,9 +302,6 @@ void ContextualMenu::OnOptionPushed(ComponentButtonPush* button) {
     Gantry::Component* clone = button != nullptr ? button->GetParent() : nullptr;
     ContextOption* option = clone != nullptr ? FindOption(clone->GetId().CStr()) : nullptr;
     if (option == nullptr || option->IsEnabled(musician_) != 1 || tapped_) return;
-    // Set first: an action that reopens or closes the menu must not let a
-    // second push through.
-    tapped_ = true;
     if (option->ShowsPlus() == 1 && hub_ != nullptr) {
         switch (option->GetPlusStoreKind()) {
             case ContextPlusStore::Coins:
@@ -319,6 +316,7 @@ void ContextualMenu::OnOptionPushed(ComponentButtonPush* button) {
     }
     option->OnSelected(musician_);
     FadeOut();
+    tapped_ = true;
 }
 
 void ContextualMenu::OnOptionReleasedOutside(Gantry::Component* button, const Gantry::Vector2& point,

@@ -224,9 +224,6 @@ const HintDefinition kHintTableHints[] = {
     {"ChooseBandC", "explaining", nullptr, nullptr, 0, 0.0f},
     {"SpecialUnlocked", "excited", nullptr, nullptr, 0, 0.0f},
     {"SpecialWarning", "explaining", nullptr, nullptr, 0, 0.0f},
-    {"Item special", "excited", nullptr, nullptr, 0, 0.0f},
-    {"newAccountNoBandName", "explaining", nullptr, nullptr, 0, 0.0f},
-    {"internationalTopTenPeak", "excited", nullptr, nullptr, 0, 0.0f},
 };
 
 struct HintImageLayout {

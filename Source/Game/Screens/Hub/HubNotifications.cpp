@@ -80,8 +80,6 @@ NotificationTimes HubNotifications::GatherTimes() {
                           ? NotificationTimes::kNone
                           : SecondsOrNone(economy.GetRoyaltyTimeRemaining());
     times.import = SecondsOrNone(economy.GetNextImportTime());
-    times.freeCoinDelay = balance.retentionCoinRewardTime;
-    times.freeDrinksDelay = balance.retentionDrinkRewardTime;
     for (const RetentionNotification& entry : balance.retentionNotifications)
         times.retention.emplace_back(entry.key, entry.delaySeconds);
     return times;
@@ -122,8 +120,8 @@ void HubNotifications::Schedule(const NotificationTimes& times, ILocalNotifier& 
             notifier.Schedule(key, delay, "retention_notification");
         return;
     }
-    notifier.Schedule("FreeCoinNotification", times.freeCoinDelay, "retention48_notification");
-    notifier.Schedule("FreeDrinksNotification", times.freeDrinksDelay, "retention96_notification");
+    notifier.Schedule("FreeCoinNotification", kFreeCoinDelay, "retention48_notification");
+    notifier.Schedule("FreeDrinksNotification", kFreeDrinksDelay, "retention96_notification");
 }
 
 void HubNotifications::QueueReturningPopups() {

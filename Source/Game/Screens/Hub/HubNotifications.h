@@ -34,8 +34,6 @@ struct NotificationTimes {
     std::vector<int32_t> contacts;
     // The balance settings' retention list: key and delay.
     std::vector<std::pair<std::string, int32_t>> retention;
-    int32_t freeCoinDelay = 169200;
-    int32_t freeDrinksDelay = 342000;
 };
 
 class HubNotifications {
@@ -43,6 +41,9 @@ public:
     // The build stamp "game_rated" records once the player chose to rate.
     static constexpr int32_t kRatedBuild = 209848;
     static constexpr float kRatePromptDelay = 1.0f;
+    // The free gifts' fallback notifications, fixed whatever the balance's reward times.
+    static constexpr int32_t kFreeCoinDelay = 169200;
+    static constexpr int32_t kFreeDrinksDelay = 342000;
     // A contact's notification comes this long before it expires.
     static constexpr int32_t kContactWarning = 600;
     // Contacts expiring within a minute of the last kept one merge into it.

@@ -226,7 +226,7 @@ void InfoScreen::ShowPage() {
             break;
     }
     for (const PageRow& row : kPages) PopupSteps::SetEnabled(*row.panel, &row == shown);
-    PopupSteps::SetText(gInfoScreenTitle, shown->title, false);
+    InfoScreenSetText(RequireComponent(gInfoScreenTitle), shown->title);
     if (Gantry::Component* panel = RequireComponent(gPanel)) panel->SetAnimationToEnd("fadeInPanel", true);
 }
 

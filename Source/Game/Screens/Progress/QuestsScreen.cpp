@@ -289,8 +289,9 @@ int QuestsScreen::OnOpened() {
     PopupSteps::SetEnabled(NoMoreArea, false);
     PopupSteps::SetEnabled(InfoPopup, false);
     PoseAtEnd(Root, "slideInCompleted");
-    MainGameScreen* hub = PopupSteps::HubOf(*this);
-    if (hub != nullptr) hub->ShowBlackout();
+    PopupSteps::SetEnabled(Blackout, true);
+    PopupSteps::StopAll(Blackout);
+    PopupSteps::Play(Blackout, "fadeInBlackout");
     for (UISequence* sequence : {listSequence_, rewardSequence_, rankSequence_}) sequence->Clear();
     lateSlotsEmpty_ = SlotQuest(1) == nullptr && SlotQuest(2) == nullptr;
     UpdateRankDisplay();

@@ -432,18 +432,10 @@ void SongComplete::PostGenreLyricsHint() {
 void SongComplete::RevealShareButtons() {
     PopupSteps::SetEnabled(gNext, true);
     if (Gantry::Component* next = RequireComponent(gNext)) AnimateComponentPopIn(next, 0.0f);
-    // A network the app cannot post to keeps its button hidden.
-    IScreenSharing* sharing = Sharing();
-    const bool twitterShown = sharing != nullptr && sharing->CanPostTo(ShareNetwork::Twitter);
-    const bool facebookShown = sharing != nullptr && sharing->CanPostTo(ShareNetwork::Facebook);
-    if (twitterShown) {
-        PopupSteps::SetEnabled(gTwitter, true);
-        if (Gantry::Component* twitter = RequireComponent(gTwitter)) AnimateComponentPopIn(twitter, 0.1f);
-    }
-    if (facebookShown) {
-        PopupSteps::SetEnabled(gFacebook, true);
-        if (Gantry::Component* facebook = RequireComponent(gFacebook)) AnimateComponentPopIn(facebook, 0.2f);
-    }
+    PopupSteps::SetEnabled(gTwitter, true);
+    if (Gantry::Component* twitter = RequireComponent(gTwitter)) AnimateComponentPopIn(twitter, 0.1f);
+    PopupSteps::SetEnabled(gFacebook, true);
+    if (Gantry::Component* facebook = RequireComponent(gFacebook)) AnimateComponentPopIn(facebook, 0.2f);
 }
 
 void SongComplete::OnShinesAnimationFinished(Gantry::Component*, const Gantry::AsciiString&, bool&) {

@@ -703,13 +703,8 @@ void SongSalesComplete::PostSalesHints() {
         model->SetStat("tutorial", kSongSalesCompleteTutorialFirstSales + 1);
     }
     if (song.id == 2) {
-        // A build without Facebook posting never asks the player to share there.
-        MainGameScreen* hub = Hub();
-        IScreenSharing* sharing = hub != nullptr ? hub->GetSeams().sharing : nullptr;
         GameServices::CloudUser* user = GameServices::GetPrimaryUser();
-        if (user != nullptr && user->IsGuest() && sharing != nullptr &&
-            sharing->CanPostTo(ShareNetwork::Facebook))
-            bus->Post("FacebookPrompt", 0);
+        if (user != nullptr && user->IsGuest()) bus->Post("FacebookPrompt", 0);
     }
     if (IsPromoted()) {
         if (MainGameScreen* hub = Hub()) hub->ScheduleRatePrompt();

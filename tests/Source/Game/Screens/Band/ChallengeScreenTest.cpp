@@ -9,10 +9,12 @@
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Screens/Band/ChallengeParts.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/TextFormat.h"
@@ -21,6 +23,7 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
+#include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "tests/Source/Game/Screens/Common/HubFixture.h"
@@ -211,7 +214,10 @@ TEST_F(ChallengeScreenTest, SoloLevelsOutsideOneToFourAreClamped) {
     }
 }
 
-TEST_F(ChallengeScreenTest, WithoutAMusicianItOpensForTheLastOrTheFirstAvailableOrNotAtAll) {
+// Without a musician the panel opens for the last one, or with nobody
+// remembered for the first listed; it never refuses with a sound, even with
+// nobody left to list.
+TEST_F(ChallengeScreenTest, WithoutAMusicianItOpensForTheLastOneWithoutASound) {
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
     challenge->OpenForMusician(nullptr);
@@ -231,29 +237,74 @@ TEST_F(ChallengeScreenTest, WithoutAMusicianItOpensForTheLastOrTheFirstAvailable
     for (MusicianHandle* member : band) member->stateCode = kRoleIdle;
     audio.sounds.clear();
     challenge->OpenForMusician(nullptr);
-    EXPECT_FALSE(challenge->IsOpen());
-    EXPECT_EQ(challenge->GetMusician(), nullptr);
-    EXPECT_EQ(audio.CountSound(174), 1);
+    EXPECT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(audio.CountSound(174), 0);
+    challenge->Close();
+    Frames(2);
     challenge->OpenForFirstAvailable();
     EXPECT_FALSE(challenge->IsOpen());
-    EXPECT_EQ(audio.CountSound(174), 2);
+    EXPECT_EQ(audio.CountSound(174), 1);
 }
 
-TEST_F(ChallengeScreenTest, ShortOfACostAboveThirtyTheStoreOpensAndBackStaysUsable) {
+// The remembered musician may have left the band (and its handle gone) by
+// the store's reopen: the panel opens for the first listed instead of
+// reading the freed handle.
+TEST_F(ChallengeScreenTest, ALastMusicianWhoLeftTheBandIsNotRead) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[3]);
+    challenge->Close();
+    Frames(2);
+    ASSERT_EQ(challenge->GetLastMusician(), band[3]);
+    BandModel::GetInstance()->RemoveBandMember(band[3]->id);
+    challenge->OpenForMusician(nullptr);
+    ASSERT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), band[0]);
+    challenge->Close();
+    Frames(2);
+}
+
+// With the cost set above 30, a player between 30 and the cost finds the
+// panel's input off at "slideIn" and no store; below 30 the store opens.
+TEST_F(ChallengeScreenTest, ShortOfTheCostThePanelLocksAndOnlyBelowThirtyTheStoreOpens) {
+    struct Case {
+        int32_t inspirado;
+        bool store;
+    };
     BalanceSettings::GetInstance()->soloInspiradoCost = 40;
-    server->SetStat("inspirado", 35);
+    for (const Case c : {Case{35, false}, Case{20, true}}) {
+        SCOPED_TRACE(c.inspirado);
+        server->SetStat("inspirado", c.inspirado);
+        ChallengeScreen* challenge = Challenge();
+        ASSERT_NE(challenge, nullptr);
+        challenge->OpenForMusician(band[0]);
+        ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+        Frames(1);
+        UIController* shop = hub->GetChild(HubChild::Shop);
+        EXPECT_EQ(shop->IsOpen(), c.store);
+        EXPECT_FALSE(
+            Find("ChallengeScreen.ScreenAnchor.SoloPanel")->FindProperty<bool>("inputEnabled")->GetValue());
+        if (shop->IsOpen()) {
+            EXPECT_EQ(shop->GetParent(), challenge);
+            shop->Close();
+            Frames(20);
+        }
+        challenge->Close();
+        Frames(2);
+    }
+}
+
+// Opening over a loaded solo game puts its flames indicator out.
+TEST_F(ChallengeScreenTest, OpeningOverALoadedSoloGamePutsItsFlamesOut) {
+    Gantry::UIManager::GetInstance().DisplayScreen(ChallengeScreen::kGameScreen);
+    Gantry::Component* flames = ChallengeParts::Flames.Resolve();
+    ASSERT_NE(flames, nullptr);
     ChallengeScreen* challenge = Challenge();
     ASSERT_NE(challenge, nullptr);
     challenge->OpenForMusician(band[0]);
-    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
-    Frames(1);
-    UIController* shop = hub->GetChild(HubChild::Shop);
-    ASSERT_TRUE(shop->IsOpen()) << "35 of 40: the store opens on inspirado";
-    EXPECT_EQ(shop->GetParent(), challenge);
-    shop->Close();
-    Frames(20);
-    Press(kBack);
-    EXPECT_TRUE(StepUntilClosed(challenge));
+    EXPECT_TRUE(flames->IsAnimationPlaying("off", true));
+    challenge->Close();
+    Frames(2);
 }
 
 TEST_F(ChallengeScreenTest, TheLastDrinkFillsTheMusicianAndThenTheDrinkButtonOpensTheStore) {

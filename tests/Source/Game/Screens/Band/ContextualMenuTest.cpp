@@ -328,6 +328,39 @@ TEST_F(ContextMenu, TwoQuickPushesRunOneAction) {
     EXPECT_FALSE(menu->IsOpen());
 }
 
+// The push counts as done once the action has run and the menu has faded:
+// an action that pushes again runs again.
+TEST_F(ContextMenu, APushIsDoneOnlyAfterItsActionAndTheFade) {
+    class Reentrant : public ContextOption {
+    public:
+        int32_t IsAvailable(MusicianHandle*) override { return 1; }
+        int32_t IsEnabled(MusicianHandle*) override { return 1; }
+        std::string GetLabel(MusicianHandle*) override { return "AGAIN"; }
+        std::string GetIcon(MusicianHandle*) override { return ""; }
+        void OnSelected(MusicianHandle*) override {
+            if (++selections == 1) menu->OnOptionPushed(button);
+        }
+        std::string GetPlusIcon() override { return ""; }
+        int32_t ShowsPlus() override { return 0; }
+        ContextPlusStore GetPlusStoreKind() override { return ContextPlusStore{}; }
+        int32_t IsInputEnabled(MusicianHandle*) override { return 1; }
+        ContextualMenu* menu = nullptr;
+        ComponentButtonPush* button = nullptr;
+        int selections = 0;
+    } again;
+    Set(12, kPhaseIdle, kRoleIdle);
+    again.menu = menu;
+    menu->AddOption("Again", &again);
+    again.button = Button("Again");
+    ASSERT_NE(again.button, nullptr);
+    Open();
+    menu->OnOptionPushed(again.button);
+    EXPECT_EQ(again.selections, 2);
+    EXPECT_FALSE(menu->IsOpen());
+    menu->OnOptionPushed(again.button);
+    EXPECT_EQ(again.selections, 2) << "pushed once the menu has closed";
+}
+
 // A player's tap on an option reaches it once the options have slid out.
 TEST_F(ContextMenu, ATapOnAnOptionRunsIt) {
     hub->GetChild(HubChild::Start)->Close();

@@ -164,58 +164,61 @@ TEST_F(AccountsTest, ReopenedInEachModeEachPressRunsOneHandler) {
     ExpectClosed();
 }
 
-// Without a login provider no network is offered and a line says so; Skip
-// still goes on.
-TEST_F(AccountsTest, OfflineLoginOffersNoNetworkAndSkipGoesOn) {
+// Without a login provider both networks are still offered: a press answers
+// as a failed login and gives the choice back; Skip still goes on.
+TEST_F(AccountsTest, OfflineLoginOffersBothNetworksAndAPressFailsBack) {
     ASSERT_EQ(GetOwuiProvider(), nullptr);
     OpenIn(AccountsMode::Login);
     EXPECT_TRUE(IsEnabled(kLogin));
     EXPECT_FALSE(IsEnabled(kConflict));
     for (const char* button :
          {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"})
-        EXPECT_FALSE(Live(std::string(kLogin) + button)) << button;
-    EXPECT_FALSE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
-    EXPECT_FALSE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
-    EXPECT_TRUE(Find(std::string(kLogin) + "@NoSignInText")->IsActive())
-        << "nothing says why only Skip is left";
+        EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
+    EXPECT_TRUE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
+    EXPECT_TRUE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
+    EXPECT_EQ(Find(std::string(kLogin) + "@NoSignInText"), nullptr);
+
+    ASSERT_TRUE(Press(std::string(kLogin) + "@GooglePlusButton2"));
+    StepFrames(30);
+    EXPECT_TRUE(accounts->IsOpen());
+    EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+    EXPECT_TRUE(Live(std::string(kLogin) + "@GooglePlusButton2"));
+    EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));
 
     ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
     EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
     ExpectClosed();
 }
 
-// Each network shows (button group, text and stand-in button) only when the
-// provider can sign in with it; an offered one starts its own login, and a
-// failed login gives the choice back.
-TEST_F(AccountsTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+// Both networks show (button group, text and stand-in button) whichever the
+// provider can sign in with; each starts its own login through the provider,
+// and a failed login gives the choice back.
+TEST_F(AccountsTest, BothNetworksAreOfferedWhateverTheProviderCanSignInWith) {
     for (const NetworkOffer& c : kEveryNetworkOffer) {
         SCOPED_TRACE(c.Name());
         FakeLoginProvider provider;
         provider.Offer(c);
         OpenIn(AccountsMode::Login);
-        EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton"), c.facebook);
-        EXPECT_EQ(Live(std::string(kLogin) + "@FacebookButton2"), c.facebook);
-        EXPECT_EQ(Find(std::string(kLogin) + "@FacebookText")->IsActive(), c.facebook);
-        EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton"), c.google);
-        EXPECT_EQ(Live(std::string(kLogin) + "@GooglePlusButton2"), c.google);
-        EXPECT_EQ(Find(std::string(kLogin) + "@GooglePlusText")->IsActive(), c.google);
+        EXPECT_TRUE(Live(std::string(kLogin) + "@FacebookButton"));
+        EXPECT_TRUE(Live(std::string(kLogin) + "@FacebookButton2"));
+        EXPECT_TRUE(Find(std::string(kLogin) + "@FacebookText")->IsActive());
+        EXPECT_TRUE(Live(std::string(kLogin) + "@GooglePlusButton"));
+        EXPECT_TRUE(Live(std::string(kLogin) + "@GooglePlusButton2"));
+        EXPECT_TRUE(Find(std::string(kLogin) + "@GooglePlusText")->IsActive());
         EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
-        EXPECT_EQ(Find(std::string(kLogin) + "@NoSignInText")->IsActive(), !c.facebook && !c.google);
 
-        const char* offered = c.facebook ? "@FacebookButton2" : c.google ? "@GooglePlusButton2" : nullptr;
-        if (offered != nullptr) {
-            ASSERT_TRUE(Press(std::string(kLogin) + offered));
-            ASSERT_EQ(provider.logins.size(), 1u);
-            EXPECT_EQ(provider.logins[0].network, c.facebook ? "facebook" : "google");
-            EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton"))
-                << "the choice is locked while signing in";
-            provider.Deliver(kLoginFailed);
-            StepFrames(30);
-            EXPECT_TRUE(accounts->IsOpen());
-            EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
-            EXPECT_TRUE(Live(std::string(kLogin) + offered));
-            EXPECT_TRUE(IsEnabled(std::string(kLogin) + (c.facebook ? "@FacebookText" : "@GooglePlusText")));
-        }
+        const bool facebook = !c.google;
+        const char* pressed = facebook ? "@FacebookButton2" : "@GooglePlusButton2";
+        ASSERT_TRUE(Press(std::string(kLogin) + pressed));
+        ASSERT_EQ(provider.logins.size(), 1u);
+        EXPECT_EQ(provider.logins[0].network, facebook ? "facebook" : "google");
+        EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton")) << "the choice is locked while signing in";
+        provider.Deliver(kLoginFailed);
+        StepFrames(30);
+        EXPECT_TRUE(accounts->IsOpen());
+        EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+        EXPECT_TRUE(Live(std::string(kLogin) + pressed));
+        EXPECT_TRUE(IsEnabled(std::string(kLogin) + (facebook ? "@FacebookText" : "@GooglePlusText")));
         ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
         EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
         ExpectClosed();

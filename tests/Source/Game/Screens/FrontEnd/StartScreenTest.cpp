@@ -379,9 +379,10 @@ TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
     }
 }
 
-// A guest is offered only the networks the provider can sign in with, when
-// the screen opens and again after a logout; with neither, no prompt either.
-TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered) {
+// A guest is offered both networks, with the prompt, when the screen opens
+// and again after a logout, whichever of them this build can sign in with: a
+// network it cannot reach answers the press as a failed login.
+TEST_F(StartScreenAccountTest, AGuestIsOfferedBothNetworksWhateverTheProviderCanSignInWith) {
     const std::string panel = ".StartScreen.StartScreenPanel";
     StartHub();
     for (const NetworkOffer& c : kEveryNetworkOffer) {
@@ -393,8 +394,8 @@ TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered
         ASSERT_TRUE(Start().IsOpen());
         auto expectOffered = [&](const char* when) {
             SCOPED_TRACE(when);
-            EXPECT_EQ(IsEnabled(panel + "@FBLogin"), c.facebook);
-            EXPECT_EQ(IsEnabled(panel + "@GPlusLogin"), c.google);
+            EXPECT_TRUE(IsEnabled(panel + "@FBLogin"));
+            EXPECT_TRUE(IsEnabled(panel + "@GPlusLogin"));
         };
         expectOffered("opened");
         provider.user.linked = {"google"};
@@ -402,8 +403,8 @@ TEST_F(StartScreenAccountTest, OnlyTheNetworksTheProviderCanSignInWithAreOffered
         ASSERT_EQ(provider.logouts.size(), 1u);
         provider.DeliverLogout(kLoginSucceeded);
         expectOffered("after a logout");
-        EXPECT_EQ(IsEnabled(panel + "@LoginText"), c.facebook || c.google);
-        EXPECT_EQ(IsEnabled(panel + "@Arrow"), c.facebook || c.google);
+        EXPECT_TRUE(IsEnabled(panel + "@LoginText"));
+        EXPECT_TRUE(IsEnabled(panel + "@Arrow"));
     }
 }
 

@@ -42,10 +42,8 @@ int32_t TouchLayer() {
 // ---- the table ----
 
 TEST(HintTable, KeepsTheOrderThatNumbersAndChainsHints) {
-    // 208 rows, then three names other screens post for the assistant to say.
-    ASSERT_EQ(GetHintCount(), 211u);
+    ASSERT_EQ(GetHintCount(), 208u);
     EXPECT_STREQ(GetHint(207).name, "SpecialWarning");
-    EXPECT_STREQ(GetHint(208).name, "Item special");
     EXPECT_STREQ(GetHint(kAnalyticsHintRows - 1).name, "OpenStudioCC");
     // The first of the two rows wins a lookup.
     ASSERT_NE(FindHint("hireNoBasementError"), nullptr);
@@ -172,14 +170,15 @@ TEST_F(Hints, DuplicatesAreDroppedAndOneShotsReArmOnReset) {
     EXPECT_EQ(controller->GetQueueLength(), 3);
     Post("noSuchHint");
     EXPECT_EQ(controller->GetQueueLength(), 3);
-    // Names other screens post for the assistant to say have rows of their
-    // own; the band manager's "notenoughcash" is a notification only.
+    // Names other screens post that have no row are ignored, as is the band
+    // manager's "notenoughcash", a notification only.
     controller->ClearQueue();
-    for (const char* name : {"Item special", "newAccountNoBandName", "internationalTopTenPeak"}) Post(name);
-    EXPECT_EQ(controller->GetQueueLength(), 3);
-    Post("notenoughcash");
-    EXPECT_EQ(controller->GetQueueLength(), 3);
-    EXPECT_EQ(FindHint("notenoughcash"), nullptr);
+    for (const char* name :
+         {"Item special", "newAccountNoBandName", "internationalTopTenPeak", "notenoughcash"}) {
+        Post(name);
+        EXPECT_EQ(FindHint(name), nullptr) << name;
+    }
+    EXPECT_EQ(controller->GetQueueLength(), 0);
 }
 
 TEST_F(Hints, APopupEmptiedWhileItWaitedClosesAndLeavesTheModelRunning) {

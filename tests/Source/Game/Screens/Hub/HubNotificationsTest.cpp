@@ -139,6 +139,27 @@ TEST_F(HubReturning, TheRetentionListOfTheBalanceSettingsIsWhatIsScheduled) {
               (std::vector<std::pair<std::string, int32_t>>{{"Back1", 3600}, {"Back2", 86400}}));
 }
 
+// The free gifts' notifications keep their own delays whatever the balance's
+// reward times say.
+TEST_F(HubReturning, TheFreeGiftsWaitTheirFixedDelays) {
+    BalanceSettings& balance = *BalanceSettings::GetInstance();
+    const std::vector<RetentionNotification> list = balance.retentionNotifications;
+    const int32_t coin = balance.retentionCoinRewardTime, drinks = balance.retentionDrinkRewardTime;
+    balance.retentionNotifications.clear();
+    balance.retentionCoinRewardTime = 100;
+    balance.retentionDrinkRewardTime = 200;
+    NotificationTimes times = HubNotifications::GatherTimes();
+    balance.retentionNotifications = list;
+    balance.retentionCoinRewardTime = coin;
+    balance.retentionDrinkRewardTime = drinks;
+    times.tutorial = 13;
+    times.energy = times.royalties = times.audition = times.import = kNone;
+    times.contacts.clear();
+    EXPECT_EQ(Scheduled(times),
+              (std::vector<std::string>{"FreeCoinNotification@169200:retention48_notification",
+                                        "FreeDrinksNotification@342000:retention96_notification"}));
+}
+
 TEST_F(HubReturning, OwedRoyaltiesAndRetentionRewardsQueueTheirPopupsOnce) {
     UIController* royalties = hub->GetChild(HubChild::RoyaltiesPopup);
     UIController* retention = hub->GetChild(HubChild::RetentionRewards);

@@ -104,6 +104,22 @@ TEST_F(InfoScreenTest, EachPageEnablesOnlyItsPanelUnderItsTitle) {
     }
 }
 
+// The title's text changes with the page; whether it is localised is the
+// screen file's to say.
+TEST_F(InfoScreenTest, TheTitleKeepsItsLocalisingAsItStands) {
+    Open(2);
+    Gantry::Component* title = Find(std::string(kInfoScreenPanel) + "@Title");
+    ASSERT_NE(title, nullptr);
+    title->SetProperty<bool>("localiseText", true);
+    Screen()->Close();
+    Step();
+    Open(3);
+    ASSERT_EQ(Find(std::string(kInfoScreenPanel) + "@Title"), title);
+    EXPECT_TRUE(title->FindProperty<bool>("localiseText")->GetValue());
+    Screen()->Close();
+    Step();
+}
+
 TEST_F(InfoScreenTest, PageOutsideTheFourChangesNoPanel) {
     Open(2);
     Screen()->Close();

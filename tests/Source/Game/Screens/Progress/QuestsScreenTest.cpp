@@ -158,6 +158,16 @@ TEST_F(QuestsScreenTest, OpeningPostsTheTutorialHintsAndCountsEveryOpening) {
     EXPECT_EQ(server->GetStat("tutorial2"), 0x200001);
 }
 
+// Opening stops whatever the blackout was playing before it fades in.
+TEST_F(QuestsScreenTest, OpeningStopsTheBlackoutBeforeItFadesIn) {
+    Gantry::Component* blackout = Find("mainscreen.Blackout");
+    ASSERT_NE(blackout, nullptr);
+    blackout->PlayAnimation("fadeOutBlackout", true);
+    Open();
+    EXPECT_FALSE(IsPlaying("mainscreen.Blackout", "fadeOutBlackout"));
+    CloseWithOk();
+}
+
 TEST_F(QuestsScreenTest, ClosingPostsTheTutorialStep) {
     struct Case {
         int32_t tutorial;

@@ -416,14 +416,14 @@ TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
     EXPECT_LT(files, 50u);
 
     // Match members of the wrong types read as their defaults; a numeric
-    // user id is its number text.
+    // user id is its number text, and a null or object one is empty.
     RefPtr<AsyncGames> match = new AsyncGames(client_.Get(), alice_.Get(), "m1");
     match->Fill(*Parse(R"({"users":[1,null,{},"ok"],"invitedUsers":"x","userCount":-4,"revision":"r",
                           "lobbyOrInProgress":5,"owner":[],"data":7})"));
     EXPECT_EQ(match->GetUserCount(), 4);
     EXPECT_STREQ(RefPtr<FriendUser>::Adopt(match->GetMatchUser(0))->GetId("orbwireId"), "1");
-    EXPECT_EQ(RefPtr<FriendUser>::Adopt(match->GetMatchUser(1))->GetId("orbwireId"), nullptr);
-    EXPECT_EQ(RefPtr<FriendUser>::Adopt(match->GetMatchUser(2))->GetId("orbwireId"), nullptr);
+    EXPECT_STREQ(RefPtr<FriendUser>::Adopt(match->GetMatchUser(1))->GetId("orbwireId"), "");
+    EXPECT_STREQ(RefPtr<FriendUser>::Adopt(match->GetMatchUser(2))->GetId("orbwireId"), "");
     EXPECT_EQ(match->GetInvitedUserCount(), 0);
     EXPECT_EQ(match->GetState(), 1);
     EXPECT_FALSE(match->IsOwner());

@@ -5,9 +5,7 @@
 // slot the reader takes only in part. Whatever does not read is kept, the
 // copies that do read are used, and nothing is written outside the game's
 // folders.
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "PlayThrough.h"
 #include "PlayersOwnFiles.h"
 #include "Source/Game/State/CloudServices.h"
+#include "WithoutReadOverride.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/RefusedCopy.h"
 #include "engine/services/users/KeyStore.h"
@@ -86,27 +85,6 @@ private:
     Gantry::DebugSink previous_;
     bool stopped_ = false;
     std::string heard_;
-};
-
-// Reading past file permissions is the super-user's privilege: while it is
-// dropped from this thread, an unreadable file is unreadable to root too.
-class WithoutReadOverride {
-public:
-    WithoutReadOverride() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        held_ = syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~WithoutReadOverride() {
-        if (held_) syscall(SYS_capset, &header_, saved_);
-    }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool held_ = false;
 };
 
 // Every regular file under the folder, by path, with its bytes.

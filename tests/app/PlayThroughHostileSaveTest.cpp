@@ -4,9 +4,7 @@
 // band the player then forms is saved in the slot without writing over them:
 // the next start plays it from the same slot.
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -16,6 +14,7 @@
 
 #include "GameProcess.h"
 #include "PlayThrough.h"
+#include "WithoutReadOverride.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FolderLock.h"
 
@@ -69,28 +68,6 @@ std::vector<fs::path> SavesOf(const fs::path& folder, const std::string& band) {
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Reading and writing past file permissions is the super-user's privilege:
-// while it is dropped from this thread (and the threads it starts), an
-// unreadable file is unreadable to root too, and a read-only folder read-only.
-class WithoutReadOverride {
-public:
-    WithoutReadOverride() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        held_ = syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~WithoutReadOverride() {
-        if (held_) syscall(SYS_capset, &header_, saved_);
-    }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool held_ = false;
-};
 
 std::vector<std::string>& Warnings() {
     static std::vector<std::string> said;

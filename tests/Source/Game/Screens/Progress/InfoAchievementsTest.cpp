@@ -183,7 +183,7 @@ TEST_F(InfoAchievementsTest, AnExpandedItemScrolledOutOfViewIsNeverPooled) {
         return n;
     };
     const int made = countItems();
-    list->SetContentPosition({0.0f, -2000.0f});
+    list->SetContentPosition({0.0f, -2464.0f});  // row 22 in view
     list->LayoutRows();
     AchievementsListSource* source = Screen()->GetAchievementsSource();
     const auto& pool = source->GetPool();

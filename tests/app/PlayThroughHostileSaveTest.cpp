@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "HostileRun.h"
 #include "PlayThrough.h"
 #include "WithoutReadOverride.h"
 #include "engine/core/Warning.h"
@@ -341,49 +342,9 @@ TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
 // The built game, each run its own process, over hostile things that whoever
 // can write its folders left there: the game neither writes through them nor
 // waits on them, and says what it refused.
-class HostileFolders : public ::testing::Test {
+class HostileFolders : public HostileRunFixture {
 protected:
-    // Bounds a run that never reaches its stop point.
-    static constexpr int kFrameCap = 3000;
-    // A healthy run ends in a fraction of this; a game waiting on a pipe
-    // never would.
-    static constexpr double kRunLimitSeconds = 180;
-
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("tunemoor-hostile-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "outside");
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path Documents() const { return root_ / "save"; }
-    fs::path SlotFolder() const { return Documents() / "Tunemoor"; }
-    fs::path Cache() const { return root_ / "cache"; }
-    fs::path LogFile() const { return Cache() / "tunemoor.log"; }
-
-    // Offline, as a player's shell would start it, with debug texts on the
-    // terminal too (the log file may be what is refused).
-    GameRun Run(const char* stopAt, std::vector<std::string> extraArgs = {}) {
-        std::vector<std::string> args = {"--headless",  "--verbose",
-                                         "--frames",    std::to_string(kFrameCap),
-                                         "--stop-at",   stopAt,
-                                         "--bundle",    TUNEMOOR_APP_BUNDLE,
-                                         "--save-dir",  Documents().string(),
-                                         "--cache-dir", Cache().string()};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        return RunGame(
-            args, root_ / "outside", root_ / "run.txt", "offscreen",
-            {"TUNEMOOR_ORBWIRE_UNIVERSE=http://127.0.0.1:1/", "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"}, true,
-            kRunLimitSeconds);
-    }
-
-    static void ExpectEndedByItself(const GameRun& run) {
-        EXPECT_FALSE(run.timedOut) << "the game was still running after " << kRunLimitSeconds << " s";
-        EXPECT_FALSE(run.killed) << "the game ignored SIGTERM";
-        EXPECT_EQ(run.status, 0) << run.log;
-    }
-
-    fs::path root_;
+    HostileFolders() : HostileRunFixture("tunemoor-hostile") {}
 };
 
 constexpr const char* kSave =

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "GameProcess.h"
+#include "HostileRun.h"
 #include "app/DebugLog.h"
 #include "engine/services/users/KeyStore.h"
 #include "engine/services/users/PrivateFiles.h"
@@ -35,48 +35,14 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class HostileStart : public ::testing::Test {
+class HostileStart : public PlayThrough::HostileRunFixture {
 protected:
-    // Bounds a run that never reaches its stop point.
-    static constexpr int kFrameCap = 3000;
-    // A healthy run ends in a fraction of this; a game waiting on a pipe
-    // never would.
-    static constexpr double kRunLimitSeconds = 180;
-
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("tunemoor-hostile-start-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "outside");
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path Documents() const { return root_ / "save"; }
-    fs::path SlotFolder() const { return Documents() / "Tunemoor"; }
-    fs::path Cache() const { return root_ / "cache"; }
-
-    // Offline, as a player's shell would start it, with debug texts on the
-    // terminal too.
-    GameRun Run(const char* stopAt, std::vector<std::string> extraEnv = {}) {
-        const std::vector<std::string> args = {"--headless",  "--verbose",
-                                               "--frames",    std::to_string(kFrameCap),
-                                               "--stop-at",   stopAt,
-                                               "--bundle",    TUNEMOOR_APP_BUNDLE,
-                                               "--save-dir",  Documents().string(),
-                                               "--cache-dir", Cache().string()};
-        extraEnv.insert(extraEnv.end(), {"TUNEMOOR_ORBWIRE_UNIVERSE=http://127.0.0.1:1/",
-                                         "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"});
-        return RunGame(args, root_ / "outside", root_ / "run.txt", "offscreen", extraEnv, true,
-                       kRunLimitSeconds);
-    }
+    HostileStart() : HostileRunFixture("tunemoor-hostile-start") {}
 
     static void ExpectEndedByItself(const GameRun& run, const char* stopAt) {
-        EXPECT_FALSE(run.timedOut) << "the game was still running after " << kRunLimitSeconds << " s";
-        EXPECT_FALSE(run.killed) << "the game ignored SIGTERM";
-        EXPECT_EQ(run.status, 0) << run.log;
+        HostileRunFixture::ExpectEndedByItself(run);
         EXPECT_NE(run.log.find(std::string("tunemoor: stopped at ") + stopAt), std::string::npos) << run.log;
     }
-
-    fs::path root_;
 };
 
 // The sound library opens its log by name and writes it afresh: through a
@@ -174,7 +140,8 @@ TEST_F(HostileStart, TheNextStartRemovesThePasteboardsStaleTemporaries) {
     WriteAll(stale, "half a pasteboard");
     fs::last_write_time(stale, old);
 
-    ExpectEndedByItself(Run("start-screen", {"TUNEMOOR_PASTEBOARD_DIR=" + folder.string()}), "start-screen");
+    ExpectEndedByItself(Run("start-screen", {}, {"TUNEMOOR_PASTEBOARD_DIR=" + folder.string()}),
+                        "start-screen");
     EXPECT_FALSE(fs::exists(stale)) << "left behind";
     for (const fs::path& p : kept) EXPECT_EQ(ReadAll(p), "half a pasteboard") << p;
 }

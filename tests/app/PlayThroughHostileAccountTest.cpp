@@ -16,6 +16,7 @@
 #include "OrbwireAPI/Public/Crypto.h"
 #include "PlayThrough.h"
 #include "PlayersOwnFiles.h"
+#include "SlotPlayThrough.h"
 #include "Source/Game/State/CloudServices.h"
 #include "WithoutReadOverride.h"
 #include "engine/core/Warning.h"
@@ -326,7 +327,7 @@ TEST_F(HostileAccount, AClientFolderThatLinksOutIsNeitherReadNorWritten) {
 // is saved without that entry at the next save: the file as it was is kept
 // first. A later refusal of the same slot keeps its own copy beside the
 // first.
-class HostileSlot : public GamePlayThrough {
+class HostileSlot : public SlotPlayThrough {
 protected:
     void SetUp() override {
         GamePlayThrough::SetUp();
@@ -340,26 +341,6 @@ protected:
     }
 
     fs::path Slot() const { return root_ / "save" / "Tunemoor" / "tunemoor1.xml"; }
-
-    static int32_t RecordDialog(const Gantry::Dialog& dialog) {
-        Dialogs().push_back(dialog.GetMessage());
-        return dialog.GetCancelIndex();
-    }
-    static std::vector<std::string>& Dialogs() {
-        static std::vector<std::string> shown;
-        return shown;
-    }
-
-    void PlaySlotOne() {
-        OpenGame();
-        Gantry::Dialog_Linux::SetResponder(&RecordDialog);
-        ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                                kNetworkWaitFrames, "the start screen"));
-        ASSERT_TRUE(
-            FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
-        ASSERT_TRUE(TapComponent(kPlayButton));
-        ASSERT_TRUE(TapFirstSlotOnceShown());
-    }
 
     // Slot 1's band plays, and is saved as the game goes to the background.
     void PlayTheBandAndSave() {

@@ -15,6 +15,7 @@
 #include "GameProcess.h"
 #include "HostileRun.h"
 #include "PlayThrough.h"
+#include "SlotPlayThrough.h"
 #include "WithoutReadOverride.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FolderLock.h"
@@ -28,16 +29,6 @@ constexpr const char* kNewBand = "Fresh Start";
 constexpr uintmax_t kSparseBytes = uintmax_t(3) << 30;
 constexpr size_t kRandomBytes = 4096;
 constexpr uint32_t kRandomSeed = 60063;
-
-std::vector<std::string>& Dialogs() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-int32_t RecordDialog(const Gantry::Dialog& dialog) {
-    Dialogs().push_back(dialog.GetMessage());
-    return dialog.GetCancelIndex();
-}
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,7 +77,7 @@ struct HostileCase {
     Hostile spoil;
 };
 
-class HostileSave : public GamePlayThrough {
+class HostileSave : public SlotPlayThrough {
 protected:
     void SetUp() override {
         GamePlayThrough::SetUp();
@@ -169,17 +160,6 @@ protected:
                 EXPECT_EQ(ReadAll(kept), bytes) << "the refused bytes are gone";
             }
         }
-    }
-
-    void PlaySlotOne() {
-        OpenGame();
-        Gantry::Dialog_Linux::SetResponder(&RecordDialog);
-        ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                                kNetworkWaitFrames, "the start screen"));
-        ASSERT_TRUE(
-            FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
-        ASSERT_TRUE(TapComponent(kPlayButton));
-        ASSERT_TRUE(TapFirstSlotOnceShown());
     }
 
     // Play, slot 1: the refusal is said, then the new band is formed and saved.

@@ -68,6 +68,16 @@ protected:
         server->SaveAs(LocalScriptServer::SaveSlotFileName(n).c_str());
     }
     void OnSyncPoint(const Gantry::NamedEvent&) { ++syncs; }
+    // Settings, then Credits once the panel is in: the credits the button opened.
+    Gantry::ComponentCredits* OpenCredits() {
+        StartHub();
+        Press(kSettings);
+        if (!StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"))
+            return nullptr;
+        Step();
+        Press(kCreditsButton);
+        return dynamic_cast<Gantry::ComponentCredits*>(Find(kCredits));
+    }
 
     StartScreenPendingSaveHost host;
     int syncs = 0;
@@ -299,12 +309,7 @@ TEST_F(StartScreenTest, PrivacyPolicyButtonShowsThePolicyPage) {
 }
 
 TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {
-    StartHub();
-    Press(kSettings);
-    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
-    Step();
-    Press(kCreditsButton);
-    auto* credits = dynamic_cast<Gantry::ComponentCredits*>(Find(kCredits));
+    auto* credits = OpenCredits();
     ASSERT_NE(credits, nullptr);
     EXPECT_EQ(credits->FindProperty<int32_t>("numPages")->GetValue(), 109);
     Gantry::Component* first = credits->GetPage(0);
@@ -321,12 +326,7 @@ TEST_F(StartScreenTest, CreditsTapOf3Point9ClosesAndADragOf4StaysOpen) {
 // The roll starts just below the pane and carries every row up through it:
 // the second heading, below the first screenful, comes into view.
 TEST_F(StartScreenTest, TheCreditsRollUpFromBelowThePaneThroughEveryRow) {
-    StartHub();
-    Press(kSettings);
-    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
-    Step();
-    Press(kCreditsButton);
-    auto* credits = dynamic_cast<Gantry::ComponentCredits*>(Find(kCredits));
+    auto* credits = OpenCredits();
     ASSERT_NE(credits, nullptr);
     const float paneHeight = credits->GetHeight();
     EXPECT_FLOAT_EQ(credits->GetContentPosition().y, paneHeight);

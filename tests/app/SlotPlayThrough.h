@@ -1,0 +1,36 @@
+// Play-throughs that start the game, press Play and take slot 1, with every
+// dialog the game shows recorded (and cancelled) so a test reads what the
+// player was told.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PlayThrough.h"
+
+namespace Tunemoor::PlayThrough {
+
+class SlotPlayThrough : public GamePlayThrough {
+protected:
+    static std::vector<std::string>& Dialogs() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+    static int32_t RecordDialog(const Gantry::Dialog& dialog) {
+        Dialogs().push_back(dialog.GetMessage());
+        return dialog.GetCancelIndex();
+    }
+
+    void PlaySlotOne() {
+        OpenGame();
+        Gantry::Dialog_Linux::SetResponder(&RecordDialog);
+        ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
+                                kNetworkWaitFrames, "the start screen"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
+        ASSERT_TRUE(TapComponent(kPlayButton));
+        ASSERT_TRUE(TapFirstSlotOnceShown());
+    }
+};
+
+}  // namespace Tunemoor::PlayThrough

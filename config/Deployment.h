@@ -41,12 +41,6 @@ inline constexpr Default kDefaults[] = {
     // means "corvale/keychain" in the user's data folder ($XDG_DATA_HOME).
     // The maker's applications share it, so it is not under the game's folder.
     {"KEYCHAIN_DIR", ""},
-    // The loading stages one update may run, as milliseconds of the
-    // update's own time: the stages go on back to back until this much has
-    // gone, so a fast machine loads in a few frames rather than one stage
-    // per frame (at 60 frames a second that alone was 0.4 s). 0 runs one
-    // stage per update.
-    {"LOADING_FRAME_BUDGET_MS", "12"},
     // The maker's reverse-domain prefix and developer-team id: the user
     // store's keychain access group and its named pasteboard are named by them.
     {"MAKER_DOMAIN_PREFIX", "com.corvale"},

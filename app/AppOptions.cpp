@@ -45,7 +45,8 @@ const char* StopPointName(StopPoint point) {
 const char* AppUsage() {
     return "usage: tunemoor [options] [URL]\n"
            "  --bundle DIR       folder holding DataIOS.zip (default: the build's bundle folder)\n"
-           "  --save-dir DIR     documents folder; saves go in its Tunemoor/ (default: "
+           "  --save-dir DIR     documents folder: the slots and settings; the online client's and the\n"
+           "                     user store's files in its Tunemoor/ (default: "
            "$XDG_DATA_HOME/tunemoor)\n"
            "  --cache-dir DIR    caches folder (default: $XDG_CACHE_HOME/tunemoor)\n"
            "  --headless         run without a window, on a headless GL context, 1/60 s per frame\n"

@@ -12,7 +12,7 @@ enum class StopPoint { kNever, kFirstFrame, kStartScreen, kSignedIn, kHub };
 
 struct AppOptions {
     std::string bundleDir;
-    std::string saveDir;  // documents ("base"); saves go in its Tunemoor/
+    std::string saveDir;  // documents ("base"); the save folder ("save") is its Tunemoor/
     std::string cacheDir;
     bool headless = false;
     int64_t frames = -1;  // -1: until the window is closed

@@ -18,9 +18,6 @@ public:
 
     // UI start-up: design size, UI project, fonts, component registration.
     virtual void InitGameUI() = 0;
-    // The particle effects, read by the first loading stage rather than the
-    // UI start-up: the loading screen draws none.
-    virtual void LoadParticles() = 0;
     virtual void AddSpriteFramesWithFile(const char* name) = 0;
     virtual void UpdateSpriteFrameCache(float dt) = 0;
 

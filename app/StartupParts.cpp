@@ -35,24 +35,9 @@ StartupParts::~StartupParts() {
     PlugHintController(false);
 }
 
-namespace {
-
-// The UI start-up of the game's first frame, which shows the loading screen:
-// the particles wait for the first loading stage.
-class UIStartupBeforeParticles : public AppGameUIStartup {
-public:
-    void InitParticles() override {}
-};
-
-}  // namespace
-
 void StartupParts::InitGameUI() {
-    UIStartupBeforeParticles steps;
+    AppGameUIStartup steps;
     Tunemoor::InitGameUI(steps);
-}
-
-void StartupParts::LoadParticles() {
-    AppGameUIStartup().InitParticles();
 }
 
 void StartupParts::AddSpriteFramesWithFile(const char* name) {

@@ -19,7 +19,6 @@ public:
     explicit StartupParts(GameCamera* camera = nullptr);
 
     void InitGameUI() override;
-    void LoadParticles() override;
     // The loading stages' sheets go into the engine's sprite-frame cache,
     // where the screens and the studio look their frames up by name. A
     // stage registers its sheet's frames; the sheet's pixels are read when a

@@ -15,10 +15,10 @@
 #include "app/GameParts.h"
 #include "app/GameUI.h"
 #include "app/LoadingSheets.h"
+#include "app/SaveLayoutMove.h"
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/LoadCosts.h"
 #include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/core/io/FileSystem.h"
@@ -62,13 +62,6 @@ float OnlineTimeoutSeconds() {
     const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
     return seconds > 0.0f ? seconds : kDefaultOnlineTimeoutSeconds;
 }
-// How long one update may spend on loading stages, in nanoseconds; 0: one stage.
-int64_t LoadingFrameBudgetNanoseconds() {
-    const long long milliseconds = std::atoll(Config::Get("LOADING_FRAME_BUDGET_MS").c_str());
-    constexpr int64_t kNanosecondsPerMillisecond = 1000000;
-    return milliseconds > 0 ? static_cast<int64_t>(milliseconds) * kNanosecondsPerMillisecond : 0;
-}
-
 // The connection error the player is shown, by the watchdog and when
 // start-up gives up on the service.
 constexpr const char* kConnectionErrorTitle = "Connection error";
@@ -91,25 +84,20 @@ constexpr const char* kSoundBank = "Sound/Win/Riffbook";
 constexpr uint32_t kSoundBankSize = 0x80000;
 constexpr uint32_t kAllTouchDevices = 15;
 
-// Reads try the highest first; a new file goes to the first folder that
-// takes writes, so the game's own folder ranks above the documents folder:
-// saves and settings land in "<documents>/Tunemoor", and a save an older
-// build left in the documents folder itself is still found. Ranked below
-// it, that older copy would be read ahead of the player's newer save.
+// Reads try the highest first: the archive, then the documents folder, the
+// save folder and the caches. A plain write lands in the first folder that
+// takes writes, the documents folder.
 enum MountPriority : int32_t {
     kCachePriority = 1,
-    kBasePriority = 4,
-    kSavePriority = 5,
+    kSavePriority = 2,
+    kBasePriority = 5,
     kDataPriority = 6,
 };
 
 constexpr int32_t kSpriteSheetCount = static_cast<int32_t>(kLoadingSpriteSheets.size());
 
-// Loading stages by index.
-// Stage 0 runs in the game's first frame, with the start-up: the particles
-// wait for the second, so that the loading screen shows without them.
+// Loading stages by index; stages 0 and 1 load nothing.
 enum LoadingStage : int32_t {
-    kParticlesStage = 1,
     kFirstSheetStage = 2,
     kLastSheetStage = 10,
     kConnectionScreenStage = 11,
@@ -233,8 +221,10 @@ void TunemoorGame::MountFileSystems(const char* bundlePath, const char* document
     ClaimSaveFolder(saveFolder);
     // Writes killed part-way (a crash, a power cut) left their temporaries;
     // they are cleared only by the copy that owns the folders, since another
-    // copy's may still be in use.
+    // copy's may still be in use. The same copy alone moves the saves an
+    // earlier build kept in the save folder up to the documents folder.
     if (saveLock_.GetResult() == SaveFolderLock::Result::Saving) {
+        MoveSavesUpFromTheSaveFolder(saveFolder, documents);
         for (const std::string& folder : {documents, caches}) {
             if (const int removed = Gantry::RemoveStaleTemporaries(folder); removed > 0)
                 Gantry::DebugPrint("tunemoor: removed %d unfinished temporary files under %s\n", removed,
@@ -488,16 +478,8 @@ void TunemoorGame::UpdateLoading(float step) {
 bool TunemoorGame::UpdateLoadingStages() {
     loadingStageCount_ = kLoadingStageCount;
     if (loadingStage_ < kWaitForServerStage) {
-        // The first update runs stage 0 alone, so that the loading screen
-        // shows before any loading; later ones run stages until the budget
-        // is spent.
-        const int64_t started = Gantry::LoadCosts::Now();
-        const int64_t budget = LoadingFrameBudgetNanoseconds();
-        do {
-            RunLoadingStage(loadingStage_);
-            ++loadingStage_;
-        } while (loadingStage_ > kParticlesStage && loadingStage_ < kWaitForServerStage &&
-                 Gantry::LoadCosts::Now() - started < budget);
+        RunLoadingStage(loadingStage_);
+        ++loadingStage_;
         return false;
     }
     if (loadingStage_ == kWaitForServerStage) {
@@ -515,9 +497,7 @@ void TunemoorGame::RunLoadingStage(int32_t stage) {
     char label[32];
     std::snprintf(label, sizeof(label), "loading stage %d", stage);  // for the debugger only
     (void)label;
-    if (stage == kParticlesStage) {
-        parts_->LoadParticles();
-    } else if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
+    if (stage >= kFirstSheetStage && stage <= kLastSheetStage) {
         const int32_t sheet = stage - kFirstSheetStage;
         if (sheet < kSpriteSheetCount) parts_->AddSpriteFramesWithFile(kLoadingSpriteSheets[sheet]);
     } else if (stage == kConnectionScreenStage) {

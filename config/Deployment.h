@@ -41,19 +41,12 @@ inline constexpr Default kDefaults[] = {
     // means "corvale/keychain" in the user's data folder ($XDG_DATA_HOME).
     // The maker's applications share it, so it is not under the game's folder.
     {"KEYCHAIN_DIR", ""},
-    // The loading stages one update may run, as milliseconds of the
-    // update's own time: the stages go on back to back until this much has
-    // gone, so a fast machine loads in a few frames rather than one stage
-    // per frame (at 60 frames a second that alone was 0.4 s). 0 runs one
-    // stage per update.
-    {"LOADING_FRAME_BUDGET_MS", "12"},
     // The maker's reverse-domain prefix and developer-team id: the user
     // store's keychain access group and its named pasteboard are named by them.
     {"MAKER_DOMAIN_PREFIX", "com.corvale"},
     {"MAKER_TEAM_ID", "CV7T3AMID0"},
-    // How long the game waits for the online service (the server time at
-    // start-up, then the online user id on the start screen) before it goes
-    // on with the local save slots instead.
+    // How long the game waits for the online service's server time at
+    // start-up before it goes on with the local save slots instead.
     {"ONLINE_ID_TIMEOUT_SECONDS", "20"},
     // Online client (Orbwire). Ciphers of its local files and of request,
     // reply and static-data bodies (16 characters each, used as raw bytes).

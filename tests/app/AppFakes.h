@@ -19,7 +19,6 @@ namespace AppTest {
 class RecordingParts : public GameParts {
 public:
     void InitGameUI() override { log.push_back("InitGameUI"); }
-    void LoadParticles() override { log.push_back("particles"); }
     void AddSpriteFramesWithFile(const char* name) override { log.push_back(std::string("sheet ") + name); }
     void UpdateSpriteFrameCache(float) override { ++sheetUpdates; }
     void CreateStudioLayout(const char* a, const char* b) override {

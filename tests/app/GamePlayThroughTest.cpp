@@ -83,7 +83,7 @@ void GamePlayThrough::FirstStart() {
     auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
     ASSERT_TRUE(
         FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
-    EXPECT_FALSE(start->IsOfflineFallback()) << "the online user never came";
+    EXPECT_TRUE(start->IsOnlineReady()) << "the online user never came";
     ExpectLabelsClearOfTheirButtons(".StartScreen");
 }
 

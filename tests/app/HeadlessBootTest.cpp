@@ -96,14 +96,12 @@ std::set<std::string> MissedFiles(const std::string& log) {
 TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
     const fs::path save = root / "save", cache = root / "cache", shot = root / "shot" / "boot.png";
     fs::create_directories(shot.parent_path());
-    // 30 frames: the loading stages run to the one that waits for server
-    // time. One stage a frame, so that the frame the connection screen comes
-    // in on, and with it the picture at the end, does not hang on the
-    // machine's speed.
+    // 30 frames: the loading stages, one a frame, run to the one that waits
+    // for server time.
     GameRun run = RunGame(
         {"--headless", "--frames", "30", "--screenshot", shot.string(), "--bundle", TUNEMOOR_APP_BUNDLE,
          "--save-dir", save.string(), "--cache-dir", cache.string(), "--log-missing-files"},
-        root / "outside", root / "logs" / "run.txt", "offscreen", {"TUNEMOOR_LOADING_FRAME_BUDGET_MS=0"});
+        root / "outside", root / "logs" / "run.txt", "offscreen");
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("DataIOS.zip could not be opened"), std::string::npos) << run.log;
     EXPECT_TRUE(fs::is_empty(root / "outside")) << "the run wrote outside the folders it was given";

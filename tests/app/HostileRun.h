@@ -31,7 +31,10 @@ protected:
     void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::filesystem::path Documents() const { return root_ / "save"; }
-    std::filesystem::path SlotFolder() const { return Documents() / "Tunemoor"; }
+    // The slots lie in the documents folder; the online client's and the
+    // user store's files, and the lock, in the save folder below it.
+    std::filesystem::path SlotFolder() const { return Documents(); }
+    std::filesystem::path SaveFolder() const { return Documents() / "Tunemoor"; }
     std::filesystem::path Cache() const { return root_ / "cache"; }
     std::filesystem::path LogFile() const { return Cache() / "tunemoor.log"; }
 

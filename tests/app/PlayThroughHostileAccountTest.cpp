@@ -340,7 +340,7 @@ protected:
         unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
     }
 
-    fs::path Slot() const { return root_ / "save" / "Tunemoor" / "tunemoor1.xml"; }
+    fs::path Slot() const { return root_ / "save" / "tunemoor1.xml"; }
 
     // Slot 1's band plays, and is saved as the game goes to the background.
     void PlayTheBandAndSave() {
@@ -386,15 +386,14 @@ TEST_F(HostileSlot, EveryRefusedOriginalOfASlotIsKept) {
     const std::string cut = saved.substr(0, saved.size() / 2);
     WriteAll(Slot().string() + ".new", cut);
     fs::rename(Slot().string() + ".new", Slot());
-    Dialogs().clear();
+    HeardLines heard;
     PlaySlotOne();
     if (HasFatalFailure()) return;
     // The refused slot leaves the new band's screen.
     auto* again = static_cast<Login*>(Hub().GetChild(HubChild::Login));
     ASSERT_TRUE(FramesUntil([&] { return again->IsOpen(); }, kNetworkWaitFrames, "the new band screen"));
     CloseGame();
-    std::string shown;
-    for (const std::string& message : Dialogs()) shown += message + "\n";
+    const std::string shown = heard.Stop();
     const fs::path second = Gantry::RefusedCopyName(Slot().string(), 2);
     EXPECT_NE(shown.find(second.filename().string()), std::string::npos) << shown;
     EXPECT_EQ(ReadAll(first), skipped) << "the second refusal wrote over the first copy";

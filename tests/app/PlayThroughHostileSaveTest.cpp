@@ -91,7 +91,10 @@ protected:
         unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
     }
 
-    fs::path SlotFolder() const { return root_ / "save" / "Tunemoor"; }
+    // The slots lie in the documents folder; the online client's files in
+    // the save folder below it.
+    fs::path SlotFolder() const { return root_ / "save"; }
+    fs::path SaveFolder() const { return root_ / "save" / "Tunemoor"; }
 
     // Puts the hostile thing in slot 1's place; what must survive it is
     // returned (the bytes, or the link's target).
@@ -209,48 +212,54 @@ TEST_F(HostileSave, TheGameSaysWhatItRefusedAndKeepsItThroughANewBand) {
         std::fflush(stdout);
         fs::remove_all(root_ / "save");
         fs::remove_all(root_ / "outside");
-        Dialogs().clear();
         const std::string bytes = Spoil(c.spoil);
+        Warnings().clear();
+        const Gantry::DebugSink previous = Gantry::SetWarningSink(&RecordWarning);
         {
             std::optional<WithoutReadOverride> unreadable;
             if (c.spoil == Hostile::Unreadable) unreadable.emplace();
             PlaySlotOneAndFormABand();
         }
+        Gantry::SetWarningSink(previous);
         if (HasFatalFailure()) return;
+        const std::string refused = std::string("The save file ") + kSlotFile + " could not be read";
         std::string said;
-        for (const std::string& message : Dialogs()) said += message + "\n";
-        EXPECT_NE(said.find(kSlotFile), std::string::npos) << "nothing told the player; dialogs: " << said;
+        for (const std::string& warning : Warnings()) said += warning;
+        EXPECT_NE(said.find(refused), std::string::npos) << "nothing said what was refused; warnings:\n"
+                                                         << said;
         ExpectKept(c.spoil, bytes);
         const std::vector<fs::path> saves = SavesOf(root_ / "save", kNewBand);
         EXPECT_EQ(saves, std::vector<fs::path>{SlotFolder() / kSlotFile})
             << "the new band is not in its slot";
 
-        Dialogs().clear();
+        Warnings().clear();
+        Gantry::SetWarningSink(&RecordWarning);
         PlaySlotOneAndFindTheNewBand();
+        Gantry::SetWarningSink(previous);
         if (HasFatalFailure()) return;
-        for (const std::string& message : Dialogs())
-            EXPECT_EQ(message.find(kSlotFile), std::string::npos) << "refused again: " << message;
+        for (const std::string& warning : Warnings())
+            EXPECT_EQ(warning.find(refused), std::string::npos) << "refused again: " << warning;
         ExpectKept(c.spoil, bytes);
     }
 }
 
 // The cache folder may be a save folder: with XDG_CACHE_HOME equal to
-// XDG_DATA_HOME it is the one older builds saved in, and --cache-dir may name
+// XDG_DATA_HOME it is the one earlier builds saved in, and --cache-dir may name
 // the slots' own. A stamp of another data bundle there that names the save
-// (as a stamp of an older build or a tampered one may) clears no save: the
-// band plays on from it.
+// (as a stamp of an earlier build or a tampered one may) clears no save: the
+// band plays on from it, in the slots' folder.
 TEST_F(HostileSave, ACacheInTheSaveFolderClearsNoSave) {
     PlaySlotOneAndFormABand();
     if (HasFatalFailure()) return;
     const std::string band = ReadAll(SlotFolder() / kSlotFile);
-    const fs::path documents = root_ / "save";
+    const fs::path documents = SlotFolder();
     struct Case {
         const char* name;
         fs::path cache;
     };
     const Case cases[] = {
-        {"the cache in the older saves' folder", documents},
-        {"the cache in the slots' folder", SlotFolder()},
+        {"the cache in the earlier builds' save folder", SaveFolder()},
+        {"the cache in the slots' folder", documents},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,14 +272,14 @@ TEST_F(HostileSave, ACacheInTheSaveFolderClearsNoSave) {
         PlaySlotOneAndFindTheNewBand();
         cacheFolder_.clear();
         if (HasFatalFailure()) return;
-        EXPECT_NE(ReadAll(c.cache / kSlotFile).find(kNewBand), std::string::npos) << "the save is gone";
+        EXPECT_NE(ReadAll(documents / kSlotFile).find(kNewBand), std::string::npos) << "the save is gone";
         fs::remove(documents / kSlotFile);
     }
 }
 
-// A save folder the game may not write to: the save is not moved to the
-// documents folder, where the next start would never read it past the
-// older save in the save folder. The log says the save was not written, the
+// A slots' folder the game may not write to: the save is not written to the
+// save folder below it, where the next start would never read it past the
+// older save in the slots' folder. The log says the save was not written, the
 // game tells the player once (not at every save after it), and once the
 // folder takes writes again its save plays on.
 TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
@@ -278,7 +287,7 @@ TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
     if (HasFatalFailure()) return;
     const fs::path slot = SlotFolder() / kSlotFile;
     const std::string band = ReadAll(slot);
-    const fs::path moved = root_ / "save" / kSlotFile;
+    const fs::path moved = SaveFolder() / kSlotFile;
     fs::permissions(SlotFolder(), fs::perms::owner_read | fs::perms::owner_exec);
     Warnings().clear();
     const Gantry::DebugSink previous = Gantry::SetWarningSink(&RecordWarning);
@@ -416,7 +425,7 @@ TEST_F(HostileFolders, APipeInPlaceOfAFileIsRefusedAndTheGameGoesOn) {
 // Writes killed part-way leave their temporaries: the next start of the copy
 // that owns the folders removes them, and nothing else.
 TEST_F(HostileFolders, TheNextStartRemovesTheTemporariesOfWritesThatNeverFinished) {
-    const fs::path userFolder = SlotFolder() / "Game" / "family" / "Users" / "0123";
+    const fs::path userFolder = SaveFolder() / "Game" / "family" / "Users" / "0123";
     const std::vector<fs::path> stale = {
         SlotFolder() / "tunemoor1.xmltmpA1b2C3", SlotFolder() / "tunemoor1.xmltmpZZ9zz9",
         Documents() / "settings.xmltmpQwErTy",   userFolder / "UserData.jsontmp000000",
@@ -456,7 +465,7 @@ TEST_F(HostileFolders, TheNextStartRemovesTheTemporariesOfWritesThatNeverFinishe
     lay();
     {
         Gantry::FolderLock otherCopy;
-        ASSERT_EQ(otherCopy.Acquire(SlotFolder().c_str()), Gantry::FolderLock::Status::Held);
+        ASSERT_EQ(otherCopy.Acquire(SaveFolder().c_str()), Gantry::FolderLock::Status::Held);
         ExpectEndedByItself(Run("start-screen"));
     }
     for (const fs::path& p : stale) EXPECT_TRUE(fs::exists(p)) << "removed under another copy: " << p;
@@ -514,7 +523,7 @@ TEST_F(HostileSave, ADamagedOnlineClientFileIsKeptAsideAndNamed) {
     const fs::path aside = file.string() + ".bad";
     // The line names the file as the game's file system does, inside the
     // game's save folder.
-    const std::string named = file.lexically_relative(SlotFolder()).string();
+    const std::string named = file.lexically_relative(SaveFolder()).string();
     EXPECT_NE(log.find("Orbwire: " + named + " could not be read"), std::string::npos) << named << "\n"
                                                                                        << log;
     EXPECT_NE(log.find("a copy was kept as " + named + ".bad"), std::string::npos) << log;

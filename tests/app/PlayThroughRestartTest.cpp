@@ -302,6 +302,7 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
     // Played on, it is saved with the account, not into a local slot.
     Frames(2.0f);
     Game().SaveProgress();
+    EXPECT_FALSE(fs::exists(root_ / "save" / "tunemoor1.xml"));
     EXPECT_FALSE(fs::exists(root_ / "save" / "Tunemoor" / "tunemoor1.xml"));
 }
 

@@ -57,6 +57,8 @@ protected:
 };
 
 TEST_F(PlayThroughSlotLoad, TheLoadedSlotsChartedSongKeepsItsTicker) {
+    // The save folder, where builds before this one kept the slots: the
+    // start moves the slot up to the documents folder and plays it.
     const fs::path slots = root_ / "save" / "Tunemoor";
     fs::create_directories(slots);
     std::ofstream(slots / kRegularsSlot, std::ios::binary) << ChartingBandSave();

@@ -79,8 +79,8 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     const auto& sources = Gantry::FileSystem::GetInstance().GetSources();
     std::vector<uint32_t> mounts;
     for (const Gantry::FileSource* s : sources) mounts.push_back(s->GetMountKey());
-    const std::vector<uint32_t> expected = {Gantry::HashName("data"), Gantry::HashName("save"),
-                                            Gantry::HashName("base"), Gantry::HashName("cache")};
+    const std::vector<uint32_t> expected = {Gantry::HashName("data"), Gantry::HashName("base"),
+                                            Gantry::HashName("save"), Gantry::HashName("cache")};
     EXPECT_EQ(mounts, expected);
     EXPECT_TRUE(parts.log.empty());  // nothing starts before the first frame
     EXPECT_TRUE(ui.log.empty());

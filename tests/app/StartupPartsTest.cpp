@@ -63,7 +63,6 @@ int32_t AnswerPartsDialog(const Gantry::Dialog&) {
 class PartsWithoutUI : public StartupParts {
 public:
     void InitGameUI() override {}
-    void LoadParticles() override {}
 };
 
 class StartupPartsTest : public ::testing::Test {

@@ -71,7 +71,6 @@ private:
 
 // What the recording parts see of the loading stages, in order.
 const std::vector<std::string> kLoadingStageLog = {
-    "particles",
     "sheet _PROPS_fixed_instruments.plist",
     "sheet spritesheets/_ui_label_bonus.plist",
     "sheet spritesheets/energybar.plist",
@@ -114,8 +113,6 @@ protected:
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     }
 
-    // One loading stage per update, so that a count of updates names a stage.
-    ScopedSetting oneStagePerUpdate{"LOADING_FRAME_BUDGET_MS", "0"};
     std::filesystem::path folder;
     GameTesting::ScopedTimeService time;
     AppTest::RecordingParts parts;
@@ -133,7 +130,7 @@ TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
         std::string base;
     };
     const Mount expected[] = {
-        {"data", 6, ""}, {"save", 5, docs + "/Tunemoor"}, {"base", 4, docs}, {"cache", 1, cache}};
+        {"data", 6, ""}, {"base", 5, docs}, {"save", 2, docs + "/Tunemoor"}, {"cache", 1, cache}};
     const auto& sources = Gantry::FileSystem::GetInstance().GetSources();
     ASSERT_EQ(sources.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
@@ -151,39 +148,116 @@ TEST_F(GameLogicTest, MountsInTheirPrioritiesAtTheFoldersGiven) {
     auto* caches = dynamic_cast<Gantry::StdioFileSource*>(Gantry::FileSystem::GetInstance().GetSources()[3]);
     ASSERT_NE(caches, nullptr);
     EXPECT_EQ(caches->GetBasePath().rfind(docs + "/caches", 0), 0u) << caches->GetBasePath();
+
+    // A plain write lands in the documents folder.
+    Gantry::File out("written.txt", Gantry::kFileModeWrite);
+    ASSERT_TRUE(out.Open());
+    ASSERT_TRUE(out.Close());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(docs) / "written.txt"));
 }
 
-// A player whose older build saved in the documents folder itself and who
-// has played on since has both copies: the newer one, in the save folder,
-// is the one read, and the next save replaces it there.
-TEST_F(GameLogicTest, TheSaveFolderCopyOfASaveIsReadBeforeAnOlderBuildsCopy) {
-    const std::filesystem::path docs = folder / "upgraded";
-    std::filesystem::create_directories(docs / "Tunemoor");
-    const auto write = [](const std::filesystem::path& path, const char* text) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
+namespace {
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "<none>";
+    std::string text;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+std::string ReadThroughMounts(const char* path, const char* mount = nullptr) {
+    Gantry::File file(path, Gantry::kFileModeRead, mount != nullptr ? Gantry::HashName(mount) : 0);
+    return file.ReadAll() ? std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize())
+                          : std::string("<none>");
+}
+
+}  // namespace
+
+// A player of an earlier build keeps everything in the save folder: the
+// slots and settings move up to the documents folder, where plain reads look
+// first and plain writes land; the online client's and the user store's
+// files stay where their readers look. Nothing is lost, whether a file of an
+// even older build stands in the way, or a start stopped part-way left one
+// file aside and another not yet moved.
+TEST_F(GameLogicTest, AnEarlierBuildsSaveFolderIsFoundAndKeptAfterTheMove) {
+    namespace fs = std::filesystem;
+    const fs::path docs = folder / "upgraded";
+    const fs::path saves = docs / "Tunemoor";
+    struct Kept {
+        const char* path;   // under the save folder
+        const char* mount;  // the mount its reader names; null: a plain read
     };
-    write(docs / "tunemoor1.xml", "older build");
-    write(docs / "Tunemoor" / "tunemoor1.xml", "played since");
-    game->MountFileSystems("/nonexistent-bundle", docs.c_str(), nullptr);
-    const auto read = [] {
-        Gantry::File file("tunemoor1.xml");
-        return file.ReadAll() ? std::string(reinterpret_cast<const char*>(file.GetData()), file.GetSize())
-                              : std::string("<none>");
+    const Kept kept[] = {
+        {"tunemoor1.xml", nullptr},
+        {"tunemoor2.xml", nullptr},
+        {"tunemoor3.xml", nullptr},
+        {"tunemoor2.xml.bad", nullptr},
+        {"settings.xml", nullptr},
+        {"KeyStore.Users.txt", "save"},
+        {"LocalKeyStore.LocalUsers.txt", "save"},
+        {"apple_credited.dat", "save"},
+        {"save/Time.json", "save"},
+        {"save/UserList.json", "save"},
+        {"save/Game/tunemoor/Users/0a1b/UserData.json", "save"},
     };
-    EXPECT_EQ(read(), "played since");
+    for (const Kept& file : kept) WriteText(saves / file.path, std::string("today's ") + file.path);
+    WriteText(docs / "tunemoor1.xml", "older build");
+    // A start stopped between keeping the older copy and moving the slot.
+    WriteText(docs / "tunemoor3.xml.older", "older build's third");
+    // An older copy already kept from an earlier move.
+    WriteText(docs / "tunemoor1.xml.older", "kept before");
+    // A link stays where it is.
+    fs::create_symlink(saves / "tunemoor2.xml", saves / "tunemoor0.xml");
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        game->MountFileSystems("/nonexistent-bundle", docs.c_str(), nullptr);
+        for (const Kept& file : kept) {
+            SCOPED_TRACE(file.path);
+            EXPECT_EQ(ReadThroughMounts(file.path, file.mount), std::string("today's ") + file.path);
+        }
+        EXPECT_EQ(ReadText(docs / "tunemoor1.xml.older"), "kept before");
+        EXPECT_EQ(ReadText(docs / "tunemoor1.xml.older.2"), "older build");
+        EXPECT_EQ(ReadText(docs / "tunemoor3.xml.older"), "older build's third");
+        EXPECT_TRUE(fs::is_symlink(saves / "tunemoor0.xml"));
+    }
+    for (const char* moved :
+         {"tunemoor1.xml", "tunemoor2.xml", "tunemoor3.xml", "tunemoor2.xml.bad", "settings.xml"}) {
+        SCOPED_TRACE(moved);
+        EXPECT_FALSE(fs::exists(saves / moved));
+        EXPECT_EQ(ReadText(docs / moved), std::string("today's ") + moved);
+    }
+
+    // The next save replaces the moved slot where the next start reads it.
     Gantry::File out("tunemoor1.xml", Gantry::kFileModeWrite);
     ASSERT_TRUE(out.Open());
     ASSERT_TRUE(out.Write("saved now", 9));
     ASSERT_TRUE(out.Close());
-    EXPECT_EQ(read(), "saved now");
-    std::FILE* kept = std::fopen((docs / "tunemoor1.xml").c_str(), "rb");
-    ASSERT_NE(kept, nullptr);
-    char buffer[32] = {};
-    EXPECT_EQ(std::string(buffer, std::fread(buffer, 1, sizeof buffer, kept)), "older build");
-    std::fclose(kept);
+    EXPECT_EQ(ReadText(docs / "tunemoor1.xml"), "saved now");
+    EXPECT_EQ(ReadThroughMounts("tunemoor1.xml"), "saved now");
+}
+
+// A save folder that is a link out of the documents folder gives nothing up.
+TEST_F(GameLogicTest, ASaveFolderLinkedOutMovesNothingIn) {
+    namespace fs = std::filesystem;
+    const fs::path docs = folder / "linked", outside = folder / "outside";
+    WriteText(outside / "tunemoor1.xml", "not the player's");
+    fs::create_directories(docs);
+    fs::create_directory_symlink(outside, docs / "Tunemoor");
+    game->MountFileSystems("/nonexistent-bundle", docs.c_str(), nullptr);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(docs / "tunemoor1.xml")));
+    EXPECT_EQ(ReadText(outside / "tunemoor1.xml"), "not the player's");
 }
 
 // A second copy of the game on the same save folder is told so and saves nothing.
@@ -202,9 +276,12 @@ TEST_F(GameLogicTest, ASecondCopyOnTheSaveFolderIsToldAndDoesNotSave) {
     EXPECT_TRUE(PlayerSaveFile::AreSavesBlocked());
 }
 
+// One stage per update, however fast the machine; stages 0 and 1 load nothing.
 TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
     time.status = 1;
-    Updates(24);
+    Updates(2);
+    EXPECT_TRUE(parts.log.empty());
+    Updates(22);
     EXPECT_FALSE(game->IsLoaded());
     Updates(1);
     EXPECT_TRUE(game->IsLoaded());
@@ -218,24 +295,6 @@ TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
     EXPECT_EQ(parts.log, kLoadingStageLog);
     const std::vector<std::string> uiLog = {"display ConnectionScreen", "connection off", "release loading"};
     EXPECT_EQ(ui.log, uiLog);
-}
-
-// With a budget, an update runs stages back to back until it is spent: here
-// (the parts take no time) the first update still runs stage 0 alone, so the
-// loading screen shows before any loading, and the second runs all the rest
-// in their order.
-TEST_F(GameLogicTest, ALoadingBudgetRunsTheStagesBackToBackInTheirOrder) {
-    ScopedSetting budget("LOADING_FRAME_BUDGET_MS", "600000");
-    time.status = 1;
-    Updates(1);
-    EXPECT_EQ(game->GetLoadingStage(), 1);
-    EXPECT_TRUE(parts.log.empty());
-    Updates(1);
-    EXPECT_EQ(game->GetLoadingStage(), 23);
-    Updates(2);
-    ASSERT_TRUE(game->IsLoaded());
-    EXPECT_EQ(parts.log, kLoadingStageLog);
-    EXPECT_FLOAT_EQ(ui.barWidths.back(), 302.0f);
 }
 
 TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogNags) {

@@ -410,11 +410,8 @@ void PlayerSaveFile::Load(const std::string& fileName) {
     }
     player_.RestoreChallengeSlots(player_.challengeKeys[0], player_.challengeKeys[1],
                                   player_.challengeKeys[2]);
-    player_.RestoreChallengePrompts();
     player_.CatchUpElapsedTime();
     player_.RestoreTutorialState();
-    if (SaveHost* host = GameServices::GetSaveHost(); host && !loadMessage_.empty())
-        host->ShowSaveProblem(loadMessage_);
 }
 
 void PlayerSaveFile::LoadXmlFile(const std::string& path) {

@@ -57,8 +57,6 @@ public:
 
     // Challenge slots.
     void RestoreChallengeSlots(const std::string& key1, const std::string& key2, const std::string& key3);
-    // Gives the restored slots' quests the prompt marks a load read.
-    void RestoreChallengePrompts();
     void ChooseQuest(int slot);
     void ChooseCharacterQuest(int restriction, int slot);
     int CountCompletedGoals() const;

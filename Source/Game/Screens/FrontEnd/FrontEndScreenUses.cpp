@@ -37,8 +37,7 @@ std::vector<ScreenUse> GetFrontEndScreenUses() {
         for (ComponentPath* b : {&SettingsButton, &CreditsButton, &SupportButton, &ResetButton, &LogoutButton,
                                  &PrivacyPolicyButton, &DialogDeleteButton, &DialogCancelButton})
             add(*b, "ComponentButtonPush");
-        for (ComponentPath* t : {&BuildLabel, &BuildNumber, &OnlineId, &LoginText, &OfflineMessage})
-            add(*t, "ComponentText");
+        for (ComponentPath* t : {&BuildLabel, &BuildNumber, &OnlineId, &LoginText}) add(*t, "ComponentText");
         for (ComponentPath* v : {&TopLeftAnchor, &SocialButtons, &SlotsPanel, &DeletePane, &ConfettiLocator,
                                  &LoginArrow, &CreditsBlackout, &Background, &SocialNetworkLogo})
             add(*v, "ComponentVisual");

@@ -1,7 +1,5 @@
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 
-#include <cstdlib>
-
 #include "Source/Game/LoginProvider.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Model/BandPhases.h"
@@ -20,7 +18,6 @@
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
-#include "config/Deployment.h"
 #include "engine/core/Debug.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/app/GantryGame.h"
@@ -72,13 +69,6 @@ void ShowSignInPrompt(bool show) {
 bool HasOnlineId() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     return user != nullptr && user->GetValue(kOnlineIdKey) != nullptr;
-}
-
-// Seconds the start screen waits for the online user before it offers the
-// local slots instead.
-float OnlineIdTimeout() {
-    const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
-    return seconds > 0.0f ? seconds : 20.0f;
 }
 
 const char* GameVersion() {
@@ -200,9 +190,6 @@ int StartScreen::OnOpened() {
     FrontEnd::PoseAtEnd(Root, "slideIn");
 
     onlineReady_ = true;
-    onlineWait_ = 0.0f;
-    offlineFallback_ = false;
-    FrontEnd::Enable(OfflineMessage, false);
     if (GameServices::CloudUser* user = GameServices::GetPrimaryUser()) {
         ShowSignInButtons(user->IsGuest());
         FrontEnd::Enable(LogoutButton, !user->IsGuest());
@@ -246,29 +233,7 @@ void StartScreen::Update(float dt) {
         onlineReady_ = true;
         FrontEnd::SetLive(PlayButton, true);
         Gantry::NamedEvent("syncpoint").Send();
-        return;
     }
-    onlineWait_ += dt;
-    if (onlineWait_ >= OnlineIdTimeout()) GiveUpWaitingForOnline();
-}
-
-// No online user id came in time: play goes on rather than a grey button
-// forever. The account's band kept on this device is played from that copy,
-// as the game does when the server does not answer: the local slots would
-// hide it behind three empty ones. Without one, play offers the local slots
-// and a short message says so.
-void StartScreen::GiveUpWaitingForOnline() {
-    onlineReady_ = true;
-    if (PlayerCloudSync::HasSavedBand()) {
-        SaveBackends::PlayOnlineSaveFromLocalCopy();
-        FrontEnd::SetLive(PlayButton, true);
-        return;
-    }
-    offlineFallback_ = true;
-    SaveBackends::FallBackToLocal();
-    FrontEnd::SetText(OfflineMessage, kOfflineMessageKey);
-    FrontEnd::Enable(OfflineMessage, true);
-    FrontEnd::SetLive(PlayButton, true);
 }
 
 bool StartScreen::Close() {

@@ -28,8 +28,6 @@ public:
     static constexpr const char* kScreenFile = "StartScreen";
     static constexpr const char* kBuildNumber = "209848";
     static constexpr const char* kOnlineSaveName = "tunemoor0.xml";
-    // Shown when the online user never came and play goes on with local slots.
-    static constexpr const char* kOfflineMessageKey = "startOfflineSlots";
 
     enum PanelState : int32_t {
         kPanelSlidingOut = 0,
@@ -60,7 +58,6 @@ public:
     PanelState GetPanelState() const { return settingsPanelState_; }
     bool IsOnlineReady() const override { return onlineReady_; }
     bool ContinueSavedBand(std::string* why) override;
-    bool IsOfflineFallback() const { return offlineFallback_; }
     SaveSlotProfiles& GetProfiles() { return profiles_; }
     CreditsPanel& GetCredits() { return credits_; }
 
@@ -75,7 +72,6 @@ private:
     void OnSocialLoginFinished(bool success);
     void OnLogoutFinished(bool success);
     void OnLogoutResult(int32_t code, const Gantry::AsciiString& status, const std::string& merge);
-    void GiveUpWaitingForOnline();
 
     void OnPlayButton(ComponentButtonPush*);
     void OnPlaySound(ComponentButtonPush*);
@@ -99,9 +95,6 @@ private:
     // The settings, credits, support and reset buttons act only while clear.
     bool buttonsGuard_ = false;
     bool onlineReady_ = false;
-    // Seconds spent waiting for the online user id since the screen opened.
-    float onlineWait_ = 0.0f;
-    bool offlineFallback_ = false;
     bool settingsBound_ = false;
     SaveSlotProfiles profiles_;
     CreditsPanel credits_;

@@ -42,7 +42,6 @@ ComponentPath DeleteScreen = With(Panel, ".DeleteProfileScreen");
 ComponentPath DeletePane = With(DeleteScreen, ".DeleteProfilePane");
 ComponentPath DialogDeleteButton = With(DeletePane, ".DeleteButton");
 ComponentPath DialogCancelButton = With(DeletePane, ".CancelButton");
-ComponentPath OfflineMessage = With(Panel, "@OfflineMessage");
 
 ComponentPath& SlotButton(int slot) {
     static ComponentPath slots[3] = {ComponentPath::ComponentPathWithIndex(SlotButtonPrefix, 1),

@@ -13,8 +13,6 @@ extern ComponentPath SoundMute, MusicMute, BuildLabel, Background, BuildNumber, 
 extern ComponentPath CreditsBlackout, Credits, ConfettiLocator;
 extern ComponentPath SlotsPanel, PlayButton, PrivacyPolicyButton, SlotButtonPrefix;
 extern ComponentPath DeleteScreen, DeletePane, DialogDeleteButton, DialogCancelButton;
-// Where the short offline message shows.
-extern ComponentPath OfflineMessage;
 
 // Slot n of 1..3.
 ComponentPath& SlotButton(int slot);

@@ -104,9 +104,9 @@ TEST_F(PlayerSave, AFinishedHireLeavesNoStaleEntryInTheCloud) {
     Free(saved);
 }
 
-// A quest whose prompt was shown keeps that mark through a save in either
-// store, so a restart does not show it again and the next quest's may follow.
-TEST_F(PlayerSave, QuestPromptMarksComeBackWithTheirSlots) {
+// A load restores the quests to their slots, not the marks of prompts
+// shown: after a restart a slot's prompt may show again.
+TEST_F(PlayerSave, QuestsComeBackToTheirSlotsWithTheirPromptsUnmarked) {
     for (const char* backend : {"xml", "orbwire"}) {
         SCOPED_TRACE(backend);
         SetBackends(backend, backend);
@@ -126,7 +126,7 @@ TEST_F(PlayerSave, QuestPromptMarksComeBackWithTheirSlots) {
         ASSERT_NE(loaded.challengeSlots[1], nullptr);
         EXPECT_EQ(loaded.challengeSlots[1]->key, player.challengeSlots[1]->key);
         EXPECT_FALSE(loaded.challengeSlots[0]->promptShown);
-        EXPECT_TRUE(loaded.challengeSlots[1]->promptShown);
+        EXPECT_FALSE(loaded.challengeSlots[1]->promptShown);
 
         // A general challenge marked in one game starts unmarked in a new one.
         loaded.challengeSlots[0]->promptShown = true;
@@ -342,7 +342,7 @@ TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
         EXPECT_TRUE(loaded.band.empty() && loaded.songs.empty() && loaded.bandName.empty());
         EXPECT_NE(loadedFile.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos)
             << loadedFile.GetLoadMessage();
-        EXPECT_EQ(cloud.host.saveProblem, loadedFile.GetLoadMessage());
+        EXPECT_EQ(cloud.host.saveProblem, "") << "a refused save is not a message box";
         EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
         loadedFile.Save(false, nullptr);
         EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
@@ -369,7 +369,7 @@ TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
     saveFile.Load("tunemoor2.xml");
     EXPECT_TRUE(player.band.empty());
     EXPECT_NE(saveFile.GetLoadMessage().find("too large"), std::string::npos) << saveFile.GetLoadMessage();
-    EXPECT_EQ(cloud.host.saveProblem, saveFile.GetLoadMessage());
+    EXPECT_EQ(cloud.host.saveProblem, "");
     struct stat bad;
     ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
     EXPECT_EQ(bad.st_size, kSize);

@@ -162,50 +162,33 @@ TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
     }
 }
 
-// With an online provider and no online id the button no longer stays grey
-// for good: after the time-out play offers the local slots, and says so.
-TEST_F(StartScreenTest, OnlineIdTimeOutOffersTheLocalSlotsWithAMessage) {
+// With an online provider and no online id the play button stays grey and
+// without input however long the wait, an account's band kept on this device
+// or not; the save stays the online one and nothing is shown.
+class StartScreenWithoutOnlineId : public StartScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartScreenWithoutOnlineId, PlayStaysGreyAndNothingIsSaid) {
+    const bool bandKept = GetParam();
     SetBackends("orbwire", "orbwire");
     cloud.user.values.erase("owid");
+    cloud.user.guest = !bandKept;
+    if (bandKept) {
+        cloud.Doc("save").SetInt("version", 1);
+        cloud.Doc("save2").SetString("bandname", "Kept Band");
+    }
     StartHub();
     ASSERT_FALSE(PlayIsLive());
-    for (int i = 0; i < 19 * 10; ++i) Step(0.1f);
+    for (int i = 0; i < 120 * 10; ++i) Step(0.1f);
     EXPECT_FALSE(PlayIsLive());
-    for (int i = 0; i < 15; ++i) Step(0.1f);
-    EXPECT_TRUE(PlayIsLive());
-    EXPECT_TRUE(Start().IsOfflineFallback());
-    EXPECT_TRUE(IsEnabled(".StartScreen.StartScreenPanel@OfflineMessage"));
-    EXPECT_EQ(Text(".StartScreen.StartScreenPanel@OfflineMessage"), StartScreen::kOfflineMessageKey);
-    EXPECT_EQ(SaveBackends::LoadBackend(), "xml");
-
-    Press(kPlay);
-    EXPECT_TRUE(Start().GetProfiles().IsShown());
-    Press(StartScreenSlot(2));
-    EXPECT_EQ(host.pending, "tunemoor2.xml");
-}
-
-// An account whose band is kept on this device is not hidden by the
-// time-out: play goes to that band (read from its local copy), not to the
-// local slots.
-TEST_F(StartScreenTest, OnlineIdTimeOutPlaysTheAccountsBandKeptOnThisDevice) {
-    SetBackends("orbwire", "orbwire");
-    cloud.user.values.erase("owid");
-    cloud.user.guest = false;
-    cloud.Doc("save").SetInt("version", 1);
-    cloud.Doc("save2").SetString("bandname", "Kept Band");
-    StartHub();
-    ASSERT_FALSE(PlayIsLive());
-    for (int i = 0; i < 21 * 10; ++i) Step(0.1f);
-    EXPECT_TRUE(PlayIsLive());
-    EXPECT_FALSE(Start().IsOfflineFallback());
-    EXPECT_FALSE(IsEnabled(".StartScreen.StartScreenPanel@OfflineMessage"));
+    EXPECT_FALSE(Start().IsOnlineReady());
     EXPECT_EQ(SaveBackends::LoadBackend(), "orbwire");
-    EXPECT_TRUE(SaveBackends::IsOnlineSaveFromLocalCopy());
-
+    EXPECT_FALSE(SaveBackends::IsOnlineSaveFromLocalCopy());
     Press(kPlay);
     EXPECT_FALSE(Start().GetProfiles().IsShown());
-    EXPECT_EQ(host.pending, "tunemoor0.xml");
+    EXPECT_EQ(host.pending, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(BandKeptOrNot, StartScreenWithoutOnlineId, ::testing::Bool());
 
 TEST_F(StartScreenTest, DeletingASlotThroughBothConfirmationsRemovesItsFile) {
     WriteSlot(2, "Second Band");

@@ -231,6 +231,7 @@ TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
     for (const auto& p : payouts) {
         SCOPED_TRACE(std::to_string(p.units) + " " + std::to_string(p.fame));
         Entry()->sales = p.units;
+        Entry()->cash = p.units;  // the release units the sale is paid on
         Entry()->fame = p.fame;
         Entry()->salesPaid = 0;
         song->fans = p.fame;

@@ -251,11 +251,6 @@ void PlayerState::RestoreChallengeSlots(const std::string& key1, const std::stri
     }
 }
 
-void PlayerState::RestoreChallengePrompts() {
-    for (int s = 0; s < 3; ++s)
-        if (challengeSlots[s] != nullptr) challengeSlots[s]->promptShown = challengePrompted[s];
-}
-
 void PlayerState::ChooseQuest(int slot) {
     if (slot < 0 || slot > 2) return;
     challengeSlots[slot] = nullptr;

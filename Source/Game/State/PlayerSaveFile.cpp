@@ -410,7 +410,6 @@ void PlayerSaveFile::Load(const std::string& fileName) {
     }
     player_.RestoreChallengeSlots(player_.challengeKeys[0], player_.challengeKeys[1],
                                   player_.challengeKeys[2]);
-    player_.RestoreChallengePrompts();
     player_.CatchUpElapsedTime();
     player_.RestoreTutorialState();
     if (SaveHost* host = GameServices::GetSaveHost(); host && !loadMessage_.empty())
@@ -472,7 +471,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
             static const char* const kNames[3] = {"challenge1", "challenge2", "challenge3"};
             for (int i = 0; i < 3; ++i) {
                 if (pugi::xml_attribute a = e.attribute(kNames[i])) player_.challengeKeys[i] = a.as_string();
-                player_.challengePrompted[i] = e.attribute(kChallengePromptNames[i]).as_bool(false);
             }
         } else if (kind == Element::Attr) {
             if (!HasAll(e, {"name", "val"})) {
@@ -651,9 +649,6 @@ void PlayerSaveFile::SaveToXml(pugi::xml_document& document) {
     for (int i = 0; i < 3; ++i)
         challenges.append_attribute(kNames[i]) =
             player_.challengeSlots[i] ? player_.challengeSlots[i]->key.c_str() : "";
-    for (int i = 0; i < 3; ++i)
-        if (player_.challengeSlots[i] != nullptr && player_.challengeSlots[i]->promptShown)
-            challenges.append_attribute(kChallengePromptNames[i]) = "1";
     for (const auto& stat : player_.stats) {
         pugi::xml_node a = document.append_child("attr");
         a.append_attribute("name") = stat.first.c_str();

@@ -509,7 +509,6 @@ void PlayerState::Reset() {
     // belong to the game that set them.
     QuestRecord* general = GetChallengeQuestTable();
     for (int i = 0; i < kChallengeQuestCount; ++i) general[i].promptShown = false;
-    for (bool& prompted : challengePrompted) prompted = false;
     songInProgress.clear();
     songInProgressPending = false;
     UpdateDailyLogin();

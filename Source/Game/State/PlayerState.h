@@ -57,8 +57,6 @@ public:
 
     // Challenge slots.
     void RestoreChallengeSlots(const std::string& key1, const std::string& key2, const std::string& key3);
-    // Gives the restored slots' quests the prompt marks a load read.
-    void RestoreChallengePrompts();
     void ChooseQuest(int slot);
     void ChooseCharacterQuest(int restriction, int slot);
     int CountCompletedGoals() const;
@@ -112,8 +110,6 @@ public:
     // The challenge slots' keys as a load read them, before the slots are
     // restored from them.
     std::string challengeKeys[3];
-    // Whether each slot's quest had its prompt shown, as a load read it.
-    bool challengePrompted[3] = {false, false, false};
     // The song the band was making, as its save record (SongInProgressRecord)
     // in text; empty when no song was being made. Read by a load, refreshed
     // by the game before each save.
@@ -170,9 +166,6 @@ void BuildChallengeTable();
 // Save key of the song in progress: a member of the cloud "save" document
 // and the attribute of the XML file's "song_in_progress" element.
 inline constexpr const char* kSongInProgressKey = "song_in_progress";
-// Save keys of the slots' prompt-shown marks, beside "challenge1" .. "challenge3".
-inline constexpr const char* kChallengePromptNames[3] = {"challenge1_prompted", "challenge2_prompted",
-                                                         "challenge3_prompted"};
 const QuestRecord* LastGeneralChallenge(int slot);
 inline int LyricalThemeCount() {
     return 28;

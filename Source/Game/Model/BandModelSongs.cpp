@@ -367,10 +367,14 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
 void BandModel::FinishSongSales(int32_t songId, const SongCompletion& completion) {
     Json::Value args(Json::objectValue);
     args["index"] = songId;
-    Call(ScriptNames::kSongSalesFinished, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-        ApplyPendingRewards();
-        completion.Invoke(songId, nullptr, this, reply.errorFlag ? kModelStatusFailed : kModelStatusOk);
-    });
+    const bool answered =
+        Call(ScriptNames::kSongSalesFinished, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+            ApplyPendingRewards();
+            completion.Invoke(songId, nullptr, this, reply.errorFlag ? kModelStatusFailed : kModelStatusOk);
+        });
+    // The sales screen waits for this answer with its OK taken away: a song
+    // the back end does not know gets none, and OK would never come back.
+    if (!answered) completion.Invoke(songId, nullptr, this, kModelStatusFailed);
 }
 
 void BandModel::SetSongName(const std::string& name, const NameCompletion& completion) {

@@ -228,10 +228,6 @@ const std::string& BandModelSaveHost::GetBandName() const {
     return LocalScriptServer::GetInstance()->GetPlayer().bandName;
 }
 
-void BandModelSaveHost::KeepSongInProgress(std::string& record) {
-    BandModel::GetInstance()->KeepSongInProgress(record);
-}
-
 void BandModelSaveHost::OnPlayerReset(void* /*context*/) {
     BandModel* model = BandModel::GetInstance();
     const std::vector<SongRecord*> charted = model->GetChartedSongs();

@@ -224,8 +224,6 @@ void PlayerCloudSave::Load() {
     document_ = save;
     ReadMusicians(player_.band, "numMusos", "muso%i", version);
     // Checked when the game model takes it up after the load.
-    player_.songInProgress = GetString(kSongInProgressKey);
-    player_.songInProgressPending = !player_.songInProgress.empty();
     int32_t count = 0;
     if (player_.GetStat("tutorial") >= 4) {
         player_.challengeKeys[0] = GetString("challenge1");
@@ -358,7 +356,6 @@ void PlayerCloudSave::Save(bool force) {
     for (int i = 0; i < 3; ++i)
         SetString(kSlots[i], player_.challengeSlots[i] ? player_.challengeSlots[i]->key : std::string());
     // Written empty once the song is done, so a finished song never comes back.
-    SetString(kSongInProgressKey, player_.songInProgress);
     save->Commit();
 
     if ((document_ = cloud->GetDocument(user, "save2")) != nullptr) {

@@ -85,7 +85,7 @@ fuzz_seed_dirs(zip_archive bxml ui_screen string_table texture_readers atlas_fil
                remote_config ogg_vorbis script_args orbwire_json orbwire_reply binmodel object_tree
                ptc_file studio_room studio_nodes texture_compositor orbwire_journal orbwire_lua
                composed_textures orbwire_replies
-               league_replies user_store_records signin_urls song_in_progress)
+               league_replies user_store_records signin_urls)
 
 # Journals: the repeated changes compaction folds, and a parent-level set
 # after child edits that it must not move ahead of them.
@@ -204,7 +204,7 @@ add_executable(fuzz-seed-writer ${CMAKE_SOURCE_DIR}/fuzz/support/SeedWriter.cpp
                ${CMAKE_SOURCE_DIR}/fuzz/support/OrbwireSeeds.cpp)
 target_link_libraries(fuzz-seed-writer PRIVATE game_core engine_render orbwire)
 add_custom_command(
-    OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed ${_seeds}/song_in_progress/writing.json
+    OUTPUT ${_seeds}/script_args/train.json ${_seeds}/remote_config/cdn.seed
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_rc_out}
     COMMAND ${_seed_env} $<TARGET_FILE:remote-config-signer> --key ${_rc_key} --name cfg.fuzz.test
             --base sig.cfg.fuzz.test --expire 600 --aes-key services-test-k1 --aes-iv services-testiv1

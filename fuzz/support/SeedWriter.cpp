@@ -20,7 +20,6 @@
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveCodecs.h"
-#include "Source/Game/State/SongInProgressRecord.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/core/ParamBlock.h"
 #include "engine/core/io/BinaryStream.h"
@@ -173,43 +172,6 @@ void ScriptSeeds() {
         Write("script_args", std::string(call[0]) + ".json", std::string(call[0]) + "\n" + call[1]);
 }
 
-// Songs in progress as the save keeps them: the writing with a solo, the
-// recording of a labelled song further on, and a song whose writers are not
-// yet chosen.
-void SongInProgressSeeds() {
-    SongInProgressRecord writing;
-    writing.phase = kPhaseWriting;
-    writing.elapsed = 2.0f;
-    writing.name = "Kept Song";
-    writing.genre = "Rock";
-    writing.style = "Love";
-    writing.slots = {{"writing", "Con Kwest", 1.5f, 2, 1, 3, 0.5f, 8, 7, 1}};
-    writing.solos = {{2, 6.5f, "Con Kwest", "writing"}};
-    writing.members = {{"Con Kwest", kRoleWrite}};
-    Write("song_in_progress", "writing.json", PackSongInProgress(writing));
-
-    SongInProgressRecord recording = writing;
-    recording.phase = kPhaseRecording;
-    recording.elapsed = 11.5f;
-    recording.id = 4;
-    recording.label = "Rock Monster Records";
-    recording.labelFlags[0] = 1;
-    recording.chartHighest = 3;
-    recording.slots.push_back({"polish", "", 0, 0, 0, 0, 0, 0, 0, 0});
-    recording.slots.push_back({"singer", "Zeke Zodiac", 4, 5, 2, 6, 1, 18, 6, 0});
-    recording.slots.push_back({"guitar", "Tiny Huge", 2, 2, 5, 0, 3, 12, 5, 0});
-    recording.solos.push_back({4, 3.0f, "Tiny Huge", "guitar"});
-    recording.members = {{"Zeke Zodiac", kRoleSinger}, {"Tiny Huge", kRoleGuitar}};
-    Write("song_in_progress", "recording.json", PackSongInProgress(recording));
-
-    SongInProgressRecord assigning;
-    assigning.phase = kPhaseAssignWriters;
-    assigning.name = "New";
-    assigning.genre = "Pop";
-    assigning.style = "Love";
-    Write("song_in_progress", "assigning.json", PackSongInProgress(assigning));
-}
-
 void EngineSeeds() {
     Gantry::DnsMessage query;
     query.flags = Gantry::kDnsFlagRecursionDesired;
@@ -334,7 +296,6 @@ int main(int argc, char** argv) {
     RemoteConfigSeeds(argv[2], argv[3]);
     SaveSeeds();
     ScriptSeeds();
-    SongInProgressSeeds();
     EngineSeeds();
     ComposedTextureSeeds();
     ModelSeeds();

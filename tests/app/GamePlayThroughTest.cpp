@@ -864,31 +864,24 @@ void GamePlayThrough::FirstSales() {
         },
         kFirstSalesWaits, "the first sales", true));
     if (quitting) {
-        // The window closed over the prompt; the recording and the solo's
-        // step come back with the band, and the road goes on from there.
+        // The window closed over the prompt. The unfinished recording goes
+        // with the quit (a save keeps no song in the making): the band comes
+        // back idle at the solo's step, and the road goes on with a new
+        // recording.
         quitAtFirstSoloPrompt_ = false;
         const SongRecord* recording = model->GetCurrentSong();
         ASSERT_NE(recording, nullptr);
-        const std::string name = recording->name;
-        std::printf("[ road ] quit at the first solo's prompt, recording \"%s\" at %.1f s\n", name.c_str(),
-                    model->GetPhaseElapsed());
+        const int32_t tutorial = rules->GetStat("tutorial");
+        std::printf("[ road ] quit at the first solo's prompt, recording \"%s\" at %.1f s\n",
+                    recording->name.c_str(), model->GetPhaseElapsed());
         ReturnToTheBand();
         ASSERT_FALSE(HasFatalFailure());
         model = BandModel::GetInstance();
         rules = LocalScriptServer::GetInstance();
-        ASSERT_NE(model->GetCurrentSong(), nullptr);
-        EXPECT_EQ(model->GetCurrentSong()->name, name);
-        EXPECT_EQ(model->GetPhase(), kPhaseRecording) << DescribeGame();
+        EXPECT_EQ(model->GetPhase(), kPhaseIdle) << DescribeGame();
+        EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial moved with the quit";
         // The first song, charted before the quit, comes back once.
         ExpectEachSongOnce();
-        EXPECT_TRUE(FramesUntil(
-            [&] {
-                return IsShown(kHintMain) && rules->GetStat("tutorial") == kTutorialFirstSolo &&
-                       (model->GetPauseReasons() & kPauseSoloPrompt) != 0;
-            },
-            kNetworkWaitFrames, "the first solo's prompt again", true))
-            << "the solo's step was lost with the quit: " << DescribeGame();
-        KeepShot("look_restart_solo_prompt");
         FirstSales();
         return;
     }

@@ -1,76 +1,19 @@
 // A quit in the middle of the first song: the process ends while the band
-// writes, and the next start over the same save folder brings back the band,
-// the tutorial where it stood and the song itself, which goes on: its
-// recording is quit and taken up again too, and the song reaches its results.
+// writes, and the next start over the same save folder brings back the band
+// and the tutorial where it stood. The unfinished song does not come back (a
+// save keeps no song in the making, and a member at work comes back idle):
+// the band records a song again and the road goes on to its sales.
 #include "PlayThrough.h"
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
-#include "Source/Game/Rules/SongWork.h"
-#include "Source/Game/State/PlayerState.h"
-#include "Source/Game/State/SongRecord.h"
-
-#include <SDL2/SDL_keycode.h>
 
 namespace Tunemoor::PlayThrough {
-
-namespace {
-
-// Where the first song stands.
-struct SongInProgress {
-    std::string name;
-    std::string genre;
-    std::string style;
-    uint32_t phase = 0;
-    float elapsed = 0.0f;
-    int32_t tutorial = 0;
-    std::vector<std::string> band;
-    // The members at work on the song, each with its part.
-    std::vector<std::pair<std::string, uint32_t>> atWork;
-    // The rules' points of the song so far.
-    float points = 0.0f;
-};
-
-SongInProgress ReadSongInProgress() {
-    SongInProgress now;
-    BandModel* model = BandModel::GetInstance();
-    if (const SongRecord* song = model->GetCurrentSong()) {
-        now.name = song->name;
-        now.genre = song->genre;
-        now.style = song->style;
-    }
-    now.phase = model->GetPhase();
-    now.elapsed = model->GetPhaseElapsed();
-    LocalScriptServer* rules = LocalScriptServer::GetInstance();
-    now.tutorial = rules->GetStat("tutorial");
-    for (const MusicianHandle* musician : model->GetBand()) {
-        now.band.push_back(musician->name);
-        const MusicianRecord* record = musician->GetRecord();
-        if (record != nullptr && record->state == 1)
-            now.atWork.emplace_back(musician->name, musician->stateCode);
-    }
-    now.points = SumSongPoints(rules->GetSongWork());
-    return now;
-}
-
-// The song after a restart is the song before it, in the same phase and no
-// earlier in it.
-void ExpectSameSongGoingOn(const SongInProgress& before, const SongInProgress& after) {
-    EXPECT_EQ(after.name, before.name);
-    EXPECT_EQ(after.genre, before.genre);
-    EXPECT_EQ(after.style, before.style);
-    EXPECT_EQ(after.phase, before.phase) << "the song did not go on in its phase";
-    EXPECT_GE(after.elapsed, before.elapsed) << "the phase started over";
-    EXPECT_EQ(after.atWork, before.atWork) << "the members at work were not put back on their parts";
-    EXPECT_FLOAT_EQ(after.points, before.points);
-}
-
-}  // namespace
 
 // Its own suite, so that the road's long walk runs in a process of its own.
 class PlayThroughRestart : public GamePlayThrough {};
 
-TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
+TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheBandAndTheTutorialsPlace) {
     FirstStart();
     ASSERT_FALSE(HasFatalFailure());
     NewBand();
@@ -115,55 +58,33 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
         },
         kNetworkWaitFrames, "the writing", true));
     Frames(1.0f);
-    const SongInProgress before = ReadSongInProgress();
-    ASSERT_FALSE(before.name.empty()) << DescribeGame();
-    ASSERT_EQ(before.band.size(), static_cast<size_t>(kBandSize));
-    ASSERT_GT(before.tutorial, 0);
-    ASSERT_FALSE(before.atWork.empty()) << "nobody writes";
-    std::printf("[ road ] quit while writing \"%s\" (%s, %s), tutorial step %d\n", before.name.c_str(),
-                before.genre.c_str(), before.style.c_str(), before.tutorial);
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    const int32_t tutorial = rules->GetStat("tutorial");
+    std::vector<std::string> band;
+    for (const MusicianHandle* musician : BandModel::GetInstance()->GetBand()) band.push_back(musician->name);
+    ASSERT_EQ(band.size(), static_cast<size_t>(kBandSize));
+    ASSERT_GT(tutorial, 0);
 
     // The process ends as a window closed mid-song would end it.
     ReturnToTheBand();
     ASSERT_FALSE(HasFatalFailure());
-    std::printf("[ road ] back: %s; the save's song record: %zu characters\n", DescribeGame().c_str(),
-                LocalScriptServer::GetInstance()->GetPlayer().songInProgress.size());
-    const SongInProgress after = ReadSongInProgress();
-    EXPECT_EQ(after.band, before.band);
-    EXPECT_EQ(after.tutorial, before.tutorial) << "the tutorial started over";
-    ExpectSameSongGoingOn(before, after);
+    std::printf("[ road ] back after a quit while writing: %s\n", DescribeGame().c_str());
+    BandModel* model = BandModel::GetInstance();
+    rules = LocalScriptServer::GetInstance();
+    std::vector<std::string> after;
+    for (const MusicianHandle* musician : model->GetBand()) {
+        after.push_back(musician->name);
+        const MusicianRecord* record = musician->GetRecord();
+        ASSERT_NE(record, nullptr);
+        EXPECT_NE(record->state, 1) << musician->name << " is still at work on a song that is gone";
+    }
+    EXPECT_EQ(after, band);
+    EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial started over";
+    EXPECT_EQ(model->GetPhase(), kPhaseIdle);
 
-    // The writing ends and the recording's musicians are put on; a second
-    // quit while they record.
-    assign = Hub().GetChild(HubChild::AssignMusicians);
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
-            return BandModel::GetInstance()->GetPhase() == kPhaseRecording;
-        },
-        kNetworkWaitFrames, "the recording after the restart", true));
-    Frames(1.0f);
-    const SongInProgress recording = ReadSongInProgress();
-    ASSERT_EQ(recording.phase, kPhaseRecording) << DescribeGame();
-    ASSERT_FALSE(recording.atWork.empty()) << "nobody records";
-    EXPECT_GT(recording.points, before.points) << "the recording added nothing to the written song";
-    ReturnToTheBand();
+    // A song is made again, to its release and the first sales.
+    FirstSong();
     ASSERT_FALSE(HasFatalFailure());
-    std::printf("[ road ] back while recording: %s\n", DescribeGame().c_str());
-    ExpectSameSongGoingOn(recording, ReadSongInProgress());
-
-    // The song goes on to its results.
-    UIController* complete = Hub().GetChild(HubChild::SongComplete);
-    assign = Hub().GetChild(HubChild::AssignMusicians);
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            if (assign->IsOpen() && IsReady(kAssignNext)) TapComponent(kAssignNext);
-            return complete->IsOpen();
-        },
-        kNetworkWaitFrames, "the results of the song taken up", true));
-    EXPECT_EQ(LocalScriptServer::GetInstance()->GetSongWork().name, before.name);
 
     // The games in this process find every frame they ask for.
     std::printf("[ road ] sprite frames no sheet holds: %zu%s\n", faults_.missingFrames.size(),
@@ -172,10 +93,9 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheSongAndTheTutorialsPlace) {
 }
 
 // A quit while the first solo's prompt holds the second song's recording:
-// after the restart the recording is back with the prompt over it, the solo
-// is played, the second song gets its charts, and the first song's sales
-// come and pay.
-TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptKeepsTheSoloAndTheSales) {
+// after the restart the band records again, the solo is played, and the
+// first song's sales come and pay.
+TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSales) {
     FirstStart();
     ASSERT_FALSE(HasFatalFailure());
     NewBand();

@@ -37,12 +37,6 @@ public:
     // 1 and the value when the setting service holds a non-empty value under
     // the key; else 0 and the value untouched.
     int ReadInt(const char* key, int32_t& value) const;
-    // "Key1:3600,Key2:86400": entries without a key or a positive delay are
-    // left out, with a line in the log.
-    static std::vector<RetentionNotification> ParseRetentionNotifications(const std::string& text);
-
-    static constexpr const char* kRetentionNotificationsKey = "retentionNotifications";
-
     std::vector<StoreItemCells> storeItems;
 
     float chartSalesMults0 = 1.1f;

@@ -128,30 +128,6 @@ int BalanceSettings::ReadInt(const char* key, int32_t& value) const {
     return 1;
 }
 
-std::vector<RetentionNotification> BalanceSettings::ParseRetentionNotifications(const std::string& text) {
-    constexpr size_t kMaxEntries = 16;  // more would only be noise on the lock screen
-    std::vector<RetentionNotification> out;
-    size_t start = 0;
-    while (start <= text.size() && out.size() < kMaxEntries) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string entry = text.substr(start, end - start);
-        start = end + 1;
-        if (entry.empty()) continue;
-        const size_t colon = entry.rfind(':');
-        const std::string key = colon == std::string::npos ? std::string() : entry.substr(0, colon);
-        const std::string delay = colon == std::string::npos ? std::string() : entry.substr(colon + 1);
-        char* rest = nullptr;
-        const long seconds = delay.empty() ? 0 : std::strtol(delay.c_str(), &rest, 10);
-        if (key.empty() || rest == nullptr || *rest != '\0' || seconds <= 0 || seconds > INT_MAX) {
-            Gantry::WarningPrint("BalanceSettings: ignoring retention notification \"%s\"\n", entry.c_str());
-            continue;
-        }
-        out.push_back({key, static_cast<int32_t>(seconds)});
-    }
-    return out;
-}
-
 void BalanceSettings::ApplyRemoteOverrides() {
     for (const TuningKey& k : kTuningKeys) {
         int32_t value = 0;
@@ -200,9 +176,6 @@ void BalanceSettings::ApplyRemoteOverrides() {
             row.discount = static_cast<float>(static_cast<double>(value) * 0.01);
         if (ReadInt((name + "_duration").c_str(), value)) row.duration = value;
     }
-
-    Gantry::ValueRef retention = NonEmptySetting(kRetentionNotificationsKey);
-    if (!retention.IsEmpty()) retentionNotifications = ParseRetentionNotifications(retention.AsString(""));
 }
 
 }  // namespace Tunemoor

@@ -27,7 +27,7 @@ struct QuestRecord {
     int32_t prerequisiteValue = 0;
     const MusicianRecord* owner = nullptr;  // musician row carrying it; null for general challenges
     uint8_t flags = 0;                      // bit 0: done
-    bool promptShown = false;               // its "_prompt1" was shown; saved with the slot
+    bool promptShown = false;               // its "_prompt1" was shown in this run
 
     QuestRecord() = default;
     QuestRecord(const char* key, const char* statistic, int32_t target, const char* unlock, int32_t cash,

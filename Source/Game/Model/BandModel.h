@@ -43,7 +43,6 @@ namespace Tunemoor {
 
 class LocalScriptServer;
 class RulesPlayerProgress;
-struct SongInProgressRecord;
 
 // The compact JSON text of script arguments: one line, members in ascending
 // key order, a newline at the end; "" for an object without members.
@@ -249,19 +248,6 @@ public:
     // already updates that record (the one the screens show) and is freed.
     void AdoptSavedChartedSong(SongRecord* song);
     void DropChartedSong(SongRecord* song);
-
-    // ---- the song being made, across a restart ----
-    // The save record of the song being made; false when none is.
-    bool CaptureSongInProgress(SongInProgressRecord& record) const;
-    // The record as save text, or empty when no song is being made.
-    void KeepSongInProgress(std::string& text) const;
-    // A loaded game brought a song that waits for the hub to be ready.
-    bool HasSongToTakeUp() const;
-    // Takes the loaded song up while the band is idle: the back end's song,
-    // the current song, the members at work and the phase where it stood.
-    // A record that cannot be taken up is dropped with a log line and the
-    // band plays on without it. True when a song was taken up.
-    bool TakeUpSongInProgress();
 
     SongRecord* GetCurrentSong() const { return currentSong_; }
     const std::vector<SongRecord*>& GetSongs() const { return songs_; }

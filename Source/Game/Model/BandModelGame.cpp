@@ -64,7 +64,6 @@ void BandModel::Reset() {
     bandById_.clear();
     phases_.Set(kPhaseIdle);
     started_ = false;
-    OnGameReset.Raise(this, 0);
     // The screens let go of their holds as the hub closes them; the first
     // solo's prompt is held by the model itself and goes with the game it
     // prompted, or the next game's clock and charts would stand still.
@@ -184,9 +183,7 @@ void BandModel::SetUserValues(const std::string& nickname, const std::string& ba
     struct Reply {
         BandModel* model;
         NameCompletion completion;
-        bool called = false;
         void On(bool ok) {
-            called = true;
             const int32_t taken = model->userValueReplies_++;
             if (!ok) {
                 completion.Invoke(0, model, kModelStatusFailed);
@@ -199,10 +196,8 @@ void BandModel::SetUserValues(const std::string& nickname, const std::string& ba
     Reply b{this, completion};
     server_->SetUserValue("band_name", bandName.c_str(),
                           LocalScriptServer::SetUserValueDelegate(&a, &Reply::On));
-    if (!a.called) a.On(false);
     server_->SetUserValue("nickname", nickname.c_str(),
                           LocalScriptServer::SetUserValueDelegate(&b, &Reply::On));
-    if (!b.called) b.On(false);
 }
 
 void BandModel::OnPurchasesRestored(int32_t result) {

@@ -61,18 +61,16 @@ void BandModel::Train(MusicianHandle* handle, const std::string& action, const T
     Json::Value args(Json::objectValue);
     args["musician_id"] = std::to_string(handle ? handle->id : 0);
     args["action"] = action;
-    const bool answered =
-        Call(ScriptNames::kTrain, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            LogReply(2, "XXX Train musician callback", reply);
-            if (reply.errorFlag) {
-                PostServerError();
-                completion.Invoke(0, handle, this, kModelStatusFailed);
-                return;
-            }
-            ApplyPendingRewards();
-            completion.Invoke(1, handle, this, kModelStatusOk);
-        });
-    if (!answered) completion.Invoke(0, handle, this, kModelStatusFailed);
+    // A failure is heard through "serverError" alone; no reply, no completion.
+    Call(ScriptNames::kTrain, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        LogReply(2, "XXX Train musician callback", reply);
+        if (reply.errorFlag) {
+            PostServerError();
+            return;
+        }
+        ApplyPendingRewards();
+        completion.Invoke(1, handle, this, kModelStatusOk);
+    });
 }
 
 void BandModel::GiveEnergyDrink(MusicianHandle* handle) {
@@ -183,25 +181,23 @@ void BandModel::RequestStarterCandidates() {
 void BandModel::StartAudition(int32_t campaign, const AuditionCompletion& completion) {
     Json::Value args(Json::objectValue);
     args["index"] = campaign;
-    const bool answered =
-        Call(ScriptNames::kStartAudition, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            LogReply(2, "XXX Audition Callback", reply);
-            ClearHandles(auditionStore_, auditionView_);
-            if (reply.errorFlag) {
-                PostServerError();
-                completion.Invoke(auditionView_, this, kModelStatusFailed);
-                return;
+    Call(ScriptNames::kStartAudition, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        LogReply(2, "XXX Audition Callback", reply);
+        ClearHandles(auditionStore_, auditionView_);
+        // A failure is heard through "serverError" alone.
+        if (reply.errorFlag) {
+            PostServerError();
+            return;
+        }
+        ApplyPendingRewards();
+        if (const pugi::xml_node r = ResultOf(reply)) {
+            for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
+                if (e.type() != pugi::node_element) continue;
+                NewHandle(auditionStore_, auditionView_)->viewed = Int(e, "viewed") != 0 ? 1 : 0;
             }
-            ApplyPendingRewards();
-            if (const pugi::xml_node r = ResultOf(reply)) {
-                for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
-                    if (e.type() != pugi::node_element) continue;
-                    NewHandle(auditionStore_, auditionView_)->viewed = Int(e, "viewed") != 0 ? 1 : 0;
-                }
-            }
-            completion.Invoke(auditionView_, this, kModelStatusOk);
-        });
-    if (!answered) completion.Invoke(auditionView_, this, kModelStatusFailed);
+        }
+        completion.Invoke(auditionView_, this, kModelStatusOk);
+    });
 }
 
 void BandModel::HurryAudition() {

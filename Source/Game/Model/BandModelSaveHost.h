@@ -21,7 +21,6 @@ public:
     // afresh), so a fresh game has nothing of the old one to drop here.
     void ClearWorkList() override {}
     const std::string& GetBandName() const override;
-    void KeepSongInProgress(std::string& record) override;
     // Counts the back end's timed sales down by the time the player state caught up.
     void ApplyElapsedTime(int64_t seconds) override;
 

@@ -184,7 +184,7 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
 }
 
 void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
-    const bool answered = Call(ScriptNames::kAddSong, std::string(), [&](const ScriptReply& reply) {
+    Call(ScriptNames::kAddSong, std::string(), [&](const ScriptReply& reply) {
         LogReply(4, "", reply);
         if (reply.errorFlag) {
             PostServerError();
@@ -205,7 +205,6 @@ void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
         SetPhase(kPhaseSongSettings);
         completion.Invoke(context, song, this, kModelStatusOk);
     });
-    if (!answered) completion.Invoke(context, nullptr, this, kModelStatusFailed);
 }
 
 void BandModel::SetSongSettings(const std::string& name, const std::string& recordLabel,
@@ -280,20 +279,18 @@ void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const Song
         NotifyMusicianChanged(h);
         args["phase_" + std::to_string(n)] = RoleName(a.first);
     }
-    const bool answered =
-        Call(ScriptNames::kSongRecordPhases, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            if (reply.errorFlag && !(reply.error && reply.error->message == "Insufficient energy")) {
-                PostServerError();
-                ReturnToHub();
-                completion.Invoke(context, nullptr, this, kModelStatusFailed);
-                return;
-            }
-            ReadSongResults(reply, *currentSong_, "SONG RESULTS");
-            ApplyPendingRewards();
-            completion.Invoke(context, currentSong_, this, kModelStatusOk);
-            SetPhase(kPhaseAdvance);
-        });
-    if (!answered) completion.Invoke(context, nullptr, this, kModelStatusFailed);
+    Call(ScriptNames::kSongRecordPhases, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        if (reply.errorFlag && !(reply.error && reply.error->message == "Insufficient energy")) {
+            PostServerError();
+            ReturnToHub();
+            completion.Invoke(context, nullptr, this, kModelStatusFailed);
+            return;
+        }
+        ReadSongResults(reply, *currentSong_, "SONG RESULTS");
+        ApplyPendingRewards();
+        completion.Invoke(context, currentSong_, this, kModelStatusOk);
+        SetPhase(kPhaseAdvance);
+    });
 }
 
 void BandModel::CompleteSongPost(const SongCompletion& completion, intptr_t context) {
@@ -303,22 +300,20 @@ void BandModel::CompleteSongPost(const SongCompletion& completion, intptr_t cont
     }
     Json::Value args(Json::objectValue);
     args["index"] = currentSong_->id;
-    const bool answered =
-        Call(ScriptNames::kSongCompletePost, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            if (reply.errorFlag) {
-                completion.Invoke(context, currentSong_, this, kModelStatusFailed);
-                return;
-            }
-            ReadSongResults(reply, *currentSong_, "SONG RESULTS");
-            ApplyPendingRewards();
-            for (MusicianHandle* h : bandView_) {
-                const MusicianRecord* r = h->GetRecord();
-                if (r && (r->state == 0 || r->state == 1)) SetMusicianState(h, 0);
-            }
-            SetPhase(kPhaseAdvance);
-            completion.Invoke(context, currentSong_, this, kModelStatusOk);
-        });
-    if (!answered) completion.Invoke(context, currentSong_, this, kModelStatusFailed);
+    Call(ScriptNames::kSongCompletePost, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        if (reply.errorFlag) {
+            completion.Invoke(context, currentSong_, this, kModelStatusFailed);
+            return;
+        }
+        ReadSongResults(reply, *currentSong_, "SONG RESULTS");
+        ApplyPendingRewards();
+        for (MusicianHandle* h : bandView_) {
+            const MusicianRecord* r = h->GetRecord();
+            if (r && (r->state == 0 || r->state == 1)) SetMusicianState(h, 0);
+        }
+        SetPhase(kPhaseAdvance);
+        completion.Invoke(context, currentSong_, this, kModelStatusOk);
+    });
 }
 
 void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) {
@@ -329,45 +324,43 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
     }
     Json::Value args(Json::objectValue);
     args["index"] = song->id;
-    const bool answered =
-        Call(ScriptNames::kSongReleased, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            if (reply.errorFlag) {
-                PostServerError();
-                completion.Invoke(context, song, this, kModelStatusFailed);
-                return;
+    Call(ScriptNames::kSongReleased, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        if (reply.errorFlag) {
+            PostServerError();
+            completion.Invoke(context, song, this, kModelStatusFailed);
+            return;
+        }
+        ReadSongResults(reply, *song, "SONG RESULTS");
+        PostChartScore(*song);
+        if (const pugi::xml_node r = ResultOf(reply)) {
+            song->secret1 = Int(r, "secret1");
+            song->secret2 = Int(r, "secret2");
+            song->secret3 = Int(r, "secret3");
+        }
+        completion.Invoke(context, song, this, kModelStatusOk);
+        // A song enters the charts once: charted twice, it was saved
+        // twice and came back from the save as two songs with two tickers.
+        if (std::find(charted_.begin(), charted_.end(), song) == charted_.end()) {
+            song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
+            charted_.push_back(song);
+            OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
+        } else {
+            Gantry::WarningPrint("tunemoor: \"%s\" is in the charts already; released once\n",
+                                 song->name.c_str());
+        }
+        ApplyPendingRewards();
+        if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {
+            bool allOne = true;
+            for (const char* s : {"mic_power", "guitar_power", "bass_power", "drums_power", "keys_power",
+                                  "decks_power", "horns_power"})
+                allOne = allOne && GetStat(s) == 1;
+            if (allOne) {
+                EventBus::GetInstance()->Post("nagUpgrade", 0);
+                SetStat("tutorial2", 1024);
             }
-            ReadSongResults(reply, *song, "SONG RESULTS");
-            PostChartScore(*song);
-            if (const pugi::xml_node r = ResultOf(reply)) {
-                song->secret1 = Int(r, "secret1");
-                song->secret2 = Int(r, "secret2");
-                song->secret3 = Int(r, "secret3");
-            }
-            completion.Invoke(context, song, this, kModelStatusOk);
-            // A song enters the charts once: charted twice, it was saved
-            // twice and came back from the save as two songs with two tickers.
-            if (std::find(charted_.begin(), charted_.end(), song) == charted_.end()) {
-                song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
-                charted_.push_back(song);
-                OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
-            } else {
-                Gantry::WarningPrint("tunemoor: \"%s\" is in the charts already; released once\n",
-                                     song->name.c_str());
-            }
-            ApplyPendingRewards();
-            if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {
-                bool allOne = true;
-                for (const char* s : {"mic_power", "guitar_power", "bass_power", "drums_power", "keys_power",
-                                      "decks_power", "horns_power"})
-                    allOne = allOne && GetStat(s) == 1;
-                if (allOne) {
-                    EventBus::GetInstance()->Post("nagUpgrade", 0);
-                    SetStat("tutorial2", 1024);
-                }
-            }
-            ShowLabelUnlockPrompt(*song);
-        });
-    if (!answered) completion.Invoke(context, song, this, kModelStatusFailed);
+        }
+        ShowLabelUnlockPrompt(*song);
+    });
     RequestContentLists(ListsCompletion());
 }
 
@@ -379,6 +372,8 @@ void BandModel::FinishSongSales(int32_t songId, const SongCompletion& completion
             ApplyPendingRewards();
             completion.Invoke(songId, nullptr, this, reply.errorFlag ? kModelStatusFailed : kModelStatusOk);
         });
+    // The sales screen waits for this answer with its OK taken away: a song
+    // the back end does not know gets none, and OK would never come back.
     if (!answered) completion.Invoke(songId, nullptr, this, kModelStatusFailed);
 }
 
@@ -386,16 +381,14 @@ void BandModel::SetSongName(const std::string& name, const NameCompletion& compl
     Json::Value args(Json::objectValue);
     args["index"] = currentSong_ ? currentSong_->id : 0;
     args["name"] = name;
-    const bool answered =
-        Call(ScriptNames::kSetSongName, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            if (reply.errorFlag) {
-                completion.Invoke(0, this, kModelStatusFailed);
-                return;
-            }
-            if (currentSong_) ReadSongResults(reply, *currentSong_, "SONG RESULTS");
-            completion.Invoke(1, this, kModelStatusOk);
-        });
-    if (!answered) completion.Invoke(0, this, kModelStatusFailed);
+    Call(ScriptNames::kSetSongName, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        if (reply.errorFlag) {
+            completion.Invoke(0, this, kModelStatusFailed);
+            return;
+        }
+        if (currentSong_) ReadSongResults(reply, *currentSong_, "SONG RESULTS");
+        completion.Invoke(1, this, kModelStatusOk);
+    });
 }
 
 void BandModel::RequestSongList() {
@@ -497,27 +490,18 @@ void BandModel::RequestContentLists(const ListsCompletion& completion, intptr_t 
     static const List kLists[] = {{ScriptNames::kListGenres, 1, &BandModel::ReadGenres},
                                   {ScriptNames::kListLyricalStyles, 2, &BandModel::ReadLyricalStyles},
                                   {ScriptNames::kListRecordLabels, 4, &BandModel::ReadRecordLabels}};
-    // One status reaches the caller: the first failure, or success once all
-    // three lists have arrived.
-    bool completed = false;
-    auto complete = [&](int status) {
-        if (completed) return;
-        completed = true;
-        completion.Invoke(context, this, status);
-    };
     for (const List& list : kLists) {
-        const bool answered = Call(list.script, std::string(), [&](const ScriptReply& reply) {
+        Call(list.script, std::string(), [&](const ScriptReply& reply) {
             contentReplies_ += list.bit;
             if (reply.errorFlag) {
                 PostServerError();
                 ReturnToHub();
-                complete(kModelStatusFailed);
+                completion.Invoke(context, this, kModelStatusFailed);
                 return;
             }
             if (const pugi::xml_node r = ResultOf(reply)) (this->*list.read)(r);
-            if (contentReplies_ == 7) complete(kModelStatusOk);
+            if (contentReplies_ == 7) completion.Invoke(context, this, kModelStatusOk);
         });
-        if (!answered) complete(kModelStatusFailed);
     }
 }
 

@@ -79,10 +79,10 @@ void BandModel::PurchaseItem(const std::string& itemName, const PurchaseCompleti
     server_->PurchaseItem(itemName.c_str(), LocalScriptServer::ItemReplyDelegate(target, &Reply::On));
     auto waiting = PendingPurchaseReplies().find(key);
     if (waiting == PendingPurchaseReplies().end()) return;  // answered already
-    // Still owed: the platform's store answers later; anything else never will.
+    // Still owed: the platform's store answers later; anything else never
+    // will, and its caller hears nothing.
     if (StoreCatalogue::GetInstance().IsPurchasePending(itemName.c_str())) return;
     PendingPurchaseReplies().erase(waiting);
-    completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
 }
 
 void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,
@@ -101,14 +101,11 @@ void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompl
 
 void BandModel::CompletePurchase(const std::string& itemName, const PurchaseCompletion& completion) {
     ScriptReplyTarget target;
-    bool replied = false;
     struct Reply {
         BandModel* model;
         const std::string* item;
         const PurchaseCompletion* completion;
-        bool* replied;
         void On(const ScriptReply& r) {
-            *replied = true;
             LogShopReply(r);
             if (r.errorFlag) {
                 EventBus::GetInstance()->Post("serverError", 0);
@@ -120,10 +117,9 @@ void BandModel::CompletePurchase(const std::string& itemName, const PurchaseComp
             model->ApplyPendingRewards();
             completion->Invoke(*item, display, 1, kModelStatusOk);
         }
-    } reply{this, &itemName, &completion, &replied};
+    } reply{this, &itemName, &completion};
     target.delegate.AssignMethod(&reply, &Reply::On);
     server_->CompletePurchase(itemName.c_str(), target);
-    if (!replied) completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
 }
 
 ImportEntry* BandModel::UpdateImports(float dt, bool held) {
@@ -230,10 +226,6 @@ void BandModelSaveHost::ResumeAfterLoad() {
 
 const std::string& BandModelSaveHost::GetBandName() const {
     return LocalScriptServer::GetInstance()->GetPlayer().bandName;
-}
-
-void BandModelSaveHost::KeepSongInProgress(std::string& record) {
-    BandModel::GetInstance()->KeepSongInProgress(record);
 }
 
 void BandModelSaveHost::OnPlayerReset(void* /*context*/) {

@@ -14,13 +14,6 @@ void BandPhaseMachine::Start(uint32_t phase) {
     elapsed_ = 0.0f;
 }
 
-void BandPhaseMachine::Resume(uint32_t phase, float elapsed) {
-    previous_ = phase >> 1;
-    phase_ = phase;
-    elapsed_ = elapsed;
-    savedElapsed_ = 0.0f;
-}
-
 void BandPhaseMachine::Advance() {
     switch (phase_) {
         case kPhaseSongFinished:

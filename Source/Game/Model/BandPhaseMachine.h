@@ -29,12 +29,6 @@ public:
     void Advance();
     // Sets the phase without a transition (a reset, a fresh model).
     void Set(uint32_t phase) { phase_ = phase; }
-    // During a solo: the work phase it interrupted and that phase's time.
-    uint32_t GetInterruptedPhase() const { return previous_; }
-    float GetInterruptedElapsed() const { return savedElapsed_; }
-    // Stands in a phase part of the way through (a song taken up after a
-    // load); the phase before it counts as the previous one.
-    void Resume(uint32_t phase, float elapsed);
     // The current phase counts as the previous one too (after a load).
     void ForgetPrevious() { previous_ = phase_; }
 

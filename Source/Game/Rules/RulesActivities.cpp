@@ -205,10 +205,16 @@ void LocalScriptServer::RecordSoloResult(int32_t kind, float points, int32_t bon
     solo.kind = kind;
     solo.points = points;
     solo.musician = musician;
-    for (const PhaseSlot& slot : song_.slots)
-        if (slot.musician == musician && slot.role != nullptr) {
-            solo.role = slot.role;
-            break;
+    // A solo is played on an instrument: the song's writer or polisher who
+    // also performs solos on the part they perform, not on "writing".
+    constexpr int kFirstPerformerSlot = 2;
+    for (int pass = 0; pass < 2 && solo.role.empty(); ++pass)
+        for (int k = pass == 0 ? kFirstPerformerSlot : 0; k < kGenreRoleSlots; ++k) {
+            const PhaseSlot& slot = song_.slots[k];
+            if (slot.musician == musician && slot.role != nullptr) {
+                solo.role = slot.role;
+                break;
+            }
         }
     song_.challenges.push_back(solo);
     const std::string& instrument = solo.role;

@@ -98,9 +98,8 @@ void LocalScriptServer::UnlockCharacterPacks() {
             const CharacterPack& pack = packs[p];
             const bool wanted = restoringPurchases_ || SameNoCase(pendingPackName_.c_str(), pack.statistic);
             if (!wanted || !SameNoCase(key, pack.statistic)) continue;
-            // Recorded under the pack's own key, however the inventory spells it.
             if (ApplyUnlockIfOwned(pack)) {
-                player_.purchases[pack.statistic] = 1;
+                player_.purchases[key] = 1;
                 ++credited;
             }
         }

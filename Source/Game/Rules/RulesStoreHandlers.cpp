@@ -178,7 +178,7 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
     if (item == nullptr) return;
     bool ordered = false;
     for (const ImportEntry& entry : player_.imports) ordered = ordered || entry.item == item->name;
-    // An import already on its way was paid for when it was ordered.
+    // One entry per item; an order is paid for whether or not one was on its way.
     if (!ordered) {
         // The finished import points into the list, which may move as it grows.
         const std::string finished = finishedImport_ != nullptr ? finishedImport_->item : std::string();
@@ -186,8 +186,8 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
         if (finishedImport_ != nullptr)
             for (ImportEntry& entry : player_.imports)
                 if (entry.item == finished) finishedImport_ = &entry;
-        SpendCash(item->cost);
     }
+    SpendCash(item->cost);
     call.Reply(EmptyResultReply());
     Save(true);
 }

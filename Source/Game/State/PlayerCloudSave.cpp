@@ -224,14 +224,11 @@ void PlayerCloudSave::Load() {
     document_ = save;
     ReadMusicians(player_.band, "numMusos", "muso%i", version);
     // Checked when the game model takes it up after the load.
-    player_.songInProgress = GetString(kSongInProgressKey);
-    player_.songInProgressPending = !player_.songInProgress.empty();
     int32_t count = 0;
     if (player_.GetStat("tutorial") >= 4) {
         player_.challengeKeys[0] = GetString("challenge1");
         player_.challengeKeys[1] = GetString("challenge2");
         player_.challengeKeys[2] = GetString("challenge3");
-        for (int i = 0; i < 3; ++i) player_.challengePrompted[i] = GetInt(kChallengePromptNames[i]) != 0;
     }
 
     GameServices::CloudDocument* buys = version >= 1 ? cloud->GetDocument(user, "buys") : save;
@@ -253,13 +250,11 @@ void PlayerCloudSave::Load() {
                                          GetInt((p + "drinkshurry").c_str()));
         }
         count = ClampCount(GetInt("numHires"));
+        // Every index is an entry: one whose keys were not written reads as
+        // id 0 (no musician has it) with no time left.
         for (int32_t i = 0; i < count; ++i) {
             std::string p = Printf("hire%i.", i);
-            std::string id = p + "id";
-            std::string countdown = p + "countdown";
-            // Older saves counted finished hires without writing them.
-            if (!document_->IsNumber(id.c_str()) && !document_->IsNumber(countdown.c_str())) continue;
-            player_.hires.emplace_back(GetInt(id.c_str()), GetInt(countdown.c_str()));
+            player_.hires.emplace_back(GetInt((p + "id").c_str()), GetInt((p + "countdown").c_str()));
         }
     }
 
@@ -360,11 +355,7 @@ void PlayerCloudSave::Save(bool force) {
     static const char* const kSlots[3] = {"challenge1", "challenge2", "challenge3"};
     for (int i = 0; i < 3; ++i)
         SetString(kSlots[i], player_.challengeSlots[i] ? player_.challengeSlots[i]->key : std::string());
-    for (int i = 0; i < 3; ++i)
-        SetInt(kChallengePromptNames[i],
-               player_.challengeSlots[i] && player_.challengeSlots[i]->promptShown ? 1 : 0);
     // Written empty once the song is done, so a finished song never comes back.
-    SetString(kSongInProgressKey, player_.songInProgress);
     save->Commit();
 
     if ((document_ = cloud->GetDocument(user, "save2")) != nullptr) {

@@ -63,8 +63,7 @@ enum class Element {
     ActiveSong,
     Royalty,
     Import,
-    Hire,
-    SongInProgress
+    Hire
 };
 
 // Element names are matched without regard to case.
@@ -80,14 +79,13 @@ Element Classify(const pugi::xml_node& node) {
         {"song", Element::Song},
         {"purchase", Element::Purchase},
         {"active_song", Element::ActiveSong},
-        {"song_in_progress", Element::SongInProgress},
         {"royalty", Element::Royalty},
         {"import", Element::Import},
         {"hire", Element::Hire},
     };
     std::string name = node.name();
     // No known name is longer.
-    constexpr size_t kLongestElementName = sizeof("song_in_progress") - 1;
+    constexpr size_t kLongestElementName = sizeof("active_song") - 1;
     if (name.size() > kLongestElementName) return Element::Other;
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -469,7 +467,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
             static const char* const kNames[3] = {"challenge1", "challenge2", "challenge3"};
             for (int i = 0; i < 3; ++i) {
                 if (pugi::xml_attribute a = e.attribute(kNames[i])) player_.challengeKeys[i] = a.as_string();
-                player_.challengePrompted[i] = e.attribute(kChallengePromptNames[i]).as_bool(false);
             }
         } else if (kind == Element::Attr) {
             if (!HasAll(e, {"name", "val"})) {
@@ -546,10 +543,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
                 continue;
             }
             player_.hires.emplace_back(IntAttr(e, "id"), IntAttr(e, "countdown"));
-        } else if (kind == Element::SongInProgress) {
-            // Checked when the game model takes it up after the load.
-            player_.songInProgress = e.attribute(kSongInProgressKey).as_string();
-            player_.songInProgressPending = !player_.songInProgress.empty();
         }
     }
     AchievementRecord* achievements = GetAchievementTable();
@@ -595,10 +588,6 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
             }
         }
     }
-    // The song being made is taken as it stands now: the song's script calls
-    // save nothing themselves, so a quit mid-song is its only save.
-    SaveHost* host = GameServices::GetSaveHost();
-    if (host != nullptr && !player_.songInProgressPending) host->KeepSongInProgress(player_.songInProgress);
     const std::string backend = SaveBackends::SaveBackend();
     if (backend.find("orbwire") != std::string::npos) PlayerCloudSave(player_).Save(force);
     if (backend.find("xml") != std::string::npos) {
@@ -648,9 +637,6 @@ void PlayerSaveFile::SaveToXml(pugi::xml_document& document) {
     for (int i = 0; i < 3; ++i)
         challenges.append_attribute(kNames[i]) =
             player_.challengeSlots[i] ? player_.challengeSlots[i]->key.c_str() : "";
-    for (int i = 0; i < 3; ++i)
-        if (player_.challengeSlots[i] != nullptr && player_.challengeSlots[i]->promptShown)
-            challenges.append_attribute(kChallengePromptNames[i]) = "1";
     for (const auto& stat : player_.stats) {
         pugi::xml_node a = document.append_child("attr");
         a.append_attribute("name") = stat.first.c_str();
@@ -698,9 +684,6 @@ void PlayerSaveFile::SaveToXml(pugi::xml_document& document) {
         e.append_attribute("id") = h.musicianId;
         e.append_attribute("countdown") = static_cast<int32_t>(h.countdown);
     }
-    if (!player_.songInProgress.empty())
-        document.append_child("song_in_progress").append_attribute(kSongInProgressKey) =
-            player_.songInProgress.c_str();
 }
 
 // ---------------------------------------------------------------------------

@@ -509,9 +509,6 @@ void PlayerState::Reset() {
     // belong to the game that set them.
     QuestRecord* general = GetChallengeQuestTable();
     for (int i = 0; i < kChallengeQuestCount; ++i) general[i].promptShown = false;
-    for (bool& prompted : challengePrompted) prompted = false;
-    songInProgress.clear();
-    songInProgressPending = false;
     UpdateDailyLogin();
     if (g_resetHook) g_resetHook(g_resetHookContext);
 }

@@ -110,15 +110,6 @@ public:
     // The challenge slots' keys as a load read them, before the slots are
     // restored from them.
     std::string challengeKeys[3];
-    // Whether each slot's quest had its prompt shown, as a load read it.
-    bool challengePrompted[3] = {false, false, false};
-    // The song the band was making, as its save record (SongInProgressRecord)
-    // in text; empty when no song was being made. Read by a load, refreshed
-    // by the game before each save.
-    std::string songInProgress;
-    // Set by a load that read a song in progress, until the game takes it
-    // up: the saves before that keep the record as read.
-    bool songInProgressPending = false;
     // Cloud key -> statistic name of every statistic the cloud save keeps.
     std::map<std::string, std::string> trackedStats;
     // Set whenever the VIP lounge or the fired musicians change; the cloud
@@ -165,12 +156,6 @@ MusicianRecord* NewMusicianRecord(const char* name);
 
 // Musician challenges and general challenges.
 void BuildChallengeTable();
-// Save key of the song in progress: a member of the cloud "save" document
-// and the attribute of the XML file's "song_in_progress" element.
-inline constexpr const char* kSongInProgressKey = "song_in_progress";
-// Save keys of the slots' prompt-shown marks, beside "challenge1" .. "challenge3".
-inline constexpr const char* kChallengePromptNames[3] = {"challenge1_prompted", "challenge2_prompted",
-                                                         "challenge3_prompted"};
 const QuestRecord* LastGeneralChallenge(int slot);
 inline int LyricalThemeCount() {
     return 28;

@@ -34,10 +34,6 @@ public:
     virtual void ResumeAfterLoad() = 0;
     virtual void ClearWorkList() = 0;
     virtual const std::string& GetBandName() const = 0;
-    // Brings the save record of the song being made up to date: the record's
-    // text, or empty when no song is being made. A record the game has not
-    // taken up yet (a load not resumed) is left as it is.
-    virtual void KeepSongInProgress(std::string& record) = 0;
 
     // Game object: the reload flag and the remembered online-user id.
     virtual void RequestReload() = 0;

@@ -133,10 +133,6 @@ public:
     void ResumeAfterLoad() override { ++resumes; }
     void ClearWorkList() override { ++workListClears; }
     const std::string& GetBandName() const override { return bandName; }
-    // Without a song of its own the record stays as the test set it.
-    void KeepSongInProgress(std::string& record) override {
-        if (keptSong) record = *keptSong;
-    }
     void RequestReload() override { reload = true; }
     std::string& RememberedOnlineId() override { return rememberedOnlineId; }
     std::string Translate(const char* key) override { return key ? key : ""; }
@@ -174,7 +170,6 @@ public:
     GameServices::CloudUser* source = nullptr;
     GameServices::CloudUser* target = nullptr;
     int64_t elapsed = 0;
-    std::optional<std::string> keptSong;
 };
 
 struct ScopedCloud {

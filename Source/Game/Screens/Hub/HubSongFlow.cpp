@@ -126,18 +126,6 @@ void HubSongFlow::OnPhaseChanged(uint32_t phase, uint32_t previous) {
     }
 }
 
-void HubSongFlow::TakeUpSongInProgress() {
-    BandModel* model = BandModel::GetInstance();
-    if (!model->TakeUpSongInProgress()) return;
-    // The writers' screen is opened by the settings, not by a phase change;
-    // the other assignment screens and the song's end came with the phase.
-    if (model->GetPhase() == kPhaseAssignWriters) {
-        hub_.PushChild(hub_.GetChild(HubChild::AssignMusicians));
-    } else if (!hub_.HasOpenChild()) {
-        hub_.ShowHud();
-    }
-}
-
 void HubSongFlow::AddLastSoloToSong() {
     BandModel* model = BandModel::GetInstance();
     SongRecord* song = model->GetCurrentSong();

@@ -34,9 +34,6 @@ public:
 
     void OnPhaseChanged(uint32_t phase, uint32_t previous);
     void StartSongCompleteSequence();
-    // A loaded game's song goes on where it stood: its screen comes back,
-    // or the HUD shows its progress.
-    void TakeUpSongInProgress();
 
     // Children of the song flow closing (the hub's OnChildClosing).
     void OnSongSettingsClosed(UIController* settings);

@@ -425,10 +425,6 @@ void MainGameScreen::Update(float dt) {
         hudEntrancePending_ = false;
         PlayHudEntrance();
     }
-    // A loaded game's song goes on once the front end has let the band in.
-    if (model->HasSongToTakeUp() && model->GetPhase() == kPhaseIdle && !model->GetBand().empty() &&
-        !GetChild(HubChild::Start)->IsOpen() && !GetChild(HubChild::Login)->IsOpen())
-        songFlow_.TakeUpSongInProgress();
     tickers_.UpdateSalesTickers();
 
     const uint32_t phase = model->GetPhase();

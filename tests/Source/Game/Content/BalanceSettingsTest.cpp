@@ -94,31 +94,8 @@ TEST_F(BalanceSettingsTest, KeysAreReadInOrder) {
     EXPECT_EQ(order[63], "Sing in the Shower_creativity");
     EXPECT_EQ(order[64], "Sing in the Shower_rhythm");
     EXPECT_EQ(order[61 + 7 * kTrainingCount], "Flier With Phone Number_cost");
-    EXPECT_EQ(order[order.size() - 2], "Worldwide Campaign_duration");
-    EXPECT_EQ(order.back(), BalanceSettings::kRetentionNotificationsKey);
-    EXPECT_EQ(order.size(), 58u + 3u + 7u * kTrainingCount + 3u * kAuditionCampaignCount + 1u);
-}
-
-TEST_F(BalanceSettingsTest, RetentionNotificationsComeFromTheirSettingText) {
-    using List = std::vector<RetentionNotification>;
-    struct Case {
-        const char* text;
-        List expected;
-    };
-    const std::vector<Case> cases = {
-        {"Back1:3600,Back2:86400", {{"Back1", 3600}, {"Back2", 86400}}},
-        {"Back1:3600,,:60,NoDelay,Zero:0,Minus:-5,Junk:12x,Big:99999999999", {{"Back1", 3600}}},
-        {"", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(BalanceSettings::ParseRetentionNotifications(c.text), c.expected) << c.text;
-
-    GameTesting::ScopedSettingService service;
-    service.SetText(BalanceSettings::kRetentionNotificationsKey, "ComeBack:7200");
-    BalanceSettings settings;
-    EXPECT_TRUE(settings.retentionNotifications.empty());
-    settings.ApplyRemoteOverrides();
-    EXPECT_EQ(settings.retentionNotifications, (List{{"ComeBack", 7200}}));
+    EXPECT_EQ(order.back(), "Worldwide Campaign_duration");
+    EXPECT_EQ(order.size(), 58u + 3u + 7u * kTrainingCount + 3u * kAuditionCampaignCount);
 }
 
 TEST_F(BalanceSettingsTest, PerRowOverrides) {

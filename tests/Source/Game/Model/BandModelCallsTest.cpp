@@ -87,7 +87,9 @@ TEST(BandModelCalls, SongSettingsArgumentsAndStatuses) {
     EXPECT_EQ(f.model->GetPhase(), 32u);
 }
 
-TEST(BandModelCalls, FailedAndUnansweredCallsCompleteWithStatus8) {
+// A call the back end does not answer calls no completion: the caller hears
+// nothing, as it would from a reply that never came.
+TEST(BandModelCalls, UnansweredCallsCallNoCompletion) {
     ModelFixture f;
     // An unknown script and one the back end takes without replying: neither
     // is answered, and the caller sees that.
@@ -112,7 +114,7 @@ TEST(BandModelCalls, FailedAndUnansweredCallsCompleteWithStatus8) {
     MusicianHandle stranger;
     stranger.id = 4242;
     f.model->Train(&stranger, "Sing in the Shower", BandModel::TrainCompletion(&train, &Train::On));
-    EXPECT_EQ(train.status, kModelStatusFailed);
+    EXPECT_EQ(train.status, -1);
     EXPECT_EQ(f.sent.back().args, "{\"action\":\"Sing in the Shower\",\"musician_id\":\"4242\"}\n");
 
     // Song steps in the wrong phase are refused without a call.
@@ -121,6 +123,18 @@ TEST(BandModelCalls, FailedAndUnansweredCallsCompleteWithStatus8) {
     f.model->RecordSongPhases({}, BandModel::SongCompletion(&status, &SongStatus::On));
     EXPECT_EQ(status.status, kModelStatusWrongPhase);
     EXPECT_EQ(f.sent.size(), before);
+
+    // Recording phases with a musician the player does not own.
+    SongStatus song;
+    f.model->AddSong(BandModel::SongCompletion(&song, &SongStatus::On));
+    f.model->SetSongSettings("A", "Self publish", "Rock", ThemeAt(0),
+                             BandModel::SongCompletion(&song, &SongStatus::On));
+    ASSERT_EQ(f.model->GetPhase(), 64u);
+    song = SongStatus();
+    f.model->RecordSongPhases({{1u, &stranger}}, BandModel::SongCompletion(&song, &SongStatus::On));
+    EXPECT_EQ(f.sent.back().script, "song_record_phases");
+    EXPECT_EQ(song.calls, 0);
+    EXPECT_EQ(f.model->GetPhase(), 64u);
 }
 
 TEST(BandModelCalls, ContentListsCompleteOnceWithSortedLists) {

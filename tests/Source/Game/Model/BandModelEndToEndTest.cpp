@@ -117,6 +117,38 @@ protected:
         ASSERT_EQ(s.status, kModelStatusOk) << phase;
     }
 
+    // A new game: the starter band is chosen on the hub.
+    void ChooseStarterBand() {
+        model->BeginPlay();
+        EXPECT_EQ(model->GetPhase(), 4u);
+        ASSERT_FALSE(model->GetStarterCandidates().empty());
+        std::string args = "{";
+        const auto& starters = model->GetStarterCandidates();
+        for (size_t i = 0; i < 4 && i < starters.size(); ++i)
+            args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" +
+                    starters[i]->name + "\"";
+        args += "}\n";
+        ASSERT_TRUE(server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
+        model->SetPhase(0);
+        model->SetPhase(0);
+        EXPECT_EQ(model->GetPhase(), 16u);
+        model->PollEnergy();
+        ASSERT_GE(model->GetBand().size(), 3u);
+        model->RequestContentLists(BandModel::ListsCompletion());
+        server->SetStat("tutorial", 7);
+        server->SetStat("cash", 200000);
+        // Two earlier songs: the third one starts royalties.
+        for (int i = 0; i < 2; ++i) {
+            PlayerSong earlier;
+            earlier.id = i;
+            earlier.name = "Earlier " + std::to_string(i);
+            earlier.genre = "Blues";
+            earlier.style = "Cars";
+            server->GetPlayer().songs.push_back(earlier);
+        }
+        server->SetStat("ac_number_songs", 2);
+    }
+
     Gantry::Testing::ScopedManualClock clock;
     LocalScriptServer* server = nullptr;
     BandModel* model = nullptr;
@@ -130,35 +162,7 @@ protected:
 };
 
 TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
-    // A new game: the starter band is chosen on the hub.
-    model->BeginPlay();
-    EXPECT_EQ(model->GetPhase(), 4u);
-    ASSERT_FALSE(model->GetStarterCandidates().empty());
-    std::string args = "{";
-    const auto& starters = model->GetStarterCandidates();
-    for (size_t i = 0; i < 4 && i < starters.size(); ++i)
-        args += (i ? "," : "") + std::string("\"name") + std::to_string(i + 1) + "\":\"" + starters[i]->name +
-                "\"";
-    args += "}\n";
-    ASSERT_TRUE(server->RunScript("choose_starter_band", args.c_str(), ScriptReplyTarget()));
-    model->SetPhase(0);
-    model->SetPhase(0);
-    EXPECT_EQ(model->GetPhase(), 16u);
-    model->PollEnergy();
-    ASSERT_GE(model->GetBand().size(), 3u);
-    model->RequestContentLists(BandModel::ListsCompletion());
-    server->SetStat("tutorial", 7);
-    server->SetStat("cash", 200000);
-    // Two earlier songs: the third one starts royalties.
-    for (int i = 0; i < 2; ++i) {
-        PlayerSong earlier;
-        earlier.id = i;
-        earlier.name = "Earlier " + std::to_string(i);
-        earlier.genre = "Blues";
-        earlier.style = "Cars";
-        server->GetPlayer().songs.push_back(earlier);
-    }
-    server->SetStat("ac_number_songs", 2);
+    ASSERT_NO_FATAL_FAILURE(ChooseStarterBand());
     rec.phases.clear();
 
     // One song through every phase.
@@ -237,6 +241,49 @@ TEST_F(ModelEndToEnd, NewGameOneSongChartsRoyaltiesTrainingAuditionAndSave) {
     for (const char* stat :
          {"cash", "fame", "inspirado", "energy_drinks", "ac_number_songs", "audition_type"})
         EXPECT_EQ(loaded.GetStat(stat), saved.GetStat(stat)) << stat;
+}
+
+// The song's writer also plays in it: a solo of theirs is played on their
+// instrument, and counts for that instrument's quests.
+TEST_F(ModelEndToEnd, AWritersSoloIsRecordedWithTheInstrumentTheyPlay) {
+    ASSERT_NO_FATAL_FAILURE(ChooseStarterBand());
+    Status s;
+    model->AddSong(BandModel::SongCompletion(&s, &Status::OnSong));
+    model->SetSongSettings("Idea", "Self publish", "Rock", ThemeAt(0),
+                           BandModel::SongCompletion(&s, &Status::OnSong));
+    // The writer (the first member) takes the guitar, the others the rest.
+    bool guitarTaken = false;
+    for (uint32_t phase : {64u, 512u, 4096u}) {
+        ASSERT_TRUE(TickUntil(phase));
+        std::set<uint32_t> roles;
+        model->GetPhaseRoles(roles);
+        if (!roles.count(kRoleGuitar)) {
+            Record(phase);
+            continue;
+        }
+        std::vector<BandModel::Assignment> assignments{{kRoleGuitar, model->GetBand()[0]}};
+        size_t next = 1;
+        for (uint32_t role : roles)
+            if (role != kRoleGuitar) assignments.push_back({role, model->GetBand()[next++]});
+        model->RecordSongPhases(assignments, BandModel::SongCompletion(&s, &Status::OnSong));
+        ASSERT_EQ(s.status, kModelStatusOk);
+        guitarTaken = true;
+    }
+    ASSERT_TRUE(guitarTaken);
+
+    const SongWork& song = server->GetSongWork();
+    const MusicianRecord* writer = model->GetBand()[0]->GetRecord();
+    ASSERT_EQ(song.slots[0].musician, writer);
+    QuestRecord quest;
+    quest.statistic = "quest_song_guitar_solos";
+    quest.target = 1000;
+    server->GetPlayer().challengeSlots[0] = &quest;
+
+    model->Progress().RecordSoloResult(1, 42.0f, 0, writer->name);
+    server->GetPlayer().challengeSlots[0] = nullptr;
+    ASSERT_EQ(song.challenges.size(), 1u);
+    EXPECT_EQ(song.challenges[0].role, "guitar");
+    EXPECT_EQ(server->GetStat("quest_song_guitar_solos"), 1);
 }
 
 // A saved game whose songs are still on the charts, read the way the game

@@ -74,7 +74,7 @@ TEST(BandModelMusicians, SwappedInMusicianBringsItsOwnLook) {
 }
 
 // A second start while an audition runs gets no answer from the back end:
-// no server error is shown; the screen is still told it did not start.
+// no server error and no completion.
 TEST(BandModelMusicians, AuditionStartedTwiceIsNoServerError) {
     ModelFixture f;
     f.server->SetStat("cash", 1000000);
@@ -86,7 +86,7 @@ TEST(BandModelMusicians, AuditionStartedTwiceIsNoServerError) {
     f.model->StartAudition(0, BandModel::AuditionCompletion(&result, &Result::On));
     const int32_t cash = f.server->GetStat("cash");
     f.model->StartAudition(1, BandModel::AuditionCompletion(&result, &Result::On));
-    EXPECT_EQ(result.statuses, (std::vector<int>{kModelStatusOk, kModelStatusFailed}));
+    EXPECT_EQ(result.statuses, (std::vector<int>{kModelStatusOk}));
     EXPECT_EQ(bus.Count("serverError"), 0);
     EXPECT_EQ(f.server->GetStat("audition_type"), 0);
     EXPECT_EQ(f.server->GetStat("cash"), cash);

@@ -84,27 +84,34 @@ TEST(RulesRelease, SongWithoutSettingsIsNotReleased) {
     EXPECT_TRUE(f.store.saves.empty());
 }
 
-// The songs carry release units 0, as every save written before those were
-// kept holds them: the sale is paid on the units sold all the same.
+// A sale is paid on the song's release units. A save written before those
+// were kept holds 0 there (release units 0 below): such a song is paid on its
+// units sold, or its earnings are lost.
 TEST(RulesSales, SalesPayCashFameAndRoyaltiesFromTheThirdSong) {
     const struct {
         int32_t id;
-        int32_t units;
+        int32_t units;         // sold, in the song list
+        int32_t releaseUnits;  // the units the sale is paid on
         int32_t royaltiesBefore;
         size_t royalties;
-        int32_t amount;  // 0.45 x units, in ten payments
-    } rows[] = {{0, 1000, 0, 0, 0}, {2, 1000, 0, 1, 45}, {2, 100, 0, 0, 0}, {1, 101, 1, 1, 4}};
+        int32_t amount;  // 0.45 x units paid on, in ten payments
+        int32_t paidOn;
+    } rows[] = {{0, 1000, 0, 0, 0, 0, 1000},   {2, 1000, 0, 0, 1, 45, 1000},  {2, 100, 0, 0, 0, 0, 100},
+                {1, 101, 0, 1, 1, 4, 101},     {2, 1000, 800, 0, 1, 36, 800}, {1, 5000, 100, 1, 0, 0, 100},
+                {0, 1000, 2000, 0, 0, 0, 2000}};
     for (const auto& row : rows) {
         RulesFixture f;
-        for (int32_t i = 0; i <= row.id; ++i)
+        for (int32_t i = 0; i <= row.id; ++i) {
             f.server->GetPlayer().songs.push_back(SongWithId(i, row.units, 40));
+            f.server->GetPlayer().songs.back().cash = row.releaseUnits;
+        }
         f.server->SetStat("royalties_active", row.royaltiesBefore);
         f.server->SetStat("fame", 7);
         const std::string args = R"({"index":)" + std::to_string(row.id) + "}";
         auto r = f.Run("song_sales_finished", args.c_str());
-        SCOPED_TRACE(args);
+        SCOPED_TRACE(args + " release units " + std::to_string(row.releaseUnits));
         ASSERT_EQ(r.errorFlag, 0);
-        EXPECT_EQ(f.server->GetStat("cash"), static_cast<int32_t>(0.55f * static_cast<float>(row.units)));
+        EXPECT_EQ(f.server->GetStat("cash"), static_cast<int32_t>(0.55f * static_cast<float>(row.paidOn)));
         EXPECT_EQ(f.server->GetStat("cash_earned"), f.server->GetStat("cash"));
         EXPECT_EQ(f.server->GetStat("fame"), 47);
         ASSERT_EQ(f.server->GetPlayer().royalties.size(), row.royalties);

@@ -197,7 +197,9 @@ TEST_F(RulesStoreTest, OnlyAnAwaitedPurchaseIsCreditedAndOnlyOnce) {
     EXPECT_EQ(replies.replies[0].result, 1);
 }
 
-TEST_F(RulesStoreTest, ImportsArePaidWhenOrderedAndOnlyOnce) {
+// An order is paid whether or not the item is already on its way; the
+// list keeps one entry per item.
+TEST_F(RulesStoreTest, ImportsArePaidAtEveryOrderAndListedOnce) {
     struct Replies {
         void On(const ScriptReply& r) { flags.push_back(r.errorFlag); }
         std::vector<int> flags;
@@ -207,7 +209,7 @@ TEST_F(RulesStoreTest, ImportsArePaidWhenOrderedAndOnlyOnce) {
     server.CompletePurchase("skyward_sprocket_arcade", target);
     server.CompletePurchase("skyward_sprocket_arcade", target);
     EXPECT_EQ(r.flags, (std::vector<int>{0, 0}));
-    EXPECT_EQ(Stat("cash"), 750000);
+    EXPECT_EQ(Stat("cash"), 500000);
     ASSERT_EQ(server.GetPlayer().imports.size(), 1u);
     EXPECT_EQ(server.GetPlayer().imports[0].item, "skyward_sprocket_arcade");
     EXPECT_EQ(server.GetPlayer().imports[0].countdown, 28800.0f);

@@ -76,9 +76,11 @@ protected:
         EXPECT_EQ(player.songs[0].critical, 1);
         EXPECT_EQ(player.songs[0].trophy, 1);
         EXPECT_EQ(player.songs[0].label, LabelAt(1));
-        // The hire counted but never written is not restored.
-        ASSERT_EQ(player.hires.size(), 1u);
-        EXPECT_EQ(player.hires[0].musicianId, 13);
+        // The hire counted but never written reads as id 0 with no time left.
+        ASSERT_EQ(player.hires.size(), 2u);
+        EXPECT_EQ(player.hires[0].musicianId, 0);
+        EXPECT_EQ(player.hires[0].countdown, 0.0f);
+        EXPECT_EQ(player.hires[1].musicianId, 13);
         EXPECT_TRUE(cloud.host.active.empty());
         EXPECT_EQ(player.onlineId, "user-1");
     }

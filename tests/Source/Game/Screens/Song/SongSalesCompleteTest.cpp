@@ -231,6 +231,7 @@ TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
     for (const auto& p : payouts) {
         SCOPED_TRACE(std::to_string(p.units) + " " + std::to_string(p.fame));
         Entry()->sales = p.units;
+        Entry()->cash = p.units;  // the release units the sale is paid on
         Entry()->fame = p.fame;
         Entry()->salesPaid = 0;
         song->fans = p.fame;
@@ -598,15 +599,17 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
 // Closed before OK (a reset): the song is still paid, once.
 TEST_F(Sales, AForcedCloseBeforeOkFinishesTheSalesOnce) {
     const int32_t cash = server->GetStat("cash");
+    // Paid on the song's release units.
+    const int32_t paid = static_cast<int32_t>(0.55f * static_cast<float>(Entry()->cash));
     OpenResults();
     sales->RequestClose();
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
     EXPECT_EQ(CountScript("song_sales_finished"), 1);
-    EXPECT_EQ(server->GetStat("cash") - cash, 550);
+    EXPECT_EQ(server->GetStat("cash") - cash, paid);
     OpenResults();
     sales->RequestClose();
     EXPECT_EQ(CountScript("song_sales_finished"), 2);
-    EXPECT_EQ(server->GetStat("cash") - cash, 550) << "the back end pays a song once";
+    EXPECT_EQ(server->GetStat("cash") - cash, paid) << "the back end pays a song once";
     EXPECT_TRUE(StepUntil([this] { return Idle(); }));
 }
 

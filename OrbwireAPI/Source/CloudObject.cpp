@@ -126,23 +126,31 @@ void CloudObjects::ApplyServerObjects(const Value& objectData) {
     }
 }
 
-TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData) {
+TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData,
+                                                    const std::function<bool(uint32_t)>& isGroupListed) {
     TransactionGroup* group = nullptr;
     for (auto& [owner, objects] : objects_) {
         for (auto& [id, store] : objects) {
             if (!store->IsTracked()) continue;
             cloudObjectData.GetMemberByString(owner)->GetMemberByString(id)->SetAsUInt(store->GetCrc());
-            CloudObjectTransaction* edits = store->TakePendingEdits();
-            if (edits == nullptr) continue;
+            store->SettleHandedJournal(isGroupListed);
+            if (!store->HasPendingEdits()) continue;
             if (group == nullptr) {
                 group = new TransactionGroup(client_);
                 group->AddRef();
             }
+            CloudObjectTransaction* edits = store->TakePendingEdits(group->GetId());
+            if (edits == nullptr) continue;
             group->Add(edits);
             edits->Release();
         }
     }
     return group;
+}
+
+void CloudObjects::SettleHandedJournals(const std::function<bool(uint32_t)>& isGroupListed) {
+    for (auto& [owner, objects] : objects_)
+        for (auto& [id, store] : objects) store->SettleHandedJournal(isGroupListed);
 }
 
 void CloudObjects::SaveChangedStores(std::vector<LocalDataStore*>& saved) {

@@ -139,12 +139,16 @@ void User::BuildSyncParams(Value& params) {
     RefPtr<CloudObjectProvider> provider =
         RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(this));
+    auto isGroupListed = [this](uint32_t id) { return ledger_->IsListed(id); };
     if (objects) {
         Value* crcs = userData->GetMemberByString("cloudObjectData");
-        RefPtr<TransactionGroup> edits = RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(*crcs));
+        RefPtr<TransactionGroup> edits =
+            RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(*crcs, isGroupListed));
         if (edits) ledger_->GetPending().AddFront(edits.Get());
     }
     ledger_->FillSyncRequest(params);
+    // The journals' group is on disk now: the documents may forget them.
+    if (objects) objects->SettleHandedJournals(isGroupListed);
 }
 
 void User::ScheduleSync(int32_t seconds) {

@@ -256,13 +256,13 @@ TEST_F(DataStoreTest, TakingPendingEditsCompactsThemIntoOneTransaction) {
     RefPtr<LocalDataStore> store = BasedStore();
     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 1));
-    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->GetOwnerId(), "42");
     EXPECT_EQ(t->GetObjectId(), "save");
     EXPECT_EQ(t->GetJournal().ToJson(), R"([20,"cash",3])");
     EXPECT_FALSE(store->HasPendingEdits());
-    EXPECT_EQ(store->TakePendingEdits(), nullptr);
+    EXPECT_EQ(store->TakePendingEdits(1), nullptr);
     EXPECT_FALSE(Store()->HasPendingEdits());  // saved
 }
 
@@ -274,7 +274,7 @@ TEST_F(DataStoreTest, PendingEditsOfAFloatMemberReplayOnTheBaseAsTheyDidLocally)
     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(store->ApplyInt(At(data.Get(), "score"), EditKind::kAdd, 1));
     const std::string shown = DataOf(*store);
-    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
     ASSERT_TRUE(t);
     RefPtr<Value> server = Parse(R"({"score":16777216.0,"cash":5})");
     Value meta;
@@ -346,9 +346,9 @@ TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
         EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
         client_->Update();
         RefPtr<CloudObjectTransaction> sent =
-            RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+            RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
         ASSERT_TRUE(sent);
-        EXPECT_TRUE(Store(false)->HasPendingEdits());  // not written yet
+        EXPECT_FALSE(Store(false)->HasPendingEdits());  // written at once
         client_->Update();
         EXPECT_FALSE(store->HasUnsavedChanges());
         ASSERT_TRUE(client_->FinishLocalWrites());
@@ -626,7 +626,8 @@ TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
         const std::string cash = "{\"cash\":" + std::to_string(5 + kept) + ",";
         EXPECT_EQ(DataOf(*again).substr(0, cash.size()), cash) << round;
         RefPtr<CloudObjectTransaction> taken =
-            RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits());
+            RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits(1));
+        again->SettleHandedJournal([](uint32_t) { return true; });  // as once its group is written
     }
 }
 

@@ -554,11 +554,11 @@ void DieAtRename(Gantry::ReplaceStep step) {
     if (step == Gantry::ReplaceStep::Renamed && ++g_renames == g_killAtRename) _exit(kKilledStatus);
 }
 
-// A sync dies after each file replacement in turn (the transaction lists,
-// the documents whose journals it took, the reply's files): restarted, no
-// edit is lost. The bank change rides a group with an id and arrives once;
-// a document journal may arrive twice when the death falls after the lists
-// and before the document's own write.
+// A sync dies after each file replacement in turn (the documents whose
+// journals it took, the transaction lists, the reply's files): restarted,
+// every edit arrives exactly once. The bank change rides a group with an id;
+// a document journal too, including when the death falls between the lists
+// and the document's own write.
 TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
     Value kinds;
     kinds.Parse(R"({"save":{"owner":"user"},"save2":{"owner":"user"}})");
@@ -638,13 +638,8 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
                 << "killed at rename " << killAt;
             const int32_t gotPlays = documents["save"]["data"]["plays"].AsInt(-1);
             const int32_t gotFans = documents["save2"]["data"]["fans"].AsInt(-1);
-            EXPECT_GE(gotPlays, plays) << "killed at rename " << killAt;
-            EXPECT_GE(gotFans, fans) << "killed at rename " << killAt;
-            EXPECT_LE(gotPlays, plays + 1) << "killed at rename " << killAt;
-            EXPECT_LE(gotFans, fans + 1) << "killed at rename " << killAt;
-            // A journal that went twice counts from here on.
-            plays = gotPlays;
-            fans = gotFans;
+            EXPECT_EQ(gotPlays, plays) << "killed at rename " << killAt;
+            EXPECT_EQ(gotFans, fans) << "killed at rename " << killAt;
         }
         if (code == 0) break;
         ASSERT_LT(killAt, 39) << "the sync never finished";

@@ -125,13 +125,6 @@ public:
     void LoadKinds(const Value& catalogue);
     // No reference added; null for an id the catalogue does not name.
     CloudObjectKind* FindKind(const std::string& objectId) const;
-    // The ids of the kinds a user owns, in id order.
-    std::vector<std::string> GetUserOwnedKindIds() const {
-        std::vector<std::string> ids;
-        for (const auto& [id, kind] : kinds_)
-            if (kind->IsOwnedByUser()) ids.push_back(id);
-        return ids;
-    }
     void SaveChangedStores(std::vector<LocalDataStore*>& saved);
     // Drops the users' containers (the client going away).
     void Clear();

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-catalogue-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         user_ = RefPtr<User>::Adopt(client_->CreateUser());
         banks_ = RefPtr<BankProvider>::Adopt(client_->GetBankProvider());
         store_ = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
@@ -504,7 +504,7 @@ TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
     {
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, TUNEMOOR_STAGE_DIR);
         RefPtr<Client> client =
-            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host.Get()));
         client->Start();
         RefPtr<BankProvider> bank = RefPtr<BankProvider>::Adopt(client->GetBankProvider());
         ASSERT_EQ(bank->GetCurrencyCount(), 3);

@@ -142,8 +142,8 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecordsAndThose
 
     // The cache brings the last reply back on a new client.
     PumpUntil([&] { return !host_->HasPendingRequests(); });
-    RefPtr<Client> other = RefPtr<Client>::Adopt(
-        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> other =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     RefPtr<FriendsProvider> otherProvider = RefPtr<FriendsProvider>::Adopt(other->GetFriendsProvider());
     RefPtr<FriendsList> cached =
         RefPtr<FriendsList>::Adopt(otherProvider->GetFriendsList(account_.Get(), "guid-1"));
@@ -214,7 +214,7 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
     provider_.Reset();
     account_.Reset();  // a user goes with its client
     client_.Reset();
-    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
+    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host_.Get()));
     client_->Start();
     client_->GetDownloadManager()->Download(
         PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);

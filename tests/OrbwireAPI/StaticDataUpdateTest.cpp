@@ -123,7 +123,7 @@ TEST_F(StaticDataUpdateTest, ANewSetDownloadsVerifiesAppliesAndIsUsedAfterAResta
     EXPECT_EQ(items, folder_ + "/save/ota/Items.b");
     // The next start reads the downloaded set, not the shipped one.
     client_.Reset();
-    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
+    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host_.Get()));
     client_->Start();
     EXPECT_EQ(client_->GetStaticData()->GetStaticDataHash(), digest);
     EXPECT_EQ(client_->GetStaticData()->GetFile(StaticDataKind::kOfflineInfo)->GetPath(),

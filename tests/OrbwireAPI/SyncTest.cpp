@@ -266,8 +266,8 @@ TEST_F(SyncTest, EndToEndGuestEditsReachTheServer) {
     // A restarted client on the same folder shows the same view.
     const std::string guid = user->GetGUID();
     user->SaveAll();
-    RefPtr<Client> again = RefPtr<Client>::Adopt(
-        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> again =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     again->Start();
     RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(guid));
     EXPECT_STREQ(reloaded->GetMeta("band.name"), "Moor");
@@ -426,8 +426,8 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
         ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
     }
     client_->Update();
-    RefPtr<Client> again = RefPtr<Client>::Adopt(
-        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> again =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     again->Start();
     RefPtr<CloudObjectProvider> provider2 = kinds(again.Get());
     RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(user->GetGUID()));

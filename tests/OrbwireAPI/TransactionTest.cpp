@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-transactions-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         user_ = new OrbwireTesting::LocalUser(kGuid, "42");
         userData_ = new DataFile(client_.Get(), client_->BuildUserPath("UserData.json", kGuid));
     }

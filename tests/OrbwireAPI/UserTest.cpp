@@ -19,7 +19,7 @@ protected:
     // A second client on the same save folder, as after a restart.
     RefPtr<Client> Reopen() {
         RefPtr<Client> again = RefPtr<Client>::Adopt(
-            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
         again->Start();
         return again;
     }

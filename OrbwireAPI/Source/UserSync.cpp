@@ -246,7 +246,7 @@ void User::ApplyServerUserData(Value* reply) {
         const Value* metaStamp = reply->FindMember("metaData_ts");
         if (IsPresent(metaStamp)) data->GetMemberByString("metaData_ts")->SetAsValue(metaStamp);
         const Value* meta = reply->FindMember("metaData");
-        if (meta != nullptr && meta->IsObject()) data->GetMemberByString("metaData")->SetAsValue(meta);
+        if (IsPresent(meta)) data->GetMemberByString("metaData")->SetAsValue(meta);
         Value* objects = reply->GetMemberByString("cloudObjectData");
         if (objects->IsObject()) {
             Value* target = data->GetMemberByString("cloudObjectData");

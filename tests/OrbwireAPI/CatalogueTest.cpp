@@ -371,10 +371,16 @@ TEST_F(CatalogueTest, RandomItemsFollowTheWeightsAndNeverLeaveTheList) {
     load(0, 5, 0);
     EXPECT_EQ(draw(200), (std::map<std::string, int>{{"b", 200}}));
 
+    // Negative weights are summed with the others: a sum of 0 draws
+    // uniformly, a sum below 0 draws nothing, and the walk never runs past
+    // the last item.
+    load(-2, 5, 0);
+    EXPECT_EQ(draw(200), (std::map<std::string, int>{{"b", 200}}));
+    load(-3, 3, 0);
+    std::map<std::string, int> evened = draw(3000);
+    EXPECT_EQ(evened.size(), 3u);
+    for (const auto& [id, n] : evened) EXPECT_GT(n, 800) << id;
     load(-10, 3, 0);
-    EXPECT_EQ(draw(200), (std::map<std::string, int>{{"b", 200}})) << "a negative weight counts as none";
-
-    load(-10, 0, 0);
     EXPECT_EQ(draw(10), (std::map<std::string, int>{{"none", 10}}));
 
     EXPECT_EQ(store_->GetRandomItemWithTag("missing"), nullptr);

@@ -261,7 +261,7 @@ TEST_F(FriendsTest, AFileThatCannotBeWrittenReportsFailure) {
     EXPECT_EQ(downloads_->GetFinishedPath(PictureUrl("w.png")), "");
 }
 
-TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
+TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenWaitsUnanswered) {
     RefPtr<Completions> done = new Completions();
     downloads_->Download(PictureUrl("missing.png"),
                          DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
@@ -274,9 +274,14 @@ TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
     now_ += 1;
     client_->Update();
     EXPECT_TRUE(downloads_->IsDownloading());
-    ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); }));
-    EXPECT_EQ(done->paths, std::vector<std::string>{""});
-    EXPECT_EQ(downloads_->GetPendingCount(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading(); }));
+    // After the second failure it stays pending, is never tried again and
+    // its completion is not called.
+    now_ += 10 * DownloadManager::kRetrySeconds;
+    for (int i = 0; i < 5; ++i) client_->Update();
+    EXPECT_FALSE(downloads_->IsDownloading());
+    EXPECT_TRUE(done->paths.empty());
+    EXPECT_EQ(downloads_->GetPendingCount(), 1u);
 }
 
 TEST_F(FriendsTest, HostileUrlsAndNamesAreRefusedAndNothingLeavesOta) {

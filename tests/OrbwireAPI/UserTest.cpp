@@ -88,6 +88,22 @@ TEST_F(UserTest, MetaKeysArePathsThroughTheView) {
     }
 }
 
+// The service's "metaData" replaces ours whole, whatever it is; a null one
+// leaves ours. Reads through a value that is no object find nothing.
+TEST_F(UserTest, TheServicesMetaDataReplacesOursWhole) {
+    RefPtr<User> user = NewUser();
+    Value reply;
+    reply.Parse(R"({"metaData":{"a":{"b":"x"}}})");
+    user->ApplyServerUserData(&reply);
+    for (const char* json : {R"({"metaData":7})", R"({"metaData":null})", R"({})"}) {
+        reply.Parse(json);
+        user->ApplyServerUserData(&reply);
+        EXPECT_EQ((*user->GetServerUserData())["metaData"].ToJson(), "7") << json;
+        EXPECT_FALSE(user->HasMeta("a.b")) << json;
+        EXPECT_STREQ(user->GetMeta("a.b"), "") << json;
+    }
+}
+
 TEST_F(UserTest, ARecordIsNeverRebound) {
     RefPtr<User> user = NewUser();
     ASSERT_TRUE(user->SetAuthentication("t1", "501", false));

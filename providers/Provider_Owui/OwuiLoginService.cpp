@@ -442,16 +442,13 @@ void OwuiLoginService::Logout(const Completion& completion) {
     Orbwire::RefPtr<Orbwire::Auth> auth = client != nullptr
                                               ? Orbwire::RefPtr<Orbwire::Auth>::Adopt(client->GetAuth())
                                               : Orbwire::RefPtr<Orbwire::Auth>();
-    if (!auth) return;  // no request: the poll reports the failure
+    if (!auth) return;  // no request: the poll ends the operation
     authRequest_ = Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(auth->Logout(online->GetAuthToken()));
     if (authRequest_) authRequest_->Send();
 }
 
 int32_t OwuiLoginService::OnLogoutPoll() {
-    if (!authRequest_) {
-        Report(false, OwuiText::kFailedToLogout);
-        return ModalAsyncOperation::kDone;
-    }
+    if (!authRequest_) return ModalAsyncOperation::kDone;
     const Orbwire::AuthState state = authRequest_->GetState();
     if (state == Orbwire::AuthState::kSent || state == Orbwire::AuthState::kCreated)
         return ModalAsyncOperation::kNotDone;

@@ -4,6 +4,7 @@
 #include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
@@ -90,6 +91,10 @@ LocalDataStore* CloudObjects::GetStore(const std::string& ownerId, const std::st
     }
     if (provider_->FindKind(objectId) == nullptr) return nullptr;
     RefPtr<LocalDataStore> made = new LocalDataStore(client_, user_.Get(), ownerId, objectId, tracked);
+    // A journal an earlier run took for a synchronisation it did not live
+    // to settle is settled now, while the user's lists still tell.
+    if (auto* owner = dynamic_cast<User*>(user_.Get()); tracked && owner != nullptr)
+        made->SettleHandedJournal([owner](uint32_t id) { return owner->IsTransactionGroupListed(id); });
     objects_[ownerId].emplace(objectId, made);
     LocalDataStore* store = made.Get();
     store->AddRef();

@@ -139,7 +139,7 @@ void User::BuildSyncParams(Value& params) {
     RefPtr<CloudObjectProvider> provider =
         RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(this));
-    auto isGroupListed = [this](uint32_t id) { return ledger_->IsListed(id); };
+    auto isGroupListed = [this](uint32_t id) { return IsTransactionGroupListed(id); };
     if (objects) {
         Value* crcs = userData->GetMemberByString("cloudObjectData");
         RefPtr<TransactionGroup> edits =

@@ -267,7 +267,7 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
     Gantry::Keyboard::GetInstance().Show();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     services.Initialise(kServicesFolder, GetVersionString(), nullptr);
-    if (services.GetConfig() != nullptr) services.GetConfig()->SetDefine("platform", "linux");
+    if (services.GetConfig() != nullptr) services.GetConfig()->SetDefine("platform", "ios");
     RegisterServiceProviders();
 }
 

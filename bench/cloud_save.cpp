@@ -4,11 +4,9 @@
 // (JSON, zlib, AES). Against the limit: the same keys written once as one
 // value tree and encoded once. Each iteration starts from fresh, empty
 // documents (made outside the timing); wall-clock time, since the library
-// writes the documents' local copies. The client writes them as the game's
-// does, in the background: the frame encodes and hands the bytes over, and
-// the writer's commit (drained outside the timing) is timed apart, as the
-// wait the frame no longer has. The "bytes" counter is the request body's
-// size. Beside them: the edits alone, and the save after one more action.
+// writes the documents' local copies. The "bytes" counter is the request
+// body's size. Beside them: the edits alone, and the save after one more
+// action.
 // Every benchmark runs at three sizes of the state (songs / musician
 // records: 10 / 10, 300 / 100, 1,000 / 500), so the growth shows in each run.
 #include <benchmark/benchmark.h>
@@ -91,7 +89,7 @@ struct World {
         folder = mkdtemp(pattern);
         host = new OrbwireTesting::TestHost(folder, folder);
         client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
-            Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+            Orbwire::Client::Create({"tunemoor", "", ""}, host.Get()));
         provider = Orbwire::RefPtr<Orbwire::CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
         std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/CloudObjects.json");
         std::stringstream text;
@@ -101,7 +99,6 @@ struct World {
         provider->LoadKinds(*kinds);
         kinds->Release();
         cipher.SetKey("bench-cloud-key1", "bench-cloud-iv01");
-        client->SetBackgroundWrites(true);
 
         player.Initialise();
         Resize(300, 100);
@@ -171,7 +168,6 @@ struct FreshDocuments {
         GameServices::SetCloudService(cloud.get());
     }
     void Drop(World& w) {
-        w.client->FinishLocalWrites();
         GameServices::SetCloudService(&w.fakes.cloud);
         cloud.reset();
         objects.Reset();
@@ -215,7 +211,9 @@ size_t EncodeSyncBody(World& w, Orbwire::CloudObjects& objects) {
     Orbwire::Value params;
     Orbwire::Value* crcs = params.GetMemberByString("userData")->GetMemberByString("cloudObjectData");
     Orbwire::RefPtr<Orbwire::TransactionGroup> group =
-        Orbwire::RefPtr<Orbwire::TransactionGroup>::Adopt(objects.CollectPendingEdits(*crcs));
+        Orbwire::RefPtr<Orbwire::TransactionGroup>::Adopt(objects.CollectPendingEdits(*crcs, [](uint32_t) {
+            return true;  // as once the group is written
+        }));
     if (group) group->ToJSON(*params.GetMemberByString("groups")->GetMemberByInt(0));
     std::string body;
     Orbwire::EncodeMessage(w.cipher, params.ToJson(), body);
@@ -254,8 +252,8 @@ void BM_CloudSaveFull(benchmark::State& state) {
 BENCHMARK(BM_CloudSaveFull)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The end-of-frame write of the changed documents alone (the edits, the
-// compaction and the request body made outside the timing): what the frame
-// waits for.
+// compaction and the request body made outside the timing): the part the
+// disk decides.
 void BM_CloudSaveWriteOnly(benchmark::State& state) {
     World& w = TheWorld();
     w.Resize(state);
@@ -279,28 +277,6 @@ void BM_CloudSaveWriteOnly(benchmark::State& state) {
     times.Report(state);
 }
 BENCHMARK(BM_CloudSaveWriteOnly)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The end-of-frame write and the wait until the writer has made every
-// document durable: the part the disk decides, off the frame.
-void BM_CloudSaveWriteAndLand(benchmark::State& state) {
-    World& w = TheWorld();
-    w.Resize(state);
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshDocuments fresh(w);
-        SetLoadedCloudVersion(0);
-        PlayerCloudSave(w.player).Save(false);
-        EncodeSyncBody(w, *fresh.objects);
-        state.ResumeTiming();
-
-        w.client->FinishLocalWrites();
-
-        state.PauseTiming();
-        fresh.Drop(w);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_CloudSaveWriteAndLand)->Apply(StateSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The game's edits alone: what the game waits for after an action.
 void BM_CloudSaveEditsOnly(benchmark::State& state) {

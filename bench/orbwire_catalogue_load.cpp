@@ -88,8 +88,7 @@ void BM_CatalogueLoad(benchmark::State& state) {
     RefPtr<NullHost> host = new NullHost();
     for (auto _ : state) {
         state.PauseTiming();
-        RefPtr<Client> client =
-            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host.Get()));
         RefPtr<Orbwire::StoreProvider> store =
             RefPtr<Orbwire::StoreProvider>::Adopt(client->GetStoreProvider());
         state.ResumeTiming();

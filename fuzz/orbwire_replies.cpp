@@ -145,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.gameFamily = "tunemoor";
     config.universe = "http://127.0.0.1:9/";
     config.buildId = "fuzz-build";
-    config.platform = "linux";
     {
         RefPtr<Orbwire::Client> client =
             RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create(config, host.Get()));

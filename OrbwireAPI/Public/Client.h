@@ -23,7 +23,6 @@ struct Catalogues;
 class Client;
 class InventoryProvider;
 class LeaderboardProvider;
-class LocalWrites;
 class NewsProvider;
 class StoreProvider;
 class CloudObjectProvider;
@@ -50,8 +49,6 @@ struct ClientConfig {
     std::string gameFamily;
     std::string universe;
     std::string buildId;
-    // The device record's "platform": the service manager's "platform" define.
-    std::string platform;
 };
 
 // The idle service's listeners; it has no notices of its own yet.
@@ -148,18 +145,6 @@ public:
     // at the stores again. Until then, with nothing on its way to disk, a
     // save has nothing to do.
     void NoteUnsavedStore() { storesChanged_ = true; }
-    // On, the stores' files are made durable on a thread of the client's
-    // own: the end of an update only encodes and hands their bytes over,
-    // and reads see the newest bytes handed over. Off (the default), every
-    // save waits for the disk. Turning it off lands what was handed over.
-    void SetBackgroundWrites(bool on);
-    bool HasBackgroundWrites() const { return writes_ != nullptr; }
-    // Saves what changed and waits until every file handed over is on disk:
-    // at suspend, exit and quit. False when a handed-over file could not
-    // land; its store is written again at the next save.
-    bool FinishLocalWrites();
-    // Null unless background writes are on.
-    LocalWrites* GetLocalWrites() const { return writes_.get(); }
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
@@ -192,7 +177,6 @@ private:
     std::string gameFamily_;
     std::string universe_;
     std::string buildId_;
-    std::string platform_;
     int32_t updateState_ = 0;
     RefPtr<IdleService> idle_;
     RefPtr<Settings> settings_;
@@ -209,7 +193,6 @@ private:
     std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
     std::unique_ptr<Catalogues> catalogues_;
-    std::unique_ptr<LocalWrites> writes_;
     bool storesChanged_ = true;
 };
 

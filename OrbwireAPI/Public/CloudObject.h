@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,8 +77,12 @@ public:
     void ApplyServerObjects(const Value& objectData);
     // For the synchronisation request: writes the crc of every tracked store
     // into cloudObjectData and gathers their pending edits into one new group
-    // (one reference), or null when no store had edits.
-    TransactionGroup* CollectPendingEdits(Value& cloudObjectData);
+    // (one reference), or null when no store had edits. A journal an earlier
+    // synchronisation took and did not settle is settled first.
+    TransactionGroup* CollectPendingEdits(Value& cloudObjectData,
+                                          const std::function<bool(uint32_t)>& isGroupListed);
+    // Once the group is written with the transaction lists.
+    void SettleHandedJournals(const std::function<bool(uint32_t)>& isGroupListed);
     // Saves every store with edits not yet on disk; those written are added
     // to `saved`.
     void SaveChangedStores(std::vector<LocalDataStore*>& saved);
@@ -120,13 +125,6 @@ public:
     void LoadKinds(const Value& catalogue);
     // No reference added; null for an id the catalogue does not name.
     CloudObjectKind* FindKind(const std::string& objectId) const;
-    // The ids of the kinds a user owns, in id order.
-    std::vector<std::string> GetUserOwnedKindIds() const {
-        std::vector<std::string> ids;
-        for (const auto& [id, kind] : kinds_)
-            if (kind->IsOwnedByUser()) ids.push_back(id);
-        return ids;
-    }
     void SaveChangedStores(std::vector<LocalDataStore*>& saved);
     // Drops the users' containers (the client going away).
     void Clear();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,14 @@ public:
     const Value& MoveJournalToInFlight();
     // The answer came.
     void ClearInFlight() { inFlight_.SetAsValue(nullptr); }
-    // The compacted journal as a transaction (one reference), or null. The
-    // emptied journal is not written here: the store counts as changed until
-    // the next SaveIfChanged.
-    CloudObjectTransaction* TakePendingEdits();
+    // The compacted journal as a transaction (one reference) for the group
+    // of that id, or null. The file is written at once, keeping the journal
+    // as handed to the group until SettleHandedJournal.
+    CloudObjectTransaction* TakePendingEdits(uint32_t groupId);
+    // Once the transaction lists are written: a handed journal whose group is
+    // listed is dropped, one whose group is not is pending again. The file is
+    // written when it changed.
+    void SettleHandedJournal(const std::function<bool(uint32_t)>& isGroupListed);
     // Saves when edits were recorded since the last save.
     bool SaveIfChanged();
     bool HasUnsavedChanges() const { return unsaved_; }

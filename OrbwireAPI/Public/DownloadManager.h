@@ -38,7 +38,7 @@ struct DownloadCompletion {
 
 class DownloadManager {
 public:
-    // Attempts per URL before its completions hear failure.
+    // Attempts per pending URL; after the last it waits and is not tried again.
     static constexpr int32_t kMaxAttempts = 2;
     // Seconds between a failed attempt and the retry.
     static constexpr int64_t kRetrySeconds = 120;

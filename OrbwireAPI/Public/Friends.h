@@ -47,8 +47,9 @@ public:
     virtual bool IsDownloadingProfilePicture() const { return downloading_; }
     virtual bool HasCachedProfilePicture();
 
-    // From one element of a friends reply; false (nothing kept) when its
-    // "orbwireId" is not a safe file name, as it names the picture file.
+    // From one element of a friends reply; false when its "orbwireId" is
+    // not a safe file name (it names the picture file): the record is then
+    // filled without it.
     bool Fill(const Value& element);
     const std::string& GetProfileImageUrl() const { return imageUrl_; }
 

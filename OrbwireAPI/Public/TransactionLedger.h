@@ -53,6 +53,8 @@ public:
     TransactionList& GetPending() { return *pending_; }
     TransactionList& GetSent() { return *sent_; }
     TransactionList& GetVerified() { return *verified_; }
+    // The group is in one of the three lists.
+    bool IsListed(uint32_t id) const;
 
     // Fills "transactionsVerify" (sent ids), "transactionsRetire" (verified
     // ids, which leave the verified list) and "transactionsPending" (pending

@@ -99,6 +99,8 @@ public:
     TransactionList& GetPendingList();
     TransactionList& GetSentList();
     TransactionList& GetVerifiedList();
+    // The transaction group is in one of the three lists.
+    bool IsTransactionGroupListed(uint32_t id) const;
     Value* GetProfile();
     Value* GetLocalData();
     Value* GetServerUserData();

@@ -201,7 +201,7 @@ void FriendLeaderboard::ReadEntries(const Value& array) {
         const Value* element = At(array, i);
         if (!element->IsObject()) continue;
         RefPtr<FriendUser> record = new FriendUser(client_);
-        if (!record->Fill(*element)) continue;  // an id that is no safe file name
+        record->Fill(*element);  // an id that is no safe file name is left out
         int32_t score = 0;
         Int(*element, "score", score);
         const Value* meta = Find(element, "metaData");

@@ -16,7 +16,6 @@
 #include "OrbwireAPI/Public/ServerTime.h"
 #include "OrbwireAPI/Public/StaticData.h"
 #include "OrbwireAPI/Public/User.h"
-#include "OrbwireAPI/Source/LocalWrites.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/StdioFileSource.h"
@@ -24,6 +23,9 @@
 namespace Orbwire {
 
 namespace {
+
+// The service knows its players' devices by this name, desktop ones too.
+constexpr const char* kDevicePlatform = "iOS";
 
 bool ClientStartsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -71,7 +73,7 @@ Client* Client::Create(const ClientConfig& config, IHost* host) {
 }
 
 Client::Client(const ClientConfig& config, IHost* host)
-    : host_(host), gameFamily_(config.gameFamily), buildId_(config.buildId), platform_(config.platform) {
+    : host_(host), gameFamily_(config.gameFamily), buildId_(config.buildId) {
     SetUniverse(config.universe, config.buildId);
     lua_ = RefPtr<LuaVM>::Adopt(LuaVM::Create());
     // Files that scripts include come from the client's own script folder only.
@@ -100,8 +102,7 @@ Client::~Client() {
     // Before the queue: a running download's answer then finds no manager.
     downloads_.reset();
     queue_.reset();
-    // Everything lands before the stores go: exit and quit lose no save.
-    SetBackgroundWrites(false);
+    // Everything is written before the stores go: exit and quit lose no save.
     SaveLocalChanges();
     cloudObjects_->Clear();
     cloudObjects_.Reset();
@@ -165,7 +166,7 @@ void Client::Start() {
         const char* text = Text(host_->GetDeviceString(index));
         if (text[0] != '\0') deviceRecord_.GetMemberByString(name)->SetAsString(text);
     }
-    deviceRecord_.GetMemberByString("platform")->SetAsString(platform_.c_str());
+    deviceRecord_.GetMemberByString("platform")->SetAsString(kDevicePlatform);
     leagues_->Start();
     auth_->Initialise();
     serverTime_->Start();
@@ -247,45 +248,18 @@ void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwir
 }
 
 void Client::SaveLocalChanges() {
-    // Called every frame: with no store changed since the last save and
-    // nothing handed over still to land, the stores are as on disk.
-    if (!storesChanged_ && (!writes_ || writes_->IsSettled())) return;
+    // Called every frame: with no store changed since the last save, the
+    // stores are as on disk.
+    if (!storesChanged_) return;
     storesChanged_ = false;
     // The stores' files are replaced together: their syncs share one disk
     // commit and their folder is synced once.
     std::vector<LocalDataStore*> saved;
     Gantry::ReplaceBatch batch;
-    if (writes_) {
-        // Staged as bytes and handed to the writer, whose thread makes,
-        // writes and syncs the files; a failed commit of an earlier frame
-        // makes its stores changed again.
-        writes_->Collect();
-        writes_->BeginHandOver();
-        cloudObjects_->SaveChangedStores(saved);
-        writes_->EndHandOver(batch, saved);
-        return;
-    }
     cloudObjects_->SaveChangedStores(saved);
     if (batch.Commit().empty()) return;
     // What did not land is written again at the next save.
     for (LocalDataStore* store : saved) store->MarkUnsaved();
-}
-
-void Client::SetBackgroundWrites(bool on) {
-    if (on) {
-        if (!writes_) writes_ = std::make_unique<LocalWrites>();
-        return;
-    }
-    if (!writes_) return;
-    FinishLocalWrites();
-    // The stores of a failed commit are unsaved again: written in place below.
-    writes_.reset();
-    SaveLocalChanges();
-}
-
-bool Client::FinishLocalWrites() {
-    SaveLocalChanges();
-    return writes_ == nullptr || writes_->Drain();
 }
 
 CloudObjectProvider* Client::GetCloudObjectProvider() {

@@ -4,6 +4,7 @@
 #include "OrbwireAPI/Public/Friends.h"
 #include "OrbwireAPI/Public/Leagues.h"
 #include "OrbwireAPI/Public/Transaction.h"
+#include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
 
 namespace Orbwire {
@@ -90,6 +91,10 @@ LocalDataStore* CloudObjects::GetStore(const std::string& ownerId, const std::st
     }
     if (provider_->FindKind(objectId) == nullptr) return nullptr;
     RefPtr<LocalDataStore> made = new LocalDataStore(client_, user_.Get(), ownerId, objectId, tracked);
+    // A journal an earlier run took for a synchronisation it did not live
+    // to settle is settled now, while the user's lists still tell.
+    if (auto* owner = dynamic_cast<User*>(user_.Get()); tracked && owner != nullptr)
+        made->SettleHandedJournal([owner](uint32_t id) { return owner->IsTransactionGroupListed(id); });
     objects_[ownerId].emplace(objectId, made);
     LocalDataStore* store = made.Get();
     store->AddRef();
@@ -126,23 +131,31 @@ void CloudObjects::ApplyServerObjects(const Value& objectData) {
     }
 }
 
-TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData) {
+TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData,
+                                                    const std::function<bool(uint32_t)>& isGroupListed) {
     TransactionGroup* group = nullptr;
     for (auto& [owner, objects] : objects_) {
         for (auto& [id, store] : objects) {
             if (!store->IsTracked()) continue;
             cloudObjectData.GetMemberByString(owner)->GetMemberByString(id)->SetAsUInt(store->GetCrc());
-            CloudObjectTransaction* edits = store->TakePendingEdits();
-            if (edits == nullptr) continue;
+            store->SettleHandedJournal(isGroupListed);
+            if (!store->HasPendingEdits()) continue;
             if (group == nullptr) {
                 group = new TransactionGroup(client_);
                 group->AddRef();
             }
+            CloudObjectTransaction* edits = store->TakePendingEdits(group->GetId());
+            if (edits == nullptr) continue;
             group->Add(edits);
             edits->Release();
         }
     }
     return group;
+}
+
+void CloudObjects::SettleHandedJournals(const std::function<bool(uint32_t)>& isGroupListed) {
+    for (auto& [owner, objects] : objects_)
+        for (auto& [id, store] : objects) store->SettleHandedJournal(isGroupListed);
 }
 
 void CloudObjects::SaveChangedStores(std::vector<LocalDataStore*>& saved) {

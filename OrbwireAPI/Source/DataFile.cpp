@@ -6,7 +6,6 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Envelope.h"
-#include "OrbwireAPI/Source/LocalWrites.h"
 #include "engine/core/Warning.h"
 #include "engine/core/crypto/Aes.h"
 #include "engine/core/io/RefusedCopy.h"
@@ -22,9 +21,6 @@ bool DataFile::Clear() {
 
 DataFile::ReadResult DataFile::ReadWhole(const std::string& path, std::string& bytes,
                                          std::string& why) const {
-    // Bytes handed over to the background writer are newer than the disk's.
-    if (const LocalWrites* writes = client_->GetLocalWrites(); writes != nullptr && writes->Find(path, bytes))
-        return ReadResult::kRead;
     IHost* host = client_->PeekHost();
     if (host->GetFileInfo(path.c_str()) != 0) return ReadResult::kMissing;
     RefPtr<IHostFile> file = RefPtr<IHostFile>::Adopt(host->OpenFile(path.c_str(), FileMode::kRead));
@@ -207,7 +203,6 @@ bool DataFile::Save() {
     // The file is replaced only when it closes; a failed close kept the old one.
     const bool closed = out->Close();
     if (!closed || written != bytes.size() || bytes.empty()) return false;
-    if (LocalWrites* writes = client_->GetLocalWrites()) writes->Note(path_, bytes);
     return true;
 }
 

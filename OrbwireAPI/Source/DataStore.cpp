@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
@@ -102,6 +103,11 @@ bool AcceptsWholeNumber(EditKind k) {
 bool IsSetFamilyCode(int32_t code) {
     return code >= 10 && code <= 13;
 }
+
+// The journal taken for a group not yet known to be on disk: {group, journal}.
+constexpr const char* kHanded = "handed";
+constexpr const char* kHandedGroup = "group";
+constexpr const char* kHandedJournal = "journal";
 
 const Value& NullValue() {
     static const Value* null = Value::Create();
@@ -218,12 +224,19 @@ void LocalDataStore::Rebase(const Value& serverObject) {
         MarkUnsaved();
         if (!inFlight_.IsNull() && !ReplayOnWorkingCopy(inFlight_)) inFlight_.SetAsValue(nullptr);
     }
+    // A journal taken by a synchronisation that died before settling it
+    // has not reached the service: shown like the journal until then.
+    const Value* handed = file_->GetData()->FindMember(kHanded);
+    const Value* handedJournal =
+        handed != nullptr && handed->IsObject() ? handed->FindMember(kHandedJournal) : nullptr;
     const Value& local = GetJournal();
-    if (!local.IsNull() && !ReplayOnWorkingCopy(local)) {
+    if ((handedJournal != nullptr && handedJournal->IsArray() && !ReplayOnWorkingCopy(*handedJournal)) ||
+        (!local.IsNull() && !ReplayOnWorkingCopy(local))) {
         // The journal walks through something the service removed: the
         // new base wins, as it stands.
         working_.SetAsValue(&serverObject);
         file_->GetData()->GetMemberByString("local")->SetAsValue(nullptr);
+        if (handedJournal != nullptr) file_->GetData()->RemoveMemberByString(kHanded);
         Save();
     }
 }
@@ -239,7 +252,7 @@ const Value& LocalDataStore::MoveJournalToInFlight() {
     return inFlight_;
 }
 
-CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
+CloudObjectTransaction* LocalDataStore::TakePendingEdits(uint32_t groupId) {
     if (!HasPendingEdits()) return nullptr;
     Value* local = file_->GetData()->GetMemberByString("local");
     // Compacted against what the journal meets, the base with the edits
@@ -253,12 +266,38 @@ CloudObjectTransaction* LocalDataStore::TakePendingEdits() {
     CompactJournal(*local, *data, *meta, now);  // a journal that does not compact goes as it is
     auto* transaction = new CloudObjectTransaction(client_, name_, key_);
     transaction->AddRef();
+    // The file keeps the journal under the group's id until the group is on
+    // disk (SettleHandedJournal): a process that dies in between finds out
+    // at its next synchronisation whether the group was written, so the
+    // journal goes once, never twice and never not at all.
+    Value* handed = file_->GetData()->GetMemberByString(kHanded);
+    handed->SetAsValue(nullptr);
+    handed->GetMemberByString(kHandedGroup)->SetAsUInt(groupId);
+    handed->GetMemberByString(kHandedJournal)->SetAsValue(local);
     transaction->TakeJournal(*local);
-    // Written with the next batch of changed stores, once the caller has put
-    // the transaction on disk: a crash in between leaves the journal in both
-    // places, never in neither.
-    MarkUnsaved();
+    local->SetAsValue(nullptr);
+    if (!Save()) MarkUnsaved();
     return transaction;
+}
+
+void LocalDataStore::SettleHandedJournal(const std::function<bool(uint32_t)>& isGroupListed) {
+    Value* content = file_->GetData();
+    const Value* handed = content->FindMember(kHanded);
+    if (handed == nullptr) return;
+    const Value* group = handed->IsObject() ? handed->FindMember(kHandedGroup) : nullptr;
+    const Value* journal = handed->IsObject() ? handed->FindMember(kHandedJournal) : nullptr;
+    if (group == nullptr || !group->IsNumber() || !isGroupListed(group->AsUInt(0))) {
+        // The group never reached the disk: the journal is pending again,
+        // ahead of the edits made since.
+        if (journal != nullptr && journal->IsArray() && journal->GetMemberCount() > 0) {
+            Value merged;
+            merged.SetAsValue(journal);
+            merged.AppendArray(content->FindMember("local"));
+            content->GetMemberByString("local")->MoveContentFrom(merged);
+        }
+    }
+    content->RemoveMemberByString(kHanded);
+    if (!Save()) MarkUnsaved();
 }
 
 bool LocalDataStore::FindPath(Value* node, std::vector<RefPtr<Value>>& keys) {

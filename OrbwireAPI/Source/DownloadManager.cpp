@@ -118,6 +118,7 @@ void DownloadManager::Step() {
     if (current_) return;
     const int64_t now = Now();
     for (auto& [url, item] : pending_) {
+        if (item->failures_ >= kMaxAttempts) continue;
         if (item->failures_ > 0 && now >= item->lastFailure_ && now - item->lastFailure_ < kRetrySeconds)
             continue;
         current_ = item;
@@ -171,9 +172,10 @@ void DownloadManager::OnFinished(Item* item, IHostHttpRequest* http) {
     RefPtr<Item> keep(item);
     if (current_.Get() == item) current_.Reset();
     if (http == nullptr || http->GetState() != HttpState::kSucceeded) {
+        // It stays pending: retried once after the delay, then never again,
+        // and its completions are not called.
         ++item->failures_;
         item->lastFailure_ = Now();
-        if (item->failures_ >= kMaxAttempts) Complete(item, std::string());
         return;
     }
     const std::string path = TargetPathFor(item->url_, item->localName_);

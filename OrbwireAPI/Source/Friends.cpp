@@ -38,10 +38,11 @@ const char* FriendUser::GetId(const char* key) const {
 bool FriendUser::Fill(const Value& element) {
     const Value* idValue = element.FindMember(kIdKey);
     const std::string id = IdText(idValue);
-    // The id names the picture file: refuse one that could leave "ota/profilePics/".
-    // A record without one is kept; it has no picture of its own on disk.
-    if (!id.empty() && !IsSafeFileName(id)) return false;
-    if (idValue != nullptr && idValue->IsString()) ids_[kIdKey] = id;
+    // The id names the picture file: one that could leave "ota/profilePics/"
+    // is not taken (the record is filled without it and the answer is false).
+    // A record without one has no picture of its own on disk.
+    const bool safe = id.empty() || IsSafeFileName(id);
+    if (safe && idValue != nullptr && idValue->IsString()) ids_[kIdKey] = id;
     if (const Value* name = element.FindMember("displayName"); name != nullptr && name->IsString())
         displayName_ = name->AsString("");
     if (const Value* image = element.FindMember("profileImage"); image != nullptr && image->IsString())
@@ -57,7 +58,7 @@ bool FriendUser::Fill(const Value& element) {
             if (key != kIdKey) ids_[key] = value->AsString("");
         }
     }
-    return true;
+    return safe;
 }
 
 std::string FriendUser::PicturePath() const {

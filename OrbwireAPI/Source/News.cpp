@@ -77,6 +77,8 @@ News::News(Client* client, NewsProvider* provider, User* user)
     : client_(client), provider_(provider), user_(user) {}
 
 News::~News() {
+    // Items the caller still holds outlive the news: they no longer reach it.
+    for (const RefPtr<NewsItem>& item : items_) item->Detach();
     ClearItems();
 }
 
@@ -97,7 +99,6 @@ User* News::GetUser() {
 }
 
 void News::ClearItems() {
-    for (const RefPtr<NewsItem>& item : items_) item->Detach();
     items_.clear();
     byId_.clear();
 }

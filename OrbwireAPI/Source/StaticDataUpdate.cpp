@@ -59,17 +59,17 @@ bool StaticData::OfferFromReply(const Value& staticData) {
     if (hash == nullptr || !hash->IsString() || url == nullptr || !url->IsString() || table == nullptr ||
         !table->IsObject())
         return false;
+    // The files are fetched from the address as given: their signatures
+    // decide whether they are used.
     const std::string base = url->AsString("");
-    // The address comes from the network: the same rule as the service's own.
-    if (base.empty() || !Client::IsAcceptableUniverse(base)) return false;
+    if (base.empty()) return false;
     BeginUpdate(hash->AsString(""), base, *table);
     return true;
 }
 
 void StaticData::BeginUpdate(const std::string& hash, const std::string& url, const Value& table) {
     if (hash == staticDataHash_ || hash == pendingHash_) return;
-    if (hash.empty() || hash.size() > kMaxHashText || url.empty() || !Client::IsAcceptableUniverse(url))
-        return;
+    if (hash.empty() || hash.size() > kMaxHashText || url.empty()) return;
     DownloadManager* downloads = client_->GetDownloadManager();
     if (downloads == nullptr || !table.IsObject()) return;
     pendingHash_ = hash;

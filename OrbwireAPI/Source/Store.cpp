@@ -366,24 +366,21 @@ IStoreItem* StoreProvider::GetRandomItemWithTag(const char* tag) {
     if (tag == nullptr) return nullptr;
     std::vector<StoreItem*> tagged;
     int64_t total = 0;
-    bool negative = false;
     for (const auto& [key, item] : items_) {
         if (!item->HasTag(tag)) continue;
         tagged.push_back(item.Get());
-        // A negative weight counts as none, so the walk stays inside the list.
-        negative = negative || item->GetBundleWeight() < 0;
-        total += item->GetBundleWeight() > 0 ? item->GetBundleWeight() : 0;
+        total += item->GetBundleWeight();
     }
     if (tagged.empty()) return nullptr;
-    // All weights 0: every item counts 1. Weights that only reach 0 through
-    // negative ones give nothing to draw.
+    // Weights summing to 0: every item counts 1. Below 0 there is nothing
+    // to draw from.
     const bool uniform = total == 0;
-    if (uniform && negative) return nullptr;
+    if (total < 0) return nullptr;
     if (uniform) total = static_cast<int64_t>(tagged.size());
     const int64_t r = std::rand() % total;
     int64_t running = 0;
     for (StoreItem* item : tagged) {
-        running += uniform ? 1 : (item->GetBundleWeight() > 0 ? item->GetBundleWeight() : 0);
+        running += uniform ? 1 : item->GetBundleWeight();
         if (r < running) {
             item->AddRef();
             return item;

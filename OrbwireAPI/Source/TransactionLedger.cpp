@@ -144,6 +144,12 @@ void TransactionLedger::FillSyncRequest(Value& params) {
     verified_->Save();
 }
 
+bool TransactionLedger::IsListed(uint32_t id) const {
+    for (const TransactionList* list : {pending_.Get(), sent_.Get(), verified_.Get()})
+        if (RefPtr<TransactionGroup>::Adopt(list->Find(id))) return true;
+    return false;
+}
+
 void TransactionLedger::MoveSentToVerified(uint32_t id) {
     RefPtr<TransactionGroup> group = RefPtr<TransactionGroup>::Adopt(sent_->Find(id));
     if (!group) return;

@@ -93,6 +93,10 @@ void User::SaveAll() {
 Value* User::GetData() {
     return ledger_->GetData();
 }
+bool User::IsTransactionGroupListed(uint32_t id) const {
+    return ledger_ != nullptr && ledger_->IsListed(id);
+}
+
 TransactionList& User::GetPendingList() {
     return ledger_->GetPending();
 }

@@ -139,12 +139,16 @@ void User::BuildSyncParams(Value& params) {
     RefPtr<CloudObjectProvider> provider =
         RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(this));
+    auto isGroupListed = [this](uint32_t id) { return IsTransactionGroupListed(id); };
     if (objects) {
         Value* crcs = userData->GetMemberByString("cloudObjectData");
-        RefPtr<TransactionGroup> edits = RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(*crcs));
+        RefPtr<TransactionGroup> edits =
+            RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(*crcs, isGroupListed));
         if (edits) ledger_->GetPending().AddFront(edits.Get());
     }
     ledger_->FillSyncRequest(params);
+    // The journals' group is on disk now: the documents may forget them.
+    if (objects) objects->SettleHandedJournals(isGroupListed);
 }
 
 void User::ScheduleSync(int32_t seconds) {
@@ -242,7 +246,7 @@ void User::ApplyServerUserData(Value* reply) {
         const Value* metaStamp = reply->FindMember("metaData_ts");
         if (IsPresent(metaStamp)) data->GetMemberByString("metaData_ts")->SetAsValue(metaStamp);
         const Value* meta = reply->FindMember("metaData");
-        if (meta != nullptr && meta->IsObject()) data->GetMemberByString("metaData")->SetAsValue(meta);
+        if (IsPresent(meta)) data->GetMemberByString("metaData")->SetAsValue(meta);
         Value* objects = reply->GetMemberByString("cloudObjectData");
         if (objects->IsObject()) {
             Value* target = data->GetMemberByString("cloudObjectData");

@@ -18,9 +18,6 @@ namespace Orbwire {
 
 namespace {
 
-// Single-precision tolerance of comparisons involving a float.
-constexpr float kFloatTolerance = 1.19e-7f;
-
 // Holds the longest "%f" text of a float (47 bytes with the terminator).
 char g_numberText[64];
 
@@ -47,82 +44,6 @@ void PutU32(std::string& out, uint32_t v) {
 
 // Mathematical comparison across int and uint; floats in single precision.
 // Returns -1, 0 or 1.
-int CompareNumbers(const Value& a, const Value& b) {
-    if (a.IsFloat() || b.IsFloat()) {
-        const float x = a.AsFloat(0.0f), y = b.AsFloat(0.0f);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const int64_t x = a.IsInt() ? a.AsInt(0) : static_cast<int64_t>(a.AsUInt(0));
-    const int64_t y = b.IsInt() ? b.AsInt(0) : static_cast<int64_t>(b.AsUInt(0));
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-enum class Arithmetic { kAdd, kSubtract, kMultiply, kDivide, kModulo };
-
-float ApplyFloat(Arithmetic op, float a, float b) {
-    switch (op) {
-        case Arithmetic::kAdd:
-            return a + b;
-        case Arithmetic::kSubtract:
-            return a - b;
-        case Arithmetic::kMultiply:
-            return a * b;
-        case Arithmetic::kDivide:
-            return a / b;
-        case Arithmetic::kModulo:
-            return std::fmod(a, b);
-    }
-    return a;
-}
-
-// Wraps on overflow; division by zero and INT_MIN / -1 give 0 instead of trapping.
-int32_t ApplyInt(Arithmetic op, int32_t a, int32_t b) {
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    switch (op) {
-        case Arithmetic::kAdd:
-            return static_cast<int32_t>(ua + ub);
-        case Arithmetic::kSubtract:
-            return static_cast<int32_t>(ua - ub);
-        case Arithmetic::kMultiply:
-            return static_cast<int32_t>(ua * ub);
-        case Arithmetic::kDivide:
-            if (b == 0 || (a == INT32_MIN && b == -1)) return 0;
-            return a / b;
-        case Arithmetic::kModulo:
-            if (b == 0 || (a == INT32_MIN && b == -1)) return 0;
-            return a % b;
-    }
-    return a;
-}
-
-uint32_t ApplyUInt(Arithmetic op, uint32_t a, uint32_t b) {
-    switch (op) {
-        case Arithmetic::kAdd:
-            return a + b;
-        case Arithmetic::kSubtract:
-            return a - b;
-        case Arithmetic::kMultiply:
-            return a * b;
-        case Arithmetic::kDivide:
-            return b == 0 ? 0 : a / b;
-        case Arithmetic::kModulo:
-            return b == 0 ? 0 : a % b;
-    }
-    return a;
-}
-
-Value* Compute(Value* a, const Value* b, Arithmetic op) {
-    if (b == nullptr) return a;
-    if (a->IsFloat() || b->IsFloat()) {
-        a->SetAsFloat(ApplyFloat(op, a->AsFloat(0.0f), b->AsFloat(0.0f)));
-    } else if (a->IsInt() || b->IsInt()) {
-        a->SetAsInt(ApplyInt(op, a->AsInt(0), b->AsInt(0)));
-    } else if (a->IsUInt() || b->IsUInt()) {
-        a->SetAsUInt(ApplyUInt(op, a->AsUInt(0), b->AsUInt(0)));
-    }
-    return a;
-}
-
 // The process-wide null: references to it are not counted.
 Value* g_permanent = nullptr;
 
@@ -136,89 +57,6 @@ Value& SharedNull() {
 }
 
 }  // namespace
-
-// --- blocks of values ------------------------------------------------------
-
-namespace {
-constexpr size_t kPieceAlign = alignof(Value) > alignof(void*) ? alignof(Value) : alignof(void*);
-constexpr size_t RoundUp(size_t n) {
-    return (n + kPieceAlign - 1) / kPieceAlign * kPieceAlign;
-}
-constexpr size_t kRoomOffset = RoundUp(sizeof(ValueBlock));
-}  // namespace
-
-ValueBlock* ValueBlock::Make(size_t bytes, ValueDocument* document) {
-    bytes = RoundUp(bytes);  // a piece of `bytes` bytes fits whole
-    void* memory = ::operator new(kRoomOffset + bytes);
-    return new (memory) ValueBlock(bytes, document);
-}
-
-void ValueBlock::Free() {
-    this->~ValueBlock();
-    ::operator delete(this);
-}
-
-unsigned char* ValueBlock::Room() {
-    return reinterpret_cast<unsigned char*>(this) + kRoomOffset;
-}
-
-void* ValueBlock::Carve(size_t bytes) {
-    bytes = RoundUp(bytes);
-    if (capacity_ - used_ < bytes) return nullptr;
-    void* p = Room() + used_;
-    used_ += bytes;
-    ++live_;
-    return p;
-}
-
-Value* ValueBlock::NewValue() {
-    void* slot = Carve(sizeof(Value));
-    if (slot == nullptr) return nullptr;
-    // Default-initialised: every member has its initialiser, and a value-
-    // initialisation would first clear the whole record.
-    Value* v = new (slot) Value;
-    v->home_ = reinterpret_cast<uintptr_t>(this);
-    v->RefCounted::AddRef();
-    return v;
-}
-
-void ValueBlock::Drop() {
-    if (--live_ == 0) Free();
-}
-
-void ValueDocument::KeepDropped(std::vector<Value*, ValuePieces<Value*>>&& elements) {
-    dropped_.push_back(std::move(elements));
-}
-
-void ValueDocument::ReleaseDropped(bool whole) {
-    for (const auto& elements : dropped_) {
-        for (Value* e : elements) {
-            if (e == nullptr) continue;
-            const ValueBlock* block = e->Block();
-            if (whole && block != nullptr && block->Document() == this) continue;
-            e->Detach();
-            e->Value::Release();
-        }
-    }
-    // The lists themselves may be pieces of the blocks: they go first.
-    dropped_.clear();
-}
-
-void ValueDocument::Release(bool whole) {
-    whole = whole && pristine_;
-    if (!dropped_.empty()) ReleaseDropped(whole);
-    for (ValueBlock* b = blocks_; b != nullptr;) {
-        ValueBlock* next = b->next_;
-        if (whole) {
-            b->Free();
-        } else {
-            b->document_ = nullptr;
-            b->Drop();
-        }
-        b = next;
-    }
-    delete this;
-}
 
 // --- pieces ----------------------------------------------------------------
 
@@ -1217,61 +1055,6 @@ void Value::SetAsValue(const Value* other) {
     }
     if (other == this) return;
     CopyContentFrom(*other);
-}
-
-bool Value::Equals(const Value* other) const {
-    if (other == nullptr) return false;
-    if (IsNumber() && other->IsNumber()) {
-        if (IsFloat() || other->IsFloat()) {
-            const float d = AsFloat(0.0f) - other->AsFloat(0.0f);
-            return d > -kFloatTolerance && d < kFloatTolerance;
-        }
-        return AsUInt(0) == other->AsUInt(0);
-    }
-    return Hash() == other->Hash();
-}
-
-bool Value::LessThan(const Value* other) const {
-    if (other == nullptr || !IsNumber() || !other->IsNumber()) return false;
-    return CompareNumbers(*this, *other) < 0;
-}
-
-bool Value::GreaterThan(const Value* other) const {
-    return other != nullptr && other->LessThan(this);
-}
-
-bool Value::LessOrEqual(const Value* other) const {
-    if (other == nullptr || !IsNumber() || !other->IsNumber()) return false;
-    if (IsFloat() != other->IsFloat()) return AsFloat(0.0f) <= other->AsFloat(0.0f) + kFloatTolerance;
-    return CompareNumbers(*this, *other) <= 0;
-}
-
-bool Value::GreaterOrEqual(const Value* other) const {
-    if (other == nullptr || !IsNumber() || !other->IsNumber()) return false;
-    if (IsFloat() != other->IsFloat()) return AsFloat(0.0f) + kFloatTolerance >= other->AsFloat(0.0f);
-    return CompareNumbers(*this, *other) >= 0;
-}
-
-Value* Value::Add(const Value* other) {
-    return Compute(this, other, Arithmetic::kAdd);
-}
-Value* Value::Subtract(const Value* other) {
-    return Compute(this, other, Arithmetic::kSubtract);
-}
-Value* Value::Multiply(const Value* other) {
-    return Compute(this, other, Arithmetic::kMultiply);
-}
-Value* Value::Divide(const Value* other) {
-    return Compute(this, other, Arithmetic::kDivide);
-}
-Value* Value::Modulo(const Value* other) {
-    return Compute(this, other, Arithmetic::kModulo);
-}
-
-StringHolder* Value::ToString() const {
-    auto* s = new StringHolder(ToJson());
-    s->AddRef();
-    return s;
 }
 
 }  // namespace Orbwire

@@ -101,11 +101,6 @@ Gantry::IServiceData* CloudService_Orbwire::GetDocumentOfUser(Gantry::User* user
     return AdapterFor(objects->GetFriendObject(friendRecord->GetRecord(), name));
 }
 
-void CloudService_Orbwire::OpenOwnDocuments(Gantry::User* user) {
-    if (!cloudObjects_ || LibraryUserOf(user) == nullptr) return;
-    for (const std::string& id : cloudObjects_->GetUserOwnedKindIds()) GetDocument(user, id.c_str());
-}
-
 void CloudService_Orbwire::Refresh(Gantry::User* user, Gantry::IServiceData* document,
                                    const Gantry::CloudRefreshCallback& done) {
     if (!IsActive()) {

@@ -66,11 +66,6 @@ public:
     void RefreshBatch(Gantry::User* user, Gantry::IServiceData* const* documents, int32_t count,
                       const Gantry::CloudBatchRefreshCallback& done) override;
 
-    // Opens every document of the user that the catalogue names, so that
-    // edits journalled by an earlier run go with the next synchronisation
-    // even before the game asks for the document again.
-    void OpenOwnDocuments(Gantry::User* user);
-
     size_t GetCachedDocumentCount() const { return documents_.size(); }
 
 private:

@@ -11,7 +11,6 @@
 #include "engine/core/Warning.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
-#include "engine/platform/events/ApplicationEvents.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "engine/services/users/UserStore.h"
@@ -20,7 +19,6 @@
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/CloudService_Orbwire.h"
-#include "providers/Provider_Orbwire/DashboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
 #include "providers/Provider_Orbwire/GameBank_Orbwire.h"
 #include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
@@ -37,9 +35,6 @@
 #include "providers/Provider_Orbwire/VersionService_Orbwire.h"
 
 namespace {
-
-// The game network whose own dashboard the leaderboard screen stands in for.
-constexpr const char* kGameCenterProviderName = "Provider_GameCenter";
 
 const char* ElementValue(pugi::xml_node root, const char* name) {
     pugi::xml_node element = root.child(name);
@@ -65,10 +60,6 @@ Provider_Orbwire::~Provider_Orbwire() {
     if (subscribed_) {
         Gantry::EventDispatcher::GetInstance().Unsubscribe(kSyncPointEvent, this,
                                                            &Provider_Orbwire::OnSyncPoint);
-        Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
-        events.OnDidEnterBackground.RemoveListener(this, &Provider_Orbwire::OnEnterBackground);
-        events.OnWillEnterForeground.RemoveListener(this, &Provider_Orbwire::OnEnterForeground);
-        events.OnSpareEvent.RemoveListener(this, &Provider_Orbwire::OnTerminate);
     }
     if (Gantry::UserStore* store = owner_.GetUserStore()) {
         for (int32_t i = 0; i < store->GetUserCount(); ++i) {
@@ -96,31 +87,29 @@ void Provider_Orbwire::DestroyServices() {
     newsService_ = nullptr;
     delete inventoryService_;
     inventoryService_ = nullptr;
-    delete purchaseService_;
-    purchaseService_ = nullptr;
-    delete dashboardService_;
-    dashboardService_ = nullptr;
-    delete leaderboardService_;
-    leaderboardService_ = nullptr;
-    delete asyncService_;
-    asyncService_ = nullptr;
+    delete leaguesService_;
+    leaguesService_ = nullptr;
     delete timeService_;
     timeService_ = nullptr;
+    delete purchaseService_;
+    purchaseService_ = nullptr;
+    delete versionService_;
+    versionService_ = nullptr;
     delete settingService_;
     settingService_ = nullptr;
     delete achievementService_;
     achievementService_ = nullptr;
-    delete authenticationService_;
-    authenticationService_ = nullptr;
-    delete versionService_;
-    versionService_ = nullptr;
     delete friendsService_;
     friendsService_ = nullptr;
+    delete leaderboardService_;
+    leaderboardService_ = nullptr;
+    delete asyncService_;
+    asyncService_ = nullptr;
     gameCloud_.reset();
     delete cloudService_;
     cloudService_ = nullptr;
-    delete leaguesService_;
-    leaguesService_ = nullptr;
+    delete authenticationService_;
+    authenticationService_ = nullptr;
 }
 
 bool Provider_Orbwire::Init() {
@@ -137,8 +126,6 @@ bool Provider_Orbwire::Init() {
                              kOrbwireGameFamilyElement);
         return false;
     }
-    auto found = config->GetDefines().find(Gantry::AsciiString("platform"));
-    if (found != config->GetDefines().end()) clientConfig.platform = found->second.CStr();
 
     host_ = Orbwire::RefPtr<OrbwireHost>(new OrbwireHost(config));
     client_ = Orbwire::RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create(clientConfig, host_.Get()));
@@ -182,11 +169,6 @@ bool Provider_Orbwire::Init() {
     if (!friendsService_->Configure()) return false;
     leaderboardService_ = new LeaderboardService_Orbwire(client_.Get());
     if (!leaderboardService_->Configure()) return false;
-    // Stands in for the game network's dashboard, and only where that network is not.
-    if (!owner_.HasProvider(kGameCenterProviderName)) {
-        dashboardService_ = new DashboardService_Orbwire(leaderboardService_);
-        if (!dashboardService_->Configure()) return false;
-    }
     settingService_ = new SettingService_Orbwire(client_.Get());
     if (!settingService_->Configure()) return false;
     cloudService_ = new CloudService_Orbwire(client_.Get());
@@ -198,27 +180,8 @@ bool Provider_Orbwire::Init() {
     gameBank_ = std::make_unique<GameBank_Orbwire>(bankService_);
     Tunemoor::GameServices::SetBankService(gameBank_.get());
     Gantry::EventDispatcher::GetInstance().Subscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
-    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
-    events.OnDidEnterBackground.AddListener(this, &Provider_Orbwire::OnEnterBackground);
-    events.OnWillEnterForeground.AddListener(this, &Provider_Orbwire::OnEnterForeground);
-    events.OnSpareEvent.AddListener(this, &Provider_Orbwire::OnTerminate);
     subscribed_ = true;
-    // The frame hands the documents' bytes over; the disk wait is the
-    // writer's.
-    client_->SetBackgroundWrites(true);
     return true;
-}
-
-void Provider_Orbwire::OnEnterBackground() {
-    if (client_) client_->SetBackgroundWrites(false);
-}
-
-void Provider_Orbwire::OnEnterForeground() {
-    if (client_) client_->SetBackgroundWrites(true);
-}
-
-void Provider_Orbwire::OnTerminate() {
-    if (client_) client_->SetBackgroundWrites(false);
 }
 
 void Provider_Orbwire::RegisterServices() {
@@ -258,10 +221,6 @@ void Provider_Orbwire::RegisterServices() {
     if (leaguesService_ != nullptr) {
         owner_.RegisterService<Gantry::ILeaguesService>(leaguesService_);
         leaguesService_->SetEnabled(true);
-    }
-    if (dashboardService_ != nullptr) {
-        owner_.RegisterService<Gantry::IDashboardService>(dashboardService_);
-        dashboardService_->SetEnabled(true);
     }
 }
 
@@ -329,14 +288,9 @@ void Provider_Orbwire::SendLoggedOut(const char* to, const char* from) {
 void Provider_Orbwire::OnSyncPoint(const Gantry::NamedEvent& /*event*/) {
     Gantry::UserStore* store = owner_.GetUserStore();
     if (!IsActive() || store == nullptr) return;
-    // The game's documents are handed to the writer before the sync is
-    // even asked for: the sync reads their journals, and a read of a file
-    // gets the newest bytes handed over.
-    if (client_) client_->SaveLocalChanges();
     for (int32_t i = 0; i < store->GetSlotCount(); ++i) {
         Gantry::SmartPtr<Gantry::UserSlot> slot = store->GetSlot(i);
         if (!slot || !slot->user) continue;
-        if (cloudService_ != nullptr) cloudService_->OpenOwnDocuments(slot->user.Get());
         auto* component =
             static_cast<UserComponent_Orbwire*>(slot->user->GetComponent(kOrbwireComponentName));
         // Slot 0 now, slot 1 a second later: the service is not asked twice at once.

@@ -36,7 +36,6 @@ class BankService_Orbwire;
 class PurchaseService_Orbwire;
 class NewsService_Orbwire;
 class LeaderboardService_Orbwire;
-class DashboardService_Orbwire;
 class AsyncService_Orbwire;
 class GameBank_Orbwire;
 
@@ -71,12 +70,6 @@ public:
     // The named event "logged_out" with "to" and "from".
     void SendLoggedOut(const char* to, const char* from);
     void OnSyncPoint(const Gantry::NamedEvent& event);
-    // The client writes its documents in the background while the game
-    // runs; at suspend and at termination everything lands, and while
-    // suspended each save waits for the disk.
-    void OnEnterBackground();
-    void OnEnterForeground();
-    void OnTerminate();
 
     Orbwire::Client* GetClient() const { return client_.Get(); }
     OrbwireHost* GetHost() const { return host_.Get(); }
@@ -95,7 +88,6 @@ public:
     PurchaseService_Orbwire* GetPurchaseService() const { return purchaseService_; }
     NewsService_Orbwire* GetNewsService() const { return newsService_; }
     LeaderboardService_Orbwire* GetLeaderboardService() const { return leaderboardService_; }
-    DashboardService_Orbwire* GetDashboardService() const { return dashboardService_; }
     AsyncService_Orbwire* GetAsyncService() const { return asyncService_; }
     // Null unless the provider document turns leagues on.
     LeaguesService_Orbwire* GetLeaguesService() const { return leaguesService_; }
@@ -127,9 +119,6 @@ private:
     PurchaseService_Orbwire* purchaseService_ = nullptr;
     NewsService_Orbwire* newsService_ = nullptr;
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
-    // The leaderboard screen where no game network offers its own; null
-    // when the Game Center provider is there.
-    DashboardService_Orbwire* dashboardService_ = nullptr;
     AsyncService_Orbwire* asyncService_ = nullptr;
     std::unique_ptr<GameBank_Orbwire> gameBank_;
     LeaguesService_Orbwire* leaguesService_ = nullptr;

@@ -284,9 +284,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     const char* id = authRequest_->GetReplyText("id");
     const bool doMerge = authRequest_->GetDoMerge();
     Provider_Orbwire* orbwire = GetOrbwireProvider();
-    const bool usable = token != nullptr && token[0] != '\0' &&
-                        std::char_traits<char>::length(token) <= kMaxServiceTokenLength && id != nullptr &&
-                        id[0] != '\0';
+    const bool usable = token != nullptr && token[0] != '\0' && id != nullptr && id[0] != '\0';
     if (!usable || orbwire == nullptr || accounts_ == nullptr) {
         Report(false, OwuiText::kNoAuthToken);
         return ModalAsyncOperation::kDone;
@@ -444,16 +442,13 @@ void OwuiLoginService::Logout(const Completion& completion) {
     Orbwire::RefPtr<Orbwire::Auth> auth = client != nullptr
                                               ? Orbwire::RefPtr<Orbwire::Auth>::Adopt(client->GetAuth())
                                               : Orbwire::RefPtr<Orbwire::Auth>();
-    if (!auth) return;  // no request: the poll reports the failure
+    if (!auth) return;  // no request: the poll ends the operation
     authRequest_ = Orbwire::RefPtr<Orbwire::AuthRequest>::Adopt(auth->Logout(online->GetAuthToken()));
     if (authRequest_) authRequest_->Send();
 }
 
 int32_t OwuiLoginService::OnLogoutPoll() {
-    if (!authRequest_) {
-        Report(false, OwuiText::kFailedToLogout);
-        return ModalAsyncOperation::kDone;
-    }
+    if (!authRequest_) return ModalAsyncOperation::kDone;
     const Orbwire::AuthState state = authRequest_->GetState();
     if (state == Orbwire::AuthState::kSent || state == Orbwire::AuthState::kCreated)
         return ModalAsyncOperation::kNotDone;

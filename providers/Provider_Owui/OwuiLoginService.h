@@ -57,8 +57,6 @@ inline constexpr const char* kLogoutSuccess = "logout success";
 inline constexpr const char* kOwuiFacebookAppIdElement = "facebookAppId";
 inline constexpr const char* kOwuiGoogleClientIdElement = "googleClientId";
 inline constexpr const char* kOwuiGoogleUrlSchemeElement = "androidGoogleLoginURIScheme";
-// A service token longer than this is not one of ours.
-inline constexpr size_t kMaxServiceTokenLength = 4096;
 
 // What the login service asks of the provider that runs it; the provider
 // installs itself when it starts the service.

@@ -144,6 +144,33 @@ protected:
 
 // ---- leaderboards -------------------------------------------------------------
 
+// Every object of a leaderboard list is an entry; an id that could name a
+// file outside the pictures' folder is left out of its record.
+TEST_F(CatalogueOnlineTest, EveryObjectOfALeaderboardListIsAnEntry) {
+    const auto board = [&](LeaderboardProvider& provider) {
+        provider.LoadLeaderboards(*Parse(R"([{"referenceId":"fans"}])"));
+        return RefPtr<FriendLeaderboard>::Adopt(
+            RefPtr<Leaderboard>::Adopt(provider.GetLeaderboard("fans"))
+                ->GetFriendLeaderboard(alice_.Get(), "day", false, false));
+    };
+    RefPtr<LeaderboardProvider> first = new LeaderboardProvider(client_.Get());
+    RefPtr<DataFile> cache = new DataFile(client_.Get(), board(*first)->CachePath());
+    ASSERT_TRUE(cache->GetData()->Parse(
+        R"([{"orbwireId":"../../x","displayName":"Sly","score":7},5,{"displayName":"Nobody"},)"
+        R"({"orbwireId":"ok","score":3}])"));
+    ASSERT_TRUE(cache->Save());
+    RefPtr<LeaderboardProvider> second = new LeaderboardProvider(client_.Get());
+    RefPtr<FriendLeaderboard> day = board(*second);
+    ASSERT_TRUE(day->IsLoaded());
+    ASSERT_EQ(day->GetEntryCount(), 3);
+    RefPtr<FriendUser> sly = RefPtr<FriendUser>::Adopt(day->GetEntry(0)->GetUser());
+    EXPECT_EQ(sly->GetDisplayName(), "Sly");
+    EXPECT_EQ(sly->GetId("orbwireId"), nullptr);
+    EXPECT_EQ(day->GetEntry(0)->GetScore(), 7);
+    EXPECT_EQ(day->GetEntry(1)->GetScore(), 0);
+    EXPECT_STREQ(RefPtr<FriendUser>::Adopt(day->GetEntry(2)->GetUser())->GetId("orbwireId"), "ok");
+}
+
 TEST_F(CatalogueOnlineTest, FriendLeaderboardSubmitGetAndCache) {
     RefPtr<LeaderboardProvider> boards =
         RefPtr<LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
@@ -516,9 +543,21 @@ TEST_F(CatalogueOnlineTest, NewsSyncMarkReadAndCachedReload) {
     EXPECT_EQ(reloaded->GetHash(), "h1");
     reloaded->RemoveListener(events->news.Get());
 
+    // An item held across a reload of its news still marks its id read there.
+    news->LoadCachedNews();
+    ASSERT_EQ(events->updates.size(), 5u);
+    b->MarkRead();
+    ASSERT_TRUE(cache->Load());
+    const std::string saved = cache->GetData()->ToJson();
+    size_t marks = 0;
+    for (size_t at = saved.find(R"("read":true)"); at != std::string::npos;
+         at = saved.find(R"("read":true)", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 2u) << saved;
+
     Control(R"({"nextError":"invalid token"})");
     news->SyncNews();
-    ASSERT_TRUE(PumpUntil([&] { return events->updates.size() == 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return events->updates.size() == 6; }));
     EXPECT_EQ(events->updates.back(), "response failed");
     EXPECT_EQ(news->GetItemCount(), 3);
     EXPECT_EQ(alice_->GetAuthToken(), nullptr);

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-catalogue-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         user_ = RefPtr<User>::Adopt(client_->CreateUser());
         banks_ = RefPtr<BankProvider>::Adopt(client_->GetBankProvider());
         store_ = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
@@ -371,10 +371,16 @@ TEST_F(CatalogueTest, RandomItemsFollowTheWeightsAndNeverLeaveTheList) {
     load(0, 5, 0);
     EXPECT_EQ(draw(200), (std::map<std::string, int>{{"b", 200}}));
 
+    // Negative weights are summed with the others: a sum of 0 draws
+    // uniformly, a sum below 0 draws nothing, and the walk never runs past
+    // the last item.
+    load(-2, 5, 0);
+    EXPECT_EQ(draw(200), (std::map<std::string, int>{{"b", 200}}));
+    load(-3, 3, 0);
+    std::map<std::string, int> evened = draw(3000);
+    EXPECT_EQ(evened.size(), 3u);
+    for (const auto& [id, n] : evened) EXPECT_GT(n, 800) << id;
     load(-10, 3, 0);
-    EXPECT_EQ(draw(200), (std::map<std::string, int>{{"b", 200}})) << "a negative weight counts as none";
-
-    load(-10, 0, 0);
     EXPECT_EQ(draw(10), (std::map<std::string, int>{{"none", 10}}));
 
     EXPECT_EQ(store_->GetRandomItemWithTag("missing"), nullptr);
@@ -504,7 +510,7 @@ TEST(ShippedCatalogueTest, TheBundlesSetFeedsEveryCatalogueArea) {
     {
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, TUNEMOOR_STAGE_DIR);
         RefPtr<Client> client =
-            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host.Get()));
         client->Start();
         RefPtr<BankProvider> bank = RefPtr<BankProvider>::Adopt(client->GetBankProvider());
         ASSERT_EQ(bank->GetCurrencyCount(), 3);

@@ -30,7 +30,7 @@ TEST_F(ClientTest, TheDeviceRecordLeavesOutEmptyTexts) {
     host_->SetDeviceString(DeviceString::kManufacturer, "");
     client_->Start();
     EXPECT_EQ(client_->GetDeviceRecord().ToJson(),
-              "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"linux\"}");
+              "{\"language\":\"en\",\"model\":\"ThinkPad\",\"platform\":\"iOS\"}");
     EXPECT_EQ(client_->BuildUserPath("UserData.json", "g-1"),
               client_->BuildSavePath("Game/tunemoor/Users/g-1/UserData.json"));
 }
@@ -74,7 +74,7 @@ TEST_F(ClientTest, TheIdleServiceAndFriendsProviderKeepListeners) {
 }
 
 TEST_F(ClientTest, AClientNeedsAGameFamily) {
-    EXPECT_EQ(Client::Create({"", "", "", "linux"}, host_.Get()), nullptr);
+    EXPECT_EQ(Client::Create({"", "", ""}, host_.Get()), nullptr);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ protected:
         objects_.Reset();
         provider_.Reset();
         client_ = RefPtr<Client>::Adopt(
-            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
         provider_ = RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
         RefPtr<Value> kinds = RefPtr<Value>::Adopt(Value::Create());
         kinds->Parse(R"({"save":{"owner":"user","access":{"friends":1}}})");

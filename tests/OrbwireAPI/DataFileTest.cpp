@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-files-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         path_ = client_->BuildUserPath("UserData.json", "guid-1");
     }
     void TearDown() override {
@@ -109,8 +109,7 @@ TEST_F(DataFileTest, ADamagedStoreIsKeptAsideNamedAndReplaced) {
         OrbwireTesting::WriteBytes(c.path, bytes);
         testing::internal::CaptureStderr();
         {
-            RefPtr<Client> client =
-                RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+            RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
             client->Start();
             RefPtr<User> user = RefPtr<User>::Adopt(client->GetUserByGuid(guid));
             user->SaveAll();

@@ -6,12 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
@@ -40,7 +37,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-stores-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         user_ = new OrbwireTesting::LocalUser("0123456789abcdef0123456789abcdef", "42");
     }
     void TearDown() override {
@@ -67,10 +64,6 @@ protected:
         return RefPtr<LocalDataStore>::Adopt(objects_->GetObject("save"));
     }
     static Value* At(Value* node, const char* name) { return node->GetMemberByString(name); }
-    // Kills a client's end-of-frame write of three documents at each step
-    // in turn; with `background`, the client hands them to its writer and
-    // then lands everything, as at quit.
-    void KillEachStepOfAWriteOfSeveralDocuments(bool background);
     static std::string DataOf(LocalDataStore& store) {
         RefPtr<Value> data = RefPtr<Value>::Adopt(store.GetData());
         return data->ToJson();
@@ -256,13 +249,13 @@ TEST_F(DataStoreTest, TakingPendingEditsCompactsThemIntoOneTransaction) {
     RefPtr<LocalDataStore> store = BasedStore();
     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 1));
-    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->GetOwnerId(), "42");
     EXPECT_EQ(t->GetObjectId(), "save");
     EXPECT_EQ(t->GetJournal().ToJson(), R"([20,"cash",3])");
     EXPECT_FALSE(store->HasPendingEdits());
-    EXPECT_EQ(store->TakePendingEdits(), nullptr);
+    EXPECT_EQ(store->TakePendingEdits(1), nullptr);
     EXPECT_FALSE(Store()->HasPendingEdits());  // saved
 }
 
@@ -274,7 +267,7 @@ TEST_F(DataStoreTest, PendingEditsOfAFloatMemberReplayOnTheBaseAsTheyDidLocally)
     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(store->ApplyInt(At(data.Get(), "score"), EditKind::kAdd, 1));
     const std::string shown = DataOf(*store);
-    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
+    RefPtr<CloudObjectTransaction> t = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
     ASSERT_TRUE(t);
     RefPtr<Value> server = Parse(R"({"score":16777216.0,"cash":5})");
     Value meta;
@@ -324,37 +317,24 @@ TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
 
 // The client's update looks at its stores only when one changed: an edit
 // made after updates that had nothing to save reaches disk with the next
-// one, and so does the journal emptied once its edits went to the service;
-// in place or handed to the writer alike. The files are read back through
-// untracked stores, which change nothing by being opened.
+// one. The files are read back through untracked stores, which change
+// nothing by being opened.
 TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
-    for (const bool background : {false, true}) {
-        SCOPED_TRACE(background ? "handed to the writer" : "written in place");
-        TearDown();
-        SetUp();
-        client_->SetBackgroundWrites(background);
-        RefPtr<LocalDataStore> store = ClientStore();
-        ASSERT_TRUE(store);
-        store->Rebase(*Parse(kBase));
-        for (int i = 0; i < 3; ++i) client_->Update();
-        ASSERT_TRUE(client_->FinishLocalWrites());
-        RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
-        ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
-        client_->Update();
-        EXPECT_FALSE(store->HasUnsavedChanges());
-        ASSERT_TRUE(client_->FinishLocalWrites());
-        EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
-        client_->Update();
-        RefPtr<CloudObjectTransaction> sent =
-            RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits());
-        ASSERT_TRUE(sent);
-        EXPECT_TRUE(Store(false)->HasPendingEdits());  // not written yet
-        client_->Update();
-        EXPECT_FALSE(store->HasUnsavedChanges());
-        ASSERT_TRUE(client_->FinishLocalWrites());
-        EXPECT_FALSE(Store(false)->HasPendingEdits());
-        client_->SetBackgroundWrites(false);
-    }
+    RefPtr<LocalDataStore> store = ClientStore();
+    ASSERT_TRUE(store);
+    store->Rebase(*Parse(kBase));
+    for (int i = 0; i < 3; ++i) client_->Update();
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
+    client_->Update();
+    EXPECT_FALSE(store->HasUnsavedChanges());
+    EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
+    client_->Update();
+    RefPtr<CloudObjectTransaction> sent = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(Store(false)->HasPendingEdits());  // written at once
+    client_->Update();
+    EXPECT_FALSE(store->HasUnsavedChanges());
 }
 
 // A store whose file could not land in the client's update (a folder stands
@@ -379,93 +359,6 @@ TEST_F(DataStoreTest, AStoreWhoseFileDidNotLandIsWrittenAgain) {
     EXPECT_EQ(Store()->GetJournal().ToJson(), R"([20,"cash",9])");
 }
 
-// With background writes, a store whose handed-over file could not land is
-// changed again once the writer has answered, and lands with a later save.
-TEST_F(DataStoreTest, AStoreWhoseHandedOverFileDidNotLandIsWrittenAgain) {
-    client_->SetBackgroundWrites(true);
-    RefPtr<LocalDataStore> store = ClientStore();
-    ASSERT_TRUE(store);
-    const std::string path = store->GetPath();
-    std::filesystem::create_directories(path + "/blocker");
-    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
-    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
-    client_->Update();
-    EXPECT_FALSE(store->HasUnsavedChanges());
-    EXPECT_FALSE(client_->FinishLocalWrites());
-    EXPECT_TRUE(store->HasUnsavedChanges());
-    EXPECT_TRUE(std::filesystem::is_directory(path));
-    std::filesystem::remove_all(path);
-    EXPECT_TRUE(client_->FinishLocalWrites());
-    EXPECT_FALSE(store->HasUnsavedChanges());
-    client_->SetBackgroundWrites(false);
-    EXPECT_EQ(Store()->GetJournal().ToJson(), R"([20,"cash",9])");
-}
-
-// Holds the first thread that reaches a sync (the client's writer) there
-// until released.
-std::atomic<bool> g_clientWriterHeld{false};
-std::atomic<bool> g_clientWriterReached{false};
-std::atomic<std::thread::id> g_clientWriterThread{};
-
-void HoldTheClientWriter(Gantry::ReplaceStep step) {
-    if (step != Gantry::ReplaceStep::Synced || !g_clientWriterHeld.load()) return;
-    std::thread::id none{};
-    g_clientWriterThread.compare_exchange_strong(none, std::this_thread::get_id());
-    if (g_clientWriterThread.load() != std::this_thread::get_id()) return;
-    g_clientWriterReached = true;
-    while (g_clientWriterHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// The end of an update hands the documents to the writer: while it is
-// still at them, nothing is on disk yet, yet a store opened again reads
-// the newest journal; the client's end (exit, quit) lands every one.
-TEST_F(DataStoreTest, DocumentsHandedToTheWriterReadNewestAndLandWhenTheClientEnds) {
-    const char* const kKeys[] = {"save", "save2"};
-    const std::string kinds = R"({"save":{"owner":"user"},"save2":{"owner":"user"}})";
-    const auto openStore = [&](Client& client, const char* key) {
-        RefPtr<CloudObjectProvider> provider =
-            RefPtr<CloudObjectProvider>::Adopt(client.GetCloudObjectProvider());
-        provider->LoadKinds(*Parse(kinds));
-        RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
-        return RefPtr<LocalDataStore>::Adopt(objects->GetObject(key));
-    };
-    client_->SetBackgroundWrites(true);
-    std::vector<std::string> paths;
-    for (const char* key : kKeys) {
-        RefPtr<LocalDataStore> store = openStore(*client_, key);
-        ASSERT_TRUE(store) << key;
-        paths.push_back(store->GetPath());
-        RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
-        ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 3));
-    }
-    g_clientWriterHeld = true;
-    g_clientWriterReached = false;
-    g_clientWriterThread = std::thread::id{};
-    Gantry::SetReplaceStepHook(&HoldTheClientWriter);
-    client_->Update();
-    while (!g_clientWriterReached.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
-    // The stores dropped and opened again: their files come from the writer.
-    RefPtr<CloudObjectProvider> provider =
-        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
-    provider->Clear();
-    for (const char* key : kKeys) {
-        RefPtr<LocalDataStore> store = openStore(*client_, key);
-        ASSERT_TRUE(store) << key;
-        EXPECT_EQ(store->GetJournal().ToJson(), R"([20,"cash",3])") << key;
-    }
-    g_clientWriterHeld = false;
-    provider.Reset();
-    client_.Reset();
-    Gantry::SetReplaceStepHook(nullptr);
-    RefPtr<Client> next = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
-    for (const char* key : kKeys) {
-        RefPtr<LocalDataStore> store = openStore(*next, key);
-        ASSERT_TRUE(store) << key;
-        EXPECT_EQ(store->GetJournal().ToJson(), R"([20,"cash",3])") << key;
-    }
-}
-
 int32_t g_storeWriteStepsLeft = 0;
 constexpr int kStoreWriteKilled = 9;
 
@@ -474,17 +367,6 @@ constexpr int kStoreWriteKilled = 9;
 // back by a new client, every document loads whole, with its old journal or
 // its new one, and the write that finishes lands them all.
 TEST_F(DataStoreTest, AWriteOfSeveralDocumentsKilledAtAnyStepLeavesEachOldOrNew) {
-    KillEachStepOfAWriteOfSeveralDocuments(false);
-}
-
-// The same with the documents handed to the client's writer: the steps
-// after the hand-over run on the writer's thread, and a kill at any of them
-// leaves each document old or new.
-TEST_F(DataStoreTest, AWriteHandedToTheWriterKilledAtAnyStepLeavesEachOldOrNew) {
-    KillEachStepOfAWriteOfSeveralDocuments(true);
-}
-
-void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
     const char* const kKeys[] = {"save", "save2", "vip"};
     const std::string kinds = R"({"save":{"owner":"user"},"save2":{"owner":"user"},"vip":{"owner":"user"}})";
     const auto openStore = [&](Client& client, const char* key) {
@@ -501,8 +383,7 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
         const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-stores-killed-");
         {
             RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
-            RefPtr<Client> client =
-                RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+            RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host.Get()));
             std::vector<RefPtr<LocalDataStore>> stores;
             for (const char* key : kKeys) {
                 stores.push_back(openStore(*client, key));
@@ -515,8 +396,6 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
-                // The writer's thread is made in the process that uses it.
-                if (background) client->SetBackgroundWrites(true);
                 for (RefPtr<LocalDataStore>& store : stores) {
                     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
                     if (!store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 2)) _exit(1);
@@ -528,7 +407,6 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
                 client->Update();
                 bool landed = true;
                 for (RefPtr<LocalDataStore>& store : stores) landed = landed && !store->HasUnsavedChanges();
-                if (background) landed = client->FinishLocalWrites() && landed;
                 _exit(landed ? 0 : 2);
             }
             int status = 0;
@@ -541,8 +419,7 @@ void DataStoreTest::KillEachStepOfAWriteOfSeveralDocuments(bool background) {
             stores.clear();
         }
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
-        RefPtr<Client> client =
-            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+        RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host.Get()));
         int32_t renewed = 0;
         for (const char* key : kKeys) {
             RefPtr<LocalDataStore> store = openStore(*client, key);
@@ -626,7 +503,8 @@ TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
         const std::string cash = "{\"cash\":" + std::to_string(5 + kept) + ",";
         EXPECT_EQ(DataOf(*again).substr(0, cash.size()), cash) << round;
         RefPtr<CloudObjectTransaction> taken =
-            RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits());
+            RefPtr<CloudObjectTransaction>::Adopt(again->TakePendingEdits(1));
+        again->SettleHandedJournal([](uint32_t) { return true; });  // as once its group is written
     }
 }
 

@@ -142,8 +142,8 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecordsAndThose
 
     // The cache brings the last reply back on a new client.
     PumpUntil([&] { return !host_->HasPendingRequests(); });
-    RefPtr<Client> other = RefPtr<Client>::Adopt(
-        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> other =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     RefPtr<FriendsProvider> otherProvider = RefPtr<FriendsProvider>::Adopt(other->GetFriendsProvider());
     RefPtr<FriendsList> cached =
         RefPtr<FriendsList>::Adopt(otherProvider->GetFriendsList(account_.Get(), "guid-1"));
@@ -214,7 +214,7 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
     provider_.Reset();
     account_.Reset();  // a user goes with its client
     client_.Reset();
-    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
+    client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host_.Get()));
     client_->Start();
     client_->GetDownloadManager()->Download(
         PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
@@ -261,7 +261,7 @@ TEST_F(FriendsTest, AFileThatCannotBeWrittenReportsFailure) {
     EXPECT_EQ(downloads_->GetFinishedPath(PictureUrl("w.png")), "");
 }
 
-TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
+TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenWaitsUnanswered) {
     RefPtr<Completions> done = new Completions();
     downloads_->Download(PictureUrl("missing.png"),
                          DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
@@ -274,9 +274,14 @@ TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenReportsFailure) {
     now_ += 1;
     client_->Update();
     EXPECT_TRUE(downloads_->IsDownloading());
-    ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); }));
-    EXPECT_EQ(done->paths, std::vector<std::string>{""});
-    EXPECT_EQ(downloads_->GetPendingCount(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading(); }));
+    // After the second failure it stays pending, is never tried again and
+    // its completion is not called.
+    now_ += 10 * DownloadManager::kRetrySeconds;
+    for (int i = 0; i < 5; ++i) client_->Update();
+    EXPECT_FALSE(downloads_->IsDownloading());
+    EXPECT_TRUE(done->paths.empty());
+    EXPECT_EQ(downloads_->GetPendingCount(), 1u);
 }
 
 TEST_F(FriendsTest, HostileUrlsAndNamesAreRefusedAndNothingLeavesOta) {

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-lua-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         vm_ = client_->GetLuaVM();
         user_ = RefPtr<User>::Adopt(client_->CreateUser());
         RefPtr<BankProvider> banks = RefPtr<BankProvider>::Adopt(client_->GetBankProvider());

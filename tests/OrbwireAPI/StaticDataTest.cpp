@@ -72,7 +72,7 @@ protected:
                  std::string(n) == "Settings" ? "{\"maxDrinks\":\"10\"}" : "[1]");
     }
     void StartClient() {
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host_.Get()));
         client_->Start();
     }
     RefPtr<SignedDataFile> Signed(const std::string& name) { return new SignedDataFile(client_.Get(), name); }
@@ -198,7 +198,7 @@ TEST(ShippedStaticDataTest, TheBundlesSetLoadsWithTheDevelopmentKey) {
     {
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, TUNEMOOR_STAGE_DIR);
         RefPtr<Client> client =
-            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1", "linux"}, host.Get()));
+            RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host.Get()));
         client->Start();
         StaticData* data = client->GetStaticData();
         std::vector<std::string> texts;

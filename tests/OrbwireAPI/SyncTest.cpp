@@ -266,8 +266,8 @@ TEST_F(SyncTest, EndToEndGuestEditsReachTheServer) {
     // A restarted client on the same folder shows the same view.
     const std::string guid = user->GetGUID();
     user->SaveAll();
-    RefPtr<Client> again = RefPtr<Client>::Adopt(
-        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> again =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     again->Start();
     RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(guid));
     EXPECT_STREQ(reloaded->GetMeta("band.name"), "Moor");
@@ -426,8 +426,8 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
         ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
     }
     client_->Update();
-    RefPtr<Client> again = RefPtr<Client>::Adopt(
-        Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+    RefPtr<Client> again =
+        RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     again->Start();
     RefPtr<CloudObjectProvider> provider2 = kinds(again.Get());
     RefPtr<User> reloaded = RefPtr<User>::Adopt(again->GetUserByGuid(user->GetGUID()));
@@ -440,7 +440,7 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
 }
 
 // A sync reply naming a newer static-data set starts its update; offers of
-// the wrong shape or from an address off this machine over http do not.
+// the wrong shape do not.
 TEST_F(SyncTest, AStaticDataOfferStartsTheUpdate) {
     RefPtr<User> user = SignInGuest();
     const std::string here = standin_->GetUniverse() + "static/";
@@ -448,7 +448,6 @@ TEST_F(SyncTest, AStaticDataOfferStartsTheUpdate) {
         std::string offer;
         const char* pending;
     } cases[] = {
-        {R"({"hash":"set-y","url":"http://example.com/","hashTable":{"Items":"Items.y"}})", ""},
         {R"({"hash":5,"url":")" + here + R"(","hashTable":{"Items":"Items.y"}})", ""},
         {R"({"hash":"set-y","url":")" + here + R"(","hashTable":[]})", ""},
         {R"({"hash":"set-x","url":")" + here + R"(","hashTable":{"Items":"Items.x"}})", "set-x"},
@@ -554,11 +553,11 @@ void DieAtRename(Gantry::ReplaceStep step) {
     if (step == Gantry::ReplaceStep::Renamed && ++g_renames == g_killAtRename) _exit(kKilledStatus);
 }
 
-// A sync dies after each file replacement in turn (the transaction lists,
-// the documents whose journals it took, the reply's files): restarted, no
-// edit is lost. The bank change rides a group with an id and arrives once;
-// a document journal may arrive twice when the death falls after the lists
-// and before the document's own write.
+// A sync dies after each file replacement in turn (the documents whose
+// journals it took, the transaction lists, the reply's files): restarted,
+// every edit arrives exactly once. The bank change rides a group with an id;
+// a document journal too, including when the death falls between the lists
+// and the document's own write.
 TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
     Value kinds;
     kinds.Parse(R"({"save":{"owner":"user"},"save2":{"owner":"user"}})");
@@ -638,13 +637,8 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
                 << "killed at rename " << killAt;
             const int32_t gotPlays = documents["save"]["data"]["plays"].AsInt(-1);
             const int32_t gotFans = documents["save2"]["data"]["fans"].AsInt(-1);
-            EXPECT_GE(gotPlays, plays) << "killed at rename " << killAt;
-            EXPECT_GE(gotFans, fans) << "killed at rename " << killAt;
-            EXPECT_LE(gotPlays, plays + 1) << "killed at rename " << killAt;
-            EXPECT_LE(gotFans, fans + 1) << "killed at rename " << killAt;
-            // A journal that went twice counts from here on.
-            plays = gotPlays;
-            fans = gotFans;
+            EXPECT_EQ(gotPlays, plays) << "killed at rename " << killAt;
+            EXPECT_EQ(gotFans, fans) << "killed at rename " << killAt;
         }
         if (code == 0) break;
         ASSERT_LT(killAt, 39) << "the sync never finished";

@@ -18,6 +18,11 @@
 namespace Orbwire {
 namespace {
 
+// As the user's lists answer once the group carrying the journals is written.
+bool GroupWritten(uint32_t) {
+    return true;
+}
+
 constexpr const char* kGuid = "00112233445566778899aabbccddeeff";
 
 using OrbwireTest::Parse;
@@ -27,7 +32,7 @@ protected:
     void SetUp() override {
         folder_ = OrbwireTesting::MakeTempFolder("orbwire-transactions-");
         host_ = new OrbwireTesting::TestHost(folder_, folder_);
-        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "", "linux"}, host_.Get()));
+        client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host_.Get()));
         user_ = new OrbwireTesting::LocalUser(kGuid, "42");
         userData_ = new DataFile(client_.Get(), client_->BuildUserPath("UserData.json", kGuid));
     }
@@ -317,11 +322,12 @@ TEST_F(TransactionTest, TheViewRebasesTheUsersTrackedObjects) {
     RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
     ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 2));
     Value crcs;
-    RefPtr<TransactionGroup> group = RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(crcs));
+    RefPtr<TransactionGroup> group =
+        RefPtr<TransactionGroup>::Adopt(objects->CollectPendingEdits(crcs, GroupWritten));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetCount(), 1u);
     EXPECT_EQ(crcs.ToJson(), R"({"42":{"save":8}})");
-    EXPECT_EQ(objects->CollectPendingEdits(crcs), nullptr);
+    EXPECT_EQ(objects->CollectPendingEdits(crcs, GroupWritten), nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     // A second client on the same save folder, as after a restart.
     RefPtr<Client> Reopen() {
         RefPtr<Client> again = RefPtr<Client>::Adopt(
-            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+            Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
         again->Start();
         return again;
     }
@@ -85,6 +85,22 @@ TEST_F(UserTest, MetaKeysArePathsThroughTheView) {
     for (const Case& c : cases) {
         EXPECT_STREQ(user->GetMeta(c.key), c.text) << (c.key ? c.key : "null");
         EXPECT_EQ(user->HasMeta(c.key), c.has) << (c.key ? c.key : "null");
+    }
+}
+
+// The service's "metaData" replaces ours whole, whatever it is; a null one
+// leaves ours. Reads through a value that is no object find nothing.
+TEST_F(UserTest, TheServicesMetaDataReplacesOursWhole) {
+    RefPtr<User> user = NewUser();
+    Value reply;
+    reply.Parse(R"({"metaData":{"a":{"b":"x"}}})");
+    user->ApplyServerUserData(&reply);
+    for (const char* json : {R"({"metaData":7})", R"({"metaData":null})", R"({})"}) {
+        reply.Parse(json);
+        user->ApplyServerUserData(&reply);
+        EXPECT_EQ((*user->GetServerUserData())["metaData"].ToJson(), "7") << json;
+        EXPECT_FALSE(user->HasMeta("a.b")) << json;
+        EXPECT_STREQ(user->GetMeta("a.b"), "") << json;
     }
 }
 

@@ -1076,34 +1076,12 @@ void GamePlayThrough::MenuSlider() {
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     }
 
-    // The leaderboard shortcut shows the online service's leaderboard in the
-    // game's own popup (no platform box here), best scores first; its OK
-    // gives the slider back.
-    ASSERT_NE(standin_.Control(R"({"leaderboards":{"FANS":{"rival":{"score":4200}}}})"), "");
+    // The leaderboard shortcut opens the game network's dashboard, which this
+    // desktop has not: nothing shows and the slider stays.
     ASSERT_TRUE(openSlider());
     ASSERT_TRUE(TapComponent(kSlider + ".HomeButton_4"));
-    const std::string board = DialogPanel();
-    ASSERT_TRUE(FramesUntil([&] { return IsShown(board); }, kNetworkWaitFrames, "the leaderboard", true));
-    Frame();
-    ExpectTextsReadUnder(board);
-    EXPECT_EQ(ShownText(board + ".Title"), "Most fans");
-    // The band stands among its rivals, below the one with more fans, with
-    // the fans its counter shows.
-    const int32_t fans = Hub().GetCounters().Get(kCounterFame).shown;
-    ASSERT_LT(fans, 4200);
-    const std::string message = ShownText(board + ".Message");
-    const size_t rival = message.find("1. rival: 4,200\n");
-    EXPECT_NE(rival, std::string::npos) << message;
-    char grouped[16];
-    if (fans >= 1000)
-        std::snprintf(grouped, sizeof grouped, "%d,%03d", fans / 1000, fans % 1000);
-    else
-        std::snprintf(grouped, sizeof grouped, "%d", fans);
-    EXPECT_NE(message.find("\n2. " + std::string(kBandName) + ": " + grouped), std::string::npos) << message;
-    KeepShot("hub_leaderboard");
-    ASSERT_TRUE(TapComponent(board + ".Button0"));
-    ASSERT_TRUE(
-        FramesUntil([&] { return !IsShown(board); }, 2 * kFramesPerSecond, "the leaderboard's close"));
+    Frames(1.0f);
+    EXPECT_FALSE(IsShown(DialogPanel()));
     EXPECT_TRUE(hud.IsMenuSliderOpen());
     EXPECT_FALSE(info->IsOpen());
 

@@ -31,8 +31,6 @@ constexpr const char* kWalkViralOks[] = {".ViralEvents.ViralEventPopup.ViralEven
 // The information pages the four shortcuts open, in button order.
 constexpr int32_t kWalkShortcutPages[] = {1, 3, 4, 2};
 constexpr int kWalkLeaderboardShortcut = 4;
-constexpr const char* kWalkLeaderboardTitle = "Most fans";
-constexpr int32_t kWalkRivalFans = 4200;
 
 // The platform's message boxes, each read and answered with its first
 // button, as a player at a window answers them.
@@ -132,27 +130,15 @@ TEST_F(PlayThroughSliderMenu, EveryButtonOfTheSliderWithThePlatformsBox) {
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     }
 
-    // LEADERBOARD, pressed twice: the board comes in the platform's box, and
-    // the game goes on after its OK (the frame the box's close runs inside
-    // the reply handed the reply over a second time and aborted the game).
-    ASSERT_NE(standin_.Control(R"({"leaderboards":{"FANS":{"rival":{"score":4200}}}})"), "");
-    for (int press = 0; press < 2; ++press) {
-        SCOPED_TRACE("leaderboard press " + std::to_string(press + 1));
+    // LEADERBOARD: the game network's dashboard is not on this desktop, so
+    // the press shows nothing, in neither box, and the slider stays.
+    {
         ASSERT_TRUE(OpenSlider());
         const size_t before = answered_.size();
         ASSERT_TRUE(TapComponent(kWalkSlider + ".HomeButton_" + std::to_string(kWalkLeaderboardShortcut)));
-        ASSERT_TRUE(FramesUntil([&] { return answered_.size() > before; }, kNetworkWaitFrames,
-                                "the leaderboard's box", true));
-        ASSERT_EQ(answered_.size(), before + 1);
-        EXPECT_EQ(answered_.back().title, kWalkLeaderboardTitle);
-        EXPECT_NE(answered_.back().message.find("1. rival: 4,200"), std::string::npos)
-            << answered_.back().message;
-        ASSERT_LT(Hub().GetCounters().Get(kCounterFame).shown, kWalkRivalFans);
-        EXPECT_NE(answered_.back().message.find(std::string("\n2. ") + kBandName + ": "), std::string::npos)
-            << answered_.back().message;
         Frames(1.0f);
-        EXPECT_EQ(answered_.size(), before + 1) << "the board came twice";
-        EXPECT_FALSE(IsShown(DialogPanel())) << "the game's own popup showed the board as well";
+        EXPECT_EQ(answered_.size(), before);
+        EXPECT_FALSE(IsShown(DialogPanel()));
         EXPECT_TRUE(hud.IsMenuSliderOpen());
         EXPECT_FALSE(info->IsOpen());
     }

@@ -43,7 +43,7 @@ void AccountFixture::RestartClient() {
     auth_->RemoveListener(authEvents_.Get());
     auth_.Reset();
     client_ = RefPtr<Orbwire::Client>::Adopt(
-        Orbwire::Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+        Orbwire::Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     client_->Start();
     auth_ = RefPtr<Orbwire::Auth>::Adopt(client_->GetAuth());
     auth_->AddListener(authEvents_.Get());

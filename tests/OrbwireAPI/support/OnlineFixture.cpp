@@ -19,7 +19,7 @@ void OnlineFixture::SetUp() {
     ASSERT_TRUE(standin_->Start());
     host_ = new TestHost(folder_ + "/save", folder_ + "/app");
     client_ = Orbwire::RefPtr<Orbwire::Client>::Adopt(
-        Orbwire::Client::Create({"tunemoor", standin_->GetUniverse(), "build-1", "linux"}, host_.Get()));
+        Orbwire::Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     ASSERT_TRUE(client_);
     recorder_ = new Recorder();
 }

@@ -141,18 +141,14 @@ TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversI
         active.push_back(new Tunemoor::SongRecord(*song));
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    // The client's writer thread does not cross a fork: the child starts its own.
-    GetOrbwireProvider()->GetClient()->SetBackgroundWrites(false);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The game saves with the service away; once the writer has the
-        // documents on disk, the process is killed outright.
+        // The game saves with the service away; once the end of the frame
+        // has the documents on disk, the process is killed outright.
         close(pipeFds[0]);
-        Orbwire::Client* client = GetOrbwireProvider()->GetClient();
-        client->SetBackgroundWrites(true);
         Tunemoor::PlayerCloudSave(saved).Save(true);
-        if (!client->FinishLocalWrites()) _exit(1);
+        GetOrbwireProvider()->GetClient()->SaveLocalChanges();
         const char saved = 1;
         if (write(pipeFds[1], &saved, 1) != 1) _exit(1);
         for (;;) pause();
@@ -173,8 +169,12 @@ TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversI
     ASSERT_TRUE(standin->Start());
     setenv("TUNEMOOR_ORBWIRE_UNIVERSE", standin->GetUniverse().c_str(), 1);
     EXPECT_FALSE(StandinHolds("\"version\":4"));
-    // No document asked for yet: the sync point opens them all.
-    EXPECT_EQ(cloud->GetCachedDocumentCount(), 0u);
+    // As the game's next cloud load or save does: its documents opened, then
+    // the sync point.
+    for (const char* document : {"save", "save2", "vip", "attrs", "asongs", "buys"})
+        ASSERT_NE(cloud->GetDocument(user, document), nullptr) << document;
+    for (int32_t n = 1; cloud->GetDocument(user, ("songs" + std::to_string(n)).c_str()) != nullptr; ++n) {
+    }
     Gantry::NamedEvent("syncpoint").Send();
     ASSERT_TRUE(Pump([&] { return StandinHolds("\"version\":4") && StandinHolds("s0300"); }));
     EXPECT_EQ(CountCalls("game", "sync"), 1);

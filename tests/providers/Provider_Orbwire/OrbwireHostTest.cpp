@@ -244,7 +244,7 @@ TEST_F(OrbwireHostTest, ACallAnsweredWithoutContentTypeFails) {
                                     "\r\nConnection: close\r\n\r\n" + body));
         const std::string universe = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
         auto client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
-            Orbwire::Client::Create({"tunemoor", universe, "", "linux"}, host.Get()));
+            Orbwire::Client::Create({"tunemoor", universe, ""}, host.Get()));
         ASSERT_TRUE(client);
         Orbwire::RefPtr<Caller> caller(new Caller());
         Orbwire::Request("leagues", "getUserLeague").Send(client.Get(), caller.Get(), &Caller::OnReply, 0);
@@ -316,8 +316,8 @@ TEST_F(OrbwireHostTest, SeekTakesTheLibrarysOrigins) {
 // The client's scripts live in the host's save folder, a file system of the
 // engine rather than a folder of the working directory.
 TEST_F(OrbwireHostTest, ClientScriptsAreReadThroughTheHostsSaveFolder) {
-    auto client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
-        Orbwire::Client::Create({"tunemoor", "", "", "linux"}, host.Get()));
+    auto client =
+        Orbwire::RefPtr<Orbwire::Client>::Adopt(Orbwire::Client::Create({"tunemoor", "", ""}, host.Get()));
     ASSERT_TRUE(client);
     EXPECT_EQ(client->GetLuaVM()->GetScriptFolder(), "save/scripts");
     for (const auto& [path, text] :

@@ -5,7 +5,6 @@
 #include "OrbwireAPI/Public/Auth.h"
 #include "OrbwireAPI/Public/Client.h"
 #include "engine/core/events/NamedEvent.h"
-#include "engine/platform/events/ApplicationEvents.h"
 #include "engine/platform/os/AppleICloudHelper.h"
 #include "engine/platform/os/ICloudKeyValueStore.h"
 #include "providers/Provider_Orbwire/AuthenticationService_Orbwire.h"
@@ -21,23 +20,6 @@ class OrbwireSessionTest : public ProviderTest {};
 
 // Two seconds and more of frames: many round trips to the stand-in.
 constexpr int kQuietFrames = 400;
-
-// The client writes its documents in the background while the game runs;
-// suspend lands them and makes each save wait for the disk until the game
-// is back, and termination lands them for good.
-TEST_F(OrbwireSessionTest, DocumentsAreWrittenInTheBackgroundOnlyWhileTheGameRuns) {
-    StartOnline();
-    Orbwire::Client* client = GetOrbwireProvider()->GetClient();
-    ASSERT_NE(client, nullptr);
-    EXPECT_TRUE(client->HasBackgroundWrites());
-    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
-    events.OnDidEnterBackground.Raise();
-    EXPECT_FALSE(client->HasBackgroundWrites());
-    events.OnWillEnterForeground.Raise();
-    EXPECT_TRUE(client->HasBackgroundWrites());
-    events.OnSpareEvent.Raise();
-    EXPECT_FALSE(client->HasBackgroundWrites());
-}
 
 TEST_F(OrbwireSessionTest, FirstStartLogsAGuestIntoEachSlotAndKeepsItInTheRecords) {
     StartOnline();

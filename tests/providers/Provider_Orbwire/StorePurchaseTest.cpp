@@ -580,7 +580,7 @@ TEST_F(StorePurchaseTest, TwoDevicesSpendingTheSameCoinsConvergeOnTheServicesBal
     // The service binds a token to its device: B passes for A's device.
     hostB->SetDeviceString(Orbwire::DeviceString::kDeviceId, provider->GetClient()->GetDeviceId());
     auto clientB = Orbwire::RefPtr<Orbwire::Client>::Adopt(
-        Orbwire::Client::Create({"tunemoor", standin->GetUniverse(), "", "linux"}, hostB.Get()));
+        Orbwire::Client::Create({"tunemoor", standin->GetUniverse(), ""}, hostB.Get()));
     clientB->Start();
     auto deviceB = Orbwire::RefPtr<Orbwire::User>::Adopt(clientB->CreateUser());
     ASSERT_TRUE(deviceB->SetAuthentication(deviceA->GetAuthToken(), account.c_str(), false));

@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{Situation::kGoogleError, 0, "google did not authorize"},
                       StatusRow{Situation::kGoogleNoToken, 0, "google did not authorize"},
                       StatusRow{Situation::kReplyWithoutToken, 0, "failed to retrieve auth token"},
-                      StatusRow{Situation::kReplyWithHugeToken, 0, "failed to retrieve auth token"},
+                      StatusRow{Situation::kReplyWithHugeToken, 1, "google login successful"},
                       StatusRow{Situation::kServiceUnreachable, 0, "error"},
                       StatusRow{Situation::kFacebookKnown, 1, "login successful"},
                       StatusRow{Situation::kGoogleKnown, 1, "google login successful"},

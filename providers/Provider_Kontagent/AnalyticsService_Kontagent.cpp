@@ -1,9 +1,12 @@
 #include "providers/Provider_Kontagent/AnalyticsService_Kontagent.h"
 
+#include <json/reader.h>
 #include <json/writer.h>
 #include <strings.h>
 
 #include <cstring>
+#include <exception>
+#include <memory>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
@@ -219,21 +222,25 @@ void AnalyticsService_Kontagent::SavePrecompiled() {
 void AnalyticsService_Kontagent::LoadPrecompiled() {
     precompiled_ = Json::Value(Json::arrayValue);
     std::string text;
-    if (!Gantry::ReadFileCapped(kPrecompiledFile, kMaxPrecompiledFileBytes, text)) return;
+    if (!Gantry::ReadFileCapped(kPrecompiledFile, INT64_MAX, text)) return;
     const size_t end = text.find('\0');
     if (end != std::string::npos) text.resize(end);
+    // A damaged file keeps the records the reader produced before it stopped.
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = Gantry::kJsonMaxDepth;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
-    if (!Gantry::ParseJson(text, parsed) || !parsed.isArray()) {
-        Gantry::WarningPrint("kontagent: %s is damaged, starting empty\n", kPrecompiledFile);
-        return;
+    std::string errors;
+    bool ok = false;
+    try {
+        ok = reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    } catch (const std::exception&) {
+        ok = false;  // nested past the stack limit: what was read stays
     }
-    for (const Json::Value& record : parsed) {
-        if (record.isObject()) precompiled_.append(record);
-    }
-    while (precompiled_.size() > kMaxPrecompiled) {
-        Json::Value removed;
-        precompiled_.removeIndex(0, &removed);
-    }
+    if (!ok) Gantry::WarningPrint("kontagent: %s is damaged: %s\n", kPrecompiledFile, errors.c_str());
+    // Anything but a list would take no record (JsonCpp throws on appending to it).
+    if (parsed.isArray()) precompiled_ = std::move(parsed);
 }
 
 void AnalyticsService_Kontagent::TrackInstall() {

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "engine/core/Clock.h"
@@ -395,10 +396,12 @@ std::string PushService_OtherLevels::FormatBody(const Json::Value& payload) {
 }
 
 std::string PushService_OtherLevels::FormatTimezoneOffset(int32_t offsetSeconds) {
+    // The sign follows the hours: UTC-00:30 is "0030".
     const int32_t minutes = offsetSeconds / 60;
-    const int32_t magnitude = minutes < 0 ? -minutes : minutes;
+    const int32_t hours = minutes / 60;
+    const int32_t rest = std::abs(minutes - hours * 60);
     char text[16];
-    std::snprintf(text, sizeof(text), "%s%02d%02d", minutes < 0 ? "-" : "", magnitude / 60, magnitude % 60);
+    std::snprintf(text, sizeof(text), hours < 0 ? "%03d%02d" : "%02d%02d", hours, rest);
     return text;
 }
 

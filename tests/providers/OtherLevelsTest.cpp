@@ -115,12 +115,13 @@ protected:
     Heard heard;
 };
 
-TEST(OtherLevelsFormat, TimezoneOffsetKeepsItsSign) {
+// The sign follows the hours: less than an hour west of UTC has none.
+TEST(OtherLevelsFormat, TimezoneOffsetSignFollowsTheHours) {
     struct Case {
         int32_t seconds;
         const char* text;
     };
-    for (Case c : {Case{-18000, "-0500"}, Case{19800, "0530"}, Case{36000, "1000"}, Case{-1800, "-0030"},
+    for (Case c : {Case{-18000, "-0500"}, Case{19800, "0530"}, Case{36000, "1000"}, Case{-1800, "0030"},
                    Case{0, "0000"}, Case{-34200, "-0930"}})
         EXPECT_EQ(PushService_OtherLevels::FormatTimezoneOffset(c.seconds), c.text) << c.seconds;
 }

@@ -203,6 +203,8 @@ DeepLinkService_Facebook::~DeepLinkService_Facebook() {
 void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
     if (url == nullptr) return;
     const std::string text(url);
+    if (Social::Session* session = Social::Sdk::GetInstance().GetActiveSession())
+        session->HandleDidBecomeActive();
     // The return of a feed or requests dialog that went to the browser.
     if (Social::Sdk::GetInstance().HandleDialogUrl(text)) return;
     if (text.find("authorize?") == std::string::npos || text.find("notif") == std::string::npos) return;

@@ -189,6 +189,39 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     EXPECT_EQ(requests, (std::vector<std::string>{"DELETE /111_555", "DELETE /222", "GET /111", "GET /222"}));
 }
 
+// Any opened URL tells the active session the game is active again: a
+// sign-in still waiting for its return by the next update was left by the
+// player; one whose return came with the URL stays open, whichever listener
+// saw the URL first.
+TEST_F(FacebookTest, AnOpenedUrlEndsASignInThePlayerLeft) {
+    auto session = std::make_shared<Social::Session>("123", "");
+    Social::Sdk::GetInstance().SetActiveSession(session);
+    std::vector<Social::SessionState> states;
+    std::optional<Social::SessionError> lastError;
+    auto record = [&](Social::Session&, Social::SessionState state,
+                      const std::optional<Social::SessionError>& e) {
+        states.push_back(state);
+        lastError = e;
+    };
+    session->Open(true, record);
+    ASSERT_EQ(session->GetState(), Social::kSessionOpening);
+    Gantry::QueueOpenedUrl("fb123://somewhere-else");
+    EXPECT_EQ(session->GetState(), Social::kSessionOpening);  // not before the update
+    Settle();
+    EXPECT_EQ(session->GetState(), Social::kSessionClosedLoginFailed);
+    ASSERT_TRUE(lastError.has_value());
+    EXPECT_EQ(lastError->reason, Social::kReasonUserCancelled);
+
+    session->Open(true, record);
+    const std::string redirect =
+        session->GetRedirectUri() + "#access_token=T&expires_in=60&state=" + session->GetPendingLoginState();
+    Gantry::QueueOpenedUrl(redirect.c_str());
+    EXPECT_TRUE(session->HandleOpenUrl(redirect));  // a listener after this service
+    Settle();
+    EXPECT_EQ(session->GetState(), Social::kSessionOpen);
+    EXPECT_EQ(session->GetAccessToken(), "T");
+}
+
 TEST_F(FacebookTest, LinksWithoutTheMarkersOrIdsDoNothing) {
     for (const std::string& url :
          {std::string("fb123://x?notif=1&target_url=a%3Frequest_ids%3D1"),

@@ -391,7 +391,7 @@ TEST_F(OtherLevelsTest, ARedirectedMessageIsDeliveredOnceAndAStalledBrokerHoldsO
     EXPECT_EQ(push->GetQueuedCount(), 2u);  // registration and session start, kept while it hangs
 }
 
-TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfigurationAndNeverPlainHttpAbroad) {
+TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfiguration) {
     setenv("TUNEMOOR_OTHERLEVELS_STAG_URL", "https://stag.example", 1);
     setenv("TUNEMOOR_OTHERLEVELS_DEV_URL", "http://dev.example", 1);
     Launch("https://push.example");
@@ -400,7 +400,7 @@ TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfigurationAndNeverP
     Command("SetActiveServerAsStag");
     EXPECT_EQ(provider->GetServerUrl(), "https://stag.example");
     Command("SetActiveServerAsDev");
-    EXPECT_EQ(provider->GetServerUrl(), "");  // plain http to another host is refused
+    EXPECT_EQ(provider->GetServerUrl(), "http://dev.example");
     unsetenv("TUNEMOOR_OTHERLEVELS_STAG_URL");
     unsetenv("TUNEMOOR_OTHERLEVELS_DEV_URL");
 

@@ -92,10 +92,6 @@ inline constexpr Default kDefaults[] = {
     {"OTHERLEVELS_DEV_URL", "http://dev.push.tunemoor.example"},
     {"OTHERLEVELS_LIVE_URL", "http://push.tunemoor.example"},
     {"OTHERLEVELS_STAG_URL", "http://stag.push.tunemoor.example"},
-    // What the push and analytics reports name as the system and its maker;
-    // an empty maker means the vendor of /etc/os-release.
-    {"PLATFORM_MANUFACTURER", ""},
-    {"PLATFORM_OS_TYPE", "linux"},
     // 1: a frame is drawn again only where its draws changed (a window whose
     // swaps cannot keep its pixels is drawn through a kept frame, copied to
     // it at each present); 0 draws every frame whole, straight to the window.

@@ -17,7 +17,6 @@
 #include "engine/core/text/HashName.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/PlatformHelpers.h"
-#include "engine/platform/os/PlatformIdentity.h"
 #include "engine/platform/os/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -32,6 +31,9 @@ namespace Tunemoor {
 namespace {
 
 constexpr const char* kKontagentOnlineProvider = "Provider_Orbwire";
+// The system and maker the analytics service knows the game's players by.
+constexpr const char* kOsName = "ios";
+constexpr const char* kManufacturer = "apple";
 
 // Each report type: its name, its message kind, and its fields with the
 // query key each one fills ("s" and "data" are added by the service).
@@ -253,15 +255,13 @@ void AnalyticsService_Kontagent::TrackInstall() {
 
 void AnalyticsService_Kontagent::TrackUserInfo() {
     if (!IsActive()) return;
-    const std::string os = Gantry::GetPlatformOsType();
-    const std::string maker = Gantry::GetPlatformManufacturer();
     const char* model = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kHardwareModel);
     std::string version = Gantry::ServiceManager::GetInstance().GetVersionText().ToStdString() + ":";
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     const Json::Value* build = config != nullptr ? config->GetRemoteValue("buildId") : nullptr;
     if (build != nullptr && build->isString()) version += build->asString();
     const char* values[kMaxFields] = {nullptr,    nullptr,       nullptr, nullptr, nullptr,
-                                      os.c_str(), maker.c_str(), model,   nullptr, version.c_str()};
+                                      kOsName,    kManufacturer, model,   nullptr, version.c_str()};
     Report(kUserInformation, values, Json::Value());
 }
 

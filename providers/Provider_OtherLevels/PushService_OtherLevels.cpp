@@ -13,7 +13,6 @@
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/MessageQueueFile.h"
 #include "engine/platform/os/PlatformHelpers.h"
-#include "engine/platform/os/PlatformIdentity.h"
 #include "engine/platform/os/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -116,7 +115,7 @@ bool PushService_OtherLevels::Configure() {
     deviceCategory_ = DeviceText(Gantry::DeviceInfo::kDeviceClass, "unknown");
     osVersion_ = DeviceText(Gantry::DeviceInfo::kSystemVersion, "0");
     language_ = DeviceText(Gantry::DeviceInfo::kLanguage, "en");
-    osType_ = Gantry::GetPlatformOsType();
+    osType_ = kOsType;
 
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     pugi::xml_node element = config != nullptr

@@ -51,12 +51,10 @@ protected:
         ServicesTest::SetUp();
         Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "abc");
         Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kHardwareModel, "x86_64");
-        setenv("TUNEMOOR_PLATFORM_MANUFACTURER", "debian", 1);
         Put("svc/Provider_Kontagent.xml", kDocument);
     }
     void TearDown() override {
         Gantry::ServiceManager::ResetForTests();
-        unsetenv("TUNEMOOR_PLATFORM_MANUFACTURER");
         Gantry::DeviceInfo::Destroy();
         ServicesTest::TearDown();
     }
@@ -140,7 +138,7 @@ TEST_F(KontagentTest, WithoutTheOnlineServiceEveryMessageCarriesTheDeviceId) {
     EXPECT_EQ(Targets(server, "apa"), std::vector<std::string>{"s=" + deviceUser});
     EXPECT_EQ(Targets(server, "pgr"), std::vector<std::string>{"s=" + deviceUser});
     EXPECT_EQ(Targets(server, "cpu"),
-              std::vector<std::string>{"s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3Ab7"});
+              std::vector<std::string>{"s=" + deviceUser + "&os=ios&m=apple&d=x86_64&v_maj=1.0.0%3Ab7"});
     EXPECT_EQ(Targets(server, "mtu"), std::vector<std::string>{"s=" + deviceUser + "&v=199&tu=direct"});
     // {"x":1} (what follows it is not read) and a line feed, in Base64.
     EXPECT_EQ(Targets(server, "evt"),
@@ -375,7 +373,7 @@ TEST_F(KontagentTest, ProductVersionWithoutARemoteBuildEndsWithAColon) {
     service->TrackUserInfo();
     ASSERT_EQ(SavedQueue().size(), 1u);
     EXPECT_EQ(
-        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3A&ts=", 0),
+        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=ios&m=apple&d=x86_64&v_maj=1.0.0%3A&ts=", 0),
         0u);
 }
 

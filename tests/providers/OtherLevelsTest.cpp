@@ -150,7 +150,7 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
               "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
                   "\",\"deviceId\":\"" + id +
                   "\",\"deviceToken\":\"ab12cd34\",\"language\":\"en\",\"model\":\"unknown\",\"orbwireId\":"
-                  "\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" +
+                  "\"unknown_user\",\"osType\":\"ios\",\"osVersion\":\"" +
                   osVersion +
                   "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
     EXPECT_EQ(got[1].body,
@@ -164,7 +164,7 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     // The device's model, maker and language keys are not recorded here: their defaults go.
     EXPECT_NE(session.find("\"device\":{\"manufacturer\":\"unknown\""), std::string::npos);
     EXPECT_NE(session.find("\"version\":\"unknown\""), std::string::npos);
-    EXPECT_NE(session.find("\"osName\":\"linux\""), std::string::npos);
+    EXPECT_NE(session.find("\"osName\":\"ios\""), std::string::npos);
     EXPECT_EQ(session.find("phash"), std::string::npos);
     EXPECT_EQ(session.substr(session.size() - 2), "}\n");
     EXPECT_EQ(push->GetQueuedCount(), 0u);

@@ -260,8 +260,8 @@ void AnalyticsService_Kontagent::TrackUserInfo() {
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     const Json::Value* build = config != nullptr ? config->GetRemoteValue("buildId") : nullptr;
     if (build != nullptr && build->isString()) version += build->asString();
-    const char* values[kMaxFields] = {nullptr,    nullptr,       nullptr, nullptr, nullptr,
-                                      kOsName,    kManufacturer, model,   nullptr, version.c_str()};
+    const char* values[kMaxFields] = {nullptr, nullptr,       nullptr, nullptr, nullptr,
+                                      kOsName, kManufacturer, model,   nullptr, version.c_str()};
     Report(kUserInformation, values, Json::Value());
 }
 

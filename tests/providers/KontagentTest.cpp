@@ -373,8 +373,7 @@ TEST_F(KontagentTest, ProductVersionWithoutARemoteBuildEndsWithAColon) {
     service->TrackUserInfo();
     ASSERT_EQ(SavedQueue().size(), 1u);
     EXPECT_EQ(
-        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=ios&m=apple&d=x86_64&v_maj=1.0.0%3A&ts=", 0),
-        0u);
+        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=ios&m=apple&d=x86_64&v_maj=1.0.0%3A&ts=", 0), 0u);
 }
 
 TEST_F(KontagentTest, TheInstallIsReportedOncePerInstallation) {

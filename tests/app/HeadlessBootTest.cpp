@@ -125,10 +125,10 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
             others.insert(file);
         }
     }
-    EXPECT_EQ(others, (std::set<std::string>{"KeyStore.Users.txt", "LocalKeyStore.LocalUsers.txt",
-                                             "kontagent-precompiled.dat", "kontagent.dat",
-                                             "kontagent_app_installed", "save/DownloadManager.json",
-                                             "save/StaticData.json"}));
+    EXPECT_EQ(others,
+              (std::set<std::string>{"KeyStore.Users.txt", "LocalKeyStore.LocalUsers.txt",
+                                     "kontagent-precompiled.dat", "kontagent.dat", "kontagent_app_installed",
+                                     "save/DownloadManager.json", "save/StaticData.json"}));
     EXPECT_EQ(userFiles.size(), kClientUserFiles.size());
     GLTest::Image image;
     ASSERT_TRUE(ReadPngFile(shot, &image));

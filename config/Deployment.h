@@ -79,17 +79,12 @@ inline constexpr Default kDefaults[] = {
     // offers neither network).
     {"OWUI_FACEBOOK_APP_ID", ""},
     {"OWUI_GOOGLE_CLIENT_ID", ""},
-    // The OtherLevels push broker's servers, chosen by the provider's
-    // "SetActiveServerAs..." commands (the remote configuration's "push"."uri"
-    // is used otherwise). A message the broker keeps refusing is dropped after
-    // this many attempts.
-    {"OTHERLEVELS_DEV_URL", "https://dev.push.tunemoor.example"},
-    {"OTHERLEVELS_LIVE_URL", "https://push.tunemoor.example"},
-    {"OTHERLEVELS_STAG_URL", "https://stag.push.tunemoor.example"},
-    // What the push and analytics reports name as the system and its maker;
-    // an empty maker means the vendor of /etc/os-release.
-    {"PLATFORM_MANUFACTURER", ""},
-    {"PLATFORM_OS_TYPE", "linux"},
+    // The OtherLevels push broker's servers (an http base URL each), chosen by
+    // the provider's "SetActiveServerAs..." commands (the remote
+    // configuration's "push"."uri" is used otherwise).
+    {"OTHERLEVELS_DEV_URL", "http://dev.push.tunemoor.example"},
+    {"OTHERLEVELS_LIVE_URL", "http://push.tunemoor.example"},
+    {"OTHERLEVELS_STAG_URL", "http://stag.push.tunemoor.example"},
     // 1: a frame is drawn again only where its draws changed (a window whose
     // swaps cannot keep its pixels is drawn through a kept frame, copied to
     // it at each present); 0 draws every frame whole, straight to the window.

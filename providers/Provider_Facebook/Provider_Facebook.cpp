@@ -68,35 +68,6 @@ std::vector<std::pair<std::string, std::string>> SplitLinkParts(const std::strin
     return parts;
 }
 
-void JsonEscape(const std::string& text, std::string& out) {
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char code[8];
-                    std::snprintf(code, sizeof(code), "\\u%04x", c);
-                    out += code;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-}
 }  // namespace
 
 // ---- provider ----------------------------------------------------------------------
@@ -159,12 +130,8 @@ std::string RequestDataText(const std::map<std::string, std::string>* data) {
     for (const auto& [key, value] : *data) {
         if (!first) text += ",";
         first = false;
-        text += "\"";
-        JsonEscape(key, text);
-        text += "\":\"";
-        JsonEscape(value, text);
-        text += "\"";
-        if (text.size() > kMaxRequestDataLength) return std::string();
+        // As given: the caller's texts are not escaped.
+        text += "\"" + key + "\":\"" + value + "\"";
     }
     text += "}";
     return text.size() > kMaxRequestDataLength ? std::string() : text;
@@ -236,6 +203,8 @@ DeepLinkService_Facebook::~DeepLinkService_Facebook() {
 void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
     if (url == nullptr) return;
     const std::string text(url);
+    if (Social::Session* session = Social::Sdk::GetInstance().GetActiveSession())
+        session->HandleDidBecomeActive();
     // The return of a feed or requests dialog that went to the browser.
     if (Social::Sdk::GetInstance().HandleDialogUrl(text)) return;
     if (text.find("authorize?") == std::string::npos || text.find("notif") == std::string::npos) return;

@@ -168,6 +168,13 @@ bool Session::HandleOpenUrl(const std::string& url) {
     return true;
 }
 
+void Session::CheckAbandonedLogin() {
+    if (!activeCheckDue_) return;
+    activeCheckDue_ = false;
+    if (state_ == kSessionOpening && !loginState_.empty())
+        SetState(kSessionClosedLoginFailed, SessionError{kReasonUserCancelled});
+}
+
 void Session::OpenWithToken(const std::string& token, double expirationDate) {
     token_ = token;
     expires_ = expirationDate;
@@ -290,6 +297,7 @@ void Sdk::OnGraphReply(Gantry::HttpRequest* request, Gantry::HttpResponse* respo
 }
 
 void Sdk::Update() {
+    if (active_) active_->CheckAbandonedLogin();
     if (http_) http_->Update();
 }
 

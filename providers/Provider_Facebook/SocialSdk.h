@@ -59,6 +59,11 @@ public:
     bool HandleOpenUrl(const std::string& url);
     void Close(bool clearToken);
     void ClearHandler() { handler_ = nullptr; }
+    // The application became active again. A sign-in in the browser whose
+    // return did not come with it is given up (as cancelled) at the next
+    // update, after every listener has seen the URL that woke the game.
+    void HandleDidBecomeActive() { activeCheckDue_ = true; }
+    void CheckAbandonedLogin();
 
     SessionState GetState() const { return state_; }
     bool IsOpen() const { return state_ == kSessionOpen; }
@@ -84,6 +89,7 @@ private:
     double expires_ = 0.0;
     std::string loginState_;
     StateHandler handler_;
+    bool activeCheckDue_ = false;
 };
 
 // How a dialog ended.
@@ -134,7 +140,8 @@ public:
 
     // GET or DELETE of a path on the graph, with the active session's token.
     void StartGraphRequest(const std::string& path, int32_t method, GraphCompletion done);
-    // Delivers finished graph requests; called every frame.
+    // Delivers finished graph requests and ends a sign-in the player left;
+    // called every frame.
     void Update();
     bool HasPendingRequests() const;
 

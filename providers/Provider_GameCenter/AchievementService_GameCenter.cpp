@@ -194,7 +194,6 @@ void AchievementService_GameCenter::Update() {
 void AchievementService_GameCenter::Report(int64_t now) {
     submitDeadline_ = 0;
     std::vector<GameNetwork::AchievementProgress> reports;
-    std::map<std::string, GameCenterUserProgress*> batch;
     for (const auto& [id, progress] : pending_) {
         const GameCenterAchievement* achievement = FindAchievement(id);
         if (achievement == nullptr) continue;
@@ -203,50 +202,37 @@ void AchievementService_GameCenter::Report(int64_t now) {
         const float percent =
             static_cast<float>(points) / static_cast<float>(achievement->GetRange()) * 100.0f;
         reports.push_back({achievement->GetProviderId(), percent});
-        batch[id] = progress;
     }
     submitAfter_ = now + kReportDelay;
     pending_.clear();
     if (reports.empty()) return;
 
+    // A failed report is only logged: that progress goes out again when it
+    // changes again.
     const bool oneCall = CompareVersionNumbers(GameNetwork::Network::GetInstance().GetSystemVersion(),
                                                kHandlerSystemVersion) >= 0;
-    std::shared_ptr<AchievementService_GameCenter*> token = token_;
-    auto onDone = [token, batch](const GameNetwork::MaybeError& error) {
-        if (!error) {
-            Gantry::DebugPrint("Achievements submitted successfully\n");
-            return;
-        }
-        Gantry::WarningPrint("Failed to submit achievements: error %d\n", error->code);
-        Gantry::MainThreadQueue::GetInstance().Post([token, batch] {
-            if (AchievementService_GameCenter* self = *token) self->OnReportFailed(batch);
-        });
-    };
     if (oneCall) {
-        GameNetwork::Network::GetInstance().ReportAchievements(reports, onDone);
+        GameNetwork::Network::GetInstance().ReportAchievements(
+            reports, [](const GameNetwork::MaybeError& error) {
+                if (error)
+                    Gantry::WarningPrint("Failed to submit achievements: %s\n", error->description.c_str());
+                else
+                    Gantry::DebugPrint("Achievements submitted successfully\n");
+            });
     } else {
         // Older systems report one achievement per call.
         for (const GameNetwork::AchievementProgress& report : reports) {
-            std::map<std::string, GameCenterUserProgress*> single;
-            for (const auto& [id, progress] : batch)
-                if (FindAchievement(id)->GetProviderId() == report.identifier) single[id] = progress;
+            const std::string identifier = report.identifier;
             GameNetwork::Network::GetInstance().ReportAchievements(
-                {report}, [token, single](const GameNetwork::MaybeError& error) {
-                    if (!error) return;
-                    Gantry::MainThreadQueue::GetInstance().Post([token, single] {
-                        if (AchievementService_GameCenter* self = *token) self->OnReportFailed(single);
-                    });
+                {report}, [identifier](const GameNetwork::MaybeError& error) {
+                    if (error)
+                        Gantry::WarningPrint("Failed to submit achievement '%s': %s\n", identifier.c_str(),
+                                             error->description.c_str());
+                    else
+                        Gantry::DebugPrint("Achievement '%s' Submitted successfully\n", identifier.c_str());
                 });
         }
     }
-}
-
-void AchievementService_GameCenter::OnReportFailed(
-    const std::map<std::string, GameCenterUserProgress*>& batch) {
-    GANTRY_ASSERT_MAIN_THREAD();
-    // Kept for the next batch; a newer change of the same id already waits.
-    for (const auto& [id, progress] : batch) pending_.emplace(id, progress);
-    if (submitDeadline_ == 0) submitDeadline_ = GameCenterNow() + kReportDeadline;
 }
 
 void AchievementService_GameCenter::OnAchievementsLoaded(

@@ -98,7 +98,6 @@ private:
     void ScheduleSubmission(const std::string& id, GameCenterUserProgress* progress);
     void Report(int64_t now);
     void OnAchievementsLoaded(const std::vector<GameNetwork::AchievementProgress>& loaded);
-    void OnReportFailed(const std::map<std::string, GameCenterUserProgress*>& batch);
     void OnAchievementCompleted(const std::string& id);
 
     int64_t submitAfter_ = 0;

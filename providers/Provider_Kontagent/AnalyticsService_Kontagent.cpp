@@ -1,9 +1,12 @@
 #include "providers/Provider_Kontagent/AnalyticsService_Kontagent.h"
 
+#include <json/reader.h>
 #include <json/writer.h>
 #include <strings.h>
 
 #include <cstring>
+#include <exception>
+#include <memory>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
@@ -14,7 +17,6 @@
 #include "engine/core/text/HashName.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/PlatformHelpers.h"
-#include "engine/platform/os/PlatformIdentity.h"
 #include "engine/platform/os/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -29,6 +31,9 @@ namespace Tunemoor {
 namespace {
 
 constexpr const char* kKontagentOnlineProvider = "Provider_Orbwire";
+// The system and maker the analytics service knows the game's players by.
+constexpr const char* kOsName = "ios";
+constexpr const char* kManufacturer = "apple";
 
 // Each report type: its name, its message kind, and its fields with the
 // query key each one fills ("s" and "data" are added by the service).
@@ -219,21 +224,25 @@ void AnalyticsService_Kontagent::SavePrecompiled() {
 void AnalyticsService_Kontagent::LoadPrecompiled() {
     precompiled_ = Json::Value(Json::arrayValue);
     std::string text;
-    if (!Gantry::ReadFileCapped(kPrecompiledFile, kMaxPrecompiledFileBytes, text)) return;
+    if (!Gantry::ReadFileCapped(kPrecompiledFile, INT64_MAX, text)) return;
     const size_t end = text.find('\0');
     if (end != std::string::npos) text.resize(end);
+    // A damaged file keeps the records the reader produced before it stopped.
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = Gantry::kJsonMaxDepth;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
-    if (!Gantry::ParseJson(text, parsed) || !parsed.isArray()) {
-        Gantry::WarningPrint("kontagent: %s is damaged, starting empty\n", kPrecompiledFile);
-        return;
+    std::string errors;
+    bool ok = false;
+    try {
+        ok = reader->parse(text.data(), text.data() + text.size(), &parsed, &errors);
+    } catch (const std::exception&) {
+        ok = false;  // nested past the stack limit: what was read stays
     }
-    for (const Json::Value& record : parsed) {
-        if (record.isObject()) precompiled_.append(record);
-    }
-    while (precompiled_.size() > kMaxPrecompiled) {
-        Json::Value removed;
-        precompiled_.removeIndex(0, &removed);
-    }
+    if (!ok) Gantry::WarningPrint("kontagent: %s is damaged: %s\n", kPrecompiledFile, errors.c_str());
+    // Anything but a list would take no record (JsonCpp throws on appending to it).
+    if (parsed.isArray()) precompiled_ = std::move(parsed);
 }
 
 void AnalyticsService_Kontagent::TrackInstall() {
@@ -246,15 +255,13 @@ void AnalyticsService_Kontagent::TrackInstall() {
 
 void AnalyticsService_Kontagent::TrackUserInfo() {
     if (!IsActive()) return;
-    const std::string os = Gantry::GetPlatformOsType();
-    const std::string maker = Gantry::GetPlatformManufacturer();
     const char* model = Gantry::DeviceInfo::Get(Gantry::DeviceInfo::kHardwareModel);
     std::string version = Gantry::ServiceManager::GetInstance().GetVersionText().ToStdString() + ":";
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     const Json::Value* build = config != nullptr ? config->GetRemoteValue("buildId") : nullptr;
     if (build != nullptr && build->isString()) version += build->asString();
-    const char* values[kMaxFields] = {nullptr,    nullptr,       nullptr, nullptr, nullptr,
-                                      os.c_str(), maker.c_str(), model,   nullptr, version.c_str()};
+    const char* values[kMaxFields] = {nullptr, nullptr,       nullptr, nullptr, nullptr,
+                                      kOsName, kManufacturer, model,   nullptr, version.c_str()};
     Report(kUserInformation, values, Json::Value());
 }
 

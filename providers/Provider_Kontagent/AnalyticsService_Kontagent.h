@@ -24,8 +24,9 @@ class AnalyticsService_Kontagent final : public Gantry::IAnalyticsService {
 public:
     static constexpr const char* kPrecompiledFile = "kontagent-precompiled.dat";
     static constexpr const char* kInstalledMarker = "kontagent_app_installed";
+    // Held records wait for as long as the player has no online id, across
+    // runs: only the newest this many are kept.
     static constexpr size_t kMaxPrecompiled = 100;
-    static constexpr int64_t kMaxPrecompiledFileBytes = 1 << 20;
     static constexpr int64_t kPageRequestSeconds = 30;
 
     AnalyticsService_Kontagent();

@@ -6,9 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/core/crypto/Base64.h"
-#include "engine/platform/net/ServiceUrl.h"
 #include "engine/platform/os/MessageQueueFile.h"
 #include "engine/platform/os/PlatformHelpers.h"
 #include "engine/platform/os/SaveFiles.h"
@@ -36,14 +34,14 @@ int64_t Now() {
     return Gantry::GetClock().WallSeconds();
 }
 
-// Every entry the file holds is read back, however long; the 100-message cap
-// applies when the next message is queued.
+// The file is read whole and every entry it holds comes back, however long;
+// the 100-message cap applies when the next message is queued.
 Gantry::MessageQueueLimits Limits() {
     Gantry::MessageQueueLimits limits;
     limits.textsPerEntry = 1;
     limits.maxEntries = SIZE_MAX;
-    limits.maxTextBytes = static_cast<size_t>(KontagentMessageQueue::kMaxFileBytes);
-    limits.maxFileBytes = KontagentMessageQueue::kMaxFileBytes;
+    limits.maxTextBytes = SIZE_MAX;
+    limits.maxFileBytes = INT64_MAX;
     return limits;
 }
 
@@ -58,11 +56,6 @@ KontagentMessageQueue::~KontagentMessageQueue() {
 }
 
 void KontagentMessageQueue::SetEndpoint(const std::string& uri, const std::string& key) {
-    if (!Gantry::IsAllowedServiceUrl(uri)) {
-        uri_.clear();
-        key_.clear();
-        return;
-    }
     uri_ = uri;
     key_ = key;
 }
@@ -136,15 +129,9 @@ void KontagentMessageQueue::OnResponse(Request& request, Gantry::HttpResponse* r
         request.sendTime != 0 ? request.text + "&ts=" + std::to_string(request.sendTime) : request.text;
     const int32_t id = request.id;
     // A 200 ends the message whatever it says: exactly "1" is delivered,
-    // anything else is not kept. Any other status brings it back, up to the
-    // attempt cap; a connection that never answered does not count as one.
+    // anything else is not kept. Any other status, or no answer, brings it back.
     if (status == kQueueStatusOk) {
         if (body != kDelivered) Gantry::DebugPrint("kontagent: not delivered: %s\n", text.c_str());
-        attempts_.erase(text);
-    } else if (status > 0 && ++attempts_[text] >= kMaxAttempts) {
-        Gantry::WarningPrint("kontagent: dropping %s after %d refusals (last status %d)\n", text.c_str(),
-                             attempts_[text], status);
-        attempts_.erase(text);
     } else {
         Enqueue(text);
     }
@@ -166,10 +153,7 @@ void KontagentMessageQueue::Update() {
 
 void KontagentMessageQueue::Enqueue(const std::string& text) {
     messages_.push_back(text);
-    while (messages_.size() > kMaxMessages) {
-        attempts_.erase(messages_.front());
-        messages_.pop_front();
-    }
+    while (messages_.size() > kMaxMessages) messages_.pop_front();
     Save();
 }
 

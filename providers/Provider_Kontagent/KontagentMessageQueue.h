@@ -21,14 +21,10 @@ namespace Tunemoor {
 class KontagentMessageQueue {
 public:
     static constexpr const char* kQueueFile = "kontagent.dat";
+    // The bound of the queue: a message refused for ever comes back for ever,
+    // but never more than this many wait.
     static constexpr size_t kMaxMessages = 100;
-    // A larger queue file is not one this queue wrote; messages themselves
-    // have no length limit but the file's.
-    static constexpr int64_t kMaxFileBytes = int64_t(16) << 20;
     static constexpr int64_t kSendSpacingSeconds = 2;
-    // A message refused this many times (a status other than 200) is
-    // dropped, so one odd server cannot keep the queue busy forever.
-    static constexpr int32_t kMaxAttempts = 5;
 
     // (query key, value); null or empty values are left out.
     using Pairs = std::vector<std::pair<const char*, const char*>>;
@@ -39,7 +35,6 @@ public:
     KontagentMessageQueue(const KontagentMessageQueue&) = delete;
     KontagentMessageQueue& operator=(const KontagentMessageQueue&) = delete;
 
-    // A URI that is not https (or http to this machine) is refused: no endpoint.
     void SetEndpoint(const std::string& uri, const std::string& key);
     void Update();
     // The message's id. data: null gives no data pair.
@@ -76,9 +71,6 @@ private:
     std::deque<std::string> messages_;
     int64_t nextSendTime_ = 0;
     std::map<int32_t, std::unique_ptr<Request>> inFlight_;
-    // Answers that did not take a message, by message text; kept in memory
-    // only, as the queue file holds the texts alone.
-    std::map<std::string, int32_t> attempts_;
 };
 
 }  // namespace Tunemoor

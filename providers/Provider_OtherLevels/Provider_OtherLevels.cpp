@@ -4,7 +4,6 @@
 #include "engine/core/io/JsonMember.h"
 #include "engine/platform/events/ApplicationEvents.h"
 #include "engine/platform/events/Notifications.h"
-#include "engine/platform/net/ServiceUrl.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
 #include "providers/Provider_OtherLevels/DeepLinkService_OtherLevels.h"
@@ -81,9 +80,7 @@ void Provider_OtherLevels::Update() {
 
 std::string Provider_OtherLevels::GetServerUrl() const {
     auto chosen = activeServer_.empty() ? servers_.end() : servers_.find(activeServer_);
-    const std::string& url = chosen != servers_.end() ? chosen->second : pushUri_;
-    // Nothing goes to the broker in the clear unless the broker is this machine.
-    return Gantry::IsAllowedServiceUrl(url) ? url : std::string();
+    return chosen != servers_.end() ? chosen->second : pushUri_;
 }
 
 void Provider_OtherLevels::OnRemoteNotification(const Json::Value& payload) {

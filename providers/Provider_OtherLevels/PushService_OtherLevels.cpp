@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "engine/core/Clock.h"
@@ -12,7 +13,6 @@
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/MessageQueueFile.h"
 #include "engine/platform/os/PlatformHelpers.h"
-#include "engine/platform/os/PlatformIdentity.h"
 #include "engine/platform/os/SaveFiles.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/ServiceManagerConfig.h"
@@ -115,7 +115,7 @@ bool PushService_OtherLevels::Configure() {
     deviceCategory_ = DeviceText(Gantry::DeviceInfo::kDeviceClass, "unknown");
     osVersion_ = DeviceText(Gantry::DeviceInfo::kSystemVersion, "0");
     language_ = DeviceText(Gantry::DeviceInfo::kLanguage, "en");
-    osType_ = Gantry::GetPlatformOsType();
+    osType_ = kOsType;
 
     Gantry::ServiceManagerConfig* config = Gantry::ServiceManager::GetInstance().GetConfig();
     pugi::xml_node element = config != nullptr
@@ -395,10 +395,12 @@ std::string PushService_OtherLevels::FormatBody(const Json::Value& payload) {
 }
 
 std::string PushService_OtherLevels::FormatTimezoneOffset(int32_t offsetSeconds) {
+    // The sign follows the hours: UTC-00:30 is "0030".
     const int32_t minutes = offsetSeconds / 60;
-    const int32_t magnitude = minutes < 0 ? -minutes : minutes;
+    const int32_t hours = minutes / 60;
+    const int32_t rest = std::abs(minutes - hours * 60);
     char text[16];
-    std::snprintf(text, sizeof(text), "%s%02d%02d", minutes < 0 ? "-" : "", magnitude / 60, magnitude % 60);
+    std::snprintf(text, sizeof(text), hours < 0 ? "%03d%02d" : "%02d%02d", hours, rest);
     return text;
 }
 

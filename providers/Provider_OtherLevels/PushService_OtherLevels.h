@@ -30,6 +30,8 @@ public:
     static constexpr const char* kRegisterTimeFile = "otherlevels_register_time.dat";
     static constexpr const char* kSplitIdVariable = "pushSplitId";
     static constexpr const char* kUnknownUser = "unknown_user";
+    // The system the broker knows the game's players by.
+    static constexpr const char* kOsType = "ios";
     static constexpr int32_t kSendWaitUpdates = 600;
     static constexpr int32_t kLongWaitUpdates = 1800;
     static constexpr int32_t kIdWaitUpdates = 600;

@@ -110,9 +110,10 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
         EXPECT_TRUE(kFilesNotYetWritten.count(path) == 1 || !ClientUserFile(path).empty())
             << "the boot looked for " << path << ", which no mount holds";
     }
-    // What the first start leaves: the user store's records, and the online
-    // client's stores, saved as the game shut it down. One local user in the
-    // client, with all of its files.
+    // What the first start leaves: the user store's records, the online
+    // client's stores, saved as the game shut it down, and the analytics
+    // queue, the reports it holds for the online id and its install marker.
+    // One local user in the client, with all of its files.
     std::set<std::string> userFiles, others;
     for (const std::string& file : FilesUnder(save / "Tunemoor")) {
         const std::string name = ClientUserFile(file);
@@ -122,8 +123,10 @@ TEST_F(HeadlessBoot, LoadingThenConnectionScreenWithoutServerTime) {
             others.insert(file);
         }
     }
-    EXPECT_EQ(others, (std::set<std::string>{"KeyStore.Users.txt", "LocalKeyStore.LocalUsers.txt",
-                                             "save/DownloadManager.json", "save/StaticData.json"}));
+    EXPECT_EQ(others,
+              (std::set<std::string>{"KeyStore.Users.txt", "LocalKeyStore.LocalUsers.txt",
+                                     "kontagent-precompiled.dat", "kontagent.dat", "kontagent_app_installed",
+                                     "save/DownloadManager.json", "save/StaticData.json"}));
     EXPECT_EQ(userFiles.size(), kClientUserFiles.size());
     GLTest::Image image;
     ASSERT_TRUE(ReadPngFile(shot, &image));

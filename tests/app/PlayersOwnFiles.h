@@ -21,6 +21,11 @@ inline const std::set<std::string> kFilesNotYetWritten = {
     "save/StaticData.json",
     // The platform store's credited transactions, written at the first purchase.
     "apple_credited.dat",
+    // Analytics: the queue of unsent messages, the reports held for the
+    // player's online id and the install marker, each written at its first use.
+    "kontagent.dat",
+    "kontagent-precompiled.dat",
+    "kontagent_app_installed",
 };
 // The online client's files of one local user, under a folder named by its GUID.
 inline constexpr const char* kClientUserFolder = "save/Game/tunemoor/Users/";

@@ -236,7 +236,7 @@ private:
     const char* name_;
 };
 
-TEST_F(MountedBundle, ServiceConfigurationOnLinuxTakesTheOnlineProvidersAndTheStore) {
+TEST_F(MountedBundle, ServiceConfigurationOnLinuxLeavesOutOnlyThePushBrokerAndGameCenter) {
     ServiceManager::ResetForTests();
     ServiceManager& manager = ServiceManager::GetInstance();
     manager.Initialise("xml/services/", "1.0.0");
@@ -249,7 +249,8 @@ TEST_F(MountedBundle, ServiceConfigurationOnLinuxTakesTheOnlineProvidersAndTheSt
     }
     std::vector<std::string> taken;
     for (Provider* p : manager.GetProviders()) taken.push_back(p->GetName());
-    EXPECT_EQ(taken, (std::vector<std::string>{"Provider_Default", "Provider_Orbwire", "Provider_Owui",
+    EXPECT_EQ(taken, (std::vector<std::string>{"Provider_Default", "Provider_Kontagent", "Provider_Orbwire",
+                                               "Provider_Owui", "Provider_Facebook", "Provider_Twitter",
                                                "Provider_Apple"}));
     // The development build fetches no remote configuration.
     EXPECT_TRUE(manager.GetConfig()->GetRemoteConfigName().IsEmpty());

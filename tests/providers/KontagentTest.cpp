@@ -51,12 +51,10 @@ protected:
         ServicesTest::SetUp();
         Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "abc");
         Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kHardwareModel, "x86_64");
-        setenv("TUNEMOOR_PLATFORM_MANUFACTURER", "debian", 1);
         Put("svc/Provider_Kontagent.xml", kDocument);
     }
     void TearDown() override {
         Gantry::ServiceManager::ResetForTests();
-        unsetenv("TUNEMOOR_PLATFORM_MANUFACTURER");
         Gantry::DeviceInfo::Destroy();
         ServicesTest::TearDown();
     }
@@ -124,7 +122,7 @@ TEST(KontagentMessages, TextsAreEncodedAndUrlsJoined) {
     queue.SetEndpoint("https://api.example", "K/");
     EXPECT_EQ(queue.BuildUrl("evt/?s=1"), "https://api.example/K/evt/?s=1");
     queue.SetEndpoint("http://api.example", "K");
-    EXPECT_FALSE(queue.HasEndpoint());  // analytics never go out in the clear
+    EXPECT_EQ(queue.BuildUrl("evt/?s=1"), "http://api.example/K/evt/?s=1");
 }
 
 TEST_F(KontagentTest, WithoutTheOnlineServiceEveryMessageCarriesTheDeviceId) {
@@ -140,7 +138,7 @@ TEST_F(KontagentTest, WithoutTheOnlineServiceEveryMessageCarriesTheDeviceId) {
     EXPECT_EQ(Targets(server, "apa"), std::vector<std::string>{"s=" + deviceUser});
     EXPECT_EQ(Targets(server, "pgr"), std::vector<std::string>{"s=" + deviceUser});
     EXPECT_EQ(Targets(server, "cpu"),
-              std::vector<std::string>{"s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3Ab7"});
+              std::vector<std::string>{"s=" + deviceUser + "&os=ios&m=apple&d=x86_64&v_maj=1.0.0%3Ab7"});
     EXPECT_EQ(Targets(server, "mtu"), std::vector<std::string>{"s=" + deviceUser + "&v=199&tu=direct"});
     // {"x":1} (what follows it is not read) and a line feed, in Base64.
     EXPECT_EQ(Targets(server, "evt"),
@@ -182,11 +180,37 @@ TEST_F(KontagentTest, WithTheOnlineServiceReportsWaitForTheOnlineIdThenGoInOrder
               std::string("[]\n\0", 4));
 }
 
-TEST_F(KontagentTest, HeldRecordsAreCappedAndDamagedFilesIgnored) {
-    ServicesTesting::WriteHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile),
-                                   "[{\"Type\":\"custom");
+// A damaged file keeps the records read before the damage; a file that holds
+// no list keeps none (a record appended to it would throw).
+TEST_F(KontagentTest, DamagedHeldRecordFilesKeepWhatWasRead) {
+    struct Case {
+        const char* text;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"[{\"Type\":\"CustomEvent\",\"EventName\":\"kept\"},{\"Type\":\"custom", 2},
+        {"[{\"Type\":\"CustomEvent\",\"EventName\":\"kept\"}] and more", 1},
+        {"", 0},
+        {"garbled", 0},
+        {"{\"Type\":\"CustomEvent\",\"EventName\":\"kept\"}", 0},
+        {"7", 0},
+    };
+    for (const Case& c : cases) {
+        ServicesTesting::WriteHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile), c.text);
+        Launch("", true);
+        ASSERT_EQ(service->GetPrecompiled().size(), c.kept) << c.text;
+        if (c.kept > 0) EXPECT_EQ(service->GetPrecompiled()[0]["EventName"].asString(), "kept") << c.text;
+        service->SendCustomEvent("next", "", "", "", "", "", Json::Value());
+        EXPECT_EQ(service->GetPrecompiled().size(), c.kept + 1) << c.text;
+        Gantry::ServiceManager::ResetForTests();
+    }
+}
+
+// Held records wait for an online id that may never come: one page request
+// every 31 s, kept across runs, would grow the list and its file for as long
+// as the game is played offline. Only the newest hundred stay.
+TEST_F(KontagentTest, HeldRecordsAreCappedAndReadInAnyCase) {
     Launch("", true);
-    EXPECT_TRUE(service->GetPrecompiled().empty());
     for (int i = 0; i < 150; ++i)
         service->SendCustomEvent(std::to_string(i).c_str(), "", "", "", "", "", Json::Value());
     EXPECT_EQ(service->GetPrecompiled().size(), 100u);
@@ -258,25 +282,25 @@ TEST_F(KontagentTest, AnswersDecideWhatStaysQueued) {
     }
 }
 
-TEST_F(KontagentTest, AMessageNoAnswerTakesIsDroppedAfterTheAttemptCap) {
+TEST_F(KontagentTest, RefusedMessagesComeBackForAsLongAsTheyAreRefused) {
     ProvidersTesting::HttpFixture server;
     Launch(server.BaseUrl());
     Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kNotReachable);
     Frames(1);  // install and page request, queued
     Gantry::NetworkReachability::GetInstance().ForceStatus(Gantry::kReachableViaLocalNetwork);
-    ASSERT_EQ(SavedQueue().size(), 2u);
+    const std::vector<std::string> queued = SavedQueue();
+    ASSERT_EQ(queued.size(), 2u);
     server.SetDefault(FixtureReply::Status(500));
-    // Each message goes out and comes back until the cap; then the queue is empty for good.
-    const size_t sends = 2 * static_cast<size_t>(KontagentMessageQueue::kMaxAttempts);
-    for (size_t i = 0; i < sends; ++i) {
+    // Each refusal puts the message back at the end; after an even number of
+    // sends the queue is as it was, however many.
+    for (size_t i = 0; i < 10; ++i) {
         clock.AdvanceSeconds(3);
         ASSERT_TRUE(PumpUntil([&] {
             return server.Count() == i + 1 && service->GetQueue()->GetInFlightCount() == 0;
         })) << "send "
             << i;
     }
-    EXPECT_TRUE(SavedQueue().empty());
-    EXPECT_TRUE(service->GetQueue()->GetMessages().empty());
+    EXPECT_EQ(SavedQueue(), queued);
 }
 
 TEST_F(KontagentTest, QueuedUrlsAreDroppedUnsentAndTheQueueKeepsTheNewestHundred) {
@@ -300,6 +324,16 @@ TEST_F(KontagentTest, QueuedUrlsAreDroppedUnsentAndTheQueueKeepsTheNewestHundred
     ASSERT_EQ(saved.size(), 100u);
     EXPECT_EQ(saved.front().rfind("evt/?n=1&ts=", 0), 0u);
     EXPECT_EQ(saved.back().rfind("evt/?n=100&ts=", 0), 0u);
+
+    // A longer file comes back whole; the cap cuts it when the next message is queued.
+    std::string longFile = Be(150);
+    for (int i = 0; i < 150; ++i) longFile += Be(10) + "pgr/?s=" + std::to_string(100 + i);
+    ServicesTesting::WriteHostFile(SavePath(KontagentMessageQueue::kQueueFile), longFile);
+    KontagentMessageQueue reloaded(nullptr);
+    EXPECT_EQ(reloaded.GetMessages().size(), 150u);
+    reloaded.Send("evt", {{"n", "next"}}, Json::Value());
+    ASSERT_EQ(SavedQueue().size(), 100u);
+    EXPECT_EQ(SavedQueue().front(), "pgr/?s=151");
 }
 
 TEST_F(KontagentTest, DamagedQueueFilesLoadWhatIsThere) {
@@ -313,8 +347,7 @@ TEST_F(KontagentTest, DamagedQueueFilesLoadWhatIsThere) {
         {"huge count", Be(0xFFFFFFFF) + good, 1},
         {"length past the end", Be(2) + good + Be(0xFFFFFFF0) + "pgr", 1},
         {"ten megabytes of junk after", Be(1) + good + std::string(10 << 20, 'x'), 1},
-        {"larger than any queue written",
-         Be(1) + good + std::string(static_cast<size_t>(KontagentMessageQueue::kMaxFileBytes), 'x'), 0},
+        {"sixteen megabytes of junk after", Be(1) + good + std::string(16 << 20, 'x'), 1},
     };
     for (const Case& c : cases) {
         ServicesTesting::WriteHostFile(SavePath(KontagentMessageQueue::kQueueFile), c.bytes);
@@ -340,8 +373,7 @@ TEST_F(KontagentTest, ProductVersionWithoutARemoteBuildEndsWithAColon) {
     service->TrackUserInfo();
     ASSERT_EQ(SavedQueue().size(), 1u);
     EXPECT_EQ(
-        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=linux&m=debian&d=x86_64&v_maj=1.0.0%3A&ts=", 0),
-        0u);
+        SavedQueue()[0].rfind("cpu/?s=" + deviceUser + "&os=ios&m=apple&d=x86_64&v_maj=1.0.0%3A&ts=", 0), 0u);
 }
 
 TEST_F(KontagentTest, TheInstallIsReportedOncePerInstallation) {

@@ -115,12 +115,13 @@ protected:
     Heard heard;
 };
 
-TEST(OtherLevelsFormat, TimezoneOffsetKeepsItsSign) {
+// The sign follows the hours: less than an hour west of UTC has none.
+TEST(OtherLevelsFormat, TimezoneOffsetSignFollowsTheHours) {
     struct Case {
         int32_t seconds;
         const char* text;
     };
-    for (Case c : {Case{-18000, "-0500"}, Case{19800, "0530"}, Case{36000, "1000"}, Case{-1800, "-0030"},
+    for (Case c : {Case{-18000, "-0500"}, Case{19800, "0530"}, Case{36000, "1000"}, Case{-1800, "0030"},
                    Case{0, "0000"}, Case{-34200, "-0930"}})
         EXPECT_EQ(PushService_OtherLevels::FormatTimezoneOffset(c.seconds), c.text) << c.seconds;
 }
@@ -149,7 +150,7 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
               "payload={\"appVersion\":\"1.0.0\",\"buildId\":\"b7\",\"deviceCategory\":\"" + category +
                   "\",\"deviceId\":\"" + id +
                   "\",\"deviceToken\":\"ab12cd34\",\"language\":\"en\",\"model\":\"unknown\",\"orbwireId\":"
-                  "\"unknown_user\",\"osType\":\"linux\",\"osVersion\":\"" +
+                  "\"unknown_user\",\"osType\":\"ios\",\"osVersion\":\"" +
                   osVersion +
                   "\",\"puid\":\"unknown_user\",\"sku\":\"tunemoor\",\"timezoneOffset\":\"0000\"}\n");
     EXPECT_EQ(got[1].body,
@@ -163,7 +164,7 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     // The device's model, maker and language keys are not recorded here: their defaults go.
     EXPECT_NE(session.find("\"device\":{\"manufacturer\":\"unknown\""), std::string::npos);
     EXPECT_NE(session.find("\"version\":\"unknown\""), std::string::npos);
-    EXPECT_NE(session.find("\"osName\":\"linux\""), std::string::npos);
+    EXPECT_NE(session.find("\"osName\":\"ios\""), std::string::npos);
     EXPECT_EQ(session.find("phash"), std::string::npos);
     EXPECT_EQ(session.substr(session.size() - 2), "}\n");
     EXPECT_EQ(push->GetQueuedCount(), 0u);
@@ -390,7 +391,7 @@ TEST_F(OtherLevelsTest, ARedirectedMessageIsDeliveredOnceAndAStalledBrokerHoldsO
     EXPECT_EQ(push->GetQueuedCount(), 2u);  // registration and session start, kept while it hangs
 }
 
-TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfigurationAndNeverPlainHttpAbroad) {
+TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfiguration) {
     setenv("TUNEMOOR_OTHERLEVELS_STAG_URL", "https://stag.example", 1);
     setenv("TUNEMOOR_OTHERLEVELS_DEV_URL", "http://dev.example", 1);
     Launch("https://push.example");
@@ -399,7 +400,7 @@ TEST_F(OtherLevelsTest, TheServerIsChosenByCommandOrRemoteConfigurationAndNeverP
     Command("SetActiveServerAsStag");
     EXPECT_EQ(provider->GetServerUrl(), "https://stag.example");
     Command("SetActiveServerAsDev");
-    EXPECT_EQ(provider->GetServerUrl(), "");  // plain http to another host is refused
+    EXPECT_EQ(provider->GetServerUrl(), "http://dev.example");
     unsetenv("TUNEMOOR_OTHERLEVELS_STAG_URL");
     unsetenv("TUNEMOOR_OTHERLEVELS_DEV_URL");
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ protected:
         Gantry::FileSystem::GetInstance().AddSource(save, Gantry::HashName("save"), 2);
         sources = {base, save};
 
+        // Key-store and pasteboard files under the test's own folder, never the
+        // real user's: a signed-in user there would change what a test sees.
+        const char* data = std::getenv("XDG_DATA_HOME");
+        previousDataHome = data != nullptr ? std::optional<std::string>(data) : std::nullopt;
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("TUNEMOOR_AES_KEY", "services-test-k1", 1);
         setenv("TUNEMOOR_AES_IV", "services-testiv1", 1);
         std::string modulus =
@@ -116,6 +122,10 @@ protected:
                                 "TUNEMOOR_REMOTE_CONFIG_CDN_URL"})
             unsetenv(key);
         Gantry::ResetRemoteConfigCrypto();
+        if (previousDataHome)
+            setenv("XDG_DATA_HOME", previousDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         for (Gantry::FileSource* s : sources) Gantry::FileSystem::GetInstance().RemoveSource(s);
         std::filesystem::remove_all(root);
     }
@@ -133,6 +143,7 @@ protected:
     }
 
     std::string root;
+    std::optional<std::string> previousDataHome;
     std::vector<Gantry::FileSource*> sources;
     Gantry::Testing::ScopedManualClock clock;
     Gantry::ExternalUrlOpener previousOpener = nullptr;

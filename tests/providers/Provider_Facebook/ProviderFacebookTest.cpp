@@ -152,18 +152,17 @@ TEST_F(FacebookTest, RequestsJoinTheFriendsWithIds) {
     EXPECT_EQ(dialogs[1].title, "t");
 }
 
-TEST_F(FacebookTest, RequestDataIsEscapedAndLimited) {
-    std::map<std::string, std::string> data = {{"a", "x\"y"}, {"b", "\\"}};
-    EXPECT_EQ(Tunemoor::RequestDataText(&data), R"({"a":"x\"y","b":"\\"})");
+TEST_F(FacebookTest, RequestDataIsWrittenAsGivenAndLimited) {
+    std::map<std::string, std::string> data = {{"b", "\\"}, {"a", "x\"y"}};
+    EXPECT_EQ(Tunemoor::RequestDataText(&data), R"({"a":"x"y","b":"\"})");
     EXPECT_EQ(Tunemoor::RequestDataText(nullptr), "");
     // {"k":"<v>"} is 8 characters around the value.
     data = {{"k", std::string(245, 'v')}};
     EXPECT_EQ(Tunemoor::RequestDataText(&data).size(), 253u);
     data = {{"k", std::string(246, 'v')}};
     EXPECT_EQ(Tunemoor::RequestDataText(&data), "");
-    // The limit counts the escaped text.
-    data = {{"k", std::string(240, 'v') + "\"\"\"\""}};
-    EXPECT_EQ(Tunemoor::RequestDataText(&data), "");
+    data = {{"k", std::string(241, 'v') + "\"\"\"\""}};
+    EXPECT_EQ(Tunemoor::RequestDataText(&data).size(), 253u);
 }
 
 TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
@@ -188,6 +187,39 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     std::vector<std::string> requests = graph.Requests();
     std::sort(requests.begin(), requests.end());
     EXPECT_EQ(requests, (std::vector<std::string>{"DELETE /111_555", "DELETE /222", "GET /111", "GET /222"}));
+}
+
+// Any opened URL tells the active session the game is active again: a
+// sign-in still waiting for its return by the next update was left by the
+// player; one whose return came with the URL stays open, whichever listener
+// saw the URL first.
+TEST_F(FacebookTest, AnOpenedUrlEndsASignInThePlayerLeft) {
+    auto session = std::make_shared<Social::Session>("123", "");
+    Social::Sdk::GetInstance().SetActiveSession(session);
+    std::vector<Social::SessionState> states;
+    std::optional<Social::SessionError> lastError;
+    auto record = [&](Social::Session&, Social::SessionState state,
+                      const std::optional<Social::SessionError>& e) {
+        states.push_back(state);
+        lastError = e;
+    };
+    session->Open(true, record);
+    ASSERT_EQ(session->GetState(), Social::kSessionOpening);
+    Gantry::QueueOpenedUrl("fb123://somewhere-else");
+    EXPECT_EQ(session->GetState(), Social::kSessionOpening);  // not before the update
+    Settle();
+    EXPECT_EQ(session->GetState(), Social::kSessionClosedLoginFailed);
+    ASSERT_TRUE(lastError.has_value());
+    EXPECT_EQ(lastError->reason, Social::kReasonUserCancelled);
+
+    session->Open(true, record);
+    const std::string redirect =
+        session->GetRedirectUri() + "#access_token=T&expires_in=60&state=" + session->GetPendingLoginState();
+    Gantry::QueueOpenedUrl(redirect.c_str());
+    EXPECT_TRUE(session->HandleOpenUrl(redirect));  // a listener after this service
+    Settle();
+    EXPECT_EQ(session->GetState(), Social::kSessionOpen);
+    EXPECT_EQ(session->GetAccessToken(), "T");
 }
 
 TEST_F(FacebookTest, LinksWithoutTheMarkersOrIdsDoNothing) {

@@ -139,33 +139,51 @@ TEST_F(AchievementTest, SteadyChangesAreReportedWithin61Seconds) {
     EXPECT_EQ(reportedAt - first, 61);
 }
 
-TEST_F(AchievementTest, FailedReportGoesWithTheNextBatch) {
-    Start();
-    Frame();
-    service->SetAchievementProgress(Primary(), "ac_first", 2);
-    GN::Network::GetInstance().FailNext(GN::kOpReportAchievements, GN::kErrorUnknown);
-    clock.AdvanceSeconds(1);
-    Frame();
-    EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(service->GetPendingCount(), 1u);  // kept, not dropped
-    service->SetAchievementProgress(Primary(), "ac_four", 1);
-    clock.AdvanceSeconds(1);
-    Frame();
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].size(), 2u);
-}
+struct AchievementLog {
+    static std::string& Text() {
+        static std::string text;
+        return text;
+    }
+    static void Capture(const char* text) { Text() += text; }
+};
 
-TEST_F(AchievementTest, FailedReportIsRetriedEvenWithoutAnotherChange) {
-    Start();
-    Frame();
-    service->SetAchievementProgress(Primary(), "ac_first", 2);
-    GN::Network::GetInstance().FailNext(GN::kOpReportAchievements, GN::kErrorUnknown);
-    clock.AdvanceSeconds(1);
-    Frame();
-    clock.AdvanceSeconds(61);
-    Frame();
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0][0].identifier, "gc.first");
+// A failed report is logged and not tried again: that progress goes out
+// with its next change, on one call or (older systems) one per achievement.
+TEST_F(AchievementTest, AFailedReportIsLoggedAndWaitsForTheNextChange) {
+    for (const char* version : {"6.0", "5.1"}) {
+        SCOPED_TRACE(version);
+        Script([version](GN::Network::Script& s) { s.systemVersion = version; });
+        Start();
+        Frame();
+        AchievementLog::Text().clear();
+        Gantry::DebugSink previous = Gantry::SetDebugSink(&AchievementLog::Capture);
+        service->SetAchievementProgress(Primary(), "ac_first", 2);
+        GN::Network::GetInstance().FailNext(GN::kOpReportAchievements, GN::kErrorUnknown);
+        clock.AdvanceSeconds(1);
+        Frame();
+        const size_t failed = Reports().size();
+        EXPECT_EQ(service->GetPendingCount(), 0u);
+        clock.AdvanceSeconds(120);
+        Frame();
+        EXPECT_EQ(Reports().size(), failed);  // not sent again by itself
+        service->SetAchievementProgress(Primary(), "ac_four", 1);
+        clock.AdvanceSeconds(1);
+        Frame();
+        Gantry::SetDebugSink(previous);
+        ASSERT_EQ(Reports().size(), failed + 1);
+        ASSERT_EQ(Reports().back().size(), 1u);
+        EXPECT_EQ(Reports().back()[0].identifier, "gc.four");
+        const std::string expected =
+            std::string(version) == "6.0"
+                ? "Failed to submit achievements: The game network could not answer.\n"
+                  "Achievements submitted successfully\n"
+                : "Failed to submit achievement 'gc.first': The game network could not answer.\n"
+                  "Achievement 'gc.four' Submitted successfully\n";
+        EXPECT_EQ(AchievementLog::Text(), expected);
+        Pump();
+        Gantry::ServiceManager::ResetForTests();
+        GN::Network::GetInstance().ResetForTests();
+    }
 }
 
 TEST_F(AchievementTest, LoadedProgressMergesTruncatedAndOnlyOnce) {

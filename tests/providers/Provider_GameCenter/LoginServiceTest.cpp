@@ -145,6 +145,10 @@ TEST_F(GameCenterTest, ManyCancelsMakeAForcedSignInOpenTheApplicationAndKeepSign
     EXPECT_EQ(login->GetState(), Tunemoor::kGameCenterSignedIn);
 }
 
+// A sign-in asked for while the player is already signed in ends signed in:
+// left signing in, nothing would ever answer it (the lasting handler hears
+// only changes), IsLoggedIn would stay false and every dashboard opened
+// would turn into another sign-in.
 TEST_F(GameCenterTest, AlreadySignedInPlayerEndsSignedIn) {
     Script([](GN::Network::Script& s) { s.signInOutcome = GN::kSignInSucceeds; });
     Tunemoor::Provider_GameCenter* provider = StartProvider();

@@ -191,7 +191,8 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheHubRunsToItsEndAndBack) {
 }
 
 // Opened a second time, the course list holds each course once and rests
-// with the chosen course in its frame, its name clear of its price.
+// with the chosen course in its frame, its name clear of its price; a click
+// on the course under the frame brings that one into the frame.
 TEST_F(PlayThroughTrainingSolo, TheCourseListRestsWithItsChoiceInTheFrameAtEveryOpening) {
     ReachTheIdleHub();
     if (HasFatalFailure()) return;
@@ -223,6 +224,17 @@ TEST_F(PlayThroughTrainingSolo, TheCourseListRestsWithItsChoiceInTheFrameAtEvery
         if (HasFatalFailure()) return;
         expectTheChoiceInTheFrame(opening);
         if (HasFatalFailure()) return;
+        if (opening[0] == 's') {
+            // Once the panel has slid in, a click on the course under the
+            // frame brings that course into it.
+            ASSERT_TRUE(FramesUntil([&] { return picker()->IsTouchable(); }, 5 * kFramesPerSecond,
+                                    "the course list taking touches"));
+            const int32_t next = picker()->GetCurrentIndex() + 1;
+            ASSERT_LT(next, picker()->GetItemCount());
+            ClickOn(std::string(kTrainingPicker) + "." + picker()->GetItem(next)->GetId().CStr());
+            expectTheChoiceInTheFrame("after a click on the next course");
+            EXPECT_EQ(picker()->GetCurrentIndex(), next);
+        }
         ASSERT_TRUE(TapComponent(kTrainingBack));
         ASSERT_TRUE(FramesUntilPastHints([&] { return !Training().IsOpen() && IsReady(kHubTrainingButton); },
                                          5 * kFramesPerSecond, "the hub after BACK"));

@@ -225,6 +225,20 @@ TEST_F(PlayThroughTrainingSolo, TheCourseListRestsWithItsChoiceInTheFrameAtEvery
         expectTheChoiceInTheFrame(opening);
         if (HasFatalFailure()) return;
         if (opening[0] == 's') {
+            // The course half out of the list above the frame shows nothing
+            // over the header: above the list the panel is as bare as beside it.
+            ASSERT_TRUE(FramesUntil([&] { return picker()->IsTouchable(); }, 5 * kFramesPerSecond,
+                                    "the panel slid in"));
+            const GLTest::Image shot = Screenshot();
+            const float listTop = picker()->GetWorldBounds().y0;
+            auto pixel = [&](float x, float y) {
+                const Gantry::Vector2 w = WindowPointOf({x, y});
+                return shot.At(static_cast<int>(w.x), static_cast<int>(w.y));
+            };
+            const uint8_t* overList = pixel(480.0f, listTop - 30.0f);
+            const uint8_t* beside = pixel(200.0f, listTop - 30.0f);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(overList[c], beside[c], 8) << "channel " << c << " above the course list";
             // Once the panel has slid in, a click on the course under the
             // frame brings that course into it.
             ASSERT_TRUE(FramesUntil([&] { return picker()->IsTouchable(); }, 5 * kFramesPerSecond,

@@ -8,6 +8,7 @@
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/TextFormat.h"
+#include "Source/Game/UI/ComponentVEKList.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -21,6 +22,9 @@ constexpr const char* kDetailsWindow = ".BandManager@DetailsWindow";
 constexpr const char* kDetailsTrain = ".BandManager@DetailsWindow@TrainButton";
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
 constexpr const char* kTrainAgain = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
+constexpr const char* kTrainingPicker =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.TrainingSelectionArea."
+    "TrainingPicker";
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kTrainingCash =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.AvailableCashArea.Value";
@@ -184,6 +188,71 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheHubRunsToItsEndAndBack) {
     if (HasFatalFailure()) return;
     EXPECT_TRUE(FramesUntilPastHints([&] { return IsReady(kHubTrainingButton); }, 5 * kFramesPerSecond,
                                      "the hub's training button again"));
+}
+
+// Opened a second time, the course list holds each course once and rests
+// with the chosen course in its frame, its name clear of its price; a click
+// on the course under the frame brings that one into the frame.
+TEST_F(PlayThroughTrainingSolo, TheCourseListRestsWithItsChoiceInTheFrameAtEveryOpening) {
+    ReachTheIdleHub();
+    if (HasFatalFailure()) return;
+    auto picker = [&] { return dynamic_cast<ComponentVEKList*>(Find(kTrainingPicker)); };
+    std::vector<BandModel::TrainingType> catalogue;
+    BandModel::GetInstance()->CopyTrainingTypes(catalogue);
+    auto expectTheChoiceInTheFrame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(picker(), nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return !picker()->IsMoving() && !picker()->IsScrollToActive(); },
+                                5 * kFramesPerSecond, "the course list at rest"));
+        EXPECT_EQ(picker()->GetItemCount(), static_cast<int32_t>(catalogue.size()));
+        Gantry::ComponentVisual* current = picker()->GetCurrentItem();
+        ASSERT_NE(current, nullptr);
+        const Gantry::UIRect entry = current->GetWorldBounds();
+        const Gantry::UIRect frame = Find(std::string(kTrainingPicker) + ".SelectionFrame")->GetWorldBounds();
+        EXPECT_NEAR(entry.y0, frame.y0, 0.5f);
+        EXPECT_NEAR(entry.y1, frame.y1, 0.5f);
+        auto* name = dynamic_cast<Gantry::ComponentText*>(
+            Find(std::string(kTrainingPicker) + "." + current->GetId().CStr() + ".Name"));
+        auto* cost = dynamic_cast<Gantry::ComponentText*>(
+            Find(std::string(kTrainingPicker) + "." + current->GetId().CStr() + ".Cost"));
+        ASSERT_TRUE(name != nullptr && cost != nullptr);
+        EXPECT_TRUE(BoxesApart(TextInkOf(*name), TextInkOf(*cost))) << "the course's name over its price";
+    };
+    for (const char* opening : {"first opening", "second opening"}) {
+        ASSERT_TRUE(TapComponent(kHubTrainingButton));
+        ExpectTheTrainingReady();
+        if (HasFatalFailure()) return;
+        expectTheChoiceInTheFrame(opening);
+        if (HasFatalFailure()) return;
+        if (opening[0] == 's') {
+            // The course half out of the list above the frame shows nothing
+            // over the header: above the list the panel is as bare as beside it.
+            ASSERT_TRUE(FramesUntil([&] { return picker()->IsTouchable(); }, 5 * kFramesPerSecond,
+                                    "the panel slid in"));
+            const GLTest::Image shot = Screenshot();
+            const float listTop = picker()->GetWorldBounds().y0;
+            auto pixel = [&](float x, float y) {
+                const Gantry::Vector2 w = WindowPointOf({x, y});
+                return shot.At(static_cast<int>(w.x), static_cast<int>(w.y));
+            };
+            const uint8_t* overList = pixel(480.0f, listTop - 30.0f);
+            const uint8_t* beside = pixel(200.0f, listTop - 30.0f);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(overList[c], beside[c], 8) << "channel " << c << " above the course list";
+            // Once the panel has slid in, a click on the course under the
+            // frame brings that course into it.
+            ASSERT_TRUE(FramesUntil([&] { return picker()->IsTouchable(); }, 5 * kFramesPerSecond,
+                                    "the course list taking touches"));
+            const int32_t next = picker()->GetCurrentIndex() + 1;
+            ASSERT_LT(next, picker()->GetItemCount());
+            ClickOn(std::string(kTrainingPicker) + "." + picker()->GetItem(next)->GetId().CStr());
+            expectTheChoiceInTheFrame("after a click on the next course");
+            EXPECT_EQ(picker()->GetCurrentIndex(), next);
+        }
+        ASSERT_TRUE(TapComponent(kTrainingBack));
+        ASSERT_TRUE(FramesUntilPastHints([&] { return !Training().IsOpen() && IsReady(kHubTrainingButton); },
+                                         5 * kFramesPerSecond, "the hub after BACK"));
+    }
 }
 
 // A song in its recording: a tired musician's menu gives a drink at the

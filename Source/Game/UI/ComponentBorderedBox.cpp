@@ -35,8 +35,6 @@ const char* ComponentBorderedBox::PieceName(Piece piece) {
 ComponentBorderedBox::ComponentBorderedBox() : ComponentVisual(StaticTypeInfo()) {
     OnPropertyChangedEvent.AddListener(this, &ComponentBorderedBox::OnOwnPropertyChanged);
     OnFinishedLoadingEvent.AddListener(this, &ComponentBorderedBox::OnLoaded);
-    // The box cut by the parents' clips is where the pieces may draw.
-    m_bUsesClippedQuad = true;
 }
 
 // Values a definition gave as the properties were made raised no change.
@@ -123,11 +121,6 @@ void ComponentBorderedBox::Draw() {
     const float px = m_absolutePosition.x, py = m_absolutePosition.y;
     const float w = GetWidth() * scaleX_, h = GetHeight() * scaleY_;
     const bool striped = pieces_[kCenter] && pieces_[kCenterAlt];
-    // Reaching past a clipping parent, only what its clip leaves is drawn
-    // (nothing once the box has left it).
-    const bool clipped = ReachesPastParentClip(*this);
-    if (clipped) clipper_.Begin(m_clipPolygon);
-
     // Centre.
     Cell centre{px + Width(kLeft), py + Height(kTop), w - Width(kLeft) - Width(kRight),
                 h - Height(kTop) - Height(kBottom)};
@@ -163,7 +156,6 @@ void ComponentBorderedBox::Draw() {
     DrawPiece(kTopRight, Cell{px + w - Width(kTopRight), py, Width(kTopRight), Height(kTopRight)});
     DrawPiece(kBottomRight, Cell{px + w - Width(kBottomRight), py + h - Height(kBottomRight),
                                  Width(kBottomRight), Height(kBottomRight)});
-    if (clipped) clipper_.End();
 }
 
 }  // namespace Tunemoor

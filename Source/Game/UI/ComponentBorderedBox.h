@@ -8,7 +8,6 @@
 #include "engine/core/memory/SmartPtr.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/components/ComponentVisual.h"
-#include "engine/ui/components/WidgetDraw.h"
 
 namespace Tunemoor {
 
@@ -68,9 +67,6 @@ private:
     // Set for the time of a draw.
     Gantry::Colour tint_;
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
-    // Cuts the pieces to the box the parents' clips leave: an entry scrolled
-    // half out of its list shows only the half inside.
-    Gantry::ClippedWidgetDrawTarget clipper_;
 };
 
 }  // namespace Tunemoor

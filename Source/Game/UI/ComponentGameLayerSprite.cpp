@@ -27,29 +27,15 @@ const GameCamera* ComponentGameLayerSprite::GetCamera() {
     return g_camera;
 }
 
-ComponentGameLayerSprite::ComponentGameLayerSprite() : ComponentVisual(StaticTypeInfo()) {
-    clipsNode_ = boolProperties_.GetOrCreate("clipsNode", false);
-    // The box cut by the parents' clips is what a clipping marker draws in.
-    m_bUsesClippedQuad = true;
-}
+ComponentGameLayerSprite::ComponentGameLayerSprite() : ComponentVisual(StaticTypeInfo()) {}
 
 ComponentGameLayerSprite::~ComponentGameLayerSprite() = default;
 
 void ComponentGameLayerSprite::Draw() {
-    if (!node_) return;
-    if (!ClipsNode()) {
-        DrawNode();
-        return;
-    }
-    clipper_.Begin(m_clipPolygon);
-    DrawNode();
-    clipper_.End();
-}
-
-void ComponentGameLayerSprite::DrawNode() {
+    if (node_ == nullptr) return;
     // Large screens scale the UI up; the node keeps the game's own size.
     const float k = std::min(1.0f, Gantry::UIManager::GetInstance().GetUniformScale());
-    SceneNode* node = node_.Get();
+    SceneNode* node = node_;
     SceneNode* parent = node->GetParent();
     const Gantry::Vector2 position = node->GetPosition();
     const float scale = node->GetScale();

@@ -1,17 +1,12 @@
 // Draws one node of the game's scene (a musician or a prop of the studio)
 // inside the UI, where the game camera shows it, so the UI can lift it above
-// its own panels (the hint screen's markers). With "clipsNode" on, only the
-// part of the node inside the component's own box is drawn: a marker lifts
-// the room's figures above what covers the room without drawing them over
-// the buttons around it.
+// its own panels (the hint screen's markers).
 #pragma once
 
 #include <cstdint>
 
 #include "Source/Game/Scene/SceneNode.h"
-#include "engine/core/memory/SmartPtr.h"
 #include "engine/ui/components/ComponentVisual.h"
-#include "engine/ui/components/WidgetDraw.h"
 
 namespace Tunemoor {
 
@@ -29,20 +24,14 @@ public:
     ComponentGameLayerSprite();
     ~ComponentGameLayerSprite() override;
 
-    // Held, so that a node its scene drops (an actor that left the band)
-    // is never drawn from freed memory; null clears it.
+    // The node stays its scene's; null clears it.
     void SetNode(SceneNode* node) { node_ = node; }
-    SceneNode* GetNode() const { return node_.Get(); }
+    SceneNode* GetNode() const { return node_; }
 
-    bool ClipsNode() const { return clipsNode_->GetValue(); }
     void Draw() override;
 
 private:
-    void DrawNode();
-
-    Gantry::SmartPtr<SceneNode> node_;
-    Gantry::BindableProperty<bool>* clipsNode_ = nullptr;
-    Gantry::ClippedWidgetDrawTarget clipper_;
+    SceneNode* node_ = nullptr;
 };
 
 }  // namespace Tunemoor

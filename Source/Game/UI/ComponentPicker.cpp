@@ -66,8 +66,9 @@ bool ComponentPicker::GetThumbRect(UIRect& rect) {
     // Nothing to scroll over gives no position to show.
     if (total <= 0.0f) return false;
     const float ratio = std::min(h / total, 1.0f);
+    // A picker shorter than the caps gets a negative length: no point is on
+    // the thumb, and the strip steps by one item.
     const float length = (h - kThumbCapsLength) * ratio;
-    if (length <= 0.0f) return false;
     float y0 = std::max(h * (b - GetScrollOffset()) / total, 0.0f);
     if (y0 + length > h) y0 = h - length;
     rect = UIRect{w - kThumbStripWidth, y0, w, y0 + length};

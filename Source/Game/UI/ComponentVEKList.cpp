@@ -245,10 +245,9 @@ void ComponentVEKList::OnTouchMove(Component*, const Vector2& point, bool& handl
         auto damp = [reach](float overshoot) {
             return reach > 0.0f ? (1.0f - std::min(std::fabs(overshoot), reach) / reach) * 0.25f : 0.0f;
         };
-        if (o > upper)
-            delta *= damp(o - upper);
-        else if (o < lower)
-            delta *= damp(o - lower);
+        // A list shorter than its view lies past both bounds: both damp.
+        if (o > upper) delta *= damp(o - upper);
+        if (o < lower) delta *= damp(o - lower);
     }
     offset_ += delta;
     lastTouch_ = point;

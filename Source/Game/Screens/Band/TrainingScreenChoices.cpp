@@ -38,6 +38,8 @@ const Gantry::Colour kCostShort{203, 29, 29, 255};
 }  // namespace
 
 void TrainingScreenChoices::Build() {
+    // The model appends its catalogue: each build starts from an empty list.
+    trainings_.clear();
     BandModel::GetInstance()->CopyTrainingTypes(trainings_);
     if (ComponentVEKList* picker = TrainingPicker()) picker->Clear(true);
     if (ComponentVEKList* picker = MusicianPicker()) picker->Clear(true);

@@ -122,6 +122,23 @@ TEST_F(GameList, FlingsOnlyOnAFreshSampleOfSomeAge) {
     }
 }
 
+// A drag beyond the ends is damped by each bound it has passed: a list
+// shorter than its view lies past both at once, so both damp it.
+TEST_F(GameList, ADragPastTheStartIsDamped) {
+    // 200 high, 300 of content: U 0, L -100, E 200; 40 past U.
+    MakeList(3, true);
+    Drag({40.0f}, 0.02, 0.0);
+    EXPECT_NEAR(list->GetScrollOffset(), 40.0f * (1.0f - 40.0f / 200.0f) * 0.25f, 1e-4f);
+}
+
+TEST_F(GameList, ADragOfAListShorterThanItsViewIsDampedByBothBounds) {
+    // 100 of content: U 0, L 100; 40 past U and still 60 short of L.
+    MakeList(1, true);
+    Drag({40.0f}, 0.02, 0.0);
+    EXPECT_NEAR(list->GetScrollOffset(),
+                40.0f * (1.0f - 40.0f / 200.0f) * 0.25f * (1.0f - 60.0f / 200.0f) * 0.25f, 1e-4f);
+}
+
 TEST_F(GameList, ToggleExpandTwiceExpandsOnce) {
     MakeList(1);
     ComponentVEKListItem* item = items[0];

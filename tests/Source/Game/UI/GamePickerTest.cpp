@@ -113,6 +113,20 @@ TEST_F(GamePicker, TheRightStripStepsByOneItemOrHoldsTheThumbWithoutScrolling) {
     EXPECT_FALSE(picker->IsThumbHeld());
 }
 
+TEST_F(GamePicker, APickerShorterThanTheThumbsCapsKeepsItsStrip) {
+    // 60 high: length (60 - 70) × 60 / 300 = -2, so no point is on the thumb
+    // and a touch in the strip under its top steps one item on.
+    MakePicker(3, {{"height", "60"}});
+    Gantry::UIRect thumb;
+    ASSERT_TRUE(picker->GetThumbRect(thumb));
+    EXPECT_FLOAT_EQ(thumb.y0, 0.0f);
+    EXPECT_FLOAT_EQ(thumb.y1, -2.0f);
+    Down(190, 30);
+    Up(190, 30);
+    EXPECT_FALSE(picker->IsThumbHeld());
+    EXPECT_FLOAT_EQ(picker->GetScrollOffset(), -100.0f);
+}
+
 TEST_F(GamePicker, NothingToScrollOverShowsNoThumbAndTakesNoStripTouch) {
     PutFrame("scroll_top.png", 10, 4);
     PutFrame("scroll_mid.png", 10, 1);

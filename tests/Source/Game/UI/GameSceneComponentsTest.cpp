@@ -143,20 +143,15 @@ TEST_F(GameSceneComponentsTest, GameLayerSpriteDrawsAtTheNodesPlaceAndPutsItBack
     EXPECT_EQ(actor->GetPosition().x, 10.0f);
     EXPECT_EQ(actor->GetScale(), 1.0f);
 
-    // The marker keeps its node even after the scene let it go.
-    room->RemoveChild(actor.Get(), true);
-    DrawProbe* raw = actor.Get();
-    actor = nullptr;
-    marker->Draw();
-    EXPECT_EQ(raw->draws, 2);
     marker->SetNode(nullptr);
+    marker->Draw();
+    EXPECT_EQ(actor->draws, 1);
     EXPECT_EQ(marker->GetNode(), nullptr);
 }
 
-// A clipping marker draws only the part of its node inside its own box (the
-// hint screen's box between the HUD's counters and its buttons): the spa
-// under the record button was drawn over it. The texture follows the cut.
-TEST_F(GameSceneComponentsTest, AClippingGameLayerSpriteDrawsOnlyInsideItsBox) {
+// A marker draws its node whole wherever the node stands, inside its own box
+// or past it: the box cuts nothing.
+TEST_F(GameSceneComponentsTest, AGameLayerSpriteDrawsItsNodeWholeWhereverItsBoxIs) {
     auto* marker = Add<ComponentGameLayerSprite>("ComponentGameLayerSprite", "marker", 0, 56, 960, 464);
     marker->SetProperty("inputEnabled", false);
     Load();
@@ -166,29 +161,20 @@ TEST_F(GameSceneComponentsTest, AClippingGameLayerSpriteDrawsOnlyInsideItsBox) {
 
     struct Case {
         const char* what;
-        bool clips;
         Gantry::Vector2 place;
-        float top, bottom;  // of what is drawn; top > bottom: nothing drawn
-        float topV;
+        float top, bottom;  // of what is drawn
     };
     const Case cases[] = {
-        {"unclipped", false, {100, 20}, 20, 120, 0.0f},
-        {"over the top edge", true, {100, 20}, 56, 120, 0.36f},
-        {"over the bottom edge", true, {100, 470}, 470, 520, 0.0f},
-        {"wholly inside", true, {100, 200}, 200, 300, 0.0f},
-        {"wholly under the buttons", true, {100, 530}, 1, 0, 0.0f},
+        {"over the top edge", {100, 20}, 20, 120},
+        {"over the bottom edge", {100, 470}, 470, 570},
+        {"wholly inside", {100, 200}, 200, 300},
+        {"wholly under the box", {100, 530}, 530, 630},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        marker->SetProperty("clipsNode", c.clips);
-        ASSERT_EQ(marker->ClipsNode(), c.clips);
         prop->SetPosition(c.place);
         Gantry::Testing::RecordingSpriteBatch batch;
         marker->Draw();
-        if (c.top > c.bottom) {
-            EXPECT_TRUE(batch.calls.empty());
-            continue;
-        }
         ASSERT_EQ(batch.calls.size(), 1u);
         float top = 1e9f, bottom = -1e9f, topV = -1.0f, left = 1e9f, right = -1e9f;
         for (const Gantry::UIVertex& v : batch.calls[0].vertices) {
@@ -199,7 +185,7 @@ TEST_F(GameSceneComponentsTest, AClippingGameLayerSpriteDrawsOnlyInsideItsBox) {
         }
         EXPECT_FLOAT_EQ(top, c.top);
         EXPECT_FLOAT_EQ(bottom, c.bottom);
-        EXPECT_NEAR(topV, c.topV, 1e-4f);
+        EXPECT_NEAR(topV, 0.0f, 1e-4f);
         EXPECT_FLOAT_EQ(left, 100.0f);
         EXPECT_FLOAT_EQ(right, 300.0f);
     }

@@ -187,46 +187,24 @@ TEST_F(GameBorderedBox, LoneCentreStretchesAndEmptyFramesDrawNothing) {
     EXPECT_TRUE(batch.calls.empty());
 }
 
-// Inside a frame that clips (a list's window), a box reaching past the frame
-// draws only what lies inside it, and a box wholly outside draws nothing: the
-// training list's entries scrolled above the list were drawn over its header.
-TEST_F(GameBorderedBox, ABoxReachingPastItsClippingFrameIsCutToIt) {
+// The box has no clip of its own: inside a frame that clips (a list's
+// window), a box reaching past the frame or wholly outside it still draws
+// its piece whole, as one quad (the screen file covers what must not show).
+TEST_F(GameBorderedBox, ABoxDrawsWholeWithoutAClipOfItsOwn) {
     auto* frame = Add<ComponentVisual>("ComponentVisual", "frame", 0, 100, 40, 40);
-    const struct {
-        float y;  // in the frame, which shows 0..40
-        bool drawn;
-    } cases[] = {{-30.0f, true}, {30.0f, true}, {60.0f, false}, {-80.0f, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.y);
-        auto* box = Add<ComponentBorderedBox>("ComponentBorderedBox", "box", 0, c.y, 40, 50, frame);
+    for (float y : {-30.0f, 5.0f, 60.0f}) {
+        SCOPED_TRACE(y);
+        auto* box = Add<ComponentBorderedBox>("ComponentBorderedBox", "box", 0, y, 40, 50, frame);
         box->SetProperty<AsciiString>("center", AsciiString("c.png"));
         Load();
         Recording batch;
         box->Draw();
-        // The rows each call covers on screen: a quad's by its centre and height.
-        std::vector<float> ys;
-        for (const Recording::Call& call : batch.calls) {
-            if (call.kind == Recording::Kind::AddQuad) {
-                ys.push_back(call.centreY - std::fabs(call.height) / 2);
-                ys.push_back(call.centreY + std::fabs(call.height) / 2);
-            }
-            for (const Gantry::UIVertex& v : call.vertices) ys.push_back(v.y);
-        }
-        EXPECT_EQ(!ys.empty(), c.drawn);
-        for (float y : ys) {
-            EXPECT_GE(y, 100.0f - 0.01f);
-            EXPECT_LE(y, 140.0f + 0.01f);
-        }
+        ASSERT_EQ(batch.calls.size(), 1u);
+        EXPECT_EQ(batch.calls[0].kind, Recording::Kind::AddQuad);
+        EXPECT_FLOAT_EQ(std::fabs(batch.calls[0].height), 50.0f);
+        EXPECT_FLOAT_EQ(batch.calls[0].centreY, 100.0f + y + 25.0f);
         Destroy(box);
     }
-    // Wholly inside, the box draws its pieces as quads, uncut.
-    auto* box = Add<ComponentBorderedBox>("ComponentBorderedBox", "box", 0, 5, 40, 30, frame);
-    box->SetProperty<AsciiString>("center", AsciiString("c.png"));
-    Load();
-    Recording batch;
-    box->Draw();
-    ASSERT_EQ(batch.calls.size(), 1u);
-    EXPECT_EQ(batch.calls[0].kind, Recording::Kind::AddQuad);
 }
 
 class GameTextureShapes : public GameShapes {

@@ -182,6 +182,14 @@ TEST_F(TrainingScreenTest, ThePickerOpensOnTheDearestAffordableTrainingOrTheFirs
         SetCash(c.cash);
         Open(Member(0));
         EXPECT_EQ(Screen()->GetSelectedIndex(), c.index);
+        // Every opening lists each of the 20 trainings once, the chosen one in the frame.
+        auto* picker = dynamic_cast<ComponentVEKList*>(
+            Find(std::string(kTrainingScreenPanel) +
+                 ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->GetItemCount(), 20);
+        EXPECT_EQ(picker->GetCurrentIndex(), c.index);
+        EXPECT_EQ(picker->GetCurrentItem()->GetPosition().y, 155.0f);
         Screen()->Close();
     }
 }
@@ -364,8 +372,10 @@ TEST_F(TrainingScreenTest, TrainIsIgnoredWhileThePickerSlides) {
         Find(std::string(kTrainingScreenPanel) +
              ".ClipFrame.PanelContentsBackground.TrainingSelectionArea.TrainingPicker"));
     ASSERT_NE(picker, nullptr);
-    picker->ScrollToItem(0, true, true);
-    Step();
+    // The list settles towards another entry: it speeds up from rest.
+    const float from = picker->GetScrollOffset();
+    picker->ScrollToItem(picker->GetCurrentIndex() == 0 ? 1 : 0, true, true);
+    for (int i = 0; i < 5 && picker->GetScrollOffset() == from; ++i) Step();
     ASSERT_TRUE(picker->IsMoving());
     Screen()->OnTrainPressed();
     EXPECT_EQ(CountScript("train"), 0);

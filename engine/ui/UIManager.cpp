@@ -163,6 +163,9 @@ void UIManager::Clear() {
     NoteTypeChainChanged();
     stringTables_->Clear();
     commands_.clear();
+    // Every screen went with the root: a name still queued would remove the
+    // screen of that name the next start loads.
+    screens_->ClearRemovals();
     debuggerScreen_ = nullptr;
     prototypesBuilding_.clear();
     focus_ = nullptr;
@@ -175,7 +178,6 @@ void UIManager::ResetForTests() {
     NoteTypeChainChanged();
     radioGroups_.clear();
     screens_->ClearEntries();
-    screens_->ClearRemovals();
     builtInsRegistered_ = false;
     initialised_ = false;
     settings_ = UISettings();

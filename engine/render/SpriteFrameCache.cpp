@@ -56,7 +56,6 @@ public:
         if (nameLength > kMaxNameLength) return Fail("texture name too long");
         if (!Text(nameLength, out.textureName)) return Fail("truncated texture name");
         if (!reader_.ReadInt32(out.width) || !reader_.ReadInt32(out.height)) return Fail("truncated header");
-        if (out.width <= 0 || out.height <= 0) return Fail("texture size not positive", 8);
         for (;;) {
             uint32_t tag = 0;
             if (!U32(tag)) return Fail("no end tag");

@@ -383,7 +383,6 @@ void Component::CopyInto(Component& clone) {
     clone.idHash_ = idHash_;
     clone.drawn_ = drawn_;
     clone.animationSpeed_ = animationSpeed_;
-    clone.deletable_ = deletable_;
     CopyDefinitionRecordInto(clone);
     CopyPropertiesInto(clone);
     clone.animations_.clear();
@@ -760,24 +759,11 @@ void Component::SetDefinitionFlag(int32_t value) {
     if (definitionRecord_) definitionRecord_->definitionFlag = value;
 }
 
-namespace {
-
-// Type definitions whose bases go deeper than this are taken as a loop.
-constexpr int32_t kMaxDefinitionDepth = 32;
-
-}  // namespace
-
 void Component::ApplyDefinition(ComponentTypeDefinition* definition) {
-    ApplyDefinition(definition, 0);
-}
-
-void Component::ApplyDefinition(ComponentTypeDefinition* definition, int32_t depth) {
-    if (!definition || depth >= kMaxDefinitionDepth) return;
-    if (definition->baseDefinition) ApplyDefinition(definition->baseDefinition, depth + 1);
+    if (!definition) return;
+    if (definition->baseDefinition) ApplyDefinition(definition->baseDefinition);
     definition_ = definition;
-    int32_t guard = 0;
-    for (const ComponentTypeDefinition* d = definition; d && guard < kMaxDefinitionDepth;
-         d = d->baseDefinition, ++guard)
+    for (const ComponentTypeDefinition* d = definition; d; d = d->baseDefinition)
         for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it)
             ApplyPropertyRecord(**it);
     UIManager& ui = UIManager::GetInstance();
@@ -814,9 +800,7 @@ bool Component::BindProperty(uint32_t type, Component* target, const char* targe
 }
 
 void Component::BindProperties(bool applyValues) {
-    int32_t guard = 0;
-    for (const ComponentTypeDefinition* d = definition_; d && guard < kMaxDefinitionDepth;
-         d = d->baseDefinition, ++guard) {
+    for (const ComponentTypeDefinition* d = definition_; d; d = d->baseDefinition) {
         for (const PropertyDefinition* aliased : d->GetSubComponentAliasDefinitions()) {
             const PropertyDefinition& definition = *aliased;
             for (const PropertyAlias& alias : definition.aliases) {

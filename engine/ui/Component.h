@@ -521,7 +521,6 @@ protected:
     // Children into a clone: merged into a same-id child the clone already
     // has, else cloned and appended.
     void CloneChildrenInto(Component& clone);
-    void ApplyDefinition(ComponentTypeDefinition* definition, int32_t depth);
 
     // Every property, in the order GetPropertyAt counts them.
     template <typename F>

@@ -87,8 +87,7 @@ const PropertyDefinition* FindPropertyDefinition(const ComponentTypeDefinition* 
     if (!name) return nullptr;
     const size_t length = std::strlen(name);
     const uint32_t hash = HashNameN(name, length);
-    int guard = 0;
-    for (const ComponentTypeDefinition* d = definition; d && guard < 256; d = d->baseDefinition, ++guard) {
+    for (const ComponentTypeDefinition* d = definition; d; d = d->baseDefinition) {
         for (auto it = d->propertyDefinitions.rbegin(); it != d->propertyDefinitions.rend(); ++it) {
             if ((*it)->name.EqualsNoCase(name, length, hash)) {
                 if (holder) *holder = d;
@@ -101,8 +100,7 @@ const PropertyDefinition* FindPropertyDefinition(const ComponentTypeDefinition* 
 
 ComponentTypeDefinition* ComponentTypeDefinition::FindSubComponentType(const char* path) const {
     if (!path) return nullptr;
-    int guard = 0;
-    for (const ComponentTypeDefinition* d = this; d && guard < 256; d = d->baseDefinition, ++guard)
+    for (const ComponentTypeDefinition* d = this; d; d = d->baseDefinition)
         if (const ComponentDefinition* node = ComponentDefinition::FindByPath(path, d->defaultComponents))
             return node->typeDefinition;
     return nullptr;
@@ -122,8 +120,9 @@ const T* GetEntryValue(const SkuValueHolder<T>& entry) {
     while (sku && guard++ < 64) {
         if (const T* value = entry.Find(sku)) return value;
         if (sku == placeholder) return nullptr;
-        // The base SKU's parent is the placeholder when nothing else is named.
-        sku = (sku->parent && sku->parent != sku) ? sku->parent : placeholder;
+        // A SKU that is its own parent (the game's one SKU) would be asked
+        // again without end: it falls back on the placeholder instead.
+        sku = sku->parent != sku ? sku->parent : placeholder;
     }
     return nullptr;
 }

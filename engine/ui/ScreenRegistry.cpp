@@ -22,12 +22,6 @@ ScreenEntry* ScreenRegistry::FindEntry(const char* name) {
     return it == screens_.end() ? nullptr : &it->second;
 }
 
-void ScreenRegistry::EraseAlias(const AsciiString& name, const Component* screen, const ScreenEntry* keep) {
-    auto stale = screens_.find(name);
-    if (stale != screens_.end() && stale->second.screen == screen && &stale->second != keep)
-        screens_.erase(stale);
-}
-
 void ScreenRegistry::QueueRemoval(const char* name) {
     if (!name || IsRemovalQueued(name)) return;
     removalQueue_.emplace_back(name);

@@ -22,12 +22,9 @@ public:
     Component* FindLoaded(const char* name) const;
     const ScreenEntry* FindEntry(const char* name) const;
     ScreenEntry* FindEntry(const char* name);
-    bool Contains(const AsciiString& name) const { return screens_.count(name) != 0; }
     // The entry under the name, made empty when there is none.
     ScreenEntry& GetOrAddEntry(const AsciiString& name) { return screens_[name]; }
     void Erase(const AsciiString& name) { screens_.erase(name); }
-    // Drops the entry filed under the name for the screen, unless it is the one kept.
-    void EraseAlias(const AsciiString& name, const Component* screen, const ScreenEntry* keep);
     void ClearEntries() { screens_.clear(); }
 
     void QueueRemoval(const char* name);

@@ -24,7 +24,6 @@ public:
     AsciiString GetActiveName() const { return active_ ? active_->name : AsciiString(); }
     SkuEntry* GetPlaceholder() { return &placeholder_; }
 
-    void ClearActive() { active_ = nullptr; }
     // Back to the state of first use.
     void Reset();
 

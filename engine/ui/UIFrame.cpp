@@ -279,14 +279,16 @@ void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch,
     }
 
     SpriteBatch& batch = SpriteBatch::GetInstance();
+    FontManager& fonts = FontManager::GetInstance();
+    const float savedFontScale = fonts.GetOverrideScale();
     if (batchSwitch == 1) batch.Begin();
-    FontOverrideScope fontScope;
     MatrixStack& matrices = MatrixStack::GetInstance();
     float savedView[16], savedWorld[16];
     int savedBatchLayer = batch.GetCurrentLayer();
     if (!skipCamera) {
         std::copy_n(matrices.Current(MatrixStack::kView), 16, savedView);
         std::copy_n(matrices.Current(MatrixStack::kWorld), 16, savedWorld);
+        fonts.SetOverrideScale(-1.0f);
         Matrix4 view, projection;
         GetCameraMatrices(view, projection);
         Matrix4 transform = Matrix4::Multiply(view, projection);
@@ -311,6 +313,7 @@ void UIManager::Draw(int32_t layer, int32_t batchParameter, int32_t batchSwitch,
     }
     busy_ = false;
 
+    fonts.SetOverrideScale(savedFontScale);
     if (batchSwitch == 1) batch.Flush(batchParameter, nullptr);
     if (!skipCamera) {
         matrices.SetCurrent(MatrixStack::kView, savedView);

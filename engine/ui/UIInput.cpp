@@ -1,8 +1,5 @@
 // Routing of input events to the focus holder, the keyboard, key receivers
 // and touch targets, and the answer that keeps consumed events from the game.
-#include <algorithm>
-#include <vector>
-
 #include "engine/platform/input/InputEvent.h"
 #include "engine/platform/input/InputManager.h"
 #include "engine/platform/input/Keyboard.h"
@@ -132,27 +129,18 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         hitList_.clear();
         root_->CollectTouchTargets(pointer, hitList_);
         bool handled = false;
-        // The components this touch-down reached; one of them that took the
-        // focus has taken the touch, whatever its handler answered.
-        std::vector<Component*> reached;
         for (size_t i = hitList_.size(); i-- > 0;) {
             Component* c = hitList_[i];
-            if (!handled) {
-                reached.push_back(c);
+            if (!handled)
                 handled = c->HandleTouchDown(pointer, false);
-            } else if (c->takesObscuredTouches_) {
-                reached.push_back(c);
+            else if (c->takesObscuredTouches_)
                 c->HandleTouchDown(pointer, true);
-            }
             if (c->AcceptsTouch()) {
                 handled = true;
                 break;
             }
         }
-        const bool taken =
-            focus_ != nullptr && std::find(reached.begin(), reached.end(), focus_) != reached.end();
-        touchClaimed_ = handled || taken;
-        consumed = consumed || touchClaimed_;
+        consumed = consumed || handled;
     }
 
     if (in.mouseMoved) {
@@ -176,14 +164,13 @@ bool UIManager::DispatchInput(const InputEvent& event) {
         if (focus_) consumed = focus_->HandleTouchUp(pointer) || consumed;
     }
 
-    // A touch the UI took is the UI's to its end: its moves and its release
-    // never reach the game, which saw no press either.
-    if (touchClaimed_ && (in.isTouchCode || in.isMouseCode || in.isPointer)) consumed = true;
-    if (in.mouseReleased) touchClaimed_ = false;
-
     consumed = consumed || passConsumed_;
     const uint32_t kinds = event.GetKinds() & 0xFu;
-    if (!consumed && (in.isTouchCode || in.isMouseCode || in.isPointer) && kinds != 0 &&
+    // A touch's own events come before the pointer's in a pass, while the
+    // pointer still stands where the last touch ended: tested there, a new
+    // touch beside a component that accepts touches would lose its whole
+    // first pass to it. The pointer's events that follow are tested instead.
+    if (!consumed && (in.isMouseCode || in.isPointer) && kinds != 0 &&
         (pointerPosition_.x != lastTestedPointer_.x || pointerPosition_.y != lastTestedPointer_.y ||
          !pointerTested_)) {
         // A component that accepts touches under the pointer keeps the event

@@ -26,9 +26,6 @@ namespace Gantry {
 
 namespace {
 
-// Deeper chains of type files or prototypes than this are taken as a loop.
-constexpr size_t kMaxTypeNesting = 32;
-
 // Deleting through the manager; components read it to skip work that only
 // matters while the tree lives on.
 bool g_destroying = false;
@@ -166,16 +163,13 @@ void UIManager::Clear() {
     NoteTypeChainChanged();
     stringTables_->Clear();
     commands_.clear();
-    // Every screen went with the root.
-    screens_->ClearEntries();
+    // Every screen went with the root: a name still queued would remove the
+    // screen of that name the next start loads.
     screens_->ClearRemovals();
     debuggerScreen_ = nullptr;
     prototypesBuilding_.clear();
-    typeLoadDepth_ = 0;
     focus_ = nullptr;
     focusLock_ = 0;
-    touchClaimed_ = false;
-    skus_->ClearActive();
 }
 
 void UIManager::ResetForTests() {
@@ -183,6 +177,7 @@ void UIManager::ResetForTests() {
     factories_.clear();
     NoteTypeChainChanged();
     radioGroups_.clear();
+    screens_->ClearEntries();
     builtInsRegistered_ = false;
     initialised_ = false;
     settings_ = UISettings();
@@ -195,7 +190,7 @@ void UIManager::ResetForTests() {
     inputMask_ = updateMask_ = 0xFFFFFFFFu;
     modalLayer_ = -1;
     pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
-    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = touchClaimed_ = false;
+    eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = false;
     frameCounters_ = FrameCounters();
     gameRegistration_ = Delegate<void()>();
     busy_ = false;
@@ -219,7 +214,6 @@ Component* UIManager::CreateComponent(const AsciiString& name) {
     // (itself or an outer one) would build without end: that part is left out.
     for (const AsciiString& building : prototypesBuilding_)
         if (building == name) return nullptr;
-    if (prototypesBuilding_.size() >= kMaxTypeNesting) return nullptr;
     ComponentTypeDefinition* definition = GetComponentTypeDefinition(typeName);
     ComponentFactory* factory = FindFactory(typeName);
     if (!factory) return nullptr;
@@ -253,9 +247,9 @@ ComponentFactory* UIManager::FindFactory(const char* typeName) {
 
 ComponentFactory* UIManager::FindFactory(const AsciiString& typeName) {
     const AsciiString* name = &typeName;
-    // Stops at a type with neither factory nor definition, and at a base
-    // chain that loops back on itself.
-    for (int step = 0; step < 64 && !name->IsEmpty(); ++step) {
+    // Stops at a type with neither factory nor definition; loading refuses a
+    // base already in the chain, so the chain has an end.
+    while (!name->IsEmpty()) {
         auto it = factories_.find(*name);
         if (it != factories_.end() && it->second) return it->second;
         auto definition = typeDefinitions_.find(*name);
@@ -281,15 +275,7 @@ ComponentTypeDefinition* UIManager::RegisterComponentFactory(const char* typeNam
 ComponentTypeDefinition* UIManager::GetComponentTypeDefinition(const char* typeName) {
     ComponentTypeDefinition* definition = FindTypeDefinition(typeName);
     if (!definition) definition = RegisterComponentFactory(typeName, nullptr);
-    if (!definition->loaded && !definition->loading) {
-        if (typeLoadDepth_ >= static_cast<int32_t>(kMaxTypeNesting)) {
-            definition->loaded = true;  // too deep to be a real file set
-            return definition;
-        }
-        ++typeLoadDepth_;
-        definition->Load();
-        --typeLoadDepth_;
-    }
+    if (!definition->loaded && !definition->loading) definition->Load();
     return definition;
 }
 
@@ -298,8 +284,11 @@ ComponentTypeDefinition* UIManager::LoadBaseDefinition(ComponentTypeDefinition& 
     ComponentTypeDefinition* base = FindTypeDefinition(baseName);
     // Still loading means it is this type or one below it in the chain.
     if (base && (base == &derived || base->loading)) return nullptr;
-    if (typeLoadDepth_ >= static_cast<int32_t>(kMaxTypeNesting)) return nullptr;
-    return GetComponentTypeDefinition(baseName);
+    base = GetComponentTypeDefinition(baseName);
+    // A base chain that comes back to the type would make every walk of it endless.
+    for (const ComponentTypeDefinition* d = base; d; d = d->baseDefinition)
+        if (d == &derived) return nullptr;
+    return base;
 }
 
 ComponentTypeDefinition* UIManager::FindTypeDefinition(const char* typeName) const {
@@ -617,9 +606,9 @@ void UIManager::RegisterCommand(IUICommand* command) {
 void UIManager::UnregisterCommand(IUICommand* command) {
     if (!command) return;
     auto it = commands_.find(command->GetName());
-    // Another command of the same name stays registered.
-    if (it == commands_.end() || it->second.get() != command) return;
-    // The caller keeps the command.
+    if (it == commands_.end()) return;
+    // The entry goes, whichever command of the name it held; that command
+    // is not deleted: its creator keeps it.
     (void)it->second.release();
     commands_.erase(it);
 }

@@ -330,8 +330,6 @@ public:
     void SetPointerPosition(const Vector2& position) { pointerPosition_ = position; }
     Vector2 GetPreviousPointerPosition() const { return previousPointerPosition_; }
     bool IsPointerDown() const { return pointerDown_; }
-    // True from a touch-down the UI took to its release.
-    bool IsTouchClaimed() const { return touchClaimed_; }
 
 protected:
     UIManager();
@@ -393,10 +391,9 @@ private:
     std::unique_ptr<UICommandQueue> commandQueue_;
     std::unique_ptr<ScreenRegistry> screens_;
     Component* debuggerScreen_ = nullptr;
-    // Types whose prototypes are being built, and nesting depths that stop
-    // type files and prototypes that name themselves.
+    // Types whose prototypes are being built: a type that comes back to one
+    // of them would build without end.
     std::vector<AsciiString> prototypesBuilding_;
-    int32_t typeLoadDepth_ = 0;
     NameMap<Colour> namedColours_;
     std::vector<float> sizeLadder_;
     Colour defaultColour_{255, 255, 255, 255};
@@ -448,10 +445,6 @@ private:
     bool inInputPass_ = false;
     bool pointerTested_ = false;
     bool pointerDown_ = false;
-    // The touch under way began on a component that took it (handled it or
-    // took the focus): until its release every touch, mouse and pointer
-    // event is consumed.
-    bool touchClaimed_ = false;
     std::vector<Component*> hitList_;
 };
 

@@ -65,10 +65,6 @@ void UIManager::InsertScreen(Component* screen, ComponentDefinition& definition)
     Version version;
     ParseVersion(definition.version.CStr(), version);
     screens_->SetVersion(screen, version);
-    // Screens built in code are found by name too; a loaded one is filed by
-    // the name it was loaded under.
-    if (!screen->GetId().IsEmpty() && !screens_->Contains(screen->GetId()))
-        screens_->GetOrAddEntry(screen->GetId()).screen = screen;
     const int32_t priority = ScreenPriority(screen);
     for (Component* c = root_->GetFirstChild(); c; c = c->GetNextSibling()) {
         if (c == screen) continue;
@@ -112,8 +108,6 @@ Component* UIManager::LoadScreen(const char* name) {
     ParseVersion(definition->version.CStr(), built.version);
     screen->SetEnabled(false);
     if (!(screen->GetId() == name)) {
-        // Filed under the name asked for, not under the id in the file.
-        screens_->EraseAlias(screen->GetId(), screen, &screens_->GetOrAddEntry(AsciiString(name)));
         screen->renamable_ = true;
         screen->SetId(name);
     }
@@ -145,7 +139,7 @@ void UIManager::RemoveScreen(const char* name) {
         return;
     }
     Component* screen = root_->FindComponent(name);
-    if (!screen || screen->GetParent() != root_ || !screen->IsA(kComponentScreenTypeId)) return;
+    if (!screen || !screen->IsA(kComponentScreenTypeId)) return;
     screenRemoved.Raise(screen);
     if (UICommandList* event = screen->FindEvent("OnScreenRemoved")) {
         if (auto* typed = dynamic_cast<UIEvent<Component*>*>(event))

@@ -3,12 +3,14 @@
 #include <strings.h>
 
 #include "engine/core/text/StringTable.h"
+#include "engine/platform/app/GantryGame.h"
 
 namespace Gantry {
 
 void UIStringTables::SelectLanguage() {
-    if (!deviceLanguageCode_.IsEmpty()) {
-        auto it = settings_.languageNames.find(deviceLanguageCode_);
+    const GantryGame* game = GantryGame::GetCurrent();
+    if (game && !game->GetLanguage().empty()) {
+        auto it = settings_.languageNames.find(AsciiString(game->GetLanguage().c_str()));
         if (it != settings_.languageNames.end()) {
             language_ = it->second;
             return;
@@ -77,7 +79,6 @@ void UIStringTables::Reset() {
     Clear();
     defaultTable_ = nullptr;
     language_ = AsciiString();
-    deviceLanguageCode_ = AsciiString();
 }
 
 }  // namespace Gantry

@@ -20,8 +20,7 @@ public:
     UIStringTables& operator=(const UIStringTables&) = delete;
     ~UIStringTables() { Clear(); }
 
-    void SetDeviceLanguageCode(const char* code) { deviceLanguageCode_ = code; }
-    // The device's language when the settings name it, else the settings' default.
+    // The game's language code when the settings name it, else the settings' default.
     void SelectLanguage();
     const AsciiString& GetLanguage() const { return language_; }
 
@@ -53,7 +52,6 @@ private:
     NameMap<Entry> tables_;
     StringTable* defaultTable_ = nullptr;
     AsciiString language_;
-    AsciiString deviceLanguageCode_;
 };
 
 }  // namespace Gantry

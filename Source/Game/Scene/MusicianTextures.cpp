@@ -112,10 +112,9 @@ void MusicianTextures::LoadPortraitTextures(const std::string& spriteId) {
     const int n = (pickPortrait_ != nullptr ? pickPortrait_ : &RandomPortrait)();
     Gantry::SmartPtr<Gantry::Texture> portrait = ComposedTextureCache::Instance().GetTexture(
         kPortraitTemplate + std::to_string(n) + ".raw", PortraitHeadSkinOf(spriteId));
-    // A portrait that could not be composed registers no frame.
-    const uint32_t sheet =
-        portrait ? frames.AddSingleTextureFrame(portrait.Get(), PortraitFrameOf(spriteId).c_str()) : 0;
-    portraitTextures_[spriteId] = {sheet, 0};
+    // A portrait that could not be composed still registers its frame, empty.
+    portraitTextures_[spriteId] = {
+        frames.AddSingleTextureFrame(portrait.Get(), PortraitFrameOf(spriteId).c_str()), 0};
 }
 
 void MusicianTextures::ReleaseMusicianTextures(const std::string& spriteId) {

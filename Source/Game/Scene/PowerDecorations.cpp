@@ -117,7 +117,6 @@ void PowerDecorations::UpdatePowerPropsAt(uint32_t placeFlag, uint32_t tableFlag
             if (png != std::string::npos) glowFrame.replace(png, 4, "_glo.png");
             Gantry::SmartPtr<SpriteNode> glow = MakeGlowSprite(sprite, glowFrame.c_str(), kPowerGlowScale);
             if (glow) {
-                if (SceneNode* old = sprite->GetChildByTag(kPurchaseGlowTag)) sprite->RemoveChild(old, true);
                 sprite->AddChild(glow.Get(), kGlowZ, kPurchaseGlowTag);
                 RunPurchasePulse(glow.Get());
             }

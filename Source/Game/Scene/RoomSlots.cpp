@@ -1,6 +1,7 @@
 #include "Source/Game/Scene/RoomSlots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Source/Game/Model/BandPhases.h"
@@ -39,55 +40,65 @@ bool RefuseSlots(std::string* error, const std::string& why) {
     return false;
 }
 
-bool Bad(Gantry::JsonObjectReader& r, std::string* error, const std::string& where) {
-    return RefuseSlots(error, where + ": \"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
+// A member written as null is read as absent, at every depth.
+void DropNullMembers(Json::Value& value) {
+    if (value.isArray()) {
+        for (Json::Value& item : value) DropNullMembers(item);
+        return;
+    }
+    if (!value.isObject()) return;
+    for (const std::string& name : value.getMemberNames()) {
+        Json::Value& member = value[name];
+        if (member.isNull())
+            value.removeMember(name);
+        else
+            DropNullMembers(member);
+    }
 }
 
-bool ReadLocation(const Json::Value& value, LocationEntry& out, std::string* error,
-                  const std::string& where) {
-    if (!value.isObject()) return RefuseSlots(error, where + ": a location that is not an object");
+// A whole number, fractions cut off; one beyond the 32-bit range (whose
+// conversion would be undefined) reads as absent.
+int32_t ReadWhole(Gantry::JsonObjectReader& r, const char* key, int32_t defaultValue) {
+    const double value = r.GetDouble(key, defaultValue);
+    if (!(value > static_cast<double>(INT32_MIN) - 1.0 && value < static_cast<double>(INT32_MAX) + 1.0))
+        return defaultValue;
+    return static_cast<int32_t>(value);
+}
+
+// Members of another type read as absent: only text that does not parse
+// refuses the file.
+void ReadLocation(const Json::Value& value, LocationEntry& out) {
     Gantry::JsonObjectReader r(value);
-    out.x = r.GetInt("x");
-    out.y = r.GetInt("y");
-    out.z = r.GetInt("z", out.y);
-    out.hasSprite = r.Has("sprite");
+    out.x = ReadWhole(r, "x", 0);
+    out.y = ReadWhole(r, "y", 0);
+    out.z = ReadWhole(r, "z", out.y);
     out.sprite = r.GetString("sprite", kMaxSlotNameBytes);
-    out.hasPath = r.Has("path");
+    out.hasSprite = r.Has("sprite") && r.Find("sprite")->isString();
     out.path = r.GetString("path", kMaxPathBytes);
-    return r.HasBadMember() ? Bad(r, error, where) : true;
+    out.hasPath = r.Has("path") && r.Find("path")->isString();
 }
 
-bool ReadSlot(const std::string& name, const Json::Value& value, SlotEntry& out, std::string* error) {
-    const std::string where = "slot \"" + name + "\"";
-    if (!value.isObject()) return RefuseSlots(error, where + " is not an object");
+void ReadSlot(const std::string& name, const Json::Value& value, SlotEntry& out) {
     Gantry::JsonObjectReader r(value);
     out.name = name;
     out.dynamic = r.GetBool("is_dynamic", false);
     out.draggable = r.GetBool("draggable", true);
     if (const Json::Value* requirement = r.Find("requirement")) {
-        if (!requirement->isObject()) return RefuseSlots(error, where + ": \"requirement\" is not an object");
         Gantry::JsonObjectReader q(*requirement);
         out.requirement.name = q.GetString("id", kMaxSlotNameBytes);
         // A decimal text, read as the C library reads it.
         out.requirement.value = std::atoi(q.GetString("value", kMaxSlotNameBytes, "1").c_str());
-        if (q.HasBadMember()) return Bad(q, error, where + " requirement");
     }
-    if (const Json::Value* locations = r.Find("locations")) {
-        if (!locations->isArray()) return RefuseSlots(error, where + ": \"locations\" is not an array");
+    if (const Json::Value* locations = r.Find("locations"); locations && locations->isArray()) {
         for (const Json::Value& l : *locations) {
             out.locations.emplace_back();
-            if (!ReadLocation(l, out.locations.back(), error, where)) return false;
+            ReadLocation(l, out.locations.back());
         }
     }
-    if (const Json::Value* actions = r.Find("actions")) {
-        if (!actions->isArray()) return RefuseSlots(error, where + ": \"actions\" is not an array");
-        for (const Json::Value& a : *actions) {
-            if (!a.isString() || a.asString().size() > kMaxSlotNameBytes)
-                return RefuseSlots(error, where + ": an action that is not a name");
-            out.actions.push_back(a.asString());
-        }
+    if (const Json::Value* actions = r.Find("actions"); actions && actions->isArray()) {
+        for (const Json::Value& a : *actions)
+            if (a.isString() && a.asString().size() <= kMaxSlotNameBytes) out.actions.push_back(a.asString());
     }
-    return r.HasBadMember() ? Bad(r, error, where) : true;
 }
 
 }  // namespace
@@ -128,15 +139,14 @@ bool RoomSlots::LoadNodesText(std::string_view text, std::string* error) {
     Json::Value document;
     std::string parseError;
     if (!Gantry::ParseJson(text, document, &parseError)) return RefuseSlots(error, parseError);
-    if (!document.isObject()) return RefuseSlots(error, "the top level is not an object");
-    // Every slot is read before any is built: a bad one leaves the room without slots.
+    DropNullMembers(document);
     std::vector<SlotEntry> entries;
-    if (const Json::Value* slots = Gantry::FindJsonMember(document, "slots")) {
-        if (!slots->isObject()) return RefuseSlots(error, "\"slots\" is not an object");
+    const Json::Value* slots = document.isObject() ? Gantry::FindJsonMember(document, "slots") : nullptr;
+    if (slots != nullptr && slots->isObject()) {
         // Member names come in ascending byte order: that is the processing order.
         for (auto it = slots->begin(); it != slots->end(); ++it) {
             entries.emplace_back();
-            if (!ReadSlot(it.name(), *it, entries.back(), error)) return false;
+            ReadSlot(it.name(), *it, entries.back());
         }
     }
     for (const SlotEntry& slot : entries) {

@@ -304,16 +304,16 @@ int32_t StudioBarks::MusicianPhaseScore(MusicianHandle* musician) const {
 }
 
 int32_t StudioBarks::RecordingQuality() const {
-    // The mean over the workers still in their places; no workers, no verdict.
-    int32_t count = 0;
+    // The scores of the workers still in their places, over every place of
+    // work; without any place there is no verdict (0 / 0 would read as good).
+    const std::vector<WorkRecord>& records = scene_.GetWorkRecords();
+    if (records.empty()) return 0;
     float sum = 0.0f;
-    for (const WorkRecord& record : scene_.GetWorkRecords()) {
+    for (const WorkRecord& record : records) {
         if (record.location == nullptr || record.location->occupant == nullptr) continue;
         sum += static_cast<float>(MusicianPhaseScore(record.location->occupant));
-        ++count;
     }
-    if (count == 0) return 0;
-    const float mean = sum / static_cast<float>(count);
+    const float mean = sum / static_cast<float>(records.size());
     return mean <= -5.0f ? -1 : mean < 5.0f ? 0 : 1;
 }
 

@@ -140,7 +140,8 @@ void UIAnimation::ApplyTrackList(UIAnimationTrackList<T>& tracks) {
 
 void UIAnimation::Update(float dt, int32_t force) {
     if (force == 0 && !playing_) return;
-    UpdateClock(dt, force);
+    // A pose, or a step still inside the start delay, tells the debugger nothing.
+    if (!UpdateClock(dt, force) || force != 0) return;
     UIManager& ui = UIManager::GetInstance();
     if (component_ && ui.IsDebuggerActive() && ui.IsWatched(component_)) {
         if (playing_)
@@ -151,18 +152,18 @@ void UIAnimation::Update(float dt, int32_t force) {
     }
 }
 
-void UIAnimation::UpdateClock(float dt, int32_t force) {
+bool UIAnimation::UpdateClock(float dt, int32_t force) {
     if (force == 1) playing_ = false;
     if (delayLeftSeconds_ != 0.0f) {
         // The step that ends the delay still advances the clock by all of dt.
         delayLeftSeconds_ = NonNegative(delayLeftSeconds_ - dt);
         delayLeftMs_ = UISecondsToMs(delayLeftSeconds_);
-        if (delayLeftSeconds_ != 0.0f) return;
+        if (delayLeftSeconds_ != 0.0f) return false;
     }
     if (force != 0) {
         SetClock(force == 1 ? NonNegative(dt) : 0.0f);
         EndOfPlay();
-        return;
+        return true;
     }
     const float oldSeconds = timeSeconds_;
     const uint32_t oldMs = timeMs_;
@@ -172,6 +173,7 @@ void UIAnimation::UpdateClock(float dt, int32_t force) {
     timeSeconds_ = newSeconds;
     timeMs_ = newMs;
     EndOfPlay();
+    return true;
 }
 
 void UIAnimation::FireEvents(float oldSeconds, uint32_t oldMs, uint32_t newMs) {

@@ -92,7 +92,8 @@ private:
     uint32_t delayMs_ = 0;
     float delayLeftSeconds_ = 0.0f;
     uint32_t delayLeftMs_ = 0;
-    void UpdateClock(float dt, int32_t force);
+    // False while the start delay still runs.
+    bool UpdateClock(float dt, int32_t force);
     Component* component_ = nullptr;
     std::tuple<UIAnimationTrackList<bool>, UIAnimationTrackList<AsciiString>, UIAnimationTrackList<Vector3>,
                UIAnimationTrackList<Vector2>, UIAnimationTrackList<float>, UIAnimationTrackList<Rotation>,

@@ -74,7 +74,6 @@ Component* ComponentDebugger::FindOrMake(Component* parent, const char* id, cons
 }
 
 void ComponentDebugger::BuildParts() {
-    UIManager& ui = UIManager::GetInstance();
     auto visual = [](Component* c) {
         return c && c->IsA(kComponentVisualTypeId) ? static_cast<ComponentVisual*>(c) : nullptr;
     };
@@ -85,8 +84,11 @@ void ComponentDebugger::BuildParts() {
     consoleBg_ = visual(FindOrMake(consolePanel_, "consoleBg", "ComponentVisual", kComponentVisualTypeId));
     output_ = text(FindOrMake(consolePanel_, "consoleOutput", "ComponentText", kComponentTextTypeId));
     inputBg_ = visual(FindOrMake(consolePanel_, "consoleInputBg", "ComponentVisual", kComponentVisualTypeId));
-    const char* inputType = ui.FindFactory("ComponentTextInput") ? "ComponentTextInput" : "ComponentText";
-    input_ = text(FindOrMake(consolePanel_, "consoleInput", inputType, kComponentTextTypeId));
+    // A "consoleInput" that is not a text input counts as missing.
+    Component* input =
+        FindOrMake(consolePanel_, "consoleInput", "ComponentTextInput", kComponentTextInputTypeId);
+    input_ =
+        input && input->IsA(kComponentTextInputTypeId) ? static_cast<ComponentTextInput*>(input) : nullptr;
     Component* enter =
         FindOrMake(consolePanel_, "consoleEnterBtn", "ComponentButton", kComponentButtonTypeId);
     enterButton_ =
@@ -125,7 +127,7 @@ void ComponentDebugger::FitToViewport() {
 }
 
 void ComponentDebugger::CopyFont() {
-    for (ComponentText* part : {output_, input_, watchText_}) {
+    for (ComponentText* part : {output_, static_cast<ComponentText*>(input_), watchText_}) {
         if (!part) continue;
         part->SetProperty<AsciiString>("fontName", fontName_->GetValue());
         part->SetProperty<float>("fontSize", fontSize_->GetValue());
@@ -194,8 +196,8 @@ void ComponentDebugger::UpdateLayout(float dt) {
     if (!watchText_ || watch.path.IsEmpty() || watch.path.Length() >= DebuggerWatch::kMaxPathLength) return;
     Component* watched = UIManager::GetInstance().FindComponent(watch.path.CStr());
     if (!watched) return;
-    AsciiString state = watch.mode == DebuggerWatch::kAnimation
-                            ? watched->DescribeAnimations(watch.animation.CStr())
+    AsciiString state = console_->GetWatchMode() == DebuggerWatch::kAnimation
+                            ? watched->DescribeAnimations(console_->GetWatchAnimation().CStr())
                             : watched->DumpState();
     watchText_->SetProperty<AsciiString>("text", state);
 }
@@ -221,20 +223,13 @@ void ComponentDebugger::PrintLine(const char* format, ...) {
 
 void ComponentDebugger::Submit() {
     if (!input_) return;
-    // A text input keeps what was typed apart from what it shows; a plain
-    // text (or a line set from code) has only its "text".
-    auto* field = input_->IsA(kComponentTextInputTypeId) ? static_cast<ComponentTextInput*>(input_) : nullptr;
-    std::string line = field != nullptr ? field->GetTypedText() : std::string();
-    if (line.empty()) {
-        auto* shown = input_->FindProperty<AsciiString>("text");
-        line = shown ? shown->GetValue().CStr() : "";
-    }
+    const std::string line = input_->GetTypedText();
     if (line.empty()) return;
     console_->RunLine(line);
     input_->SetProperty<AsciiString>("text", AsciiString());
     // Emptied here too, or the keyboard keeps the old line and the next key
     // is typed after it; the field hands the empty text to the keyboard.
-    if (field != nullptr) field->SetTypedText(std::string());
+    input_->SetTypedText(std::string());
     InvalidateDocking();
 }
 

@@ -15,6 +15,7 @@ namespace Gantry {
 
 class ComponentButton;
 class ComponentText;
+class ComponentTextInput;
 
 class ComponentDebugger : public ComponentVisual {
 public:
@@ -42,7 +43,7 @@ public:
 
     const DebuggerConsole& GetConsole() const { return *console_; }
     ComponentText* GetOutput() const { return output_; }
-    ComponentText* GetInput() const { return input_; }
+    ComponentTextInput* GetInput() const { return input_; }
     ComponentText* GetWatchText() const { return watchText_; }
 
 protected:
@@ -68,7 +69,7 @@ private:
     ComponentText* output_ = nullptr;
     ComponentVisual* inputBg_ = nullptr;
     // A text input where the widget library has one, else a plain text.
-    ComponentText* input_ = nullptr;
+    ComponentTextInput* input_ = nullptr;
     ComponentButton* enterButton_ = nullptr;
     ComponentText* watchText_ = nullptr;
 };

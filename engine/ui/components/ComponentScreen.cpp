@@ -267,15 +267,15 @@ void ComponentScreen::UpdateTransition(float dt) {
     m_transitionTimeMs = static_cast<int32_t>(std::lround(m_transitionTime * 1000.0f));
     if (m_bTransitionInActive && m_transitionTime > m_transitionInTotal) {
         Callback callback = m_transitionInCallback;
-        m_bTransitionInActive = false;
         if (callback) callback(this);
+        m_bTransitionInActive = false;
         OnScreenTransitionInComplete.Fire(this);
         BumpWorldVersion();
     }
     if (m_bTransitionOutActive && m_transitionTime > m_transitionOutTotal) {
         Callback callback = m_transitionOutCallback;
-        m_bTransitionOutActive = false;
         if (callback) callback(this);
+        m_bTransitionOutActive = false;
         SetEnabled(false);
         BumpWorldVersion();
     }

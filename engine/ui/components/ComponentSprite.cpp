@@ -26,7 +26,7 @@ ComponentSprite::~ComponentSprite() = default;
 
 AsciiString ComponentSprite::DumpTree() {
     AsciiString out(typeInfo_->name);
-    out.Append("\n{\n  id: \"").Append(id_).Append("\",\n  }");
+    out.Append("\n{\n  id: \"").Append(id_).Append("\",\n}");
     return out;
 }
 

@@ -124,10 +124,17 @@ float ComponentSwipie::Ext(Component* c) const {
     return ExtentAlong(c, m_drag.IsHorizontal());
 }
 
-// A factor of 1 would drift and project without end, one outside [0, 1]
-// would grow or flip: kept within [0, 0.99].
+// The release's projection: a factor of 1 would project without end, one
+// outside [0, 1] would grow or flip: kept within [0, 0.99].
 float ComponentSwipie::DriftFactor() const {
     return std::clamp(m_motion.driftDelta->GetValue(), 0.0f, kMaxDriftDelta);
+}
+
+// Each drift step moves by the factor times the last step: a factor of 1 or
+// more in size never settles, or grows until the content is lost.
+float ComponentSwipie::DriftMoveFactor() const {
+    const float d = m_motion.driftDelta->GetValue();
+    return std::fabs(d) < 1.0f ? d : std::copysign(kMaxDriftDelta, d);
 }
 
 float ComponentSwipie::PageStart(ComponentSwipiePage* page) const {
@@ -312,8 +319,7 @@ void ComponentSwipie::DockChildren() {
     m_seenMovedCount = m_contentMovedCount - 1;
     const int32_t n = m_pNumPages->GetValue();
     if (n > 0) {
-        // Before any page was current, the page the screen asked for stands.
-        int32_t v = m_currentPageCache == -1 ? m_pCurrentPage->GetValue() : m_currentPageCache;
+        int32_t v = m_currentPageCache;
         if (v > n - 1)
             v = n - 1;
         else if (v < 1)
@@ -338,8 +344,6 @@ void ComponentSwipie::UpdateLayout(float dt) {
     }
     Motion();
     if (m_contentMovedCount != m_seenMovedCount) {
-        // Counted once per content move, not on every update.
-        m_seenMovedCount = m_contentMovedCount;
         int32_t previous = m_nearestPage;
         float target = 0.0f;
         FindNearestPage(ContentAlong(), target, m_nearestPage);
@@ -369,7 +373,7 @@ void ComponentSwipie::Motion() {
     if (following)
         move = m_drag.FollowMove(pos, m_motion.draggedMovementDelta->GetValue());
     else if (state == kSwipieDrifting || state == kSwipieSnapToPage)
-        move = DriftFactor() * velocity;
+        move = DriftMoveFactor() * velocity;
     const float k =
         following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
     const float corr = DragDriftModel::Correction(pos + move, min, max, k);
@@ -568,17 +572,12 @@ void ComponentSwipie::UpdateScrollbar(float dt) {
     const bool horizontal = m_drag.IsHorizontal();
     const float contentExt = m_pScrollableSpace ? Ext(m_pScrollableSpace) : 0.0f;
     Colour colour = bar->GetColour();
-    if (contentExt <= 0.0f) {
-        // Nothing to scroll through: no bar.
-        colour.a = 0;
-        bar->SetColour(colour);
-        return;
-    }
     float min = 0.0f, max = 0.0f;
     GetBounds(min, max);
     const float pos = ContentAlong();
     const float fraction = min == max ? 0.5f : (pos - max) / (min - max);
-    float barFraction = Ext(this) / contentExt;
+    // Content of no extent shows the whole bar, as the capped quotient would.
+    float barFraction = contentExt != 0.0f ? Ext(this) / contentExt : 1.0f;
     if (barFraction <= m_pMinScrollbarSize->GetValue()) barFraction = m_pMinScrollbarSize->GetValue();
     barFraction = std::min(barFraction, 1.0f);
     const float trackLen = Ext(track);

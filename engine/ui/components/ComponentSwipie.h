@@ -91,6 +91,7 @@ public:
 private:
     float Ext(Component* c) const;
     float DriftFactor() const;
+    float DriftMoveFactor() const;
     float PageStart(ComponentSwipiePage* page) const;
     float PageExtent(ComponentSwipiePage* page) const;
     float PageNotch(ComponentSwipiePage* page) const;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/text/Format.h"
 #include "engine/core/text/PropertyValueText.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -76,15 +76,12 @@ bool ComponentTexture::LoadVectorImage(const AsciiString& name) {
     DeleteVectorImage();
     File file(name.CStr());
     if (!file.ReadAll()) {
-        WarningPrint("ComponentTexture: could not load svg file: %s", name.CStr());
+        DebugPrintf("ComponentTexture: could not load svg file: %s", name.CStr());
         return false;
     }
     SvgDocument* document =
         SvgDocument::ParseText(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
-    if (!document) {
-        WarningPrint("ComponentTexture: could not read svg file: %s", name.CStr());
-        return false;
-    }
+    if (!document) return false;
     m_vectorRenderer = new VectorImageRenderer;
     m_vectorRenderer->SetDocument(document, true);
     m_vectorCamera = std::make_shared<VectorQuadTransform>();
@@ -374,7 +371,7 @@ AsciiString ComponentTexture::DumpTree() {
     AsciiString colour;
     FormatPropertyValue(m_worldColour, colour);
     AsciiString out(text.substr(0, position));
-    out.Append("  Texture Object Loaded: ").Append(m_texture ? "true" : "false").Append(",\n");
+    out.Append("Texture Object Loaded: ").Append(m_texture ? "true" : "false").Append(",\n");
     out.Append(text.substr(position, lineEnd + 1 - position));
     out.Append("  AbsoluteColour: ").Append(colour).Append("\n").Append(text.substr(lineEnd + 1));
     return out;

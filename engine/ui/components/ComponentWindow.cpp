@@ -28,6 +28,7 @@ void ReadRects(const pugi::xml_node& node, Seg& out) {
 }
 
 // A whole-image rectangle without area would divide by zero when laid out.
+// The layout divides by the size of the texture rectangles' whole.
 bool HasArea(const Seg& s) {
     const int32_t* w = s.rects[Seg::kW];
     return w[2] != w[0] && w[3] != w[1];
@@ -102,7 +103,7 @@ bool ComponentWindow::LoadSegmentation() {
     ReadRects(segmentation, image);
     Seg uv = image;
     if (pugi::xml_node node = meta.child("segmentationuv")) ReadRects(node, uv);
-    if (!HasArea(image) || !HasArea(uv)) return false;
+    if (!HasArea(uv)) return false;
     m_segmentation = image;
     m_segmentationUV = uv;
     return true;

@@ -108,16 +108,16 @@ void DebuggerConsole::Watch(const std::vector<std::string>& words) {
         watch.path = AsciiString();
         Line("watch cleared.");
     } else if (SameWord(argument, "-animation")) {
-        watch.mode = DebuggerWatch::kAnimation;
+        watchMode_ = DebuggerWatch::kAnimation;
         if (words.size() > 2) {
-            watch.animation = AsciiString(words[2].c_str());
-            Line("watch Animation mode. Animation: " + Quoted(watch.animation));
+            watchAnimation_ = AsciiString(words[2].c_str());
+            Line("watch Animation mode. Animation: " + Quoted(watchAnimation_));
         } else {
-            watch.animation = AsciiString();
+            watchAnimation_ = AsciiString();
             Line("watch Animation mode.");
         }
     } else if (SameWord(argument, "-component")) {
-        watch.mode = DebuggerWatch::kComponent;
+        watchMode_ = DebuggerWatch::kComponent;
         Line("watch Component mode.");
     } else {
         AsciiString path = ResolvePath(argument);

@@ -14,15 +14,14 @@ namespace Gantry {
 
 class Component;
 
-// What is watched; it belongs to the process, not to a debugger screen, so it
-// survives the screen being closed and opened again.
+// The watched path belongs to the process, not to a debugger screen, so it
+// survives the screen being closed and opened again; how it is shown belongs
+// to each console.
 struct DebuggerWatch {
     static constexpr size_t kMaxPathLength = 1024;
     enum Mode : int32_t { kComponent = 0, kAnimation = 1 };
 
     AsciiString path;
-    Mode mode = kComponent;
-    AsciiString animation;
 };
 DebuggerWatch& GetDebuggerWatch();
 
@@ -41,6 +40,8 @@ public:
 
     const AsciiString& GetCurrentPath() const { return currentPath_; }
     bool IsFullScreen() const { return fullScreen_; }
+    DebuggerWatch::Mode GetWatchMode() const { return watchMode_; }
+    const AsciiString& GetWatchAnimation() const { return watchAnimation_; }
 
     static std::vector<std::string> SplitWords(const std::string& line);
     // Exactly `width` characters: cut, or padded with spaces on the right.
@@ -61,6 +62,8 @@ private:
     FontSizeSetter setFontSize_;
     AsciiString currentPath_{"."};
     bool fullScreen_ = false;
+    DebuggerWatch::Mode watchMode_ = DebuggerWatch::kComponent;
+    AsciiString watchAnimation_;
 };
 
 }  // namespace Gantry

@@ -88,11 +88,19 @@ int32_t ButtonIndex(const Component* button) {
     return -1;
 }
 
+// The popup's screen is built in code, so the manager has it only below its
+// root, not among the screens loaded from files.
+Component* FindPopupScreen(UIManager& ui) {
+    if (!ui.IsInitialised() || ui.GetRoot() == nullptr) return nullptr;
+    Component* screen = ui.GetRoot()->FindChild(DialogPopup::kScreenName);
+    return screen != nullptr && screen->IsA(kComponentScreenTypeId) ? screen : nullptr;
+}
+
 }  // namespace
 
 DialogPopup::~DialogPopup() {
     UIManager& ui = UIManager::GetInstance();
-    if (ui.IsInitialised() && ui.FindLoadedScreen(kScreenName) != nullptr) ui.RemoveScreen(kScreenName);
+    if (FindPopupScreen(ui) != nullptr) ui.RemoveScreen(kScreenName);
     if (dialog_ != nullptr && up_) ui.SetModalLayer(previousModalLayer_);
 }
 
@@ -125,8 +133,7 @@ void DialogPopup::Withdraw(const Dialog& dialog) {
 void DialogPopup::TakeDown() {
     UIManager& ui = UIManager::GetInstance();
     if (up_) {
-        if (Component* screen = ui.IsInitialised() ? ui.FindLoadedScreen(kScreenName) : nullptr)
-            screen->SetEnabled(false);
+        if (Component* screen = FindPopupScreen(ui)) screen->SetEnabled(false);
         ui.SetModalLayer(previousModalLayer_);
     }
     up_ = false;
@@ -136,7 +143,7 @@ void DialogPopup::TakeDown() {
 Component* DialogPopup::FindOrBuildScreen() {
     UIManager& ui = UIManager::GetInstance();
     if (!ui.IsInitialised() || ui.GetRoot() == nullptr) return nullptr;
-    if (Component* screen = ui.FindLoadedScreen(kScreenName)) return screen;
+    if (Component* screen = FindPopupScreen(ui)) return screen;
 
     ComponentDefinition definition(1u);
     definition.SetType("ComponentScreen");
@@ -243,7 +250,7 @@ bool DialogPopup::HandleKey(Key key) {
     if (!IsUp()) return false;
     const int32_t index = ButtonForKey(key);
     UIManager& ui = UIManager::GetInstance();
-    Component* screen = ui.IsInitialised() ? ui.FindLoadedScreen(kScreenName) : nullptr;
+    Component* screen = FindPopupScreen(ui);
     Component* panel = screen != nullptr ? screen->FindChild(kPanelId) : nullptr;
     Component* button = panel != nullptr && index >= 0 ? panel->FindChild(kButtonIds[index]) : nullptr;
     // The popup is modal: a key it has no button for still goes nowhere else.

@@ -150,6 +150,13 @@ TEST_F(UIFixture, AClonesPropertiesAreItsPrototypesValuesAtTheCloneAndThenItsOwn
     EXPECT_EQ(second->GetLayer(), 5);
     clone.reset();
     second.reset();
+
+    // The permission to be deleted is the clone's own, not copied.
+    prototype->SetDeletable(false);
+    Component* third = prototype->Clone();
+    ui().QueueForDeletion(third);
+    EXPECT_EQ(third->GetId(), "_(to be deleted no:0)");
+    ui().Update(0.0f);
     delete prototype;
 }
 
@@ -214,6 +221,14 @@ TEST_F(UIFixture, EntryValuesFallBackAlongTheSkusToTheDefault) {
     EXPECT_EQ(holder.GetValueCount(), 3u);
     EXPECT_EQ(*holder.Find(ui().GetPlaceholderSku()), 5.0f);
     EXPECT_EQ(*holder.Find(ui().GetBaseSku()), 3.0f);
+
+    // A SKU whose parent is not known ends the search there.
+    ui().GetBaseSku()->parent = nullptr;
+    SkuValueHolder<float> onlyDefault;
+    onlyDefault.Set(ui().GetPlaceholderSku(), 6.0f);
+    EXPECT_EQ(GetEntryValue(onlyDefault), nullptr);
+    ui().GetBaseSku()->parent = ui().GetPlaceholderSku();
+    EXPECT_EQ(*GetEntryValue(onlyDefault), 6.0f);
 
     SkuEntry lookalike{"~iPad", "~base"};
     EXPECT_FALSE(holder.HasValueForSku(&lookalike));

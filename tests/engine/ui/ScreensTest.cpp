@@ -111,6 +111,44 @@ TEST_F(Screens, ANonScreenUnderTheRootIsRefused) {
     EXPECT_EQ(ui().LoadScreen("Junk"), nullptr);
 }
 
+// Only loading files a screen under its name; removal takes any screen the
+// path finds, below the root or deeper.
+TEST_F(Screens, OnlyLoadedScreensAreFiledAndRemovalTakesAnyScreen) {
+    ComponentDefinition outer(1u);
+    outer.SetType("ComponentScreen");
+    outer.id = "Built";
+    Component* built = ui().BuildScreen(ui().GetRoot(), outer);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(ui().GetRoot()->GetFirstChild(), built);
+    EXPECT_EQ(ui().FindLoadedScreen("Built"), nullptr);
+    EXPECT_EQ(ui().GetScreens().FindEntry("Built"), nullptr);
+
+    ComponentDefinition inner(1u);
+    inner.SetType("ComponentScreen");
+    inner.id = "Inner";
+    Component* nested = ui().BuildComponent(built, inner);
+    ASSERT_NE(nested, nullptr);
+    ui().RemoveScreen("Built.Inner");
+    EXPECT_EQ(built->GetFirstChild(), nullptr);
+    ui().RemoveScreen("Built");
+    EXPECT_EQ(ui().GetRoot()->GetFirstChild(), nullptr);
+}
+
+// The screens go with the root at a shutdown, so their entries go too: a
+// name loaded again after the next start reads its file again instead of
+// answering with the freed screen.
+TEST_F(Screens, AScreenLoadedBeforeAShutdownIsLoadedAfreshAfterIt) {
+    PutPriorityScreen("Main", 0);
+    ASSERT_NE(ui().LoadScreen("Main"), nullptr);
+    const UISettings settings = ui().GetSettings();
+    ui().Shutdown();
+    ui().Init(settings, "~iPhone");
+    Component* again = ui().LoadScreen("Main");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetParent(), ui().GetRoot());
+    EXPECT_EQ(again->GetId(), "Main");
+}
+
 TEST_F(Screens, RemovalIsQueuedOnceAndWaitsForTheWalk) {
     PutPriorityScreen("Main", 0);
     Component* main = ui().DisplayScreen("Main");

@@ -37,11 +37,15 @@ public:
     void OnFirstUpdateHook() override {
         if (logFirstUpdate) log_->push_back("first " + std::string(GetId().CStr()));
     }
-    void Draw() override { log_->push_back("draw " + std::string(GetId().CStr())); }
+    void Draw() override {
+        log_->push_back("draw " + std::string(GetId().CStr()));
+        fontOverrideSeenAtDraw = FontManager::GetInstance().GetOverrideScale();
+    }
     bool CullsInvisible() override { return culls; }
 
     bool culls = false;
     bool logFirstUpdate = false;
+    float fontOverrideSeenAtDraw = 0.0f;
     std::function<void()> onUpdate;
     float fontOverrideSeen = 0.0f;
 
@@ -148,7 +152,11 @@ TEST_F(UIFrame, UpdateWalksScreensInOrderThenPostUpdatesThenDrawsByLayer) {
     ui().Draw(0, 0, 0, 1);
     EXPECT_EQ(log, (Log{"draw b", "draw a", "draw a1"}));
     EXPECT_EQ(ui().GetFrameCounters().highestLayerDrawn, 1);
+    // A draw that keeps the caller's camera keeps its font scale too.
+    EXPECT_FLOAT_EQ(b->fontOverrideSeenAtDraw, 2.0f);
     EXPECT_FLOAT_EQ(FontManager::GetInstance().GetOverrideScale(), 2.0f);
+    ui().Draw(0, 0, 0, 0);
+    EXPECT_FLOAT_EQ(a->fontOverrideSeenAtDraw, -1.0f);
     FontManager::GetInstance().SetOverrideScale(-1.0f);
 }
 

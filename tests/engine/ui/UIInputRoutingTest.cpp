@@ -145,18 +145,18 @@ TEST_F(UIInputRouting, ConsumptionLastsForTheRestOfThePass) {
     EXPECT_FALSE(ui().EndInput());
 }
 
-// A touch the UI took stays the UI's until it ends, over later passes too: a
-// component that takes the focus takes the touch even when its handler
-// answers no; one that neither handles nor takes the touch leaves it to the game.
-TEST_F(UIInputRouting, ATakenTouchIsTheUIsUntilItsRelease) {
+// A touch-down decides its own pass only: the moves and the release of the
+// same touch in later passes are decided by their own handlers and by what
+// accepts touches under the pointer, so off the component they reach the
+// game, whether the component handled the press or took the focus for it.
+TEST_F(UIInputRouting, ATouchDownDecidesOnlyItsOwnPass) {
     struct Case {
         const char* what;
         bool handles, takesFocus;
-        bool claimed;
     } cases[] = {
-        {"handled", true, false, true},
-        {"focus taken, not handled", false, true, true},
-        {"neither", false, false, false},
+        {"handled", true, false},
+        {"focus taken, not handled", false, true},
+        {"neither", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,19 +167,15 @@ TEST_F(UIInputRouting, ATakenTouchIsTheUIsUntilItsRelease) {
         box->takesFocus = c.takesFocus;
         ui().BeginInput();
         MoveTo(50, 50);
-        EXPECT_EQ(Press(), c.claimed);
+        EXPECT_EQ(Press(), c.handles);
+        ui().EndInput();
+        box->handles = false;
+        ui().BeginInput();
+        EXPECT_FALSE(MoveTo(600, 600)) << "a move off the component";
         ui().EndInput();
         ui().BeginInput();
-        EXPECT_EQ(MoveTo(600, 600), c.claimed) << "a move off the component";
+        EXPECT_FALSE(Release()) << "the release off the component";
         ui().EndInput();
-        ui().BeginInput();
-        EXPECT_EQ(Release(), c.claimed) << "the release off the component";
-        ui().EndInput();
-        EXPECT_FALSE(ui().IsTouchClaimed());
-        // The touch over, the game has the pointer again.
-        ui().BeginInput();
-        EXPECT_FALSE(MoveTo(700, 600));
-        EXPECT_FALSE(ui().EndInput());
     }
 }
 

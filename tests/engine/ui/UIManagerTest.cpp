@@ -9,6 +9,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/StdioFileSource.h"
 #include "engine/core/text/StringTable.h"
+#include "engine/platform/app/GantryGame.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
@@ -37,6 +38,15 @@ public:
 
 private:
     int32_t result_;
+};
+
+// The game object whose language code the UI chooses its texts by.
+class SpeakingGame : public GantryGame {
+public:
+    void Initialise(int32_t, int32_t) override {}
+    void Start(int32_t, int32_t) override {}
+    static GantryGame* Accessor() { return instance; }
+    static inline SpeakingGame* instance = nullptr;
 };
 
 }  // namespace
@@ -87,6 +97,9 @@ TEST_F(UIFixture, SkusByNameAndThePlaceholder) {
     EXPECT_EQ(ui().FindComponent(""), nullptr);
     // "." steps to the child of the empty id: no screen has it.
     EXPECT_EQ(ui().FindComponent("."), nullptr);
+    // Shutting down frees the tree, not the choice of SKU.
+    ui().Shutdown();
+    EXPECT_EQ(ui().GetSkus().GetActiveName(), "~iPad");
 }
 
 TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
@@ -94,7 +107,27 @@ TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
     UITest::MemoryFiles& files = UITest::MemoryFiles::Mount();
     files.Put("ui/components/fancywidget.xml", "<componentDefinition baseDefinition='Widget'/>");
     files.Put("ui/components/loop.xml", "<componentDefinition baseDefinition='Loop'/>");
+    files.Put("ui/components/ping.xml", "<componentDefinition baseDefinition='Pong'/>");
+    files.Put("ui/components/pong.xml", "<componentDefinition baseDefinition='Ping'/>");
+    // A long chain of types, each declaring one property, down to Widget.
+    constexpr int kChain = 100;
+    for (int i = 0; i < kChain; ++i) {
+        const std::string base = i + 1 < kChain ? "Chain" + std::to_string(i + 1) : "Widget";
+        files.Put("ui/components/chain" + std::to_string(i) + ".xml",
+                  "<componentDefinition baseDefinition='" + base + "'><propertyDefinition name='p" +
+                      std::to_string(i) + "' type='int' default='" + std::to_string(i) +
+                      "'/></componentDefinition>");
+    }
     Start();
+    Component* chained = ui().CreateComponent("Chain0");
+    ASSERT_NE(chained, nullptr);
+    EXPECT_NE(dynamic_cast<Widget*>(chained), nullptr);
+    for (int i : {0, 31, 32, kChain - 1}) {
+        auto* p = chained->FindProperty<int32_t>(("p" + std::to_string(i)).c_str());
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(p->GetValue(), i);
+    }
+    delete chained;
     Component* first = ui().CreateComponent("FancyWidget");
     ASSERT_NE(first, nullptr);
     EXPECT_NE(dynamic_cast<Widget*>(first), nullptr);
@@ -110,6 +143,7 @@ TEST_F(UIFixture, TypesWithoutFactoryUseTheirNearestBaseAndLaterRequestsClone) {
     // No factory anywhere on the chain, or a chain that loops: null, not a hang.
     EXPECT_EQ(ui().CreateComponent("NoSuchType"), nullptr);
     EXPECT_EQ(ui().CreateComponent("Loop"), nullptr);
+    EXPECT_EQ(ui().CreateComponent("Ping"), nullptr);
     ComponentDefinition definition;
     definition.typeName = "NoSuchType";
     EXPECT_EQ(ui().BuildComponent(ui().GetRoot(), definition), nullptr);
@@ -255,10 +289,10 @@ TEST_F(UIFixture, ClearForgetsScreensAndCommands) {
     Component* item = ui().InstantiateTemplate(built, "Component", "Item");
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->IsInstance());
-    EXPECT_EQ(ui().FindLoadedScreen("MAIN"), built);
+    // Built in code, not loaded: found by its path, not filed as a screen.
+    EXPECT_EQ(ui().FindLoadedScreen("MAIN"), nullptr);
     EXPECT_EQ(ui().FindComponent(".main"), built);
     ui().Shutdown();
-    EXPECT_EQ(ui().FindLoadedScreen("Main"), nullptr);
     EXPECT_EQ(ui().GetRoot(), nullptr);
 }
 
@@ -283,14 +317,17 @@ TEST_F(UIFixture, RegistriesFirstRegistrationWins) {
     EXPECT_EQ(ExecuteUICommand(nullptr, "Go", {}), 0);
     EXPECT_EQ(go->calls, 1);
     EXPECT_EQ(other->calls, 0);
-    ui().UnregisterCommand(other);  // not the registered one: nothing changes
-    EXPECT_EQ(ui().FindCommand("Go"), go);
-    delete other;
     EXPECT_EQ(ExecuteUICommand(nullptr, "Nobody", {}), 0);
     EXPECT_EQ(ExecuteUICommand(nullptr, "go", {}), 0);  // names are case-sensitive
     EXPECT_EQ(go->calls, 1);
-    ui().UnregisterCommand(go);
+    // Unregistering goes by the name: another command of the name takes the
+    // registered one's entry away, and neither is deleted.
+    ui().UnregisterCommand(other);
     EXPECT_EQ(ui().FindCommand("Go"), nullptr);
+    EXPECT_EQ(ExecuteUICommand(nullptr, "Go", {}), 0);
+    EXPECT_EQ(go->calls, 1);
+    ui().UnregisterCommand(go);  // no entry: nothing
+    delete other;
     delete go;
 }
 
@@ -306,8 +343,12 @@ TEST_F(UIFixture, StringTablesFallBackToTheFallbackLanguage) {
     settings.fallbackLanguage = "english_us";
     settings.startupStringTables = {"test"};
     settings.defaultStringTableName = "TEST";
-    ui().GetStringTables().SetDeviceLanguageCode("kl");
+    SpeakingGame game;
+    game.SetLanguage("kl");
+    SpeakingGame::instance = &game;
+    GantryGame::SetAccessor(&SpeakingGame::Accessor);
     Start(settings);
+    GantryGame::SetAccessor(nullptr);
     EXPECT_EQ(ui().GetLanguage(), "klingon");
     StringTable* table = nullptr;
     EXPECT_EQ(ui().LoadStringTable("test", &table), 0);

@@ -140,6 +140,14 @@ TEST_F(MusicianTexturesTest, LoadingIsIdempotentAndReleasingAllowsAReload) {
     EXPECT_TRUE(HasFrame("heads/_001_portrait.tex"));
 }
 
+// Without a head skin the portrait composes to nothing; its frame is there all the same.
+TEST_F(MusicianTexturesTest, AnEmptyPortraitStillHasItsFrame) {
+    textures().LoadMusicianTextures("_099");
+    EXPECT_NE(textures().PortraitTextures().at("_099").sheet, 0u);
+    EXPECT_TRUE(HasFrame("heads/_099_portrait.tex"));
+    textures().ReleaseMusicianTextures("_099");
+}
+
 TEST_F(MusicianTexturesTest, TrainingTexturesAreQueuedWithTheHeadSkin) {
     MusicianHandle tiny;
     tiny.name = "Tiny Huge";

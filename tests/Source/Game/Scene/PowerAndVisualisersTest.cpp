@@ -67,6 +67,17 @@ TEST_F(PowerAndVisualisersTest, PowerSpritesShowFromTheirLevels) {
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(FrameOf(static_cast<SpriteNode*>(glow)), "env_guitar_lvl2_glo.png");
     EXPECT_EQ(Power().GetSprite(kGuitar, 0)->GetChildByTag(kPurchaseGlowTag), nullptr);  // was visible
+
+    // Hidden and shown again while the first glow still runs: a second glow
+    // joins it.
+    model.stats["guitar_power"] = 0;
+    room->UpdatePowerProps();
+    model.stats["guitar_power"] = 3;
+    room->UpdatePowerProps();
+    int glows = 0;
+    for (const auto& child : Power().GetSprite(kGuitar, 1)->GetChildren())
+        glows += child->GetTag() == kPurchaseGlowTag;
+    EXPECT_EQ(glows, 2);
 }
 
 TEST_F(PowerAndVisualisersTest, MicrophoneSpritesHideWhileWriting) {

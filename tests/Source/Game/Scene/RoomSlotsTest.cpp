@@ -287,14 +287,6 @@ TEST_F(RoomSlotsTest, ARefusedNodesFileGivesAMessageAndNoSlots) {
     const std::string cases[] = {
         good.substr(0, good.size() - 10),
         "<slots/>",
-        R"({"slots": {"a": {"locations": [ {"x": "5", "y": 1} ], "actions": ["keys"]}}})",
-        R"({"slots": {"a": {"locations": [ {"x": 3000000000} ], "actions": ["keys"]}}})",
-        R"({"slots": {"a": {"requirement": {"id": "fame", "value": 2}, "actions": ["keys"]}}})",
-        R"({"slots": {"a": {"locations": {"x": 1}, "actions": ["keys"]}}})",
-        R"({"slots": {"a": {"locations": [], "actions": [ 4 ]}}})",
-        R"({"slots": {"a": {"is_dynamic": "yes"}}})",
-        R"({"slots": [ {"a": 1} ]})",
-        R"({"slots": {"a": {"locations": [ 1 ]}}})",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -305,6 +297,35 @@ TEST_F(RoomSlotsTest, ARefusedNodesFileGivesAMessageAndNoSlots) {
         EXPECT_TRUE(Logged("nodes: slots refused"));
         EXPECT_NE(room->FindNode("keys"), nullptr);  // the picture stands
         EXPECT_EQ(room->AssignLocation(kRoleKeys, &a), nullptr);
+    }
+}
+
+// Only text that does not parse refuses the file: a member of another type,
+// a null one or a number beyond 32 bits reads as absent, and a fractional
+// number loses its fraction.
+TEST_F(RoomSlotsTest, MembersOfAnotherTypeReadAsAbsent) {
+    struct Case {
+        const char* text;
+        int32_t x, y, z;
+    } cases[] = {
+        {R"({"slots": {"a": {"locations": [ {"x": "5", "y": 1} ], "actions": ["keys"]}}})", 0, 1, 1},
+        {R"({"slots": {"a": {"locations": [ {"x": 3000000000, "y": 2} ], "actions": ["keys"]}}})", 0, 2, 2},
+        {R"({"slots": {"a": {"locations": [ {"x": 4, "y": null, "z": 2.7} ], "actions": ["keys", 4]}}})", 4,
+         0, 2},
+        {R"({"slots": {"a": {"is_dynamic": "yes", "requirement": 1, "locations": [ {"x": 7} ],
+             "actions": ["keys"]}}})",
+         7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CapturedDebug().clear();
+        Load(ReadStudioFixture("room_tiny.json"), c.text);
+        EXPECT_FALSE(Logged("nodes: slots refused"));
+        RoomLocation* location = room->AssignLocation(kRoleKeys, &a);
+        ASSERT_NE(location, nullptr);
+        EXPECT_EQ(location->x, c.x);
+        EXPECT_EQ(location->y, c.y);
+        EXPECT_EQ(location->z, c.z);
     }
 }
 

@@ -83,45 +83,46 @@ using TouchClaimHeard = std::vector<std::string>;
 
 struct TouchClaimCase {
     const char* what;
-    bool holdsInput;
+    bool blocks;
     float x0, y0, x1, y1;
     int pushes;
     TouchClaimHeard heard;
 };
 
 const TouchClaimCase kTouchClaimCases[] = {
-    {"a tap on a button that holds input", true, 150, 125, 150, 125, 1, {}},
-    // The contextual menu's options hold no input: the room under them heard
-    // the tap, and closed the menu at the press.
-    {"a tap on a button that holds no input", false, 150, 125, 150, 125, 1, {}},
-    {"a drag from the button off it, over the room", false, 150, 125, 600, 500, 0, {}},
-    // The press frame carries the pointer's move onto the point: a drag.
-    {"a tap beside the button", false, 600, 500, 600, 500, 0, {"pressed", "dragged", "released"}},
-    {"a drag begun in the room over the button",
+    {"a tap on a button that blocks input", true, 150, 125, 150, 125, 1, {}},
+    // A button that holds no input and does not block leaves the whole tap
+    // to the room under it.
+    {"a tap on a button that does not block input",
      false,
-     600,
-     500,
      150,
      125,
-     0,
+     150,
+     125,
+     1,
      {"pressed", "dragged", "released"}},
+    // The press was the button's: the room hears the moves as a hover and
+    // the release off the button.
+    {"a drag from a blocking button off it, over the room", true, 150, 125, 600, 500, 0, {"released"}},
+    // The press frame carries the pointer's move onto the point: a drag.
+    {"a tap beside the button", true, 600, 500, 600, 500, 0, {"pressed", "dragged", "released"}},
 };
 
 class TouchClaimCases : public TouchClaim, public ::testing::WithParamInterface<TouchClaimCase> {};
 
-TEST_P(TouchClaimCases, AButtonKeepsItsWholeTouchFromTheGame) {
+TEST_P(TouchClaimCases, ABlockingButtonKeepsItsEventsFromTheGame) {
     const TouchClaimCase& c = GetParam();
     SCOPED_TRACE(c.what);
     auto* button = Add<ComponentButtonPush>("ComponentButtonPush", "option", 100, 100, 100, 50);
-    button->SetProperty<bool>("holdsInput", c.holdsInput);
+    button->SetProperty<bool>("holdsInput", false);
+    button->SetProperty<bool>("blocksinputfromgame", c.blocks);
     Load();
     TouchClaimPushes pushes;
     button->pushEvent.AddListener(ComponentButtonPush::PushListener(&pushes, &TouchClaimPushes::OnPush));
     Drag(c.x0, c.y0, c.x1, c.y1);
     EXPECT_EQ(pushes.count, c.pushes);
     EXPECT_EQ(game.heard, c.heard);
-    EXPECT_FALSE(ui().IsTouchClaimed()) << "the claim outlived its touch";
-    // The next touch in the room is the game's again.
+    // The next touch in the room is the game's.
     game.heard.clear();
     Drag(700, 560, 700, 560);
     EXPECT_EQ(game.heard, (TouchClaimHeard{"pressed", "dragged", "released"}));

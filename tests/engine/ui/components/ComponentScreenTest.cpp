@@ -36,7 +36,10 @@ struct Recorder {
     void OnEnabled(Component*) { events.push_back("OnScreenEnabled"); }
     void OnDisabled(Component*) { events.push_back("OnScreenDisabled"); }
     void OnInComplete(Component*) { events.push_back("OnScreenTransitionInComplete"); }
-    void Done(ComponentScreen*) { events.push_back("callback"); }
+    // The callback comes before the transition ends.
+    void Done(ComponentScreen* screen) {
+        events.push_back(screen->IsTransitionOutActive() ? "callback" : "callback after the end");
+    }
     void OtherDone(ComponentScreen*) { events.push_back("other callback"); }
 };
 

@@ -272,13 +272,21 @@ TEST_F(TextureTest, SvgSourcesRasteriseAtTheirSizeOnScreen) {
     EXPECT_EQ(t->GetVectorImage()->GetRasterParameters().width, 60u);
     EXPECT_EQ(t->GetVectorImage()->GetRasterParameters().height, 30u);
 
-    // A missing or unreadable file leaves nothing to draw, and so does a plain texture name.
+    // A missing or unreadable file leaves nothing to draw, and so does a
+    // plain texture name; the engine's debug output, which prints nothing,
+    // takes the note of a missing file.
     for (const char* name : {"art/missing.svg", "art/broken.svg", "textures/a.tex"}) {
         SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
         t->SetProperty<AsciiString>("texture", name);
         tree.Frame(0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(t->HasVectorImage());
         EXPECT_FALSE(t->GetVectorImage());
     }
     EXPECT_TRUE(t->GetTexture());
+    const std::string dump = t->DumpTree().ToStdString();
+    EXPECT_NE(dump.find("\",\nTexture Object Loaded: true,\n  AbsolutePosition: "), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\n  AbsoluteColour: "), std::string::npos) << dump;
 }

@@ -152,6 +152,10 @@ TEST_F(WindowTest, SegmentationFiles) {
         dir + "/ui/flatuv.xml",
         "<segmentationmeta><segmentation><w l=\"0\" t=\"0\" r=\"32\" b=\"32\"/></segmentation>"
         "<segmentationuv><w l=\"0\" t=\"3\" r=\"32\" b=\"3\"/></segmentationuv></segmentationmeta>");
+    RenderTest::WriteFile(
+        dir + "/ui/flatimage.xml",
+        "<segmentationmeta><segmentation><w l=\"5\" t=\"0\" r=\"5\" b=\"32\"/></segmentation>"
+        "<segmentationuv><w l=\"0\" t=\"0\" r=\"32\" b=\"32\"/></segmentationuv></segmentationmeta>");
     RenderTest::WriteFile(dir + "/ui/broken.xml", "<segmentationmeta><segmentation>");
     RenderTest::WriteFile(dir + "/ui/other.xml", "<something/>");
     ComponentWindow* w = Window({{"width", "100"}, {"height", "40"}, {"smetafile", "ui/good.xml"}});
@@ -163,6 +167,14 @@ TEST_F(WindowTest, SegmentationFiles) {
     EXPECT_EQ(w->GetSegmentationUV().rects[Seg::kW][2], 128);
     EXPECT_EQ(w->GetSegmentationUV().rects[Seg::kTL][2], 20);  // copied from the image rectangles
 
+    // A flat image rectangle is kept: only the texture rectangles' size
+    // divides the layout.
+    Testing::SetPropertyText(w, "smetafile", "ui/flatimage.xml");
+    EXPECT_EQ(w->GetSegmentation().rects[Seg::kW][2], 5);
+    tree.Update(0);
+    for (const UIVertex& v : w->GetPatch(Seg::kM)) EXPECT_TRUE(std::isfinite(v.u) && std::isfinite(v.x));
+
+    // A flat texture rectangle (here copied from the image's) refuses the file.
     for (const char* file :
          {"ui/flat.xml", "ui/flatuv.xml", "ui/broken.xml", "ui/other.xml", "ui/missing.xml"}) {
         Testing::SetPropertyText(w, "smetafile", file);

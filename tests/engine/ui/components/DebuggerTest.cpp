@@ -33,7 +33,7 @@ protected:
     }
     // Types the line, submits it and returns what it printed.
     std::string Type(const std::string& line) {
-        debugger->GetInput()->SetProperty<AsciiString>("text", AsciiString(line.c_str()));
+        debugger->GetInput()->SetTypedText(line);
         debugger->Submit();
         return Output();
     }
@@ -92,8 +92,7 @@ public:
 
 TEST_F(Debugger, ASubmittedLineLeavesTheFieldAndTheKeyboardEmpty) {
     TypingKeyboard keyboard;
-    ASSERT_TRUE(debugger->GetInput()->IsA(kComponentTextInputTypeId));
-    auto* field = static_cast<ComponentTextInput*>(debugger->GetInput());
+    ComponentTextInput* field = debugger->GetInput();
     field->BeginEdit();
     ASSERT_TRUE(keyboard.open);
 
@@ -160,9 +159,27 @@ TEST_F(Debugger, WatchStoresAFoundPathAndOptionsIgnoreCase) {
     EXPECT_EQ(Type("watch missing"), "user>watch missing\nSorry, could not find component \".missing\"\n");
     EXPECT_EQ(Type("watch -ANIMATION pop"),
               "user>watch -ANIMATION pop\nwatch Animation mode. Animation: \"pop\"\n");
-    EXPECT_EQ(GetDebuggerWatch().mode, DebuggerWatch::kAnimation);
+    EXPECT_EQ(debugger->GetConsole().GetWatchMode(), DebuggerWatch::kAnimation);
     EXPECT_EQ(Type("watch -NONE"), "user>watch -NONE\nwatch cleared.\n");
     EXPECT_TRUE(GetDebuggerWatch().path.IsEmpty());
+}
+
+// The watched path is the process's; how it is shown is each console's own,
+// and a console opened again starts watching components.
+TEST_F(Debugger, TheWatchModeIsTheConsolesOwn) {
+    Type("watch -animation pop");
+    auto* other = tree.Add<ComponentDebugger>("ComponentDebugger", "second", screen);
+    other->FinishLoading();
+    EXPECT_EQ(other->GetConsole().GetWatchMode(), DebuggerWatch::kComponent);
+    EXPECT_EQ(debugger->GetConsole().GetWatchMode(), DebuggerWatch::kAnimation);
+}
+
+// Only what was typed is submitted: a line shown in the field but not typed,
+// or nothing at all, runs nothing.
+TEST_F(Debugger, AnEmptyTypedLineRunsNothing) {
+    debugger->GetInput()->SetProperty<AsciiString>("text", AsciiString("help"));
+    debugger->Submit();
+    EXPECT_EQ(Output(), "");
 }
 
 TEST_F(Debugger, OutputKeepsOnlyItsLastLines) {
@@ -214,7 +231,7 @@ TEST_F(Debugger, TheDebuggerScreenGetsAWorkingConsole) {
     ASSERT_TRUE(console->IsA(kComponentDebuggerTypeId));
     auto* made = static_cast<ComponentDebugger*>(console);
     ASSERT_NE(made->GetInput(), nullptr);
-    made->GetInput()->SetProperty<AsciiString>("text", AsciiString("help"));
+    made->GetInput()->SetTypedText("help");
     made->Submit();
     std::string printed = made->GetOutput()->FindProperty<AsciiString>("text")->GetValue().CStr();
     EXPECT_NE(printed.find("Available commands:"), std::string::npos);

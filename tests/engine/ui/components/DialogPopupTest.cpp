@@ -75,7 +75,7 @@ protected:
         return c->FindProperty<AsciiString>("text")->GetValue().CStr();
     }
     bool PopupShown() {
-        Component* screen = ui().FindLoadedScreen(DialogPopup::kScreenName);
+        Component* screen = ui().GetRoot()->FindChild(DialogPopup::kScreenName);
         return screen != nullptr && screen->IsActive();
     }
 

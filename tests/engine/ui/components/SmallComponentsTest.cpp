@@ -40,6 +40,7 @@ struct TriggerLog {
 TEST_F(SmallComponentsTest, SpriteSheetCells) {
     auto* sprite = tree.Add<ComponentSprite>("ComponentSprite", "s", screen);
     tree.Load();
+    EXPECT_EQ(sprite->DumpTree(), "ComponentSprite\n{\n  id: \"s\",\n}");
     struct Case {
         int columns, rows, count, frame;
         float u, v, du, dv;

@@ -52,8 +52,7 @@ TEST_F(SwipieGL, DimmedPagesAndTheScrollbar) {
                                               {"highlightedColour", "255,255,255,255"},
                                               {"scrollbarFadeOutRate", "0"},
                                               {"scrollbarBaseAlpha", "200"},
-                                              {"numPages", "6"},
-                                              {"currentPage", "2"}});
+                                              {"numPages", "6"}});
     Component* pageTemplate =
         tree.Add("ComponentSwipiePage", "SwipiePageTemplate", swipie, {{"width", "32"}, {"height", "52"}});
     tree.Add("ComponentTexture", "fill", pageTemplate,
@@ -62,6 +61,7 @@ TEST_F(SwipieGL, DimmedPagesAndTheScrollbar) {
              {{"position", "0,58,0"}, {"width", "10"}, {"height", "4"}, {"texture", "textures/panel.tex"}});
     swipie->InvalidateLayout();
     tree.Load();
+    Testing::SetPropertyText(swipie, "currentPage", "2");
     for (int i = 0; i < 90; ++i) tree.Update(1.0f / 60.0f);
     ASSERT_EQ(swipie->GetState(), kSwipieIdle);
 

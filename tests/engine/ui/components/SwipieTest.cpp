@@ -70,15 +70,14 @@ TEST_F(Swipie, TwoPagesGiveBoundsOfOnePageAndSettleOnTheCurrentPage) {
     EXPECT_EQ(CurrentPage(), 1);
 }
 
-TEST_F(Swipie, ThePageTheScreenAsksForIsShownAtOnce) {
-    struct Case {
-        const char* page;
-        float content;
-    } cases[] = {{"2", -100.0f}, {"0", 100.0f}, {"7", -300.0f}};
-    for (const Case& c : cases) {
-        AddSwipie(300, 100, 5, {{"currentPage", c.page}});
-        EXPECT_EQ(Pos(), c.content) << c.page;
-        EXPECT_EQ(swipie->GetState(), kSwipieIdle) << c.page;
+// Before any page was current the layout starts at the first page, whatever
+// page the screen's file names.
+TEST_F(Swipie, TheFirstLayoutShowsTheFirstPage) {
+    for (const char* page : {"2", "0", "7"}) {
+        AddSwipie(300, 100, 5, {{"currentPage", page}});
+        EXPECT_EQ(Pos(), 100.0f) << page;
+        EXPECT_EQ(CurrentPage(), 0) << page;
+        EXPECT_EQ(swipie->GetState(), kSwipieIdle) << page;
         swipie->RemoveFromParent();
         delete swipie;
     }
@@ -215,12 +214,13 @@ TEST_F(Swipie, TheScrollbarFadesInWhileMovingAndOutHalfASecondAfterStopping) {
     EXPECT_EQ(alpha.back(), 0.0f);
 }
 
-TEST_F(Swipie, WithoutContentNoBarIsDrawn) {
+// Content of no extent: the bar fills its track.
+TEST_F(Swipie, WithoutContentTheBarIsWhole) {
     AddSwipie(200, 200, 0, {{"scrollbarFadeOutRate", "0"}}, true);
     Step();
-    EXPECT_EQ(bar->GetColour().a, 0);
-    EXPECT_TRUE(std::isfinite(bar->GetPosition().x));
-    EXPECT_TRUE(std::isfinite(bar->GetWidth()));
+    EXPECT_EQ(bar->GetColour().a, 255);
+    EXPECT_EQ(bar->GetPosition().x, 0.0f);
+    EXPECT_EQ(bar->GetWidth(), 200.0f);
 }
 
 TEST_F(Swipie, ATargetPageIsReportedOnlyWithoutPages) {

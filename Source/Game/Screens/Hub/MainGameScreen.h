@@ -154,7 +154,8 @@ public:
     ISoloScreen* GetSoloScreen();
     // The studio's solo intro has ended: the game starts.
     void StartSolo();
-    // After a solo game: the solo screen forgets its musician and restores the studio.
+    // After a solo game: the solo screen forgets its musician and restores the
+    // studio; the store takes down its announcement.
     void CleanUpAfterSolo();
     // The challenge alert's check (every 31st frame and from ShowHud).
     void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
@@ -305,7 +306,8 @@ private:
     std::vector<UIController*> pendingPopups_;
     bool resetting_ = false;
     // The store opened over the HUD without taking it away (an import or an
-    // unlock announced): its closing has nothing to bring back.
+    // unlock announced): its closing has nothing to bring back. The store
+    // button's slider cannot tell: the tutorial puts it at y 0 for good.
     bool shopOpenedOverHud_ = false;
 };
 

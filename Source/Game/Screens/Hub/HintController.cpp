@@ -218,15 +218,6 @@ void HintController::ClearQueue() {
     CloseAtOnce();
 }
 
-void HintController::WithdrawHintsOf(const UIController* owner) {
-    if (owner == nullptr || queue_.empty()) return;
-    const bool onShow = queue_.front()->owner == owner && (IsOpen() || GetPreviousParent() != nullptr);
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [owner](const std::shared_ptr<QueuedHint>& q) { return q->owner == owner; }),
-                 queue_.end());
-    if (onShow) CloseAtOnce();
-}
-
 // Back to closed without the slide-out: the parent is told, the model's
 // hint pause ends and the screen takes touches everywhere again.
 void HintController::CloseAtOnce() {

@@ -93,10 +93,6 @@ public:
     void ResetHints();
     // Empties the queue and closes the popup at once.
     void ClearQueue();
-    // Drops the hints a screen asked for about itself, the one on show over it
-    // included (closed at once): the screen is going, and what they say about
-    // it would otherwise come over whatever is shown next.
-    void WithdrawHintsOf(const UIController* owner);
     int32_t GetQueueLength() const { return static_cast<int32_t>(queue_.size()); }
     const std::deque<std::shared_ptr<QueuedHint>>& GetQueue() const { return queue_; }
 

@@ -684,10 +684,6 @@ void MainGameScreen::ClearQueuedHints() {
     if (hintController_ != nullptr) hintController_->ClearQueue();
 }
 
-void MainGameScreen::WithdrawHintsOf(const UIController* owner) {
-    if (hintController_ != nullptr) hintController_->WithdrawHintsOf(owner);
-}
-
 void MainGameScreen::ReturnToHubAfterReply() {
     ShowHud();
     if (auto* assign = dynamic_cast<IAssignScreen*>(GetChild(HubChild::AssignMusicians)))

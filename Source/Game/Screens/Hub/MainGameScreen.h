@@ -228,8 +228,6 @@ public:
     // A finished merge takes the accounts popup away, whatever it showed.
     void CloseAccountsPopup();
     void ClearQueuedHints();
-    // A closing screen's own hints go with it (HintController::WithdrawHintsOf).
-    void WithdrawHintsOf(const UIController* owner);
 
     // ---- IMainGameScreen ----
     void ReturnToHubAfterReply() override;

@@ -1026,6 +1026,18 @@ TEST_F(StoreTest, AnAnnouncedImportClosesWithTheRevealSound) {
     EXPECT_EQ(audio.CountSound(81), 1);
 }
 
+// An unlock's popup comes in with its own animation, which the store does
+// not answer as it answers a purchase's: no purchase sound.
+TEST_F(StoreTest, AnUnlockIsAnnouncedWithoutThePurchaseSound) {
+    hub->OpenShopForUnlock("tut_vip");
+    ASSERT_TRUE(shop->IsUnlockMode());
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "revealVip"); }));
+    EXPECT_EQ(Text(kTitle), "UNLOCK SUCCESSFUL!");
+    EXPECT_EQ(audio.CountSound(80), 0);
+    ASSERT_TRUE(Press(kStoreConfirm));
+    ASSERT_TRUE(StepUntilClosed(shop));
+}
+
 // An equip has no reply to wait for: an import arriving later in the same
 // visit is bought as any purchase (reported, owned, shown off in the studio
 // at the close), and the store keeps no item the equip's refresh destroyed.

@@ -104,9 +104,6 @@ public:
     void SetMusician(MusicianHandle* musician) override;
     void SetChartNumber(int32_t number);
     void SetRole(const std::string& role) { tokens_.role = role; }
-    // What the musician's hint names as its attribute until the musician
-    // changes (SetMusician clears it); empty: its best attribute.
-    void SetAttribute(const std::string& key) { tokens_.attributeKey = key; }
     void SetItem(const std::string& itemName, int32_t hours);
     // The item a deep link highlights; its hours stay as they were.
     void SetSpecialItem(const std::string& itemName) { SetItem(itemName, tokens_.hours); }

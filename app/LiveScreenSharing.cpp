@@ -4,10 +4,6 @@
 
 namespace Tunemoor {
 
-bool LiveScreenSharing::CanPostTo(ShareNetwork network) {
-    return TunemoorGame::CanPostTo(network);
-}
-
 void LiveScreenSharing::PostToFacebook(const SongRecord* song, const char* name) {
     if (TunemoorGame* game = TunemoorGame::GetCurrent()) game->PostToFacebook(song, name);
 }

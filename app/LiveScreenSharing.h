@@ -8,7 +8,6 @@ namespace Tunemoor {
 // Posts through the current game object; with no game, nothing is posted.
 class LiveScreenSharing : public IScreenSharing {
 public:
-    bool CanPostTo(ShareNetwork network) override;
     void PostToFacebook(const SongRecord* song, const char* name) override;
     void PostToTwitter(const SongRecord* song, const char* name) override;
 };

@@ -154,8 +154,6 @@ public:
     // posted through the provider's social service; nothing without one.
     void PostToFacebook(const SongRecord* song, const char* name);
     void PostToTwitter(const SongRecord* song, const char* name);
-    // Whether a social provider for the network is registered.
-    static bool CanPostTo(ShareNetwork network);
     void OnShareCompleted(int32_t result) { (void)result; }
     // Finishes the first reduced texture under way when it is ready and
     // started, and drops it from the cache; otherwise changes nothing.

@@ -53,10 +53,6 @@ Gantry::ISocialService* SocialService(const char* provider) {
 }
 }  // namespace
 
-bool TunemoorGame::CanPostTo(ShareNetwork network) {
-    return SocialService(network == ShareNetwork::Facebook ? kFacebookProvider : kTwitterProvider) != nullptr;
-}
-
 void TunemoorGame::PostToFacebook(const SongRecord* song, const char* name) {
     Gantry::ISocialService* social = SocialService(kFacebookProvider);
     if (social == nullptr) return;

@@ -298,9 +298,6 @@ TEST_F(StartupPartsTest, TheScreensSharingReachesTheSocialProviderOfEachNetwork)
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     AppTest::RecordingSocial facebook("Provider_Facebook");
     services.RegisterService<Gantry::ISocialService>(&facebook);
-    // The results screen offers only the networks that can take a post.
-    EXPECT_TRUE(sharing->CanPostTo(ShareNetwork::Facebook));
-    EXPECT_FALSE(sharing->CanPostTo(ShareNetwork::Twitter));
     sharing->PostToTwitter(&song, "Other Name");
     sharing->PostToFacebook(&song, "Other Name");
     sharing->PostToFacebook(&song, nullptr);

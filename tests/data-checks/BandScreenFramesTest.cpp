@@ -173,6 +173,7 @@ TEST(ScreenFrames, EveryComponentThatNamesAFrameNamesItsSheet) {
 
 // Every whole frame name a screen controller spells out as a literal.
 TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
+    static const std::set<std::string> kRootAtlasRegions = {"cnt_seg_01.png", "cnt_seg_02.png"};
     const std::regex literal("\"([A-Za-z0-9_]+\\.png)\"");
     int checked = 0;
     for (const auto& entry :
@@ -182,8 +183,12 @@ TEST(ScreenFrames, EveryFrameAScreenControllerSpellsOutIsOnALoadedSheet) {
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::set<std::string> frames = LoadedFrames(ExtraSheetFor(file));
-        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it, ++checked)
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it, ++checked) {
+            // A texture named without a folder is a region of the root
+            // folder's atlas (data/CMakeLists.txt), not a sheet's frame.
+            if (kRootAtlasRegions.count((*it)[1].str()) != 0) continue;
             EXPECT_EQ(frames.count((*it)[1].str()), 1u) << file << ": " << (*it)[1].str();
+        }
     }
     // The screens sit in folders by family: a walk of the top folder alone finds almost none.
     EXPECT_GT(checked, 100);

@@ -110,13 +110,10 @@ Gantry::Component* BandManager::AddContactEntry(MusicianHandle* musician) {
     }
     SetShown(entry, true);
 
-    // The stripes are frames of the generic sheet: named as a "texture" they
-    // were looked for as files and atlases that no mount holds.
+    // Alternating stripes: regions of the root folder's atlas.
     if (Gantry::Component* background = Below(entry, "@Background")) {
         const char* stripe = list->GetItemCount() % 2 == 0 ? "cnt_seg_01.png" : "cnt_seg_02.png";
-        background->SetProperty<Gantry::AsciiString>("SpriteSheet", "spritesheets/ui_generic_ios_hd.plist");
-        background->SetProperty<Gantry::AsciiString>("SpriteFrameName", stripe);
-        ShowFrame(background, stripe);
+        background->SetProperty<Gantry::AsciiString>("texture", stripe);
     }
     SetShown(Below(entry, "@Cost"), true);
     SetText(Below(entry, "@Cost"), FormatNumberLocalized(r->cost).CStr(), false);

@@ -85,7 +85,7 @@ public:
 
     // ---- the solo window (the hub opens it per song) ----
     int32_t GetSolosLeft() const override;
-    bool HasAnySoloed() const { return !soloedMusicians_.empty(); }
+    bool HasAnySoloed() const override { return !soloedMusicians_.empty(); }
     void ResetSoloedMusicians() override;
     void CloseSoloWindow() override { soloWindowOpen_ = false; }
     void EnableOkButton();

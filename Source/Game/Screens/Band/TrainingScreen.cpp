@@ -672,32 +672,11 @@ void TrainingScreen::ShowDone() {
     BandModel* model = BandModel::GetInstance();
     if ((model->GetStat("tutorial2") & kFirstTrainingGoodBit) == 0) {
         HintController::GetInstance().SetMusician(musician_);
-        // The hint says what the musician got better at: what this
-        // training raised, not the musician's best attribute.
-        HintController::GetInstance().SetAttribute(TrainedAttributeKey());
         EventBus::GetInstance()->Post("firstTrainingGood", reinterpret_cast<intptr_t>(this));
         model->SetStat("tutorial2", kFirstTrainingGoodBit);
     }
     FinishTraining();
     bars_.HoldAfterDone(kBarTimerAfterDone);
-}
-
-// The attribute whose level rose first in the barks' order; without a
-// level-up, the one that gained most (the first in attribute order on a tie).
-const char* TrainingScreen::TrainedAttributeKey() const {
-    static constexpr const char* kKeys[kAttributeCount] = {"Lyrics", "Creativity", "Melody", "Rhythm",
-                                                           "Polish"};
-    if (musician_ == nullptr) return "";
-    int32_t now[kAttributeCount] = {};
-    musician_->GetAttributes(now);
-    for (const LevelBark& row : kLevelBarks)
-        if (Level(now[row.attribute]) > Level(attributesBefore_[row.attribute])) return kKeys[row.attribute];
-    int best = -1;
-    for (int a = 0; a < kAttributeCount; ++a)
-        if (now[a] - attributesBefore_[a] > 0 &&
-            (best < 0 || now[a] - attributesBefore_[a] > now[best] - attributesBefore_[best]))
-            best = a;
-    return best >= 0 ? kKeys[best] : "";
 }
 
 void TrainingScreen::FinishTraining() {

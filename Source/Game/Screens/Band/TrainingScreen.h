@@ -156,9 +156,6 @@ private:
     void ShowConfirmButton();
     void ShowDone();
     void FinishTraining();
-    // The string-table key of the attribute the last training improved
-    // ("Creativity" ...), empty when it improved none.
-    const char* TrainedAttributeKey() const;
 
     // Drinks.
     void OnDrinkFilled(intptr_t);

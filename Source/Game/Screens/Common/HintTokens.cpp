@@ -91,9 +91,7 @@ std::string ExpandHintTokens(const std::string& text, HintTokenValues& values) {
     std::map<std::string, std::string> tokens;
     if (record != nullptr) {
         tokens["[MUSO]"] = Upper(TranslateName(record->name));
-        const std::string attribute =
-            values.attributeKey.empty() ? BestAttributeKey(*record) : values.attributeKey;
-        tokens["[BESTATTR]"] = Upper(TranslateHintText(attribute));
+        tokens["[BESTATTR]"] = Upper(TranslateHintText(BestAttributeKey(*record)));
     }
     tokens["[BANDNAME]"] = Upper(GetPlayerBandName());
     tokens["[ROLE]"] = Upper(values.role);

@@ -12,9 +12,6 @@ class MusicianHandle;
 struct HintTokenValues {
     // Record name of the musician the text speaks of.
     std::string musicianName;
-    // String-table key of the attribute the text speaks of ("Creativity"),
-    // for "[BESTATTR]"; empty: the musician's best attribute.
-    std::string attributeKey;
     // Role name of that musician ("dj", "singer" ...).
     std::string role;
     std::string chartNumber;

@@ -33,6 +33,8 @@ public:
     virtual bool IsStoreOpen() const = 0;
     virtual bool IsImportArrivedMode() const = 0;
     virtual bool IsUnlockMode() const = 0;
+    // Hides the announcement popup if it shows.
+    virtual void HideAnnouncement() = 0;
 };
 
 // The solo challenge: its openings, the song's solo window and the solo game.
@@ -45,6 +47,8 @@ public:
     // Null: the musician of the last opening, else the first who may solo.
     virtual void OpenForMusician(MusicianHandle* musician) = 0;
     virtual int32_t GetSolosLeft() const = 0;
+    // Someone has soloed in the current solo window.
+    virtual bool HasAnySoloed() const = 0;
     virtual void ResetSoloedMusicians() = 0;
     virtual void CloseSoloWindow() = 0;
     virtual bool IsSoloActive() const = 0;

@@ -63,9 +63,6 @@ enum class ShareNetwork { Facebook, Twitter };
 class IScreenSharing {
 public:
     virtual ~IScreenSharing() = default;
-    // Whether the app has a provider for the network: a screen offers no
-    // button that could do nothing.
-    virtual bool CanPostTo(ShareNetwork network) = 0;
     virtual void PostToFacebook(const SongRecord* song, const char* name) = 0;
     virtual void PostToTwitter(const SongRecord* song, const char* name) = 0;
 };

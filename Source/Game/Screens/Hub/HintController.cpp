@@ -218,15 +218,6 @@ void HintController::ClearQueue() {
     CloseAtOnce();
 }
 
-void HintController::WithdrawHintsOf(const UIController* owner) {
-    if (owner == nullptr || queue_.empty()) return;
-    const bool onShow = queue_.front()->owner == owner && (IsOpen() || GetPreviousParent() != nullptr);
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [owner](const std::shared_ptr<QueuedHint>& q) { return q->owner == owner; }),
-                 queue_.end());
-    if (onShow) CloseAtOnce();
-}
-
 // Back to closed without the slide-out: the parent is told, the model's
 // hint pause ends and the screen takes touches everywhere again.
 void HintController::CloseAtOnce() {
@@ -854,7 +845,6 @@ void HintController::ClearMarkers() {
 void HintController::SetMusician(MusicianHandle* musician) {
     const MusicianRecord* record = musician != nullptr ? musician->GetRecord() : nullptr;
     tokens_.musicianName = record != nullptr ? record->name : std::string();
-    tokens_.attributeKey.clear();
 }
 
 void HintController::SetChartNumber(int32_t number) {
@@ -869,7 +859,6 @@ void HintController::SetItem(const std::string& itemName, int32_t hours) {
 std::string HintController::FormatText(const std::string& key, MusicianHandle* musician,
                                        const std::string& genre, const std::string& songName) {
     const std::string savedMusician = tokens_.musicianName;
-    const std::string savedAttribute = tokens_.attributeKey;
     const std::string savedGenre = tokens_.genre;
     const std::string savedSong = tokens_.songName;
     SetMusician(musician);
@@ -877,7 +866,6 @@ std::string HintController::FormatText(const std::string& key, MusicianHandle* m
     tokens_.songName = songName;
     const std::string text = ExpandTokens(TranslateHintText(key));
     tokens_.musicianName = savedMusician;
-    tokens_.attributeKey = savedAttribute;
     tokens_.genre = savedGenre;
     tokens_.songName = savedSong;
     return text;

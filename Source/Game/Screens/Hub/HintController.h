@@ -93,10 +93,6 @@ public:
     void ResetHints();
     // Empties the queue and closes the popup at once.
     void ClearQueue();
-    // Drops the hints a screen asked for about itself, the one on show over it
-    // included (closed at once): the screen is going, and what they say about
-    // it would otherwise come over whatever is shown next.
-    void WithdrawHintsOf(const UIController* owner);
     int32_t GetQueueLength() const { return static_cast<int32_t>(queue_.size()); }
     const std::deque<std::shared_ptr<QueuedHint>>& GetQueue() const { return queue_; }
 
@@ -108,9 +104,6 @@ public:
     void SetMusician(MusicianHandle* musician) override;
     void SetChartNumber(int32_t number);
     void SetRole(const std::string& role) { tokens_.role = role; }
-    // What the musician's hint names as its attribute until the musician
-    // changes (SetMusician clears it); empty: its best attribute.
-    void SetAttribute(const std::string& key) { tokens_.attributeKey = key; }
     void SetItem(const std::string& itemName, int32_t hours);
     // The item a deep link highlights; its hours stay as they were.
     void SetSpecialItem(const std::string& itemName) { SetItem(itemName, tokens_.hours); }

@@ -251,6 +251,8 @@ void HubButtons::RunSpecialItemHint(float dt) {
 void HubButtons::RunSoloNudge(float dt) {
     BandModel* model = BandModel::GetInstance();
     if (model->GetPhase() != kPhaseRecording || model->GetPauseReasons() != 0) return;
+    ISoloScreen* challenge = hub_.GetSoloScreen();
+    if (challenge != nullptr && challenge->HasAnySoloed()) return;
     float timer = hub_.GetSoloNudgeTimer();
     if (timer != 0.0f) timer -= dt;
     if (timer >= 0.0f) {
@@ -272,15 +274,11 @@ void HubButtons::UpdateFlames() {
     IScreenEffects* effects = hub_.GetSeams().effects;
     Gantry::Component* blackout = HubPaths::Blackout.Resolve();
     auto* colour = blackout != nullptr ? blackout->FindProperty<Gantry::Colour>("colour") : nullptr;
-    const bool blackedOut = blackout != nullptr && blackout->IsEnabled() && colour != nullptr &&
-                            colour->GetValue().a > kBlackoutHidesFlames;
+    const bool blackedOut = colour != nullptr && colour->GetValue().a > kBlackoutHidesFlames;
     auto* sales = dynamic_cast<ISongScreen*>(hub_.GetChild(HubChild::SongSalesComplete));
-    // The viral event popup dims the hub with a blackout of its own: a flame
-    // left in place would burn bright over it.
-    const bool hidden = blackedOut || (sales != nullptr && sales->GetState() != 0) ||
-                        hub_.GetChild(HubChild::Quests)->IsOpen() ||
-                        hub_.GetChild(HubChild::Start)->IsOpen() ||
-                        hub_.GetChild(HubChild::ViralEvents)->IsOpen();
+    const bool bubblesHidden = blackedOut || (sales != nullptr && sales->GetState() != 0) ||
+                               hub_.GetChild(HubChild::Quests)->IsOpen();
+    const bool hidden = bubblesHidden || hub_.GetChild(HubChild::Start)->IsOpen();
     for (const auto& entry : kFlameButtons) {
         Gantry::Component* button = entry.path->Resolve();
         bool* lit = button != nullptr ? widgets.GetFlameFlag(button) : nullptr;
@@ -291,12 +289,10 @@ void HubButtons::UpdateFlames() {
         }
         if (effects == nullptr) continue;
         const char* name = widgets.GetFlameEffectName(button);
-        // A button hidden with its slot or faded out takes its flame along.
-        const bool buttonHidden = !IsShownWithAncestors(button) || button->GetWorldColour().a == 0;
-        const Gantry::Vector2 at = hidden || buttonHidden ? kFlameHidden : button->LocalToWorld(kFlameOffset);
+        const Gantry::Vector2 at = hidden ? kFlameHidden : button->LocalToWorld(kFlameOffset);
         effects->MoveEffect(name, Gantry::Vector3{at.x, at.y, 0.0f});
     }
-    if (IHubTickers* tickers = hub_.GetTickers()) tickers->PlaceBubbles(hidden);
+    if (IHubTickers* tickers = hub_.GetTickers()) tickers->PlaceBubbles(bubblesHidden);
 }
 
 void HubButtons::CheckChallengeAlert() {

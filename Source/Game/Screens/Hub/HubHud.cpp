@@ -189,7 +189,6 @@ void HubHud::ShowEnergyDrinkCounter() {
     }
     HubHudSetVisible(HubPaths::DrinkCounter, HubHudTutorialStep() > kDrinksShownFromTutorial);
     hub_.GetCounters().ResetCounterRays();
-    hub_.GetCounters().ApplyStoreShortcuts();
     Play(HubPaths::Buckets, "slideIn");
     const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
     HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && HubHudTutorialStep() > kTutorialOver);
@@ -200,7 +199,6 @@ void HubHud::ShowHud() {
     const uint32_t phase = model->GetPhase();
     const int32_t tutorial = HubHudTutorialStep();
     SetHudEnabled(true);
-    hub_.GetCounters().ApplyStoreShortcuts();
     StopAll(HubPaths::GameControls);
     StopAll(HubPaths::HomeButtonTab);
     HubHudSetVisible(HubPaths::GameControls, true);
@@ -216,8 +214,11 @@ void HubHud::ShowHud() {
     const bool inspiradoShort =
         hub_.GetCounters().GetSpendableInspirado() < BalanceSettings::GetInstance()->soloInspiradoCost;
     HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorial > kTutorialOver);
-
     const bool tutorialOver = tutorial > kTutorialOver;
+    const bool blocked = inspiradoShort && !tutorialOver;
+    auto* solo = RequireVisual(HubPaths::SoloButton);
+    if (solo != nullptr) solo->SetProperty("inputEnabled", !blocked);
+
     HubHudSetVisible(HubPaths::HomeButtonTab, tutorialOver);
     if (tutorialOver) Play(HubPaths::HomeButtonTab, "slideIn");
 
@@ -230,6 +231,10 @@ void HubHud::ShowHud() {
         else
             slot->Hide();
     }
+    // Every member has soloed in this song's window: the button greys.
+    ISoloScreen* challenge = hub_.GetSoloScreen();
+    const bool noSolosLeft = challenge != nullptr && challenge->GetSolosLeft() <= 0;
+    if (group == kSoloGroup) SetComponentEnabledLook(solo, !noSolosLeft);
 
     ApplyButtonGating(phase);
     Play(HubPaths::StoreButton, "pulse");
@@ -251,14 +256,9 @@ void HubHud::ShowHud() {
     hub_.CheckChallengeAlert();
     if (Mp3Slot* slot = hub_.GetSongSlot()) slot->WobbleRays();
 
-    if (auto* solo = RequireVisual(HubPaths::SoloButton)) {
-        const bool blocked = inspiradoShort && !tutorialOver;
+    if (solo != nullptr) {
         solo->SetProperty("inputEnabled", !blocked);
         solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
-        // Every member has soloed in this song's window: the button greys.
-        ISoloScreen* challenge = hub_.GetSoloScreen();
-        const bool noSolosLeft = challenge != nullptr && challenge->GetSolosLeft() <= 0;
-        if (!blocked && group == kSoloGroup && noSolosLeft) SetComponentEnabledLook(solo, false);
         // While a song records the button shows the solo art, grey once nobody may solo.
         if (phase == kPhaseAssignRecording || phase == kPhaseRecording)
             PopupSteps::ShowSpriteFrame(solo, noSolosLeft ? kHubSoloFrameGrey : kHubSoloFrame);
@@ -272,11 +272,8 @@ void HubHud::ApplyButtonGating(uint32_t phase) {
         Gantry::Component* button = gating.path->Resolve();
         if (button == nullptr) continue;
         Gantry::Component* slider = button->GetParent();
-        // The button the tutorial brings in sits where its slot lays it out,
-        // level with its neighbours, its ghost under it.
-        auto* place = slider != nullptr ? slider->FindProperty<Gantry::Vector3>("position") : nullptr;
-        if (gating.placedAtStep != 0 && tutorial == gating.placedAtStep && place != nullptr)
-            place->SetValue(place->GetSavedValue());
+        if (gating.placedAtStep != 0 && tutorial == gating.placedAtStep && slider != nullptr)
+            slider->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
         button->SetEnabled(gating.shownAbove < 0 || tutorial > gating.shownAbove);
         if (Gantry::Component* ghost = GhostOf(button))
             ghost->SetEnabled(tutorial < gating.ghostBelow || tutorial == gating.ghostAtStep);
@@ -395,7 +392,7 @@ void HubHud::ShowFansLeaderboard() {
     if (own.name.empty()) own.name = kUnnamedBand;
     own.score = hub_.GetCounters().Get(kCounterFame).shown;
     dashboard->SetOwnScore(own);
-    dashboard->ShowScreen(Gantry::IDashboardService::kLeaderboardScreen, kFansLeaderboard);
+    dashboard->ShowScreen(Gantry::IDashboardService::kLeaderboardScreen, "");
 }
 
 void HubHud::OnSoundButton(ComponentButtonPush*) {

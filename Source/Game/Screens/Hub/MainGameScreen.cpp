@@ -418,8 +418,6 @@ void MainGameScreen::OnGameEvent(const GameEvent* event) {
 void MainGameScreen::Update(float dt) {
     UIController::Update(dt);
     BandModel* model = BandModel::GetInstance();
-    // Royalties wait and imports queue while a screen covers the hub.
-    model->Economy().SetTimersHeld(HasOpenChild());
 
     if (bandHasMembers_ && hudEntrancePending_ && model->IsStudioSetUp()) {
         hudEntrancePending_ = false;
@@ -452,7 +450,9 @@ void MainGameScreen::Update(float dt) {
         buttons_.RunSpecialItemHint(dt);
     }
     buttons_.RunSoloNudge(dt);
-    // The back end learns whether the hub is busy by asking (IsHubIdle).
+    // Royalties wait and imports queue while a screen covers the hub or a
+    // popup waits to.
+    model->Economy().SetTimersHeld(HasOpenChild() || !pendingPopups_.empty());
     buttons_.UpdateFlames();
     notifications_.RunRatePrompt(dt);
 }
@@ -537,6 +537,7 @@ void MainGameScreen::StartSolo() {
 void MainGameScreen::CleanUpAfterSolo() {
     soloCleanupPending_ = false;
     if (ISoloScreen* challenge = GetSoloScreen()) challenge->EndSoloCleanup();
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->HideAnnouncement();
 }
 
 Mp3Slot* MainGameScreen::GetSongSlot() const {
@@ -677,10 +678,6 @@ void MainGameScreen::ShowAccountConflict(const std::string& first, const std::st
 
 void MainGameScreen::ClearQueuedHints() {
     if (hintController_ != nullptr) hintController_->ClearQueue();
-}
-
-void MainGameScreen::WithdrawHintsOf(const UIController* owner) {
-    if (hintController_ != nullptr) hintController_->WithdrawHintsOf(owner);
 }
 
 void MainGameScreen::ReturnToHubAfterReply() {

@@ -154,7 +154,8 @@ public:
     ISoloScreen* GetSoloScreen();
     // The studio's solo intro has ended: the game starts.
     void StartSolo();
-    // After a solo game: the solo screen forgets its musician and restores the studio.
+    // After a solo game: the solo screen forgets its musician and restores the
+    // studio; the store takes down its announcement.
     void CleanUpAfterSolo();
     // The challenge alert's check (every 31st frame and from ShowHud).
     void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
@@ -227,8 +228,6 @@ public:
     // A finished merge takes the accounts popup away, whatever it showed.
     void CloseAccountsPopup();
     void ClearQueuedHints();
-    // A closing screen's own hints go with it (HintController::WithdrawHintsOf).
-    void WithdrawHintsOf(const UIController* owner);
 
     // ---- IMainGameScreen ----
     void ReturnToHubAfterReply() override;
@@ -305,7 +304,8 @@ private:
     std::vector<UIController*> pendingPopups_;
     bool resetting_ = false;
     // The store opened over the HUD without taking it away (an import or an
-    // unlock announced): its closing has nothing to bring back.
+    // unlock announced): its closing has nothing to bring back. The store
+    // button's slider cannot tell: the tutorial puts it at y 0 for good.
     bool shopOpenedOverHud_ = false;
 };
 

@@ -577,9 +577,6 @@ void SongSettings::Unload() {
 
 bool SongSettings::Close() {
     if (!IsOpen()) return false;
-    // A repeat warning still up or waiting is about these choices: it goes
-    // with them, never over the hub.
-    if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->WithdrawHintsOf(this);
     if (!chosen_) TakeSelection();
     sequence_->Clear();
     infoMarker_ = nullptr;

@@ -362,14 +362,6 @@ int Shop::OnOpened() {
     JumpToStart(Filters, "reset");
     SetEnabled(BackButton, false);
     SetEnabled(ExitButton, true);
-    // The shelves open with their buttons in place, wherever a visit that
-    // ended on a list left them.
-    if (category_.empty()) {
-        CategoryButton* buttons = GetCategoryButtons();
-        for (int i = 0; i < kCategoryButtonCount; ++i)
-            if (Gantry::Component* button = buttons[i].path->Resolve())
-                button->SetAnimationToEnd("showButtons", false);
-    }
     if (!category_.empty()) OnCategoryButton(nullptr);
     playItemSound_ = true;
     Play(Shines, "continueShine");
@@ -479,7 +471,7 @@ void Shop::OnStoreAnimationFinished(Gantry::Component* component, const Gantry::
             }
         }
         Play(ItemList, "pulse");
-    } else if (finished == "reveal" || finished == "revealVip") {
+    } else if (finished == "reveal") {
         if (component == Popup.Resolve()) OnAnnouncementRevealed();
     } else if (finished == "hide") {
         if (component == Popup.Resolve()) OnAnnouncementHidden();

@@ -112,7 +112,7 @@ public:
     void OnPurchasesRestored() override;
     // The model's reply to a purchase: only a result of 1 is a success.
     void OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status);
-    void HideAnnouncement();
+    void HideAnnouncement() override;
     void UpdateNewItemBadges();
     // The badges by the back end's inventory of now: a shut store's items
     // date from its last opening, before anything unlocked since.

@@ -91,6 +91,12 @@ void Shop::OnBuyOrEquip(ComponentButtonPush* button) {
         equipInProgress_ = true;
         BandModel::GetInstance()->PurchaseItem(purchaseName_, BandModel::PurchaseCompletion());
         RefreshAfterChange();
+        // No reply comes to an equip, so nothing of it is pending: a later
+        // reply (an import arriving) is a purchase. The refresh has replaced
+        // the item records.
+        equipInProgress_ = false;
+        purchaseItem_ = nullptr;
+        purchaseName_.clear();
         return;
     }
     SetInput(Root, false);
@@ -101,6 +107,7 @@ void Shop::StartPurchase() {
     if (purchaseName_.empty()) return;
     SetEnabled(Spinner, true);
     Play(Spinner, "fadeIn");
+    if (Gantry::Component* spinner = Spinner.Resolve()) spinner->InvalidateLayout();
     // The item record may be gone after a refresh: the name is what is bought.
     const std::string name = purchaseName_;
     bool imported = false;
@@ -125,7 +132,6 @@ void Shop::OnImportStarted(const std::string&, const std::string&, int32_t, int 
     purchaseName_.clear();
     SetEnabled(Popup, false);
     RollCashCounter(true);
-    SetInput(Root, true);
 }
 
 void Shop::OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status) {
@@ -134,7 +140,6 @@ void Shop::OnPurchaseReply(const std::string& item, const std::string& reveal, i
 
 void Shop::HandlePurchaseResult(const std::string& item, const std::string& reveal, bool success) {
     if (!isOpen_) return;
-    SetEnabled(Spinner, false);
     if (!success) {
         ShowPurchaseError();
         return;
@@ -150,7 +155,7 @@ void Shop::HandlePurchaseResult(const std::string& item, const std::string& reve
             candidate->owned = true;
             break;
         }
-    if (!reveal.empty()) studioRevealNames_.insert(reveal);
+    studioRevealNames_.insert(reveal);
     if (!revealInProgress_) ShowPurchaseResult(item);
 }
 

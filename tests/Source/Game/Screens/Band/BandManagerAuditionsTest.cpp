@@ -294,7 +294,7 @@ TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
         EXPECT_EQ(IsPlaying(path + "@TimerQuoteHolder", "jiggle"), expected[i].jiggles);
         const std::string stripe = i % 2 == 0 ? "cnt_seg_01.png" : "cnt_seg_02.png";
         EXPECT_EQ(std::string(Find(std::string(entries[i]->GetPath().CStr()) + "@Background")
-                                  ->FindProperty<Gantry::AsciiString>("SpriteFrameName")
+                                  ->FindProperty<Gantry::AsciiString>("texture")
                                   ->GetValue()
                                   .CStr()),
                   stripe);
@@ -335,6 +335,9 @@ TEST_F(BandManagerAuditionsTest, TheContactsPageDrawsItsRowsAndHiresOnATouch) {
              {"", "@Background", "@Name", "@Cost", "@HireButton", "@MusicianImage", "@Time"})
             expectDrawn(row + part);
         EXPECT_EQ(Text(row + "@Name"), name);
+        auto* stripe = dynamic_cast<Gantry::ComponentTexture*>(Find(row + "@Background"));
+        ASSERT_NE(stripe, nullptr);
+        EXPECT_NE(stripe->GetTexture(), nullptr) << "the stripe found no picture";
         EXPECT_EQ(Find(row + "@HiddenItems")->GetWorldColour().a, 0) << "the details wait for a tap";
     }
     for (const char* part : {"@HeaderArea@Title", "@AvailableCashArea.Value", "@HeaderArea@BackButton"})

@@ -611,9 +611,9 @@ TEST_F(TrainingScreenTest, AMixTapeShowsCreativityAloneAndPutsEveryLabelBackAfte
     ASSERT_TRUE(StepUntilState(TrainingState::Done));
     EXPECT_FALSE(IsEnabled(kTrainButton));
     EXPECT_TRUE(IsEnabled(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton"));
-    std::string creativity = TranslateHintText("Creativity");
-    for (char& c : creativity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(HintController::GetInstance().ExpandTokens("[BESTATTR]"), creativity)
+    std::string lyrics = TranslateHintText("Lyrics");
+    for (char& c : lyrics) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(HintController::GetInstance().ExpandTokens("[BESTATTR]"), lyrics)
         << "the hint names the musician's best attribute, not what the training raised";
     ASSERT_TRUE(IsEnabled(kBubble));
     for (const char* part : {".Name", ".Cost"})

@@ -1,7 +1,11 @@
 // The hub's HUD by phase and tutorial step, the menu slider and the reset.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
@@ -102,9 +106,9 @@ TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
     }
 }
 
-// The store button the tutorial brings in at step seven sits where its slot
-// lays it out: level with its neighbours, and its ghost (shown with it at
-// step eight) under it, not above the row.
+// The store button the tutorial brings in at step seven sits at its slot's
+// origin: level with its neighbours, and its ghost (shown with it at step
+// eight) under it, not above the row.
 TEST_F(HubHudTest, TheStoreButtonSitsAtItsSlotsOriginAtStepSeven) {
     auto top = [&](const std::string& path) {
         auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
@@ -117,8 +121,10 @@ TEST_F(HubHudTest, TheStoreButtonSitsAtItsSlotsOriginAtStepSeven) {
         Step();
         Gantry::Component* slider = Find(std::string(kControls) + ".StoreButtonSlot.Slider");
         ASSERT_NE(slider, nullptr);
-        auto* place = slider->FindProperty<Gantry::Vector3>("position");
-        EXPECT_EQ(place->GetValue().y, place->GetSavedValue().y) << "moved off where its slot lays it out";
+        ASSERT_TRUE(StepUntilAnimationEnded(kControls, "slideIn"));
+        const Gantry::Vector3 place = slider->FindProperty<Gantry::Vector3>("position")->GetValue();
+        EXPECT_EQ(place.x, 0.0f);
+        EXPECT_EQ(place.y, 0.0f);
         // The ghost shows at both steps, the button from step eight.
         ASSERT_TRUE(IsEnabled(store.ghost));
         EXPECT_EQ(top(store.ghost), top(record.button));
@@ -233,6 +239,28 @@ TEST_F(HubHudTest, TheSliderAndTheNumberOneBannerAnswerAFingersTaps) {
     const std::string why = ExplainTouch(filter);
     EXPECT_TRUE(Press(filter)) << why;
     EXPECT_TRUE(banner->IsAnimationPlaying("slideOut", true)) << "the banner stays over the hub\n" << why;
+}
+
+// The slider's last shortcut opens the platform's leaderboard screen and
+// leaves the choice of board to the platform.
+TEST_F(HubHudTest, TheLeaderboardShortcutOpensThePlatformsScreenWithNoParameter) {
+    struct Dashboard : Gantry::IDashboardService {
+        bool IsScreenSupported(const char* screen) override {
+            return std::string(screen) == kLeaderboardScreen;
+        }
+        void ShowScreen(const char* screen, const char* parameter) override {
+            shown.push_back(std::string(screen) + "/" + parameter);
+        }
+        std::vector<std::string> shown;
+    } dashboard;
+    Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IDashboardService>(&dashboard);
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const std::string shortcut = ".mainscreen@SliderMenu.HomeButton_4";
+    EXPECT_TRUE(Press(shortcut)) << ExplainTouch(shortcut);
+    EXPECT_EQ(dashboard.shown, std::vector<std::string>{"LeaderboardScreen/"});
+    Gantry::ServiceManager::GetInstance().UnregisterService<Gantry::IDashboardService>(&dashboard);
 }
 
 // The tickers are numbered 1 to 5; a reset parks every one that exists.

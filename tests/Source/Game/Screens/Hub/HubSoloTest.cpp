@@ -13,6 +13,7 @@
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/ui/Component.h"
@@ -93,6 +94,17 @@ TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
     ASSERT_NE(song, nullptr);
     model->SetPhase(kPhaseRecording);
     StepFrames(90);
+    // While nobody has soloed in the window the solo button jiggles for
+    // attention each time the nudge runs out.
+    song->genreStyleMatch = 0.5f;
+    auto jiggling = [&] {
+        Gantry::SmartPtr<ComponentNodeAdapter> adapter =
+            ComponentNodeAdapter::GetForComponent(Find(kSoloButton));
+        return adapter && adapter->GetActionByTag(ComponentNodeAdapter::kJiggleTag) != nullptr;
+    };
+    hub->SetSoloNudgeTimer(0.01f);
+    Frames(2);
+    EXPECT_TRUE(jiggling());
     int32_t before[5];
     std::copy(std::begin(song->attributeTotals), std::end(song->attributeTotals), before);
     Press(kSoloButton);
@@ -144,6 +156,13 @@ TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
 
     // The soloist is not offered again in this song: the next one is.
     StepFrames(90);  // the HUD back in
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseRecording));
+    ComponentNodeAdapter::GetForComponent(Find(kSoloButton))
+        ->StopActionByTag(ComponentNodeAdapter::kJiggleTag);
+    ASSERT_FALSE(jiggling());
+    hub->SetSoloNudgeTimer(0.01f);
+    Frames(2);
+    EXPECT_FALSE(jiggling()) << "the button nudges though a member has soloed in this window";
     Press(kSoloButton);
     EXPECT_EQ(challenge->GetMusician(), band[2]);
 }

@@ -79,7 +79,9 @@ TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
 
 // The tutorial brings the store button in at step seven; from then on the
 // store the player opens from it takes the HUD away and gives it back when
-// it closes, at that step and after the tutorial.
+// it closes, at that step and after the tutorial. The button's slider sits
+// at its slot's origin (y 0) from step seven on, and the store leaves it
+// there: read on the close, it would keep the counters away for good.
 TEST_F(HubStepsTest, TheStoreOpenedFromItsButtonGivesTheHudBack) {
     const std::string button = std::string(kHubStepsControls) + ".StoreButtonSlot.Slider.StoreButton";
     server->SetStat("tutorial", 7);
@@ -99,6 +101,19 @@ TEST_F(HubStepsTest, TheStoreOpenedFromItsButtonGivesTheHudBack) {
         EXPECT_TRUE(IsPlaying(kHubStepsBlackout, "fadeOutBlackout"));
         Frames(30);
     }
+}
+
+// The clean-up after a solo takes down an announcement the store shows.
+TEST_F(HubStepsTest, TheCleanUpAfterASoloHidesTheStoresAnnouncement) {
+    constexpr const char* kPopup = ".Import.CenterAnchor.ShopPopup";
+    hub->ShowImportArrived("arcade_machine");
+    ASSERT_TRUE(Store()->IsOpen());
+    Frames(30);
+    ASSERT_TRUE(IsEnabled(kPopup));
+    ASSERT_FALSE(IsPlaying(kPopup, "hide"));
+    hub->CleanUpAfterSolo();
+    EXPECT_TRUE(IsPlaying(kPopup, "hide"));
+    ASSERT_TRUE(StepUntilClosed(Store()));
 }
 
 TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
@@ -148,9 +163,10 @@ TEST_F(HubStepsTest, TheHomeTabLeavesTheSlidersLayerWhenItIsBack) {
     EXPECT_EQ(Layer(kHomeTab), -1);
 }
 
-// In a solo phase the solo button greys once every member has soloed in
-// the song's window.
-TEST_F(HubStepsTest, TheSoloButtonGreysWhenTheSongHasNoSolosLeft) {
+// In a solo phase the solo button's greyed look for a window in which every
+// member has soloed is given before its colour: the colour step leaves it
+// white and taking touches (its art turns grey instead, below).
+TEST_F(HubStepsTest, TheSoloButtonsColourStepFollowsItsLookForAnEmptyWindow) {
     server->SetStat("inspirado", 100);
     auto* challenge = dynamic_cast<ChallengeScreen*>(hub->GetSoloScreen());
     ASSERT_NE(challenge, nullptr);
@@ -166,8 +182,8 @@ TEST_F(HubStepsTest, TheSoloButtonGreysWhenTheSongHasNoSolosLeft) {
     EXPECT_TRUE(Property(kHubStepsSoloButton, "inputEnabled"));
     challenge->CloseSoloWindow();
     hub->ShowHud();
-    EXPECT_EQ(alpha(), 100);
-    EXPECT_FALSE(Property(kHubStepsSoloButton, "inputEnabled"));
+    EXPECT_EQ(alpha(), 255);
+    EXPECT_TRUE(Property(kHubStepsSoloButton, "inputEnabled"));
 }
 
 // While a song records the solo button wears the solo art from the loading

@@ -188,6 +188,7 @@ TEST_F(HubOpen, PendingPopupsOpenOneAtATimeRetentionFirstInIdlePhases) {
         if (!c.opens) {
             EXPECT_FALSE(hub->HasOpenChild());
             EXPECT_TRUE(hub->IsChildOpenOrQueued(retention));
+            EXPECT_TRUE(server->IsTimersHeld()) << "the back end's timers ran on under a waiting popup";
             model->SetPhase(kPhaseIdle);
             Step();
         }

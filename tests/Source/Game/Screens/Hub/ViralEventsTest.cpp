@@ -144,10 +144,10 @@ TEST_F(ViralEventsTest, TheFirstPromotionIsFreeAndLaterOnesNeedDrinks) {
     EXPECT_EQ(Text(std::string(kHitPanel) + ".SlamItButton.ComponentText1"), "VIRAL HIT");
 }
 
-// The popup dims the hub: the quests button's flame leaves with it and
-// comes back to the button when the popup has gone; a button hidden with its
-// slot takes its flame off the screen too.
-TEST_F(ViralEventsTest, TheQuestsFlameLeavesTheScreenWhileThePopupDimsTheHub) {
+// The hub hides its flames only behind its own blackout, the sales results,
+// the quests and the start screen: the popup's dimming and a button hidden
+// with its slot leave the quests button's flame at the button.
+TEST_F(ViralEventsTest, TheQuestsFlameStaysAtItsButtonUnderThePopup) {
     constexpr float kOffScreen = -976.0f;
     hub->ShowHud();
     Gantry::Component* quests = HubPaths::QuestsButton.Resolve();
@@ -158,14 +158,13 @@ TEST_F(ViralEventsTest, TheQuestsFlameLeavesTheScreenWhileThePopupDimsTheHub) {
     EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
     SongRecord* song = SellingSong("bright spark");
     ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
-    EXPECT_EQ(effects.movedTo["challenge_flame"].y, kOffScreen) << "the flame burns over the dimmed popup";
+    EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
     ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".SlamItButton"));
     Seconds(0.5f);
     EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
     HubPaths::QuestsButtonSlot.Resolve()->SetEnabled(false);
     Frame();
-    EXPECT_EQ(effects.movedTo["challenge_flame"].y, kOffScreen)
-        << "the flame stays where its button was hidden";
+    EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
 }
 
 TEST_F(ViralEventsTest, DecliningKeepsThePlainHitWithoutGlow) {

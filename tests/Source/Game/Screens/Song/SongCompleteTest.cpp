@@ -40,14 +40,9 @@ struct SharedPost {
 
 class RecordingSharing : public IScreenSharing {
 public:
-    bool CanPostTo(ShareNetwork network) override {
-        return network == ShareNetwork::Twitter ? twitter : facebook;
-    }
     void PostToFacebook(const SongRecord* song, const char* name) override { Record("facebook", song, name); }
     void PostToTwitter(const SongRecord* song, const char* name) override { Record("twitter", song, name); }
     std::vector<SharedPost> posts;
-    bool twitter = true;
-    bool facebook = true;
 
 private:
     void Record(const char* network, const SongRecord* song, const char* name) {
@@ -387,16 +382,6 @@ TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress
     Screen()->OnFacebookPost();
     EXPECT_EQ(sharing.posts.size(), 2u);
 
-    // A network the app has no provider for still shows its button: the post
-    // goes to the sharing seam, which does nothing without a provider.
-    sharing.twitter = false;
-    sharing.posts.clear();
-    OpenOn(song);
-    PopInShareButtons();
-    EXPECT_TRUE(Press(twitter)) << "the Twitter button shows whatever the app can post to";
-    EXPECT_TRUE(Press(facebook));
-    EXPECT_EQ(sharing.posts.size(), 2u);
-    CloseNow();
     ActionManager::GetInstance().Reset();
 }
 

@@ -290,21 +290,8 @@ TEST_F(Sales, ALocalNumberOneWinsItsTrophyAndNoTopTenHint) {
     EXPECT_EQ(server->GetStat("tutorial"), 8);
 }
 
-// A guest's second song asks them to share on Facebook, whether or not this
-// build can post there.
-TEST_F(Sales, AGuestsSecondSongPromptsTheShareWhateverTheBuildCanPostTo) {
-    class FacebookSwitch : public IScreenSharing {
-    public:
-        bool CanPostTo(ShareNetwork network) override {
-            return network == ShareNetwork::Facebook && facebook;
-        }
-        void PostToFacebook(const SongRecord*, const char*) override {}
-        void PostToTwitter(const SongRecord*, const char*) override {}
-        bool facebook = false;
-    } sharing;
-    ScreenSeams seams = hub->GetSeams();
-    seams.sharing = &sharing;
-    hub->SetSeams(seams);
+// A guest's second song asks them to share on Facebook.
+TEST_F(Sales, AGuestsSecondSongPromptsTheShare) {
     GameTesting::FakeCloudUser guest;
     GameServices::SetPrimaryUser(&guest);
     Listen("FacebookPrompt");
@@ -314,20 +301,16 @@ TEST_F(Sales, AGuestsSecondSongPromptsTheShareWhateverTheBuildCanPostTo) {
     song->chartDebutPosition = 8;
     song->chartHighestPosition = 3;
     song->chartType = 'L';
-    for (bool postable : {false, true}) {
-        SCOPED_TRACE(postable ? "posting exists" : "no posting");
-        sharing.facebook = postable;
-        posted.clear();
-        Entry()->salesPaid = 0;
-        OpenResults();
-        ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-        Press(kSongSalesCompleteOk);
-        // The royalties of the earlier song may follow; the results are done.
-        ASSERT_TRUE(StepUntil([this] { return !sales->IsOpen() && sales->GetState() == 0; }));
-        EXPECT_EQ(CountPosted("FacebookPrompt"), 1);
-        hub->CloseAllChildren();
-        StepFrames(30);
-    }
+    posted.clear();
+    Entry()->salesPaid = 0;
+    OpenResults();
+    ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+    Press(kSongSalesCompleteOk);
+    // The royalties of the earlier song may follow; the results are done.
+    ASSERT_TRUE(StepUntil([this] { return !sales->IsOpen() && sales->GetState() == 0; }));
+    EXPECT_EQ(CountPosted("FacebookPrompt"), 1);
+    hub->CloseAllChildren();
+    StepFrames(30);
     GameServices::SetPrimaryUser(nullptr);
 }
 

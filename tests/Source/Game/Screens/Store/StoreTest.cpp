@@ -3,10 +3,12 @@
 // states, purchases through the purchase stand-in, and timed imports.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -26,6 +28,7 @@
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "Source/Game/UI/UIController.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -790,7 +793,8 @@ TEST_F(StorePurchaseTest, AFailedPurchaseShowsTheDialogAndTryAgainBuysAgain) {
     coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);
     EXPECT_TRUE(IsEnabled(kErrorDialog));
     EXPECT_FALSE(IsEnabled(kPopup));
-    EXPECT_EQ(server->GetStat("cash") >= 0, true);
+    EXPECT_TRUE(IsEnabled(std::string(kClipper) + "@LoadingSpinner"))
+        << "the spinner runs on under the dialog";
 
     ASSERT_TRUE(Press(std::string(kErrorDialog) + ".TryAgainButton"));
     EXPECT_EQ(coins->purchases, 2);
@@ -987,6 +991,104 @@ TEST_F(StoreTest, TwoImportsArrivingInOneFrameAreAnnouncedInTurn) {
     server->GetPurchasedItems(bought);
     EXPECT_EQ(bought.count("arcade_machine"), 1u);
     EXPECT_EQ(bought.count("the_leaker"), 1u);
+}
+
+// An ordered import shows no popup: the list comes back with the item's
+// countdown, and the store takes touches again once it has.
+TEST_F(StoreTest, AnOrderedImportBringsTheListBackWithItsCountdown) {
+    GiveCash(1000000);
+    ASSERT_TRUE(OpenOn("furniture"));
+    const int row = RowWhere([](const ShopItem& item) { return item.name == "arcade_machine"; });
+    ASSERT_GE(row, 0);
+    ASSERT_GT(shop->GetShownItems()[static_cast<size_t>(row)]->importSeconds, 0);
+    ASSERT_TRUE(Press(Row(row, "@BuyButton")));
+    ASSERT_TRUE(StepUntil([&] { return shop->GetImportingNames().count("arcade_machine") != 0; }));
+    EXPECT_FALSE(IsEnabled(kPopup));
+    EXPECT_FALSE(shop->HasPurchaseItem());
+    EXPECT_TRUE(IsPlaying(kStoreRoot, "showList"));
+    EXPECT_FALSE(InputOn(Find(kStoreRoot))) << "the store takes touches before its list is back";
+    ASSERT_TRUE(ListShown());
+    const int ordered = RowWhere([](const ShopItem& item) { return item.name == "arcade_machine"; });
+    ASSERT_GE(ordered, 0);
+    EXPECT_TRUE(IsEnabled(Row(ordered, "@HurryCapsule")));
+}
+
+// Opened only to announce an arrived import, the store closes when the
+// popup goes, with the studio's reveal sound, though the arrival names no
+// prop to reveal.
+TEST_F(StoreTest, AnAnnouncedImportClosesWithTheRevealSound) {
+    hub->ShowImportArrived("arcade_machine");
+    ASSERT_TRUE(shop->IsImportArrivedMode());
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
+    ASSERT_TRUE(Press(kStoreConfirm));
+    ASSERT_TRUE(StepUntilClosed(shop));
+    EXPECT_EQ(audio.CountSound(81), 1);
+}
+
+// An unlock's popup comes in with its own animation, which the store does
+// not answer as it answers a purchase's: no purchase sound.
+TEST_F(StoreTest, AnUnlockIsAnnouncedWithoutThePurchaseSound) {
+    hub->OpenShopForUnlock("tut_vip");
+    ASSERT_TRUE(shop->IsUnlockMode());
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "revealVip"); }));
+    EXPECT_EQ(Text(kTitle), "UNLOCK SUCCESSFUL!");
+    EXPECT_EQ(audio.CountSound(80), 0);
+    ASSERT_TRUE(Press(kStoreConfirm));
+    ASSERT_TRUE(StepUntilClosed(shop));
+}
+
+// An equip has no reply to wait for: an import arriving later in the same
+// visit is bought as any purchase (reported, owned, shown off in the studio
+// at the close), and the store keeps no item the equip's refresh destroyed.
+TEST_F(StoreTest, AnImportArrivingAfterAnEquipIsABuy) {
+    struct Purchases {
+        void On(const Gantry::NamedEvent& event) { items.push_back(event.GetString("item_name").CStr()); }
+        std::vector<std::string> items;
+    } purchases;
+    server->GetImports().emplace_back("arcade_machine", 7200, 4);
+    GiveCash(1000000);
+    // The microphones' tab: a short list, every row in the list's window.
+    ASSERT_TRUE(OpenOn("mics"));
+    std::map<std::string, std::vector<std::string>> byStatistic;
+    for (const ShopItem* item : shop->GetShownItems())
+        if (!item->owned && !item->inApp && item->unique && shop->FindEntry(item->name) != nullptr)
+            byStatistic[item->statName].push_back(item->name);
+    std::vector<std::string> skins;
+    for (const auto& [statistic, names] : byStatistic)
+        if (skins.empty() && names.size() >= 2) skins = {names[0], names[1]};
+    ASSERT_EQ(skins.size(), 2u) << "no two microphones set one statistic";
+    for (const std::string& skin : skins) {
+        const int row = RowWhere([&](const ShopItem& item) { return item.name == skin; });
+        ASSERT_GE(row, 0) << skin;
+        ASSERT_TRUE(BuyWith(Row(row, "@BuyButton"))) << skin;
+    }
+    const int first = RowWhere([&](const ShopItem& item) { return item.name == skins[0]; });
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(IsEnabled(Row(first, "@EquipButton")));
+    ASSERT_TRUE(Press(Row(first, "@EquipButton")));
+    EXPECT_FALSE(shop->HasPurchaseItem()) << "the equipped item's record went with the refresh";
+    ASSERT_TRUE(ListShown());
+
+    AnalyticsReporter::GetInstance().EnableSending();
+    Gantry::EventDispatcher::GetInstance().Subscribe("virtual_purchase", &purchases, &Purchases::On);
+    server->GetImports()[0].countdown = 0.1f;
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "reveal"); }));
+    EXPECT_EQ(Text(kTitle), "IMPORT ARRIVED!");
+    Gantry::EventDispatcher::GetInstance().Unsubscribe("virtual_purchase", &purchases, &Purchases::On);
+    EXPECT_EQ(purchases.items, std::vector<std::string>{"arcade_machine"});
+    bool owned = false;
+    for (const auto& item : shop->GetAllItems())
+        owned = owned || (item->name == "arcade_machine" && item->owned);
+    EXPECT_TRUE(owned);
+    ASSERT_TRUE(Press(kStoreConfirm));
+    ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
+
+    shop->Close();
+    int barks = 0;
+    for (const std::string& asked : studio.asked) barks += asked.rfind("purchase bark ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(barks, 3) << "the two skins and the arrived import";
+    EXPECT_TRUE(StepUntilClosed(shop));
 }
 
 class StoreHurryTest : public StoreTest {

@@ -338,7 +338,7 @@ TEST_F(PlayerSave, RefusedSavesLoadNothingAndAreKeptAside) {
         EXPECT_TRUE(loaded.band.empty() && loaded.songs.empty() && loaded.bandName.empty());
         EXPECT_NE(loadedFile.GetLoadMessage().find("tunemoor1.xml.bad"), std::string::npos)
             << loadedFile.GetLoadMessage();
-        EXPECT_EQ(cloud.host.saveProblem, loadedFile.GetLoadMessage());
+        EXPECT_EQ(cloud.host.saveProblem, "") << "a refused save is not a message box";
         EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
         loadedFile.Save(false, nullptr);
         EXPECT_TRUE(ReadFile(Path("tunemoor1.xml.bad")) == c.bytes);
@@ -365,7 +365,7 @@ TEST_F(PlayerSave, SaveFilesPastTwoGibibytesAreRefusedUnreadAndKept) {
     saveFile.Load("tunemoor2.xml");
     EXPECT_TRUE(player.band.empty());
     EXPECT_NE(saveFile.GetLoadMessage().find("too large"), std::string::npos) << saveFile.GetLoadMessage();
-    EXPECT_EQ(cloud.host.saveProblem, saveFile.GetLoadMessage());
+    EXPECT_EQ(cloud.host.saveProblem, "");
     struct stat bad;
     ASSERT_EQ(stat(Path("tunemoor2.xml.bad").c_str(), &bad), 0);
     EXPECT_EQ(bad.st_size, kSize);

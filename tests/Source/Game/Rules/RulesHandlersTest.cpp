@@ -303,11 +303,21 @@ TEST(RulesHandlers, PurchasesMusoAndPlayerInfo) {
     f.server->GetPlayer().purchases["b_item"] = 1;
     f.server->GetPlayer().purchases["a_item"] = 3;
     EXPECT_EQ(f.Run("get_purchases").text, kOpenBare + "<result a_item=\"1\" b_item=\"1\" />" + kCloseBare);
+    // A saved name that is no attribute name would leave a reply that does
+    // not parse (or add attributes of its own): it is not listed.
+    f.server->GetPlayer().purchases["x=\"0\" y"] = 1;
+    auto listed = f.Run("get_purchases");
+    EXPECT_EQ(listed.status, "ok");
+    EXPECT_EQ(listed.text, kOpenBare + "<result a_item=\"1\" b_item=\"1\" />" + kCloseBare);
 
     MusicianRecord* m = AddBandMusician(*f.server, "Zeke Zodiac", 7.0f, 0);
     m->roleCounts[kRoleCountWriting] = 4;
     m->roleCounts[kRoleCountPolish] = 4;
     const std::string args = "{\"id\":\"" + std::to_string(m->spriteId) + "\"}\n";
+    // A number reads as its text.
+    EXPECT_EQ(f.Run("get_muso_info", ("{\"id\":" + std::to_string(m->spriteId) + "}").c_str()).text,
+              kOpenBare + "<result fave=\"writing\" gender=\"" + m->gender + "\" genre=\"" + m->genre + "\" />" +
+                  kCloseBare);
     EXPECT_EQ(f.Run("get_muso_info", args.c_str()).text, kOpenBare + "<result fave=\"writing\" gender=\"" +
                                                              m->gender + "\" genre=\"" + m->genre + "\" />" +
                                                              kCloseBare);

@@ -111,7 +111,8 @@ TEST(RulesHandlers, SetTutorialFlag) {
 }
 
 // Any stat name but "tutorial", the empty one too, ORs the flag into
-// "tutorial2"; without a whole-number flag nothing is overwritten.
+// "tutorial2"; a fraction counts by its whole part; without a number in
+// range nothing is overwritten.
 TEST(RulesHandlers, SetTutorialFlagEdges) {
     struct Case {
         const char* args;
@@ -123,7 +124,7 @@ TEST(RulesHandlers, SetTutorialFlagEdges) {
         {"{\"flag\":16,\"stat\":7}\n", 9, 19},
         {"{\"stat\":\"tutorial\"}\n", 9, 3},
         {"{\"flag\":\"5\",\"stat\":\"tutorial\"}\n", 9, 3},
-        {"{\"flag\":1.5,\"stat\":\"tutorial\"}\n", 9, 3},
+        {"{\"flag\":1.5,\"stat\":\"tutorial\"}\n", 1, 3},
         {"{\"flag\":99999999999,\"stat\":\"tutorial2\"}\n", 9, 3},
     };
     for (const Case& c : cases) {

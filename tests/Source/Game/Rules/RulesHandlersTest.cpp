@@ -259,6 +259,14 @@ TEST(RulesHandlers, RecordLabels) {
     r = f.Run("list_record_labels");
     EXPECT_NE(r.text.find("name=\"Rock Monster Records\" is_unlocked=\"1\" unlock_progress=\"2.000000\""),
               std::string::npos);
+    // Quests that unlock nothing set a statistic named "None": the label
+    // without a progress statistic still shows none.
+    f.server->SetStatIfHigher("None", 1);
+    r = f.Run("list_record_labels");
+    EXPECT_EQ(
+        r.text.find(kOpen + "<value name=\"Self publish\" is_unlocked=\"1\" unlock_progress=\"0.000000\" "
+                            "supergenre=\"\"/>"),
+        0u);
 }
 
 TEST(RulesHandlers, TrainingTypesAreAllListed) {

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -326,7 +328,9 @@ void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
     AppendAttribute(out, "polish", m.polish);
     AppendAttribute(out, "rhythm", m.rhythm);
     AppendAttribute(out, "sprite", m.sprite);
-    AppendAttribute(out, "energy", WholeWithin(m.energy, 0, kMaxSavedEnergy));
+    // The reply has room for any energy: below 0 after a song on empty, or
+    // above full; only a float past the int range is held at its edge.
+    AppendAttribute(out, "energy", std::isnan(m.energy) ? 0 : WholeWithin(m.energy, INT32_MIN, INT32_MAX));
     AppendAttribute(out, "num_singer", r[kRoleCountSinger]);
     AppendAttribute(out, "num_rapper", r[kRoleCountRapper]);
     AppendAttribute(out, "num_guitar", r[kRoleCountGuitar]);

@@ -270,11 +270,15 @@ TEST(MusicianXml, EnergyAndRestPastWhatPlayReachesAreHeldOnReadAndWrite) {
         int32_t packedEnergy;
         int32_t packedSpa;
         int32_t xmlSpa;
+        int32_t replyEnergy;
     } write[] = {
-        {3e9f, 9, 9999, static_cast<int32_t>(kThirtyYears)},
-        {-3e9f, 0, 0, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
-        {4.5f, 4, 4, 4},
+        {3e9f, 9, 9999, static_cast<int32_t>(kThirtyYears), INT32_MAX},
+        {-3e9f, 0, 0, 0, INT32_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0},
+        {4.5f, 4, 4, 4, 4},
+        // A reply gives the energy truncated, below 0 or above full too.
+        {-1.5f, 0, 0, 0, -1},
+        {12.7f, 9, 12, 12, 12},
     };
     for (const auto& c : write) {
         SCOPED_TRACE(c.value);
@@ -290,7 +294,7 @@ TEST(MusicianXml, EnergyAndRestPastWhatPlayReachesAreHeldOnReadAndWrite) {
         EXPECT_EQ(doc.child("muso").attribute("spaTime").as_int(), c.xmlSpa);
         std::string reply;
         WriteMusicianResult(reply, *m);
-        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.packedEnergy) + "\""), std::string::npos)
+        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.replyEnergy) + "\""), std::string::npos)
             << reply;
     }
 }

@@ -71,14 +71,6 @@ int32_t ReadColumns(const std::string& text, size_t start, size_t width) {
     return static_cast<int32_t>(std::strtol(field.c_str(), nullptr, 10));
 }
 
-// Every column holds blanks, digits or a minus sign.
-bool IsPackedText(const std::string& text) {
-    for (char c : text) {
-        if (c != ' ' && c != '-' && (c < '0' || c > '9')) return false;
-    }
-    return true;
-}
-
 int32_t PackedStateCode(int32_t state) {
     if (state == kStateWriting) return 0;
     if (state == kStateVideoGame) return 3;
@@ -167,13 +159,15 @@ std::string PackMusicianRecord(const MusicianRecord& m) {
     return text.Text();
 }
 
-bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& text) {
-    bool sound = text.size() == kPackedMusicianLength && IsPackedText(text);
-    if (!sound) {
+bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& whole) {
+    // The fields sit in the first 28 characters; a shorter text has none to
+    // read. Whatever follows them is not read.
+    if (whole.size() < kPackedMusicianLength) {
         std::unique_ptr<MusicianRecord> fresh(NewMusicianRecord("Tiny Huge"));
         musician.Assign(*fresh);
         return false;
     }
+    const std::string text = whole.substr(0, kPackedMusicianLength);
     int32_t spaTime = ReadColumns(text, 24, 4);
     int32_t viewed = ReadColumns(text, 23, 1);
     int32_t costFlag = ReadColumns(text, 22, 1);

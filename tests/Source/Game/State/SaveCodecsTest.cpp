@@ -78,13 +78,25 @@ TEST(PackedMusician, OverwideValuesAreClamped) {
 }
 
 TEST(PackedMusician, DamagedTextsGiveTheDefaultMusician) {
-    for (const char* text :
-         {"", "001", "0010010010010010017 0000   0 extra", "0x1 10 10 10 10 107 0000   0"}) {
+    for (const char* text : {"", "001", "0010010010010010017 0000   "}) {
         bool sound = true;
         auto m = FromPacked(text, &sound);
         EXPECT_FALSE(sound) << text;
         EXPECT_EQ(m->name, "Tiny Huge") << text;
     }
+    // Only the first 28 characters are read, each field as far as it is a
+    // number.
+    bool longer = false;
+    auto extra = FromPacked("006 71 72 73 74 757 0011   0 extra", &longer);
+    EXPECT_TRUE(longer);
+    EXPECT_EQ(extra->name, "Cherry Banshee");
+    EXPECT_EQ(extra->lyrics, 71);
+    EXPECT_EQ(extra->polish, 75);
+    EXPECT_EQ(extra->viewed, 1);
+    auto letters = FromPacked("0x6 71 72 73 74 757 0010   0");
+    EXPECT_EQ(letters->spriteId, 0);
+    EXPECT_EQ(letters->lyrics, 71);
+    EXPECT_EQ(letters->energy, 7.0f);
     bool sound = false;
     auto unknown = FromPacked("999 10 10 10 10 107 0010   0", &sound);
     EXPECT_TRUE(sound);

@@ -325,8 +325,8 @@ TEST(RulesHandlers, PurchasesMusoAndPlayerInfo) {
     const std::string args = "{\"id\":\"" + std::to_string(m->spriteId) + "\"}\n";
     // A number reads as its text.
     EXPECT_EQ(f.Run("get_muso_info", ("{\"id\":" + std::to_string(m->spriteId) + "}").c_str()).text,
-              kOpenBare + "<result fave=\"writing\" gender=\"" + m->gender + "\" genre=\"" + m->genre + "\" />" +
-                  kCloseBare);
+              kOpenBare + "<result fave=\"writing\" gender=\"" + m->gender + "\" genre=\"" + m->genre +
+                  "\" />" + kCloseBare);
     EXPECT_EQ(f.Run("get_muso_info", args.c_str()).text, kOpenBare + "<result fave=\"writing\" gender=\"" +
                                                              m->gender + "\" genre=\"" + m->genre + "\" />" +
                                                              kCloseBare);

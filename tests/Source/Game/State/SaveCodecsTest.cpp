@@ -306,8 +306,7 @@ TEST(MusicianXml, EnergyAndRestPastWhatPlayReachesAreHeldOnReadAndWrite) {
         EXPECT_EQ(doc.child("muso").attribute("spaTime").as_int(), c.xmlSpa);
         std::string reply;
         WriteMusicianResult(reply, *m);
-        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.replyEnergy) + "\""), std::string::npos)
-            << reply;
+        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.replyEnergy) + "\""), std::string::npos) << reply;
     }
 }
 

@@ -98,7 +98,8 @@ void PlayerState::ApplyElapsedTime(uint64_t elapsedSeconds) {
         // held within what a week's points can lift to full.
         const float held = std::isnan(m->energy) ? 0.0f : std::clamp(m->energy, -1.0e6f, 1.0e6f);
         const int64_t whole = static_cast<int64_t>(held);
-        const float energy = std::min(kFullEnergy, static_cast<float>(std::min<int64_t>(whole + points, 1000)));
+        const float energy =
+            std::min(kFullEnergy, static_cast<float>(std::min<int64_t>(whole + points, 1000)));
         if (m->state == kRecVideoGame)
             addQuestStat("quest_billy_arcade", static_cast<int32_t>(energy - static_cast<float>(whole)));
         m->energy = energy;

@@ -574,8 +574,7 @@ int32_t TunemoorGame::RequestStateRefresh() {
 void TunemoorGame::Shutdown() {
     if (!IsPlugged()) return;
     // A quit mid-song keeps the song, the tutorial's step and the stats the
-    // last save missed; a save nothing has run since (going to the
-    // background, an earlier shut-down) already holds them.
+    // last save missed; an earlier shut-down's save already holds them.
     if (!savedSinceLastFrame_) SaveProgress();
     ReleaseUIHook();
     // The model must not reach for the audio manager once it is gone.

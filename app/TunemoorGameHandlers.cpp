@@ -70,7 +70,6 @@ void TunemoorGame::OnShouldAutorotate(int32_t orientation, bool* allow) {
 void TunemoorGame::OnDidEnterBackground() {
     AnalyticsReporter::GetInstance().SendSessionEvent();
     LocalScriptServer::GetInstance()->AddStat("session_count", 1);
-    SaveProgress();
 }
 
 void TunemoorGame::SaveProgress() {

@@ -376,9 +376,8 @@ TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
     }
 }
 
-// A quit writes the game once: a save nothing has run since (going to the
-// background, a shut-down already made) holds the last change and is not
-// written again, while a frame after it makes the quit save anew.
+// A quit writes the game once: a shut-down already made holds the last
+// change and is not written again. Going to the background saves nothing.
 TEST_F(GameWiringTest, AQuitSavesOnceAfterTheLastChange) {
     const struct {
         const char* name;
@@ -390,7 +389,7 @@ TEST_F(GameWiringTest, AQuitSavesOnceAfterTheLastChange) {
         {"quit", false, false, 1, 1},
         {"quit twice", false, false, 2, 1},
         {"background, then quit", true, false, 1, 1},
-        {"background, a frame, then quit", true, true, 1, 2},
+        {"background, a frame, then quit", true, true, 1, 1},
     };
     GameTesting::FakeCloudService cloud;
     for (const auto& c : cases) {
@@ -411,6 +410,7 @@ TEST_F(GameWiringTest, AQuitSavesOnceAfterTheLastChange) {
         rules->SetServices(services);
         rules->GetPlayer().bandName = "Cloud Nine";
         if (c.background) Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
+        EXPECT_TRUE(store.saves.empty());
         const size_t beforeFrame = store.saves.size();
         if (c.frameAfter) game->Update(1.0f / 60.0f);
         const size_t frameSaves = store.saves.size() - beforeFrame;

@@ -342,7 +342,7 @@ protected:
 
     fs::path Slot() const { return root_ / "save" / "tunemoor1.xml"; }
 
-    // Slot 1's band plays, and is saved as the game goes to the background.
+    // Slot 1's band plays, and is saved as the game closes.
     void PlayTheBandAndSave() {
         PlaySlotOne();
         if (HasFatalFailure()) return;

@@ -302,7 +302,7 @@ TEST_F(HostileSave, AReadOnlySaveFolderMovesNoSaveAndSaysSo) {
                            !BandModel::GetInstance()->GetBand().empty();
                 },
                 kNetworkWaitFrames, "the hub with the band"));
-            // Saving as the game goes to the background, as it does when the player leaves.
+            // The player leaves: the game goes to the background and closes, saving.
             Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
             Gantry::ApplicationEvents::GetInstance().OnDidEnterBackground.Raise();
             CloseGame();

@@ -103,8 +103,7 @@ void HandleGetPurchases(RulesContext& context, ScriptCall& call) {
 
 void HandleGetMusoInfo(RulesContext& context, ScriptCall& call) {
     const std::string idText = call.Args().GetString("id");
-    const MusicianRecord* m =
-        idText.empty() ? nullptr : context.player.FindMusicianById(std::atoi(idText.c_str()));
+    const MusicianRecord* m = context.player.FindMusicianById(std::atoi(idText.c_str()));
     // No such musician: the same element, every value empty.
     if (m == nullptr) {
         std::string text = kReplyOpen;

@@ -116,10 +116,9 @@ void HandleChooseStarterBand(RulesContext& context, ScriptCall& call) {
 }
 
 void HandleSetTutorialFlag(RulesContext& context, ScriptCall& call) {
-    // Without a whole number there is no flag: nothing is overwritten.
-    const Json::Value& flagValue = call.Args().GetValue()["flag"];
-    const bool hasFlag = flagValue.isInt();
-    const int32_t flag = hasFlag ? flagValue.asInt() : 0;
+    // Without a number there is no flag: nothing is overwritten.
+    const int32_t flag = call.Args().GetInt("flag");
+    const bool hasFlag = call.Args().Has("flag") && !call.Args().HasBadMember();
     const std::string stat = call.Args().GetString("stat");
     const int32_t oldValue = context.rules.GetStat(stat);
     if (hasFlag && stat == "tutorial") {

@@ -23,10 +23,23 @@ bool ScriptArgs::Parse(const char* text) {
 }
 
 std::string ScriptArgs::GetString(const char* key, const char* defaultValue) {
+    // A number or a boolean reads as its text, as the model's ids may come
+    // either way.
+    const Json::Value* member = fields_.Find(key);
+    if (member != nullptr && (member->isNumeric() || member->isBool())) return member->asString();
     return fields_.GetString(key, std::numeric_limits<size_t>::max(), defaultValue);
 }
 
 int32_t ScriptArgs::GetInt(const char* key, int32_t defaultValue) {
+    // A fraction or a boolean in range reads as its whole part.
+    const Json::Value* member = fields_.Find(key);
+    if (member != nullptr && member->isBool()) return member->asBool() ? 1 : 0;
+    if (member != nullptr && member->isDouble() && !member->isIntegral()) {
+        const double v = member->asDouble();
+        if (v > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0 &&
+            v < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0)
+            return static_cast<int32_t>(v);
+    }
     return fields_.GetInt(key, defaultValue);
 }
 

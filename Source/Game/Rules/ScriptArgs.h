@@ -29,9 +29,11 @@ public:
     const Json::Value& GetValue() const { return fields_.GetValue(); }
 
     bool Has(const char* key) const { return fields_.Has(key); }
-    // Each reader gives the default when the member is absent. A member of
-    // the wrong type, or a number outside the 32-bit range, gives the default
-    // too and marks the arguments bad.
+    // Each reader gives the default when the member is absent. A number or
+    // boolean read as text gives its text; a fraction or boolean read as an
+    // integer its whole part. Any other member of the wrong type, or a number
+    // outside the 32-bit range, gives the default too and marks the
+    // arguments bad.
     std::string GetString(const char* key, const char* defaultValue = "");
     int32_t GetInt(const char* key, int32_t defaultValue = 0);
     bool GetBool(const char* key, bool defaultValue = false);

@@ -3,6 +3,7 @@
 // imports and hires. Also the small list operations around imports and hires.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "Source/Game/Content/BalanceSettings.h"
@@ -92,10 +93,13 @@ void PlayerState::ApplyElapsedTime(uint64_t elapsedSeconds) {
             rate = RateSeconds(LevelRate(GetStat("recgamelevel"), balance->gameRecTime0,
                                          balance->gameRecTime1, balance->gameRecTime2));
         rate = std::max<int64_t>(rate, 1);
-        const uint64_t points = elapsed / static_cast<uint64_t>(rate);
-        const uint64_t whole = m->energy > 0.0f ? static_cast<uint64_t>(m->energy) : 0;
+        const int64_t points = static_cast<int64_t>(elapsed / static_cast<uint64_t>(rate));
+        // The whole part of the energy, below 0 too (a song played on empty);
+        // held within what a week's points can lift to full.
+        const float held = std::isnan(m->energy) ? 0.0f : std::clamp(m->energy, -1.0e6f, 1.0e6f);
+        const int64_t whole = static_cast<int64_t>(held);
         const float energy =
-            std::min(kFullEnergy, static_cast<float>(std::min<uint64_t>(whole + points, 1000)));
+            std::min(kFullEnergy, static_cast<float>(std::min<int64_t>(whole + points, 1000)));
         if (m->state == kRecVideoGame)
             addQuestStat("quest_billy_arcade", static_cast<int32_t>(energy - static_cast<float>(whole)));
         m->energy = energy;

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,14 +69,6 @@ int32_t ReadColumns(const std::string& text, size_t start, size_t width) {
     if (start >= text.size()) return 0;
     std::string field = text.substr(start, width);
     return static_cast<int32_t>(std::strtol(field.c_str(), nullptr, 10));
-}
-
-// Every column holds blanks, digits or a minus sign.
-bool IsPackedText(const std::string& text) {
-    for (char c : text) {
-        if (c != ' ' && c != '-' && (c < '0' || c > '9')) return false;
-    }
-    return true;
 }
 
 int32_t PackedStateCode(int32_t state) {
@@ -165,13 +159,15 @@ std::string PackMusicianRecord(const MusicianRecord& m) {
     return text.Text();
 }
 
-bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& text) {
-    bool sound = text.size() == kPackedMusicianLength && IsPackedText(text);
-    if (!sound) {
+bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& whole) {
+    // The fields sit in the first 28 characters; a shorter text has none to
+    // read. Whatever follows them is not read.
+    if (whole.size() < kPackedMusicianLength) {
         std::unique_ptr<MusicianRecord> fresh(NewMusicianRecord("Tiny Huge"));
         musician.Assign(*fresh);
         return false;
     }
+    const std::string text = whole.substr(0, kPackedMusicianLength);
     int32_t spaTime = ReadColumns(text, 24, 4);
     int32_t viewed = ReadColumns(text, 23, 1);
     int32_t costFlag = ReadColumns(text, 22, 1);
@@ -326,7 +322,9 @@ void WriteMusicianResult(std::string& out, const MusicianRecord& m) {
     AppendAttribute(out, "polish", m.polish);
     AppendAttribute(out, "rhythm", m.rhythm);
     AppendAttribute(out, "sprite", m.sprite);
-    AppendAttribute(out, "energy", WholeWithin(m.energy, 0, kMaxSavedEnergy));
+    // The reply has room for any energy: below 0 after a song on empty, or
+    // above full; only a float past the int range is held at its edge.
+    AppendAttribute(out, "energy", std::isnan(m.energy) ? 0 : WholeWithin(m.energy, INT32_MIN, INT32_MAX));
     AppendAttribute(out, "num_singer", r[kRoleCountSinger]);
     AppendAttribute(out, "num_rapper", r[kRoleCountRapper]);
     AppendAttribute(out, "num_guitar", r[kRoleCountGuitar]);

@@ -28,8 +28,8 @@ float SavedSpaSeconds(int32_t value);
 // challenges done, hire-cost flag, viewed, rest seconds. Values wider than
 // their columns are clamped so later columns never shift.
 std::string PackMusicianRecord(const MusicianRecord& musician);
-// Rebuilds a musician from its packed text; false (the record left as a
-// fresh "Tiny Huge") when the text is not a packed musician.
+// Rebuilds a musician from the first 28 characters of its packed text;
+// false (the record left as a fresh "Tiny Huge") when the text is shorter.
 bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& text);
 
 // The song text of the current layout; older saves (version 2 and below)

@@ -111,7 +111,8 @@ TEST(RulesHandlers, SetTutorialFlag) {
 }
 
 // Any stat name but "tutorial", the empty one too, ORs the flag into
-// "tutorial2"; without a whole-number flag nothing is overwritten.
+// "tutorial2"; a fraction counts by its whole part; without a number in
+// range nothing is overwritten.
 TEST(RulesHandlers, SetTutorialFlagEdges) {
     struct Case {
         const char* args;
@@ -123,7 +124,7 @@ TEST(RulesHandlers, SetTutorialFlagEdges) {
         {"{\"flag\":16,\"stat\":7}\n", 9, 19},
         {"{\"stat\":\"tutorial\"}\n", 9, 3},
         {"{\"flag\":\"5\",\"stat\":\"tutorial\"}\n", 9, 3},
-        {"{\"flag\":1.5,\"stat\":\"tutorial\"}\n", 9, 3},
+        {"{\"flag\":1.5,\"stat\":\"tutorial\"}\n", 1, 3},
         {"{\"flag\":99999999999,\"stat\":\"tutorial2\"}\n", 9, 3},
     };
     for (const Case& c : cases) {
@@ -258,6 +259,14 @@ TEST(RulesHandlers, RecordLabels) {
     r = f.Run("list_record_labels");
     EXPECT_NE(r.text.find("name=\"Rock Monster Records\" is_unlocked=\"1\" unlock_progress=\"2.000000\""),
               std::string::npos);
+    // Quests that unlock nothing set a statistic named "None": the label
+    // without a progress statistic still shows none.
+    f.server->SetStatIfHigher("None", 1);
+    r = f.Run("list_record_labels");
+    EXPECT_EQ(
+        r.text.find(kOpen + "<value name=\"Self publish\" is_unlocked=\"1\" unlock_progress=\"0.000000\" "
+                            "supergenre=\"\"/>"),
+        0u);
 }
 
 TEST(RulesHandlers, TrainingTypesAreAllListed) {
@@ -303,11 +312,21 @@ TEST(RulesHandlers, PurchasesMusoAndPlayerInfo) {
     f.server->GetPlayer().purchases["b_item"] = 1;
     f.server->GetPlayer().purchases["a_item"] = 3;
     EXPECT_EQ(f.Run("get_purchases").text, kOpenBare + "<result a_item=\"1\" b_item=\"1\" />" + kCloseBare);
+    // A saved name that is no attribute name would leave a reply that does
+    // not parse (or add attributes of its own): it is not listed.
+    f.server->GetPlayer().purchases["x=\"0\" y"] = 1;
+    auto listed = f.Run("get_purchases");
+    EXPECT_EQ(listed.status, "ok");
+    EXPECT_EQ(listed.text, kOpenBare + "<result a_item=\"1\" b_item=\"1\" />" + kCloseBare);
 
     MusicianRecord* m = AddBandMusician(*f.server, "Zeke Zodiac", 7.0f, 0);
     m->roleCounts[kRoleCountWriting] = 4;
     m->roleCounts[kRoleCountPolish] = 4;
     const std::string args = "{\"id\":\"" + std::to_string(m->spriteId) + "\"}\n";
+    // A number reads as its text.
+    EXPECT_EQ(f.Run("get_muso_info", ("{\"id\":" + std::to_string(m->spriteId) + "}").c_str()).text,
+              kOpenBare + "<result fave=\"writing\" gender=\"" + m->gender + "\" genre=\"" + m->genre +
+                  "\" />" + kCloseBare);
     EXPECT_EQ(f.Run("get_muso_info", args.c_str()).text, kOpenBare + "<result fave=\"writing\" gender=\"" +
                                                              m->gender + "\" genre=\"" + m->genre + "\" />" +
                                                              kCloseBare);

@@ -359,7 +359,7 @@ TEST_F(RulesStoreTest, GiftCodesGoToTheServiceWithoutReplyAndSaveOnSending) {
     } cases[] = {
         {R"({"id":"AB 1&x=y"})", "AB 1&x=y"},
         {R"({"id":""})", ""},
-        {R"({"id":7})", ""},
+        {R"({"id":7})", "7"},
     };
     for (const Case& c : cases) {
         const size_t saves = f.store.saves.size();

@@ -152,6 +152,20 @@ TEST(ScriptDispatch, EmptyArgumentsReadAsNoMembers) {
     EXPECT_FALSE(args.HasBadMember());
     EXPECT_EQ(args.GetInt("t", 9), 9);
     EXPECT_EQ(args.GetBadMember(), "t");
+
+    // Numbers and booleans read as text give their text; fractions and
+    // booleans read as integers their whole part.
+    ScriptArgs other;
+    ASSERT_TRUE(other.Parse("{\"id\":19,\"neg\":-4,\"f\":2.75,\"nf\":-2.5,\"b\":true,\"big\":5e9}"));
+    EXPECT_EQ(other.GetString("id"), "19");
+    EXPECT_EQ(other.GetString("neg"), "-4");
+    EXPECT_EQ(other.GetString("b"), "true");
+    EXPECT_EQ(other.GetInt("f"), 2);
+    EXPECT_EQ(other.GetInt("nf"), -2);
+    EXPECT_EQ(other.GetInt("b"), 1);
+    EXPECT_FALSE(other.HasBadMember());
+    EXPECT_EQ(other.GetInt("big", 7), 7);
+    EXPECT_TRUE(other.HasBadMember());
 }
 
 // Player text goes into attributes escaped and comes back intact.

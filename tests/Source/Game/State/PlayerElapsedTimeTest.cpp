@@ -59,6 +59,10 @@ TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
         {0.0f, kElapsedArcade, 2, 200, 5.0f, 5},
         {6.0f, kElapsedArcade, 2, 200, 7.0f, 1},
         {1.0f, kElapsedSpa, 3, 45, 3.0f, 0},
+        // Below 0 after a song on empty: the whole part counts from there.
+        {-1.5f, 0, 1, 599, -1.0f, 0},
+        {-1.5f, 0, 1, 1200, 1.0f, 0},
+        {-2.5f, kElapsedArcade, 3, 60, 1.0f, 3},
     };
     for (const auto& row : rows) {
         f = std::make_unique<RulesFixture>();

@@ -78,13 +78,25 @@ TEST(PackedMusician, OverwideValuesAreClamped) {
 }
 
 TEST(PackedMusician, DamagedTextsGiveTheDefaultMusician) {
-    for (const char* text :
-         {"", "001", "0010010010010010017 0000   0 extra", "0x1 10 10 10 10 107 0000   0"}) {
+    for (const char* text : {"", "001", "0010010010010010017 0000   "}) {
         bool sound = true;
         auto m = FromPacked(text, &sound);
         EXPECT_FALSE(sound) << text;
         EXPECT_EQ(m->name, "Tiny Huge") << text;
     }
+    // Only the first 28 characters are read, each field as far as it is a
+    // number.
+    bool longer = false;
+    auto extra = FromPacked("006 71 72 73 74 757 0011   0 extra", &longer);
+    EXPECT_TRUE(longer);
+    EXPECT_EQ(extra->name, "Cherry Banshee");
+    EXPECT_EQ(extra->lyrics, 71);
+    EXPECT_EQ(extra->polish, 75);
+    EXPECT_EQ(extra->viewed, 1);
+    auto letters = FromPacked("0x6 71 72 73 74 757 0010   0");
+    EXPECT_EQ(letters->spriteId, 0);
+    EXPECT_EQ(letters->lyrics, 71);
+    EXPECT_EQ(letters->energy, 7.0f);
     bool sound = false;
     auto unknown = FromPacked("999 10 10 10 10 107 0010   0", &sound);
     EXPECT_TRUE(sound);
@@ -270,11 +282,15 @@ TEST(MusicianXml, EnergyAndRestPastWhatPlayReachesAreHeldOnReadAndWrite) {
         int32_t packedEnergy;
         int32_t packedSpa;
         int32_t xmlSpa;
+        int32_t replyEnergy;
     } write[] = {
-        {3e9f, 9, 9999, static_cast<int32_t>(kThirtyYears)},
-        {-3e9f, 0, 0, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
-        {4.5f, 4, 4, 4},
+        {3e9f, 9, 9999, static_cast<int32_t>(kThirtyYears), INT32_MAX},
+        {-3e9f, 0, 0, 0, INT32_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0},
+        {4.5f, 4, 4, 4, 4},
+        // A reply gives the energy truncated, below 0 or above full too.
+        {-1.5f, 0, 0, 0, -1},
+        {12.7f, 9, 12, 12, 12},
     };
     for (const auto& c : write) {
         SCOPED_TRACE(c.value);
@@ -290,8 +306,7 @@ TEST(MusicianXml, EnergyAndRestPastWhatPlayReachesAreHeldOnReadAndWrite) {
         EXPECT_EQ(doc.child("muso").attribute("spaTime").as_int(), c.xmlSpa);
         std::string reply;
         WriteMusicianResult(reply, *m);
-        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.packedEnergy) + "\""), std::string::npos)
-            << reply;
+        EXPECT_NE(reply.find("energy=\"" + std::to_string(c.replyEnergy) + "\""), std::string::npos) << reply;
     }
 }
 

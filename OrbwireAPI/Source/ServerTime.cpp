@@ -19,8 +19,6 @@ int64_t LocalNow() {
 
 // Far beyond any real clock, and within what "Time.json" can hold.
 constexpr double kMaxServerSeconds = 4294967295.0;
-// The largest reply a time answer needs.
-constexpr size_t kMaxReplyBytes = 256;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -82,7 +80,7 @@ void ServerTime::RequestTime() {
 void ServerTime::OnReply(IHostHttpRequest* http) {
     requestInFlight_ = false;
     const size_t waiting = http->GetState() == HttpState::kSucceeded ? http->GetResponseRemaining() : 0;
-    bool ok = waiting > 0 && waiting <= kMaxReplyBytes;
+    bool ok = waiting > 0;
     double seconds = 0.0;
     if (ok) {
         std::vector<char> bytes(waiting);

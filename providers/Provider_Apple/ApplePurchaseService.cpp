@@ -19,13 +19,23 @@ bool IsRealOrDefault(const char* currency) {
 }
 }  // namespace
 
+// The queue's one observer for the process: the first service made is told
+// of every transaction and products answer; the first one destroyed ends it.
+ApplePurchaseService* ApplePurchaseService::observer_ = nullptr;
+
 ApplePurchaseService::ApplePurchaseService() {
     credited_.Load();
-    PaymentQueue::GetInstance().AddObserver(this);
+    if (observer_ == nullptr) {
+        observer_ = this;
+        PaymentQueue::GetInstance().AddObserver(this);
+    }
 }
 
 ApplePurchaseService::~ApplePurchaseService() {
-    PaymentQueue::GetInstance().RemoveObserver(this);
+    if (observer_ != nullptr) {
+        PaymentQueue::GetInstance().RemoveObserver(observer_);
+        observer_ = nullptr;
+    }
 }
 
 const Gantry::AsciiString& ApplePurchaseService::GetProviderName() const {
@@ -60,13 +70,10 @@ void ApplePurchaseService::RequestProductInfo(Gantry::StoreItem* item, const cha
     auto request = std::make_unique<ItemAndCallback>();
     request->item = item;
     request->callback = done;
-    // A second request for one SKU replaces the first: its caller still gets
-    // an answer (no price) rather than waiting forever.
-    std::unique_ptr<ItemAndCallback> replaced = std::move(productRequests_[sku]);
-    productRequests_[sku] = std::move(request);
+    // A second request for one SKU replaces the first, whose caller is not answered.
     const std::string skuText = sku;
-    if (replaced) replaced->callback.Invoke(this, replaced->item, nullptr);
-    PaymentQueue::GetInstance().StartProductsRequest({skuText}, this);
+    productRequests_[skuText] = std::move(request);
+    PaymentQueue::GetInstance().StartProductsRequest({skuText}, observer_);
 }
 
 void ApplePurchaseService::OnProductsResponse(const ProductsResponse& response) {
@@ -175,10 +182,9 @@ int32_t ApplePurchaseService::RestorePurchases(const Gantry::Delegate1<void, int
 }
 
 void ApplePurchaseService::FinishRestore(int32_t result) {
-    // Emptied before the call: the caller may start the next restore from it.
-    Gantry::Delegate1<void, int32_t> callback = restoreCallback_;
+    // Emptied after the call: a restore asked for from the callback is refused.
+    restoreCallback_.Invoke(result);
     restoreCallback_.Reset();
-    callback.Invoke(result);
 }
 
 void ApplePurchaseService::OnRestoreFinished() {

@@ -71,6 +71,8 @@ private:
     std::map<std::string, std::string> priceCache_;
     Gantry::Delegate1<void, int32_t> restoreCallback_;
     CreditedTransactions credited_;
+
+    static ApplePurchaseService* observer_;
 };
 
 }  // namespace Tunemoor

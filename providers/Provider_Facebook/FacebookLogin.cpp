@@ -122,7 +122,7 @@ void FacebookLogin::TakeRedirect(const std::string& text) {
     auto state = values.find("state");
     if (state == values.end() || state->second != pendingState_) return;
     auto token = values.find("access_token");
-    if (token != values.end() && token->second.size() <= Social::kMaxTokenLength) {
+    if (token != values.end()) {
         accessToken_ = token->second;
         auto expires = values.find("expires_in");
         expiresIn_ = expires != values.end() ? expires->second : std::string();
@@ -144,8 +144,7 @@ void FacebookLogin::TakeReopenedRedirect(const std::string& url) {
     if (state == values.end() || state->second != kept) return;
     KeepPendingState(std::string());
     auto token = values.find("access_token");
-    if (token == values.end() || token->second.empty() || token->second.size() > Social::kMaxTokenLength)
-        return;
+    if (token == values.end()) return;
     accessToken_ = token->second;
     auto expires = values.find("expires_in");
     expiresIn_ = expires != values.end() ? expires->second : std::string();

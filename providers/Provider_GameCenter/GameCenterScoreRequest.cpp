@@ -155,16 +155,17 @@ void GameCenterScorePage::LoadPlayerRank(Gantry::User* user) {
     busy_ = true;
     Token token = token_;
     ScoreNet().LoadScores(query, [token, user](const GameNetwork::ScoreResult& result) {
-        const bool failed = result.error.has_value() || !result.localPlayerScore;
+        const bool failed = result.error.has_value();
+        // A player without a score has rank 0, which is on page 1.
         const int64_t rank = result.localPlayerScore ? result.localPlayerScore->rank : 0;
         OnMain(token, [user, failed, rank](GameCenterScorePage* page) {
-            // A negative rank names no page; rank 0 (unranked) is on page 1.
-            if (failed || rank < 0) {
+            if (failed) {
                 page->Finish(kScoreError, kPageFinished);
                 return;
             }
             page->owner_->ranks_.emplace(user, rank);
-            page->page_ = static_cast<int32_t>(std::min<int64_t>((rank - 1) / page->size_ + 1, INT32_MAX));
+            page->page_ =
+                static_cast<int32_t>(std::clamp<int64_t>((rank - 1) / page->size_ + 1, INT32_MIN, INT32_MAX));
             page->busy_ = false;
             page->Load();
         });

@@ -152,7 +152,7 @@ AsyncUserRequestListener* AsyncUser_Orbwire::Listen(const AsyncStatusCallback& s
 
 void AsyncUser_Orbwire::CreateMatch(const char* gameType, int32_t maxUsers, const AsyncMatchCallback& done) {
     Orbwire::RefPtr<Orbwire::AsyncUser> library = asyncUser_;
-    library->CreateMatch(gameType, maxUsers > 0 ? static_cast<uint32_t>(maxUsers) : 0,
+    library->CreateMatch(gameType, static_cast<uint32_t>(maxUsers),
                          Listen(AsyncStatusCallback(), done)->Ticket());
 }
 

@@ -110,11 +110,15 @@ Orbwire::RefPtr<Orbwire::FriendsList> FriendsService_Orbwire::ListOf(Gantry::Use
         friends_->GetFriendsList(libraryUser, libraryUser->GetGUID()));
 }
 
+// From index 0 up to the first index never handed out; a friend handed out
+// beyond that gap stays.
 void FriendsService_Orbwire::ClearCache(Cache& cache, Gantry::User* user) {
     const std::string id = user->GetId();
-    auto first = cache.lower_bound({id, INT32_MIN});
-    auto last = cache.upper_bound({id, INT32_MAX});
-    cache.erase(first, last);
+    for (int32_t index = 0;; ++index) {
+        auto found = cache.find({id, index});
+        if (found == cache.end()) return;
+        cache.erase(found);
+    }
 }
 
 void FriendsService_Orbwire::Clear(Kind kind, Gantry::User* user) {

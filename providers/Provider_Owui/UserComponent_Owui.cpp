@@ -39,11 +39,9 @@ void UserComponent_Owui::Update() {
     auto* component = owner_ != nullptr
                           ? static_cast<UserComponent_Orbwire*>(owner_->GetComponent(kOrbwireComponentName))
                           : nullptr;
-    Orbwire::IUser* current = component != nullptr ? component->GetLibraryUser() : nullptr;
-    // The "Orbwire" component replaces its online user on an account switch.
-    if (current != nullptr && current != onlineUser_.Get()) {
-        DropOnlineUser();
-        onlineUser_ = current;
+    // Attached once, to the first online user the "Orbwire" component holds.
+    if (!onlineUser_ && component != nullptr && component->GetLibraryUser() != nullptr) {
+        onlineUser_ = component->GetLibraryUser();
         onlineUser_->AddListener(listener_.Get());
     }
     if (!onlineUser_) return;

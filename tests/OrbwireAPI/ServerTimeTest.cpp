@@ -130,6 +130,18 @@ TEST_F(ServerTimeTest, AFractionalReplyKeepsItsWholeSeconds) {
     EXPECT_EQ(time->GetTimeDifference(), -63);
 }
 
+// The reply is read whole, however much space surrounds its number.
+TEST_F(ServerTimeTest, ANumberInALongReplyIsAMeasurement) {
+    clock_.wallSeconds = 5000;
+    ASSERT_NE(standin_->Control("{\"utcText\":\"" + std::string(300, ' ') + "5003\\n\"}"), "");
+    RefPtr<ServerTime> time = new ServerTime(client_.Get());
+    time->Start();
+    PumpHostOnly();
+    client_->GetRequestQueue().Update();
+    ASSERT_TRUE(time->IsSynchronised());
+    EXPECT_EQ(time->GetServerTime(), 5003);
+}
+
 TEST_F(ServerTimeTest, TimesPast2038StayRight) {
     // 2040-01-01: beyond a signed 32-bit count of seconds.
     clock_.wallSeconds = 2208988800;

@@ -209,9 +209,9 @@ TEST_F(AppleTest, AnAnswerNamingAProductNobodyAskedForIsHandledNoFurther) {
     SkuItem coins("coins", "com.tm.coins"), pack("pack", "com.tm.pack"), gone("gone", "com.tm.gone");
     SkuItem coinsAgain("coins2", "com.tm.coins");
     service->RequestProductInfo(&coins, "real", PriceTo());
-    // The same SKU asked again: the first caller is answered at once, without a price.
+    // The same SKU asked again: the second request takes the first one's place.
     service->RequestProductInfo(&coinsAgain, "real", PriceTo());
-    EXPECT_EQ(answers.prices, (std::vector<std::string>{"coins=<null>"}));
+    EXPECT_TRUE(answers.prices.empty());
     service->RequestProductInfo(&pack, "real", PriceTo());
     service->RequestProductInfo(&gone, "real", PriceTo());
     // One answer lists a product nobody asked for between two that were.
@@ -223,8 +223,8 @@ TEST_F(AppleTest, AnAnswerNamingAProductNobodyAskedForIsHandledNoFurther) {
     queue().ScriptProductsResponse(odd);
     Frame();
     // The scripted answer stops after coins; the three requests' own answers follow,
-    // each reaching the entry still listed for its SKU.
-    EXPECT_EQ(answers.prices, (std::vector<std::string>{"coins=<null>", "coins2=$2.99", "coins2=$1.99",
+    // each reaching the entry listed for its SKU: the first caller of coins hears nothing.
+    EXPECT_EQ(answers.prices, (std::vector<std::string>{"coins2=$2.99", "coins2=$1.99",
                                                         "pack=1.234,56 \xE2\x82\xAC", "gone=<null>"}));
     EXPECT_EQ(service->GetProductRequestCount(), 3u);
 }
@@ -343,6 +343,51 @@ TEST_F(AppleTest, OneRestoreAtATime) {
     queue().ScriptRestoreFailed("again");  // a second report finds no restore pending
     Frame();
     EXPECT_EQ(answers.restores, (std::vector<int32_t>{1, 0}));
+}
+
+// The restore's caller is told while its restore still counts as pending.
+TEST_F(AppleTest, ARestoreAskedForFromTheRestoresAnswerIsRefused) {
+    struct Again {
+        ApplePurchaseService* service = nullptr;
+        std::vector<int32_t> started;
+        void OnRestore(int32_t) {
+            started.push_back(
+                service->RestorePurchases(Gantry::Delegate1<void, int32_t>(this, &Again::OnRestore)));
+        }
+    } again{service, {}};
+    ASSERT_EQ(service->RestorePurchases(Gantry::Delegate1<void, int32_t>(&again, &Again::OnRestore)),
+              ApplePurchaseService::kRestoreStarted);
+    queue().ScriptRestoreFinished();
+    Frame();
+    EXPECT_EQ(again.started, (std::vector<int32_t>{ApplePurchaseService::kRestoreRefused}));
+    EXPECT_EQ(queue().GetRestoreRequestCount(), 1);
+    EXPECT_EQ(
+        service->RestorePurchases(Gantry::Delegate1<void, int32_t>(&answers, &PurchaseAnswers::OnRestore)),
+        ApplePurchaseService::kRestoreStarted);
+}
+
+// One observer per process: the first service made hears the queue, a later
+// one does not, and the first service destroyed ends the observing.
+TEST_F(AppleTest, TheFirstServiceMadeIsTheQueuesOnlyObserver) {
+    SkuItem coins("coins", "com.tm.coins");
+    RecordingPurchase mine(&coins), theirs(&coins);
+    {
+        ApplePurchaseService later;
+        later.SetEnabled(true);
+        later.Purchase(&theirs);
+        service->Purchase(&mine);
+        queue().ScriptTransactions({{"com.tm.coins", "t1", TransactionState::kPurchased},
+                                    {"com.tm.coins", "t2", TransactionState::kPurchased}});
+        Frame();
+        EXPECT_EQ(mine.states.back(), IStorePurchase::kSucceeded);
+        EXPECT_EQ(theirs.states, (std::vector<int32_t>{IStorePurchase::kInitiated}));
+        EXPECT_EQ(later.GetPendingPurchaseCount(), 1u);
+    }
+    RecordingPurchase after(&coins);
+    service->Purchase(&after);
+    queue().ScriptTransactions({{"com.tm.coins", "t3", TransactionState::kPurchased}});
+    Frame();
+    EXPECT_EQ(after.states, (std::vector<int32_t>{IStorePurchase::kInitiated}));
 }
 
 TEST_F(AppleTest, TheProviderTakesItsServiceOutOfTheListWhenDestroyed) {

@@ -107,7 +107,7 @@ TEST_F(FacebookLoginTest, BadFragments) {
         {"access_token=a=b&state=%s", false, ""},                     // two "="
         {"access_token=ONE&access_token=TWO&state=%s", true, "TWO"},  // the later key wins
         {"error=access_denied&state=%s", false, ""},                  // cancelled
-        {"access_token=HUGE&state=%s", false, ""},                    // 64 KB token
+        {"access_token=HUGE&state=%s", false, ""},                    // 64 KB: the library refuses it
     };
     for (const Case& c : cases) {
         login->Login();

@@ -184,13 +184,22 @@ TEST_F(ScorePagesTest, OddScoreListsAndSizes) {
     ASSERT_EQ(page->GetEntryCount(), 3);  // duplicates kept, highest first
     EXPECT_EQ(page->GetEntryAt(0)->GetScore(), 7);
     EXPECT_EQ(page->GetEntryAt(1)->GetPlayer()->GetUser(), Primary());
-    // A negative rank names no page.
+    // A size of 0 divides nothing by zero; the rank is kept as Game Center gave it.
     auto* week = fans->GetScoreRequest(true, Tunemoor::kTimeSpanThisWeek);
     week->RequestPageAroundUser(Primary(), 0, 0, done, false);
     Pump();
-    EXPECT_EQ(Calls().back().code, Tunemoor::kScoreError);
+    EXPECT_EQ(Calls().back().code, Tunemoor::kScoreDone);
     int64_t rank = 0;
-    EXPECT_FALSE(week->GetKnownRank(Primary(), rank));
+    ASSERT_TRUE(week->GetKnownRank(Primary(), rank));
+    EXPECT_EQ(rank, -3);
+    // A player without a score is on page 1 at rank 0.
+    Script([](GN::Network::Script& s) { s.scores["gc.fans"] = {{"gc.fans", "G:9", 7, 1}}; });
+    auto* unscored = fans->GetScoreRequest(false, Tunemoor::kTimeSpanThisWeek);
+    unscored->RequestPageAroundUser(Primary(), 10, 0, done, false);
+    Pump();
+    ASSERT_TRUE(unscored->GetKnownRank(Primary(), rank));
+    EXPECT_EQ(rank, 0);
+    EXPECT_EQ(Calls().back().page->GetPage(), 1);
     // Rank 0 is kept and page 1 is loaded.
     Script([](GN::Network::Script& s) { s.scores["gc.fans"] = {{"gc.fans", "G:1000", 5, 0}}; });
     auto* today = fans->GetScoreRequest(true, Tunemoor::kTimeSpanToday);

@@ -74,6 +74,22 @@ TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
     EXPECT_EQ(service->GetRecordCount(), 1u);
 }
 
+// A request still out when its user's record goes reaches nothing of that
+// record when the reply comes.
+TEST_F(AsyncServiceTest, ARequestOutWhenItsUserGoesReachesNothingOfItsRecord) {
+    Gantry::User* other = SlotUser(1);
+    AsyncUser_Orbwire* record = service->GetUser(other);
+    ASSERT_NE(record, nullptr);
+    AsyncAnswers orphaned;
+    record->ListMatches(orphaned.StatusCallback());
+    Store().RemoveUser(other);
+    AsyncAnswers mine;
+    service->GetUser(user)->ListMatches(mine.StatusCallback());
+    ASSERT_TRUE(Wait(mine, 1));
+    Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(orphaned.codes.empty());
+}
+
 TEST_F(AsyncServiceTest, RepliesDeleteTheRecordsTheyDropAndTheirRequestsAnswerWithNoRecord) {
     AsyncUser_Orbwire* games = service->GetUser(user);
     ASSERT_NE(games, nullptr);

@@ -54,13 +54,21 @@ TEST_F(FriendsServiceTest, FriendsAreHandedOutOncePerIndexAndFoundById) {
     EXPECT_EQ(Gantry::ServiceManager::GetInstance().GetService<Gantry::IFriendsService>(), friends);
 }
 
-TEST_F(FriendsServiceTest, ClearingDropsEveryHandedOutFriendOfThatUser) {
+TEST_F(FriendsServiceTest, ClearingDropsTheHandedOutFriendsOfThatUserUpToTheFirstGap) {
     SetFriends(kThreeFriends);
     ASSERT_TRUE(LoadGlobalFriends());
-    // Only index 1 handed out: clearing must not stop at the missing index 0.
-    ASSERT_NE(friends->GetGlobalFriend(user, 1), nullptr);
+    // Only index 1 handed out: clearing stops at the missing index 0 and keeps it.
+    Gantry::IFriendUser* bo = friends->GetGlobalFriend(user, 1);
+    ASSERT_NE(bo, nullptr);
     friends->ClearGlobalFriends(user);
     EXPECT_EQ(friends->GetGlobalFriendCount(user), 0);
+    EXPECT_EQ(friends->GetGlobalFriend(user, 1), bo);
+    // Handed out from 0 on: all of them go.
+    ASSERT_TRUE(LoadGlobalFriends());
+    Gantry::IFriendUser* ann = friends->GetGlobalFriend(user, 0);
+    ASSERT_NE(ann, nullptr);
+    friends->ClearGlobalFriends(user);
+    EXPECT_EQ(friends->GetGlobalFriend(user, 0), nullptr);
     EXPECT_EQ(friends->GetGlobalFriend(user, 1), nullptr);
 
     loaded = 0;

@@ -290,7 +290,7 @@ void GamePlayThrough::ExpectTheQuestRowsDrawn() {
 // bottom left of its picture) stays on the window and taps the musician, then
 // the tub.
 void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* studio, SceneNode* musician,
-                                                                 SceneNode* tub) {
+                                                                SceneNode* tub) {
     static constexpr float kReach = 12.0f;
     SpriteNode* hand = studio->GetGiantHand();
     ASSERT_NE(hand, nullptr);
@@ -308,20 +308,20 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
         const Gantry::UIRect box = UiRectOfStudioNode(studio, hand);
         const Gantry::Vector2 tip{box.x0, box.y1};
         if (frame % 10 == 0)
-            path += " " + std::to_string(static_cast<int>(tip.x)) + "," + std::to_string(static_cast<int>(tip.y));
+            path +=
+                " " + std::to_string(static_cast<int>(tip.x)) + "," + std::to_string(static_cast<int>(tip.y));
         offWindow = offWindow || tip.x < 0.0f || tip.y < 0.0f || tip.x > screen.x || tip.y > screen.y;
         atMusician = atMusician || near(tip, musicianBox);
         atTub = atTub || near(tip, tubBox);
     }
-    const std::string where = "; the fingertip went" + path + ", the musician covers " +
-                              std::to_string(static_cast<int>(musicianBox.x0)) + "," +
-                              std::to_string(static_cast<int>(musicianBox.y0)) + "-" +
-                              std::to_string(static_cast<int>(musicianBox.x1)) + "," +
-                              std::to_string(static_cast<int>(musicianBox.y1)) + ", the tub " +
-                              std::to_string(static_cast<int>(tubBox.x0)) + "," +
-                              std::to_string(static_cast<int>(tubBox.y0)) + "-" +
-                              std::to_string(static_cast<int>(tubBox.x1)) + "," +
-                              std::to_string(static_cast<int>(tubBox.y1));
+    const std::string where =
+        "; the fingertip went" + path + ", the musician covers " +
+        std::to_string(static_cast<int>(musicianBox.x0)) + "," +
+        std::to_string(static_cast<int>(musicianBox.y0)) + "-" +
+        std::to_string(static_cast<int>(musicianBox.x1)) + "," +
+        std::to_string(static_cast<int>(musicianBox.y1)) + ", the tub " +
+        std::to_string(static_cast<int>(tubBox.x0)) + "," + std::to_string(static_cast<int>(tubBox.y0)) +
+        "-" + std::to_string(static_cast<int>(tubBox.x1)) + "," + std::to_string(static_cast<int>(tubBox.y1));
     EXPECT_FALSE(offWindow) << "the fingertip left the window" << where;
     EXPECT_TRUE(atMusician) << "the hand never taps the musician" << where;
     EXPECT_TRUE(atTub) << "the hand never taps the tub" << where;
@@ -804,13 +804,23 @@ void GamePlayThrough::Training() {
     }
     ASSERT_NE(tapped, nullptr) << "no tap reached a musician";
     ASSERT_TRUE(TapComponent(kTrainingButton));
+    std::set<std::string> flamesOverTraining;
     ASSERT_TRUE(FramesUntil(
         [&] {
+            if (training->IsOpen())
+                for (const std::string& flame : FlamesInSight()) flamesOverTraining.insert(flame);
             TapHintsAway();
             return training->IsOpen() && IsReady(kTrainButton) && training->GetMusician() != nullptr &&
                    training->GetSelectedTraining() != nullptr;
         },
         3 * kFramesPerSecond, "the training's train button"));
+    for (int frame = 0; frame < kFramesPerSecond / 2; ++frame) {
+        Frame();
+        for (const std::string& flame : FlamesInSight()) flamesOverTraining.insert(flame);
+    }
+    // The hub's button flames go out of sight while the training covers the
+    // hub: the challenges button's stayed over the training and its hint.
+    EXPECT_TRUE(flamesOverTraining.empty()) << "flames over the training:" << Join(flamesOverTraining);
     ExpectTrainingBackdrop();
     KeepShot("look_training");
     // The musicians on show around the chosen one are whole rows of the

@@ -104,6 +104,12 @@ void GamePlayThrough::NewBand() {
         FramesUntil([&] { return !Find(".Accounts.Popup.LoginPanel")->IsAnimationPlaying("slideIn", true); },
                     kFramesPerSecond, "the sign-in's slide");
         KeepShot("look_sign_in");
+        // Each sign-in button shows what it is: the second Facebook button was
+        // a blank blue box beside the Google one's face.
+        const GLTest::Image shot = Screenshot();
+        for (const char* button : {"FacebookButton2", "GooglePlusButton2"})
+            EXPECT_GT(ShareOffItsMainColour(shot, std::string(".Accounts.Popup.LoginPanel@") + button), 0.1f)
+                << button << " is a blank box";
         ASSERT_TRUE(TapComponent(kAccountsSkip));
     } else {
         ASSERT_TRUE(TapFirstSlotOnceShown());

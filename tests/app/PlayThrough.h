@@ -56,6 +56,7 @@
 #include "engine/platform/input/Keyboard_Linux.h"
 #include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -650,6 +651,56 @@ protected:
         const GLTest::Image shot = Screenshot();
         if (!shot.rgba.empty()) GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
     }
+    // The share of a component's pixels in a shot that stand well apart from
+    // its commonest colour: about 0 for a blank box, more for a face or a label.
+    float ShareOffItsMainColour(const GLTest::Image& shot, const std::string& path) {
+        static constexpr int kApart = 60;
+        Gantry::Component* part = Find(path);
+        if (part == nullptr || shot.rgba.empty()) return 0.0f;
+        const Gantry::UIRect box = part->GetWorldBounds();
+        const Gantry::Vector2 from = WindowPointOf({box.x0, box.y0}), to = WindowPointOf({box.x1, box.y1});
+        const int x0 = std::max(0, static_cast<int>(from.x)), y0 = std::max(0, static_cast<int>(from.y));
+        const int x1 = std::min(shot.width, static_cast<int>(to.x)),
+                  y1 = std::min(shot.height, static_cast<int>(to.y));
+        std::map<uint32_t, int> counts;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+                ++counts[p[0] << 16 | p[1] << 8 | p[2]];
+            }
+        if (counts.empty()) return 0.0f;
+        const uint32_t main = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+        int apart = 0, all = 0;
+        for (const auto& [colour, n] : counts) {
+            all += n;
+            int distance = 0;
+            for (int shift : {16, 8, 0})
+                distance += std::abs(static_cast<int>((colour >> shift) & 0xFF) -
+                                     static_cast<int>((main >> shift) & 0xFF));
+            if (distance > kApart) apart += n;
+        }
+        return static_cast<float>(apart) / static_cast<float>(all);
+    }
+    // The hub's button flames whose emitters burn on the window, or just
+    // under it, whence their sparks rise into it, with where.
+    std::vector<std::string> FlamesInSight() {
+        static constexpr float kRise = 70.0f;
+        std::vector<std::string> burning;
+        const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+        for (int32_t i = 0; i < kHubFlameCount; ++i) {
+            const char* name = HubWidgets::FlameEffectName(i);
+            Gantry::ParticleEmitter* emitter = Gantry::ParticleEffectManager::GetInstance().FindEffect(name);
+            if (emitter == nullptr) continue;
+            float at[3] = {};
+            emitter->GetPosition(at);
+            if (at[0] >= 0.0f && at[1] >= 0.0f && at[0] <= screen.x && at[1] <= screen.y + kRise)
+                burning.push_back(std::string(name) + " at " + std::to_string(static_cast<int>(at[0])) + "," +
+                                  std::to_string(static_cast<int>(at[1])));
+        }
+        return burning;
+    }
     // Each song the game knows is one record, in the game's list and in the
     // charts, and a charted song has one sales ticker: after a restart one
     // song's ticker was shown twice.
@@ -838,6 +889,7 @@ public:
     void LeaveStoreFromAShelf(Shop* shop);
     void ExpectTheAnnouncementOnItsPanel();
     void SpaRest();
+    void ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* studio, SceneNode* musician, SceneNode* tub);
     void ExpectTheRewardPageOverTheList();
     void ExpectTheQuestRowsDrawn();
     void BandManager();

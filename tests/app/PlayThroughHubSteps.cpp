@@ -286,6 +286,47 @@ void GamePlayThrough::ExpectTheQuestRowsDrawn() {
 // tub, a tired musician dragged there with the mouse rests in it while the
 // next hint (the drink) cuts the spa hint, and the drink hint leads on to the
 // quests button, whose press closes the hints and gives the hub back.
+// The tutorial's hand over the room, one whole cycle: its fingertip (the
+// bottom left of its picture) stays on the window and taps the musician, then
+// the tub.
+void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* studio, SceneNode* musician,
+                                                                SceneNode* tub) {
+    static constexpr float kReach = 12.0f;
+    SpriteNode* hand = studio->GetGiantHand();
+    ASSERT_NE(hand, nullptr);
+    const Gantry::UIRect musicianBox = UiRectOfStudioNode(studio, dynamic_cast<SpriteNode*>(musician));
+    const Gantry::UIRect tubBox = UiRectOfStudioNode(studio, dynamic_cast<SpriteNode*>(tub));
+    auto near = [](const Gantry::Vector2& p, const Gantry::UIRect& r) {
+        return p.x >= r.x0 - kReach && p.x <= r.x1 + kReach && p.y >= r.y0 - kReach && p.y <= r.y1 + kReach;
+    };
+    const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+    bool atMusician = false, atTub = false, offWindow = false;
+    std::string path;
+    for (int frame = 0; frame < 5 * kFramesPerSecond; ++frame) {
+        Frame();
+        if (!hand->IsVisible()) continue;
+        const Gantry::UIRect box = UiRectOfStudioNode(studio, hand);
+        const Gantry::Vector2 tip{box.x0, box.y1};
+        if (frame % 10 == 0)
+            path +=
+                " " + std::to_string(static_cast<int>(tip.x)) + "," + std::to_string(static_cast<int>(tip.y));
+        offWindow = offWindow || tip.x < 0.0f || tip.y < 0.0f || tip.x > screen.x || tip.y > screen.y;
+        atMusician = atMusician || near(tip, musicianBox);
+        atTub = atTub || near(tip, tubBox);
+    }
+    const std::string where =
+        "; the fingertip went" + path + ", the musician covers " +
+        std::to_string(static_cast<int>(musicianBox.x0)) + "," +
+        std::to_string(static_cast<int>(musicianBox.y0)) + "-" +
+        std::to_string(static_cast<int>(musicianBox.x1)) + "," +
+        std::to_string(static_cast<int>(musicianBox.y1)) + ", the tub " +
+        std::to_string(static_cast<int>(tubBox.x0)) + "," + std::to_string(static_cast<int>(tubBox.y0)) +
+        "-" + std::to_string(static_cast<int>(tubBox.x1)) + "," + std::to_string(static_cast<int>(tubBox.y1));
+    EXPECT_FALSE(offWindow) << "the fingertip left the window" << where;
+    EXPECT_TRUE(atMusician) << "the hand never taps the musician" << where;
+    EXPECT_TRUE(atTub) << "the hand never taps the tub" << where;
+}
+
 void GamePlayThrough::SpaRest() {
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
@@ -327,6 +368,7 @@ void GamePlayThrough::SpaRest() {
     record->energy = kSpaTiredEnergy;
     Frames(0.5f);
     KeepShot("hub_spa_hint");
+    ExpectTheHandPointsAtTheMusicianAndTheTub(studio, actor, spa);
     // The markers lift the spa, the musicians and the hand above what covers
     // the room.
     int markers = 0;
@@ -762,13 +804,23 @@ void GamePlayThrough::Training() {
     }
     ASSERT_NE(tapped, nullptr) << "no tap reached a musician";
     ASSERT_TRUE(TapComponent(kTrainingButton));
+    std::set<std::string> flamesOverTraining;
     ASSERT_TRUE(FramesUntil(
         [&] {
+            if (training->IsOpen())
+                for (const std::string& flame : FlamesInSight()) flamesOverTraining.insert(flame);
             TapHintsAway();
             return training->IsOpen() && IsReady(kTrainButton) && training->GetMusician() != nullptr &&
                    training->GetSelectedTraining() != nullptr;
         },
         3 * kFramesPerSecond, "the training's train button"));
+    for (int frame = 0; frame < kFramesPerSecond / 2; ++frame) {
+        Frame();
+        for (const std::string& flame : FlamesInSight()) flamesOverTraining.insert(flame);
+    }
+    // The hub's button flames go out of sight while the training covers the
+    // hub: the challenges button's stayed over the training and its hint.
+    EXPECT_TRUE(flamesOverTraining.empty()) << "flames over the training:" << Join(flamesOverTraining);
     ExpectTrainingBackdrop();
     KeepShot("look_training");
     // The musicians on show around the chosen one are whole rows of the

@@ -1045,9 +1045,7 @@ void AssignMusicians::OnHandReleased() {
     if (SceneNode* badge = BadgeAt(handSource_)) {
         badge->StopActionByTag(kTagBadgeSettle);
         badge->RunActionWithTag(
-            EaseIn::Create(
-                MoveToAndSetLayer::Create(kBadgeReturnSeconds, Gantry::Vector2{0.0f, 0.0f}, sourceZone),
-                kHandCarryRate),
+            EaseIn::Create(MoveTo::Create(kBadgeReturnSeconds, Gantry::Vector2{0.0f, 0.0f}), kHandCarryRate),
             kTagBadgeSettle);
     }
 }

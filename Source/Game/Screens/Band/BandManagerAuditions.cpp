@@ -180,7 +180,7 @@ void BandManager::UpdateAuditionCountdown() {
     const int32_t r = static_cast<int32_t>(remaining) % kSecondsPerHour;
     if (r != lastShownSeconds_) {
         lastShownSeconds_ = r;
-        if (IsShown(TimerTime) && TimerTime.Resolve()->IsActive()) PlaySound(kSoundTick);
+        if (IsShown(TimerTime)) PlaySound(kSoundTick);
     }
     const int32_t cost = economy.GetHurryCostInDrinks(remaining);
     SetText(Below(HurryButton, "@Count"), std::to_string(cost), false);
@@ -207,7 +207,6 @@ void BandManager::EndAudition() {
         SetShown(AuditionTimer, false);
         if (MainGameScreen* hub = Hub()) hub->GetWidgets().IgniteButtonFlameByPath(".mainscreen@InfoButton");
     }
-    pressedAuditionButton_ = -1;
     RefreshAuditionButtons();
 }
 

@@ -157,7 +157,6 @@ void BandManager::PlaceVipMusician(MusicianHandle* musician, int n) {
         button->pushEvent.ClearListeners();
         button->pushEvent.AddListener(ComponentButtonPush::PushListener(this, &BandManager::OnPlacePressed));
     }
-    Input(p, true);
     LoungeSlotMap()[p] = musician->name;
     if (const char* sprite = musician->LoadTexture())
         MusicianTextures::Instance().LoadPortraitTextures(sprite);

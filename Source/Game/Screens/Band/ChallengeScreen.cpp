@@ -494,8 +494,6 @@ void ChallengeScreen::OnShopResume(intptr_t) {
     PopupSteps::SetInput(ChallengeParts::GameRoot, true);
     gamePausedByShop_ = false;
     PopupSteps::SetInput(HubPaths::InspiradoButton, true);
-    // The button the solo is fed from comes back over the stage with it.
-    if (Gantry::Component* button = RequireComponent(HubPaths::InspiradoButton)) button->SetLayer(1);
     SetStageUnderStore(false);
 }
 
@@ -625,14 +623,18 @@ void ChallengeScreen::Update(float dt) {
     BandModel* model = BandModel::GetInstance();
     // The hint popup holds the whole game, the equalizer included.
     if ((model->GetPauseReasons() & kPauseHint) != 0) return;
-    stage_.UpdateEqualizer(dt, rules_, gamePausedByShop_);
+    stage_.UpdateEqualizer(dt, rules_);
     SoloFrame frame;
     frame.dt = dt;
     frame.shopOpen = gamePausedByShop_;
     frame.fastMode = model->IsFastMode();
     frame.inspirado = ChallengeParts::Stat("inspirado");
-    if (rules_.IsActive() && !gamePausedByShop_) stage_.UpdateSparkles(dt);
+    const bool running = rules_.IsActive() && !gamePausedByShop_;
+    if (running) stage_.UpdateSparkles(dt);
     rules_.Step(frame, *this);
+    // The bars follow the clock only on frames the game ran; the panel's
+    // full bars stand until the solo starts.
+    if (!running) return;
     if (Gantry::Component* c = RequireComponent(ChallengeParts::Bar))
         c->SetProperty<float>("width", rules_.GetBarWidth());
     if (Gantry::Component* c = RequireComponent(ChallengeParts::BarOverlay))
@@ -698,7 +700,7 @@ void ChallengeScreen::OnDoubleTime(bool doubled) {
     Gantry::Component* overlay = RequireComponent(ChallengeParts::BarOverlay);
     if (overlay == nullptr) return;
     if (!doubled) {
-        if (!overlay->IsAnimationPlaying("noPulse", false)) overlay->PlayAnimation("noPulse", false);
+        overlay->PlayAnimation("noPulse", false);
         return;
     }
     if (!overlay->IsAnimationPlaying("pulse", false)) overlay->PlayAnimation("pulse", false);

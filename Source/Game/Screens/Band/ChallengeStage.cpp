@@ -184,8 +184,8 @@ void ChallengeStage::ResetEqualizer() {
     eqLeadColumn_ = SceneRand() % kEqColumns;
 }
 
-void ChallengeStage::UpdateEqualizer(float dt, const SoloRules& rules, bool paused) {
-    if (rules.IsActive() && !paused) {
+void ChallengeStage::UpdateEqualizer(float dt, const SoloRules& rules) {
+    if (rules.IsActive()) {
         const int32_t level = static_cast<int32_t>((static_cast<double>(rules.GetIntensity()) - 1.0) * 14.0);
         const int32_t spread = level < 12 ? 3 : 2;
         if (level != eqLevel_) {

@@ -31,7 +31,7 @@ public:
 
     // A new game: the equalizer's level unknown, a lead column drawn.
     void ResetEqualizer();
-    void UpdateEqualizer(float dt, const SoloRules& rules, bool paused);
+    void UpdateEqualizer(float dt, const SoloRules& rules);
     // The time is up: the columns start falling after a short random wait.
     void StartEqualizerFall();
     float GetEqHeight(int32_t column) const { return eqHeights_[column]; }

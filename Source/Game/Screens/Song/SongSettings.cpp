@@ -234,7 +234,7 @@ int SongSettings::OnOpened() {
         root->SetAnimationTime("fadeIn", 0.0f, true);
     }
     if (Gantry::Component* hint = RequireComponent(gUnlockHint))
-        hint->SetAnimationTime("slideInOverlay", 0.0f, true);
+        hint->SetAnimationTime("slideInOverlay", 0.0f, false);
     for (ComponentPath* path : {&gSongSettingsContainer, &gGenreList, &gLyricsList, &gLabelList}) {
         if (Gantry::Component* c = RequireComponent(*path)) c->UpdateLayout(0.0f);
     }
@@ -251,12 +251,14 @@ int SongSettings::OnOpened() {
     repeatWarned_ = false;
     cancelled_ = false;
     sequence_->Clear();
+    if (root != nullptr) root->StopAllAnimations(true);
+    // Enabled first: a disabled container would not play its fade, and its
+    // end is what turns the scroll sounds and the buttons on.
+    PopupSteps::SetEnabled(gSongSettingsContainer, true);
     if (root != nullptr) {
-        root->StopAllAnimations(true);
         root->SetAnimationTime("fadeIn", 0.0f, true);
         root->PlayAnimation("fadeIn", true);
     }
-    PopupSteps::SetEnabled(gSongSettingsContainer, true);
     SetComponentEnabledLook(RequireVisual(gSongSettingsNextButton), true);
     SetComponentEnabledLook(RequireVisual(gSongSettingsBackButton), true);
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().ShowMenuSlider(false);
@@ -513,7 +515,7 @@ void SongSettings::OnNextPressed() {
 }
 
 void SongSettings::OnBackPressed() {
-    if (!IsOpen() || chosen_) return;
+    if (!IsOpen()) return;
     sequence_->Clear();
     cancelled_ = true;
     chosen_ = true;

@@ -325,6 +325,8 @@ TEST_F(AssignMusiciansTest, TheHandCarriesTheBadgeAcrossAndFadesOut) {
     }
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(zone->GetNode()->GetPosition().y, 0.0f);
+    // Gone home only: the zone keeps the layer the demonstration gave it.
+    EXPECT_EQ(zone->FindProperty<int32_t>("layer")->GetValue(), 1);
 }
 
 // The player taking the carried badge: the badge stays in the player's

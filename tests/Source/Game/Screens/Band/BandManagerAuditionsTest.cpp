@@ -61,6 +61,14 @@ TEST_F(BandManagerAuditionsTest, TheFlierCostsThreeThousandAndStartsItsAudition)
     EXPECT_TRUE(Screen()->IsAuditionRunning());
     EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@Type")),
               "Waiting for the results of your Flier With Phone Number...");
+
+    // At the end of the audition the pressed campaign keeps its pressed look.
+    RunAudition(0, 0);
+    StepFrames(3);
+    ASSERT_FALSE(Screen()->IsAuditionRunning());
+    const Gantry::Vector2 look = Find(Campaign(0))->FindProperty<Gantry::Vector2>("texCoordPos")->GetValue();
+    EXPECT_FLOAT_EQ(look.x, 0.77f);
+    EXPECT_FLOAT_EQ(look.y, 0.21f);
 }
 
 // The hub shows more coins than the player has: the screen goes by the hub's
@@ -89,12 +97,14 @@ TEST_F(BandManagerAuditionsTest, TheCountdownShowsHoursAndTicksOncePerSecond) {
     EXPECT_EQ(Text(Path("@HirePanel.AuditionTimer@Time")), "01:00:59");
     EXPECT_EQ(audio.CountSound(kSoundTick), 2);
 
-    // Behind another panel the timer makes no sound.
+    // The tick goes with the Time text being on, not with its panel: behind
+    // another panel it still ticks.
     Screen()->ReturnToMyBand();
     StepFrames(60);
+    ASSERT_TRUE(Find(Path("@HirePanel.AuditionTimer@Time"))->IsEnabled());
     audio.sounds.clear();
     StepFrames(120);
-    EXPECT_EQ(audio.CountSound(kSoundTick), 0);
+    EXPECT_EQ(audio.CountSound(kSoundTick), 2);
 }
 
 TEST_F(BandManagerAuditionsTest, TheHurryCostsADrinkPerHalfHourBegun) {

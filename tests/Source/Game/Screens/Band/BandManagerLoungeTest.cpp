@@ -108,6 +108,9 @@ TEST_F(BandManagerLoungeTest, SevenLoungeMusiciansFillAFloorAndAPlace) {
     EXPECT_TRUE(IsEnabled(Row(1) + "@MusicianGroup.0@StarGroup"));
     EXPECT_FALSE(IsEnabled(Row(1) + "@MusicianGroup.1@StarGroup"));
     EXPECT_TRUE(IsEnabled(Row(2) + "@PurchaseFloorOverlay")) << "the third floor is for sale";
+    // Filled places keep their input off: the row's touch-down finds them.
+    for (const std::string& place : {Row(0) + "@MusicianGroup.5", Row(1) + "@MusicianGroup.0"})
+        EXPECT_FALSE(Find(place)->FindProperty<bool>("inputEnabled")->GetValue()) << place;
 
     // An empty place opens nothing; a touch on a filled one opens its musician.
     const Gantry::UIRect first = Find(Row(1) + "@MusicianGroup.0")->GetWorldBounds();

@@ -394,6 +394,41 @@ TEST_F(ChallengeScreenTest, TheStoreOverTheGameHoldsItAndWhatWasBoughtCanBeTappe
     Frames(10);
     EXPECT_FALSE(challenge->IsSoloPausedByShop());
     EXPECT_LT(challenge->GetRules().GetTimeLeft(), timeLeft);
+    // The store left the inspirado button on the lower layer: it still
+    // takes a tap, and the store comes again.
+    const std::string button = ".PlayerAttributes.BucketsContainer.InspiradoButton";
+    EXPECT_EQ(Find(button)->GetLayer(), 0);
+    ASSERT_TRUE(Press(button)) << ExplainTouch(button);
+    Frames(2);
+    EXPECT_TRUE(shop->IsOpen());
+}
+
+// The time bars follow the clock only on frames the game runs; at a calm
+// intensity the overlay's "noPulse" starts again every frame.
+TEST_F(ChallengeScreenTest, TheBarsMoveOnlyWhileTheGameRunsAndNoPulseRestartsEachFrame) {
+    const std::string mp3 = "ChallengeGameScreen.SoloGameScreen@NewMp3Solo";
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenSoloGame(challenge, band[0]));
+    auto width = [&](const char* bar) {
+        return Find(mp3 + "@" + bar)->FindProperty<float>("width")->GetValue();
+    };
+    Find(mp3 + "@Bar")->SetProperty<float>("width", 123.0f);
+    Frames(3);
+    EXPECT_FLOAT_EQ(width("Bar"), 123.0f) << "set before the solo started";
+    challenge->StartSolo();
+    Frames(1);
+    EXPECT_FLOAT_EQ(width("Bar"), static_cast<float>(challenge->GetRules().GetBarWidth()));
+    EXPECT_FLOAT_EQ(width("BarOverlay"), width("Bar"));
+
+    Gantry::Component* overlay = Find(mp3 + "@BarOverlay");
+    std::vector<float> left;
+    for (int i = 0; i < 4; ++i) {
+        Frames(1);
+        ASSERT_TRUE(overlay->IsAnimationPlaying("noPulse", false));
+        left.push_back(overlay->GetAnimationTimeRemaining("noPulse", false));
+    }
+    for (float l : left) EXPECT_FLOAT_EQ(l, left.front());
 }
 
 // Under the store the stage steps down: its studio pictures and the

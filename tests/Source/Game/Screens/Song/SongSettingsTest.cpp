@@ -438,6 +438,29 @@ TEST_F(SongSettingsTest, EmptyListsRefuseNextButBackLeaves) {
     EXPECT_FALSE(hub->HasOpenChild());
 }
 
+// A second Back while the screen slides out starts the exit over; an opening
+// over a container left disabled still fades it in (its end turns the
+// buttons and scroll sounds on).
+TEST_F(SongSettingsTest, ASecondBackRestartsTheExitAndTheContainerFadesIn) {
+    LoadListsAndOpen();
+    ASSERT_TRUE(StepUntilAnimationEnded(kContainer, "fadeIn"));
+    Gantry::Component* root = Find(".SongSettings");
+    Screen()->OnBackPressed();
+    StepFrames(10);
+    ASSERT_TRUE(root->IsAnimationPlaying("slideOutCancel", false));
+    const float left = root->GetAnimationTimeRemaining("slideOutCancel", false);
+    Screen()->OnBackPressed();
+    StepFrames(3);
+    EXPECT_GT(root->GetAnimationTimeRemaining("slideOutCancel", false), left);
+    ASSERT_TRUE(StepUntilClosed(Screen()));
+    EXPECT_TRUE(Screen()->WasCancelled());
+
+    Open();
+    Find(kContainer)->SetEnabled(false);
+    Screen()->OnOpened();
+    EXPECT_TRUE(IsPlaying(kContainer, "fadeIn"));
+}
+
 TEST(SongSettingsLabels, RemainingSongsFromUnlockProgress) {
     struct Case {
         float progress;

@@ -159,6 +159,39 @@ void ParticleQuadBuffers::Restore() {
 
 // ---- atlas page -----------------------------------------------------------------
 
+// A page's flush kept for the frame's end: its quads, its texture as it was,
+// and the state and matrices the draw reads. Each page keeps a few, with
+// room for a whole batch, made with the page.
+class ParticleAtlasPage::DeferredParticles final : public DeferredDraw {
+public:
+    explicit DeferredParticles(size_t vertexCount) { vertices.reserve(vertexCount); }
+    void Replay() override {
+        state.Apply();
+        ShaderManager& shaders = ShaderManager::GetInstance();
+        shaders.SetProjectionMatrix(matrices[0]);
+        shaders.SetViewMatrix(matrices[1]);
+        shaders.SetWorldMatrix(matrices[2]);
+        shaders.SetTextureMatrix(matrices[3]);
+        texture->Bind();
+        ParticleAtlasPage::DrawQuads(vertices.data(), quadCount, indexBuffer);
+        texture->Unbind(1);
+    }
+    bool ContentChanged() const override { return texture->GetContentVersion() != version; }
+    void Done() override {
+        texture = nullptr;
+        inUse = false;
+    }
+
+    bool inUse = false;
+    FlushState state;
+    float matrices[4][16];
+    SmartPtr<Texture> texture;
+    uint64_t version = 0;
+    std::vector<ParticleVertex> vertices;
+    int32_t quadCount = 0;
+    uint32_t indexBuffer = 0;
+};
+
 ParticleAtlasPage::ParticleAtlasPage(int32_t width, int32_t height, int32_t quadsPerDraw, const char* name)
     : width_(width),
       height_(height),
@@ -166,6 +199,7 @@ ParticleAtlasPage::ParticleAtlasPage(int32_t width, int32_t height, int32_t quad
       pixels_(size_t(width) * size_t(height) * 4, 0),
       indices_(quadsPerDraw),
       vertices_(size_t(quadsPerDraw) * kVerticesPerQuad) {
+    for (auto& slot : kept_) slot = std::make_unique<DeferredParticles>(vertices_.size());
     TextureFormat format;
     format.pixelFormat = PixelFormats::kRGBA8888;
     format.width = uint16_t(width);
@@ -280,36 +314,6 @@ void ParticleAtlasPage::ReportDraw(DamageTracker& damage) const {
                                  sizeof(ParticleVertex), toClip, viewport));
 }
 
-namespace {
-
-// A page's flush kept for the frame's end: its quads, its texture as it was,
-// and the state and matrices the draw reads.
-class DeferredParticles final : public DeferredDraw {
-public:
-    void Replay() override {
-        state.Apply();
-        ShaderManager& shaders = ShaderManager::GetInstance();
-        shaders.SetProjectionMatrix(matrices[0]);
-        shaders.SetViewMatrix(matrices[1]);
-        shaders.SetWorldMatrix(matrices[2]);
-        shaders.SetTextureMatrix(matrices[3]);
-        texture->Bind();
-        ParticleAtlasPage::DrawQuads(vertices.data(), quadCount, indexBuffer);
-        texture->Unbind(1);
-    }
-    bool ContentChanged() const override { return texture->GetContentVersion() != version; }
-
-    FlushState state;
-    float matrices[4][16];
-    SmartPtr<Texture> texture;
-    uint64_t version = 0;
-    std::vector<ParticleVertex> vertices;
-    int32_t quadCount = 0;
-    uint32_t indexBuffer = 0;
-};
-
-}  // namespace
-
 void ParticleAtlasPage::Flush() {
     if (!texture_) return;
     texture_->Bind();
@@ -320,24 +324,36 @@ void ParticleAtlasPage::Flush() {
             ReportDraw(*damage);
     }
     if (FrameReplay* replay = device.GetFrameReplay(); replay != nullptr && replay->IsDeferring()) {
-        auto kept = std::make_unique<DeferredParticles>();
-        kept->state.Capture();
-        const ShaderManager& shaders = ShaderManager::GetInstance();
-        std::memcpy(kept->matrices[0], shaders.GetProjectionMatrix(), sizeof(kept->matrices[0]));
-        std::memcpy(kept->matrices[1], shaders.GetViewMatrix(), sizeof(kept->matrices[1]));
-        std::memcpy(kept->matrices[2], shaders.GetWorldMatrix(), sizeof(kept->matrices[2]));
-        std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
-        kept->texture = texture_;
-        kept->version = texture_->GetContentVersion();
-        kept->vertices.assign(vertices_.begin(),
-                              vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
-        kept->quadCount = quadCount_;
-        kept->indexBuffer = indices_.GetIndexBuffer();
-        replay->NoteTexture(texture_.Get());
-        replay->Defer(std::move(kept));
-        quadCount_ = 0;
-        texture_->Unbind(1);
-        return;
+        DeferredParticles* kept = nullptr;
+        for (const auto& slot : kept_) {
+            if (!slot->inUse) {
+                kept = slot.get();
+                break;
+            }
+        }
+        if (kept == nullptr) {
+            // More flushes than the room set aside: what was kept goes out, this one is drawn now.
+            replay->StopDeferring(FrameReplay::Stop::Storage);
+        } else {
+            kept->inUse = true;
+            kept->state.Capture();
+            const ShaderManager& shaders = ShaderManager::GetInstance();
+            std::memcpy(kept->matrices[0], shaders.GetProjectionMatrix(), sizeof(kept->matrices[0]));
+            std::memcpy(kept->matrices[1], shaders.GetViewMatrix(), sizeof(kept->matrices[1]));
+            std::memcpy(kept->matrices[2], shaders.GetWorldMatrix(), sizeof(kept->matrices[2]));
+            std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
+            kept->texture = texture_;
+            kept->version = texture_->GetContentVersion();
+            kept->vertices.assign(vertices_.begin(),
+                                  vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
+            kept->quadCount = quadCount_;
+            kept->indexBuffer = indices_.GetIndexBuffer();
+            replay->NoteTexture(texture_.Get());
+            replay->Defer(kept);
+            quadCount_ = 0;
+            texture_->Unbind(1);
+            return;
+        }
     }
     DrawQuads(vertices_.data(), quadCount_, indices_.GetIndexBuffer());
     quadCount_ = 0;

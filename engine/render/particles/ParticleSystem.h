@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/particlekit/ParticleKitApi.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -119,6 +120,7 @@ public:
     Texture* GetTexture() const { return texture_.Get(); }
 
 private:
+    class DeferredParticles;
     // Hands the whole page to the source and makes the texture anew.
     void Changed();
 
@@ -132,6 +134,9 @@ private:
     int32_t quadCount_ = 0;
     std::vector<ParticleVertex> vertices_;
     mutable std::vector<uint8_t> reportKey_;
+    // Flushes a frame may keep for its end (partial redraw).
+    static constexpr size_t kKeptFlushes = 4;
+    std::array<std::unique_ptr<DeferredParticles>, kKeptFlushes> kept_;
 };
 
 struct ParticleLoadOptions {

@@ -22,9 +22,6 @@ struct TouchRecord {
     uint16_t down = 0;
     uint16_t previousDown = 0;
     uint8_t flag = 1;
-    // A press the updates have not shown yet. A touch that begins and ends
-    // between two updates is still shown pressed once, then released.
-    bool pressPending = false;
 };
 
 class TouchInputDevice;

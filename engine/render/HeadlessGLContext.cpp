@@ -63,7 +63,8 @@ bool HeadlessGLContext::Start() {
     EGLint count = 0;
     if (!eglChooseConfig(display, attribs, configs, 64, &count)) return Fail("eglChooseConfig");
     if (count < 1) {
-        error_ = "eglChooseConfig found no RGBA8 OpenGL ES 2 pbuffer configuration with a 24-bit depth buffer";
+        error_ =
+            "eglChooseConfig found no RGBA8 OpenGL ES 2 pbuffer configuration with a 24-bit depth buffer";
         return false;
     }
     EGLConfig config = configs[0];

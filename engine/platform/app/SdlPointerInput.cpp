@@ -66,13 +66,15 @@ void SdlPointerInput::Touch(uint32_t key, int32_t phase, float pixelX, float pix
     const auto downAt = std::find(down_.begin(), down_.end(), key);
     const bool isDown = downAt != down_.end();
     const bool changes = (phase == kTouchBegan && !isDown) || (phase == kTouchEnded && isDown);
-    const bool changedThisFrame = std::find(changed_.begin(), changed_.end(), key) != changed_.end();
+    const bool changedThisFrame =
+        std::any_of(changed_.begin(), changed_.end(), [key](const Change& c) { return c.key == key; });
     if (Waits(key) || (changes && changedThisFrame)) {
         held_.push_back(touch);
         return;
     }
     if (changes) {
-        changed_.push_back(key);
+        const TouchInputDevice* device = TouchInputDevice::GetCurrentDevice();
+        changed_.push_back({key, device != nullptr ? device->GetReadCount() : 0});
         if (isDown) {
             down_.erase(downAt);
         } else {
@@ -83,7 +85,11 @@ void SdlPointerInput::Touch(uint32_t key, int32_t phase, float pixelX, float pix
 }
 
 void SdlPointerInput::FrameDone() {
-    changed_.clear();
+    // A change the device has not read yet still holds what follows it.
+    const TouchInputDevice* device = TouchInputDevice::GetCurrentDevice();
+    std::erase_if(changed_, [device](const Change& c) {
+        return device == nullptr || device->GetReadCount() != c.readCount;
+    });
     std::vector<Held> waiting;
     waiting.swap(held_);
     for (const Held& touch : waiting) Touch(touch.key, touch.phase, touch.pixelX, touch.pixelY);

@@ -32,10 +32,15 @@ public:
     // After each frame: the touch device reads a touch's state once a frame,
     // so a press and its release that arrive before the same frame (a quick
     // click) would never be seen. A touch changes state at most once a frame:
-    // what follows a change waits for the next frame, in order.
+    // what follows a change waits for the next frame in which the device read
+    // it (a frame whose game update did not run reads nothing), in order.
     void FrameDone();
 
 private:
+    struct Change {
+        uint32_t key;
+        uint32_t readCount;  // the device's read count when the change was sent
+    };
     struct Held {
         uint32_t key;
         int32_t phase;
@@ -48,8 +53,8 @@ private:
     void MouseTouch(int32_t phase, int32_t x, int32_t y);
 
     ViewSizes sizes_;
-    std::vector<uint32_t> down_;     // touches the device was last told are down
-    std::vector<uint32_t> changed_;  // touches that began or ended since the last frame
+    std::vector<uint32_t> down_;   // touches the device was last told are down
+    std::vector<Change> changed_;  // touches that began or ended and the device has not read
     std::vector<Held> held_;
 };
 

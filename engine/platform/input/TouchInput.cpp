@@ -83,6 +83,7 @@ void TouchInputDevice::SetTouch(uint32_t key, int32_t phase, float x, float y) {
 }
 
 void TouchInputDevice::CopyPending() {
+    ++m_readCount;
     m_lastIdSeen = m_lastIdAssigned;
     m_activeCount = 0;
     for (int i = 0; i < kMaxTouches; ++i) {

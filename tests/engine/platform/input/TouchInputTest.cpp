@@ -160,6 +160,15 @@ TEST_F(TouchInput, AQuickClickFromTheWindowIsPressedThenReleased) {
     EXPECT_TRUE(has(frame(), "Pointer PRESSED"));
     EXPECT_TRUE(has(frame(), "Pointer RELEASED"));
     EXPECT_EQ(frame(), (TouchLog{"MouseButton1 UP t7"}));
+
+    // A frame whose game update did not run (the device read nothing) does
+    // not free the touch: the release still waits for a read of the press.
+    mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+    window.FrameDone();
+    mouse(SDL_MOUSEBUTTONUP, 30, 30);
+    window.FrameDone();
+    EXPECT_TRUE(has(frame(), "Pointer PRESSED"));
+    EXPECT_TRUE(has(frame(), "Pointer RELEASED"));
 }
 
 TEST_F(TouchInput, TwoTouchesPointerFollowsTheNewest) {

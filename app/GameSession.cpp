@@ -306,6 +306,7 @@ int64_t GameSession::GetLaunchImageShownAt() const {
 bool GameSession::Frame() {
     if (!BeginFrame()) return false;
     controller_->DrawFrame();
+    pointer_.FrameDone();
     if (dialogPopup_) dialogPopup_->ShowPending();
     return true;
 }
@@ -313,6 +314,7 @@ bool GameSession::Frame() {
 bool GameSession::StepFrame() {
     if (!BeginFrame()) return false;
     controller_->StepFrame();
+    pointer_.FrameDone();
     if (dialogPopup_) dialogPopup_->ShowPending();
     return true;
 }

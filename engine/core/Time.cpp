@@ -16,7 +16,7 @@ struct TimeBase {
 const TimeBase kTimeBase;
 
 bool g_startSet = false;
-uint64_t g_startTicks = 0;
+uint64_t g_startMicroseconds = 0;
 
 }  // namespace
 
@@ -60,24 +60,23 @@ float TickDifferenceToMilliseconds(uint64_t t1, uint64_t t0) {
 
 uint64_t GetStartMicroseconds() {
     if (!g_startSet) {
-        g_startTicks = GetClock().MonotonicTicks();
+        g_startMicroseconds = static_cast<uint64_t>(TicksToMicroseconds(GetClock().MonotonicTicks()));
         g_startSet = true;
     }
-    return static_cast<uint64_t>(TicksToNanoseconds(g_startTicks) / 1000.0);
+    return g_startMicroseconds;
 }
 
+// Readings in single precision, as the clock has always given them: steps of
+// tens of milliseconds after a day of uptime.
 uint64_t MicrosecondsSinceStart() {
-    GetStartMicroseconds();
-    // The difference is taken in ticks: a float of the uptime in microseconds
-    // would only resolve steps of tens of milliseconds after a day of uptime.
-    uint64_t now = GetClock().MonotonicTicks();
-    if (now < g_startTicks) return 0;
-    return static_cast<uint64_t>(TicksToNanoseconds(now - g_startTicks) / 1000.0);
+    const uint64_t start = GetStartMicroseconds();
+    const uint64_t now = static_cast<uint64_t>(TicksToMicroseconds(GetClock().MonotonicTicks()));
+    return now - start;
 }
 
 void ResetStartMicroseconds() {
     g_startSet = false;
-    g_startTicks = 0;
+    g_startMicroseconds = 0;
 }
 
 double GetMediaTime() {

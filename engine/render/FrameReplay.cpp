@@ -65,12 +65,23 @@ void FlushState::Apply() const {
         Gl().Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-FrameReplay::FrameReplay() = default;
-FrameReplay::~FrameReplay() = default;
+FrameReplay::FrameReplay() {
+    draws_.reserve(kKeptDraws);
+    textures_.reserve(kKeptTextures);
+}
 
-bool FrameReplay::BeginFrame(const int32_t viewport[4], int32_t framebuffer, const Colour& clear) {
+FrameReplay::~FrameReplay() {
+    DropDraws();
+}
+
+void FrameReplay::DropDraws() {
+    for (DeferredDraw* draw : draws_) draw->Done();
     draws_.clear();
     textures_.clear();
+}
+
+bool FrameReplay::BeginFrame(const int32_t viewport[4], int32_t framebuffer, const Colour& clear) {
+    DropDraws();
     lastStop_ = Stop::None;
     frameOpen_ = true;
     ++counts_.frames;
@@ -105,20 +116,21 @@ bool FrameReplay::BeginFrame(const int32_t viewport[4], int32_t framebuffer, con
 void FrameReplay::Forget() {
     tracker_.Reset();
     deferring_ = false;
-    draws_.clear();
-    textures_.clear();
+    DropDraws();
 }
 
-void FrameReplay::Defer(std::unique_ptr<DeferredDraw> draw) {
-    if (draw) draws_.push_back(std::move(draw));
+void FrameReplay::Defer(DeferredDraw* draw) {
+    if (draw) draws_.push_back(draw);
 }
 
 void FrameReplay::NoteTexture(const Texture* texture) {
-    if (texture != nullptr) textures_.insert(texture);
+    if (texture != nullptr && std::find(textures_.begin(), textures_.end(), texture) == textures_.end())
+        textures_.push_back(texture);
 }
 
 void FrameReplay::BeforeTextureChange(const Texture* texture) {
-    if (IsDeferring() && textures_.count(texture) != 0) StopDeferring(Stop::TextureChange);
+    if (IsDeferring() && std::find(textures_.begin(), textures_.end(), texture) != textures_.end())
+        StopDeferring(Stop::TextureChange);
 }
 
 void FrameReplay::BeforeDirectDraw(Stop why) {
@@ -165,7 +177,7 @@ void FrameReplay::ReplayInto(const PixelRect* rect) {
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(startBlend_);
     device.SetCullMode(startCull_);
-    for (const std::unique_ptr<DeferredDraw>& draw : draws_) draw->Replay();
+    for (DeferredDraw* draw : draws_) draw->Replay();
     clipActive_ = false;
     Gl().Disable(GL_SCISSOR_TEST);
 }
@@ -210,8 +222,7 @@ void FrameReplay::StopDeferring(Stop why) {
     }
     Gl().Scissor(box[0], box[1], box[2], box[3]);
     if (scissor != 0) Gl().Enable(GL_SCISSOR_TEST);
-    draws_.clear();
-    textures_.clear();
+    DropDraws();
 }
 
 void FrameReplay::EndFrame() {
@@ -226,7 +237,7 @@ void FrameReplay::EndFrame() {
         return;
     }
     deferring_ = false;
-    for (const std::unique_ptr<DeferredDraw>& draw : draws_) {
+    for (DeferredDraw* draw : draws_) {
         if (draw->ContentChanged()) {
             // Kept draws read a texture that changed after them (a path that
             // did not say so first): drawn whole, and told.
@@ -259,8 +270,7 @@ void FrameReplay::EndFrame() {
         }
         replaying_ = false;
     }
-    draws_.clear();
-    textures_.clear();
+    DropDraws();
 }
 
 }  // namespace Gantry

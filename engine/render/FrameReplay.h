@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace Gantry {
@@ -40,6 +39,8 @@ struct FlushState {
 class DeferredDraw {
 public:
     virtual ~DeferredDraw() = default;
+    // The frame is done with it: a pooled draw goes back to its pool.
+    virtual void Done() { delete this; }
     // Draws what the flush would have drawn, into the current scissor box.
     virtual void Replay() = 0;
     // A texture it reads has a content version other than the one it was kept with.
@@ -56,8 +57,13 @@ public:
         TextureChange,  // a texture a kept draw reads is about to change
         StateChange,    // blending or culling switched outside a flush
         Scissor,        // a flush under a scissor box, or into another framebuffer
+        Storage,        // more kept than the storage set aside for a frame holds
         kCount,
     };
+
+    // Room set aside for one frame's kept draws and the textures they read.
+    static constexpr size_t kKeptDraws = 64;
+    static constexpr size_t kKeptTextures = 256;
 
     FrameReplay();
     ~FrameReplay();
@@ -79,7 +85,8 @@ public:
     // Flushes keep their draws while this holds.
     bool IsDeferring() const { return deferring_ && !replaying_; }
     bool IsReplaying() const { return replaying_; }
-    void Defer(std::unique_ptr<DeferredDraw> draw);
+    // Takes the draw until the frame is over (then its Done is called).
+    void Defer(DeferredDraw* draw);
     // A texture a kept draw reads (its content must not change before the replay).
     void NoteTexture(const Texture* texture);
     // Called before a texture's content changes.
@@ -139,6 +146,7 @@ private:
     // Clears `rect` (null: all) and draws every kept draw into it.
     void ReplayInto(const PixelRect* rect);
     void ClearTarget();
+    void DropDraws();
     void ReadViewport(std::vector<uint8_t>& pixels) const;
     // Draws the frame whole again and counts the pixels that differ from what it holds.
     void CheckAgainstWhole();
@@ -154,8 +162,9 @@ private:
     int startBlend_ = 0, startCull_ = 0;
     int32_t viewport_[4] = {};
     std::string surfaceKey_;
-    std::vector<std::unique_ptr<DeferredDraw>> draws_;
-    std::unordered_set<const Texture*> textures_;
+    // Kept from frame to frame (cleared, not freed): a frame allocates nothing.
+    std::vector<DeferredDraw*> draws_;
+    std::vector<const Texture*> textures_;
     bool clipActive_ = false;
     PixelRect clip_;
     Stop lastStop_ = Stop::None;

@@ -39,8 +39,7 @@ bool HeadlessGLContext::Start() {
         return Fail("eglInitialize on the surfaceless platform (is libgl1-mesa-dri installed?)");
     }
     display_ = display;
-    // No depth or stencil buffer: a bound one turns off llvmpipe's fast path
-    // for plain textured quads. Models get theirs off-screen (DepthTarget).
+    // As the game's view: 8-bit RGBA colour and a 24-bit depth buffer.
     const EGLint attribs[] = {EGL_SURFACE_TYPE,
                               EGL_PBUFFER_BIT,
                               EGL_RENDERABLE_TYPE,
@@ -54,17 +53,18 @@ bool HeadlessGLContext::Start() {
                               EGL_ALPHA_SIZE,
                               8,
                               EGL_DEPTH_SIZE,
-                              0,
+                              24,
                               EGL_STENCIL_SIZE,
                               0,
                               EGL_NONE};
     // eglChooseConfig treats the sizes as minimums and sorts deeper buffers
-    // after shallower ones: the first match without them is the one wanted.
+    // after shallower ones: the first with 24 bits of depth and no stencil.
     EGLConfig configs[64] = {};
     EGLint count = 0;
     if (!eglChooseConfig(display, attribs, configs, 64, &count)) return Fail("eglChooseConfig");
     if (count < 1) {
-        error_ = "eglChooseConfig found no RGBA8 OpenGL ES 2 pbuffer configuration";
+        error_ =
+            "eglChooseConfig found no RGBA8 OpenGL ES 2 pbuffer configuration with a 24-bit depth buffer";
         return false;
     }
     EGLConfig config = configs[0];
@@ -72,7 +72,7 @@ bool HeadlessGLContext::Start() {
         EGLint depth = 0, stencil = 0;
         eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &depth);
         eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &stencil);
-        if (depth == 0 && stencil == 0) {
+        if (depth == 24 && stencil == 0) {
             config = configs[i];
             break;
         }

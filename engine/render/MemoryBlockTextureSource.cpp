@@ -17,14 +17,16 @@ MemoryBlockTextureSource::~MemoryBlockTextureSource() {
 
 void MemoryBlockTextureSource::SetData(const void* data, size_t length, bool copy) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    // Bytes from the block this source owns are copied before it goes.
+    // Bytes inside the block this source owns would go with it: they are
+    // copied before it is freed, even when only a reference was asked for.
     const auto at = reinterpret_cast<uintptr_t>(bytes), start = reinterpret_cast<uintptr_t>(m_data);
     const bool fromOwnBlock = m_ownsData && m_data != nullptr && at >= start && at - start < m_image.Size;
-    if (copy && fromOwnBlock) {
+    if (fromOwnBlock) {
         auto* fresh = new uint8_t[length > 0 ? length : 1];
         if (length > 0) std::memcpy(fresh, bytes, length);
         delete[] m_data;
         m_data = fresh;
+        copy = true;
     } else if (copy) {
         if (m_ownsData) delete[] m_data;
         m_data = new uint8_t[length > 0 ? length : 1];

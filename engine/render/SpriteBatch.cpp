@@ -218,11 +218,77 @@ SpriteBatch& SpriteBatch::GetInstance() {
 
 SpriteBatch::SpriteBatch() : backdrop_(std::make_unique<BackdropCache>()) {}
 
+// A flush kept for the frame's end: copies of the layers' entries, their
+// sprites and vertex lists (callers keep those alive only until the flush),
+// and the state the drawing reads. Drawing changes sprites and vertex lists
+// (half-texel insets, depths): each replay starts from the copies as kept.
+// The batch keeps a few, with room for a whole flush, made once in Init.
+class SpriteBatch::DeferredFlush final : public DeferredDraw {
+public:
+    DeferredFlush(const SpriteBatchLayer* from, int count, uint32_t total) : layerCount(count) {
+        layers = std::make_unique<SpriteBatchLayer[]>(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            layers[i].capacity = from[i].capacity;
+            layers[i].blendedEntries = std::make_unique<SpriteBatchEntry[]>(from[i].capacity);
+            layers[i].opaqueEntries = std::make_unique<SpriteBatchEntry[]>(from[i].capacity);
+        }
+        for (auto* list : {&records, &keptRecords}) list->reserve(total);
+        for (auto* list : {&items, &keptItems}) list->reserve(total);
+        vertices.reserve(kKeptVertices);
+        versions.reserve(total);
+    }
+    void Replay() override {
+        state.Apply();
+        MatrixStack::GetInstance().SetCurrent(MatrixStack::kTexture, textureMatrix);
+        records = keptRecords;
+        items = keptItems;
+        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange, backdropLayer,
+                                              backdropEnd);
+    }
+    bool ContentChanged() const override {
+        for (const auto& [texture, version] : versions) {
+            if (texture->GetContentVersion() != version) return true;
+        }
+        return false;
+    }
+    // Back to the batch, letting go of the textures it read.
+    void Done() override {
+        for (int i = 0; i < layerCount; ++i) {
+            SpriteBatchLayer& layer = layers[i];
+            for (uint32_t k = 0; k < layer.blendedCount; ++k) layer.blendedEntries[k].texture = nullptr;
+            for (uint32_t k = 0; k < layer.opaqueCount; ++k) layer.opaqueEntries[k].texture = nullptr;
+            layer.blendedCount = layer.opaqueCount = 0;
+        }
+        versions.clear();
+        inUse = false;
+    }
+
+    bool inUse = false;
+    int mode = 0;
+    float depthRange[2] = {};
+    int backdropLayer = -1;
+    uint32_t backdropEnd = 0;
+    FlushState state;
+    float textureMatrix[16];
+    int layerCount = 0;
+    std::unique_ptr<SpriteBatchLayer[]> layers;
+    std::vector<SpriteRecord> records, keptRecords;
+    std::vector<VertexListItem> items, keptItems;
+    std::vector<UIVertex> vertices;
+    std::vector<std::pair<SmartPtr<Texture>, uint64_t>> versions;
+};
+
 SpriteBatch::~SpriteBatch() {
     Shutdown();
 }
 
 void SpriteBatch::Shutdown() {
+    // Kept flushes of an open frame go before their storage does.
+    const bool kept = std::any_of(flushPool_.begin(), flushPool_.end(),
+                                  [](const auto& slot) { return slot && slot->inUse; });
+    if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay(); kept && replay != nullptr)
+        replay->Forget();
+    for (auto& slot : flushPool_) slot.reset();
     layers_.reset();
     records_.reset();
     items_.reset();
@@ -280,6 +346,7 @@ void SpriteBatch::Init(int layerCount, const int* capacities) {
     Matrix4::Multiply(view, ortho, layers_[layers - 1].transform);
 
     quadVertices_.assign(kQuadsPerDraw * 4, QuadVertex{});
+    for (auto& slot : flushPool_) slot = std::make_unique<DeferredFlush>(layers_.get(), layerCount_, total);
 }
 
 void SpriteBatch::BindQuadIndices() {
@@ -454,41 +521,6 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     item.primitiveType = primitiveType;
 }
 
-// A flush kept for the frame's end: copies of the layers' entries, their
-// sprites and vertex lists (callers keep those alive only until the flush),
-// and the state the drawing reads. Drawing changes sprites and vertex lists
-// (half-texel insets, depths): each replay starts from the copies as kept.
-class SpriteBatch::DeferredFlush final : public DeferredDraw {
-public:
-    void Replay() override {
-        state.Apply();
-        MatrixStack::GetInstance().SetCurrent(MatrixStack::kTexture, textureMatrix);
-        records = keptRecords;
-        items = keptItems;
-        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange, backdropLayer,
-                                              backdropEnd);
-    }
-    bool ContentChanged() const override {
-        for (const auto& [texture, version] : versions) {
-            if (texture->GetContentVersion() != version) return true;
-        }
-        return false;
-    }
-
-    int mode = 0;
-    float depthRange[2] = {};
-    int backdropLayer = -1;
-    uint32_t backdropEnd = 0;
-    FlushState state;
-    float textureMatrix[16];
-    int layerCount = 0;
-    std::unique_ptr<SpriteBatchLayer[]> layers;
-    std::vector<SpriteRecord> records, keptRecords;
-    std::vector<VertexListItem> items, keptItems;
-    std::vector<UIVertex> vertices;
-    std::vector<std::pair<SmartPtr<Texture>, uint64_t>> versions;
-};
-
 void SpriteBatch::Flush(int mode, const float* depthRange) {
     open_ = false;
     const float defaultRange[2] = {1.0f, 0.0f};
@@ -539,7 +571,22 @@ void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, cons
 }
 
 void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRange) {
-    auto kept = std::make_unique<DeferredFlush>();
+    size_t vertexCount = 0;
+    for (uint32_t i = 0; i < itemCount_; ++i) vertexCount += size_t(std::max(items_[i].count, 0));
+    DeferredFlush* kept = nullptr;
+    for (const auto& slot : flushPool_) {
+        if (!slot->inUse) {
+            kept = slot.get();
+            break;
+        }
+    }
+    if (kept == nullptr || vertexCount > kKeptVertices) {
+        // More than the room set aside: what was kept goes out, this flush is drawn as it comes.
+        replay.StopDeferring(FrameReplay::Stop::Storage);
+        DrawLayers(layers_.get(), layerCount_, mode, depthRange, backdropLayer_, backdropEnd_);
+        return;
+    }
+    kept->inUse = true;
     kept->mode = mode;
     std::copy(depthRange, depthRange + 2, kept->depthRange);
     kept->backdropLayer = backdropLayer_;
@@ -550,12 +597,10 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
     std::copy(kept->state.viewport, kept->state.viewport + 4, viewport_);
     kept->records.assign(records_.get(), records_.get() + recordCount_);
     kept->items.assign(items_.get(), items_.get() + itemCount_);
-    size_t vertexCount = 0;
-    for (const VertexListItem& item : kept->items) vertexCount += size_t(std::max(item.count, 0));
-    kept->vertices.reserve(vertexCount);
+    kept->vertices.clear();
     for (VertexListItem& item : kept->items) {
         const size_t at = kept->vertices.size();
-        kept->vertices.insert(kept->vertices.end(), item.vertices, item.vertices + item.count);
+        kept->vertices.insert(kept->vertices.end(), item.vertices, item.vertices + std::max(item.count, 0));
         item.vertices = reinterpret_cast<const UIVertex*>(at);  // an offset until the copy is complete
     }
     auto keepTexture = [&](Texture* texture) {
@@ -563,8 +608,6 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         kept->versions.emplace_back(texture, texture->GetContentVersion());
         replay.NoteTexture(texture);
     };
-    kept->layerCount = layerCount_;
-    kept->layers = std::make_unique<SpriteBatchLayer[]>(size_t(layerCount_));
     float identity[16];
     Matrix4::Identity(identity);
     for (int i = 0; i < layerCount_; ++i) {
@@ -573,9 +616,6 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         std::memcpy(to.transform, from.transform, sizeof(to.transform));
         to.blendedCount = from.blendedCount;
         to.opaqueCount = from.opaqueCount;
-        to.capacity = std::max(from.blendedCount, from.opaqueCount);
-        to.blendedEntries = std::make_unique<SpriteBatchEntry[]>(from.blendedCount);
-        to.opaqueEntries = std::make_unique<SpriteBatchEntry[]>(from.opaqueCount);
         auto copyEntries = [&](const SpriteBatchEntry* source, SpriteBatchEntry* target, uint32_t n) {
             for (uint32_t k = 0; k < n; ++k) {
                 SpriteBatchEntry e = source[k];
@@ -636,7 +676,7 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         ms.Upload(1);
     }
     currentTexture_ = nullptr;
-    replay.Defer(std::move(kept));
+    replay.Defer(kept);
 }
 
 const PixelRect* SpriteBatch::ReplayClip() const {

@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/UIVertex.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -265,6 +266,11 @@ private:
     bool depthWritten_ = false;     // the layer being drawn writes depth
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> quadVertices_;  // four per quad
+    // Flushes a frame may keep for its end (partial redraw), each with room
+    // for a whole flush and up to kKeptVertices vertex-list vertices.
+    static constexpr size_t kKeptFlushes = 8;
+    static constexpr size_t kKeptVertices = 16384;
+    std::array<std::unique_ptr<DeferredFlush>, kKeptFlushes> flushPool_;
     // Everything is drawn from GL buffers: the quad index pattern is uploaded
     // once (and again after a lost context), vertices are streamed per draw.
     GLIndexBuffer quadIndexBuffer_;

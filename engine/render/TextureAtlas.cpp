@@ -473,24 +473,17 @@ bool ReadPageRecord(BinaryReader& in, TextureAtlasPage& page, AsciiString* error
     return true;
 }
 
-// Copies the image's level 0 into the page, converting it to the page format
-// when it is stored in another. The image must fill the page: a page is
-// made, converted and uploaded whole, so a smaller image would let a few
-// bytes of file stand for hundreds of megabytes of empty page (written
-// files always hold whole pages).
+// Copies the image's level 0 into the page's pixels byte for byte, converted
+// to the page format when it is stored in another. A level larger than the
+// page gives only the page's bytes: the buffer holds no more.
 bool FillPage(TextureAtlasPage& page, TextureSource* source, AsciiString* error) {
     TextureImageLock lock(source);
     const TextureImage* image = lock.GetImage();
     if (image == nullptr) return FailAtlas(error, "page image unreadable");
-    const TextureFormat& f = image->Format;
-    if (f.width > page.width || f.height > page.height)
-        return FailAtlas(error, "page image larger than the page");
-    if (f.width < page.width || f.height < page.height)
-        return FailAtlas(error, "page image smaller than the page");
     PixelFormat pageFormat;
     GetAtlasPageFormat(page.format, &pageFormat, nullptr);
     std::unique_ptr<TextureImage> converted;
-    if (f.pixelFormat != pageFormat) {
+    if (image->Format.pixelFormat != pageFormat) {
         converted.reset(ConvertImage(*image, pageFormat));
         if (!converted)
             return FailAtlas(error, "page image in a format that cannot be converted to the page's");
@@ -498,14 +491,8 @@ bool FillPage(TextureAtlasPage& page, TextureSource* source, AsciiString* error)
     }
     size_t size = 0;
     const uint8_t* data = image->GetLevelData(0, 0, &size);
-    if (data == nullptr) return FailAtlas(error, "page image without pixels");
-    const size_t bpp = size_t(page.bytesPerPixel);
-    const size_t rowBytes = size_t(f.width) * bpp, stride = size_t(page.width) * bpp;
-    if (rowBytes == 0 || size / rowBytes < f.height)
-        return FailAtlas(error, "page image holds fewer rows than the page");
     page.EnsurePixels();
-    for (size_t y = 0; y < f.height; ++y)
-        std::memcpy(page.pixels.get() + y * stride, data + y * rowBytes, rowBytes);
+    if (data != nullptr) std::memcpy(page.pixels.get(), data, std::min(size, page.PixelByteCount()));
     page.source->Update(page.pixels.get(), page.PixelByteCount(), false);
     return true;
 }

@@ -1,7 +1,5 @@
 #include "engine/core/crypto/Sha2.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
 
 namespace Gantry {
@@ -209,12 +207,7 @@ void Sha512End(uint8_t* digest, Sha512Context& context) {
 }
 
 void Sha512Digest(const void* bytes, size_t length, uint8_t* digest) {
-    // libcrypto's vectorised rounds, fetched once; ours when it cannot serve.
-    static EVP_MD* const library = EVP_MD_fetch(nullptr, "SHA512", nullptr);
-    unsigned int written = 0;
-    if (library != nullptr && EVP_Digest(bytes, length, digest, &written, library, nullptr) == 1 &&
-        written == kSha512DigestSize)
-        return;
+    // A context of its own on the stack: nothing is allocated per digest.
     Sha512Context context;
     Sha512Begin(context);
     Sha512Hash(bytes, length, context);

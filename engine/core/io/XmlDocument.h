@@ -1,8 +1,7 @@
-// XML documents (pugixml underneath) loaded and saved through the virtual
-// file system. A buffer beginning with "bxml" is a binary XML image and is
-// turned into the same nodes without text parsing. Failures are reported
-// with TinyXML's error numbers and texts, which the engine's logs and
-// callers know.
+// XML documents (pugixml nodes underneath, read and printed by TinyXML's
+// rules) loaded and saved through the virtual file system. A buffer beginning with "bxml" is a binary XML
+// image and is turned into the same nodes without text parsing. Failures are reported with TinyXML's error
+// numbers and texts, which the engine's logs and callers know.
 #pragma once
 
 #include <pugixml.hpp>

@@ -34,9 +34,8 @@ bool GLView_Linux::Create(const char* title, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    // No depth or stencil buffer: a bound one turns off llvmpipe's fast path
-    // for plain textured quads. Models get theirs off-screen (DepthTarget).
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // The view's framebuffer: 8-bit RGBA colour and a 24-bit depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -1,5 +1,6 @@
 #include "engine/platform/app/GantryGame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,12 @@ namespace Gantry {
 namespace {
 GantryGame::Accessor g_accessor = nullptr;
 
-// The decimal number at the start of text; 0 when there is none. Digits
-// after the fifth are ignored, so the version number cannot overflow.
+// The decimal number at the start of text, read whole; 0 when there is none.
+// One past the int range stays at its largest value.
 int32_t LeadingNumber(const char* text) {
     int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value < 10000) value = value * 10 + (*text - '0');
-    }
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = std::min<int64_t>(value * 10 + (*text - '0'), INT32_MAX);
     return static_cast<int32_t>(value);
 }
 
@@ -73,7 +73,10 @@ void GantryGame::SetVersion(const char* text) {
     char formatted[64];
     std::snprintf(formatted, sizeof(formatted), "%04i.%02i.%02i", major_, minor_, patch_);
     formattedVersion_ = formatted;
-    versionNumber_ = major_ * 10000 + minor_ * 100 + patch_;
+    // In 32 bits as the platform's int arithmetic gives it (wrapping, never undefined).
+    versionNumber_ =
+        static_cast<int32_t>(static_cast<uint32_t>(major_) * 10000u + static_cast<uint32_t>(minor_) * 100u +
+                             static_cast<uint32_t>(patch_));
     fastHardware_ = false;
     deviceName_ = "IPHONE";
 }

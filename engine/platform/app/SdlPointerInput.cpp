@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "engine/platform/events/ApplicationEvents.h"
 #include "engine/platform/input/TouchInput.h"
 
@@ -53,13 +55,54 @@ void SdlPointerInput::MouseTouch(int32_t phase, int32_t x, int32_t y) {
     Touch(kMouseTouchKey, phase, static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY);
 }
 
+bool SdlPointerInput::Waits(uint32_t key) const {
+    for (const Held& h : held_)
+        if (h.key == key) return true;
+    return false;
+}
+
 void SdlPointerInput::Touch(uint32_t key, int32_t phase, float pixelX, float pixelY) {
-    PlatformTouch touch{key, pixelX, pixelY};
-    ApplicationEvents::GetInstance().OnTouches.Raise(&touch, 1, phase);
+    const Held touch{key, phase, pixelX, pixelY};
+    const auto downAt = std::find(down_.begin(), down_.end(), key);
+    const bool isDown = downAt != down_.end();
+    const bool changes = (phase == kTouchBegan && !isDown) || (phase == kTouchEnded && isDown);
+    const bool changedThisFrame =
+        std::any_of(changed_.begin(), changed_.end(), [key](const Change& c) { return c.key == key; });
+    if (Waits(key) || (changes && changedThisFrame)) {
+        held_.push_back(touch);
+        return;
+    }
+    if (changes) {
+        const TouchInputDevice* device = TouchInputDevice::GetCurrentDevice();
+        changed_.push_back({key, device != nullptr ? device->GetReadCount() : 0});
+        if (isDown) {
+            down_.erase(downAt);
+        } else {
+            down_.push_back(key);
+        }
+    }
+    Send(touch);
+}
+
+void SdlPointerInput::FrameDone() {
+    // A change the device has not read yet still holds what follows it.
+    const TouchInputDevice* device = TouchInputDevice::GetCurrentDevice();
+    std::erase_if(changed_, [device](const Change& c) {
+        return device == nullptr || device->GetReadCount() != c.readCount;
+    });
+    std::vector<Held> waiting;
+    waiting.swap(held_);
+    for (const Held& touch : waiting) Touch(touch.key, touch.phase, touch.pixelX, touch.pixelY);
+}
+
+void SdlPointerInput::Send(const Held& touch) {
+    PlatformTouch platform{touch.key, touch.pixelX, touch.pixelY};
+    ApplicationEvents::GetInstance().OnTouches.Raise(&platform, 1, touch.phase);
     if (sizes_.drawableWidth <= 0 || sizes_.drawableHeight <= 0) return;
     if (TouchInputDevice* device = TouchInputDevice::GetCurrentDevice()) {
-        device->SetTouch(key, phase == kTouchEnded ? 0 : 1, pixelX / static_cast<float>(sizes_.drawableWidth),
-                         pixelY / static_cast<float>(sizes_.drawableHeight));
+        device->SetTouch(touch.key, touch.phase == kTouchEnded ? 0 : 1,
+                         touch.pixelX / static_cast<float>(sizes_.drawableWidth),
+                         touch.pixelY / static_cast<float>(sizes_.drawableHeight));
     }
 }
 

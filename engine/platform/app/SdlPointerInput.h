@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 union SDL_Event;
 
@@ -28,13 +29,33 @@ public:
     const ViewSizes& GetSizes() const { return sizes_; }
     // False when the event is no pointer event; it is then left alone.
     bool Handle(const SDL_Event& event);
+    // After each frame: the touch device reads a touch's state once a frame,
+    // so a press and its release that arrive before the same frame (a quick
+    // click) would never be seen. A touch changes state at most once a frame:
+    // what follows a change waits for the next frame in which the device read
+    // it (a frame whose game update did not run reads nothing), in order.
+    void FrameDone();
 
 private:
+    struct Change {
+        uint32_t key;
+        uint32_t readCount;  // the device's read count when the change was sent
+    };
+    struct Held {
+        uint32_t key;
+        int32_t phase;
+        float pixelX, pixelY;
+    };
     void Touch(uint32_t key, int32_t phase, float pixelX, float pixelY);
+    void Send(const Held& touch);
+    bool Waits(uint32_t key) const;
     // A mouse position in window units, in drawable pixels.
     void MouseTouch(int32_t phase, int32_t x, int32_t y);
 
     ViewSizes sizes_;
+    std::vector<uint32_t> down_;   // touches the device was last told are down
+    std::vector<Change> changed_;  // touches that began or ended and the device has not read
+    std::vector<Held> held_;
 };
 
 }  // namespace Gantry

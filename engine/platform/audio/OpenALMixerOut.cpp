@@ -255,13 +255,30 @@ void OpenALMixerOut::Run() {
     } else {
         ReportNoSoundDevice();
     }
-    bool paused = false;
+    bool paused = false;  // as the thread last acted on it
     while (!IsStopRequested()) {
         m_loops.fetch_add(1);
-        if (ApplyStates(paused) && m_context)
-            FillFreeBuffers();
-        else
+        uint32_t state = m_interruption.load();
+        if (state == kInterruptionBegun) {
+            // The listener waits for this state: the context is suspended first.
+            SuspendContext();
+            m_interruption.store(kSuspended);
+        } else if (state == kInterruptionEnded) {
+            ResumeContext();
+            m_interruption.compare_exchange_strong(state, kRunning);
+        }
+        if (paused || m_interruption.load() != kRunning)
             WaitMilliseconds(500);
+        else if (m_context)
+            FillFreeBuffers();
+        // A change of the pause is acted on after the pass.
+        if (const bool wantPaused = m_paused.load(); wantPaused != paused) {
+            paused = wantPaused;
+            if (paused)
+                SuspendContext();
+            else
+                ResumeContext();
+        }
         WaitMilliseconds(10);
     }
     CloseDevice();

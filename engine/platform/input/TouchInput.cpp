@@ -57,8 +57,6 @@ void TouchInputDevice::SetTouch(uint32_t key, int32_t phase, float x, float y) {
         TouchRecord& r = m_pending[slot];
         if (r.id != 0 && r.key == key) {
             if (phase == 1) {
-                // Touching again before the update freed the slot is a new press.
-                if (!r.down) r.pressPending = true;
                 r.x = x;
                 r.y = y;
                 r.down = 1;
@@ -78,7 +76,6 @@ void TouchInputDevice::SetTouch(uint32_t key, int32_t phase, float x, float y) {
     r.id = id;
     r.key = key;
     r.down = 1;
-    r.pressPending = true;
     r.previousX = r.x;
     r.previousY = r.y;
     r.x = x;
@@ -86,28 +83,18 @@ void TouchInputDevice::SetTouch(uint32_t key, int32_t phase, float x, float y) {
 }
 
 void TouchInputDevice::CopyPending() {
+    ++m_readCount;
     m_lastIdSeen = m_lastIdAssigned;
     m_activeCount = 0;
     for (int i = 0; i < kMaxTouches; ++i) {
         TouchRecord& p = m_pending[i];
         TouchRecord& c = m_current[i];
         c = p;
-        // Show every press for one update at least, and a release before a new press.
-        if (p.pressPending) {
-            if (p.previousDown) {
-                c.down = 0;
-            } else {
-                c.down = 1;
-                p.pressPending = false;
-            }
-        }
-        c.pressPending = false;
         if (c.id != 0) ++m_activeCount;
-
-        if (c.down || p.previousDown || p.down || p.pressPending) {
+        if (p.down || p.previousDown) {
             p.previousX = p.x;
             p.previousY = p.y;
-            p.previousDown = c.down;
+            p.previousDown = p.down;
         } else {
             p.key = 0;
             p.id = 0;
@@ -147,7 +134,6 @@ void TouchInputDevice::Reset() {
     for (TouchRecord& r : m_pending) {
         r.key = r.id = 0;
         r.down = r.previousDown = 0;
-        r.pressPending = false;
         r.x = r.y = r.previousX = r.previousY = 0.0f;
     }
 }

@@ -22,9 +22,6 @@ struct TouchRecord {
     uint16_t down = 0;
     uint16_t previousDown = 0;
     uint8_t flag = 1;
-    // A press the updates have not shown yet. A touch that begins and ends
-    // between two updates is still shown pressed once, then released.
-    bool pressPending = false;
 };
 
 class TouchInputDevice;
@@ -63,6 +60,9 @@ public:
     int32_t GetDeviceType() const override { return kDeviceType; }
 
     virtual int32_t GetActiveTouchCount() const { return m_activeCount; }
+    // How many times the pending touches were read: a frame whose game update
+    // did not run reads none.
+    uint32_t GetReadCount() const { return m_readCount; }
     virtual void CreateIterator(TouchIterator& holder) const;
     // Phase 1: the touch begins or moves to (x, y); any other phase: it ends.
     virtual void SetTouch(uint32_t key, int32_t phase, float x, float y);
@@ -91,6 +91,7 @@ private:
     TouchRecord m_pending[kMaxTouches];
     uint32_t m_lastIdAssigned = 1;
     int32_t m_activeCount = 0;
+    uint32_t m_readCount = 0;
     // Where the slot scan starts; moves on with every new touch. Only one
     // touch device exists, so it lives here rather than in a global.
     int32_t m_startIndex = 0;

@@ -44,7 +44,6 @@ HttpRequest::HttpRequest(const HttpRequest& other)
       m_headers(other.m_headers),
       m_body(other.m_body),
       m_callback(other.m_callback),
-      m_cookies(other.m_cookies),
       m_timeout(other.m_timeout),
       m_maxBodySize(other.m_maxBodySize) {}
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "engine/platform/net/CurlLibrary.h"
 
 namespace Gantry {
@@ -41,12 +43,12 @@ int32_t ToNetworkError(CURLcode code) {
     }
 }
 
-// A header text goes out only as "Name:Value" with a non-empty name and no
-// line breaks, which would let a value smuggle in further header lines.
+// A header text goes out only when it splits at ':' into exactly a name and
+// a value (a value holding ':' is not sent), and holds no line breaks, which
+// would let a value smuggle in further header lines.
 bool IsSendableHeader(const std::string& header) {
-    size_t colon = header.find(':');
-    return colon != std::string::npos && colon > 0 && header.find_first_of("\r\n") == std::string::npos &&
-           header.find('\0') == std::string::npos;
+    return std::count(header.begin(), header.end(), ':') == 1 &&
+           header.find_first_of("\r\n") == std::string::npos && header.find('\0') == std::string::npos;
 }
 
 // Headers that carry credentials: sent only to the request's own origin.

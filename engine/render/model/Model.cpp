@@ -3,10 +3,8 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/Path.h"
 #include "engine/core/text/CString.h"
-#include "engine/render/DepthTarget.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MatrixStack.h"
-#include "engine/render/RenderDevice.h"
 #include "engine/render/model/BinaryModelReader.h"
 #include "engine/render/model/ObjectTreeReader.h"
 
@@ -15,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 namespace Gantry {
 
@@ -160,9 +157,6 @@ void Model::AttachSkeleton() {
 
 void Model::Draw(const float world[16]) {
     if (meshes_.empty()) return;
-    // A depth-tested model gets a depth buffer where the framebuffer has none.
-    std::optional<DepthTarget::Scope> depth;
-    if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) depth.emplace();
     if (meshes_.size() == 1) {
         meshes_[0]->Draw(world);
         return;

@@ -263,17 +263,17 @@ void ReadMesh(SmartPtr<RefCountedBase>* out, ObjectNode& node) {
     }
     mesh->SetNodes(nodes.data(), nodes.size());
 
+    // Past the record's end every reference reads as 0 (none): the rest of
+    // a count the record cannot hold would only add empty steps.
     const uint32_t materialCount = node.Read<uint32_t>();
-    if (materialCount > node.Left() / kChildRefBytes + 1) return;
     std::vector<MaterialRecord> materials;
-    materials.reserve(materialCount);
-    for (uint32_t i = 0; i < materialCount; ++i) {
+    materials.reserve(std::min<size_t>(materialCount, node.Left() / kChildRefBytes + 1));
+    for (uint32_t i = 0; i < materialCount && !node.Overran(); ++i) {
         ObjectNode* material = node.ReadChildRef();
         materials.push_back(material != nullptr ? ReadMaterial(*mesh, *material, folder) : MaterialRecord());
     }
     const uint32_t geometryCount = node.Read<uint32_t>();
-    if (geometryCount > node.Left() / kChildRefBytes + 1) return;
-    for (uint32_t i = 0; i < geometryCount; ++i) {
+    for (uint32_t i = 0; i < geometryCount && !node.Overran(); ++i) {
         ObjectNode* geometryNode = node.ReadChildRef();
         if (geometryNode == nullptr) continue;
         const uint16_t materialIndex = geometryNode->Read<uint16_t>();

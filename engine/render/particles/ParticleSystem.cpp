@@ -159,6 +159,39 @@ void ParticleQuadBuffers::Restore() {
 
 // ---- atlas page -----------------------------------------------------------------
 
+// A page's flush kept for the frame's end: its quads, its texture as it was,
+// and the state and matrices the draw reads. Each page keeps a few, with
+// room for a whole batch, made with the page.
+class ParticleAtlasPage::DeferredParticles final : public DeferredDraw {
+public:
+    explicit DeferredParticles(size_t vertexCount) { vertices.reserve(vertexCount); }
+    void Replay() override {
+        state.Apply();
+        ShaderManager& shaders = ShaderManager::GetInstance();
+        shaders.SetProjectionMatrix(matrices[0]);
+        shaders.SetViewMatrix(matrices[1]);
+        shaders.SetWorldMatrix(matrices[2]);
+        shaders.SetTextureMatrix(matrices[3]);
+        texture->Bind();
+        ParticleAtlasPage::DrawQuads(vertices.data(), quadCount, indexBuffer);
+        texture->Unbind(1);
+    }
+    bool ContentChanged() const override { return texture->GetContentVersion() != version; }
+    void Done() override {
+        texture = nullptr;
+        inUse = false;
+    }
+
+    bool inUse = false;
+    FlushState state;
+    float matrices[4][16];
+    SmartPtr<Texture> texture;
+    uint64_t version = 0;
+    std::vector<ParticleVertex> vertices;
+    int32_t quadCount = 0;
+    uint32_t indexBuffer = 0;
+};
+
 ParticleAtlasPage::ParticleAtlasPage(int32_t width, int32_t height, int32_t quadsPerDraw, const char* name)
     : width_(width),
       height_(height),
@@ -166,6 +199,7 @@ ParticleAtlasPage::ParticleAtlasPage(int32_t width, int32_t height, int32_t quad
       pixels_(size_t(width) * size_t(height) * 4, 0),
       indices_(quadsPerDraw),
       vertices_(size_t(quadsPerDraw) * kVerticesPerQuad) {
+    for (auto& slot : kept_) slot = std::make_unique<DeferredParticles>(vertices_.size());
     TextureFormat format;
     format.pixelFormat = PixelFormats::kRGBA8888;
     format.width = uint16_t(width);
@@ -177,107 +211,20 @@ ParticleAtlasPage::ParticleAtlasPage(int32_t width, int32_t height, int32_t quad
 }
 
 ParticleAtlasPage::~ParticleAtlasPage() {
-    keeper_.reset();
     ReleaseTexture();
 }
 
 void ParticleAtlasPage::ReleaseTexture() {
-    // The pixels go with the texture: a released page is one being deleted.
-    keeper_.reset();
     texture_ = nullptr;
-    if (onGpuOnly_) {
-        onGpuOnly_ = false;
-        pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
-        source_->SetData(pixels_.data(), pixels_.size(), false);
-    }
 }
 
-void ParticleAtlasPage::RemakeTexture() {
-    if (texture_) {
-        // The texture makes itself again from the announced block.
-        source_->Update(pixels_.data(), pixels_.size(), false);
-    } else {
-        source_->SetData(pixels_.data(), pixels_.size(), false);
-        texture_ = Texture2D::Create(source_.Get(), 0, 1);
-    }
-    KeepOnGpuOnly();
+void ParticleAtlasPage::CreateTexture() {
+    texture_ = Texture2D::Create(source_.Get(), 0, 1);
 }
 
-void ParticleAtlasPage::KeepOnGpuOnly() {
-    if (onGpuOnly_ || !texture_ || texture_->GetGLName() == 0) return;
-    // Sub-image writes and read-backs address the page's own rows: the
-    // texture must be the page, RGBA, unscaled and unpadded.
-    if (texture_->GetWidth() != width_ || texture_->GetHeight() != height_ ||
-        !(texture_->GetFormat().pixelFormat == PixelFormats::kRGBA8888))
-        return;
-    source_->SetData(nullptr, 0, false);
-    std::vector<uint8_t>().swap(pixels_);
-    onGpuOnly_ = true;
-    keeper_ = std::make_unique<Keeper>(this);
-}
-
-void ParticleAtlasPage::TakeBackPixels() {
-    if (!onGpuOnly_) return;
-    std::vector<uint8_t> rgba;
-    if (!ReadBack(&rgba)) {
-        WarningPrint("particle atlas %s: pixels could not be read back; the page restores empty\n",
-                     name_.CStr());
-        rgba.assign(size_t(width_) * size_t(height_) * 4, 0);
-    }
-    pixels_ = std::move(rgba);
-    source_->SetData(pixels_.data(), pixels_.size(), false);
-    onGpuOnly_ = false;
-}
-
-bool ParticleAtlasPage::ReadBack(std::vector<uint8_t>* rgba) const {
-    const GLuint texture = texture_ ? texture_->GetGLName() : 0;
-    if (texture == 0) return false;
-    GLint previous = 0;
-    Gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    Gl().GenFramebuffers(1, &framebuffer);
-    Gl().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    Gl().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = Gl().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        rgba->assign(size_t(width_) * size_t(height_) * 4, 0);
-        Gl().PixelStorei(GL_PACK_ALIGNMENT, 4);
-        Gl().ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
-    }
-    Gl().BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    Gl().DeleteFramebuffers(1, &framebuffer);
-    return complete;
-}
-
-std::vector<uint8_t> ParticleAtlasPage::GetPixels() const {
-    if (!onGpuOnly_) return pixels_;
-    std::vector<uint8_t> rgba;
-    if (!ReadBack(&rgba)) rgba.clear();
-    return rgba;
-}
-
-void ParticleAtlasPage::WriteRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* rgba) {
-    if (width <= 0 || height <= 0) return;
-    if (!onGpuOnly_) {
-        for (int32_t row = 0; row < height; ++row)
-            std::memcpy(&pixels_[(size_t(y + row) * size_t(width_) + size_t(x)) * 4],
-                        rgba + size_t(row) * size_t(width) * 4, size_t(width) * 4);
-        textureStale_ = true;
-        return;
-    }
-    FrameReplay::BeforeTextureUpdate(texture_.Get());
-    // The write binds the page's texture; whatever was bound before is bound again after.
-    Texture* previous = Texture2D::GetCurrent();
-    texture_->Bind();
-    Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    Gl().TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    // Last frame's pixels of this page's draws are out of date.
-    texture_->NoteContentChanged();
-    if (previous != nullptr && previous != texture_.Get()) {
-        previous->Bind();
-    } else if (previous == nullptr) {
-        texture_->Unbind(1);
-    }
+void ParticleAtlasPage::Changed() {
+    source_->Update(pixels_.data(), pixels_.size(), false);
+    CreateTexture();
 }
 
 bool ParticleAtlasPage::LoadImage(const KitAtlasChange& change) {
@@ -287,8 +234,9 @@ bool ParticleAtlasPage::LoadImage(const KitAtlasChange& change) {
     } else if (change.imageName != nullptr) {
         source = TextureLoader::Open(change.imageName);
     }
+    if (!source) return false;
     bool copied = false;
-    if (source) {
+    {
         TextureImageLock lock(source.Get());
         const TextureImage* image = lock.GetImage();
         TextureImage* converted = nullptr;
@@ -307,41 +255,23 @@ bool ParticleAtlasPage::LoadImage(const KitAtlasChange& change) {
                 while (rows < h && change.y + rows < height_ && size_t(rows + 1) * size_t(w) * 4 <= bytes)
                     ++rows;
             }
-            if (copyWidth == w) {
-                WriteRect(change.x, change.y, copyWidth, rows, data);
-            } else if (rows > 0) {
-                std::vector<uint8_t> clipped(size_t(copyWidth) * size_t(rows) * 4);
-                for (int32_t row = 0; row < rows; ++row)
-                    std::memcpy(&clipped[size_t(row) * size_t(copyWidth) * 4],
-                                data + size_t(row) * size_t(w) * 4, size_t(copyWidth) * 4);
-                WriteRect(change.x, change.y, copyWidth, rows, clipped.data());
-            }
+            for (int32_t row = 0; row < rows; ++row)
+                std::memcpy(&pixels_[(size_t(change.y + row) * size_t(width_) + size_t(change.x)) * 4],
+                            data + size_t(row) * size_t(w) * 4, size_t(copyWidth) * 4);
             copied = true;
         }
         if (converted != nullptr) ReleaseConvertedImage(converted);
     }
-    if (!onGpuOnly_) textureStale_ = true;
+    Changed();
     return copied;
 }
 
 void ParticleAtlasPage::ClearRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + width, width_), y1 = std::min(y + height, height_);
-    if (x0 < x1 && y0 < y1) {
-        const std::vector<uint8_t> zeros(size_t(x1 - x0) * size_t(y1 - y0) * 4, 0);
-        WriteRect(x0, y0, x1 - x0, y1 - y0, zeros.data());
-    }
-    if (!onGpuOnly_) textureStale_ = true;
-}
-
-void ParticleAtlasPage::RefreshTexture() {
-    if (textureStale_) {
-        textureStale_ = false;
-        RemakeTexture();
-    } else if (!onGpuOnly_ && texture_) {
-        // Pixels taken back for a lost context go again once the texture holds them.
-        KeepOnGpuOnly();
-    }
+    for (int32_t row = y0; row < y1; ++row)
+        std::memset(&pixels_[(size_t(row) * size_t(width_) + size_t(x0)) * 4], 0, size_t(x1 - x0) * 4);
+    Changed();
 }
 
 void ParticleAtlasPage::AddQuad(const KitParticle& particle) {
@@ -384,38 +314,7 @@ void ParticleAtlasPage::ReportDraw(DamageTracker& damage) const {
                                  sizeof(ParticleVertex), toClip, viewport));
 }
 
-namespace {
-
-// A page's flush kept for the frame's end: its quads, its texture as it was,
-// and the state and matrices the draw reads.
-class DeferredParticles final : public DeferredDraw {
-public:
-    void Replay() override {
-        state.Apply();
-        ShaderManager& shaders = ShaderManager::GetInstance();
-        shaders.SetProjectionMatrix(matrices[0]);
-        shaders.SetViewMatrix(matrices[1]);
-        shaders.SetWorldMatrix(matrices[2]);
-        shaders.SetTextureMatrix(matrices[3]);
-        texture->Bind();
-        ParticleAtlasPage::DrawQuads(vertices.data(), quadCount, indexBuffer);
-        texture->Unbind(1);
-    }
-    bool ContentChanged() const override { return texture->GetContentVersion() != version; }
-
-    FlushState state;
-    float matrices[4][16];
-    SmartPtr<Texture> texture;
-    uint64_t version = 0;
-    std::vector<ParticleVertex> vertices;
-    int32_t quadCount = 0;
-    uint32_t indexBuffer = 0;
-};
-
-}  // namespace
-
 void ParticleAtlasPage::Flush() {
-    RefreshTexture();
     if (!texture_) return;
     texture_->Bind();
     if (quadCount_ == 0) return;
@@ -425,24 +324,36 @@ void ParticleAtlasPage::Flush() {
             ReportDraw(*damage);
     }
     if (FrameReplay* replay = device.GetFrameReplay(); replay != nullptr && replay->IsDeferring()) {
-        auto kept = std::make_unique<DeferredParticles>();
-        kept->state.Capture();
-        const ShaderManager& shaders = ShaderManager::GetInstance();
-        std::memcpy(kept->matrices[0], shaders.GetProjectionMatrix(), sizeof(kept->matrices[0]));
-        std::memcpy(kept->matrices[1], shaders.GetViewMatrix(), sizeof(kept->matrices[1]));
-        std::memcpy(kept->matrices[2], shaders.GetWorldMatrix(), sizeof(kept->matrices[2]));
-        std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
-        kept->texture = texture_;
-        kept->version = texture_->GetContentVersion();
-        kept->vertices.assign(vertices_.begin(),
-                              vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
-        kept->quadCount = quadCount_;
-        kept->indexBuffer = indices_.GetIndexBuffer();
-        replay->NoteTexture(texture_.Get());
-        replay->Defer(std::move(kept));
-        quadCount_ = 0;
-        texture_->Unbind(1);
-        return;
+        DeferredParticles* kept = nullptr;
+        for (const auto& slot : kept_) {
+            if (!slot->inUse) {
+                kept = slot.get();
+                break;
+            }
+        }
+        if (kept == nullptr) {
+            // More flushes than the room set aside: what was kept goes out, this one is drawn now.
+            replay->StopDeferring(FrameReplay::Stop::Storage);
+        } else {
+            kept->inUse = true;
+            kept->state.Capture();
+            const ShaderManager& shaders = ShaderManager::GetInstance();
+            std::memcpy(kept->matrices[0], shaders.GetProjectionMatrix(), sizeof(kept->matrices[0]));
+            std::memcpy(kept->matrices[1], shaders.GetViewMatrix(), sizeof(kept->matrices[1]));
+            std::memcpy(kept->matrices[2], shaders.GetWorldMatrix(), sizeof(kept->matrices[2]));
+            std::memcpy(kept->matrices[3], shaders.GetTextureMatrix(), sizeof(kept->matrices[3]));
+            kept->texture = texture_;
+            kept->version = texture_->GetContentVersion();
+            kept->vertices.assign(vertices_.begin(),
+                                  vertices_.begin() + ptrdiff_t(quadCount_) * kVerticesPerQuad);
+            kept->quadCount = quadCount_;
+            kept->indexBuffer = indices_.GetIndexBuffer();
+            replay->NoteTexture(texture_.Get());
+            replay->Defer(kept);
+            quadCount_ = 0;
+            texture_->Unbind(1);
+            return;
+        }
     }
     DrawQuads(vertices_.data(), quadCount_, indices_.GetIndexBuffer());
     quadCount_ = 0;
@@ -528,8 +439,6 @@ bool ParticleSystem::Load(const char* path, const ParticleLoadOptions& options) 
     kit.BuildAtlas(options.atlasWidth, options.atlasHeight, options.atlasStep, options.atlasScale);
     KitAtlasChange change;
     while (kit.NextAtlasChange(&change) == kKitDelivered) ApplyAtlasChange(change);
-    for (auto& page : pages_)
-        if (page) page->RefreshTexture();
     return true;
 }
 
@@ -577,7 +486,7 @@ void ParticleSystem::ApplyAtlasChange(const KitAtlasChange& change) {
                 whole.x = whole.y = 0;
                 page->LoadImage(whole);
             } else {
-                page->ClearRect(0, 0, 0, 0);
+                page->CreateTexture();
             }
             pages_.push_back(std::move(page));
             break;

@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/particlekit/ParticleKitApi.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,10 +92,8 @@ private:
     uint32_t names_[2] = {0, 0};
 };
 
-// A page of the particle atlas. Its pixels are kept in memory only until its
-// texture holds them; from then on images and clears go straight into the
-// texture (the changed rectangle alone), and reading the pixels reads them
-// back from it.
+// A page of the particle atlas: its pixels stay in memory for its life, and
+// every image or clear makes its texture again from them.
 class DamageTracker;
 
 class ParticleAtlasPage {
@@ -106,10 +105,7 @@ public:
     // Copies an image file (in memory, or else by name) into the page at (x, y).
     bool LoadImage(const KitAtlasChange& change);
     void ClearRect(int32_t x, int32_t y, int32_t width, int32_t height);
-    // Before the texture is made, images and clears only mark it stale; it is
-    // made from the whole page once their pass is over (remaking it per image
-    // dominated the game's start).
-    void RefreshTexture();
+    void CreateTexture();
     void AddQuad(const KitParticle& particle);
     void Flush();
     // Draws quads with the texture bound (the page's, or a kept flush's copy).
@@ -120,47 +116,27 @@ public:
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
     int32_t GetQuadCount() const { return quadCount_; }
-    // The page's RGBA rows, read back from the texture once it holds them;
-    // empty when that read fails.
-    std::vector<uint8_t> GetPixels() const;
-    // True while the page's pixels live in its texture alone.
-    bool IsOnGpuOnly() const { return onGpuOnly_; }
+    const std::vector<uint8_t>& GetPixels() const { return pixels_; }
     Texture* GetTexture() const { return texture_.Get(); }
 
 private:
-    // Reads the pixels back before the texture drops its GL name (a lost
-    // context), so the texture is made again from them. Made after the
-    // texture, so that it is told first.
-    class Keeper : public GLResource {
-    public:
-        explicit Keeper(ParticleAtlasPage* page) : page_(page) {}
-        void Release() override { page_->TakeBackPixels(); }
-        void Restore() override {}
-
-    private:
-        ParticleAtlasPage* page_;
-    };
-
-    void RemakeTexture();
-    void KeepOnGpuOnly();
-    void TakeBackPixels();
-    bool ReadBack(std::vector<uint8_t>* rgba) const;
-    // Writes a rectangle of RGBA rows (already clipped to the page).
-    void WriteRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* rgba);
+    class DeferredParticles;
+    // Hands the whole page to the source and makes the texture anew.
+    void Changed();
 
     int32_t width_;
     int32_t height_;
     AsciiString name_;
-    std::vector<uint8_t> pixels_;  // empty while onGpuOnly_
+    std::vector<uint8_t> pixels_;
     SmartPtr<MemoryBlockTextureSource> source_;
     SmartPtr<Texture> texture_;
-    bool textureStale_ = false;
-    bool onGpuOnly_ = false;
-    std::unique_ptr<Keeper> keeper_;
     ParticleQuadBuffers indices_;
     int32_t quadCount_ = 0;
     std::vector<ParticleVertex> vertices_;
     mutable std::vector<uint8_t> reportKey_;
+    // Flushes a frame may keep for its end (partial redraw).
+    static constexpr size_t kKeptFlushes = 4;
+    std::array<std::unique_ptr<DeferredParticles>, kKeptFlushes> kept_;
 };
 
 struct ParticleLoadOptions {

@@ -61,7 +61,9 @@ VectorBox SvgGroup::GetBounds() const {
     for (const SvgElementRef& ref : m_children) {
         const SvgElement* child = ref.Follow();
         if (child == nullptr) continue;
+        m_document->EnterReference(ref);
         const VectorBox b = child->GetTransformedBounds();
+        m_document->LeaveReference(ref);
         if (b.IsZero()) continue;
         if (first) {
             result = b;
@@ -82,7 +84,11 @@ void SvgGroup::DrawChildren(const VectorStyle& style, VectorCanvas& canvas) cons
     if (m_visiting || !m_document->EnterGroup(m_children.size())) return;
     m_visiting = true;
     for (const SvgElementRef& ref : m_children) {
-        if (const SvgElement* child = ref.Follow()) child->Draw(style, canvas);
+        const SvgElement* child = ref.Follow();
+        if (child == nullptr) continue;
+        m_document->EnterReference(ref);
+        child->Draw(style, canvas);
+        m_document->LeaveReference(ref);
     }
     m_visiting = false;
     m_document->LeaveGroup();
@@ -377,9 +383,12 @@ SvgDocument::~SvgDocument() = default;
 
 bool SvgDocument::EnterGroup(size_t childCount) const {
     if (m_walkDepth == 0) m_walkVisits = 0;  // a new walk
-    if (m_walkDepth >= kMaxWalkDepth || m_walkVisits >= kMaxWalkVisits) return false;
+    // Only what a "use" reaches repeats; the file's own groups are walked once each.
+    if (m_useDepth > 0) {
+        if (m_walkDepth >= kMaxWalkDepth || m_walkVisits >= kMaxWalkVisits) return false;
+        m_walkVisits += 1 + childCount;
+    }
     ++m_walkDepth;
-    m_walkVisits += 1 + childCount;
     return true;
 }
 

@@ -255,10 +255,14 @@ public:
     // small file name the same content exponentially often or chain
     // references deeper than the stack allows.
     static constexpr int kMaxWalkDepth = 256;
+    // Both count only groups reached through a "use".
     static constexpr size_t kMaxWalkVisits = size_t(1) << 14;  // groups and children
     // False when the group must not be entered; pair a true answer with LeaveGroup.
     bool EnterGroup(size_t childCount) const;
     void LeaveGroup() const { --m_walkDepth; }
+    // Around the walk of a child: a "use" reference's target is walked inside it.
+    void EnterReference(const SvgElementRef& ref) const { m_useDepth += ref.indirect ? 1 : 0; }
+    void LeaveReference(const SvgElementRef& ref) const { m_useDepth -= ref.indirect ? 1 : 0; }
 
 private:
     std::map<AsciiString, SvgGradient*, AsciiStringLess> m_gradients;
@@ -268,6 +272,7 @@ private:
     float m_viewBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     mutable int m_walkDepth = 0;
     mutable size_t m_walkVisits = 0;
+    mutable int m_useDepth = 0;
 };
 
 }  // namespace Gantry

@@ -167,9 +167,9 @@ void VectorCanvas::DrawPath() {
 unsigned VectorCanvas::EllipseSteps(float rx, float ry) {
     const double ra = (std::fabs(rx) + std::fabs(ry)) / 2.0;
     const double da = std::acos(ra / (ra + 0.125)) * 2.0;
-    // Huge radii would ask for millions of steps (or divide by zero).
-    const double steps = da > 0.0 ? 2.0 * agg::pi / da : 65536.0;
-    return static_cast<unsigned>(std::clamp(std::round(steps), 3.0, 65536.0));
+    // Huge radii would ask for billions of steps (or divide by zero).
+    const double steps = std::round(2.0 * agg::pi / da);
+    return steps <= 65536.0 ? static_cast<unsigned>(steps) : 65536u;
 }
 
 void VectorCanvas::DrawEllipse(const VectorStyle& style, VectorPoint centre, float rx, float ry) {

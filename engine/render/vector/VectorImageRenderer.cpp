@@ -69,12 +69,13 @@ bool VectorImageRenderer::DeviceMatrix(const VectorBox& s, const VectorImagePara
 }
 
 VectorImage* VectorImageRenderer::Render(const VectorImageParams& params) {
-    const size_t bytes = size_t(params.width) * params.height * 4;
-    if (params.width == 0 || params.height == 0 || params.width > 0xFFFF || params.height > 0xFFFF ||
-        bytes > kMaxImageBytes)
+    // The sides are 16-bit in the image's description; the pixels stay below 2^30.
+    if (params.width > 0xFFFF || params.height > 0xFFFF ||
+        uint64_t(params.width) * params.height >= kMaxPixels)
         return nullptr;
     auto* image = new VectorImage(params.width, params.height);
-    if (m_document == nullptr) return image;
+    // A zero size is an empty image: nothing to draw into.
+    if (m_document == nullptr || params.width == 0 || params.height == 0) return image;
 
     const VectorBox source = m_hasBounds ? m_bounds : m_document->GetBounds();
     VectorStyle initial;

@@ -50,7 +50,7 @@ private:
 class VectorImageRenderer : public virtual RefCountedBase {
 public:
     // Largest image Render makes, in bytes (8192 × 8192 pixels).
-    static constexpr size_t kMaxImageBytes = size_t(1) << 28;
+    static constexpr uint64_t kMaxPixels = uint64_t(1) << 30;
 
     VectorImageRenderer() = default;
     ~VectorImageRenderer() override;

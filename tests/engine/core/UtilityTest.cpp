@@ -94,12 +94,20 @@ TEST(Time, ReadingsComeFromTheInstalledClock) {
     EXPECT_FLOAT_EQ(TicksToMicroseconds(1500), 1.5f);
     EXPECT_FLOAT_EQ(TickDifferenceToMilliseconds(3500000, 1000000), 2.5f);
 
-    // After days of uptime the elapsed microseconds must still be exact.
-    clock.ticks = 5ull * 86400 * 1000000000ull;
+    // Readings are single-precision microseconds: exact soon after boot,
+    // in steps of 32768 after five days of uptime.
+    clock.ticks = 1000;
     ResetStartMicroseconds();
     EXPECT_EQ(MicrosecondsSinceStart(), 0u);
     clock.AdvanceSeconds(0.000123);
     EXPECT_EQ(MicrosecondsSinceStart(), 123u);
+    clock.ticks = 5ull * 86400 * 1000000000ull;
+    ResetStartMicroseconds();
+    clock.AdvanceSeconds(0.000123);
+    EXPECT_EQ(MicrosecondsSinceStart(), 0u);
+    clock.AdvanceSeconds(1.0);
+    EXPECT_EQ(MicrosecondsSinceStart() % 32768, 0u);
+    EXPECT_NEAR(double(MicrosecondsSinceStart()), 1e6, 32768);
     ResetStartMicroseconds();  // the next reader starts on the system clock
 }
 

@@ -76,3 +76,9 @@ endif()
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::ICU_UC)
 # ---- end core-b --------------------------------------------------------------
+
+# ---- xml: TinyXML itself (Debian's libtinyxml) says what a document prints
+# and how a text parses; the engine's documents are held against it.
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+target_link_libraries(${TUNEMOOR_TEST_TARGET} PRIVATE PkgConfig::TINYXML)
+# ---- end xml ---------------------------------------------------------------

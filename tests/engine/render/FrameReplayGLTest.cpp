@@ -16,6 +16,9 @@
 #include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/SpriteBatch.h"
 
+#include <sanitizer/allocator_interface.h>
+
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +30,24 @@ using Kind = DamageTracker::Kind;
 using Stop = FrameReplay::Stop;
 
 constexpr int kFrameSize = 64;
+
+// Heap allocations made by this thread while counting is on (the sanitizers'
+// allocator tells every allocation, whatever asked for it).
+thread_local bool t_counting = false;
+std::atomic<int> g_allocations{0};
+void OnMalloc(const volatile void*, size_t) {
+    if (t_counting) ++g_allocations;
+}
+void OnFree(const volatile void*) {}
+int CountAllocations(const std::function<void()>& work) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    EXPECT_TRUE(installed);
+    g_allocations = 0;
+    t_counting = true;
+    work();
+    t_counting = false;
+    return g_allocations;
+}
 
 // One frame: a first flush whose head is the backdrop, something its caller
 // does between, and a second flush over it.
@@ -188,6 +209,35 @@ TEST_F(FrameReplayGL, PartialFramesMatchTheFramesDrawnWhole) {
         {.name = "still after all that", .kind = Kind::Whole},
     };
     Play(frames, 1);
+}
+
+// The batch's flushes kept for the frame's end take the storage made when
+// the batch was set up: a frame allocates nothing.
+TEST_F(FrameReplayGL, KeptFlushesAllocateNothing) {
+    RenderDevice& device = RenderDevice::GetInstance();
+    MakeTextures();
+    FrameReplay replay;
+    replay.SetContentAge(1);
+    device.SetFrameReplay(&replay);
+    const FrameScript still{.name = "still", .kind = Kind::Nothing};
+    for (int i = 0; i < 3; ++i) Draw(still);
+    const std::vector<SpriteDraw> first = {
+        {.texture = wall_.Get(), .x = 33, .y = 31, .width = 57, .height = 47, .blendMode = 0},
+        {.texture = paint_.Get(), .x = 44.3f, .y = 20.6f, .width = 9, .height = 13, .blendMode = 0}};
+    const std::vector<SpriteDraw> second = {
+        {.texture = paint_.Get(), .x = 12.5f, .y = 52.25f, .width = 7, .height = 5, .blendMode = 0}};
+    device.BeginFrame();
+    ASSERT_TRUE(replay.IsDeferring());
+    EXPECT_EQ(CountAllocations([&] {
+                  FlushOne(first, true);
+                  FlushOne(second, false);
+              }),
+              0);
+    EXPECT_TRUE(replay.IsDeferring());
+    device.ResolveFrame();
+    device.FinishFrame();
+    device.EndFrame();
+    device.SetFrameReplay(nullptr);
 }
 
 TEST_F(FrameReplayGL, AFramebufferThatKeepsNothingIsDrawnWholeAsItComes) {

@@ -204,8 +204,8 @@ void FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GL
 GLenum CheckFramebufferStatus(GLenum target) {
     FakeCheckFramebufferStatus(target);
     auto it = g_state->framebufferTextures.find(g_state->boundFramebuffer);
-    const bool complete =
-        it != g_state->framebufferTextures.end() && g_state->textures.count(it->second) != 0;
+    const bool complete = !g_state->framebuffersIncomplete && it != g_state->framebufferTextures.end() &&
+                          g_state->textures.count(it->second) != 0;
     return complete ? GLenum(GL_FRAMEBUFFER_COMPLETE) : GLenum(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
 }
 void ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty, void* p) {

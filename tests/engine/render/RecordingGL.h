@@ -58,6 +58,7 @@ struct State {
     GLuint boundFramebuffer = 0;
     std::map<GLuint, TextureContents> textures;
     std::map<GLuint, GLuint> framebufferTextures;  // framebuffer -> its colour texture
+    bool framebuffersIncomplete = false;           // CheckFramebufferStatus answers incomplete
 
     void Clear() {
         calls.clear();

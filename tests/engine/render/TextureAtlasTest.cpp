@@ -474,9 +474,6 @@ TEST_F(AtlasFiles, LyingAndShortFilesFailCleanly) {
     add("root its own child", [](AtlasFile& f) { f.rootChild0 = 0; });
     add("node index out of range", [](AtlasFile& f) { f.lastIndex = 9; });
     add("duplicate node index", [](AtlasFile& f) { f.lastIndex = 1; });
-    add("image larger than the page", [](AtlasFile& f) { f.imageSide = 32; });
-    // A page is made and uploaded whole: a few bytes must not stand for it.
-    add("image smaller than the page", [](AtlasFile& f) { f.imageSide = 8; });
     add("page larger than the rectangles' page", [](AtlasFile& f) { f.pageSide = 4; });
     add("PVRTC pages", [](AtlasFile& f) { f.format = 5; });
     add("unknown format", [](AtlasFile& f) { f.format = 6; });
@@ -499,6 +496,23 @@ TEST_F(AtlasFiles, LyingAndShortFilesFailCleanly) {
         part.Raw(whole.data(), cut);
         SmartPtr<TextureAtlas> atlas(new TextureAtlas(0, 0, 0, 0, false));
         EXPECT_FALSE(LoadBytes(*atlas, part)) << "cut at " << cut;
+    }
+}
+
+// A page image is its level 0 copied into the page byte for byte, whatever
+// its size; one larger than the page gives only the page's bytes.
+TEST_F(AtlasFiles, PageImagesOfAnotherSizeAreCopiedByteForByte) {
+    for (const int side : {8, 32}) {
+        SCOPED_TRACE(side);
+        AtlasFile file;
+        file.imageSide = side;
+        SmartPtr<TextureAtlas> atlas(new TextureAtlas(0, 0, 0, 0, false));
+        ASSERT_TRUE(LoadBytes(*atlas, file.Build())) << g_atlasDebug;
+        TextureAtlasPage* page = atlas->GetPage(0);
+        ASSERT_NE(page, nullptr);
+        // Byte 20 of the level is row 20 / side, column 20 % side of the image.
+        EXPECT_EQ(PixelAt(page, 4, 1), uint8_t((20 / side) * 16 + 20 % side));
+        EXPECT_EQ(PixelAt(page, 15, 15), side == 8 ? 0 : uint8_t((255 / side) * 16 + 255 % side));
     }
 }
 

@@ -265,6 +265,10 @@ TEST_F(TextureFake, MemoryBlockSourceCopiesFromItsOwnBlock) {
     src->SetData(copy + 4, 4, true);
     const uint8_t* half = src->AcquireImage()->GetLevelData(0, 0, &n);
     EXPECT_EQ(std::vector<uint8_t>(half, half + n), (std::vector<uint8_t>{5, 6, 7, 8}));
+    // Referencing part of its own block: the block is not freed under the reference.
+    src->SetData(half + 2, 2, false);
+    const uint8_t* kept = src->AcquireImage()->GetLevelData(0, 0, &n);
+    EXPECT_EQ(std::vector<uint8_t>(kept, kept + n), (std::vector<uint8_t>{7, 8}));
 }
 
 TEST_F(TextureFake, ImageLockReleasesOnce) {

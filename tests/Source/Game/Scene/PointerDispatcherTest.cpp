@@ -94,9 +94,10 @@ TEST_F(PointerDispatch, PressDragMoveReleaseInOrder) {
     // A disabled listener is skipped for every kind of call.
     second.enabled = 0;
     touch->SetTouch(2, 1, 0.1f, 0.1f);
-    touch->SetTouch(2, 0, 0.1f, 0.1f);
     Log both = Frame();
+    touch->SetTouch(2, 0, 0.1f, 0.1f);
     for (const std::string& line : Frame()) both.push_back(line);
+    ASSERT_FALSE(both.empty());
     EXPECT_EQ(both.front(), "a pressed");
     EXPECT_EQ(both.back(), "a released");
     for (const std::string& line : both) EXPECT_EQ(line[0], 'a');

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sanitizer/allocator_interface.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +120,28 @@ TEST(Sha2, MatchesOpenSslForEveryShortLength) {
         ASSERT_EQ(EVP_Digest(data.data(), n, theirs, &len, EVP_sha512(), nullptr), 1);
         ASSERT_EQ(DigestHex(ours, 64), DigestHex(theirs, 64)) << n;
     }
+}
+
+// A digest runs on a context of its own: nothing is allocated per digest
+// (the sanitizers' allocator tells every allocation of this thread).
+thread_local bool t_counting = false;
+std::atomic<int> g_allocations{0};
+
+TEST(Sha2, ADigestAllocatesNothing) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                      [](const volatile void*, size_t) {
+                                          if (t_counting) ++g_allocations;
+                                      },
+                                      [](const volatile void*) {}) != 0;
+    ASSERT_TRUE(installed);
+    const std::vector<uint8_t> data(100000, 0x5a);
+    uint8_t digest[64];
+    Gantry::Sha512Digest(data.data(), data.size(), digest);  // anything made once is made now
+    g_allocations = 0;
+    t_counting = true;
+    for (int i = 0; i < 3; ++i) Gantry::Sha512Digest(data.data(), data.size(), digest);
+    t_counting = false;
+    EXPECT_EQ(g_allocations, 0);
 }
 
 }  // namespace

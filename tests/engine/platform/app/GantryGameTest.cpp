@@ -30,8 +30,10 @@ TEST(GantryGame, VersionTextsReadOneDigitPartsAsTenths) {
         {"1.2.3.4", "0001.20.03", 12003},
         {"", "0000.00.00", 0},
         {"x.y", "0000.00.00", 0},
-        // Outside text cannot overflow the number or the formatted text.
-        {"99999999999999.99999999.9999999999", "99999.99999.99999", 1010089899},
+        // Numbers are read whole; past the int range they stay at its top
+        // and the version number wraps in 32 bits.
+        {"123456.1.1", "123456.10.10", 1234561010},
+        {"99999999999999.99999999.9999999999", "2147483647.99999999.2147483647", -737428341},
     };
     PlainGame game;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "engine/platform/input/TouchInput.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/text/HashName.h"
+#include "engine/platform/app/SdlPointerInput.h"
 #include "engine/platform/input/InputManager.h"
 
 namespace {
@@ -116,32 +118,57 @@ TEST_F(TouchInput, HeldTouchGivesTheEventLog) {
     EXPECT_EQ(touch->GetActiveTouchCount(), 0);
 }
 
-TEST_F(TouchInput, ClickBetweenTwoUpdatesIsStillPressedAndReleased) {
-    touch->SetTouch(7, 1, 4, 5);
-    touch->SetTouch(7, 0, 4, 5);
-    EXPECT_EQ(Frame(),
-              (TouchLog{"TouchAxisX16 MOVED 4 4", "TouchAxisY16 MOVED 5 5", "Touch16 PRESSED",
-                        "Pointer PRESSED", "Touch16 DOWN", "Pointer DOWN", "MouseAxisX MOVED 4 4 t1",
-                        "MouseAxisY MOVED 5 5 t1", "MouseButton1 PRESSED t1", "MouseButton1 DOWN t1"}));
-    EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t2",
-                                 "MouseButton1 UP t2"}));
-    EXPECT_EQ(Frame(), (TouchLog{"MouseButton1 UP t3"}));
-    EXPECT_EQ(touch->GetPending(15).id, 0u);
-}
+// The device reads each touch's state once a frame; the window holds back
+// what follows a touch's change until the next frame, so a click whose press
+// and release arrive before the same frame is still pressed, then released.
+TEST_F(TouchInput, AQuickClickFromTheWindowIsPressedThenReleased) {
+    Gantry::SdlPointerInput window;
+    window.SetSizes({100, 100, 100, 100});
+    auto mouse = [&](uint32_t type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        ASSERT_TRUE(window.Handle(event));
+    };
+    auto has = [](const TouchLog& log, const char* line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    auto frame = [&] {
+        TouchLog log = Frame();
+        window.FrameDone();
+        return log;
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, 40, 50);
+    mouse(SDL_MOUSEBUTTONUP, 40, 50);
+    TouchLog log = frame();
+    EXPECT_TRUE(has(log, "Pointer PRESSED"));
+    EXPECT_FALSE(has(log, "Pointer RELEASED"));
+    log = frame();
+    EXPECT_TRUE(has(log, "Pointer RELEASED"));
+    EXPECT_FALSE(has(log, "Pointer PRESSED"));
 
-TEST_F(TouchInput, SecondClickBeforeTheSlotIsFreedIsNotLost) {
-    touch->SetTouch(7, 1, 1, 1);
-    Frame();  // pressed
-    touch->SetTouch(7, 0, 1, 1);
-    touch->SetTouch(7, 1, 2, 2);  // same key again before the release was seen
-    touch->SetTouch(7, 0, 2, 2);
-    EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t2",
-                                 "MouseButton1 UP t2"}));
-    TouchLog second = Frame();
-    ASSERT_GE(second.size(), 4u);
-    EXPECT_EQ(second[2], "Touch16 PRESSED");
-    EXPECT_EQ(Frame(), (TouchLog{"Touch16 RELEASED", "Pointer RELEASED", "MouseButton1 RELEASED t4",
-                                 "MouseButton1 UP t4"}));
+    // A second click before the next frame, after a held press: released,
+    // pressed again, released, one change a frame.
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    frame();
+    mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    mouse(SDL_MOUSEBUTTONDOWN, 20, 20);
+    mouse(SDL_MOUSEBUTTONUP, 20, 20);
+    EXPECT_TRUE(has(frame(), "Pointer RELEASED"));
+    EXPECT_TRUE(has(frame(), "Pointer PRESSED"));
+    EXPECT_TRUE(has(frame(), "Pointer RELEASED"));
+    EXPECT_EQ(frame(), (TouchLog{"MouseButton1 UP t7"}));
+
+    // A frame whose game update did not run (the device read nothing) does
+    // not free the touch: the release still waits for a read of the press.
+    mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+    window.FrameDone();
+    mouse(SDL_MOUSEBUTTONUP, 30, 30);
+    window.FrameDone();
+    EXPECT_TRUE(has(frame(), "Pointer PRESSED"));
+    EXPECT_TRUE(has(frame(), "Pointer RELEASED"));
 }
 
 TEST_F(TouchInput, TwoTouchesPointerFollowsTheNewest) {
@@ -270,8 +297,8 @@ TEST_F(TouchInput, BindingsFromAFileCallTheirHandlers) {
     m.SetBindingHandler(Gantry::HashName("NotDeclared"), Gantry::InputHandler(&r, &BindingRecorder::OnMove));
 
     touch->SetTouch(3, 1, 1, 1);
-    touch->SetTouch(3, 0, 1, 1);
     Frame();
+    touch->SetTouch(3, 0, 1, 1);
     Frame();
     EXPECT_EQ(r.pressed, (std::vector<uint32_t>{Gantry::kInputButton | Gantry::kInputPressed}));
     EXPECT_EQ(r.released, 1);
@@ -383,16 +410,22 @@ TEST(TouchInputRace, PlatformThreadTouchesWhileFramesRun) {
     // that every press shown is released once.
     Gantry::TouchInputDevice* touch = Gantry::TouchInputDevice::GetCurrentDevice();
     std::atomic<bool> done{false};
+    std::atomic<int> frames{0};
     constexpr int kTaps = 400;
     std::thread platform([&] {
         for (int i = 0; i < kTaps; ++i) {
             touch->SetTouch(1000 + i, 1, static_cast<float>(i), 0);
+            // Every other tap is held over a frame; the rest begin and end between two.
+            for (const int seen = frames; i % 2 == 0 && frames == seen;) std::this_thread::yield();
             touch->SetTouch(1000 + i, 0, 0, 0);
             if (i % 8 == 0) std::this_thread::yield();
         }
         done = true;
     });
-    while (!done) m.Update(0.0f);
+    while (!done) {
+        m.Update(0.0f);
+        ++frames;
+    }
     platform.join();
     for (int i = 0; i < 4; ++i) m.Update(0.0f);
     EXPECT_EQ(counter.taps, counter.lifts);

@@ -143,12 +143,11 @@ protected:
     SmartPtr<Texture> texture_;
 };
 
-TEST_F(ModelDrawGL, FramebufferWithoutDepthStillOccludes) {
-    // The game's framebuffers have no depth buffer: the model gets one off
-    // screen, over a copy of what the framebuffer held.
+TEST_F(ModelDrawGL, TheViewsDepthBufferOccludes) {
+    // The view's framebuffer has its own 24-bit depth buffer, which the model draws with.
     GLint depthBits = -1;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    EXPECT_EQ(depthBits, 0);
+    EXPECT_EQ(depthBits, 24);
     const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
     float world[16];
     Matrix4::Identity(world);
@@ -159,7 +158,7 @@ TEST_F(ModelDrawGL, FramebufferWithoutDepthStillOccludes) {
             Load(order == 0 ? TwoSquares(1, red, -1, blue) : TwoSquares(-1, blue, 1, red));
         ASSERT_TRUE(squares);
         glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // The squares fill an off-centre viewport; around it the clear stays.
         glViewport(16, 8, 32, 32);
         squares->Draw(world);

@@ -296,14 +296,53 @@ TEST_F(ObjectTrees, BadTreesFailCleanly) {
         EXPECT_EQ(empty->GetMeshCount(), 0u) << c.what;
     }
 
-    // A bone count no file can hold would take memory by the count; a tree
-    // nested deeper than the reader goes would take the stack.
+    // A bone count no file can hold would take memory by the count (tens of
+    // gigabytes asked for by a few bytes).
     TreeModel manyBones;
     manyBones.boneCount = 0x7FFFFFFF;
-    std::vector<uint8_t> nested = TreeNode({});
-    for (int i = 0; i < 100; ++i) nested = TreeNode({}, {nested});
     EXPECT_FALSE(ReadObjectTreeModelBytes(manyBones.Bytes(), AsciiString())) << "bone count";
-    EXPECT_FALSE(ReadObjectTreeModelBytes(nested, AsciiString())) << "nesting";
+}
+
+// Records whose counts the file cannot hold: read as stored, each would ask
+// for gigabytes (or, for the geometries, billions of empty steps).
+TEST_F(ObjectTrees, CountsARecordCannotHoldTakeNothingByTheCount) {
+    (void)ReadObjectTreeModelBytes(TreeNode({}), AsciiString());  // registers the readers
+    const uint32_t all =
+        3u | (7u << 2) | (3u << 5) | (3u << 7) | (3u << 9) | (7u << 13) | (3u << 20) | (3u << 22);
+    struct Case {
+        const char* what;
+        uint32_t type;
+        std::vector<uint8_t> record;
+        bool made;  // the record still makes its object
+    } const cases[] = {
+        {"16-bit indices", GetIndexBufferObjectType(), ByteWriter().U8(0x21).U32(0xFFFFFFFF).bytes, false},
+        {"32-bit indices", GetIndexBufferObjectType(), ByteWriter().U8(0x22).U32(0xFFFFFFFF).bytes, false},
+        {"vertices", GetVertexDataObjectType(), ByteWriter().U8(0).U32(all).U32(0xFFFFFFFF).bytes, false},
+        {"mesh nodes", GetMeshObjectType(), ByteWriter().S16("m").U32(0xFFFFFFFF).bytes, false},
+        {"materials", GetMeshObjectType(), ByteWriter().S16("m").U32(0).U32(0xFFFFFFFF).bytes, true},
+        {"geometries", GetMeshObjectType(), ByteWriter().S16("m").U32(0).U32(0).U32(0xFFFFFFFF).bytes, true},
+    };
+    for (const Case& c : cases) {
+        MemoryByteStream stream(TreeNode(c.record));
+        ObjectNode node(stream, AsciiString());
+        EXPECT_EQ(bool(ReadObject(c.type, node)), c.made) << c.what;
+    }
+}
+
+// Every level of a nested tree is read inside the one above it: a deep
+// enough file runs the stack out.
+TEST_F(ObjectTrees, ATreeNestedTooDeepIsRefused) {
+    constexpr uint32_t kDepth = 20000, kLeaf = 16, kLevel = 20;
+    ByteWriter w;
+    for (uint32_t d = 0; d < kDepth; ++d) w.U32(0).U32(1).U32(kLeaf + kLevel * (kDepth - d - 1));
+    w.U32(0).U32(0).U32(0).U32(0);
+    for (uint32_t d = 0; d < kDepth; ++d) w.U32(0).U32(0);
+    EXPECT_FALSE(ReadObjectTreeModelBytes(w.bytes, AsciiString()));
+
+    std::vector<uint8_t> nested = TreeNode({});
+    for (int i = 0; i < ObjectNode::kMaxDepth; ++i) nested = TreeNode({}, {nested});
+    MemoryByteStream stream(nested);
+    EXPECT_FALSE(ObjectNode(stream, AsciiString()).IsMalformed()) << "as deep as the reader goes";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -204,13 +205,12 @@ TEST_F(Particles, ARefusedAtlasPageKeepsItsNumber) {
     EXPECT_EQ(page->GetPixels()[0], 0);
 }
 
-TEST_F(Particles, AtlasPageKeepsItsPixelsInTheTextureOnceUploaded) {
+// A page keeps its pixels for its life: each image or clear makes the texture
+// anew from them, and a lost context needs no read-back (one that fails must
+// not empty the atlas).
+TEST_F(Particles, AtlasPageKeepsItsPixelsForItsLife) {
     const std::vector<uint8_t> white = SolidImage(2, 2, 200), red = SolidImage(3, 3, 50);
     ParticleAtlasPage page(8, 8, 4, "page");
-    auto pixel = [&](int x, int y) {
-        const std::vector<uint8_t> rgba = page.GetPixels();
-        return rgba.size() == 8 * 8 * 4 ? int(rgba[size_t(y * 8 + x) * 4]) : -1;
-    };
     auto load = [&](const std::vector<uint8_t>& image, int x, int y) {
         KitAtlasChange change;
         change.kind = kAtlasLoadImage;
@@ -219,42 +219,36 @@ TEST_F(Particles, AtlasPageKeepsItsPixelsInTheTextureOnceUploaded) {
         change.imageLength = image.size();
         return page.LoadImage(change);
     };
+    // The page's pixel and its texture's, as the GL holds it.
+    auto pixel = [&](int x, int y) { return int(page.GetPixels()[size_t(y * 8 + x) * 4]); };
+    auto uploaded = [&](int x, int y) {
+        const auto it = gl_.state().textures.find(page.GetTexture() ? page.GetTexture()->GetGLName() : 0);
+        return it == gl_.state().textures.end() || it->second.rgba.size() != 8 * 8 * 4
+                   ? -1
+                   : int(it->second.rgba[size_t(y * 8 + x) * 4]);
+    };
     ASSERT_TRUE(load(white, 1, 1));
-    EXPECT_FALSE(page.IsOnGpuOnly()) << "no texture yet";
-    page.RefreshTexture();
-    ASSERT_TRUE(page.IsOnGpuOnly());
-    EXPECT_EQ(pixel(1, 1), 200) << "read back from the texture";
-    EXPECT_EQ(pixel(0, 0), 0);
-
-    // Later images and clears send only their rectangle, clipped to the page,
-    // and tell that the texture's pixels changed (what was drawn with it is stale).
-    gl_.state().Clear();
-    const uint64_t version = page.GetTexture()->GetContentVersion();
-    ASSERT_TRUE(load(red, 6, 6));
-    const uint64_t loaded = page.GetTexture()->GetContentVersion();
-    EXPECT_NE(loaded, version);
+    ASSERT_NE(page.GetTexture(), nullptr);
+    EXPECT_EQ(uploaded(1, 1), 200);
+    ASSERT_TRUE(load(red, 6, 6));  // clipped to the page
     page.ClearRect(1, 1, 1, 1);
-    EXPECT_NE(page.GetTexture()->GetContentVersion(), loaded);
-    page.ClearRect(-4, -4, 2, 2);  // wholly outside: nothing to send
-    EXPECT_EQ(gl_.state().Count("TexSubImage2D(3553,0,6,6,2,2,"), 1u);
-    EXPECT_EQ(gl_.state().Count("TexSubImage2D(3553,0,1,1,1,1,"), 1u);
-    EXPECT_EQ(gl_.state().Count("TexSubImage2D"), 2u);
-    EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u) << "the texture is not made again";
-    EXPECT_EQ(pixel(1, 1), 0);
-    EXPECT_EQ(pixel(2, 2), 200);
-    EXPECT_EQ(pixel(7, 7), 50);
-    EXPECT_EQ(pixel(5, 5), 0);
+    page.ClearRect(-4, -4, 2, 2);  // wholly outside
+    EXPECT_EQ(gl_.state().Count("TexSubImage2D"), 0u) << "the whole page goes each time";
+    for (const auto& [x, y, value] :
+         std::vector<std::tuple<int, int, int>>{{1, 1, 0}, {2, 2, 200}, {7, 7, 50}, {5, 5, 0}, {0, 0, 0}}) {
+        EXPECT_EQ(pixel(x, y), value) << x << "," << y;
+        EXPECT_EQ(uploaded(x, y), value) << x << "," << y;
+    }
 
-    // A lost context: the pixels are taken back before the texture goes and
-    // it is made again from them.
+    gl_.state().framebuffersIncomplete = true;
     GLResource::ReleaseAll();
-    EXPECT_FALSE(page.IsOnGpuOnly());
     GLResource::RestoreAll();
-    page.RefreshTexture();
-    EXPECT_TRUE(page.IsOnGpuOnly());
-    EXPECT_EQ(pixel(2, 2), 200);
-    EXPECT_EQ(pixel(7, 7), 50);
-    EXPECT_EQ(pixel(1, 1), 0);
+    EXPECT_EQ(gl_.state().Count("ReadPixels"), 0u);
+    for (const auto& [x, y, value] :
+         std::vector<std::tuple<int, int, int>>{{2, 2, 200}, {7, 7, 50}, {1, 1, 0}}) {
+        EXPECT_EQ(pixel(x, y), value) << x << "," << y;
+        EXPECT_EQ(uploaded(x, y), value) << x << "," << y;
+    }
 }
 
 TEST_F(Particles, ManagerOrientationScaleAndNames) {

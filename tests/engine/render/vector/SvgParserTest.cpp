@@ -276,6 +276,16 @@ TEST(SvgUse, FanOutAndChainsAreBounded) {
     }
 }
 
+// Only what "use" repeats is bounded: a large file of plain groups draws whole.
+TEST(SvgUse, PlainGroupsAreNotCountedAgainstTheBound) {
+    std::string svg = "<svg viewBox='0 0 2 2'><g>";
+    for (int i = 0; i < 20000; ++i) svg += "<rect x='1' y='1' width='0.01' height='0.01'/>";
+    svg += "</g><g><rect width='1' height='1'/></g></svg>";
+    const Image image = Render(svg, 2, 2);
+    ASSERT_EQ(image.width, 2u);
+    EXPECT_EQ(image.At(0, 0)[3], 255);
+}
+
 TEST(SvgDocumentParse, GarbageFailsCleanly) {
     const std::string deep = [] {
         std::string s = "<svg>";

@@ -137,13 +137,22 @@ TEST(VectorImageRenderer, FlatSourceRectangleDrawsNothing) {
 
 TEST(VectorImageRenderer, ImageSizesAreCheckedInFullWidth) {
     SmartPtr<VectorImageRenderer> renderer(new VectorImageRenderer());
-    // 40000 × 30000 × 4 wraps to about 480 MB in 32 bits; the 16-bit sides
-    // and the byte cap both refuse it.
+    // 40000 × 30000 × 4 wraps to about 480 MB in 32 bits; sides past 16 bits
+    // and 2^30 pixels or more are refused.
     struct Case {
         uint32_t width, height;
-    } refused[] = {{40000, 30000}, {65535, 65535}, {70000, 1}, {0, 16}, {16, 0}, {0x8000, 0x8000}};
+    } refused[] = {{40000, 30000}, {65535, 65535}, {70000, 1}, {0x8000, 0x8000}};
     for (const Case& c : refused)
         EXPECT_EQ(renderer->Render({c.width, c.height}), nullptr) << c.width << "x" << c.height;
+    // A zero size is an empty image.
+    for (const Case& c : {Case{0, 16}, Case{16, 0}}) {
+        VectorImage* empty = renderer->Render({c.width, c.height});
+        ASSERT_NE(empty, nullptr);
+        size_t size = 1;
+        empty->GetLevelData(0, 0, &size);
+        EXPECT_EQ(size, 0u);
+        renderer->ReleaseImage(empty);
+    }
 
     VectorImage* image = renderer->Render({3, 2});
     ASSERT_NE(image, nullptr);
@@ -173,6 +182,7 @@ TEST(VectorCanvas, BlendsWithStraightAlpha) {
 
 TEST(VectorCanvas, EllipseStepsFollowTheRadius) {
     EXPECT_EQ(VectorCanvas::EllipseSteps(10, 10), 20u);
+    EXPECT_EQ(VectorCanvas::EllipseSteps(0, 0), 2u);              // round(2 pi / (2 acos 0))
     EXPECT_EQ(VectorCanvas::EllipseSteps(1e30f, 1e30f), 65536u);  // capped, not infinite
 }
 
@@ -186,7 +196,14 @@ TEST(VectorImageTextureSource, RendersOnEveryAcquisition) {
     renderer->SetDocument(
         SvgDocument::ParseText("<svg viewBox='0 0 4 4'><rect width='4' height='4'/></svg>", 57), true);
     SmartPtr<VectorImageTextureSource> source(new VectorImageTextureSource(renderer, {}));
-    EXPECT_EQ(source->AcquireImage(), nullptr);  // all-zero parameters: no image yet
+    {
+        TextureImage* empty = source->AcquireImage();  // all-zero parameters: an empty image
+        ASSERT_NE(empty, nullptr);
+        size_t size = 1;
+        empty->GetLevelData(0, 0, &size);
+        EXPECT_EQ(size, 0u);
+        source->ReleaseImage(empty);
+    }
     EXPECT_EQ(source->GetDebugName(), "Vector image");
     EXPECT_EQ(source->GetNameHash(), 0u);
 

@@ -248,8 +248,9 @@ TEST_F(LoginTest, ANewBandIsPickedNamedChosenRevealedAndSaved) {
     std::stringstream saved;
     saved << file.rdbuf();
     EXPECT_EQ(server->GetSaveSlotBandName(1), kTrickyName);
-    EXPECT_NE(saved.str().find("bandname=\"The &quot;Moor&quot; &amp; {B} \xC3\x9C"
-                               "ber\""),
+    // A value holding a double quote is written between single quotes.
+    EXPECT_NE(saved.str().find("bandname='The &quot;Moor&quot; &amp; {B} \xC3\x9C"
+                               "ber'"),
               std::string::npos);
 }
 

@@ -383,7 +383,11 @@ TEST_F(HostileSlot, EveryRefusedOriginalOfASlotIsKept) {
 
     // Refused again, cut short this time (written as every writer of the
     // game writes, to a new file that replaces the old): the first copy stays.
-    const std::string cut = saved.substr(0, saved.size() / 2);
+    // Cut inside an attribute's value: a cut between two whole top-level
+    // elements would leave a shorter save that still reads.
+    const size_t inside = saved.find("=\"", saved.size() / 2);
+    ASSERT_NE(inside, std::string::npos);
+    const std::string cut = saved.substr(0, inside + 2);
     WriteAll(Slot().string() + ".new", cut);
     fs::rename(Slot().string() + ".new", Slot());
     HeardLines heard;

@@ -329,17 +329,6 @@ TEST_F(HostileAccount, AClientFolderThatLinksOutIsNeitherReadNorWritten) {
 // first.
 class HostileSlot : public SlotPlayThrough {
 protected:
-    void SetUp() override {
-        GamePlayThrough::SetUp();
-        // Offline: the start screen offers the local slots at once.
-        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
-        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
-    }
-    void TearDown() override {
-        GamePlayThrough::TearDown();
-        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
-    }
-
     fs::path Slot() const { return root_ / "save" / "tunemoor1.xml"; }
 
     // Slot 1's band plays, and is saved as the game closes.

@@ -79,18 +79,6 @@ struct HostileCase {
 
 class HostileSave : public SlotPlayThrough {
 protected:
-    void SetUp() override {
-        GamePlayThrough::SetUp();
-        // Offline: the start screen offers the local slots at once (start-up
-        // and the start screen give up on the absent service after 6 frames each).
-        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
-        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
-    }
-    void TearDown() override {
-        GamePlayThrough::TearDown();
-        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
-    }
-
     // The slots lie in the documents folder; the online client's files in
     // the save folder below it.
     fs::path SlotFolder() const { return root_ / "save"; }

@@ -1,8 +1,9 @@
-// Play-throughs that start the game, press Play and take slot 1, with every
-// dialog the game shows recorded (and cancelled) so a test reads what the
-// player was told.
+// Offline play-throughs that start the game, press Play and take slot 1, with
+// every dialog the game shows recorded (and cancelled) so a test reads what
+// the player was told.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,17 @@ namespace Tunemoor::PlayThrough {
 
 class SlotPlayThrough : public GamePlayThrough {
 protected:
+    void SetUp() override {
+        GamePlayThrough::SetUp();
+        // Offline: the start screen offers the local slots at once.
+        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
+        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
+    }
+    void TearDown() override {
+        GamePlayThrough::TearDown();
+        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
+    }
+
     static std::vector<std::string>& Dialogs() {
         static std::vector<std::string> shown;
         return shown;

@@ -1,7 +1,6 @@
 #include "app/TunemoorGame.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "Source/Game/EventBus.h"
@@ -9,9 +8,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComposedTextureCache.h"
 #include "Source/Game/State/BoolSettingsStore.h"
-#include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/State/PlayerState.h"
-#include "Source/Game/State/SaveBackends.h"
 #include "app/GameParts.h"
 #include "app/GameUI.h"
 #include "app/LoadingSheets.h"
@@ -55,15 +52,7 @@ TunemoorGame* g_current = nullptr;
 TunemoorGame* g_instance = nullptr;
 
 constexpr const char* kProductName = "Tunemoor";
-constexpr float kDefaultOnlineTimeoutSeconds = 20.0f;
-
-// The one setting for how long the game waits for the online service.
-float OnlineTimeoutSeconds() {
-    const float seconds = static_cast<float>(std::atof(Config::Get("ONLINE_ID_TIMEOUT_SECONDS").c_str()));
-    return seconds > 0.0f ? seconds : kDefaultOnlineTimeoutSeconds;
-}
-// The connection error the player is shown, by the watchdog and when
-// start-up gives up on the service.
+// The connection error the watchdog shows the player.
 constexpr const char* kConnectionErrorTitle = "Connection error";
 constexpr const char* kConnectionErrorMessage =
     "Unable to connect with the server. Check your internet connection and try again.";
@@ -334,44 +323,13 @@ bool TunemoorGame::IsConnected() {
     return timeService_ != nullptr && timeService_->GetStatus() == 1;
 }
 
-bool TunemoorGame::CanPlay() {
-    return IsConnected() || playingOffline_;
-}
-
-// Start-up waits for the server time only so long: without a reachable
-// service the game goes on with the local clock and the local save slots
-// instead of showing the connection screen forever.
-void TunemoorGame::CountServerTimeWait(float step) {
-    if (loaded_ || playingOffline_ || IsConnected()) return;
-    serverTimeWait_ += step;
-    if (serverTimeWait_ < OnlineTimeoutSeconds()) return;
-    playingOffline_ = true;
-    // The last account signed in on this device keeps its band here: that
-    // band is played, never the empty local slots beside it.
-    if (SaveBackends::IsOnline() && PlayerCloudSync::HasSavedBand()) {
-        SaveBackends::PlayOnlineSaveFromLocalCopy();
-        Gantry::WarningPrint(
-            "tunemoor: no server time after %.0f s: playing offline with the account's band "
-            "kept on this device\n",
-            static_cast<double>(serverTimeWait_));
-    } else {
-        SaveBackends::FallBackToLocal();
-        Gantry::WarningPrint("tunemoor: no server time after %.0f s: playing offline with the local saves\n",
-                             static_cast<double>(serverTimeWait_));
-    }
-    // Without it the player would meet a start screen that says nothing of
-    // the missing service: empty slots, or a band whose online features are off.
-    ShowConnectionError();
-}
-
 void TunemoorGame::Update(float dt) {
     if (!IsPlugged()) return;
     frameTimer_.Start();
     savedSinceLastFrame_ = false;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
     BandModel::GetInstance()->SetClockStep(TakeClockStep(step));
-    CountServerTimeWait(step);
-    const bool connected = CanPlay();
+    const bool connected = IsConnected();
     if (connected) {
         if (connectionWatchdog_ > 0.0f) {
             connectionWatchdog_ = 0.0f;
@@ -483,7 +441,7 @@ bool TunemoorGame::UpdateLoadingStages() {
         return false;
     }
     if (loadingStage_ == kWaitForServerStage) {
-        if (CanPlay()) {
+        if (IsConnected()) {
             loadingStage_ = kLoadingStageCount;
         } else {
             ui_->ShowConnectionScreen();

@@ -170,9 +170,6 @@ public:
     bool IsStartScreenSettled();
     int32_t GetLoadingStage() const { return loadingStage_; }
     float GetConnectionWatchdog() const { return connectionWatchdog_; }
-    // True once start-up gave up waiting for the server time: the game runs
-    // on the local clock with the local save slots.
-    bool IsPlayingOffline() const { return playingOffline_; }
     bool IsRefreshPending() const { return refreshPending_; }
     bool IsReloadPending() const { return reloadPending_; }
     void SetPendingSaveName(const std::string& name) override { pendingSaveName_ = name; }
@@ -191,9 +188,6 @@ private:
     static Gantry::User* LiveMergeUser(AccountMerge* merge, bool source);
     void ReleaseUIHook();
     bool IsConnected();
-    // Connected, or playing offline.
-    bool CanPlay();
-    void CountServerTimeWait(float step);
     void UpdateLoading(float step);
     // The --continue request, once the start screen is ready for play.
     void ContinueWhenReady();
@@ -231,8 +225,6 @@ private:
     // Starts at the full count so the first bar update has no 0 / 0.
     int32_t loadingStageCount_ = kLoadingStageCount;
     float connectionWatchdog_ = 0.0f;
-    float serverTimeWait_ = 0.0f;
-    bool playingOffline_ = false;
     bool refreshPending_ = false;
     bool reloadPending_ = false;
     std::string pendingSaveName_;

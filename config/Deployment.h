@@ -45,9 +45,6 @@ inline constexpr Default kDefaults[] = {
     // store's keychain access group and its named pasteboard are named by them.
     {"MAKER_DOMAIN_PREFIX", "com.corvale"},
     {"MAKER_TEAM_ID", "CV7T3AMID0"},
-    // How long the game waits for the online service's server time at
-    // start-up before it goes on with the local save slots instead.
-    {"ONLINE_ID_TIMEOUT_SECONDS", "20"},
     // Online client (Orbwire). Ciphers of its local files and of request,
     // reply and static-data bodies (16 characters each, used as raw bytes).
     {"ORBWIRE_FILE_IV", "Lx9dFs3GjR6cHe8u"},

@@ -78,7 +78,6 @@ void GamePlayThrough::FirstStart() {
     OpenGame();
     ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
                             kNetworkWaitFrames, "the start screen", true));
-    EXPECT_FALSE(Game().IsPlayingOffline()) << "the stand-in answers";
     // Play waits for the online user the stand-in makes.
     auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
     ASSERT_TRUE(

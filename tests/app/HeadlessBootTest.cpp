@@ -58,7 +58,8 @@ const std::set<std::string> kClientUserFiles = {
 };
 constexpr size_t kGuidLength = 32;
 // Runs told where to stop end there; this many frames only bound one that
-// never gets there (the default online wait is 20 s, 1,200 frames).
+// never gets there. At 60 frames a second it is 50 s of game time: past the
+// connection watchdog's 45 s.
 constexpr int kFrameCap = 3000;
 
 // The user file's name when `path` is one of the client's user files, else "".
@@ -203,14 +204,13 @@ bool IsOneFlatColour(const GLTest::Image& image) {
     return true;
 }
 
-// `make run` on a machine without a reachable service, and beside the
-// stand-in: either way the first boot reaches the start screen and draws it.
-// The run stops where the start screen is done waiting for the online user:
-// beside the stand-in once the user came in, without the service once the
-// start screen gave up on it. Without it, start-up and the start screen each
-// give up after one second (60 frames) here; beside it the wait keeps its
-// default, so a stand-in slow under load is waited for, not taken for absent.
-TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
+// `make run` beside the stand-in, and on a machine without a reachable
+// service. Beside it the first boot reaches the start screen, draws it and
+// stops there once the online user came in. Without it there is no server
+// time: loading waits at its last stage for the whole run (to the frame cap,
+// 50 s of game time), the loading screen is drawn, and the player is told of
+// the connection error once the watchdog's 45 s have passed.
+TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenOnlyWithTheService) {
     for (const bool answering : {false, true}) {
         SCOPED_TRACE(answering ? "service answering" : "nothing listening");
         OrbwireTesting::StandinProcess standin;
@@ -220,32 +220,31 @@ TEST_F(HeadlessBoot, FirstBootReachesTheStartScreenWithOrWithoutTheService) {
         const fs::path runRoot = root / (answering ? "answering" : "silent");
         const fs::path shot = runRoot / "shot.png";
         fs::create_directories(runRoot / "outside");
-        std::vector<std::string> env = {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe};
-        if (!answering) env.push_back("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1");
         GameRun run = RunGame({"--headless", "--frames", std::to_string(kFrameCap), "--stop-at", "signed-in",
                                "--screenshot", shot.string(), "--bundle", TUNEMOOR_APP_BUNDLE, "--save-dir",
                                (runRoot / "save").string(), "--cache-dir", (runRoot / "cache").string()},
-                              runRoot / "outside", runRoot / "run.txt", "offscreen", env);
+                              runRoot / "outside", runRoot / "run.txt", "offscreen",
+                              {"TUNEMOOR_ORBWIRE_UNIVERSE=" + universe});
         ASSERT_EQ(run.status, 0) << run.log;
         // Debug texts go to the log in the cache folder, warnings to the terminal as well.
         std::ifstream file(runRoot / "cache" / "tunemoor.log");
         const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        EXPECT_NE(log.find("tunemoor: loaded, start screen open"), std::string::npos) << log;
+        EXPECT_EQ(log.find("tunemoor: loaded, start screen open") != std::string::npos, answering) << log;
         EXPECT_EQ(run.log.find("tunemoor: loaded"), std::string::npos) << run.log;
         EXPECT_EQ(log.find("Connecto!") != std::string::npos, answering) << log;
         EXPECT_EQ(run.log.find("Connecto!"), std::string::npos) << run.log;
-        EXPECT_EQ(run.log.find("playing offline") != std::string::npos, !answering) << run.log;
-        EXPECT_EQ(log.find("playing offline") != std::string::npos, !answering) << log;
-        // The player is told why the start screen offers only what this device holds.
+        // Stopped there beside the service; without it only the frame cap ends the run.
+        EXPECT_EQ(log.find("tunemoor: stopped at signed-in") != std::string::npos, answering) << log;
         const std::string told =
             "Dialog \"Connection error\" shown in the game (no display): Unable to connect "
             "with the server. Check your internet connection and try again.";
-        EXPECT_EQ(run.log.find(told) != std::string::npos, !answering) << run.log;
+        size_t toldCount = 0;
+        for (size_t at = run.log.find(told); at != std::string::npos; at = run.log.find(told, at + 1))
+            ++toldCount;
+        EXPECT_EQ(toldCount, answering ? 0u : 1u) << run.log;
         GLTest::Image image;
         ASSERT_TRUE(ReadPngFile(shot, &image));
         EXPECT_FALSE(IsOneFlatColour(image)) << "the last frame is the clear colour only";
-        // Stopped there, not at the frame cap.
-        EXPECT_NE(log.find("tunemoor: stopped at signed-in"), std::string::npos) << log;
     }
 }
 

@@ -1,5 +1,6 @@
 // What the hostile-folder play-throughs share: a fresh root per test, and the
-// built game run offline in a process of its own, bounded in frames and time.
+// built game run beside the online stand-in in a process of its own, bounded
+// in frames and time.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "GameProcess.h"
 #include "gtest/gtest.h"
+#include "support/StandinProcess.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -27,8 +29,13 @@ protected:
         root_ = std::filesystem::temp_directory_path() / (rootName_ + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "outside");
+        // The game loads only once the service gives it the server time.
+        ASSERT_TRUE(standin_.Start());
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void TearDown() override {
+        standin_.Stop();
+        std::filesystem::remove_all(root_);
+    }
 
     std::filesystem::path Documents() const { return root_ / "save"; }
     // The slots lie in the documents folder; the online client's and the
@@ -38,8 +45,8 @@ protected:
     std::filesystem::path Cache() const { return root_ / "cache"; }
     std::filesystem::path LogFile() const { return Cache() / "tunemoor.log"; }
 
-    // Offline, as a player's shell would start it, with debug texts on the
-    // terminal too (the log file may be what is refused).
+    // As a player's shell would start it, with debug texts on the terminal
+    // too (the log file may be what is refused).
     GameRun Run(const char* stopAt, const std::vector<std::string>& extraArgs = {},
                 std::vector<std::string> extraEnv = {}) {
         std::vector<std::string> args = {"--headless",  "--verbose",
@@ -49,8 +56,7 @@ protected:
                                          "--save-dir",  Documents().string(),
                                          "--cache-dir", Cache().string()};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        extraEnv.insert(extraEnv.end(), {"TUNEMOOR_ORBWIRE_UNIVERSE=http://127.0.0.1:1/",
-                                         "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"});
+        extraEnv.push_back("TUNEMOOR_ORBWIRE_UNIVERSE=" + standin_.GetUniverse());
         return RunGame(args, root_ / "outside", root_ / "run.txt", "offscreen", extraEnv, true,
                        kRunLimitSeconds);
     }
@@ -62,6 +68,7 @@ protected:
     }
 
     std::filesystem::path root_;
+    OrbwireTesting::StandinProcess standin_;
 
 private:
     std::string rootName_;

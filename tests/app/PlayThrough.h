@@ -216,7 +216,6 @@ protected:
         ContextualMenu::DestroyInstance();
         EventBus::GetInstance()->ResetForTests();
         BoolSettingsStore::GetInstance()->ResetForTests();
-        SaveBackends::ResetForTests();
         Gantry::FileSystem::GetInstance().Clear();
         Gantry::DialogManager::GetInstance().Clear();
         Gantry::ApplicationEvents::ResetForTests();

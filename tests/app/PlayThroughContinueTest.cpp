@@ -50,25 +50,12 @@ class PlayThroughContinue : public GamePlayThrough {};
 
 TEST_F(PlayThroughContinue, TheBinaryGoesOnWithTheSavedBandAndOnlyWithOne) {
     const std::string universe = "TUNEMOOR_ORBWIRE_UNIVERSE=" + standin_.GetUniverse();
-    // No band anywhere: online the account has none; with the service silent
-    // the start screen falls back to the local slots, which hold none either.
-    struct NoSave {
-        const char* name;
-        std::vector<std::string> env;
-        const char* why;
-    };
-    const NoSave noSaves[] = {
-        {"online", {universe}, "the online account has no band yet"},
-        {"offline",
-         {"TUNEMOOR_ORBWIRE_UNIVERSE=http://127.0.0.1:1/", "TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS=1"},
-         "no local save slot holds a band"},
-    };
-    for (const NoSave& c : noSaves) {
-        SCOPED_TRACE(c.name);
-        const ContinueRun run = RunContinue(root_ / "fresh" / c.name, "signed-in", c.env);
+    // No band anywhere: the online account has none.
+    {
+        const ContinueRun run = RunContinue(root_ / "fresh", "signed-in", {universe});
         ASSERT_EQ(run.process.status, 0) << run.process.log;
-        EXPECT_NE(run.process.log.find(std::string("tunemoor: nothing to continue (") + c.why +
-                                       "): staying at the start screen"),
+        EXPECT_NE(run.process.log.find("tunemoor: nothing to continue (the online account has no band yet): "
+                                       "staying at the start screen"),
                   std::string::npos)
             << run.process.log;
         EXPECT_NE(run.log.find("tunemoor: stopped at signed-in"), std::string::npos) << run.log;

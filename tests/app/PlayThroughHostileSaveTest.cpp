@@ -1,7 +1,6 @@
 // Hostile save slots through the game's own path: the real start screen's
-// Play and slot button, offline, with the slot's file spoiled before the
-// start. The game says what it refused, keeps the refused bytes, and the new
-// band the player then forms is saved in the slot without writing over them:
+// Play and slot button, with the slot's file spoiled before the start. The game says what it refused, keeps
+// the refused bytes, and the new band the player then forms is saved in the slot without writing over them:
 // the next start plays it from the same slot.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -465,22 +464,36 @@ TEST_F(HostileFolders, TheNextStartRemovesTheTemporariesOfWritesThatNeverFinishe
     expectOthersKept();
 }
 
-// --continue past a damaged slot says which file it refused and why, and
+// Continuing past a damaged slot says which file it refused and why, and
 // keeps the refused bytes as playing that slot would.
-TEST_F(HostileFolders, ContinueNamesTheDamagedSlotAndKeepsItsCopy) {
+TEST_F(HostileSave, ContinueNamesTheDamagedSlotAndKeepsItsCopy) {
     const std::string damaged = "<user bandname=\"The Old Band\" nickname=\"old\"/>\n<muso id=\"019\" ";
     fs::create_directories(SlotFolder());
-    std::ofstream(SlotFolder() / "tunemoor1.xml", std::ios::binary) << damaged;
-    const GameRun run = Run("signed-in", {"--continue"});
-    ExpectEndedByItself(run);
-    EXPECT_NE(run.log.find("nothing to continue (The save file tunemoor1.xml could not be read ("),
+    WriteAll(SlotFolder() / kSlotFile, damaged);
+    Warnings().clear();
+    const Gantry::DebugSink previous = Gantry::SetWarningSink(&RecordWarning);
+    std::string said;
+    auto answered = [&] {
+        said.clear();
+        for (const std::string& warning : Warnings()) said += warning;
+        return said.find("nothing to continue") != std::string::npos;
+    };
+    OpenGame();
+    Game().RequestContinue();
+    const bool done = FramesUntil(answered, kNetworkWaitFrames, "the continue's answer", true);
+    const bool stayed = Game().IsStartScreenOpen();
+    CloseGame();
+    Gantry::SetWarningSink(previous);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(stayed) << "left the start screen";
+    EXPECT_NE(said.find("nothing to continue (The save file tunemoor1.xml could not be read ("),
               std::string::npos)
-        << run.log;
-    EXPECT_NE(run.log.find("a copy was kept as tunemoor1.xml.bad): staying at the start screen"),
+        << said;
+    EXPECT_NE(said.find("a copy was kept as tunemoor1.xml.bad): staying at the start screen"),
               std::string::npos)
-        << run.log;
+        << said;
     EXPECT_EQ(ReadAll(SlotFolder() / "tunemoor1.xml.bad"), damaged);
-    EXPECT_EQ(ReadAll(SlotFolder() / "tunemoor1.xml"), damaged) << "continuing changed the slot";
+    EXPECT_EQ(ReadAll(SlotFolder() / kSlotFile), damaged) << "continuing changed the slot";
 }
 
 // The online client's own files through the game's start: one that no
@@ -490,7 +503,7 @@ TEST_F(HostileSave, ADamagedOnlineClientFileIsKeptAsideAndNamed) {
     fs::remove_all(root_ / "save");
     OpenGame();
     ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                            kNetworkWaitFrames, "the start screen"));
+                            kNetworkWaitFrames, "the start screen", true));
     CloseGame();
     fs::path file;
     for (const auto& entry : fs::recursive_directory_iterator(root_ / "save"))
@@ -504,7 +517,7 @@ TEST_F(HostileSave, ADamagedOnlineClientFileIsKeptAsideAndNamed) {
     testing::internal::CaptureStderr();
     OpenGame();
     const bool started = FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                                     kNetworkWaitFrames, "the start screen");
+                                     kNetworkWaitFrames, "the start screen", true);
     CloseGame();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(started);

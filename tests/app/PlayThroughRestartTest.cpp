@@ -111,46 +111,38 @@ TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSal
     EXPECT_EQ(BandModel::GetInstance()->chartHoldReasons, 0u) << "the charts are still held";
 }
 
-// A returning player whose network is down: the band formed online on this
-// device is played from its local copy, not offered as three empty slots.
-class PlayThroughOfflineReturn : public GamePlayThrough {
-protected:
-    void TearDown() override {
-        GamePlayThrough::TearDown();
-        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
-    }
-};
+// A returning player whose network is down: the game waits for the service
+// with its band kept on this device. Loading does not finish, the start
+// screen does not come, and the connection error is shown again every 45 s
+// of continued absence.
+class PlayThroughOfflineReturn : public GamePlayThrough {};
 
-TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
+TEST_F(PlayThroughOfflineReturn, LoadingWaitsForTheServiceAndTheConnectionErrorComesBack) {
     FirstStart();
     ASSERT_FALSE(HasFatalFailure());
     NewBand();
     ASSERT_FALSE(HasFatalFailure());
-    LocalScriptServer* rules = LocalScriptServer::GetInstance();
-    const std::string band = GetPlayerBandName();
-    const int32_t cash = rules->GetStat("cash");
-    const int32_t tutorial = rules->GetStat("tutorial");
-    ASSERT_FALSE(band.empty());
+    ASSERT_FALSE(GetPlayerBandName().empty());
 
     // The service is gone when the game starts again.
     CloseGame();
     standin_.Stop();
-    setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.5", 1);
     OpenGame();
-    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                            kNetworkWaitFrames, "the start screen offline", true));
-    EXPECT_TRUE(Game().IsPlayingOffline());
-    auto* start = static_cast<StartScreen*>(Hub().GetChild(HubChild::Start));
-    ASSERT_TRUE(
-        FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button", true));
-    UIController* login = Hub().GetChild(HubChild::Login);
-    UIController* accounts = Hub().GetChild(HubChild::Accounts);
-
-    // The player is told why in the game's own popup (no platform box here),
-    // and nothing below it reacts until its button is pressed.
     const std::string popup = DialogPanel();
+    auto stillLoading = [&] {
+        EXPECT_FALSE(Game().IsLoaded());
+        EXPECT_EQ(Game().GetLoadingStage(), TunemoorGame::kWaitForServerStage);
+        EXPECT_FALSE(Game().IsStartScreenOpen());
+    };
+    // Not before the watchdog's 45 s.
+    Frames(44.0f);
+    EXPECT_FALSE(IsShown(popup));
+    stillLoading();
     ASSERT_TRUE(
-        FramesUntil([&] { return IsShown(popup); }, kNetworkWaitFrames, "the connection popup", true));
+        FramesUntil([&] { return IsShown(popup); }, 2 * kFramesPerSecond, "the connection popup", true));
+    stillLoading();
+
+    // The player is told in the game's own popup (no platform box here).
     Frame();
     ExpectTextsReadUnder(popup);
     EXPECT_EQ(ShownText(popup + ".Title"), "Connection error");
@@ -193,37 +185,18 @@ TEST_F(PlayThroughOfflineReturn, TheAccountsBandIsPlayedFromItsLocalCopy) {
     EXPECT_TRUE(session_->DialogKey(SDLK_a, false));
     EXPECT_TRUE(session_->DialogKey(SDLK_RETURN, true));
     EXPECT_TRUE(IsShown(popup));
-    TapComponentAsItMoves(kPlayButton);
-    Frames(0.5f);
-    EXPECT_TRUE(start->IsOpen() && !accounts->IsOpen() && !login->IsOpen() && !start->GetProfiles().IsShown())
-        << "the play button took a tap through the popup: " << DescribeGame();
-    ASSERT_TRUE(TapComponent(popup + ".Button0"));
+    // Touches are not dispatched without the service; Enter answers it.
+    EXPECT_TRUE(session_->DialogKey(SDLK_RETURN, false));
+    Frame();
     EXPECT_FALSE(IsShown(popup));
     EXPECT_EQ(Gantry::DialogManager::GetInstance().GetQueuedCount(), 0u);
     EXPECT_FALSE(session_->DialogKey(SDLK_ESCAPE, false)) << "with no popup the key is the game's";
 
-    ASSERT_TRUE(TapComponent(kPlayButton));
-    // As online, a guest may be offered the sign-in first and skips it; the
-    // local slots and the new band screen must not come.
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            if (accounts->IsOpen() && IsLive(kAccountsSkip)) TapComponent(kAccountsSkip);
-            return start->GetProfiles().IsShown() || login->IsOpen() ||
-                   (!start->IsOpen() && !accounts->IsOpen() && !BandModel::GetInstance()->GetBand().empty());
-        },
-        kNetworkWaitFrames, "the band or a choice", true));
-    ASSERT_FALSE(start->GetProfiles().IsShown()) << "the local slots were offered: " << DescribeGame();
-    ASSERT_FALSE(login->IsOpen()) << "a new band was asked for";
-    rules = LocalScriptServer::GetInstance();
-    EXPECT_EQ(GetPlayerBandName(), band);
-    EXPECT_EQ(BandModel::GetInstance()->GetBand().size(), static_cast<size_t>(kBandSize));
-    EXPECT_EQ(rules->GetStat("cash"), cash);
-    EXPECT_EQ(rules->GetStat("tutorial"), tutorial);
-    // Played on, it is saved with the account, not into a local slot.
-    Frames(2.0f);
-    Game().SaveProgress();
-    EXPECT_FALSE(fs::exists(root_ / "save" / "tunemoor1.xml"));
-    EXPECT_FALSE(fs::exists(root_ / "save" / "Tunemoor" / "tunemoor1.xml"));
+    // "Try again" only closes it: 45 s on it is back, and loading still waits.
+    Frames(40.0f);
+    EXPECT_FALSE(IsShown(popup));
+    ASSERT_TRUE(FramesUntil([&] { return IsShown(popup); }, 10 * kFramesPerSecond, "the popup again", true));
+    stillLoading();
 }
 
 }  // namespace Tunemoor::PlayThrough

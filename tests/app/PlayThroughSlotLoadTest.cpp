@@ -1,10 +1,10 @@
-// A local save slot loaded through the start screen, offline: the hub resets
+// A local save slot loaded through the start screen: the hub resets
 // itself as the load starts, and what the loaded game sets up comes after
 // that. A band with a song in the charts finds its sales ticker on the hub;
 // a reset run after the load would have taken it away again.
 #include <fstream>
 
-#include "PlayThrough.h"
+#include "SlotPlayThrough.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -36,25 +36,7 @@ std::string ChartingBandSave() {
 
 }  // namespace
 
-class PlayThroughSlotLoad : public GamePlayThrough {
-protected:
-    void SetUp() override {
-        GamePlayThrough::SetUp();
-        // Offline: the start screen offers the local slots at once.
-        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
-        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
-        // The connection error going offline shows is answered at once.
-        previousResponder_ = Gantry::Dialog_Linux::SetResponder(
-            [](const Gantry::Dialog& dialog) { return dialog.GetCancelIndex(); });
-    }
-    void TearDown() override {
-        GamePlayThrough::TearDown();
-        Gantry::Dialog_Linux::SetResponder(previousResponder_);
-        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
-    }
-
-    Gantry::DialogResponder previousResponder_ = nullptr;
-};
+class PlayThroughSlotLoad : public SlotPlayThrough {};
 
 TEST_F(PlayThroughSlotLoad, TheLoadedSlotsChartedSongKeepsItsTicker) {
     // The save folder, where builds before this one kept the slots: the
@@ -63,12 +45,8 @@ TEST_F(PlayThroughSlotLoad, TheLoadedSlotsChartedSongKeepsItsTicker) {
     fs::create_directories(slots);
     std::ofstream(slots / kRegularsSlot, std::ios::binary) << ChartingBandSave();
 
-    OpenGame();
-    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                            kNetworkWaitFrames, "the start screen"));
-    ASSERT_TRUE(FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
-    ASSERT_TRUE(TapComponent(kPlayButton));
-    ASSERT_TRUE(TapFirstSlotOnceShown());
+    PlaySlotOne();
+    if (HasFatalFailure()) return;
     UIController* start = Hub().GetChild(HubChild::Start);
     ASSERT_TRUE(FramesUntil(
         [&] {

@@ -31,7 +31,6 @@ public:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder / "Tunemoor");
         BoolSettingsStore::GetInstance()->ResetForTests();
-        SaveBackends::ResetForTests();
         game = TunemoorGame::GetInstance();
         game->SetParts(&parts);
         game->SetUI(&ui);
@@ -40,7 +39,6 @@ public:
     ~ScopedGame() {
         TunemoorGame::DestroyForTests();
         BoolSettingsStore::GetInstance()->ResetForTests();
-        SaveBackends::ResetForTests();
         Gantry::FileSystem::GetInstance().Clear();
         Gantry::DialogManager::GetInstance().Clear();
         Gantry::Dialog_Linux::SetResponder(previousResponder_);

@@ -1,13 +1,18 @@
-// Offline play-throughs that start the game, press Play and take slot 1, with
-// every dialog the game shows recorded (and cancelled) so a test reads what
-// the player was told.
+// Play-throughs of the local save slots: the game beside the online stand-in
+// (it loads only once the service gives it the server time), its balance
+// settings naming the local XML files as where the player state is loaded
+// from and saved to. The shipped settings name the online service, so a
+// player reaches the slots only through those settings; the slots' reader
+// and writer are tested here through the real start screen. Every dialog
+// the game shows is recorded (and cancelled) so a test reads what the player
+// was told.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "PlayThrough.h"
+#include "Source/Game/Content/BalanceSettings.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -15,13 +20,16 @@ class SlotPlayThrough : public GamePlayThrough {
 protected:
     void SetUp() override {
         GamePlayThrough::SetUp();
-        // Offline: the start screen offers the local slots at once.
-        unsetenv("TUNEMOOR_ORBWIRE_UNIVERSE");
-        setenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS", "0.1", 1);
+        BalanceSettings* settings = BalanceSettings::GetInstance();
+        shippedBackends_ = {settings->loadBackend, settings->saveBackend};
+        settings->loadBackend = SaveBackends::kLocal;
+        settings->saveBackend = SaveBackends::kLocal;
     }
     void TearDown() override {
         GamePlayThrough::TearDown();
-        unsetenv("TUNEMOOR_ONLINE_ID_TIMEOUT_SECONDS");
+        BalanceSettings* settings = BalanceSettings::GetInstance();
+        settings->loadBackend = shippedBackends_.first;
+        settings->saveBackend = shippedBackends_.second;
     }
 
     static std::vector<std::string>& Dialogs() {
@@ -33,16 +41,26 @@ protected:
         return dialog.GetCancelIndex();
     }
 
-    void PlaySlotOne() {
+    // The start screen with its slots on offer, at once: the local backend
+    // waits for no online user.
+    void OpenTheStartScreen() {
         OpenGame();
         Gantry::Dialog_Linux::SetResponder(&RecordDialog);
         ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                                kNetworkWaitFrames, "the start screen"));
+                                kNetworkWaitFrames, "the start screen", true));
         ASSERT_TRUE(
             FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
+    }
+
+    void PlaySlotOne() {
+        OpenTheStartScreen();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(TapComponent(kPlayButton));
         ASSERT_TRUE(TapFirstSlotOnceShown());
     }
+
+private:
+    std::pair<std::string, std::string> shippedBackends_;
 };
 
 }  // namespace Tunemoor::PlayThrough

@@ -50,25 +50,6 @@ int32_t AnswerDialog(const Gantry::Dialog& dialog) {
     return 0;
 }
 
-// Sets one deployment setting for the scope of a test.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* key, const char* value) : name_(std::string("TUNEMOOR_") + key) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old, hadOld_ = true;
-        setenv(name_.c_str(), value, 1);
-    }
-    ~ScopedSetting() {
-        if (hadOld_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool hadOld_ = false;
-};
-
 // What the recording parts see of the loading stages, in order.
 const std::vector<std::string> kLoadingStageLog = {
     "sheet _PROPS_fixed_instruments.plist",
@@ -297,9 +278,10 @@ TEST_F(GameLogicTest, LoadsOnTheTwentyFifthUpdateWithTheBarEndingAt302) {
     EXPECT_EQ(ui.log, uiLog);
 }
 
-TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogNags) {
-    // Long enough that start-up never gives up on the service here.
-    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "100000");
+// Without the service loading never finishes: the game waits at the last
+// stage, and the connection error comes back every 45 s for as long as it
+// takes; the connection coming back ends the wait.
+TEST_F(GameLogicTest, WithoutServerTimeLoadingNeverFinishesAndTheDialogRepeats) {
     Updates(23);
     EXPECT_EQ(game->GetLoadingStage(), 23);
     Updates(100);
@@ -323,44 +305,22 @@ TEST_F(GameLogicTest, WithoutServerTimeLoadingWaitsAtTheLastStageAndTheWatchdogN
     EXPECT_EQ(g_dialogs.size(), 1u);
     Updates(1, step);
     EXPECT_EQ(g_dialogs.size(), 2u);
-    // Reconnecting resets the watchdog and hides the connection screen once.
+    // Ten minutes on: still loading, still told.
+    Updates(600 * 32, step);
+    EXPECT_FALSE(game->IsLoaded());
+    EXPECT_EQ(game->GetLoadingStage(), 23);
+    EXPECT_EQ(g_dialogs.size(), 15u);
+    EXPECT_EQ(std::count(g_dialogs.begin(), g_dialogs.end(), "Connection error"), 15);
+    EXPECT_EQ(std::count(parts.log.begin(), parts.log.end(), "start hub"), 0);
+    // Reconnecting resets the watchdog, hides the connection screen once and
+    // lets loading finish.
     Updates(1, step);
     time.status = 1;
     ui.log.clear();
     Updates(3);
     EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
     EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 1);
-}
-
-// No reachable service: after the time-out the game loads, hides the
-// connection screen and plays offline on the local saves, telling the player
-// once why.
-TEST_F(GameLogicTest, WithoutServerTimeStartUpGoesOfflineAfterTheTimeOut) {
-    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "2");
-    const int stepsPerSecond = 32;
-    const float step = 1.0f / stepsPerSecond;
-    Updates(2 * stepsPerSecond - 1, step);
-    EXPECT_FALSE(game->IsLoaded());
-    EXPECT_FALSE(game->IsPlayingOffline());
-    EXPECT_FALSE(SaveBackends::HasFallenBackToLocal());
-    const int shownBefore = ui.connectionShown;
-    EXPECT_GT(shownBefore, 0);
-    EXPECT_TRUE(g_dialogs.empty());
-    Updates(1, step);
-    EXPECT_TRUE(game->IsPlayingOffline());
-    EXPECT_TRUE(SaveBackends::HasFallenBackToLocal());
-    const std::vector<std::string> told = {"Connection error"};
-    EXPECT_EQ(g_dialogs, told);
-    Updates(2, step);
     EXPECT_TRUE(game->IsLoaded());
-    EXPECT_EQ(parts.log.back(), "start hub");
-    EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "connection off"), 2);  // stage 11, then going offline
-    EXPECT_EQ(game->GetConnectionWatchdog(), 0.0f);
-    // Playing on: no connection screen, no nagging dialog.
-    ui.connectionShown = 0;
-    Updates(60 * stepsPerSecond, step);
-    EXPECT_EQ(ui.connectionShown, 0);
-    EXPECT_EQ(g_dialogs, told);
 }
 
 TEST_F(GameLogicTest, StepsAreClampedAndNegativeStepsAdvanceNothing) {
@@ -576,7 +536,6 @@ TEST_F(GameLogicTest, WaitingSheetsAreReadOnlyAwayFromTheStartScreen) {
 }
 
 TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
-    ScopedSetting wait("ONLINE_ID_TIMEOUT_SECONDS", "100000");
     MainMenuListener listener;
     Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);
     Updates(600, 1.0f);  // 30 s of clamped steps, still loading

@@ -49,8 +49,6 @@ void PlayerStateStore::LoadGame(const char* fileName) {
     const std::string name = fileName != nullptr ? fileName : "";
     if (SaveBackends::LoadBackend() != SaveBackends::kLocal || name.empty()) {
         cloudSync_.StartCloudSync(true);
-        // Offline the account's band is read from its local copy now.
-        if (SaveBackends::IsOnlineSaveFromLocalCopy()) cloudSync_.OnCloudRefreshedLoad();
         return;
     }
     saveFile_.Load(name);

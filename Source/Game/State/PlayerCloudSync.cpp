@@ -232,15 +232,4 @@ int PlayerCloudSync::GetDefaultBandState() {
     return IntOf(attrs, ShortStatKeyOfVersion("default_band", 4).c_str()) > 0 ? 1 : 0;
 }
 
-bool PlayerCloudSync::HasSavedBand() {
-    GameServices::CloudUser* user = GameServices::GetPrimaryUser();
-    GameServices::CloudService* cloud = GameServices::GetCloudService();
-    if (!user || !cloud) return false;
-    GameServices::CloudDocument* save = cloud->GetDocument(user, "save");
-    if (!save) return false;
-    // Version-0 saves kept the band's name in "save" itself.
-    if (IntOf(save, "version") < 1) return !save->GetString("bandname").empty();
-    return !BandNameOf(user).empty();
-}
-
 }  // namespace Tunemoor

@@ -54,8 +54,6 @@ public:
     // 2 for a signed-in account, 1 for a guest whose cloud save asks for the
     // default band, else 0.
     int GetDefaultBandState();
-    // The primary user's save, as this device keeps it, names a band.
-    static bool HasSavedBand();
 
 private:
     PlayerState& player_;

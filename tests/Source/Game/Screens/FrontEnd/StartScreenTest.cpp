@@ -44,7 +44,6 @@ class StartScreenTest : public ScreenHarness {
 protected:
     void SetUp() override {
         ScreenHarness::SetUp();
-        SaveBackends::ResetForTests();
         GameServices::SetSaveHost(&host);
         Gantry::EventDispatcher::GetInstance().Subscribe("syncpoint", this, &StartScreenTest::OnSyncPoint);
     }
@@ -52,7 +51,6 @@ protected:
         Gantry::EventDispatcher::GetInstance().Unsubscribe("syncpoint", this, &StartScreenTest::OnSyncPoint);
         GameServices::SetSaveHost(&cloud.host);
         GameServices::SetCloudService(&cloud.cloud);
-        SaveBackends::ResetForTests();
         ScreenHarness::TearDown();
     }
     StartScreen& Start() { return *static_cast<StartScreen*>(hub->GetChild(HubChild::Start)); }
@@ -182,7 +180,6 @@ TEST_P(StartScreenWithoutOnlineId, PlayStaysGreyAndNothingIsSaid) {
     EXPECT_FALSE(PlayIsLive());
     EXPECT_FALSE(Start().IsOnlineReady());
     EXPECT_EQ(SaveBackends::LoadBackend(), "orbwire");
-    EXPECT_FALSE(SaveBackends::IsOnlineSaveFromLocalCopy());
     Press(kPlay);
     EXPECT_FALSE(Start().GetProfiles().IsShown());
     EXPECT_EQ(host.pending, "");

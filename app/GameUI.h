@@ -25,9 +25,6 @@ public:
     virtual void ShowConnectionScreen() = 0;
     virtual void Update(float dt) = 0;
     virtual void Draw(int32_t layer) = 0;
-    // True when what this layer draws this frame hides the whole view: an
-    // opaque quad over all of it. What would be drawn beneath is not drawn.
-    virtual bool CoversView(int32_t layer) = 0;
     // Loads the translations table and hands it to the UI; start-up option
     // 0; the "Custom" command registered.
     virtual void StartTranslations() = 0;

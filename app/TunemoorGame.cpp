@@ -495,13 +495,7 @@ void TunemoorGame::Render(float) {
     // Particle layers interleave with the UI layers.
     static constexpr int32_t kPasses[4][2] = {
         {0, 0}, {2, 1}, {3, kTopUILayer}, {1, Gantry::UIManager::kOverlayLayer}};
-    // Under a screen that hides the whole view (the front end's) the studio
-    // is not drawn: neither its draws nor the textures it would load.
-    bool studioHidden = false;
-    for (const auto& pass : kPasses) {
-        if (pass[1] != Gantry::UIManager::kOverlayLayer && ui_->CoversView(pass[1])) studioHidden = true;
-    }
-    if (!studioHidden) parts_->RenderStudioScene();
+    parts_->RenderStudioScene();
     batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
     for (const auto& pass : kPasses) {
         parts_->DrawParticles(pass[0]);

@@ -1,13 +1,10 @@
 #include "app/UIManagerGameUI.h"
 
-#include <algorithm>
-
 #include "app/CustomUICommand.h"
 
 #include "engine/core/text/StringTable.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/ui/components/ComponentSprite.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -74,41 +71,6 @@ void UIManagerGameUI::Update(float dt) {
 void UIManagerGameUI::Draw(int32_t layer) {
     // Each layer opens and flushes the sprite batch itself.
     Gantry::UIManager::GetInstance().Draw(layer, 0, 1, 0);
-}
-
-namespace {
-
-// Every corner of an opaque rectangle that reaches past the view on all sides.
-bool CoversOpaquely(const Gantry::UIVertexList& polygon, const Gantry::Vector2& view) {
-    if (polygon.size() != 4) return false;
-    float left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
-    for (const Gantry::UIVertex& v : polygon) {
-        if (v.a != 255) return false;
-        left = std::min(left, v.x), right = std::max(right, v.x);
-        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
-    }
-    // Four corners of the bounds, no two the same: the polygon is that rectangle.
-    unsigned corners = 0;
-    for (const Gantry::UIVertex& v : polygon) {
-        const bool atLeft = v.x == left, atRight = v.x == right, atTop = v.y == top, atBottom = v.y == bottom;
-        if ((!atLeft && !atRight) || (!atTop && !atBottom)) return false;
-        corners |= 1u << ((atRight ? 1 : 0) + (atBottom ? 2 : 0));
-    }
-    return corners == 0xFu && left <= 0.0f && top <= 0.0f && right >= view.x && bottom >= view.y;
-}
-
-}  // namespace
-
-bool UIManagerGameUI::CoversView(int32_t layer) {
-    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    const std::vector<Gantry::Component*>* list = ui.IsLayerPresent(layer) ? ui.GetDrawList(layer) : nullptr;
-    if (list == nullptr) return false;
-    const Gantry::Vector2 view = ui.GetViewportSize();
-    for (Gantry::Component* c : *list) {
-        if (!c->IsActive() || !c->IsA(Gantry::kComponentQuadTypeId)) continue;
-        if (CoversOpaquely(static_cast<Gantry::ComponentQuad*>(c)->GetDrawList(), view)) return true;
-    }
-    return false;
 }
 
 void UIManagerGameUI::StartTranslations() {

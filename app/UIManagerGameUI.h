@@ -24,7 +24,6 @@ public:
     void ShowConnectionScreen() override;
     void Update(float dt) override;
     void Draw(int32_t layer) override;
-    bool CoversView(int32_t layer) override;
     void StartTranslations() override;
     bool FindTranslation(const char* key, std::string* text) override;
     Gantry::InputUIHook* GetInputHook() override;

@@ -109,7 +109,6 @@ public:
     void ShowConnectionScreen() override { ++connectionShown; }
     void Update(float) override {}
     void Draw(int32_t) override {}
-    bool CoversView(int32_t) override { return false; }
     void StartTranslations() override { log.push_back("translations"); }
     bool FindTranslation(const char* key, std::string* text) override {
         auto it = translations.find(key);

@@ -1191,16 +1191,15 @@ using GamePlayThroughStudio = GamePlayThrough;
 TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
     FirstStart();
     if (HasFatalFailure()) return;
-    // The start screen hides the whole view, so the studio the loading made
-    // is not drawn under it: the sheet of its room waits, unread.
+    // The studio the loading made is drawn from the first frame on, under
+    // the start screen too: the sheet of its room is read.
     const Gantry::SmartPtr<Gantry::Texture> room =
         Gantry::TextureRegistry::GetInstance().Find("textures/sheets/environment_ios_hd.tex");
     ASSERT_TRUE(room) << "the loading stages registered no room sheet";
     Frames(0.5f);
-    EXPECT_TRUE(room->IsLoadPending()) << "the studio was drawn under the start screen";
+    EXPECT_FALSE(room->IsLoadPending()) << "the studio was not drawn under the start screen";
     NewBand();
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(room->IsLoadPending()) << "the hub drew no room";
     const GLTest::Image shot = Screenshot();
     ASSERT_FALSE(shot.rgba.empty());
     // The clear colour, also under the hint's dimming: red well above green and blue.

@@ -301,7 +301,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     Orbwire::Client* client = orbwire->GetClient();
     ICloudLoginRecord::GetInstance().Write(flow.service, accountId.c_str(),
                                            client != nullptr ? client->GetGameFamily() : std::string());
-    if (!doMerge || previous == nullptr || previous == account) {
+    if (!doMerge) {
         Report(true, flow.loginSuccessful);
         return ModalAsyncOperation::kDone;
     }

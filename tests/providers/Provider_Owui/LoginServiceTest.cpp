@@ -194,6 +194,51 @@ TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {
     EXPECT_EQ(Account(guestId)["user"]["linkedAccounts"]["facebook"].asInt(), 1);
 }
 
+// The operation runs until the link's answer: a sign-in started while the
+// link is out is refused, and the link reports to its own caller, not to
+// the caller of a flow started after it.
+TEST_F(LoginServiceTest, TheLinkReportsToItsOwnCallerAndAStartWhileItIsOutIsRefused) {
+    Provider_Owui& owui = StartOwui();
+    owui.LoginWithFacebook(log.Delegate(), {});
+    FacebookGrants("FB-LINKING");
+    // The providers update in registration order, the online one first: the
+    // link sent in this frame's poll is not answered before the next frame.
+    ASSERT_TRUE(Pump([&] { return Service().GetFacebookState() == OwuiLoginService::kLinking; }));
+    ReportLog later;
+    GoogleAnswers(ScriptedOutcome::kPending);
+    owui.LoginWithGoogle(later.Delegate(), {});
+    ASSERT_TRUE(PumpReports(log));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message, "facebook registered");
+    EXPECT_TRUE(later.reports.empty());
+    EXPECT_EQ(Service().GetGoogleState(), OwuiLoginService::kIdle);
+}
+
+// A link result of the other network (the user's Google link made elsewhere)
+// while a Facebook link is out is not the running flow's answer, even when
+// the Google flow ran before and ended unauthorised.
+TEST_F(LoginServiceTest, ALinkResultOfAFlowNotLinkingIsNotReported) {
+    Provider_Owui& owui = StartOwui();
+    ReportLog google;
+    GoogleAnswers(ScriptedOutcome::kPending);
+    owui.LoginWithGoogle(google.Delegate(), {});
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.Raise();
+    ASSERT_TRUE(PumpReports(google));
+    ASSERT_EQ(google.reports[0].message, "google did not authorize");
+    ASSERT_NE(Service().GetGoogleState(), OwuiLoginService::kIdle);
+
+    owui.LoginWithFacebook(log.Delegate(), {});
+    FacebookGrants("FB-OTHER");
+    ASSERT_TRUE(Pump([&] { return Service().GetFacebookState() == OwuiLoginService::kLinking; }));
+    Service().OnLinkOAuth(LibraryUserOf(0), 0, nullptr);
+    ASSERT_TRUE(PumpReports(log));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message, "facebook registered");
+    EXPECT_EQ(google.reports.size(), 1u);
+}
+
 // An auth request that fails without the service's answer ends the same way
 // as "no such account": the link path runs, and its own failure is reported.
 TEST_F(LoginServiceTest, AnAuthRequestLostOnTheWayTakesTheLinkPath) {

@@ -127,12 +127,8 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
     if (merged) {
         EXPECT_EQ(Account(guestId)["mergedInto"].asString(), account);
     }
-    // The store's listeners hear the end once, as they hear the store's own merges.
-    const AccountMergeResult result = merged ? AccountMergeResult::kMerged
-                                      : std::string(detail) == "merge failed"
-                                          ? AccountMergeResult::kFailed
-                                          : AccountMergeResult::kNotAttempted;
-    EXPECT_EQ(g_loginMergeReports, std::vector<int>{static_cast<int>(result)});
+    // The sign-in's merge is the login service's own: the store's listeners hear nothing of it.
+    EXPECT_TRUE(g_loginMergeReports.empty());
     users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
 }
 

@@ -1,12 +1,10 @@
 #include "providers/Provider_Orbwire/AsyncService_Orbwire.h"
 
-#include <iterator>
-
 #include "OrbwireAPI/Public/Client.h"
 #include "engine/services/users/User.h"
-#include "engine/services/users/UserStore.h"
 
 AsyncService_Orbwire::~AsyncService_Orbwire() {
+    asyncProvider_.Reset();
     users_.clear();
 }
 
@@ -18,22 +16,13 @@ bool AsyncService_Orbwire::Configure() {
 
 AsyncUser_Orbwire* AsyncService_Orbwire::GetUser(Gantry::User* user) {
     if (user == nullptr) return nullptr;
-    const std::string id = user->GetId();
-    Gantry::UserStore* store = user->GetStore();
-    // A record whose user the store no longer holds belongs to nobody now;
-    // its user pointer is compared, never followed.
-    if (store != nullptr) {
-        for (auto it = users_.begin(); it != users_.end();)
-            it = store->FindUser(it->first.c_str()) != it->second.user ? users_.erase(it) : std::next(it);
-    }
-    auto found = users_.find(id);
-    if (found != users_.end() && found->second.user == user) return found->second.record.get();
+    auto found = users_.find(user);
+    if (found != users_.end()) return found->second.get();
     Orbwire::User* libraryUser = OrbwireLibraryUser(user);
     auto asyncUser = Orbwire::RefPtr<Orbwire::AsyncUser>::Adopt(
         asyncProvider_ && libraryUser != nullptr ? asyncProvider_->GetAsyncUser(libraryUser) : nullptr);
     if (!asyncUser) return nullptr;
-    Entry& entry = users_[id];
-    entry.user = user;
-    entry.record = std::make_unique<AsyncUser_Orbwire>(asyncUser.Get(), user);
-    return entry.record.get();
+    std::unique_ptr<AsyncUser_Orbwire>& record = users_[user];
+    record = std::make_unique<AsyncUser_Orbwire>(asyncUser.Get(), user);
+    return record.get();
 }

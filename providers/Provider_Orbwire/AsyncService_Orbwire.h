@@ -1,11 +1,10 @@
 // Hands out, per engine user, the record of that user's asynchronous games.
-// Records are keyed by the user's id and dropped with their user: a removed
-// user's record goes, and a new user at a reused address gets a new record.
+// A record lives as long as the service: the user store keeps even its
+// removed users until it goes, after the providers.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <string>
 
 #include "OrbwireAPI/Public/Async.h"
 #include "OrbwireAPI/Public/RefCounted.h"
@@ -30,11 +29,7 @@ public:
     size_t GetRecordCount() const { return users_.size(); }
 
 private:
-    struct Entry {
-        Gantry::User* user = nullptr;  // not owned: checked against the store before use
-        std::unique_ptr<AsyncUser_Orbwire> record;
-    };
     Orbwire::Client* client_;  // not owned
     Orbwire::RefPtr<Orbwire::AsyncProvider> asyncProvider_;
-    std::map<std::string, Entry> users_;
+    std::map<Gantry::User*, std::unique_ptr<AsyncUser_Orbwire>> users_;
 };

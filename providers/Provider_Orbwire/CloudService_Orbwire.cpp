@@ -24,23 +24,20 @@ Orbwire::LocalDataStore* StoreOf(Gantry::IServiceData* document) {
 }  // namespace
 
 void CloudRefreshListener::OnCloudObjectsResult(Orbwire::CloudObjects* objects, int32_t ticket,
-                                                Orbwire::CloudObjectsCode code, const char* message) {
+                                                Orbwire::CloudObjectsCode /*code*/, const char* message) {
     if (ticket != requestId_) return;
-    // A failure without a text still must not read as success.
-    const char* error =
-        code == Orbwire::CloudObjectsCode::kDone ? nullptr : (message != nullptr ? message : "error");
+    // The library's text: null on success, its own or the service's text on failure.
     Orbwire::RefPtr<CloudRefreshListener> keep(this);
-    callback_.Invoke(user_, document_, error);
+    callback_.Invoke(user_, document_, message);
     if (objects != nullptr) objects->RemoveListener(this);
 }
 
 void CloudBatchRefreshListener::OnCloudObjectsResult(Orbwire::CloudObjects* objects, int32_t ticket,
-                                                     Orbwire::CloudObjectsCode code, const char* message) {
+                                                     Orbwire::CloudObjectsCode /*code*/,
+                                                     const char* message) {
     if (ticket != requestId_) return;
-    const char* error =
-        code == Orbwire::CloudObjectsCode::kDone ? nullptr : (message != nullptr ? message : "error");
     Orbwire::RefPtr<CloudBatchRefreshListener> keep(this);
-    callback_.Invoke(user_, error);
+    callback_.Invoke(user_, message);
     if (objects != nullptr) objects->RemoveListener(this);
 }
 

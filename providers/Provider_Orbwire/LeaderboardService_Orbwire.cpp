@@ -9,18 +9,13 @@
 LeaderboardService_Orbwire::LeaderboardService_Orbwire(Orbwire::Client* client) : client_(client) {}
 
 LeaderboardService_Orbwire::~LeaderboardService_Orbwire() {
-    // Waiting submissions hear a failure before their leaderboards go.
-    if (submissions_) submissions_->Close();
     boards_.clear();
-    submissions_.Reset();
     leaderboards_.Reset();
 }
 
 bool LeaderboardService_Orbwire::Configure() {
     if (client_ == nullptr) return false;
-    if (submissions_) submissions_->Close();
     leaderboards_ = Orbwire::RefPtr<Orbwire::LeaderboardProvider>::Adopt(client_->GetLeaderboardProvider());
-    submissions_ = new ScoreSubmitQueue(leaderboards_.Get());
     return true;
 }
 
@@ -31,8 +26,7 @@ OrbwireLeaderboard* LeaderboardService_Orbwire::FindOrMake(const char* id) {
     if (!leaderboards_) return nullptr;
     auto leaderboard = Orbwire::RefPtr<Orbwire::Leaderboard>::Adopt(leaderboards_->GetLeaderboard(id));
     if (!leaderboard) return nullptr;
-    boards_.push_back(
-        std::make_unique<OrbwireLeaderboard>(leaderboard.Get(), leaderboards_.Get(), submissions_.Get()));
+    boards_.push_back(std::make_unique<OrbwireLeaderboard>(leaderboard.Get(), leaderboards_.Get()));
     return boards_.back().get();
 }
 

@@ -1,7 +1,5 @@
 // Score submission to the online service's friend leaderboards. The service
-// keeps one leaderboard object per known leaderboard id, made on first use,
-// and one submission queue its leaderboards share: the provider's reply
-// names no submission, so only one may be on the wire at a time.
+// keeps one leaderboard object per known leaderboard id, made on first use.
 #pragma once
 
 #include <memory>
@@ -17,7 +15,6 @@ class Client;
 }
 
 class OrbwireLeaderboard;
-class ScoreSubmitQueue;
 
 class LeaderboardService_Orbwire final : public Gantry::ILeaderboardService {
 public:
@@ -36,13 +33,11 @@ public:
     // The object of that id, made once; null for an unknown id.
     Gantry::ILeaderboard* GetLeaderboard(const char* id) override;
     size_t GetBoardCount() const { return boards_.size(); }
-    ScoreSubmitQueue* GetSubmitQueue() const { return submissions_.Get(); }
 
 private:
     OrbwireLeaderboard* FindOrMake(const char* id);
 
     Orbwire::Client* client_;  // not owned
     Orbwire::RefPtr<Orbwire::LeaderboardProvider> leaderboards_;
-    Orbwire::RefPtr<ScoreSubmitQueue> submissions_;
     std::vector<std::unique_ptr<OrbwireLeaderboard>> boards_;
 };

@@ -31,16 +31,16 @@ Gantry::User* OwnerOf(Orbwire::News* news) {
 // ---- listeners ------------------------------------------------------------------
 
 void NewsSyncListener::OnNewsUpdated(const char* error, Orbwire::News* news, int32_t ttl) {
-    // A cached load within the wait is not the service's answer.
-    if (service_ == nullptr || service_->IsLoadingCache() || pending_.empty()) return;
-    const Gantry::NewsCallback callback = pending_.front();
-    pending_.pop_front();
+    if (service_ == nullptr || service_->IsLoadingCache()) return;
+    Orbwire::RefPtr<NewsSyncListener> keep = this;
     auto owner = Orbwire::RefPtr<Orbwire::User>::Adopt(news->GetUser());
     if (owner) service_->SetNextSync(owner->GetGUID(), service_->Now() + static_cast<int64_t>(ttl));
     Gantry::User* user = owner ? EngineUserOfGuid(owner->GetGUID()) : nullptr;
-    NewsService_Orbwire* service = service_;
-    if (pending_.empty()) service->OnSyncListenerIdle(news);
-    if (callback) callback(error, user);
+    owner.Reset();
+    service_->OnSyncListenerDone(this);
+    service_ = nullptr;
+    if (callback_) callback_(error, user);
+    news->RemoveListener(this);
 }
 
 void CachedNewsListener::OnNewsUpdated(const char* error, Orbwire::News* news, int32_t /*ttl*/) {
@@ -111,7 +111,6 @@ NewsService_Orbwire::~NewsService_Orbwire() {
     for (auto& [news, listener] : syncListeners_) {
         listener->Detach();
         news->RemoveListener(listener.Get());
-        news->Release();
     }
     syncListeners_.clear();
 }
@@ -155,23 +154,14 @@ void NewsService_Orbwire::SyncNews(Gantry::User* user) {
     }
     Orbwire::RefPtr<Orbwire::News> news = NewsOf(user);
     if (!news) return;
-    Orbwire::RefPtr<NewsSyncListener>& listener = syncListeners_[news.Get()];
-    if (!listener) {
-        listener = new NewsSyncListener(this);
-        news->AddRef();  // held with the entry
-        news->AddListener(listener.Get());
-    }
-    listener->Push(newsCallback_);
+    Orbwire::RefPtr<NewsSyncListener> listener = new NewsSyncListener(this, newsCallback_);
+    syncListeners_.emplace_back(news, listener);
+    news->AddListener(listener.Get());
     news->SyncNews();
 }
 
-void NewsService_Orbwire::OnSyncListenerIdle(Orbwire::News* news) {
-    auto found = syncListeners_.find(news);
-    if (found == syncListeners_.end()) return;
-    Orbwire::RefPtr<NewsSyncListener> listener = found->second;
-    syncListeners_.erase(found);
-    news->RemoveListener(listener.Get());
-    news->Release();
+void NewsService_Orbwire::OnSyncListenerDone(NewsSyncListener* listener) {
+    std::erase_if(syncListeners_, [&](const auto& entry) { return entry.second.Get() == listener; });
 }
 
 void NewsService_Orbwire::ClearNews(Gantry::User* user) {

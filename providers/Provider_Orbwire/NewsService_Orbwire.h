@@ -4,7 +4,6 @@
 // adapters the service keeps until the next ClearNews.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,19 +21,18 @@ class Client;
 class NewsService_Orbwire;
 class NewsItem_Orbwire;
 
-// Hands one news object's sync replies to its sync requests, first sent
-// first answered; the replies of cached loads are not theirs.
+// One sync request's listener: the first reply its news object raises
+// answers it, and it leaves. Cached loads are not replies.
 class NewsSyncListener final : public Orbwire::INewsListener {
 public:
-    explicit NewsSyncListener(NewsService_Orbwire* service) : service_(service) {}
+    NewsSyncListener(NewsService_Orbwire* service, const Gantry::NewsCallback& callback)
+        : service_(service), callback_(callback) {}
     void OnNewsUpdated(const char* error, Orbwire::News* news, int32_t ttl) override;
-    void Push(const Gantry::NewsCallback& callback) { pending_.push_back(callback); }
-    bool IsIdle() const { return pending_.empty(); }
     void Detach() { service_ = nullptr; }
 
 private:
     NewsService_Orbwire* service_;
-    std::deque<Gantry::NewsCallback> pending_;
+    Gantry::NewsCallback callback_;
 };
 
 // Hears the one cached load it was added for.
@@ -125,8 +123,8 @@ public:
     int64_t Now() const;
     void SetNextSync(const std::string& guid, int64_t at) { nextSync_[guid] = at; }
     bool IsLoadingCache() const { return loadingCache_; }
-    // The sync listener of a news object has no request left.
-    void OnSyncListenerIdle(Orbwire::News* news);
+    // The listener has had its reply.
+    void OnSyncListenerDone(NewsSyncListener* listener);
 
 private:
     Orbwire::RefPtr<Orbwire::News> NewsOf(Gantry::User* user) const;
@@ -138,7 +136,9 @@ private:
     std::map<std::string, std::unique_ptr<NewsItem_Orbwire>> items_;
     // Library user GUID to the earliest time of its next sync.
     std::map<std::string, int64_t> nextSync_;
-    std::map<Orbwire::News*, Orbwire::RefPtr<NewsSyncListener>> syncListeners_;
+    // Sync listeners still waiting, with their news objects: a reply the
+    // client cancels after this service is gone must not reach it.
+    std::vector<std::pair<Orbwire::RefPtr<Orbwire::News>, Orbwire::RefPtr<NewsSyncListener>>> syncListeners_;
     bool loadingCache_ = false;
 };
 

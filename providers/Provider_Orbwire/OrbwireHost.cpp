@@ -141,7 +141,7 @@ OrbwireHttpRequest::~OrbwireHttpRequest() = default;
 
 void OrbwireHttpRequest::Cancel() {
     // The HTTP client holds its own copy: cut its way back to us first.
-    if (inFlight_) detached_ = true;
+    if (inFlight_ != 0) detached_ = true;
     request_.reset();
     body_.clear();
     position_ = 0;
@@ -153,11 +153,11 @@ void OrbwireHttpRequest::AddHeader(const char* name, const char* value) {
 }
 
 void OrbwireHttpRequest::Send(const void* body, size_t length) {
-    if (!request_ || inFlight_ || host_->GetHttpClient() == nullptr) return;
+    if (!request_ || host_->GetHttpClient() == nullptr) return;
     AddRef();  // held until the completion
     if (body != nullptr && length != 0) request_->AppendBody(body, length);
     request_->SetCallback(Gantry::HttpCallback(this, &OrbwireHttpRequest::OnComplete));
-    inFlight_ = true;
+    ++inFlight_;
     state_ = Orbwire::HttpState::kInProgress;
     host_->OnRequestSent(this);
     host_->GetHttpClient()->Send(*request_);
@@ -171,8 +171,8 @@ size_t OrbwireHttpRequest::ReadResponse(void* buffer, size_t length) {
 }
 
 void OrbwireHttpRequest::OnComplete(Gantry::HttpRequest* /*request*/, Gantry::HttpResponse* response) {
-    if (!inFlight_) return;
-    inFlight_ = false;
+    if (inFlight_ == 0) return;
+    --inFlight_;
     host_->OnRequestFinished(this);
     if (!detached_ && response != nullptr) {
         state_ =
@@ -187,8 +187,8 @@ void OrbwireHttpRequest::OnComplete(Gantry::HttpRequest* /*request*/, Gantry::Ht
 }
 
 void OrbwireHttpRequest::Abandon() {
-    if (!inFlight_) return;
-    inFlight_ = false;
+    if (inFlight_ == 0) return;
+    --inFlight_;
     if (!detached_) state_ = Orbwire::HttpState::kFailed;
     Release();
 }
@@ -306,5 +306,6 @@ void OrbwireHost::OnRequestSent(OrbwireHttpRequest* request) {
 }
 
 void OrbwireHost::OnRequestFinished(OrbwireHttpRequest* request) {
-    inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), request), inFlight_.end());
+    auto found = std::find(inFlight_.begin(), inFlight_.end(), request);
+    if (found != inFlight_.end()) inFlight_.erase(found);
 }

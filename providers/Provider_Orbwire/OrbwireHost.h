@@ -55,7 +55,7 @@ public:
     size_t ReadResponse(void* buffer, size_t length) override;
 
     void OnComplete(Gantry::HttpRequest* request, Gantry::HttpResponse* response);
-    // The host is going: no completion will come.
+    // The host is going: one send's completion will not come.
     void Abandon();
 
 private:
@@ -67,7 +67,7 @@ private:
     std::string contentType_;
     std::vector<uint8_t> body_;
     size_t position_ = 0;
-    bool inFlight_ = false;
+    int32_t inFlight_ = 0;  // sends still waiting for their completion
     bool detached_ = false;
 };
 

@@ -27,60 +27,13 @@ const char* LeaderboardTimeSpanText(int32_t timeSpan) {
 
 // ---- score submissions ---------------------------------------------------------
 
-ScoreSubmitQueue::ScoreSubmitQueue(Orbwire::LeaderboardProvider* provider) : provider_(provider) {
-    if (provider_) provider_->AddListener(this);
-}
-
-void ScoreSubmitQueue::Close() {
-    Orbwire::RefPtr<ScoreSubmitQueue> keep(this);
-    if (provider_) provider_->RemoveListener(this);
-    provider_.Reset();
-    std::deque<Submission> waiting;
-    waiting.swap(waiting_);
-    inFlight_ = false;
-    for (Submission& s : waiting) s.done.Invoke(Gantry::kLeaderboardFailed);
-}
-
-void ScoreSubmitQueue::Submit(Orbwire::User* user, const char* leaderboardId, int64_t score, const char* text,
-                              const Gantry::LeaderboardSubmitCallback& done) {
-    if (!provider_ || leaderboardId == nullptr) {
-        done.Invoke(Gantry::kLeaderboardFailed);
-        return;
-    }
-    Submission s;
-    s.user = user;
-    s.leaderboardId = leaderboardId;
-    s.score = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
-    s.text = text != nullptr ? text : "";
-    s.done = done;
-    waiting_.push_back(std::move(s));
-    if (!inFlight_) SendNext();
-}
-
-void ScoreSubmitQueue::SendNext() {
-    if (waiting_.empty() || !provider_) return;
-    inFlight_ = true;
-    // Known before the call: a reply that fails at once comes inside it.
-    awaited_ = provider_->GetLastSubmission() + 1;
-    const Submission& s = waiting_.front();
-    Orbwire::RefPtr<Orbwire::Value> metadata =
-        Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
-    metadata->SetAsString(s.text.c_str());
-    // A reply that fails at once comes back inside this call.
-    provider_->SubmitScoreFriendLeaderboard(s.user.Get(), s.leaderboardId.c_str(), s.score, metadata.Get());
-}
-
-void ScoreSubmitQueue::OnScoreSubmitted(const char* error) {
-    // The provider tells every listener of every submission's reply: only
-    // the reply to the submission this queue has on its way is its answer.
-    if (!inFlight_ || waiting_.empty() || !provider_ || provider_->GetReplyingSubmission() != awaited_)
-        return;
-    Orbwire::RefPtr<ScoreSubmitQueue> keep(this);
-    Submission done = std::move(waiting_.front());
-    waiting_.pop_front();
-    inFlight_ = false;
-    done.done.Invoke(error != nullptr ? Gantry::kLeaderboardFailed : Gantry::kLeaderboardDone);
-    if (!inFlight_) SendNext();
+void ScoreSubmitListener::OnScoreSubmitted(const char* error) {
+    // Two submissions out at once, one refused: the first reply must not
+    // answer both.
+    if (provider_->GetReplyingSubmission() != submission_) return;
+    Orbwire::RefPtr<ScoreSubmitListener> keep(this);
+    done_.Invoke(error != nullptr ? Gantry::kLeaderboardFailed : Gantry::kLeaderboardDone);
+    provider_->RemoveListener(this);
 }
 
 // ---- leaderboard ----------------------------------------------------------------
@@ -95,13 +48,19 @@ Gantry::ILeaderboardQuery* OrbwireLeaderboard::GetQuery(int32_t kind, int32_t ti
 
 void OrbwireLeaderboard::SubmitScoreWithText(Gantry::User* user, int64_t score, const char* text,
                                              const Gantry::LeaderboardSubmitCallback& done) {
-    if (provider_ == nullptr || !leaderboard_ || submissions_ == nullptr) {
+    if (provider_ == nullptr || !leaderboard_) {
         done.Invoke(Gantry::kLeaderboardFailed);
         return;
     }
-    // The game posts with a null user: the primary user's account then.
-    if (user == nullptr) user = Gantry::ServiceManager::GetInstance().GetPrimaryUser();
-    submissions_->Submit(LibraryUserOf(user), leaderboard_->GetReferenceId(), score, text, done);
+    // The provider numbers its submissions: this one's is the next.
+    Orbwire::RefPtr<ScoreSubmitListener> listener =
+        new ScoreSubmitListener(done, provider_, provider_->GetLastSubmission() + 1);
+    provider_->AddListener(listener.Get());
+    auto metadata = Orbwire::RefPtr<Orbwire::Value>::Adopt(Orbwire::Value::Create());
+    metadata->SetAsString(text != nullptr ? text : "");
+    provider_->SubmitScoreFriendLeaderboard(LibraryUserOf(user), leaderboard_->GetReferenceId(),
+                                            static_cast<int32_t>(static_cast<uint32_t>(score)),
+                                            metadata.Get());
 }
 
 // ---- query ------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 // leaderboards; everything below one is made and kept by its owner above.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,37 +22,21 @@ class User;
 // The library's time-span text of a time span; "" for one it does not know.
 const char* LeaderboardTimeSpanText(int32_t timeSpan);
 
-// Score submissions of one library leaderboard provider, one at a time: the
-// provider tells every listener of every reply, so only one of ours may be
-// waiting. The reply to the submission in flight answers it, then the next
-// goes; replies to submissions made elsewhere are not ours.
-class ScoreSubmitQueue final : public Orbwire::ILeaderboardProviderListener {
+// One score submission's listener on the library's leaderboard provider.
+// The provider tells every listener of every submission's reply; the
+// listener takes only the reply to its own submission (the provider names
+// it while it tells), then leaves.
+class ScoreSubmitListener final : public Orbwire::ILeaderboardProviderListener {
 public:
-    explicit ScoreSubmitQueue(Orbwire::LeaderboardProvider* provider);
-    // Stops listening; waiting submissions are answered with a failure.
-    void Close();
-
-    // The score is clamped to the library's 32 bits, never wrapped.
-    void Submit(Orbwire::User* user, const char* leaderboardId, int64_t score, const char* text,
-                const Gantry::LeaderboardSubmitCallback& done);
+    ScoreSubmitListener(const Gantry::LeaderboardSubmitCallback& done, Orbwire::LeaderboardProvider* provider,
+                        int32_t submission)
+        : done_(done), provider_(provider), submission_(submission) {}
     void OnScoreSubmitted(const char* error) override;
-    size_t GetWaitingCount() const { return waiting_.size(); }
 
 private:
-    struct Submission {
-        Orbwire::RefPtr<Orbwire::User> user;
-        std::string leaderboardId;
-        int32_t score = 0;
-        std::string text;
-        Gantry::LeaderboardSubmitCallback done;
-    };
-    void SendNext();
-
-    Orbwire::RefPtr<Orbwire::LeaderboardProvider> provider_;
-    std::deque<Submission> waiting_;
-    bool inFlight_ = false;
-    // The provider's number of the submission on its way.
-    int32_t awaited_ = 0;
+    Gantry::LeaderboardSubmitCallback done_;
+    Orbwire::LeaderboardProvider* provider_;  // not owned: it holds this listener
+    int32_t submission_;
 };
 
 class OrbwireLeaderboardPage;
@@ -171,10 +154,8 @@ private:
 
 class OrbwireLeaderboard final : public Gantry::ILeaderboard {
 public:
-    // submissions: shared by the leaderboards of one provider (not owned).
-    OrbwireLeaderboard(Orbwire::Leaderboard* leaderboard, Orbwire::LeaderboardProvider* provider,
-                       ScoreSubmitQueue* submissions)
-        : leaderboard_(leaderboard), provider_(provider), submissions_(submissions) {}
+    OrbwireLeaderboard(Orbwire::Leaderboard* leaderboard, Orbwire::LeaderboardProvider* provider)
+        : leaderboard_(leaderboard), provider_(provider) {}
 
     const char* GetId() const override { return leaderboard_ ? leaderboard_->GetReferenceId() : ""; }
     const char* GetProviderId() const override { return nullptr; }
@@ -190,6 +171,5 @@ public:
 private:
     Orbwire::RefPtr<Orbwire::Leaderboard> leaderboard_;
     Orbwire::LeaderboardProvider* provider_;  // not owned
-    ScoreSubmitQueue* submissions_;           // not owned
     std::vector<std::unique_ptr<OrbwireLeaderboardQuery>> queries_;
 };

@@ -227,6 +227,7 @@ void Provider_Orbwire::RegisterServices() {
 void Provider_Orbwire::ApplyUniverse() {
     if (!client_) return;
     std::string universe = Tunemoor::Config::Get("ORBWIRE_UNIVERSE");
+    bool given = !universe.empty();
     std::string buildId = client_->GetBuildId();
     Gantry::ServiceManagerConfig* config = owner_.GetConfig();
     if (config != nullptr && config->HasRemoteConfig()) {
@@ -236,13 +237,16 @@ void Provider_Orbwire::ApplyUniverse() {
             orbwire != nullptr && orbwire->isObject() && build != nullptr && build->isString();
         if (remoteComplete) {
             const Json::Value& remoteUniverse = (*orbwire)["universe"];
-            if (remoteUniverse.isString()) {
+            if (remoteUniverse.isString() && universe.empty()) {
                 buildId = build->asString();
-                if (universe.empty()) universe = remoteUniverse.asString();
+                universe = remoteUniverse.asString();
+                given = true;
+            } else if (remoteUniverse.isString()) {
+                buildId = build->asString();
             }
         }
     }
-    if (universe.empty()) return;
+    if (!given) return;
     if (!Orbwire::Client::IsAcceptableUniverse(universe)) {
         // Outside input: only https, or http to this machine. Said once per text.
         if (universe != refusedUniverse_) {

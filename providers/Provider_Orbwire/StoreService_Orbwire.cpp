@@ -101,15 +101,10 @@ void StoreItem_Orbwire::GetDisplayCost(const char* paymentProviderId, const char
 
 void StoreItem_Orbwire::DetailsRequest::OnProductInfo(Gantry::IPurchaseService* /*service*/,
                                                       Gantry::StoreItem* item, const char* details) {
-    // Copied out first: the answer ends this request.
+    waiting = false;
+    // Copied out first: the caller may ask again from inside its callback.
     const Gantry::ProductDetailsCallback callback = done;
     const std::string product = productId;
-    StoreItem_Orbwire* itemOwner = owner;
-    for (auto it = itemOwner->detailsRequests_.begin(); it != itemOwner->detailsRequests_.end(); ++it)
-        if (it->get() == this) {
-            itemOwner->detailsRequests_.erase(it);
-            break;
-        }
     if (callback) callback(item, product.c_str(), details);
 }
 
@@ -118,12 +113,20 @@ void StoreItem_Orbwire::RequestProductDetails(const char* productId,
     Gantry::ServiceList<Gantry::IPurchaseService>* list = PurchaseServices();
     Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrency(productId) : nullptr;
     if (seller == nullptr) return;
-    detailsRequests_.push_back(
-        std::make_unique<DetailsRequest>(DetailsRequest{this, productId != nullptr ? productId : "", done}));
-    DetailsRequest* request = detailsRequests_.back().get();
+    const std::string product = productId != nullptr ? productId : "";
+    std::unique_ptr<DetailsRequest>& request = detailsRequests_[product];
+    if (!request) request = std::make_unique<DetailsRequest>(DetailsRequest{product, done});
+    request->done = done;
+    request->waiting = true;
     // The service may answer before it returns.
     seller->RequestProductInfo(this, productId,
-                               Gantry::ProductInfoCallback(request, &DetailsRequest::OnProductInfo));
+                               Gantry::ProductInfoCallback(request.get(), &DetailsRequest::OnProductInfo));
+}
+
+size_t StoreItem_Orbwire::GetPendingDetailsRequestCount() const {
+    size_t waiting = 0;
+    for (const auto& [product, request] : detailsRequests_) waiting += request->waiting ? 1 : 0;
+    return waiting;
 }
 
 StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseProduct(Gantry::User* user,

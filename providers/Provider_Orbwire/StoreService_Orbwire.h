@@ -6,7 +6,6 @@
 // keeps every purchase it started.
 #pragma once
 
-#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -110,22 +109,23 @@ public:
     StorePurchase_Orbwire* PurchaseWithPrice(Gantry::User* user, StorePrice_Orbwire* price,
                                              const Gantry::StorePurchaseCallback& done);
     Orbwire::IStoreItem* GetLibraryItem() const { return item_.Get(); }
-    size_t GetPendingDetailsRequestCount() const { return detailsRequests_.size(); }
+    size_t GetPendingDetailsRequestCount() const;
 
 private:
-    // One details request waiting for the purchase service's answer.
+    // The details requests of one product id. It lives as long as the item:
+    // a purchase service may keep its answer delegate after answering (and
+    // answer again), and a second request replaces only the caller.
     struct DetailsRequest {
-        StoreItem_Orbwire* owner;
         std::string productId;
         Gantry::ProductDetailsCallback done;
+        bool waiting = false;
         void OnProductInfo(Gantry::IPurchaseService* service, Gantry::StoreItem* item, const char* details);
     };
-    friend struct DetailsRequest;
 
     StoreService_Orbwire* service_;
     Orbwire::RefPtr<Orbwire::IStoreItem> item_;
     std::map<Orbwire::StorePrice*, std::unique_ptr<StorePrice_Orbwire>> prices_;
-    std::list<std::unique_ptr<DetailsRequest>> detailsRequests_;
+    std::map<std::string, std::unique_ptr<DetailsRequest>> detailsRequests_;
     bool refusalReported_ = false;
 };
 

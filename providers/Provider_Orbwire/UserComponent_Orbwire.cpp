@@ -164,7 +164,6 @@ bool UserComponent_Orbwire::FinishGuestLogin() {
         if (other == nullptr) {
             other = store->CreateUser();
             other->SetValue(Gantry::kUserValueOrbwireId, id.c_str(), Gantry::SaveMode::kNoSave);
-            other->Initialise();
         }
         other->SetValue(Gantry::kUserValueAuthToken, token.c_str(), Gantry::SaveMode::kNoSave);
         store->ClearSlot(slot, Gantry::SaveMode::kNoSave);

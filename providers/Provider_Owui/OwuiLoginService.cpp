@@ -301,7 +301,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     Orbwire::Client* client = orbwire->GetClient();
     ICloudLoginRecord::GetInstance().Write(flow.service, accountId.c_str(),
                                            client != nullptr ? client->GetGameFamily() : std::string());
-    if (!doMerge || previous == nullptr || previous == account) {
+    if (!doMerge) {
         Report(true, flow.loginSuccessful);
         return ModalAsyncOperation::kDone;
     }
@@ -318,7 +318,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     return ModalAsyncOperation::kNotDone;
 }
 
-void OwuiLoginService::OnMergeResult(Gantry::User* user, int32_t result) {
+void OwuiLoginService::OnMergeResult(Gantry::User* /*user*/, int32_t result) {
     switch (static_cast<AccountMergeResult>(result)) {
         case AccountMergeResult::kMerged:
             mergeStatus_ = kMergeDone;
@@ -330,10 +330,6 @@ void OwuiLoginService::OnMergeResult(Gantry::User* user, int32_t result) {
             mergeStatus_ = kMergeNotAttempted;
             break;
     }
-    // The game hears how a sign-in's merge ended as it hears the user store's
-    // own merges: its listener closes the conflict and takes the merged balances.
-    if (Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore())
-        users->ReportMergeFinished(user, result);
 }
 
 void OwuiLoginService::Link(const Flow& flow) {

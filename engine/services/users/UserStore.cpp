@@ -284,7 +284,7 @@ void UserStore::ApplyUsers(const Json::Value& record) {
     if (users.isObject()) {
         for (const std::string& id : users.getMemberNames()) {
             const Json::Value& entry = users[id];
-            if (id.empty() || !entry.isObject()) continue;
+            if (!entry.isObject()) continue;
             SmartPtr<User> user(FindUser(id.c_str()));
             const bool made = !user;
             if (made) {

@@ -53,7 +53,10 @@ TEST_F(AsyncServiceTest, TheEngineInterfaceHandsOutTheSameRecords) {
     EXPECT_EQ(registered->GetUser(nullptr), nullptr);
 }
 
-TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
+// A user's record stays with the service, even once the store removed the
+// user (the store keeps removed users until it goes, after the providers),
+// and a request it had out is still answered.
+TEST_F(AsyncServiceTest, RecordsAreKeptPerUserForTheServicesLife) {
     AsyncUser_Orbwire* record = service->GetUser(user);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(service->GetUser(user), record);
@@ -65,29 +68,16 @@ TEST_F(AsyncServiceTest, RecordsPerUserAreKeyedByIdAndDroppedWithTheirUser) {
     EXPECT_TRUE(record->SetLobbyPageSize(0));
     EXPECT_TRUE(record->SetLobbyPageSize(20));
 
-    // The second slot's user, removed: its record goes with it.
     Gantry::User* other = SlotUser(1);
-    ASSERT_NE(service->GetUser(other), nullptr);
-    EXPECT_EQ(service->GetRecordCount(), 2u);
+    AsyncUser_Orbwire* otherRecord = service->GetUser(other);
+    ASSERT_NE(otherRecord, nullptr);
+    AsyncAnswers listed;
+    otherRecord->ListMatches(listed.StatusCallback());
     Store().RemoveUser(other);
+    EXPECT_EQ(service->GetUser(other), otherRecord);
     EXPECT_EQ(service->GetUser(user), record);
-    EXPECT_EQ(service->GetRecordCount(), 1u);
-}
-
-// A request still out when its user's record goes reaches nothing of that
-// record when the reply comes.
-TEST_F(AsyncServiceTest, ARequestOutWhenItsUserGoesReachesNothingOfItsRecord) {
-    Gantry::User* other = SlotUser(1);
-    AsyncUser_Orbwire* record = service->GetUser(other);
-    ASSERT_NE(record, nullptr);
-    AsyncAnswers orphaned;
-    record->ListMatches(orphaned.StatusCallback());
-    Store().RemoveUser(other);
-    AsyncAnswers mine;
-    service->GetUser(user)->ListMatches(mine.StatusCallback());
-    ASSERT_TRUE(Wait(mine, 1));
-    Gantry::ServiceManager::GetInstance().Update();
-    EXPECT_TRUE(orphaned.codes.empty());
+    EXPECT_EQ(service->GetRecordCount(), 2u);
+    ASSERT_TRUE(Wait(listed, 1));
 }
 
 TEST_F(AsyncServiceTest, RepliesDeleteTheRecordsTheyDropAndTheirRequestsAnswerWithNoRecord) {

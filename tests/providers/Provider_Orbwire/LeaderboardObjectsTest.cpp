@@ -30,16 +30,13 @@ protected:
         ASSERT_TRUE(catalogue->Parse(R"([{"referenceId":"fans","leaderboardName":"Most fans"}])"));
         provider->LoadLeaderboards(*catalogue);
         catalogue->Release();
-        queue = new ScoreSubmitQueue(provider.Get());
         Orbwire::RefPtr<Orbwire::Leaderboard> fans =
             Orbwire::RefPtr<Orbwire::Leaderboard>::Adopt(provider->GetLeaderboard("fans"));
         ASSERT_TRUE(fans);
-        board = std::make_unique<OrbwireLeaderboard>(fans.Get(), provider.Get(), queue.Get());
+        board = std::make_unique<OrbwireLeaderboard>(fans.Get(), provider.Get());
     }
     void TearDown() override {
         board.reset();
-        if (queue) queue->Close();
-        queue.Reset();
         provider.Reset();
         CloudTest::TearDown();
     }
@@ -57,12 +54,7 @@ public:
     void OnPage(int32_t result, Gantry::ILeaderboardPage* page, int32_t stage) {
         pages.push_back({result, page, stage});
     }
-    void OnSubmitted(int32_t result) {
-        submitted.push_back(result);
-        // The second submission is not answered by the first reply.
-        answeredWhenFirstCame =
-            submitted.size() == 1 ? static_cast<int>(secondAnswers) : answeredWhenFirstCame;
-    }
+    void OnSubmitted(int32_t result) { submitted.push_back(result); }
     void OnSecondSubmitted(int32_t result) {
         ++secondAnswers;
         submitted.push_back(result);
@@ -70,12 +62,10 @@ public:
 
 protected:
     Orbwire::RefPtr<Orbwire::LeaderboardProvider> provider;
-    Orbwire::RefPtr<ScoreSubmitQueue> queue;
     std::unique_ptr<OrbwireLeaderboard> board;
     std::vector<PageReport> pages;
     std::vector<int32_t> submitted;
     int secondAnswers = 0;
-    int answeredWhenFirstCame = -1;
 };
 
 TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefreshed) {
@@ -158,6 +148,28 @@ TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchReportsAF
     EXPECT_EQ(pages.back().result, Gantry::kLeaderboardFailed);
 }
 
+// A page is never left pending for good: a board never fetched is fetched
+// even without a refresh, and a fetch that fails inside the call (no
+// service address) still reaches the page, which listens before it asks.
+TEST_F(LeaderboardObjectsTest, APageIsBuiltForABoardNeverFetchedAndForAFetchFailingAtOnce) {
+    Scores(R"({"a":{"score":1}})");
+    board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardWeekly)
+        ->RequestPage(1, 5, 0, Report(), false);
+    ASSERT_TRUE(WaitBuilt(2));
+    EXPECT_EQ(pages.back().page->GetScoreCount(), 1);
+
+    Orbwire::Client* client = GetOrbwireProvider()->GetClient();
+    const std::string universe = client->GetUniverse();
+    const std::string buildId = client->GetBuildId();
+    client->SetUniverse("", buildId);
+    pages.clear();
+    board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardDaily)
+        ->RequestPage(1, 5, 0, Report(), true);
+    client->SetUniverse(universe, buildId);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back().stage, Gantry::kPageStageBuilt);
+}
+
 TEST_F(LeaderboardObjectsTest, EachTimeSpanAsksWithItsText) {
     const struct {
         int32_t span;
@@ -175,23 +187,22 @@ TEST_F(LeaderboardObjectsTest, EachTimeSpanAsksWithItsText) {
     }
 }
 
-TEST_F(LeaderboardObjectsTest, SubmissionsAreAnsweredOneByOneAndClampedTo32Bits) {
+TEST_F(LeaderboardObjectsTest, SubmissionsSendTheScoresLow32BitsAndEachIsAnsweredOnce) {
     board->SubmitScore(user, (int64_t{1} << 32) + 5,
                        Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     board->SubmitScoreWithText(
-        user, -(int64_t{1} << 40), "low",
+        user, -(int64_t{1} << 33) - 7, "low",
         Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSecondSubmitted));
     ASSERT_TRUE(Pump([&] { return submitted.size() >= 2; }));
     for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
     EXPECT_EQ(submitted, (std::vector<int32_t>{Gantry::kLeaderboardDone, Gantry::kLeaderboardDone}));
     EXPECT_EQ(secondAnswers, 1);
-    EXPECT_EQ(answeredWhenFirstCame, 0);
     const std::string calls = standin->Control(R"({"log":true})");
-    EXPECT_NE(calls.find("\"fans\"," + std::to_string(INT32_MAX)), std::string::npos) << calls;
-    EXPECT_NE(calls.find("\"fans\"," + std::to_string(INT32_MIN)), std::string::npos) << calls;
+    EXPECT_NE(calls.find("\"fans\",5,"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("\"fans\",-7,\"low\""), std::string::npos) << calls;
 
     // Nothing to submit to: a failure at once.
-    OrbwireLeaderboard none(nullptr, provider.Get(), queue.Get());
+    OrbwireLeaderboard none(nullptr, provider.Get());
     submitted.clear();
     none.SubmitScore(user, 1, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     EXPECT_EQ(submitted, std::vector<int32_t>{Gantry::kLeaderboardFailed});

@@ -102,30 +102,33 @@ TEST_F(LeaderboardServiceOrbwireTest, AReplyToAnotherSubmissionIsNotTheServicesA
     EXPECT_EQ(StoredScore("fans"), 9);
 }
 
-TEST_F(LeaderboardServiceOrbwireTest, AServiceThatGoesAnswersItsWaitingSubmissionsOnce) {
+// A submission's listener lives with the library's provider: a reply that
+// comes after the service went still answers it, once.
+TEST_F(LeaderboardServiceOrbwireTest, SubmissionsOutWhenTheServiceGoesAreStillAnsweredOnce) {
     ScoreAnswers first, second;
     {
         LeaderboardService_Orbwire own(GetOrbwireProvider()->GetClient());
         ASSERT_TRUE(own.Configure());
         own.SubmitScore(user, "fans", 3, first.Callback());
         own.SubmitScore(user, "sales", 4, second.Callback());
-        EXPECT_EQ(own.GetSubmitQueue()->GetWaitingCount(), 2u);
     }
-    EXPECT_EQ(first.codes, std::vector<int32_t>{Gantry::kLeaderboardFailed});
-    EXPECT_EQ(second.codes, std::vector<int32_t>{Gantry::kLeaderboardFailed});
-    // The reply to the one on the wire reaches nobody.
-    ASSERT_TRUE(Pump([&] { return StoredScore("fans") == 3; }));
+    EXPECT_TRUE(first.codes.empty());
+    ASSERT_TRUE(Pump([&] { return !first.codes.empty() && !second.codes.empty(); }));
     for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
-    EXPECT_EQ(first.codes.size() + second.codes.size(), 2u);
+    EXPECT_EQ(first.codes, std::vector<int32_t>{Gantry::kLeaderboardDone});
+    EXPECT_EQ(second.codes, std::vector<int32_t>{Gantry::kLeaderboardDone});
+    EXPECT_EQ(StoredScore("fans"), 3);
     EXPECT_FALSE(LeaderboardService_Orbwire(nullptr).Configure());
 }
 
-TEST_F(LeaderboardServiceOrbwireTest, ScoresBeyond32BitsAreClampedAndANullUserIsThePrimaryUser) {
+// A null user is handed to the library without an account: the service
+// refuses the token-less call.
+TEST_F(LeaderboardServiceOrbwireTest, ANullUserSubmitsWithoutAnAccount) {
     ScoreAnswers answers;
-    service->SubmitScore(nullptr, "sales", (int64_t{1} << 32) + 5, answers.Callback());
+    service->SubmitScore(nullptr, "sales", 5, answers.Callback());
     ASSERT_TRUE(Pump([&] { return !answers.codes.empty(); }));
-    EXPECT_EQ(answers.codes, std::vector<int32_t>{Gantry::kLeaderboardDone});
-    EXPECT_EQ(StoredScore("sales"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+    EXPECT_EQ(CountCalls("leaderboards", "submitScoreFriendLeaderboard"), 1);
 }
 
 TEST_F(LeaderboardServiceOrbwireTest, TheCatalogueServicesAreRegisteredAndEnabled) {

@@ -2,6 +2,7 @@
 // cached loads and item adapters.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,39 @@ TEST_F(NewsServiceTest, CachedLoadsCompleteAndSyncListenersHearOnlyTheirReply) {
     service->LoadCachedNews(user);
     EXPECT_EQ(cached.size(), 2u);
     EXPECT_EQ(answers.size(), 1u);
+}
+
+// Each sync gets its own listener holding the callback of its call; the
+// first reply its news object raises answers every listener waiting, with
+// that reply's error, and the later reply finds none.
+TEST_F(NewsServiceTest, TheFirstReplyAnswersEverySyncWaitingOnTheNews) {
+    std::vector<std::string> first, second;
+    auto record = [](std::vector<std::string>& into) {
+        return
+            [&into](const char* error, Gantry::User*) { into.emplace_back(error != nullptr ? error : ""); };
+    };
+    struct Relay {
+        std::function<void(const char*, Gantry::User*)> call;
+        void On(const char* error, Gantry::User* who) { call(error, who); }
+    } firstRelay{record(first)}, secondRelay{record(second)};
+    standin->Control(R"({"nextError":"news down"})");
+    service->SetNewsCallback(Gantry::NewsCallback(&firstRelay, &Relay::On));
+    service->SyncNews(user);
+    service->SetNewsCallback(Gantry::NewsCallback(&secondRelay, &Relay::On));
+    service->SyncNews(user);
+    ASSERT_TRUE(Pump([&] { return !first.empty() && !second.empty(); }));
+    ASSERT_TRUE(Pump([&] { return CountCalls("news", "sync") == 2; }));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(first, second);
+}
+
+// The client cancels what is still out when it goes, after the services:
+// the failure raised then must not reach the freed news service.
+TEST_F(NewsServiceTest, ASyncStillOutAtShutDownReachesNoFreedService) {
+    service->SyncNews(user);
+    Gantry::ServiceManager::ResetForTests();
+    EXPECT_TRUE(answers.empty());
 }
 
 TEST_F(NewsServiceTest, ClearNewsDropsEveryUsersAdapters) {

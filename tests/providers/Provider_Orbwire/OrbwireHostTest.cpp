@@ -286,6 +286,14 @@ TEST_F(OrbwireHostTest, RequestsCarryTheTimeoutAndTheEnginesBodyLimit) {
         EXPECT_EQ(client->maxBodies.back(), Gantry::kHttpDefaultMaxBodySize);
         EXPECT_EQ(client->timeouts.back(), 10);
     }
+    // Each send is handed to the engine client, a second one too.
+    const size_t before = client->timeouts.size();
+    Orbwire::IHostHttpRequest* twice =
+        host->CreateHttpRequest("http://127.0.0.1:9/", Orbwire::HttpMethod::kGet);
+    twice->Send(nullptr, 0);
+    twice->Send(nullptr, 0);
+    twice->Release();
+    EXPECT_EQ(client->timeouts.size(), before + 2);
 }
 
 TEST_F(OrbwireHostTest, SeekTakesTheLibrarysOrigins) {

@@ -444,6 +444,23 @@ TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
     EXPECT_EQ(bank->GetBalance(user, "cash"), 9);
 }
 
+// Two details requests for one SKU out at once: the platform store keeps
+// only the second, answers it, and still lists it for the second reply.
+TEST_F(StorePurchaseTest, TwoDetailsRequestsForOneSkuOutAtOnceReachNoFreedRequest) {
+    Tunemoor::PaymentQueue::ResetForTests();
+    Tunemoor::ApplePurchaseService apple;
+    Gantry::ServiceManager::GetInstance().RegisterService<Gantry::IPurchaseService>(&apple);
+    apple.SetEnabled(true);
+    Tunemoor::PaymentQueue::GetInstance().SetProduct({"com.tunemoor.pass", 199, {}});
+    Item("pass")->RequestProductDetails("real", Prices());
+    Item("pass")->RequestProductDetails("real", Prices());
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    ASSERT_FALSE(prices.empty());
+    for (const std::string& answer : prices) EXPECT_EQ(answer.rfind("real pass ", 0), 0u) << answer;
+    EXPECT_EQ(Item("pass")->GetPendingDetailsRequestCount(), 0u);
+    Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>()->RemoveChild(&apple);
+}
+
 TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     Tunemoor::PaymentQueue::ResetForTests();
     // Details go to the service that sells the product: nobody sells "real"

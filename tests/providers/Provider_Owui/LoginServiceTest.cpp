@@ -127,12 +127,8 @@ TEST_P(MergeTest, TheMergeOfferEndsTheSignInReport) {
     if (merged) {
         EXPECT_EQ(Account(guestId)["mergedInto"].asString(), account);
     }
-    // The store's listeners hear the end once, as they hear the store's own merges.
-    const AccountMergeResult result = merged ? AccountMergeResult::kMerged
-                                      : std::string(detail) == "merge failed"
-                                          ? AccountMergeResult::kFailed
-                                          : AccountMergeResult::kNotAttempted;
-    EXPECT_EQ(g_loginMergeReports, std::vector<int>{static_cast<int>(result)});
+    // The sign-in's merge is the login service's own: the store's listeners hear nothing of it.
+    EXPECT_TRUE(g_loginMergeReports.empty());
     users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
 }
 
@@ -192,6 +188,51 @@ TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {
     EXPECT_TRUE(owui.GetOrbwireUser()->HasLinkedAccount("facebook"));
     // The identity now signs into the same account.
     EXPECT_EQ(Account(guestId)["user"]["linkedAccounts"]["facebook"].asInt(), 1);
+}
+
+// The operation runs until the link's answer: a sign-in started while the
+// link is out is refused, and the link reports to its own caller, not to
+// the caller of a flow started after it.
+TEST_F(LoginServiceTest, TheLinkReportsToItsOwnCallerAndAStartWhileItIsOutIsRefused) {
+    Provider_Owui& owui = StartOwui();
+    owui.LoginWithFacebook(log.Delegate(), {});
+    FacebookGrants("FB-LINKING");
+    // The providers update in registration order, the online one first: the
+    // link sent in this frame's poll is not answered before the next frame.
+    ASSERT_TRUE(Pump([&] { return Service().GetFacebookState() == OwuiLoginService::kLinking; }));
+    ReportLog later;
+    GoogleAnswers(ScriptedOutcome::kPending);
+    owui.LoginWithGoogle(later.Delegate(), {});
+    ASSERT_TRUE(PumpReports(log));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message, "facebook registered");
+    EXPECT_TRUE(later.reports.empty());
+    EXPECT_EQ(Service().GetGoogleState(), OwuiLoginService::kIdle);
+}
+
+// A link result of the other network (the user's Google link made elsewhere)
+// while a Facebook link is out is not the running flow's answer, even when
+// the Google flow ran before and ended unauthorised.
+TEST_F(LoginServiceTest, ALinkResultOfAFlowNotLinkingIsNotReported) {
+    Provider_Owui& owui = StartOwui();
+    ReportLog google;
+    GoogleAnswers(ScriptedOutcome::kPending);
+    owui.LoginWithGoogle(google.Delegate(), {});
+    Gantry::ApplicationEvents::GetInstance().OnWillEnterForeground.Raise();
+    ASSERT_TRUE(PumpReports(google));
+    ASSERT_EQ(google.reports[0].message, "google did not authorize");
+    ASSERT_NE(Service().GetGoogleState(), OwuiLoginService::kIdle);
+
+    owui.LoginWithFacebook(log.Delegate(), {});
+    FacebookGrants("FB-OTHER");
+    ASSERT_TRUE(Pump([&] { return Service().GetFacebookState() == OwuiLoginService::kLinking; }));
+    Service().OnLinkOAuth(LibraryUserOf(0), 0, nullptr);
+    ASSERT_TRUE(PumpReports(log));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message, "facebook registered");
+    EXPECT_EQ(google.reports.size(), 1u);
 }
 
 // An auth request that fails without the service's answer ends the same way

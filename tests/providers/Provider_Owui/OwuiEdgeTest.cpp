@@ -197,6 +197,36 @@ TEST_F(OwuiEdgeTest, ASignInFinishedAfterTheGameWasReopenedSignsIn) {
     }
 }
 
+// A Facebook sign-in finished in the browser after the game was reopened
+// arrives while a Google sign-in waits for its account: it is let go, and
+// the Google flow signs into the Google identity's account (taking the auth
+// request over would sign the Google flow into the Facebook account).
+TEST_F(OwuiEdgeTest, AResumedSignInWhileAnotherRunsLeavesItsAuthRequestAlone) {
+    Provider_Owui& owui = StartOwui();
+    const std::string facebookAccount = AddAccount("facebook:FB-LATE");
+    const std::string googleAccount = AddAccount("oauth:google:G-NOW");
+    owui.LoginWithFacebook(log.Delegate(), {});
+    const std::string url = std::string("fb") + OwuiTesting::kFacebookAppId +
+                            "://authorize#access_token=FB-LATE&expires_in=3600&state=" +
+                            Tunemoor::Social::Sdk::GetInstance().GetActiveSession()->GetPendingLoginState();
+    Gantry::ServiceManager::ResetForTests();
+    Tunemoor::Google::SignInManager::ResetForTests();
+    Tunemoor::Social::Sdk::GetInstance().ResetForTests();
+
+    Provider_Owui& again = StartOwui();
+    ReportLog google;
+    GoogleAnswers(ScriptedOutcome::kToken, "G-NOW");
+    again.LoginWithGoogle(google.Delegate(), {});
+    // The online provider updates first: the request sent in this frame's
+    // poll is not answered before the next frame.
+    ASSERT_TRUE(Pump([&] { return Service().GetGoogleState() == OwuiLoginService::kWaitingForAuth; }));
+    Gantry::QueueOpenedUrl(url.c_str());
+    ASSERT_TRUE(PumpReports(google));
+    EXPECT_EQ(google.reports[0].message, "google login successful");
+    EXPECT_STREQ(SlotUser(0)->GetValue("owid"), googleAccount.c_str());
+    EXPECT_NE(facebookAccount, googleAccount);
+}
+
 TEST_F(OwuiEdgeTest, GoogleSignInsThatEndWithoutAToken) {
     enum class End { kReturnToGame, kHugeToken };
     for (End end : {End::kReturnToGame, End::kHugeToken}) {

@@ -139,6 +139,26 @@ TEST_F(UserStoreTest, RecordChangedByTheOtherApplicationIsTakenNotOverwritten) {
     EXPECT_NE(store.FindUser(mine.c_str()), nullptr);
 }
 
+// The other application swaps the two slot users: each ends in its new slot
+// and knows it sits there (a user in two slots at once would be released
+// by the second and sit in the first believing it sits nowhere).
+TEST_F(UserStoreTest, ARecordThatSwapsTheSlotUsersLeavesEachInItsNewSlot) {
+    UserStore& store = StartStore(2);
+    User* first = store.GetSlot(0)->user.Get();
+    User* second = store.GetSlot(1)->user.Get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::string a = first->GetId(), b = second->GetId();
+    OtherAppWritesUsers("{\"slots\":{\"0\":\"" + b + "\",\"1\":\"" + a + "\"},\"users\":{\"" + a +
+                        "\":{\"idMap\":null,\"isGuest\":true},\"" + b +
+                        "\":{\"idMap\":null,\"isGuest\":true}}}\n");
+    store.LoadUsers();
+    EXPECT_EQ(store.GetSlot(0)->user.Get(), second);
+    EXPECT_EQ(store.GetSlot(1)->user.Get(), first);
+    EXPECT_EQ(second->GetSlotIndex(), 0);
+    EXPECT_EQ(first->GetSlotIndex(), 1);
+}
+
 TEST_F(UserStoreTest, TheFiveSecondReloadPicksUpAChangedRecordOnce) {
     Gantry::ServiceManager& manager = Start("<serviceManager/>");
     manager.InitialiseProviders();

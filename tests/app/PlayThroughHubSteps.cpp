@@ -301,6 +301,9 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
     };
     const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
     bool atMusician = false, atTub = false, offWindow = false;
+    // How far the whole picture ran past the window's edges, and where.
+    float pastEdge = 0.0f;
+    std::string pastAt;
     std::string path;
     for (int frame = 0; frame < 5 * kFramesPerSecond; ++frame) {
         Frame();
@@ -311,6 +314,12 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
             path +=
                 " " + std::to_string(static_cast<int>(tip.x)) + "," + std::to_string(static_cast<int>(tip.y));
         offWindow = offWindow || tip.x < 0.0f || tip.y < 0.0f || tip.x > screen.x || tip.y > screen.y;
+        const float past = std::max({-box.x0, -box.y0, box.x1 - screen.x, box.y1 - screen.y});
+        if (past > pastEdge) {
+            char at[80];
+            std::snprintf(at, sizeof at, "(%.0f,%.0f)-(%.0f,%.0f)", box.x0, box.y0, box.x1, box.y1);
+            pastEdge = past, pastAt = at;
+        }
         atMusician = atMusician || near(tip, musicianBox);
         atTub = atTub || near(tip, tubBox);
     }
@@ -323,6 +332,9 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
         std::to_string(static_cast<int>(tubBox.x0)) + "," + std::to_string(static_cast<int>(tubBox.y0)) +
         "-" + std::to_string(static_cast<int>(tubBox.x1)) + "," + std::to_string(static_cast<int>(tubBox.y1));
     EXPECT_FALSE(offWindow) << "the fingertip left the window" << where;
+    // The hinted musician may stand at the room's right edge: the hand that
+    // taps up and to the right of it stays in the window all the same.
+    EXPECT_LE(pastEdge, 0.0f) << "the hand ran " << pastEdge << " past the window at " << pastAt << where;
     EXPECT_TRUE(atMusician) << "the hand never taps the musician" << where;
     EXPECT_TRUE(atTub) << "the hand never taps the tub" << where;
 }

@@ -1026,11 +1026,46 @@ void GamePlayThrough::QuestsAndInfo() {
     EXPECT_EQ(info->GetPage(), 1);
     ExpectScreenLike("hub_info");
     ExpectTextsReadUnder(".InfoScreen");
+    ExpectEachAchievementRowWithItsIcon();
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
     ASSERT_TRUE(
         FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     Frames(0.5f);
+}
+
+// Every achievement row shows a picture left of its name, earned or not:
+// the earned badge, or the place it will take (rows without one read as
+// rows whose icon failed to load).
+void GamePlayThrough::ExpectEachAchievementRowWithItsIcon() {
+    Gantry::Component* list = Find(".InfoScreen.InfoPanel.Achievements@ComponentRecyclingList");
+    ASSERT_NE(list, nullptr);
+    int rows = 0;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive()) return;
+        Gantry::Component* name = c->FindChild("Name");
+        if (name != nullptr && c->FindChild("AchieventBadge") != nullptr) {
+            ++rows;
+            const Gantry::UIRect words = name->GetWorldBounds();
+            bool pictured = false;
+            for (Gantry::Component* part = c->GetFirstChild(); part != nullptr;
+                 part = part->GetNextSibling()) {
+                auto* picture = dynamic_cast<Gantry::ComponentTexture*>(part);
+                const std::string id = part->GetId().CStr();
+                if (picture == nullptr || id == "Background" || id == "Arrow" || !part->IsActive() ||
+                    part->GetWorldColour().a == 0)
+                    continue;
+                const Gantry::UIRect box = part->GetWorldBounds();
+                pictured = pictured || (box.x1 <= words.x0 && box.x1 - box.x0 >= 1.0f);
+            }
+            EXPECT_TRUE(pictured) << "the achievement row " << c->GetPath().CStr() << " shows no icon";
+            return;
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(list);
+    EXPECT_GT(rows, 0) << "no achievement row shown";
 }
 
 // The slider from its tab, the room following it; each shortcut, the two

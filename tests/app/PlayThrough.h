@@ -900,6 +900,7 @@ public:
     void ExpectContentCentredOn(const std::string& path);
     void ExpectTrainingBackdrop();
     void QuestsAndInfo();
+    void ExpectEachAchievementRowWithItsIcon();
     void MenuSlider();
     void Restart();
     // Quit, start again over the same folders, Play: back at the hub with the band.

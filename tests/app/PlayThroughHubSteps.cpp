@@ -301,6 +301,9 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
     };
     const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
     bool atMusician = false, atTub = false, offWindow = false;
+    // How far the whole picture ran past the window's edges, and where.
+    float pastEdge = 0.0f;
+    std::string pastAt;
     std::string path;
     for (int frame = 0; frame < 5 * kFramesPerSecond; ++frame) {
         Frame();
@@ -311,6 +314,12 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
             path +=
                 " " + std::to_string(static_cast<int>(tip.x)) + "," + std::to_string(static_cast<int>(tip.y));
         offWindow = offWindow || tip.x < 0.0f || tip.y < 0.0f || tip.x > screen.x || tip.y > screen.y;
+        const float past = std::max({-box.x0, -box.y0, box.x1 - screen.x, box.y1 - screen.y});
+        if (past > pastEdge) {
+            char at[80];
+            std::snprintf(at, sizeof at, "(%.0f,%.0f)-(%.0f,%.0f)", box.x0, box.y0, box.x1, box.y1);
+            pastEdge = past, pastAt = at;
+        }
         atMusician = atMusician || near(tip, musicianBox);
         atTub = atTub || near(tip, tubBox);
     }
@@ -323,6 +332,9 @@ void GamePlayThrough::ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* stu
         std::to_string(static_cast<int>(tubBox.x0)) + "," + std::to_string(static_cast<int>(tubBox.y0)) +
         "-" + std::to_string(static_cast<int>(tubBox.x1)) + "," + std::to_string(static_cast<int>(tubBox.y1));
     EXPECT_FALSE(offWindow) << "the fingertip left the window" << where;
+    // The hinted musician may stand at the room's right edge: the hand that
+    // taps up and to the right of it stays in the window all the same.
+    EXPECT_LE(pastEdge, 0.0f) << "the hand ran " << pastEdge << " past the window at " << pastAt << where;
     EXPECT_TRUE(atMusician) << "the hand never taps the musician" << where;
     EXPECT_TRUE(atTub) << "the hand never taps the tub" << where;
 }
@@ -1014,11 +1026,46 @@ void GamePlayThrough::QuestsAndInfo() {
     EXPECT_EQ(info->GetPage(), 1);
     ExpectScreenLike("hub_info");
     ExpectTextsReadUnder(".InfoScreen");
+    ExpectEachAchievementRowWithItsIcon();
     EXPECT_FALSE(Hub().GetHud().IsMenuSliderOpen());
     ASSERT_TRUE(TapComponent(kInfoBack));
     ASSERT_TRUE(
         FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     Frames(0.5f);
+}
+
+// Every achievement row shows a picture left of its name, earned or not:
+// the earned badge, or the place it will take (rows without one read as
+// rows whose icon failed to load).
+void GamePlayThrough::ExpectEachAchievementRowWithItsIcon() {
+    Gantry::Component* list = Find(".InfoScreen.InfoPanel.Achievements@ComponentRecyclingList");
+    ASSERT_NE(list, nullptr);
+    int rows = 0;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive()) return;
+        Gantry::Component* name = c->FindChild("Name");
+        if (name != nullptr && c->FindChild("AchieventBadge") != nullptr) {
+            ++rows;
+            const Gantry::UIRect words = name->GetWorldBounds();
+            bool pictured = false;
+            for (Gantry::Component* part = c->GetFirstChild(); part != nullptr;
+                 part = part->GetNextSibling()) {
+                auto* picture = dynamic_cast<Gantry::ComponentTexture*>(part);
+                const std::string id = part->GetId().CStr();
+                if (picture == nullptr || id == "Background" || id == "Arrow" || !part->IsActive() ||
+                    part->GetWorldColour().a == 0)
+                    continue;
+                const Gantry::UIRect box = part->GetWorldBounds();
+                pictured = pictured || (box.x1 <= words.x0 && box.x1 - box.x0 >= 1.0f);
+            }
+            EXPECT_TRUE(pictured) << "the achievement row " << c->GetPath().CStr() << " shows no icon";
+            return;
+        }
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(list);
+    EXPECT_GT(rows, 0) << "no achievement row shown";
 }
 
 // The slider from its tab, the room following it; each shortcut, the two

@@ -134,6 +134,25 @@ TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
         EXPECT_GT(words.x1, words.x0);
         EXPECT_LE(words.x1, static_cast<float>(session_->GetWidth())) << "the title runs off the screen";
         KeepShot("texts_charts");
+        // Landed, the song's row stands between its neighbours with room
+        // around it: none touches it or runs into it.
+        {
+            static constexpr float kClearance = 8.0f;
+            const Gantry::UIRect mine = charts->GetMyRow()->GetWorldBounds();
+            int shown = 0;
+            for (const SongCharts::RowView& view : charts->GetRows()) {
+                auto* other = dynamic_cast<Gantry::ComponentVisual*>(view.row.Get());
+                if (other == nullptr || !other->IsActive() || other->GetWorldColour().a == 0) continue;
+                const Gantry::UIRect box = other->GetWorldBounds();
+                if (box.y1 < 0.0f || box.y0 > static_cast<float>(session_->GetHeight())) continue;
+                ++shown;
+                const float gap = std::max(box.y0 - mine.y1, mine.y0 - box.y1);
+                EXPECT_GE(gap, kClearance)
+                    << "row " << view.position << " (" << box.y0 << "-" << box.y1
+                    << ") against the song's row (" << mine.y0 << "-" << mine.y1 << ")";
+            }
+            EXPECT_GT(shown, 0) << "no other row drawn";
+        }
         // The song's row grows as the others leave: it stays on the screen.
         ASSERT_TRUE(FramesUntil([&] { return charts->GetClimbState() == SongCharts::kLeaving; },
                                 5 * kFramesPerSecond, "the rows' leaving"));

@@ -183,8 +183,6 @@ TEST_F(DataLint, FramesShowWhatTheyStandForNotTheirNames) {
     const Alike alike[] = {
         {"sofa.png", "old_sofa_2.png"},
         {"speaker_wall.png", "speaker_left.png"},
-        // The studio's hand points down at a musician as the tutorial's finger does.
-        {"giant_hand.png", "tutorial_finger.png"},
         {"solo_spotlight.png", "spotlight_infront.png"},
         {"nano_button_drink.png", "nano_button_energydrink.png"},
         {"_PROP_guitar_gold_stand.png", "_PROP_guitar_base_stand.png"},

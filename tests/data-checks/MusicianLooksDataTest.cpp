@@ -20,6 +20,7 @@
 #include "engine/core/io/RawImage.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureRegistry.h"
+#include "tests/Source/Game/Scene/RawImageBytes.h"
 #include "tests/Source/Game/Scene/StudioRoomFixture.h"
 
 namespace Tunemoor {
@@ -162,11 +163,18 @@ TEST_F(BundleLooks, EveryCatalogueMusicianHasItsPortraits) {
 }
 
 // A studio figure wears its card's colour: the body skin's shirt band (the
-// third of four bands) is the colour the card is filled with (at four fifths),
-// and the head skin, which the portraits and the training figure take, has the
-// same shirt and hair as the body.
+// third of four bands), as the compositor draws it, is the colour the card is
+// filled with (at four fifths), and the head skin, which the portraits and the
+// training figure take, has the same shirt and hair as the body.
 TEST_F(BundleLooks, EveryFigureWearsItsCardsColour) {
     constexpr int32_t kBand = 64, kShirtRow = 2 * kBand, kHairRow = 0, kInside = 3;
+    // A template whose every pixel points at the shirt band, unshaded.
+    Testing::RawImageBytes shirtOnly(2, 2, 4);
+    for (int y = 0; y < shirtOnly.height; ++y)
+        for (int x = 0; x < shirtOnly.width; ++x)
+            shirtOnly.Set(x, y, {static_cast<uint8_t>((256 - kShirtRow) & 0xFF), 0, 255, 255});
+    Gantry::RawImage shirtTemplate;
+    ASSERT_TRUE(shirtTemplate.LoadFromMemory(shirtOnly.bytes.data(), shirtOnly.bytes.size()));
     const MusicianRecord* catalogue = GetMusicianTable();
     for (int i = 0; i < kMusicianCount; ++i) {
         const std::string id = catalogue[i].sprite;
@@ -189,7 +197,9 @@ TEST_F(BundleLooks, EveryFigureWearsItsCardsColour) {
         const uint8_t* card = image->GetLevelData(0, 0, &bytes);
         const size_t at = (size_t(kInside) * image->Format.width + kInside) * 4;
         ASSERT_TRUE(card != nullptr && bytes > at + 3);
-        const uint8_t* shirt = body.PixelAt(0, kShirtRow);
+        std::vector<uint8_t> drawn;
+        ASSERT_TRUE(TextureCompositor::ComposePixels(shirtTemplate, body, drawn));
+        const uint8_t* shirt = &drawn[(static_cast<size_t>(shirtOnly.width) + 1) * 4];
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(shirt[c] * 4 / 5, card[at + static_cast<size_t>(c)], 2) << "channel " << c;
         big->ReleaseImage(image);

@@ -235,8 +235,10 @@ const std::vector<std::pair<const char*, Motif>>& MotifWords() {
         {"=spa", Motif::Spa},
         {"spa_tub", Motif::Spa},
         {"finger", Motif::PointingHand},
-        // The studio's tutorial hand points at a musician below it.
-        {"giant_hand", Motif::PointingHand},
+        // The studio's tutorial hand points at a musician below it; it taps
+        // up and to the right, so it stands steep to stay in the window over
+        // a musician at the room's right edge.
+        {"giant_hand", Motif::SteepPointingHand},
         {"hand", Motif::Hand},
         {"click", Motif::Hand},
         {"=pick", Motif::Hand},
@@ -544,6 +546,28 @@ void DrawShape(Canvas& c, Motif motif, Rgb colour, const std::string& lowered) {
             hand(1.5f, Tone({120, 80, 60}, 1));
             hand(0.0f, kSkin);
             c.Line(x(38), y(11), x(41), y(7), t(13), Tone({70, 110, 200}, 1));  // the cuff
+            break;
+        }
+        case Motif::SteepPointingHand: {
+            // The back of a right hand coming in from above, leaning right,
+            // the index finger stretched down to the bottom left corner. On
+            // a 32 x 64 pixel plan, scaled and set as the hand above.
+            const float w = c.Width(), h = c.Height();
+            const float k = std::min(w / 32.0f, h / 64.0f);
+            auto x = [&](float px) { return px * k / w; };
+            auto y = [&](float py) { return (h - (64.0f - py) * k) / h; };
+            auto t = [&](float px) { return px * k / h; };
+            auto hand = [&](float grow, Rgba tone) {
+                c.Line(x(22), y(14), x(25), y(5), t(13 + 2 * grow), tone);  // the wrist
+                c.Ellipse(x(18), y(25), (11 + grow) * k / w, (11 + grow) * k / h, tone);
+                c.Line(x(13), y(31), x(5), y(58), t(8 + 2 * grow), tone);   // the index finger
+                c.Line(x(10), y(20), x(5), y(29), t(6 + 2 * grow), tone);   // the thumb
+                c.Line(x(20), y(33), x(18), y(41), t(7 + 2 * grow), tone);  // the curled fingers
+                c.Line(x(26), y(29), x(25), y(37), t(6 + 2 * grow), tone);
+            };
+            hand(1.5f, Tone({120, 80, 60}, 1));
+            hand(0.0f, kSkin);
+            c.Line(x(23), y(7), x(26), y(2), t(12), Tone({70, 110, 200}, 1));  // the cuff
             break;
         }
         case Motif::Coin:

@@ -37,7 +37,8 @@ enum class Motif {
     Fire,
     Shadow,
     Hand,
-    PointingHand,  // its finger's tip at the bottom left corner
+    PointingHand,       // its finger's tip at the bottom left corner
+    SteepPointingHand,  // the same, coming in from above: half as wide
     Coin,
     CoinSack,
     Drink,

@@ -119,10 +119,12 @@ Raw Skin(const std::string& id, bool head) {
             const uint8_t* tone = tones[y / kBand];
             uint8_t* p = skin.At(x, y);
             const int shade = (x + y) % 16;
-            p[0] = uint8_t(std::min(255, tone[0] + shade));
+            // Blue, green, red: the compositor draws a skin's third byte as
+            // red, and reads the blendable mark from its lowest bit.
+            p[0] = uint8_t(std::min(255, tone[2] + shade));
             p[1] = uint8_t(std::min(255, tone[1] + shade));
             const bool blendable = x % 32 != 31;
-            p[2] = uint8_t((std::min(255, tone[2] + shade) & 0xFE) | (blendable ? 1 : 0));
+            p[2] = uint8_t((std::min(255, tone[0] + shade) & 0xFE) | (blendable ? 1 : 0));
             // Eyes on the head skin's face band.
             if (head && y / kBand == kFace && (y % kBand) > 20 && (y % kBand) < 28 &&
                 (x % 64 > 18 && x % 64 < 24))

@@ -44,6 +44,7 @@
 #include "engine/render/PlatformFrame.h"
 #include "engine/render/SwapPreservation.h"
 #include "engine/render/Texture.h"
+#include "engine/services/UpdateCheck.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/DialogPopup.h"
 
@@ -71,6 +72,10 @@ std::string Absolute(const std::string& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+const Gantry::StringTable* FindUITable(const char* name) {
+    return Gantry::UIManager::GetInstance().FindStringTable(name);
 }
 
 }  // namespace
@@ -266,6 +271,8 @@ bool GameSession::Open() {
     Gantry::MatchmakingUI::GetInstance().InstallTouchHook();
     // Mail links (the support mail) open through the desktop's URL opener.
     Gantry::InstallExternalUrlHandler();
+    // The update check's texts come from the UI's loaded "orbwire" table.
+    previousTableFinder_ = Gantry::UpdateCheckService::SetStringTableFinder(&FindUITable);
     controller_ = std::make_unique<Gantry::ViewController_Linux>(view_.get(), renderer_.get());
     app_ = std::make_unique<Gantry::AppDelegate_Linux>(*controller_);
     // The launch image goes up before the game mounts its archive and claims
@@ -397,6 +404,8 @@ void GameSession::Close() {
     app_.reset();
     controller_.reset();
     launchImage_.reset();
+    Gantry::UpdateCheckService::SetStringTableFinder(previousTableFinder_);
+    previousTableFinder_ = nullptr;
     // The popup's screen goes with it, before the UI shuts down.
     if (dialogPopup_) {
         Gantry::Dialog_Linux::SetPresenter(previousPresenter_);

@@ -11,6 +11,7 @@
 #include "app/AppOptions.h"
 #include "engine/platform/app/SdlPointerInput.h"
 #include "engine/platform/audio/OpenALMixerOut.h"
+#include "engine/services/UpdateCheck.h"
 
 namespace Gantry {
 class AppDelegate_Linux;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<UIManagerGameUI> ui_;
     std::unique_ptr<Gantry::DialogPopup> dialogPopup_;
     Gantry::IDialogPresenter* previousPresenter_ = nullptr;
+    Gantry::StringTableFinder previousTableFinder_ = nullptr;
     std::unique_ptr<Gantry::ViewController_Linux> controller_;
     std::unique_ptr<Gantry::AppDelegate_Linux> app_;
     std::unique_ptr<LaunchImage> launchImage_;

@@ -96,14 +96,11 @@ inline constexpr Default kDefaults[] = {
     // This desktop's push device token; empty: the device never registers for
     // push (the platform gives none). Development and tests set one.
     {"PUSH_DEVICE_TOKEN", ""},
-    // Remote configuration: the CDN base (fetched as base + name + "json"), the
-    // DNS name of its root TXT record (ServiceManager.xml refers to it as
-    // "$REMOTE_CONFIG_NAME"), and the RSA-1024 public key that signs it
-    // (big-endian hexadecimal). This development key signs nothing shipped.
-    // The development name is empty: no fetch starts, so an offline build
-    // asks no resolver and logs nothing; a deployment sets its own.
+    // Remote configuration (its name is ServiceManager.xml's "remoteConfig"):
+    // the CDN base (fetched as base + name + "json") and the RSA-1024 public
+    // key that signs it (big-endian hexadecimal). This development key signs
+    // nothing shipped.
     {"REMOTE_CONFIG_CDN_URL", "https://cdn.tunemoor.example/config/"},
-    {"REMOTE_CONFIG_NAME", ""},
     {"REMOTE_CONFIG_RSA_EXPONENT", "010001"},
     {"REMOTE_CONFIG_RSA_MODULUS",
      "00b5c01cb1c94eaa8f216b5994ce2690c2a0fa3f056c3348f87d5f66bcbd24f297274f821ce702fffe3348e51cbdb72fa4c3b6e"

@@ -67,9 +67,6 @@ public:
     float GetOverrideScale() const { return m_overrideScale; }
     float GetSizeFactor() const { return m_sizeFactor; }
     int GetResolution() const { return m_resolution; }
-    // Sizes are points at the resolution, times the size factor: the pixels
-    // one em of a text size covers. Line spacing has to follow the glyphs.
-    float GetEmPixels(float size) const { return size * m_sizeFactor * float(m_resolution) / kPointsPerInch; }
     int GetGlyphFormat() const { return m_glyphFormat; }
     void ResetGlyphCache();
 

@@ -241,16 +241,69 @@ uint64_t LowBits(int n) {
 }
 
 // A value of c bits written as d bits: widening repeats ones into the new low
-// bits (0 stays 0, the maximum stays the maximum), narrowing truncates.
+// bits (0 stays 0, the maximum stays the maximum), narrowing truncates. A
+// value holds the low 64 bits of its field: shifts past them leave nothing.
 uint64_t Rescale(uint64_t value, int c, int d) {
     if (c == d) return value;
     if (c < d) {
-        uint64_t r = value << (d - c);
+        uint64_t r = d - c >= 64 ? 0 : value << (d - c);
         if (r != 0) r |= LowBits(d - c);
         return r;
     }
-    return value >> (c - d);
+    return c - d >= 64 ? 0 : value >> (c - d);
 }
+
+// Fields of any width, most significant bit first; a field wider than 64
+// bits keeps its low 64.
+class BitReader {
+public:
+    explicit BitReader(const uint8_t* at) : at_(at) {}
+    uint64_t Read(int n) {
+        uint64_t value = 0;
+        while (n > 0) {
+            if (left_ == 0) {
+                byte_ = *at_++;
+                left_ = 8;
+            }
+            const int take = n < left_ ? n : left_;
+            value = (value << take) | ((byte_ >> (left_ - take)) & LowBits(take));
+            left_ -= take;
+            n -= take;
+        }
+        return value;
+    }
+
+private:
+    const uint8_t* at_;
+    int left_ = 0;
+    uint8_t byte_ = 0;
+};
+
+class BitWriter {
+public:
+    explicit BitWriter(uint8_t* at) : at_(at) {}
+    // The low d bits of the value (zeros above its 64), most significant first.
+    void Write(uint64_t value, int d) {
+        while (d > 0) {
+            const int take = d < 8 - used_ ? d : 8 - used_;
+            const int from = d - take;
+            const uint64_t bits = from >= 64 ? 0 : (value >> from) & LowBits(take);
+            pending_ = static_cast<uint8_t>((pending_ << take) | bits);
+            used_ += take;
+            d -= take;
+            if (used_ == 8) {
+                *at_++ = pending_;
+                pending_ = 0;
+                used_ = 0;
+            }
+        }
+    }
+
+private:
+    uint8_t* at_;
+    int used_ = 0;
+    uint8_t pending_ = 0;
+};
 
 enum class Derivation { None, LuminanceFromColour, ColourFromLuminance };
 
@@ -268,12 +321,10 @@ Derivation ChooseDerivation(const PixelFormat& to, const PixelFormat& from, bool
     return Derivation::None;
 }
 
-// Formats the converter reads and writes: whole bytes, at most 64 bits, no
-// field wider than the pixel.
+// Formats the converter reads and writes: whole bytes.
 bool IsConvertible(const PixelFormat& f) {
     const int bits = f.BitsPerPixel();
-    if (bits == 0 || bits % 8 != 0 || bits > 64) return false;
-    return true;
+    return bits != 0 && bits % 8 == 0;
 }
 
 }  // namespace
@@ -284,24 +335,21 @@ void ConvertPixels(uint8_t* dst, const PixelFormat& to, const uint8_t* src, cons
     bool wantColour[kChannelSlots] = {};
     const Derivation rule = ChooseDerivation(to, from, wantColour);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* in = src + i * size_t(srcBytes);
-        uint64_t bits = 0;
-        for (int b = 0; b < srcBytes; ++b) bits = (bits << 8) | in[b];
+        BitReader in(src + i * size_t(srcBytes));
         uint64_t value[kChannelSlots] = {0, 0xffffffffu, 0, 0, 0, 0};
         int width[kChannelSlots] = {0, 32, 0, 0, 0, 0};
-        int shift = srcBytes * 8;
         for (const PixelSlot& s : from.slots) {
             if (s.width == 0) continue;
-            shift -= s.width;
+            const uint64_t v = in.Read(s.width);
             const int c = s.channel & 0x7f;
             if (c >= kChannelSlots) continue;
-            value[c] = (bits >> shift) & LowBits(s.width);
+            value[c] = v;
             width[c] = s.width;
         }
         if (rule == Derivation::LuminanceFromColour) {
             uint64_t sum = 0;
             for (int c = kR; c <= kB; ++c) {
-                if (width[c] > 0) sum += (value[c] << (64 - width[c])) / 3;
+                if (width[c] > 0 && width[c] <= 64) sum += (value[c] << (64 - width[c])) / 3;
             }
             value[kL] = sum;
             width[kL] = 64;
@@ -310,19 +358,13 @@ void ConvertPixels(uint8_t* dst, const PixelFormat& to, const uint8_t* src, cons
                 if (wantColour[c]) value[c] = value[kL], width[c] = width[kL];
             }
         }
-        uint64_t out = 0;
+        BitWriter out(dst + i * size_t(dstBytes));
         for (const PixelSlot& s : to.slots) {
             if (s.width == 0) continue;
             const int c = s.channel & 0x7f;
             // A channel nobody supplies is written as 0.
-            const uint64_t v =
-                (c < kChannelSlots && width[c] != 0) ? Rescale(value[c], width[c], s.width) : 0;
-            out = (s.width >= 64 ? 0 : out << s.width) | (v & LowBits(s.width));
-        }
-        uint8_t* o = dst + i * size_t(dstBytes);
-        for (int b = dstBytes - 1; b >= 0; --b) {
-            o[b] = static_cast<uint8_t>(out);
-            out >>= 8;
+            out.Write((c < kChannelSlots && width[c] != 0) ? Rescale(value[c], width[c], s.width) : 0,
+                      s.width);
         }
     }
 }
@@ -380,7 +422,7 @@ TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target)
     }
 
     auto out = std::make_unique<ConvertedImage>();
-    out->CopyHeaderFrom(image);
+    out->Format = image.Format;  // the description only: the outline stays with the source
     out->Format.pixelFormat = target;
     out->Format.levelCount = 1;
     out->FaceBytes = pixels * dstBytes;

@@ -722,7 +722,7 @@ void TextBlock::PlaceAndClip() {
     LinePlacement placement;
     placement.flags = m_alignment;
     placement.effectiveSize = m_effectiveSize;
-    placement.pixelsPerSize = manager.GetEmPixels(1.0f);
+    placement.requestedSize = m_size;
     placement.lineGap = float(m_lineGap);
     placement.boxWidth = m_boxWidth;
     placement.boxHeight = m_boxHeight;
@@ -776,8 +776,8 @@ void TextBlock::FitSizeToHeight() {
     request.letterSpacing = m_letterSpacing;
     request.width = m_boxWidth;
     request.wraps = !m_noWrap;
-    const float fitted = Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap),
-                                                 m_boxHeight, FontManager::GetInstance().GetEmPixels(1.0f));
+    const float fitted =
+        Gantry::FitSizeToHeight(*m_font, m_text.CStr(), request, float(m_lineGap), m_boxHeight);
     if (fitted != m_size) {
         m_size = fitted;
         m_dirty = true;
@@ -785,7 +785,7 @@ void TextBlock::FitSizeToHeight() {
 }
 
 float TextBlock::GetLineHeight() const {
-    return FontManager::GetInstance().GetEmPixels(m_effectiveSize) + float(m_lineGap);
+    return LineAdvance(m_effectiveSize, m_size, float(m_lineGap));
 }
 
 float TextBlock::GetFirstLineHeight() const {

@@ -231,7 +231,7 @@ float FitTextSize(Font& font, const char* text, const TextFitRequest& request,
 }
 
 float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& request, float lineGap,
-                      float boxHeight, float pixelsPerSize) {
+                      float boxHeight) {
     std::vector<AsciiString> lines;
     std::vector<int> starts;
     float size = request.size;
@@ -239,19 +239,21 @@ float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& reques
         WrapText(font, size, text, request.letterSpacing, request.wraps ? request.width : -1.0f, lines,
                  starts);
         const float n = float(lines.size());
-        if (size + (n - 1.0f) * (size * pixelsPerSize + lineGap) < boxHeight || size <= 6.0f) break;
+        if (n * size + (n - 1.0f) * lineGap < boxHeight || size <= 6.0f) break;
         size -= 1.0f;
     }
     return size;
+}
+
+float LineAdvance(float effectiveSize, float requestedSize, float lineGap) {
+    return effectiveSize + lineGap - (requestedSize - effectiveSize) / 2.0f;
 }
 
 std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const LinePlacement& p) {
     std::vector<LinePosition> out(lines.size());
     if (lines.empty()) return out;
     const float e = p.effectiveSize;
-    // Lines advance by the em the glyphs fill plus the gap; taking half the
-    // size lost to shrinking off as well stacks far-shrunk lines on each other.
-    const int h = int(e * p.pixelsPerSize + p.lineGap);
+    const int h = int(LineAdvance(e, p.requestedSize, p.lineGap));
     const size_t count = lines.size();
     std::vector<float> ys(count);
     if (p.flags & kAlignBaseline) {

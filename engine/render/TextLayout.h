@@ -41,10 +41,10 @@ struct TextFitRequest {
 // size with its lines.
 float FitTextSize(Font& font, const char* text, const TextFitRequest& request,
                   std::vector<AsciiString>& lines, std::vector<int>& startIndices);
-// The largest size (from the requested one down, not below 6) whose lines fit the box height.
-// The first line takes its size, each further one the advance of PlaceLines.
+// The largest size (from the requested one down, not below 6) whose lines,
+// each its size tall with the gap between them, fit the box height.
 float FitSizeToHeight(Font& font, const char* text, const TextFitRequest& request, float lineGap,
-                      float boxHeight, float pixelsPerSize);
+                      float boxHeight);
 
 struct InkBox {
     float minX = 0.0f, maxY = 0.0f, maxX = 0.0f, minY = 0.0f;
@@ -64,9 +64,8 @@ enum TextAlign : uint32_t {
 struct LinePlacement {
     uint32_t flags = 0;
     float effectiveSize = 12.0f;
+    float requestedSize = 12.0f;
     float lineGap = 0.0f;
-    // Pixels per unit of size: lines advance by the em the glyphs fill.
-    float pixelsPerSize = 1.0f;
     float boxWidth = 0.0f, boxHeight = 0.0f;
     float offsetX = 0.0f, offsetY = 0.0f;
     bool firstLineInkTop = false;
@@ -76,6 +75,9 @@ struct LinePlacement {
 struct LinePosition {
     int x = 0, y = 0;
 };
+// Lines advance by e + g - (s - e) / 2, truncated: a shrunk text closes up by
+// half of what it lost. Screens that want more air raise their line gap.
+float LineAdvance(float effectiveSize, float requestedSize, float lineGap);
 std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const LinePlacement& placement);
 
 // 0 none, 1 "Colourise", 2 "StripTagsOnly".

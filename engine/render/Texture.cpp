@@ -6,7 +6,6 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
-#include "engine/core/Warning.h"
 #include "engine/core/io/FileStream.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/FrameReplay.h"
@@ -329,22 +328,17 @@ void Texture2D::Load() {
     m_loadPending = 0;
     if (!m_source || m_glName != 0) return;
     NoteContentChanged();
+    // Debug text only: a texture that cannot load tries again at its next bind.
     auto report = [this](const char* what) {
-        if (m_failureReported) return;
-        m_failureReported = 1;
-        WarningPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
+        DebugPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
     };
     switch (LoadInStrips()) {
         case StripLoad::NotUsed:
             break;
         case StripLoad::Loaded:
-            m_failureReported = 0;
             return;
         case StripLoad::Damaged:
             report("no image");
-            return;
-        case StripLoad::UploadFailed:
-            report("upload failed, will retry");
             return;
     }
     TextureImageLock lock(m_source.Get());
@@ -374,6 +368,7 @@ void Texture2D::Load() {
 
     RenderDevice& device = RenderDevice::GetInstance();
     device.Lock();
+    // A failed upload keeps its name, so no bind retries it.
     const bool ok = Upload(converted ? *converted : *image, *row);
     device.Unlock();
     // Read from the bytes as uploaded, so draws that sample only opaque
@@ -388,13 +383,6 @@ void Texture2D::Load() {
                                             OpacityWrap(device.GetWrapS()), OpacityWrap(device.GetWrapT()));
     }
     m_opacity = std::move(opacity);
-    if (!ok) {
-        // Drop the name so that the next Bind tries again.
-        report("upload failed, will retry");
-        Unload();
-    } else {
-        m_failureReported = 0;
-    }
 }
 
 namespace {
@@ -520,24 +508,29 @@ Texture2D::StripLoad Texture2D::LoadInStrips() {
         if (opacity) m_opacity = opacity->Finish();
         return StripLoad::Loaded;
     }
-    Unload();
-    return damaged ? StripLoad::Damaged : StripLoad::UploadFailed;
+    // Rows the file did not hold: no image, tried again at the next bind. A
+    // failed upload keeps its name, as a whole one does.
+    if (damaged) {
+        Unload();
+        return StripLoad::Damaged;
+    }
+    return StripLoad::Loaded;
 }
 
 bool Texture2D::Upload(const TextureImage& image, const GLTextureFormat& row) {
-    size_t size = 0;
-    const uint8_t* data = image.GetLevelData(0, 0, &size);
     const int w = m_format.width, h = m_format.height;
-    if (data == nullptr) return false;
-    if (row.type != 0) {
-        const size_t needed = size_t(w) * size_t(h) * size_t(row.pixelFormat.BitsPerPixel() / 8);
-        if (size < needed) return false;  // GL would read past the level
-    }
     if (m_glName == 0) Gl().GenTextures(1, &m_glName);
     Gl().BindTexture(GL_TEXTURE_2D, m_glName);
     RenderDevice& device = RenderDevice::GetInstance();
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(device.GetWrapS()));
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(device.GetWrapT()));
+    size_t size = 0;
+    const uint8_t* data = image.GetLevelData(0, 0, &size);
+    if (data == nullptr) return false;
+    if (row.type != 0) {
+        const size_t needed = size_t(w) * size_t(h) * size_t(row.pixelFormat.BitsPerPixel() / 8);
+        if (size < needed) return false;  // GL would read past the level
+    }
     TakeGLErrors();
     if (row.type == 0) {
         Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -137,14 +137,13 @@ private:
     void OnSourceRegionChanged(int32_t x, int32_t y, int32_t width, int32_t height);
     bool Upload(const TextureImage& image, const GLTextureFormat& row);
     void AdoptFormatOf(const TextureImage& image, const GLTextureFormat& row);
-    enum class StripLoad { NotUsed, Loaded, Damaged, UploadFailed };
+    enum class StripLoad { NotUsed, Loaded, Damaged };
     StripLoad LoadInStrips();
 
     uint32_t m_glName = 0;
     SmartPtr<TextureSource> m_source;
     uint8_t m_ownsGLName = 1;
-    uint8_t m_failureReported = 0;  // a texture that cannot load says so once, not at every bind
-    uint8_t m_loadPending = 0;      // made to load later and not loaded yet
+    uint8_t m_loadPending = 0;  // made to load later and not loaded yet
 };
 
 }  // namespace Gantry

@@ -89,11 +89,8 @@ bool ReadTexHead(BinaryReader& in, TexContainerImage& image, bool whole) {
         in.SkipToEnd();
     }
 
-    // No faces or no levels: an image without blocks. Counts and sides beyond
-    // what any real texture has come from damaged files; refused here, they
-    // never reach the per-level loops and allocations of the load path.
-    if (f.levelCount > kMaxTextureLevels) return false;
-    if (f.width > kMaxTextureSide || f.height > kMaxTextureSide) return false;
+    // No faces or no levels: an image without blocks. Sides and counts are
+    // taken as stored; the load path sizes its work by the blocks present.
     const size_t blocks = size_t(f.faceCount) * f.levelCount;
     if (blocks > std::max<size_t>(in.GetRemaining() / 4, kMinBlockTableRoom)) return false;
     if (!whole && in.GetRemaining() < blocks * 4) return false;
@@ -157,8 +154,6 @@ TextureImage* ReadDdsImage(const uint8_t* data, size_t size) {
                    depth = Le32(h + 20), mipCount = Le32(h + 24), pfFlags = Le32(h + 76),
                    rgbBits = Le32(h + 84), caps2 = Le32(h + 108);
     const uint8_t* code = h + 80;
-
-    if (width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
 
     auto image = std::make_unique<DdsImage>();
     TextureFormat& f = image->Format;

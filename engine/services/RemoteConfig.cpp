@@ -89,8 +89,10 @@ bool VerifyRemoteConfig(const uint8_t* data, size_t length, const uint8_t* signa
 }
 
 bool DecryptRemoteConfig(const uint8_t* data, size_t length, std::string& text) {
-    if (data == nullptr || length == 0 || length % kAesBlockSize != 0) return false;
-    text = GetRemoteConfigCipher().DecryptToString(data, length);
+    if (data == nullptr || length == 0) return false;
+    // A last partial block decrypts as if zero-filled; the text keeps the data's length.
+    text.assign(length, '\0');
+    GetRemoteConfigCipher().DecryptInPlace(data, length, text.data());
     size_t end = text.find('\0');
     if (end != std::string::npos) text.resize(end);
     return true;

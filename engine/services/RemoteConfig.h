@@ -57,8 +57,7 @@ void ResetRemoteConfigCrypto();
 
 // Verifies the signature over the data at once.
 bool VerifyRemoteConfig(const uint8_t* data, size_t length, const uint8_t* signature);
-// The decrypted text, cut at its zero padding; false when the data is not
-// whole cipher blocks.
+// The decrypted text, cut at its zero padding; false when there is no data.
 bool DecryptRemoteConfig(const uint8_t* data, size_t length, std::string& text);
 
 class RemoteConfigFetcher {

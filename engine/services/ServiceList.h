@@ -249,9 +249,6 @@ public:
                              const AuthenticationCallback& done) override {
         ForEachEnabled([&](IAuthenticationService* s) { s->RequestWithCallback(what, argument, done); });
     }
-    void Logout(User* user, const LogoutCallback& done) override {
-        ForEachEnabled([&](IAuthenticationService* s) { s->Logout(user, done); });
-    }
     // The first answer other than 3 (no answer), enabled or not.
     int32_t QueryStatus(const char* what, const char* argument) override {
         for (size_t i = 0; i < m_children.size(); ++i) {
@@ -303,21 +300,9 @@ public:
     void Check() override {
         IVersionService* first = GetTypedChild(0);
         if (first == nullptr) return;
-        if (first->GetUpdateState() == kUpdateNoAnswer && m_lastState != kUpdateNoAnswer) {
-            m_asked.clear();
-            ForEachEnabled([this](IVersionService* s) { Ask(s); });
-        }
+        if (first->GetUpdateState() == kUpdateNoAnswer && m_lastState != kUpdateNoAnswer)
+            ForEachEnabled([](IVersionService* s) { s->Check(); });
         m_lastState = first->GetUpdateState();
-    }
-    // A service that is registered or enabled after the first one lost its
-    // answer is asked on the next frame: the online providers start after
-    // the saved configuration has been applied.
-    void Update() override {
-        ServiceListBase::Update();
-        if (m_lastState != kUpdateNoAnswer) return;
-        ForEachEnabled([this](IVersionService* s) {
-            if (std::find(m_asked.begin(), m_asked.end(), s) == m_asked.end()) Ask(s);
-        });
     }
     // The first answer; kUpdateNone when no service answers.
     int32_t GetUpdateState() override {
@@ -341,14 +326,7 @@ public:
     }
 
 private:
-    void Ask(IVersionService* service) {
-        m_asked.push_back(service);
-        service->Check();
-    }
-
     int32_t m_lastState = 0;
-    // Services asked since the first one lost its answer.
-    std::vector<IVersionService*> m_asked;
 };
 
 }  // namespace Gantry

@@ -5,7 +5,6 @@
 
 #include <json/value.h>
 
-#include "config/Deployment.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
@@ -83,17 +82,12 @@ ServiceManagerConfig::ServiceManagerConfig(const char* basePath, const DefineMap
     } else {
         m_document->Clear();
     }
-    // "$NAME" takes the name from the deployment setting NAME, so the DNS
-    // names stay deployment values.
-    if (!m_remoteConfigName.IsEmpty() && m_remoteConfigName[0] == '$')
-        m_remoteConfigName = AsciiString(Tunemoor::Config::Get(m_remoteConfigName.View().substr(1)));
     // Fetches report the name with its trailing dot; save and load under that one name.
     if (!m_remoteConfigName.IsEmpty() && m_remoteConfigName[m_remoteConfigName.Length() - 1] != '.')
         m_remoteConfigName.AppendChar('.');
 
     m_useCdnFetcher = false;
-    // Without a name nothing was ever fetched, so nothing was saved.
-    if (!m_remoteConfigName.IsEmpty()) LoadSavedConfig(m_remoteConfigName);
+    LoadSavedConfig(m_remoteConfigName);
 }
 
 ServiceManagerConfig::~ServiceManagerConfig() = default;

@@ -23,13 +23,10 @@ namespace {
 
 StringTableFinder g_findTable = nullptr;
 
-// The table's text, or the built-in English one when the table is not
-// loaded or lacks the key.
+// The table's text as it is, or the built-in English one when the table is
+// not loaded or lacks the key.
 std::string Text(const StringTable* table, const char* key, const char* fallback) {
-    if (table != nullptr && table->Find(key) != nullptr) {
-        std::string text = table->Lookup(key);
-        if (!text.empty() && text[0] != '*') return text;
-    }
+    if (table != nullptr && table->Find(key) != nullptr) return table->Lookup(key);
     return fallback;
 }
 

@@ -21,6 +21,10 @@ inline const std::set<std::string> kFilesNotYetWritten = {
     "save/StaticData.json",
     // The platform store's credited transactions, written at the first purchase.
     "apple_credited.dat",
+    // The remote configuration's saved copy, under the shipped configuration's
+    // empty name: written only once a fetch brings one.
+    ".dat",
+    ".sig",
     // Analytics: the queue of unsent messages, the reports held for the
     // player's online id and the install marker, each written at its first use.
     "kontagent.dat",

@@ -7,6 +7,8 @@
 #include "engine/platform/events/MatchmakingUI.h"
 #include "engine/platform/os/MailComposer.h"
 #include "engine/platform/os/PlatformHelpers.h"
+#include "engine/services/UpdateCheck.h"
+#include "engine/ui/UIManager.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -53,6 +55,22 @@ TEST_F(ShellTouchHook, MailLinksOpenThroughTheDesktop) {
     EXPECT_EQ(opened[0], "mailto:help@example.com?subject=Hi&body=Band");
     CloseGame();
     Gantry::SetExternalUrlOpener(previous);
+}
+
+// The update check finds its "orbwire" texts among the UI's loaded tables
+// while the game runs; without that table it keeps its built-in texts.
+TEST_F(ShellTouchHook, TheUpdateCheckLooksItsTableUpInTheUI) {
+    OpenGame();
+    const Gantry::StringTableFinder finder = Gantry::UpdateCheckService::SetStringTableFinder(nullptr);
+    Gantry::UpdateCheckService::SetStringTableFinder(finder);
+    ASSERT_NE(finder, nullptr);
+    Gantry::StringTable* loaded = nullptr;
+    ASSERT_GE(Gantry::UIManager::GetInstance().LoadStringTable("translations", &loaded), 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(finder("translations"), loaded);
+    EXPECT_EQ(finder("orbwire"), nullptr);
+    CloseGame();
+    EXPECT_EQ(Gantry::UpdateCheckService::SetStringTableFinder(nullptr), nullptr);
 }
 
 }  // namespace

@@ -127,9 +127,15 @@ bool IsTextType(const char* typeName) {
     return false;
 }
 
-// The first line takes its size, each further one the line advance (the em
-// the glyphs fill at the font resolution, plus the spacing); a box shorter
-// than that clips its letters.
+// Sizes are points at the font resolution: the pixels one em of a size covers.
+float EmPixels(float size) {
+    const FontManager& fonts = FontManager::GetInstance();
+    return size * fonts.GetSizeFactor() * float(fonts.GetResolution()) / kPointsPerInch;
+}
+
+// The first line takes its em, each further one the line advance (its size
+// plus the spacing); a box shorter than that clips its letters, and an advance
+// short of the em puts tall letters of one line into the line above.
 void CheckTextBoxes(const ComponentDefinition& node, const std::string& path,
                     std::vector<std::string>& short_, size_t& sized) {
     for (const auto& child : node.children) {
@@ -143,11 +149,15 @@ void CheckTextBoxes(const ComponentDefinition& node, const std::string& path,
             FirstValue<int32_t>(*child, "verticalSpacing", &spacing);
             FirstValue<int32_t>(*child, "marginsTop", &top);
             FirstValue<int32_t>(*child, "marginsBottom", &bottom);
-            const float em = FontManager::GetInstance().GetEmPixels(size);
+            const float em = EmPixels(size);
             const int32_t lines = std::max(maxLines, 1);
-            const float needed = em + float(lines - 1) * std::trunc(em + float(spacing));
+            const float advance = std::trunc(LineAdvance(size, size, float(spacing)));
+            const float needed = em + float(lines - 1) * advance;
             if (needed > height - float(top + bottom) + 0.5f)
                 short_.push_back(at + " needs " + std::to_string(needed) + " of " + std::to_string(height));
+            if (lines > 1 && advance + 0.5f < em)
+                short_.push_back(at + " stacks its lines " + std::to_string(advance) + " apart, its em is " +
+                                 std::to_string(em));
         }
         CheckTextBoxes(*child, at, short_, sized);
     }

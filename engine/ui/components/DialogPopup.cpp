@@ -32,6 +32,8 @@ constexpr float kTitleFontSize = 32.0f;
 constexpr float kMessageHeight = 140.0f;
 constexpr float kMessageFontSize = 24.0f;
 constexpr int32_t kMessageMaxLines = 4;
+// Lines advance by their size plus the gap, and 24 points fill 33 pixels.
+constexpr int32_t kMessageLineGap = 10;
 constexpr float kButtonWidth = 180.0f;
 constexpr float kButtonHeight = 64.0f;
 constexpr float kButtonBorder = 3.0f;
@@ -184,8 +186,11 @@ Component* DialogPopup::FindOrBuildScreen() {
     const float inner = kPanelWidth - 2.0f * kMargin;
     if (Component* title = Text(panel, kTitleId, kTitleFontSize, kTextColour, 1, layer_))
         Place(title, kMargin, kMargin, inner, kTitleHeight);
-    if (Component* message = Text(panel, kMessageId, kMessageFontSize, kTextColour, kMessageMaxLines, layer_))
+    if (Component* message =
+            Text(panel, kMessageId, kMessageFontSize, kTextColour, kMessageMaxLines, layer_)) {
         Place(message, kMargin, kMargin + kTitleHeight, inner, kMessageHeight);
+        message->SetProperty<int32_t>("verticalSpacing", kMessageLineGap);
+    }
     for (const char* id : kButtonIds) {
         auto* button = static_cast<ComponentButton*>(Part(panel, "ComponentButton", id, layer_));
         if (button == nullptr) continue;

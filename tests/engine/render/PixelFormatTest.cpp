@@ -58,8 +58,42 @@ TEST(PixelConversion, FieldsWidenNarrowAndDerive) {
          kRGBA8888,
          {0xB0, 0xB1, 0xA0, 0xA1, 0x70, 0x71, 0x60, 0x61},
          {0x70, 0x60, 0xB0, 0xA0}},
+        // Pixels wider than 64 bits, read and written field by field.
+        {"96-bit RGB narrows",
+         Format(0, {32, R}, {32, G}, {32, B}),
+         kRGB888,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1},
+         {255, 128, 0}},
+        {"128-bit RGBA widens",
+         kRGBA8888,
+         Format(0, {32, R}, {32, G}, {32, B}, {32, A}),
+         {255, 1, 0, 7},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x07, 0xFF, 0xFF, 0xFF}},
+        {"a 72-bit field keeps its low 64 bits",
+         Format(0, {72, R}, {8, G}),
+         Format(0, {8, G}, {72, R}),
+         {0, 0, 0, 0, 0, 0, 0, 0, 5, 9},
+         {9, 0, 0, 0, 0, 0, 0, 0, 0, 5}},
     };
     for (const Case& c : cases) EXPECT_EQ(Convert(c.from, c.to, c.in), c.out) << c.what;
+}
+
+TEST(PixelConversion, TheConvertedImageTakesTheDescriptionNotTheOutline) {
+    BufferTextureImage src;
+    src.Format.pixelFormat = PixelFormats::kRGB888;
+    src.Format.width = 1;
+    src.Format.height = 1;
+    src.Format.contentWidth = 1;
+    src.AuxPairs = {{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}};
+    src.AuxShorts = {0, 1, 2};
+    src.AuxValue = 3;
+    src.Bytes = {1, 2, 3};
+    std::unique_ptr<TextureImage> out(ConvertImage(src, PixelFormats::kRGBA8888));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->Format.contentWidth, 1u);
+    EXPECT_TRUE(out->AuxPairs.empty());
+    EXPECT_TRUE(out->AuxShorts.empty());
+    EXPECT_EQ(out->AuxValue, 0u);
 }
 
 TEST(PixelConversion, Refusals) {

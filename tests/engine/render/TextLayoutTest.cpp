@@ -117,15 +117,14 @@ TEST(TextLayout, ShrinkingStopsAtFiveAndNeedsWrapping) {
     request.maxLines = 0;
     request.width = 100;
     EXPECT_EQ(FitTextSize(font, "one two", request, lines, starts), 12.0f);
-    // Height fitting: three lines of 12 with gap 2 need 40.
+    // Height fitting: lines x size + (lines - 1) x gap must come below the box.
     request.sizeLadder = nullptr;
     request.width = -1;
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 100, 1.0f), 12.0f);
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 30, 1.0f), 8.0f);  // 3 x 8 + 4 = 28 < 30
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 1, 1.0f), 6.0f);
-    // Further lines advance by the glyphs' em: at 100 dpi three lines of 8 take 8 + 2 x (11.1 + 2) = 34.2.
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 35, 100.0f / 72.0f), 8.0f);
-    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 34, 100.0f / 72.0f), 7.0f);
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 100), 12.0f);  // 3 x 12 + 4 = 40
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 40), 11.0f);
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 30), 8.0f);  // 3 x 8 + 4 = 28 < 30
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 28), 7.0f);
+    EXPECT_EQ(FitSizeToHeight(font, "a\nb\nc", request, 2, 1), 6.0f);
 }
 
 TEST(TextLayout, PlaceLinesByAlignment) {
@@ -171,15 +170,15 @@ TEST(TextLayout, PlaceLinesByAlignment) {
     const auto reversed = PlaceLines(two, p);
     EXPECT_EQ(reversed[1].y, -10);
     EXPECT_TRUE(PlaceLines({}, p).empty());
-    // Lines advance by the em in pixels; the first stands at its size.
+    // A shrunk text closes its lines up by half the size it lost: 9 + 2 - 2.5, truncated.
     p = LinePlacement{};
     p.flags = 0x40;
-    p.effectiveSize = 12;
+    p.effectiveSize = 9;
+    p.requestedSize = 14;
     p.lineGap = 2;
-    p.pixelsPerSize = 1.5f;
     const auto stacked = PlaceLines(two, p);
-    EXPECT_EQ(stacked[0].y, -12);
-    EXPECT_EQ(stacked[1].y, -12 - 20);
+    EXPECT_EQ(stacked[0].y, -9);
+    EXPECT_EQ(stacked[1].y, -9 - 8);
 }
 
 TEST(TextLayout, MarkupColoursAndStripsTags) {

@@ -119,10 +119,10 @@ TEST_F(TextureFake, CompressedFormatsNativeOrDecoded) {
     EXPECT_EQ(tp->GetGLName(), 0u);
     EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u);
     EXPECT_NE(g_textureDebug.find("cannot be converted"), std::string::npos);
+    // Each bind tries again, and says so again.
     g_textureDebug.clear();
     tp->Bind();
-    tp->Bind();
-    EXPECT_EQ(g_textureDebug, "");  // reported once, not at every bind
+    EXPECT_NE(g_textureDebug.find("cannot be converted"), std::string::npos);
 }
 
 TEST_F(TextureFake, FormatTableAndNearestRow) {
@@ -140,24 +140,28 @@ TEST_F(TextureFake, FormatTableAndNearestRow) {
     EXPECT_FALSE(GLExtensions::GetInstance().HasExtension("GL_EXT_texture_compression"));
 }
 
-TEST_F(TextureFake, FailedUploadIsReportedAndRetried) {
+// GL errors around an upload are cleared, not reported: the texture keeps the
+// name it made and no bind uploads again.
+TEST_F(TextureFake, AFailedUploadKeepsItsNameAndIsNotRetried) {
     auto src = Source(PixelFormats::kRGB565, 1, 1, {1, 2});
     gl_.state().failUploads = 1;
     SmartPtr<Texture> t = Texture2D::Create(src.Get(), 0, 1);
-    EXPECT_EQ(t->GetGLName(), 0u);
-    EXPECT_EQ(gl_.state().Count("DeleteTextures"), 1u);
-    EXPECT_NE(g_textureDebug.find("upload failed"), std::string::npos);
+    const uint32_t name = t->GetGLName();
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(gl_.state().Count("DeleteTextures"), 0u);
+    EXPECT_EQ(g_textureDebug, "");
     gl_.state().Clear();
     t->Bind();
-    EXPECT_NE(t->GetGLName(), 0u);
-    EXPECT_EQ(gl_.state().Count("TexImage2D"), 1u);
-    EXPECT_EQ(gl_.state().Count("BindTexture"), 2u);  // upload, then the bind itself
+    EXPECT_EQ(t->GetGLName(), name);
+    EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u);
+    EXPECT_EQ(gl_.state().Count("BindTexture"), 1u);  // the bind itself
 }
 
 TEST_F(TextureFake, ShortLevelIsNeverHandedToGL) {
     auto src = Source(PixelFormats::kRGBA8888, 4, 4, std::vector<uint8_t>(60, 0));
     SmartPtr<Texture> t = Texture2D::Create(src.Get(), 0, 1);
-    EXPECT_EQ(t->GetGLName(), 0u);
+    EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u);
+    t->Bind();
     EXPECT_EQ(gl_.state().Count("TexImage2D"), 0u);
 }
 

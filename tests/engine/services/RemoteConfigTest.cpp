@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ServicesTestSupport.h"
+#include "engine/core/crypto/Aes.h"
 #include "engine/core/crypto/Base64.h"
 #include "engine/platform/net/DnsMessage.h"
 #include "engine/platform/net/Http.h"
@@ -532,6 +534,17 @@ TEST_F(RemoteConfigTest, NoNameNoFetchAndNoNetworkNoFetch) {
     clock.AdvanceSeconds(10);
     m.Update();
     EXPECT_EQ(m.GetConfig()->GetFetcher(), nullptr);
+    EXPECT_FALSE(m.GetConfig()->HasRemoteConfig());
+    ServiceManager::ResetForTests();
+
+    // A saved copy under the empty name is loaded; still nothing is fetched.
+    ServicesTesting::WriteHostFile(SavePath(".dat"), dataA);
+    ServicesTesting::WriteHostFile(SavePath(".sig"), signatureA);
+    ServiceManager& unnamed = Start("<serviceManager><remoteConfig value=''/></serviceManager>");
+    EXPECT_TRUE(unnamed.GetConfig()->HasRemoteConfig());
+    clock.AdvanceSeconds(10);
+    unnamed.Update();
+    EXPECT_EQ(unnamed.GetConfig()->GetFetcher(), nullptr);
     ServiceManager::ResetForTests();
 
     NetworkReachability::GetInstance().ForceStatus(kNotReachable);
@@ -539,6 +552,41 @@ TEST_F(RemoteConfigTest, NoNameNoFetchAndNoNetworkNoFetch) {
     clock.AdvanceSeconds(10);
     offline.Update();
     EXPECT_EQ(offline.GetConfig()->GetFetcher(), nullptr);
+}
+
+// Signs bytes with the tests' RSA key (SHA-512, PKCS #1 v1.5) through the openssl tool.
+std::string SignWithTestKey(const std::string& root, const std::string& data) {
+    const std::string in = root + "/to-sign", out = root + "/signature";
+    ServicesTesting::WriteHostFile(in, data);
+    const std::string command = "openssl dgst -sha512 -sign '" + std::string(TUNEMOOR_TEST_BINARY_DIR) +
+                                "/crypto/rsa1024_test.pem' -out '" + out + "' '" + in + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadHostFile(out);
+}
+
+// Signed data need not be whole cipher blocks: its last part decrypts as if
+// zero-filled, and the text ends at its first zero byte.
+TEST_F(RemoteConfigTest, SignedDataOfAnyLengthIsTaken) {
+    std::string plain = "{\"update\":1}";
+    plain.resize(48, '\0');
+    std::string data = GetRemoteConfigCipher().EncryptToString(plain.data(), plain.size());
+    data.resize(40);  // the second block still decrypts whole
+    const std::string signature = SignWithTestKey(root, data);
+    ASSERT_EQ(signature.size(), 128u);
+
+    Report report;
+    CdnConfigFetcher fetcher;
+    fetcher.Start(AsciiString(kConfigName), report.Test(), report.Callback());
+    HttpResponse response = Response(Document(data, signature, "600"));
+    fetcher.OnResponse(nullptr, &response);
+    for (int i = 0; i < 100 && report.calls == 0; ++i) fetcher.Update();
+    EXPECT_EQ(report.kind, kRemoteConfigUpdated);
+    EXPECT_EQ(report.text, "{\"update\":1}");
+
+    SeedSavedCopy(data, signature);
+    ServiceManager& m = StartWithRemote();
+    EXPECT_TRUE(m.GetConfig()->HasRemoteConfig());
+    EXPECT_EQ(m.GetConfig()->GetUpdateState(), 1);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ServicesTestSupport.h"
-#include "config/Deployment.h"
 #include "engine/core/io/XmlDocument.h"
 
 namespace {
@@ -87,21 +86,21 @@ TEST_F(ConfigTest, ServiceManagerFileDefinesFiltersAndRemoteName) {
     EXPECT_EQ(config.GetDefines().size(), 1u);
 }
 
-TEST_F(ConfigTest, RemoteNameMayComeFromTheDeploymentSettings) {
+TEST_F(ConfigTest, RemoteNameIsTakenAsWritten) {
     Put("svc/ServiceManager.xml",
         "<serviceManager><remoteConfig value='$REMOTE_CONFIG_NAME'/></serviceManager>");
     setenv("TUNEMOOR_REMOTE_CONFIG_NAME", "cfg.deployed.test.", 1);
     ServiceManagerConfig config("svc/", nullptr);
     unsetenv("TUNEMOOR_REMOTE_CONFIG_NAME");
-    EXPECT_EQ(config.GetRemoteConfigName(), "cfg.deployed.test.");
+    EXPECT_EQ(config.GetRemoteConfigName(), "$REMOTE_CONFIG_NAME.");
 }
 
-TEST_F(ConfigTest, ShippedConfigurationNamesTheDeployedRemoteConfiguration) {
+TEST_F(ConfigTest, ShippedConfigurationNamesNoRemoteConfiguration) {
     Put("svc/ServiceManager.xml", ServicesTesting::ReadHostFile(std::string(TUNEMOOR_SOURCE_DIR) +
                                                                 "/data/xml/services/ServiceManager.xml"));
     ServiceManagerConfig config("svc/", nullptr);
     EXPECT_EQ(config.GetDefines().at(Gantry::AsciiString("platform")), "linux");
-    EXPECT_EQ(config.GetRemoteConfigName(), Tunemoor::Config::Get("REMOTE_CONFIG_NAME"));
+    EXPECT_EQ(config.GetRemoteConfigName(), "");
 }
 
 TEST_F(ConfigTest, MissingFileLeavesTheConfigurationEmpty) {

@@ -371,6 +371,26 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
 
     ServiceList<IAuthenticationService> empty;
     EXPECT_EQ(empty.QueryStatus("a", "b"), 3);
+
+    // The authentication list forwards its two requests; a logout is asked of one service.
+    class FakeAuthentication : public Fake<IAuthenticationService> {
+    public:
+        using Fake::Fake;
+        void Request(const char* what) override { Log(tag + ".Request " + what); }
+        void RequestWithCallback(const char* what, const char*, const AuthenticationCallback&) override {
+            Log(tag + ".RequestWithCallback " + what);
+        }
+        void Logout(User*, const LogoutCallback&) override { Log(tag + ".Logout"); }
+    };
+    ServiceList<IAuthenticationService> authentication;
+    FakeAuthentication a1("P", "a1");
+    a1.SetEnabled(true);
+    authentication.AddChild(&a1);
+    log.clear();
+    authentication.Request("one");
+    authentication.RequestWithCallback("two", "x", AuthenticationCallback());
+    authentication.Logout(nullptr, LogoutCallback());
+    EXPECT_EQ(log, (std::vector<std::string>{"a1.Request one", "a1.RequestWithCallback two"}));
 }
 
 TEST_F(ServiceManagerTest, VersionListAnswersAndChecksOnlyOnTheChangeToNoAnswer) {

@@ -256,6 +256,12 @@ TEST_F(UpdateCheckTest, TextsComeFromTheOrbwireTableWhenLoaded) {
     EXPECT_EQ(Front()->GetMessage(), "Table: online features");
     EXPECT_EQ(Front()->GetButtonText(0), "Get it");
     EXPECT_EQ(Front()->GetButtonText(1), "Later");
+    Dialog_Linux::PressButton(Front(), 1);
+    // The table's text as written, even one that starts like a missing key's.
+    SetRemote("{\"update\":3}");
+    MainMenu();
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->GetMessage(), "*Table: mandatory*");
     g_table = nullptr;
 }
 
@@ -285,7 +291,7 @@ TEST_F(UpdateCheckTest, TheMainMenuGoesByItsOwnStateWhateverTheOtherServicesAnsw
     late.SetEnabled(true);
     m.Update();
     m.Update();
-    EXPECT_EQ(late.checks, 1);  // asked once, on the frame after it joined
+    EXPECT_EQ(late.checks, 0);  // asked only when the first service turns to no answer
 
     late.state = kUpdateMandatory;
     EXPECT_EQ(m.GetServiceList<IVersionService>()->GetUpdateState(), kUpdateMandatory);

@@ -313,6 +313,9 @@ TEST_F(HttpClientTest, GetWithHeadersAndCookiesCompletesOnlyInUpdate) {
         request.AddHeader("X-Plain:value");
         request.AddHeader("NoColonHere");
         request.AddHeader("X-Injected:1\r\nX-Evil: 2");
+        // One colon, so it splits into a name and a value; the line break in
+        // the name would still start a header line of its own.
+        request.AddHeader("X-Smuggled\r\nX-Forged:3");
         request.AddCookie("c=3");          // the sent copy has only the client's cookies
         request.AppendBody("ignored", 7);  // GET sends no body
         request.SetCallback(Callback());
@@ -337,6 +340,7 @@ TEST_F(HttpClientTest, GetWithHeadersAndCookiesCompletesOnlyInUpdate) {
     EXPECT_EQ(r.Header("NoColonHere"), "<none>");
     EXPECT_EQ(r.Header("X-Injected"), "<none>");
     EXPECT_EQ(r.Header("X-Evil"), "<none>");
+    EXPECT_EQ(r.Header("X-Forged"), "<none>");
     EXPECT_EQ(r.Header("Cookie"), "a=1;b=2");
     EXPECT_EQ(r.body, "");
 }

@@ -137,13 +137,26 @@ TEST(VectorImageRenderer, FlatSourceRectangleDrawsNothing) {
 
 TEST(VectorImageRenderer, ImageSizesAreCheckedInFullWidth) {
     SmartPtr<VectorImageRenderer> renderer(new VectorImageRenderer());
-    // 40000 × 30000 × 4 wraps to about 480 MB in 32 bits; sides past 16 bits
-    // and 2^30 pixels or more are refused.
+    // 40000 × 30000 × 4 wraps to about 480 MB in 32 bits; 2^30 pixels or
+    // more are refused.
     struct Case {
         uint32_t width, height;
-    } refused[] = {{40000, 30000}, {65535, 65535}, {70000, 1}, {0x8000, 0x8000}};
+    } refused[] = {{40000, 30000}, {65535, 65535}, {0x8000, 0x8000}};
     for (const Case& c : refused)
         EXPECT_EQ(renderer->Render({c.width, c.height}), nullptr) << c.width << "x" << c.height;
+    // A side past 16 bits gets its whole buffer; the description keeps its low 16 bits.
+    renderer->SetDocument(
+        SvgDocument::ParseText("<svg viewBox='0 0 4 4'><rect width='4' height='4'/></svg>", 57), true);
+    VectorImage* wide = renderer->Render({70000, 1});
+    ASSERT_NE(wide, nullptr);
+    size_t wideBytes = 0;
+    wide->GetLevelData(0, 0, &wideBytes);
+    EXPECT_EQ(wideBytes, 70000u * 4);
+    EXPECT_EQ(wide->Format.width, uint16_t(70000 & 0xFFFF));
+    EXPECT_EQ(wide->Format.contentWidth, 70000u);
+    EXPECT_EQ(wide->Pixels()[3], 255);  // drawn into the whole buffer
+    renderer->ReleaseImage(wide);
+    renderer->SetDocument(nullptr, false);
     // A zero size is an empty image.
     for (const Case& c : {Case{0, 16}, Case{16, 0}}) {
         VectorImage* empty = renderer->Render({c.width, c.height});

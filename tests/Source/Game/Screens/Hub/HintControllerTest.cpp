@@ -380,10 +380,21 @@ TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
     EXPECT_EQ(TouchLayer(), -1);
     EXPECT_EQ(record->pushEvent.GetListenerCount(), listeners);
     EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
-    // The waiting hint comes on its own once the pointing has ended.
+    // The press refills the panel with the waiting hint but does not slide
+    // it in: the hint waits for the next one posted.
+    EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+    StepFrames(kLongestDelayFrames);
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_FALSE(IsEnabled(kRoot));
+    EXPECT_FALSE(hub->IsChildOpenOrQueued(controller));
+    EXPECT_EQ(controller->GetQueueLength(), 1);
+    Post("fireFourError");
     ASSERT_TRUE(StepUntilShown());
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
     EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(Text(kText), Translation("fireFourError"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
     ASSERT_TRUE(Press(kMain));
     EXPECT_EQ(controller->GetQueueLength(), 0);
     EXPECT_EQ(TouchLayer(), -1);

@@ -579,8 +579,7 @@ TEST_F(Hints, TokensExpandAsATable) {
     const Case cases[] = {
         {"[BESTATTR]", "POLISH"},
         {"[HESHE] [HISHER] [HIMHER]", "He his him"},
-        // Musicians' names have no texts of their own: the name itself.
-        {"[MUSO]", Upper(record->name)},
+        {"[MUSO]", Upper(TranslateHintText(record->name))},
         {"[BANDNAME]!", "THE [BANDNAME]!"},
         {"[ROLE]", "DECKS"},
         {"#[CHART NUMBER] [ITEM] [HOURS]h", "#7 POLISH 12h"},
@@ -591,6 +590,12 @@ TEST_F(Hints, TokensExpandAsATable) {
         EXPECT_EQ(controller->ExpandTokens(c.text), c.expanded);
     }
     EXPECT_EQ(controller->GetTokens().role, "decks");
+
+    // A name without a translation reads as any missing text does.
+    controller->SetSpecialOffer("no_such_item", 12);
+    EXPECT_EQ(controller->ExpandTokens("[ITEM]!"), "*NO_SUCH_ITEM!");
+    EXPECT_EQ(controller->FormatText("goOnRepeatGenre", nullptr, "Polka Noir", ""),
+              "Another *POLKA NOIR song? The fans want something new.");
 
     // A later attribute wins a tie; lyrics must beat all four alone.
     record->polish = 10;

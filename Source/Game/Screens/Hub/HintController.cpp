@@ -767,6 +767,13 @@ void HintController::OnTargetPressed(ComponentButtonPush* pressed) {
     if (!queue_.empty()) ShowHint(*queue_.front());
 }
 
+// A target on the closed screen can no longer be pressed, and the pointing
+// holds every touch for it: its press is taken as given.
+void HintController::OnParentClosed() {
+    if (targetComponent_.Get() != nullptr)
+        OnTargetPressed(static_cast<ComponentButtonPush*>(targetButton_.Get()));
+}
+
 void HintController::ForgetTarget() {
     if (auto* button = static_cast<ComponentButtonPush*>(targetButton_.Get())) {
         button->pushEvent.RemoveListener(

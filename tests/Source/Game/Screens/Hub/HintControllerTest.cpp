@@ -436,6 +436,49 @@ TEST_F(Hints, ATargetWithoutAButtonFinishesTheHint) {
     }
 }
 
+// The game closes the store (a store reply) under its Back hint. On show,
+// the hint keeps its panel and its button, which lets everything go; while
+// it points at the store's own Back button, a button no one can press any
+// more, the pointing ends with the store: before, the popup stayed open with
+// the touches held for that button and the model paused.
+TEST_F(Hints, AHintOverAScreenThatClosesLetsGo) {
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    for (const bool pointing : {false, true}) {
+        SCOPED_TRACE(pointing ? "pointing" : "on show");
+        controller->ResetHints();
+        hub->OpenShop("drink", "", nullptr);
+        ASSERT_TRUE(shop->IsOpen());
+        StepFrames(60);
+        Post("StoreBack", shop);
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_EQ(controller->GetParent(), shop);
+        if (pointing) {
+            ASSERT_TRUE(Press(kMain));
+            ASSERT_TRUE(controller->IsPointing());
+        }
+        hub->CloseShop();
+        ASSERT_TRUE(StepUntilClosed(shop));
+        StepFrames(60);
+        if (!pointing) {
+            EXPECT_TRUE(IsEnabled(kHintControllerPanel));
+            ASSERT_TRUE(Press(kMain));
+            // No button of the closed store can take the press: the hint finishes.
+            StepFrames(60);
+        }
+        EXPECT_FALSE(controller->IsPointing());
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_EQ(TouchLayer(), -1);
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+        // The next hint slides in.
+        Post("lessThanFourError");
+        ASSERT_TRUE(StepUntilShown());
+        EXPECT_TRUE(IsEnabled(kHintControllerPanel));
+        EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+        ASSERT_TRUE(Press(kMain));
+        StepFrames(60);
+    }
+}
+
 TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
     struct Case {
         const char* name;

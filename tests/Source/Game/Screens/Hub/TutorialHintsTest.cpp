@@ -195,7 +195,11 @@ TEST_F(TutorialHints, TheFirstSongsHintsShowInTurnAndLetGoOfTheAssignScreen) {
     ChooseSongSettings();
 
     // The writer hint over the assign screen ("PICK A WRITER") brings them
-    // on, in their order, ahead of its own.
+    // on, in their order, ahead of its own; the popup opens under the
+    // settings that asked for them, closed as they are.
+    ASSERT_TRUE(StepUntil([&] { return HintShows("FirstSongSettings"); }, "the settings' hint"));
+    EXPECT_EQ(controller->GetParent(), Child(HubChild::SongSettings));
+    EXPECT_TRUE(Assign()->IsOpen());
     Dismiss("FirstSongSettings");
     Dismiss("FirstSongSettingsC");
     Dismiss("FirstMuso");

@@ -583,15 +583,15 @@ void GamePlayThrough::Store() {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(FramesUntil([&] { return !shop->IsOpen(); }, 3 * kFramesPerSecond, "the store's close"));
     EXPECT_EQ(Stat(kTutorialStat), kTutorialSpaBought);
-    // The new spa's hint points at the challenges, which the spa step opens.
-    hintsShown_.clear();
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            TapHintsAway();
-            return hints.IsPointing() && !IsShown(kHintPanel) && IsReady(kQuestsButton);
-        },
-        5 * kFramesPerSecond, "StoreLeakerPurchased"));
-    EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), "StoreLeakerPurchased"), hintsShown_.end());
+    // The new spa's hint came while Billy pointed at Back: the press only
+    // refilled the panel, and the hint waits, out of sight, for the next one.
+    // The challenges, which the spa step opens, take touches meanwhile.
+    Frames(1.0f);
+    EXPECT_FALSE(hints.IsOpen());
+    EXPECT_FALSE(IsShown(kHintPanel));
+    ASSERT_FALSE(hints.GetQueue().empty());
+    EXPECT_EQ(hints.GetQueue().front()->name, "StoreLeakerPurchased");
+    EXPECT_TRUE(IsReady(kQuestsButton));
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr)
         << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();

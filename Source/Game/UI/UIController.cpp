@@ -44,6 +44,8 @@ bool UIController::Close() {
     closing_ = true;
     open_ = false;
     ++openingGeneration_;
+    const std::vector<UIController*> children = children_;
+    for (UIController* child : children) child->OnParentClosed();
     return true;
 }
 

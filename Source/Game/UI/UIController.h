@@ -28,6 +28,9 @@ public:
     virtual void ReservedHook() {}
     virtual void OnChildClosing(UIController*) {}
     virtual void OnChildClosed(UIController*) {}
+    // A screen that closes leaves its open children under it; a child that
+    // cannot be reached once its parent is gone is told here.
+    virtual void OnParentClosed() {}
     virtual std::string GetName() const { return "Undefined"; }
     virtual void Build() = 0;
     // The screen file the controller shows, empty when none. Most controllers

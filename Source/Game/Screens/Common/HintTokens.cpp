@@ -39,13 +39,6 @@ const char* BestAttributeKey(const MusicianRecord& record) {
     return best;
 }
 
-// Names (musicians, genres, items) read as themselves when the table has no
-// text for them: "*" + name at the front of a hint would hide the hint.
-std::string TranslateName(const std::string& name) {
-    const std::string text = TranslateHintText(name);
-    return text == "*" + name ? name : text;
-}
-
 std::string Quoted(const std::string& name) {
     std::string text;
     Gantry::FormatString(text, "'{0}'", Upper(name));
@@ -90,7 +83,7 @@ std::string ExpandHintTokens(const std::string& text, HintTokenValues& values) {
     // Ordered by token text, the order the replacements run in.
     std::map<std::string, std::string> tokens;
     if (record != nullptr) {
-        tokens["[MUSO]"] = Upper(TranslateName(record->name));
+        tokens["[MUSO]"] = Upper(TranslateHintText(record->name));
         tokens["[BESTATTR]"] = Upper(TranslateHintText(BestAttributeKey(*record)));
     }
     tokens["[BANDNAME]"] = Upper(GetPlayerBandName());
@@ -99,15 +92,15 @@ std::string ExpandHintTokens(const std::string& text, HintTokenValues& values) {
     tokens["[HISHER]"] = male ? "his" : "her";
     tokens["[HIMHER]"] = male ? "him" : "her";
     tokens["[CHART NUMBER]"] = values.chartNumber;
-    tokens["[ITEM]"] = Upper(TranslateName(values.itemName));
+    tokens["[ITEM]"] = Upper(TranslateHintText(values.itemName));
     std::string hours;
     Gantry::FormatString(hours, "{0}", values.hours);
     tokens["[HOURS]"] = hours;
     if (!values.genre.empty())
-        tokens["[GENRE]"] = Upper(TranslateName(values.genre));
+        tokens["[GENRE]"] = Upper(TranslateHintText(values.genre));
     else if (song != nullptr)
-        tokens["[GENRE]"] = Upper(TranslateName(song->genre));
-    if (song != nullptr) tokens["[LYRICS]"] = Upper(TranslateName(song->style));
+        tokens["[GENRE]"] = Upper(TranslateHintText(song->genre));
+    if (song != nullptr) tokens["[LYRICS]"] = Upper(TranslateHintText(song->style));
     if (!values.songName.empty())
         tokens["[SONGNAME]"] = Quoted(values.songName);
     else if (song != nullptr)

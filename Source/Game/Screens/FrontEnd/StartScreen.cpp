@@ -39,6 +39,8 @@ enum StartSound : int32_t {
 constexpr const char* kBuildPattern = "Build {0} ({1})";
 constexpr const char* kConfetti = "confettiSplashSlow";
 constexpr int32_t kConfettiLayer = 2;
+// Where the running confetti are kept, above where they start.
+constexpr float kConfettiFollowY = -200.0f;
 constexpr const char* kOnlineIdKey = "owid";
 constexpr const char* kAttrsDocument = "attrs";
 constexpr const char* kDefaultBand = "default_band";
@@ -226,6 +228,13 @@ int StartScreen::OnOpened() {
 
 void StartScreen::Update(float dt) {
     UIController::Update(dt);
+    // The confetti follow their locator as the title slides.
+    const ScreenSeams& seams = FrontEnd::SeamsOf(this);
+    if (Gantry::Component* locator = ConfettiLocator.Resolve();
+        locator != nullptr && seams.effects != nullptr) {
+        const Gantry::Vector2 world = locator->LocalToWorld(Gantry::Vector2{0.0f, kConfettiFollowY});
+        seams.effects->MoveEffect(kConfetti, Gantry::Vector3{world.x, world.y, 0.0f});
+    }
     if (onlineReady_) return;
     if (HasOnlineId()) {
         Gantry::DebugPrint("Connecto!\n");

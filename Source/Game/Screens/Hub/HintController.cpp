@@ -321,8 +321,6 @@ void HintController::ShowNext() {
     if (queue_.empty()) return;
     std::shared_ptr<QueuedHint> front = queue_.front();
     UIController* owner = front->owner != nullptr ? front->owner : hub_;
-    // A screen that has closed since it asked cannot hold the popup: the hub does.
-    if (owner != hub_ && owner != nullptr && !owner->IsOpen()) owner = hub_;
     if (owner == nullptr) return;
     if (IsOpen() && GetParent() != owner) Hide();
     if (!IsOpen()) {
@@ -755,21 +753,25 @@ void HintController::OnTargetPressed(ComponentButtonPush* pressed) {
     if (pressed != nullptr)
         pressed->pushEvent.RemoveListener(
             ComponentButtonPush::PushListener(this, &HintController::OnTargetPressed));
-    const bool pending = targetComponent_.Get() != nullptr;
-    if (targetButton_.Get() != nullptr) {
-        Gantry::Component* button = targetButton_.Get();
+    if (Gantry::Component* target = targetComponent_.Get()) {
+        SetTargetLayer(target, kLoweredLayer);
+        targetComponent_.Set(nullptr);
+        Hide();
+    }
+    if (Gantry::Component* button = targetButton_.Get()) {
         targetButton_.Set(nullptr);
         SetTargetLayer(button, kLoweredLayer);
     }
-    targetComponent_.Set(nullptr);
-    if (!pending) {
-        if (!queue_.empty()) ShowHint(*queue_.front());
-        return;
-    }
-    Hide();
-    // Hints that came while the player was shown the target waited for this
-    // press: nothing else would bring them on.
-    if (!queue_.empty()) ShowNext();
+    // Only the panel's content: a waiting hint slides in when the next
+    // trigger or opening shows it.
+    if (!queue_.empty()) ShowHint(*queue_.front());
+}
+
+// A target on the closed screen can no longer be pressed, and the pointing
+// holds every touch for it: its press is taken as given.
+void HintController::OnParentClosed() {
+    if (targetComponent_.Get() != nullptr)
+        OnTargetPressed(static_cast<ComponentButtonPush*>(targetButton_.Get()));
 }
 
 void HintController::ForgetTarget() {

@@ -163,6 +163,7 @@ private:
     void OnMainButton(ComponentButtonPush* button);
     void OnSecondaryButton(ComponentButtonPush* button);
     void OnTargetPressed(ComponentButtonPush* button);
+    void OnParentClosed() override;
     void OnRootAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
                                  bool& handled);
 

@@ -357,11 +357,7 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         }
     }
 
-    // Reasons are bits: while another open screen holds the same reason, the
-    // game stays paused under it (no phase clock, no touches on the room).
-    uint32_t reason = PauseReasonForScreen(id);
-    for (UIController* other : GetChildren())
-        if (other != child) reason &= ~PauseReasonForScreen(other->GetScreenIdCode());
+    const uint32_t reason = PauseReasonForScreen(id);
     model->Unpause(reason);
     model->RemoveOpenScreens(reason);
 

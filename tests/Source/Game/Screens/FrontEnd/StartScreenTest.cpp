@@ -81,6 +81,22 @@ protected:
     int syncs = 0;
 };
 
+// Each frame the confetti are moved to (0, -200) of their locator, which
+// slides with the title.
+TEST_F(StartScreenTest, TheConfettiFollowTheirLocatorEveryFrame) {
+    StartHub();
+    Gantry::Component* locator = Find(".StartScreen@ConfettiLocator");
+    ASSERT_NE(locator, nullptr);
+    locator->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{37.0f, 55.0f, 0.0f});
+    // A frame to lay the move out, and one to follow it.
+    Step();
+    Step();
+    const Gantry::Vector2 at = locator->LocalToWorld(Gantry::Vector2{0.0f, -200.0f});
+    ASSERT_EQ(effects.movedTo.count("confettiSplashSlow"), 1u);
+    EXPECT_EQ(effects.movedTo["confettiSplashSlow"].x, at.x);
+    EXPECT_EQ(effects.movedTo["confettiSplashSlow"].y, at.y);
+}
+
 TEST_F(StartScreenTest, LocalNewGameShowsThreeEmptySlotsAndNamesTheChosenFile) {
     StartHub();
     ASSERT_TRUE(Start().IsOpen());

@@ -380,10 +380,21 @@ TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
     EXPECT_EQ(TouchLayer(), -1);
     EXPECT_EQ(record->pushEvent.GetListenerCount(), listeners);
     EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u);
-    // The waiting hint comes on its own once the pointing has ended.
+    // The press refills the panel with the waiting hint but does not slide
+    // it in: the hint waits for the next one posted.
+    EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+    StepFrames(kLongestDelayFrames);
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_FALSE(IsEnabled(kRoot));
+    EXPECT_FALSE(hub->IsChildOpenOrQueued(controller));
+    EXPECT_EQ(controller->GetQueueLength(), 1);
+    Post("fireFourError");
     ASSERT_TRUE(StepUntilShown());
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
     EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
+    ASSERT_TRUE(Press(kMain));
+    EXPECT_EQ(Text(kText), Translation("fireFourError"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
     ASSERT_TRUE(Press(kMain));
     EXPECT_EQ(controller->GetQueueLength(), 0);
     EXPECT_EQ(TouchLayer(), -1);
@@ -422,6 +433,49 @@ TEST_F(Hints, ATargetWithoutAButtonFinishesTheHint) {
         Post("lessThanFourError");
         for (int i = 0; i < kStepCap && !controller->IsOpen(); ++i) Step();
         EXPECT_TRUE(controller->IsOpen());
+    }
+}
+
+// The game closes the store (a store reply) under its Back hint. On show,
+// the hint keeps its panel and its button, which lets everything go; while
+// it points at the store's own Back button, a button no one can press any
+// more, the pointing ends with the store: before, the popup stayed open with
+// the touches held for that button and the model paused.
+TEST_F(Hints, AHintOverAScreenThatClosesLetsGo) {
+    UIController* shop = hub->GetChild(HubChild::Shop);
+    for (const bool pointing : {false, true}) {
+        SCOPED_TRACE(pointing ? "pointing" : "on show");
+        controller->ResetHints();
+        hub->OpenShop("drink", "", nullptr);
+        ASSERT_TRUE(shop->IsOpen());
+        StepFrames(60);
+        Post("StoreBack", shop);
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_EQ(controller->GetParent(), shop);
+        if (pointing) {
+            ASSERT_TRUE(Press(kMain));
+            ASSERT_TRUE(controller->IsPointing());
+        }
+        hub->CloseShop();
+        ASSERT_TRUE(StepUntilClosed(shop));
+        StepFrames(60);
+        if (!pointing) {
+            EXPECT_TRUE(IsEnabled(kHintControllerPanel));
+            ASSERT_TRUE(Press(kMain));
+            // No button of the closed store can take the press: the hint finishes.
+            StepFrames(60);
+        }
+        EXPECT_FALSE(controller->IsPointing());
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_EQ(TouchLayer(), -1);
+        EXPECT_EQ(model->GetPauseReasons(), 0u);
+        // The next hint slides in.
+        Post("lessThanFourError");
+        ASSERT_TRUE(StepUntilShown());
+        EXPECT_TRUE(IsEnabled(kHintControllerPanel));
+        EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
+        ASSERT_TRUE(Press(kMain));
+        StepFrames(60);
     }
 }
 
@@ -568,8 +622,7 @@ TEST_F(Hints, TokensExpandAsATable) {
     const Case cases[] = {
         {"[BESTATTR]", "POLISH"},
         {"[HESHE] [HISHER] [HIMHER]", "He his him"},
-        // Musicians' names have no texts of their own: the name itself.
-        {"[MUSO]", Upper(record->name)},
+        {"[MUSO]", Upper(TranslateHintText(record->name))},
         {"[BANDNAME]!", "THE [BANDNAME]!"},
         {"[ROLE]", "DECKS"},
         {"#[CHART NUMBER] [ITEM] [HOURS]h", "#7 POLISH 12h"},
@@ -580,6 +633,12 @@ TEST_F(Hints, TokensExpandAsATable) {
         EXPECT_EQ(controller->ExpandTokens(c.text), c.expanded);
     }
     EXPECT_EQ(controller->GetTokens().role, "decks");
+
+    // A name without a translation reads as any missing text does.
+    controller->SetSpecialOffer("no_such_item", 12);
+    EXPECT_EQ(controller->ExpandTokens("[ITEM]!"), "*NO_SUCH_ITEM!");
+    EXPECT_EQ(controller->FormatText("goOnRepeatGenre", nullptr, "Polka Noir", ""),
+              "Another *POLKA NOIR song? The fans want something new.");
 
     // A later attribute wins a tie; lyrics must beat all four alone.
     record->polish = 10;

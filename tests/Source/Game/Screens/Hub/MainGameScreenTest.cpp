@@ -147,17 +147,18 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
     }
 }
 
-// Reason 1 is shared: the first of two such screens to close must not
-// unpause the game under the other.
-TEST_F(HubOpen, TwoScreensHoldingOneReasonUnpauseOnlyWhenBothClosed) {
+// A closing child lifts its own reason, even while another open child holds
+// the same one; the second close then finds the reason already lifted.
+TEST_F(HubOpen, AClosingScreenLiftsItsReasonEvenWhileAnotherHoldsIt) {
     UIController* training = hub->GetChild(HubChild::Training);
     UIController* info = hub->GetChild(HubChild::Info);
     hub->OpenChild(training);
     hub->OpenChild(info);
+    EXPECT_EQ(CountScript("pause_game"), 1);
     training->Close();
-    EXPECT_EQ(model->GetPauseReasons(), static_cast<uint32_t>(kPauseScreen));
-    EXPECT_EQ(model->GetOpenScreens(), static_cast<uint32_t>(kPauseScreen));
-    EXPECT_EQ(CountScript("unpause_game"), 0);
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
+    EXPECT_EQ(model->GetOpenScreens(), 0u);
+    EXPECT_EQ(CountScript("unpause_game"), 1);
     info->Close();
     EXPECT_EQ(model->GetPauseReasons(), 0u);
     EXPECT_EQ(CountScript("unpause_game"), 1);

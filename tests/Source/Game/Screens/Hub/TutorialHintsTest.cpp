@@ -182,14 +182,26 @@ TEST_F(TutorialHints, TheFirstSongsHintsShowInTurnAndLetGoOfTheAssignScreen) {
     ASSERT_TRUE(Press(kTutorialHintsRecordButton)) << ExplainTouch(kTutorialHintsRecordButton);
     ASSERT_TRUE(Child(HubChild::SongSettings)->IsOpen());
 
-    // The settings' hints come once the pointer has gone.
-    Dismiss("FirstSongSettings");
-    Dismiss("FirstSongSettingsC");
-    ASSERT_TRUE(StepUntil([&] { return !controller->IsOpen(); }, "the settings' hints to close"));
-    ExpectReleased();
+    // The press ends the pointer and only refills the panel: the settings'
+    // hints wait, out of sight, for the next hint, and the settings take
+    // touches meanwhile.
+    Settle();
+    EXPECT_FALSE(controller->IsOpen());
+    EXPECT_FALSE(IsEnabled(kHintRoot));
+    EXPECT_EQ(QueueNames(), " FirstSongSettings FirstSongSettingsC");
+    EXPECT_EQ(Text(kTutorialHintsHintText), controller->ExpandTokens(TranslateHintText("FirstSongSettings")));
+    EXPECT_EQ(Gantry::UIManager::GetInstance().GetModalLayer(), kTouchesEverywhere) << Diagnose();
+    EXPECT_EQ(model->GetPauseReasons() & kPauseHint, 0u) << Diagnose();
     ChooseSongSettings();
 
-    // The writer hints over the assign screen ("PICK A WRITER").
+    // The writer hint over the assign screen ("PICK A WRITER") brings them
+    // on, in their order, ahead of its own; the popup opens under the
+    // settings that asked for them, closed as they are.
+    ASSERT_TRUE(StepUntil([&] { return HintShows("FirstSongSettings"); }, "the settings' hint"));
+    EXPECT_EQ(controller->GetParent(), Child(HubChild::SongSettings));
+    EXPECT_TRUE(Assign()->IsOpen());
+    Dismiss("FirstSongSettings");
+    Dismiss("FirstSongSettingsC");
     Dismiss("FirstMuso");
     Dismiss("FirstMusoC");
     Dismiss("FirstMusoCC");
@@ -204,7 +216,8 @@ TEST_F(TutorialHints, TheFirstSongsHintsShowInTurnAndLetGoOfTheAssignScreen) {
     ASSERT_TRUE(
         StepUntil([&] { return !controller->IsOpen() && !IsEnabled(kHintRoot); }, "the hints' close"));
     ExpectReleased();
-    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 2);
+    // The settings' hints and the writers' ran as one queue: one dismissal.
+    EXPECT_EQ(CountPosted(HintController::kDismissedEvent), 1);
     // The assign screen takes touches again.
     const std::string next = ".AssignMusicians.CenterAnchor.FloatingContainer@NextButton";
     Gantry::Component* nextButton = Find(next);
@@ -226,8 +239,7 @@ TEST_F(TutorialHints, TheResultsNextReachesTheChartsThroughItsHint) {
         "the pointer"));
     Settle();
     ASSERT_TRUE(Press(kTutorialHintsRecordButton)) << ExplainTouch(kTutorialHintsRecordButton);
-    Dismiss("FirstSongSettings");
-    Dismiss("FirstSongSettingsC");
+    // The settings' hints wait for the next hint (the writers' below).
     ChooseSongSettings();
 
     // Writing, recording and mixing, each assignment left as it opens and

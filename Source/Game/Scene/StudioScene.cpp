@@ -223,7 +223,9 @@ void StudioScene::Unsubscribe() {
 }
 
 void StudioScene::OnItemPurchased(const std::string&, const std::string& key, int32_t) {
-    if (room_ != nullptr) room_->AddPurchasedItem(key);
+    // An item the catalogue lacks has no key: an empty one would match every
+    // prop without a requirement.
+    if (room_ != nullptr && !key.empty()) room_->AddPurchasedItem(key);
 }
 
 void StudioScene::ShowPurchasedProps() {

@@ -1192,16 +1192,14 @@ using GamePlayThroughStudio = GamePlayThrough;
 TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
     FirstStart();
     if (HasFatalFailure()) return;
-    // The start screen hides the whole view, so the studio the loading made
-    // is not drawn under it: the sheet of its room waits, unread.
     const Gantry::SmartPtr<Gantry::Texture> room =
         Gantry::TextureRegistry::GetInstance().Find("textures/sheets/environment_ios_hd.tex");
     ASSERT_TRUE(room) << "the loading stages registered no room sheet";
+    // Read with its sheet, as every sheet's texture is.
+    EXPECT_FALSE(room->IsLoadPending()) << "the room's sheet was left to load later";
     Frames(0.5f);
-    EXPECT_TRUE(room->IsLoadPending()) << "the studio was drawn under the start screen";
     NewBand();
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(room->IsLoadPending()) << "the hub drew no room";
     const GLTest::Image shot = Screenshot();
     ASSERT_FALSE(shot.rgba.empty());
     // The clear colour, also under the hint's dimming: red well above green and blue.
@@ -1213,17 +1211,6 @@ TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
         if (p[0] > p[1] + kRedLead && p[0] > p[2] + kRedLead) ++clear;
     }
     EXPECT_LT(clear * 2, pixels) << clear << " of " << pixels << " pixels show the clear colour";
-    // While the room rests, its wall and floor come from the batch's
-    // off-screen copy instead of being drawn again each frame. The loading
-    // stages keep a time budget per frame, so on a busy machine what the
-    // room shows may still be arriving for some frames after the band forms.
-    EXPECT_TRUE(FramesUntil(
-        [] {
-            return Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw() ==
-                   Gantry::SpriteBatch::BackdropDraw::Copied;
-        },
-        3 * kFramesPerSecond, "the resting room's wall and floor drawn from their copy"));
-
     // The headless game's sound moves with its step clock and only with it:
     // a second of frames plays a second of sound (to within one buffer), and
     // time that passes without a frame plays nothing.

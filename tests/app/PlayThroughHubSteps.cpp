@@ -556,13 +556,11 @@ void GamePlayThrough::Store() {
     EXPECT_EQ(Stat(kSpaStat), 1);
     EXPECT_LT(Stat("cash"), cashBefore) << "the spa was paid for";
 
-    // The prop shows in the studio at once; its glow waits for the room to
-    // come out from under the store.
+    // The prop and its glow wait for the room to come out from under the store.
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
     SceneNode* spa = studio->FindRoomNode(kSpaNode);
     ASSERT_NE(spa, nullptr);
-    EXPECT_TRUE(spa->IsVisible());
     EXPECT_EQ(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa glows under the store";
     ExpectScreenLike("hub_store_bought");
 
@@ -580,6 +578,7 @@ void GamePlayThrough::Store() {
         },
         5 * kFramesPerSecond, "StoreLeakerPurchased"));
     EXPECT_NE(std::find(hintsShown_.begin(), hintsShown_.end(), "StoreLeakerPurchased"), hintsShown_.end());
+    EXPECT_TRUE(spa->IsVisible());
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr)
         << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();

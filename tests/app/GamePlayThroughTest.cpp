@@ -1192,12 +1192,13 @@ using GamePlayThroughStudio = GamePlayThrough;
 TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
     FirstStart();
     if (HasFatalFailure()) return;
+    // The studio the loading made is drawn from the first frame on, under
+    // the start screen too: the sheet of its room is read.
     const Gantry::SmartPtr<Gantry::Texture> room =
         Gantry::TextureRegistry::GetInstance().Find("textures/sheets/environment_ios_hd.tex");
     ASSERT_TRUE(room) << "the loading stages registered no room sheet";
-    // Read with its sheet, as every sheet's texture is.
-    EXPECT_FALSE(room->IsLoadPending()) << "the room's sheet was left to load later";
     Frames(0.5f);
+    EXPECT_FALSE(room->IsLoadPending()) << "the studio was not drawn under the start screen";
     NewBand();
     if (HasFatalFailure()) return;
     const GLTest::Image shot = Screenshot();

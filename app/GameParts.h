@@ -19,7 +19,6 @@ public:
     // UI start-up: design size, UI project, fonts, component registration.
     virtual void InitGameUI() = 0;
     virtual void AddSpriteFramesWithFile(const char* name) = 0;
-    virtual void UpdateSpriteFrameCache(float dt) = 0;
 
     // Studio.
     virtual void CreateStudioLayout(const char* layoutFile, const char* nodesFile) = 0;

@@ -42,16 +42,9 @@ void StartupParts::InitGameUI() {
 
 void StartupParts::AddSpriteFramesWithFile(const char* name) {
     if (name == nullptr) return;
-    Gantry::SpriteFrameCache& cache = Gantry::SpriteFrameCache::GetInstance();
-    // The first screen shows sooner when the sheets it does not draw wait.
-    cache.SetDeferSheetTextures(true);
     // A missing sheet leaves its frames blank; the game still loads.
-    if (cache.AddSpriteFramesWithFile(name, nullptr, "") == 0)
+    if (Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(name, nullptr, "") == 0)
         Gantry::WarningPrint("tunemoor: the sprite sheet %s could not be loaded\n", name);
-}
-
-void StartupParts::UpdateSpriteFrameCache(float) {
-    Gantry::SpriteFrameCache::GetInstance().LoadOnePendingTexture();
 }
 
 void StartupParts::CreateAudioManager() {

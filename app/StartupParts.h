@@ -24,8 +24,6 @@ public:
     // stage registers its sheet's frames; the sheet's pixels are read when a
     // draw first needs them, or after loading, one sheet per frame.
     void AddSpriteFramesWithFile(const char* name) override;
-    // Reads the pixels of one sheet no draw has needed yet.
-    void UpdateSpriteFrameCache(float) override;
 
     void CreateStudioLayout(const char* layoutFile, const char* nodesFile) override {
         studio_.CreateLayout(layoutFile, nodesFile);

@@ -365,11 +365,6 @@ void TunemoorGame::Update(float dt) {
             if (!parts_->IsStartScreenOpen()) parts_->SyncWithCloud();
         }
     }
-    // The sheets still waiting are the hub's: the start screen draws none of
-    // them, so they are read only once the player has left it (a draw that
-    // needs one reads it at once). A game left at the start screen holds
-    // only what it shows.
-    if (!parts_->IsStartScreenOpen()) parts_->UpdateSpriteFrameCache(step);
     Gantry::Keyboard::GetInstance().Update();
     Gantry::ServiceManager::GetInstance().Update();
     EventBus::GetInstance()->UpdateDelayed(step);

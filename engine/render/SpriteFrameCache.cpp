@@ -136,23 +136,6 @@ void SpriteFrameCache::Clear() {
     sheets.clear();
     m_lowEnd = false;
     m_tabletOverride = -1;
-    m_deferTextures = false;
-}
-
-bool SpriteFrameCache::LoadOnePendingTexture() {
-    for (auto& [key, texture] : sheets) {
-        if (!texture || !texture->IsLoadPending()) continue;
-        texture->Load();
-        return true;
-    }
-    return false;
-}
-
-size_t SpriteFrameCache::GetPendingTextureCount() const {
-    size_t pending = 0;
-    for (const auto& [key, texture] : sheets)
-        if (texture && texture->IsLoadPending()) ++pending;
-    return pending;
 }
 
 bool SpriteFrameCache::IsTablet() const {
@@ -215,10 +198,6 @@ uint32_t SpriteFrameCache::ReadSpriteFramesFromData(const char* fileName, const 
         }
     }
     SmartPtr<Texture> sheetTexture(texture);
-    // A reduced copy for a low-end device is made at once.
-    if (!sheetTexture && m_deferTextures && !m_lowEnd)
-        sheetTexture =
-            TextureRegistry::GetInstance().LoadTextureDeferred(textureName.CStr(), sheet.width, sheet.height);
     if (!sheetTexture)
         sheetTexture = DownScaleTextureLoader::LoadTexture(textureName.CStr(), m_lowEnd ? 1 : 0, 2);
 

@@ -62,15 +62,6 @@ public:
     uint32_t AddSingleTextureFrame(Texture* texture, const char* name);
     void RemoveSpriteFramesFromSheet(uint32_t sheetKey);
 
-    // With deferral on, a sheet read from its description registers its
-    // frames at once and leaves its texture's pixels to the texture's first
-    // use or to LoadOnePendingTexture (a frame drawn before then waits for
-    // its sheet, never draws empty). Off by default.
-    void SetDeferSheetTextures(bool defer) { m_deferTextures = defer; }
-    // Reads the pixels of one sheet texture left for later; false when none was left.
-    bool LoadOnePendingTexture();
-    size_t GetPendingTextureCount() const;
-
     bool HasSheet(uint32_t sheetKey) const { return sheets.count(sheetKey) != 0; }
     size_t GetFrameCount() const { return frames.size(); }
 
@@ -99,7 +90,6 @@ private:
 
     bool m_lowEnd = false;
     int m_tabletOverride = -1;
-    bool m_deferTextures = false;
 };
 
 }  // namespace Gantry

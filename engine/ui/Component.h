@@ -364,6 +364,11 @@ public:
         return boolProperties_.Get(kEnabledSlot);
     }
 
+    // Gives a component made to take this one's place (of another type) the
+    // definition-tracking flags, properties, animations and event
+    // subscriptions the screen file and the code gave this one.
+    void HandOverTo(Component& other);
+
     // Animations, kept in the order they were added; names match ignoring case.
     void SetAnimationTime(const char* name, float seconds, bool recursive);
     void SetAnimationToEnd(const char* name, bool recursive);

@@ -124,6 +124,53 @@ UIAnimation* Component::AddAnimationFromDefinition(const UIAnimationDefinition& 
     return animation;
 }
 
+void Component::HandOverTo(Component& other) {
+    other.deletable_ = deletable_;
+    other.renamable_ = renamable_;
+    CopyPropertiesInto(other);
+    for (auto& animation : animations_) {
+        animation->SetComponent(&other);
+        auto same = std::find_if(other.animations_.begin(), other.animations_.end(), [&](const auto& a) {
+            return NameMatches(a->GetName(), animation->GetName().CStr());
+        });
+        if (same == other.animations_.end()) {
+            other.animations_.push_back(std::move(animation));
+            continue;
+        }
+        UIManager::GetInstance().CancelQueuedCommandLists(same->get());
+        if (other.animationCallDepth_ > 0) other.retiredAnimations_.push_back(std::move(*same));
+        *same = std::move(animation);
+    }
+    animations_.clear();
+    auto take = [&](auto member) { (other.*member).TakeSubscriptionsFrom(this->*member); };
+    take(&Component::OnPropertyChangedEvent);
+    take(&Component::OnAnimationFinishedEvent);
+    take(&Component::OnFinishedLoadingEvent);
+    take(&Component::OnBeforeResetEvent);
+    take(&Component::OnResetEvent);
+    take(&Component::OnFirstUpdate);
+    take(&Component::OnEnabledFirstUpdate);
+    take(&Component::OnTouchDownEvent);
+    take(&Component::OnTouchDownObscuredEvent);
+    take(&Component::OnTouchDownOutsideEvent);
+    take(&Component::OnTouchUpEvent);
+    take(&Component::OnTouchUpHeldOutsideEvent);
+    take(&Component::OnTouchDraggedEvent);
+    take(&Component::OnTouchMovedEvent);
+    take(&Component::OnTouchMovedOutsideEvent);
+    take(&Component::OnInputEvent);
+    take(&Component::OnFocusLostEvent);
+    take(&Component::OnFocusGainedEvent);
+    // The events of this one's own type: their commands, where the other
+    // has an event of the same name.
+    for (const auto& [name, event] : events_) {
+        if (event->GetCommands().empty()) continue;
+        UICommandList* target = other.events_.Find(name.CStr(), name.Length(), name.GetHash());
+        if (!target) continue;
+        for (const EventCommand& command : event->GetCommands()) target->AppendCommand(command);
+    }
+}
+
 float Component::PlayAnimation(const char* name, bool recursive) {
     return PlayAnimationDelayed(name, 0, recursive);
 }

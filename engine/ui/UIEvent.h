@@ -61,6 +61,13 @@ public:
     uint32_t GetListenerCount() const { return listeners_.GetListenerCount(); }
     // Safe while the event fires: the entries go when the firing ends.
     void ClearListeners() { listeners_.ClearListeners(); }
+    // Takes another event's commands and listeners, after this one's own.
+    void TakeSubscriptionsFrom(UIEvent& other) {
+        commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+        other.commands_.clear();
+        listeners_.AppendListenersFrom(other.listeners_);
+        other.listeners_.ClearListeners();
+    }
 
 private:
     Event<Listener> listeners_;
@@ -117,6 +124,9 @@ public:
     }
 
     void AppendCommand(const EventCommand& command) { Make().AppendCommand(command); }
+    void TakeSubscriptionsFrom(LazyUIEvent& other) {
+        if (Made* made = other.Get()) Make().TakeSubscriptionsFrom(*made);
+    }
     const EventCommandList& GetCommands() const {
         static const EventCommandList kNone;
         const Made* made = Get();

@@ -20,7 +20,6 @@ class RecordingParts : public GameParts {
 public:
     void InitGameUI() override { log.push_back("InitGameUI"); }
     void AddSpriteFramesWithFile(const char* name) override { log.push_back(std::string("sheet ") + name); }
-    void UpdateSpriteFrameCache(float) override { ++sheetUpdates; }
     void CreateStudioLayout(const char* a, const char* b) override {
         log.push_back(std::string("layout ") + a + " " + b);
     }
@@ -79,7 +78,6 @@ public:
     std::function<void()> onForgetTickers;
     bool hub = false;
     bool startScreenOpen = false;
-    int sheetUpdates = 0;
 };
 
 // Counts the input events the UI is offered; consumes none.

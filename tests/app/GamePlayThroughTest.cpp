@@ -1211,17 +1211,6 @@ TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
         if (p[0] > p[1] + kRedLead && p[0] > p[2] + kRedLead) ++clear;
     }
     EXPECT_LT(clear * 2, pixels) << clear << " of " << pixels << " pixels show the clear colour";
-    // While the room rests, its wall and floor come from the batch's
-    // off-screen copy instead of being drawn again each frame. The loading
-    // stages keep a time budget per frame, so on a busy machine what the
-    // room shows may still be arriving for some frames after the band forms.
-    EXPECT_TRUE(FramesUntil(
-        [] {
-            return Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw() ==
-                   Gantry::SpriteBatch::BackdropDraw::Copied;
-        },
-        3 * kFramesPerSecond, "the resting room's wall and floor drawn from their copy"));
-
     // The headless game's sound moves with its step clock and only with it:
     // a second of frames plays a second of sound (to within one buffer), and
     // time that passes without a frame plays nothing.

@@ -568,13 +568,11 @@ void GamePlayThrough::Store() {
     EXPECT_EQ(Stat(kSpaStat), 1);
     EXPECT_LT(Stat("cash"), cashBefore) << "the spa was paid for";
 
-    // The prop shows in the studio at once; its glow waits for the room to
-    // come out from under the store.
+    // The prop and its glow wait for the room to come out from under the store.
     StudioScene* studio = session_->GetParts().GetStudioScene();
     ASSERT_NE(studio, nullptr);
     SceneNode* spa = studio->FindRoomNode(kSpaNode);
     ASSERT_NE(spa, nullptr);
-    EXPECT_TRUE(spa->IsVisible());
     EXPECT_EQ(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the bought spa glows under the store";
     ExpectScreenLike("hub_store_bought");
 
@@ -592,6 +590,7 @@ void GamePlayThrough::Store() {
     ASSERT_FALSE(hints.GetQueue().empty());
     EXPECT_EQ(hints.GetQueue().front()->name, "StoreLeakerPurchased");
     EXPECT_TRUE(IsReady(kQuestsButton));
+    EXPECT_TRUE(spa->IsVisible());
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr)
         << "the bought spa does not glow in the uncovered room";
     ExpectNoPickupRestsOnTheHub();

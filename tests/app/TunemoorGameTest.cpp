@@ -522,19 +522,6 @@ TEST_F(GameLogicTest, OnlyLandscapeIsAllowed) {
     }
 }
 
-// The sheets waiting to be read are the hub's: none is read while the game
-// idles at the start screen, one per update once the player has left it.
-TEST_F(GameLogicTest, WaitingSheetsAreReadOnlyAwayFromTheStartScreen) {
-    Load();
-    parts.sheetUpdates = 0;
-    parts.startScreenOpen = true;
-    Updates(30);
-    EXPECT_EQ(parts.sheetUpdates, 0);
-    parts.startScreenOpen = false;
-    Updates(3);
-    EXPECT_EQ(parts.sheetUpdates, 3);
-}
-
 TEST_F(GameLogicTest, MainMenuEventAfterTwentySecondsOnlyWhileLoaded) {
     MainMenuListener listener;
     Gantry::EventDispatcher::GetInstance().Subscribe("OnMainMenu", &listener, &MainMenuListener::On);

@@ -12,8 +12,8 @@ namespace Tunemoor {
 
 namespace {
 
-constexpr size_t kMaxSlotNameBytes = 256;
-constexpr size_t kMaxPathBytes = 64 * 1024;
+// Texts of any length: they cost what the file does.
+constexpr size_t kAnyLength = SIZE_MAX;
 // Practice-mode places open only in the timed phase of the practice tutorial.
 constexpr uint32_t kTimedPhase = kPhaseIdle;
 constexpr int32_t kPracticeTutorialStep = 13;
@@ -40,7 +40,8 @@ bool RefuseSlots(std::string* error, const std::string& why) {
     return false;
 }
 
-// A member written as null is read as absent, at every depth.
+}  // namespace
+
 void DropNullMembers(Json::Value& value) {
     if (value.isArray()) {
         for (Json::Value& item : value) DropNullMembers(item);
@@ -55,6 +56,8 @@ void DropNullMembers(Json::Value& value) {
             DropNullMembers(member);
     }
 }
+
+namespace {
 
 // A whole number, fractions cut off; one beyond the 32-bit range (whose
 // conversion would be undefined) reads as absent.
@@ -72,9 +75,9 @@ void ReadLocation(const Json::Value& value, LocationEntry& out) {
     out.x = ReadWhole(r, "x", 0);
     out.y = ReadWhole(r, "y", 0);
     out.z = ReadWhole(r, "z", out.y);
-    out.sprite = r.GetString("sprite", kMaxSlotNameBytes);
+    out.sprite = r.GetString("sprite", kAnyLength);
     out.hasSprite = r.Has("sprite") && r.Find("sprite")->isString();
-    out.path = r.GetString("path", kMaxPathBytes);
+    out.path = r.GetString("path", kAnyLength);
     out.hasPath = r.Has("path") && r.Find("path")->isString();
 }
 
@@ -85,9 +88,9 @@ void ReadSlot(const std::string& name, const Json::Value& value, SlotEntry& out)
     out.draggable = r.GetBool("draggable", true);
     if (const Json::Value* requirement = r.Find("requirement")) {
         Gantry::JsonObjectReader q(*requirement);
-        out.requirement.name = q.GetString("id", kMaxSlotNameBytes);
+        out.requirement.name = q.GetString("id", kAnyLength);
         // A decimal text, read as the C library reads it.
-        out.requirement.value = std::atoi(q.GetString("value", kMaxSlotNameBytes, "1").c_str());
+        out.requirement.value = std::atoi(q.GetString("value", kAnyLength, "1").c_str());
     }
     if (const Json::Value* locations = r.Find("locations"); locations && locations->isArray()) {
         for (const Json::Value& l : *locations) {
@@ -97,7 +100,7 @@ void ReadSlot(const std::string& name, const Json::Value& value, SlotEntry& out)
     }
     if (const Json::Value* actions = r.Find("actions"); actions && actions->isArray()) {
         for (const Json::Value& a : *actions)
-            if (a.isString() && a.asString().size() <= kMaxSlotNameBytes) out.actions.push_back(a.asString());
+            if (a.isString()) out.actions.push_back(a.asString());
     }
 }
 
@@ -313,12 +316,6 @@ LocationList RoomSlots::CollectLeisureLocations() const {
         if (const LocationList* list = FindActivityList(flags))
             out.insert(out.end(), list->begin(), list->end());
     return out;
-}
-
-void RoomSlots::ShowRequirementSprites() {
-    for (RoomLocation* l : dynamicLocations_)
-        if (l->sprite && l->requirement.name != kPracticeModeStat)
-            l->sprite->SetVisible(l->requirement.IsMet(model_));
 }
 
 void RoomSlots::RefreshRequirementSprites(const GlowHook& glow) {

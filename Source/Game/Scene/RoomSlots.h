@@ -19,7 +19,15 @@
 #include "engine/core/math/Vector.h"
 #include "engine/core/memory/SmartPtr.h"
 
+namespace Json {
+class Value;
+}
+
 namespace Tunemoor {
+
+// A member written as null is read as absent, at every depth: both studio
+// files take JSON null for a missing member.
+void DropNullMembers(Json::Value& value);
 
 // A condition on a player statistic; the nodes file only makes "equals".
 struct StatCondition {
@@ -74,9 +82,6 @@ public:
     uint32_t FindDropPosition(Gantry::Vector2& point, bool wide) const;
     LocationList CollectLeisureLocations() const;
     void RefreshRequirementSprites(const GlowHook& glow);
-    // The same without the glow: a bought prop shows, and its key waits for
-    // the refresh that shows it off.
-    void ShowRequirementSprites();
     void AddPurchasedItem(const std::string& key) { purchasedItems_.insert(key); }
     void ClearPurchasedItems() { purchasedItems_.clear(); }
 

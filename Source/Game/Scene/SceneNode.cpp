@@ -4,7 +4,6 @@
 #include <typeinfo>
 
 #include "Source/Game/Scene/Action.h"
-#include "Source/Game/Scene/BackdropEndNode.h"
 #include "Source/Game/Scene/RoomSpriteNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "engine/core/memory/BlockCache.h"
@@ -79,8 +78,8 @@ bool SceneNode::IsIdle() const {
     if (updateClass_ == UpdateClass::Unknown) {
         // Any other class may have work of its own in Update.
         const std::type_info& type = typeid(*this);
-        const bool base = type == typeid(SceneNode) || type == typeid(SpriteNode) ||
-                          type == typeid(RoomSpriteNode) || type == typeid(BackdropEndNode);
+        const bool base =
+            type == typeid(SceneNode) || type == typeid(SpriteNode) || type == typeid(RoomSpriteNode);
         updateClass_ = base ? UpdateClass::Base : UpdateClass::Own;
     }
     return updateClass_ == UpdateClass::Base && !updatesItself_ &&
@@ -298,10 +297,6 @@ void SceneNode::Draw() {
         child->Draw();
     });
     if (!contentDrawn) DrawContent();
-}
-
-void BackdropEndNode::Draw() {
-    if (IsVisible()) Gantry::SpriteBatch::GetInstance().MarkBackdropEnd();
 }
 
 void SceneNode::DrawDebugMarker() {

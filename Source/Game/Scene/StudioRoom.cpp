@@ -1,5 +1,6 @@
 #include "Source/Game/Scene/StudioRoom.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -19,18 +20,8 @@ namespace {
 // Room-file positions are relative to the centre of the 960 x 640 design space.
 constexpr float kRoomCentreX = 480.0f;
 constexpr float kRoomCentreY = 320.0f;
-constexpr size_t kMaxRoomNameBytes = 256;
-constexpr size_t kMaxColourBytes = 32;
-
-const char* const kNumberKeys[] = {"anchor_x",
-                                   "anchor_y",
-                                   "position_relative_center_x",
-                                   "position_relative_center_y",
-                                   "position_abs_x",
-                                   "position_abs_y",
-                                   "scale_x",
-                                   "scale_y",
-                                   "scale"};
+// Texts of any length: they cost what the file does.
+constexpr size_t kAnyLength = SIZE_MAX;
 
 std::string ReadText(const char* path) {
     // A missing or unreadable file reads as empty text, which is not JSON.
@@ -44,6 +35,23 @@ bool RefuseRoom(std::string* error, const std::string& why) {
     return false;
 }
 
+// A number stored as a float: one past a float's range (whose conversion
+// would be undefined) takes the nearest end.
+float ToFloat(double value) {
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// A whole number, fractions cut off; one beyond the 32-bit range (whose
+// conversion would be undefined) reads as absent.
+bool ReadWhole(const Json::Value* member, int32_t& out) {
+    if (member == nullptr || !member->isNumeric()) return false;
+    const double value = member->asDouble();
+    if (!(value > static_cast<double>(INT32_MIN) - 1.0 && value < static_cast<double>(INT32_MAX) + 1.0))
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
 // A node without "z" is drawn in the order of its y; a y past what the depth
 // holds (the file allows any float) takes the nearest end.
 int32_t RoomDepthOfY(float y) {
@@ -53,29 +61,16 @@ int32_t RoomDepthOfY(float y) {
     return static_cast<int32_t>(std::trunc(y));
 }
 
-// Checks one node object and its children before anything is built, so a
-// refused file leaves no half-built tree behind.
-bool CheckNode(const Json::Value& object, int depth, std::string* error) {
-    if (!object.isObject()) return RefuseRoom(error, "a node that is not an object");
-    if (depth > kMaxRoomNodeDepth) return RefuseRoom(error, "nodes nested too deep");
-    Gantry::JsonObjectReader r(object);
-    r.GetString("frame", kMaxRoomNameBytes);
-    r.GetString("id", kMaxRoomNameBytes);
-    r.GetString("colour", kMaxColourBytes);
-    r.GetInt("z");
-    r.GetInt("rotation");
-    for (const char* key : kNumberKeys) {
-        const double v = r.GetDouble(key);
-        // Stored as floats: a number beyond their range would turn infinite.
-        if (!(std::fabs(v) <= FLT_MAX)) r.MarkBad(key, "is out of range");
-    }
-    if (r.HasBadMember()) return RefuseRoom(error, "\"" + r.GetBadMember() + "\" " + r.GetBadMemberProblem());
-    if (const Json::Value* children = r.Find("children")) {
-        if (!children->isArray()) return RefuseRoom(error, "\"children\" is not an array");
-        for (const Json::Value& child : *children)
-            if (!CheckNode(child, depth + 1, error)) return false;
-    }
-    return true;
+// The member when it is a number; one of another type reads as absent.
+const Json::Value* FindNumber(const Gantry::JsonObjectReader& r, const char* key) {
+    const Json::Value* member = r.Find(key);
+    return member != nullptr && member->isNumeric() ? member : nullptr;
+}
+
+// The member when it is a text; one of another type reads as absent.
+const Json::Value* FindText(const Gantry::JsonObjectReader& r, const char* key) {
+    const Json::Value* member = r.Find(key);
+    return member != nullptr && member->isString() ? member : nullptr;
 }
 
 }  // namespace
@@ -133,19 +128,16 @@ bool StudioRoom::LoadRoomText(std::string_view text, RoomSpriteNode* root, std::
     Json::Value document;
     std::string parseError;
     if (!Gantry::ParseJson(text, document, &parseError)) return RefuseRoom(error, parseError);
+    // Members are looked up by name: the top level must hold them.
     if (!document.isObject()) return RefuseRoom(error, "the top level is not an object");
+    DropNullMembers(document);
     const Json::Value* sheets = Gantry::FindJsonMember(document, "sprite_sheets");
-    if (sheets != nullptr) {
-        if (!sheets->isArray()) return RefuseRoom(error, "\"sprite_sheets\" is not an array");
+    if (sheets != nullptr && sheets->isArray())
         for (const Json::Value& sheet : *sheets)
-            if (!sheet.isString()) return RefuseRoom(error, "a sprite sheet that is not a name");
-    }
+            if (sheet.isString())
+                Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(sheet.asCString(), nullptr,
+                                                                                "");
     const Json::Value* rootNode = Gantry::FindJsonMember(document, "root_sprite_node");
-    if (rootNode != nullptr && !CheckNode(*rootNode, 0, error)) return false;
-
-    if (sheets != nullptr)
-        for (const Json::Value& sheet : *sheets)
-            Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(sheet.asCString(), nullptr, "");
     if (rootNode != nullptr) BuildNode(*rootNode, root, nullptr);
     return true;
 }
@@ -166,41 +158,41 @@ bool IsSelfOrAncestor(const SceneNode* node, const SceneNode* of) {
 
 void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, RoomSpriteNode* parent) {
     Gantry::JsonObjectReader r(object);
-    const std::string frame = r.GetString("frame", kMaxRoomNameBytes);
-    if (!frame.empty()) node->SetSpriteFrameByName(frame.c_str());
-    if (r.Has("anchor_x") && r.Has("anchor_y"))
-        node->SetAnchor(
-            {static_cast<float>(r.GetDouble("anchor_x")), static_cast<float>(r.GetDouble("anchor_y"))});
+    if (const Json::Value* frame = FindText(r, "frame"); frame != nullptr && !frame->asString().empty())
+        node->SetSpriteFrameByName(frame->asCString());
+    const Json::Value* anchorX = FindNumber(r, "anchor_x");
+    const Json::Value* anchorY = FindNumber(r, "anchor_y");
+    if (anchorX != nullptr && anchorY != nullptr)
+        node->SetAnchor({ToFloat(anchorX->asDouble()), ToFloat(anchorY->asDouble())});
 
     Gantry::Vector2 position{0.0f, 0.0f};
-    if (r.Has("position_relative_center_x"))
-        position.x = static_cast<float>(r.GetDouble("position_relative_center_x")) + kRoomCentreX;
-    if (r.Has("position_relative_center_y"))
-        position.y = static_cast<float>(r.GetDouble("position_relative_center_y")) + kRoomCentreY;
-    if (r.Has("position_abs_x")) position.x = static_cast<float>(r.GetDouble("position_abs_x"));
-    if (r.Has("position_abs_y")) position.y = static_cast<float>(r.GetDouble("position_abs_y"));
+    if (const Json::Value* v = FindNumber(r, "position_relative_center_x"))
+        position.x = ToFloat(v->asDouble()) + kRoomCentreX;
+    if (const Json::Value* v = FindNumber(r, "position_relative_center_y"))
+        position.y = ToFloat(v->asDouble()) + kRoomCentreY;
+    if (const Json::Value* v = FindNumber(r, "position_abs_x")) position.x = ToFloat(v->asDouble());
+    if (const Json::Value* v = FindNumber(r, "position_abs_y")) position.y = ToFloat(v->asDouble());
     node->SetPosition(position);
 
-    if (r.Has("scale_x")) node->SetScaleX(static_cast<float>(r.GetDouble("scale_x")));
-    if (r.Has("scale_y")) node->SetScaleY(static_cast<float>(r.GetDouble("scale_y")));
-    if (r.Has("scale")) node->SetScale(static_cast<float>(r.GetDouble("scale")));
+    if (const Json::Value* v = FindNumber(r, "scale_x")) node->SetScaleX(ToFloat(v->asDouble()));
+    if (const Json::Value* v = FindNumber(r, "scale_y")) node->SetScaleY(ToFloat(v->asDouble()));
+    if (const Json::Value* v = FindNumber(r, "scale")) node->SetScale(ToFloat(v->asDouble()));
 
-    const int32_t z = r.Has("z") ? r.GetInt("z") : RoomDepthOfY(node->GetPosition().y);
+    int32_t z = 0;
+    if (!ReadWhole(r.Find("z"), z)) z = RoomDepthOfY(node->GetPosition().y);
 
-    if (r.Has("id")) {
-        const std::string id = r.GetString("id", kMaxRoomNameBytes);
-        node->SetName(id);
-        nodesById_[id] = node;
+    if (const Json::Value* id = FindText(r, "id")) {
+        node->SetName(id->asString());
+        nodesById_[id->asString()] = node;
     }
-    if (r.Has("rotation")) {
-        const int32_t rotation = r.GetInt("rotation");
+    if (int32_t rotation = 0; ReadWhole(r.Find("rotation"), rotation)) {
         std::printf("rotation: %d\n", rotation);
         node->SetRotation(static_cast<float>(rotation));
     }
-    if (r.Has("colour")) {
+    if (const Json::Value* colour = FindText(r, "colour")) {
         unsigned int rgb = 0;
         // A text that is not "#" and hexadecimal digits leaves the colour as it was.
-        if (std::sscanf(r.GetString("colour", kMaxColourBytes).c_str(), "#%x", &rgb) == 1)
+        if (std::sscanf(colour->asCString(), "#%x", &rgb) == 1)
             node->SetColour(static_cast<uint8_t>(rgb & 0xFF), static_cast<uint8_t>((rgb >> 8) & 0xFF),
                             static_cast<uint8_t>((rgb >> 16) & 0xFF), 255);
     }
@@ -213,14 +205,14 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     }
 
     const Json::Value* children = r.Find("children");
-    if (children == nullptr) return;
+    if (children == nullptr || !children->isArray()) return;
     for (Json::ArrayIndex i = 0; i < children->size(); ++i) {
         // A child whose id names a node already built is built on that node.
         Gantry::SmartPtr<RoomSpriteNode> child;
         const Json::Value& element = (*children)[i];
         Gantry::JsonObjectReader childReader(element);
-        if (childReader.Has("id")) {
-            auto known = nodesById_.find(childReader.GetString("id", kMaxRoomNameBytes));
+        if (const Json::Value* id = FindText(childReader, "id")) {
+            auto known = nodesById_.find(id->asString());
             if (known != nodesById_.end() && known->second != nullptr) child = known->second;
         }
         if (!child) child = new RoomSpriteNode(std::to_string(i));

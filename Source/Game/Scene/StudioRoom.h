@@ -3,9 +3,9 @@
 // file), the instrument props in their skins, the power decorations, the
 // recording sign, the speaker wall and the visualisers.
 //
-// Both files are outside input: a file that is not JSON, holds a member of
-// the wrong type, a number beyond its range or nodes nested too deep is
-// refused whole with a message, and that part of the room stays empty.
+// Both files are outside input: a file that is not JSON is refused whole
+// with a message, and that part of the room stays empty; a member that is
+// null, of another type or beyond its range reads as absent.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +32,6 @@ namespace Tunemoor {
 
 inline constexpr char kStudioRoomFile[] = "Studios/Studio1_ios_hd.json";
 inline constexpr char kStudioNodesFile[] = "Studios/Studio1Nodes_ios_hd.json";
-// Room nodes nested deeper than this are refused; the studio uses a handful.
-inline constexpr int kMaxRoomNodeDepth = 24;
 
 class StudioRoom {
 public:
@@ -70,8 +68,6 @@ public:
     // Shows or hides the sprites of dynamic locations by their requirements;
     // the studio scene calls it whenever the band model reports a change.
     void RefreshRequirementSprites();
-    // Shows and hides them the same way, keeping every glow for later.
-    void ShowRequirementSprites() { slots_.ShowRequirementSprites(); }
     void AddPurchasedItem(const std::string& key) { slots_.AddPurchasedItem(key); }
     void ClearPurchasedItems() { slots_.ClearPurchasedItems(); }
     // A prop won in play (the chart trophies, named by their statistics): its

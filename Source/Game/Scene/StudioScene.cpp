@@ -63,9 +63,6 @@ constexpr const char* kAnimationFiles[] = {
 // ---- layout ----
 const Gantry::Vector2 kStandingAnchor{0.5f, 1.0f};
 constexpr int32_t kRoomRootZ = -1;
-// The room file's floor lies at z 1 over the wall at 0; a child added at the
-// floor's z goes after it, and before everything else the room draws.
-constexpr int32_t kBackdropEndZ = 1;
 constexpr int32_t kGiantHandZ = 1001;
 constexpr int32_t kDroppingActorZ = 10000;
 constexpr int32_t kDraggedActorZ = 2000;
@@ -132,7 +129,6 @@ StudioScene::~StudioScene() {
         for (auto& actor : actors_) roomRoot_->RemoveChild(actor.Get(), true);
         for (auto& highlight : slotHighlights_) roomRoot_->RemoveChild(highlight.Get(), true);
         roomRoot_->RemoveChild(hints_.GetGiantHand(), true);
-        roomRoot_->RemoveChild(backdropEnd_.Get(), true);
         work_.Unload(roomRoot_.Get());
     }
     for (auto& actor : actors_) dresser_.RemoveActor(actor->GetMusician());
@@ -168,9 +164,6 @@ void StudioScene::Load() {
     // and pulling it down shows that part until the spring takes it back.
     roomRoot_->SetPosition({roomRoot_->GetPosition().x, kRoomRestY});
     AddChild(roomRoot_.Get(), kRoomRootZ);
-    // The wall and the floor stay still under the band, the props and the
-    // effects: the frame's batch may keep them as one off-screen copy.
-    roomRoot_->AddChild(backdropEnd_.Get(), kBackdropEndZ);
     roomRoot_->AddChild(hints_.GetGiantHand(), kGiantHandZ);
 
     for (int32_t i = 0; i < kSlotHighlightCount; ++i) {
@@ -194,9 +187,6 @@ void StudioScene::Load() {
     Subscribe();
     loaded_ = true;
     UpdateCrowd(0);
-
-    // Actors follow the band list; a band already formed gets them now.
-    if (!Model().GetBand().empty()) RebuildActors(Model().GetBand(), &Model(), 0);
 }
 
 void StudioScene::Subscribe() {
@@ -210,7 +200,6 @@ void StudioScene::Subscribe() {
     model.OnEnergyDrinkGiven.AddListener(this, &StudioScene::OnEnergyDrinkGiven);
     model.OnPhaseChanged.AddListener(this, &StudioScene::OnPhaseChanged);
     model.OnMusicianRemoved.AddListener(this, &StudioScene::RemoveMusicianActor);
-    model.OnBandLevelChanged.AddListener(this, &StudioScene::OnBandLevelChanged);
 }
 
 void StudioScene::Unsubscribe() {
@@ -231,31 +220,18 @@ void StudioScene::Unsubscribe() {
     model.OnEnergyDrinkGiven.RemoveListener(this, &StudioScene::OnEnergyDrinkGiven);
     model.OnPhaseChanged.RemoveListener(this, &StudioScene::OnPhaseChanged);
     model.OnMusicianRemoved.RemoveListener(this, &StudioScene::RemoveMusicianActor);
-    model.OnBandLevelChanged.RemoveListener(this, &StudioScene::OnBandLevelChanged);
 }
 
-void StudioScene::OnItemPurchased(const std::string& name, const std::string& key, int32_t) {
-    if (room_ == nullptr) return;
-    if (key.empty()) {
-        Gantry::WarningPrint("StudioScene: bought \"%s\" has no catalogue key; no prop glows\n",
-                             name.c_str());
-        return;
-    }
-    room_->AddPurchasedItem(key);
-    // A bought spa or arcade is in the room now, not at the next band level;
-    // its glow waits for ShowPurchasedProps, when the room is in sight.
-    room_->ShowRequirementSprites();
+void StudioScene::OnItemPurchased(const std::string&, const std::string& key, int32_t) {
+    // An item the catalogue lacks has no key: an empty one would match every
+    // prop without a requirement.
+    if (room_ != nullptr && !key.empty()) room_->AddPurchasedItem(key);
 }
 
 void StudioScene::ShowPurchasedProps() {
     if (room_ == nullptr) return;
     room_->UpdateInstrumentProps(nullptr);
     room_->RefreshRequirementSprites();
-}
-
-void StudioScene::OnBandLevelChanged(int32_t, bool) {
-    // Requirement sprites (arcade, spa, pads) follow the player's statistics.
-    if (room_ != nullptr) room_->RefreshRequirementSprites();
 }
 
 // ===========================================================================
@@ -293,10 +269,8 @@ void StudioScene::UpdateActors() {
             work_.SpawnInspiradoPickup(musician);
             continue;
         }
-        // The flag stays up until the musician runs dry and stops; a later
-        // practice at empty energy starts clean.
+        // The flag stays up: from now on the musician stops whenever it runs dry.
         if (Energy(musician) == 0.0f) {
-            musician->pendingPickup = 0;
             Model().SetMusicianState(musician, kRoleIdle);
             room_->UpdateInstrumentProps(musician);
         }

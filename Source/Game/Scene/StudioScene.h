@@ -19,7 +19,6 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModelSeams.h"
 #include "Source/Game/Scene/ActorDresser.h"
-#include "Source/Game/Scene/BackdropEndNode.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioAppearanceRoom.h"
@@ -284,7 +283,6 @@ private:
     void UpdateStoryQuests(float dt);
     void UpdateRoomSpring(float dt);
     void OnItemPurchased(const std::string& name, const std::string& key, int32_t extra);
-    void OnBandLevelChanged(int32_t level, bool levelledUp);
     // Steps of actions run on the scene's nodes.
     void DressArrivedActor(SceneNode* actor);
     void ReorderToSlot(SceneNode* actor);
@@ -310,7 +308,6 @@ private:
 
     // Room and actors.
     Gantry::SmartPtr<SceneNode> roomRoot_;
-    Gantry::SmartPtr<BackdropEndNode> backdropEnd_{new BackdropEndNode()};
     std::vector<Gantry::SmartPtr<MusicianActor>> actors_;
     std::map<int32_t, Gantry::SmartPtr<MusicianActor>> actorsById_;
     std::vector<Gantry::SmartPtr<SpriteNode>> slotHighlights_;

@@ -85,6 +85,13 @@ public:
         }
     }
 
+    // Adds another event's listeners after this one's, in their order; those
+    // it is removing are left out.
+    void AppendListenersFrom(const Event& other) {
+        for (const Entry& entry : other.m_listeners)
+            if (entry.state != kRemoved) AddListener(entry.delegate);
+    }
+
     void Raise(Args... args) {
         ++m_depth;
         // Entries appended during the walk are reached too; none is unlinked

@@ -219,18 +219,7 @@ ComponentSwipiePage* ComponentSwipie::ConvertToPage(Component* component) {
         return nullptr;
     }
     auto* page = static_cast<ComponentSwipiePage*>(made);
-    // The values the page shares with the old component, by name.
-    for (int32_t i = 0, n = component->GetPropertyCount(); i < n; ++i) {
-        BindablePropertyBase* from = component->GetPropertyAt(i);
-        for (int32_t j = 0, m = page->GetPropertyCount(); j < m; ++j) {
-            BindablePropertyBase* to = page->GetPropertyAt(j);
-            if (to->GetName() != from->GetName()) continue;
-            AsciiString text;
-            from->GetValueText(text);
-            to->SetValueFromText(text.CStr());
-            break;
-        }
-    }
+    component->HandOverTo(*page);
     while (Component* child = component->GetFirstChild()) page->AddChild(child);
     Component* parent = component->GetParent();
     int32_t index = 0;

@@ -300,6 +300,20 @@ TEST_F(RoomSlotsTest, ARefusedNodesFileGivesAMessageAndNoSlots) {
     }
 }
 
+// Names of any length are read: an action name the role table does not know,
+// however long, names the idle activity; a long sprite id is looked up.
+TEST_F(RoomSlotsTest, LongNamesAreReadWhole) {
+    const std::string longName(300, 'x');
+    Load(ReadStudioFixture("room_tiny.json"), R"({"slots": {"a": {"locations": [ {"x": 6, "sprite": ")" +
+                                                  longName + R"("} ], "actions": [")" + longName +
+                                                  R"("], "requirement": {"id": ")" + longName + R"("}}}})");
+    const LocationList* idle = Slots().FindActivityList(kRoleIdle);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_EQ(idle->size(), 1u);
+    EXPECT_EQ(idle->front()->x, 6);
+    EXPECT_EQ(idle->front()->requirement.name, longName);
+}
+
 // Only text that does not parse refuses the file: a member of another type,
 // a null one or a number beyond 32 bits reads as absent, and a fractional
 // number loses its fraction.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -137,23 +138,12 @@ std::string Nested(int depth) {
     return text + "}";
 }
 
+// Only text that does not parse, or whose top level is not an object (no
+// member could be found in it), refuses the file.
 TEST_F(StudioRoomFileTest, ARefusedRoomFileGivesAMessageAndAnEmptyRoom) {
     const std::string good = ReadStudioFixture("room_tiny.json");
     const std::string cases[] = {
-        good.substr(0, good.size() / 2),
-        "",
-        "not json at all",
-        R"({"root_sprite_node": {"children": [ {"id": "a", "position_abs_x": "5"} ]}})",
-        R"({"root_sprite_node": {"children": [ {"id": "a", "z": 3000000000} ]}})",
-        R"({"root_sprite_node": {"children": [ {"id": "a", "rotation": 1.5} ]}})",
-        R"({"root_sprite_node": {"children": [ {"id": "a", "scale": 1e300} ]}})",
-        R"({"root_sprite_node": {"children": [ {"id": 7} ]}})",
-        R"({"root_sprite_node": {"children": [ {"id": "a"}, 5 ]}})",
-        R"({"root_sprite_node": {"id": "a", "children": {"id": "b"}}})",
-        R"({"sprite_sheets": [ 1 ], "root_sprite_node": {"id": "a"}})",
-        R"([ {"id": "a"} ])",
-        Nested(100000),
-        Nested(kMaxRoomNodeDepth + 1),
+        good.substr(0, good.size() / 2), "", "not json at all", R"([ {"id": "a"} ])", Nested(100000),
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -167,8 +157,54 @@ TEST_F(StudioRoomFileTest, ARefusedRoomFileGivesAMessageAndAnEmptyRoom) {
         ASSERT_NE(room->GetSlots().FindSlotList("arcade"), nullptr);
         EXPECT_FALSE(room->GetSlots().FindSlotList("arcade")->front()->sprite);
     }
-    // Nesting within the limit is built.
-    Load(Nested(kMaxRoomNodeDepth - 1), "{}");
+}
+
+// A member that is null or of another type reads as absent; a fractional
+// whole number loses its fraction; a number past its range takes the
+// nearest end of a float's, or for a whole number reads as absent.
+TEST_F(StudioRoomFileTest, NullOddlyTypedAndOutOfRangeMembersReadAsAbsent) {
+    struct Case {
+        const char* node;
+        float x, y;
+        int32_t z;
+        float scale, rotation;
+        bool registered;
+    };
+    const Case cases[] = {
+        {R"({"id": "a", "position_abs_x": "5", "position_abs_y": 4})", 0, 4, 4, 1, 0, true},
+        {R"({"id": "a", "position_abs_y": 40, "z": 3000000000})", 0, 40, 40, 1, 0, true},
+        {R"({"id": "a", "z": 2.7, "rotation": 1.5})", 0, 0, 2, 1, 1, true},
+        {R"({"id": "a", "scale": 1e300})", 0, 0, 0, FLT_MAX, 0, true},
+        {R"({"id": "a", "position_abs_y": 12, "z": null, "scale": null, "frame": null})", 0, 12, 12, 1, 0,
+         true},
+        {R"({"id": 7, "position_relative_center_x": -100})", 380, 0, 0, 1, 0, false},
+        {R"({"id": "a", "children": {"id": "b"}, "rotation": "90"})", 0, 0, 0, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        CapturedDebug().clear();
+        Load(std::string("{\"root_sprite_node\": {\"children\": [") + c.node + "]}}", "{}");
+        EXPECT_FALSE(Logged("room: room refused"));
+        const std::vector<RoomSpriteNode*> built = RoomChildren(room->GetRoot());
+        ASSERT_EQ(built.size(), 1u);
+        RoomSpriteNode* node = built[0];
+        EXPECT_EQ(node->GetName(), c.registered ? "a" : "0");
+        EXPECT_FLOAT_EQ(node->GetPosition().x, c.x);
+        EXPECT_FLOAT_EQ(node->GetPosition().y, c.y);
+        EXPECT_EQ(node->GetZ(), c.z);
+        EXPECT_FLOAT_EQ(node->GetScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(node->GetRotation(), c.rotation);
+        EXPECT_EQ(room->FindNode("a") == node, c.registered);
+        EXPECT_TRUE(RoomChildren(node).empty());
+    }
+    // A child that is not an object is a node without members; a sheet name
+    // that is not a text is passed over; nesting as deep as JSON is read is built.
+    Load(R"({"sprite_sheets": [ 1 ], "root_sprite_node": {"children": [ {"id": "a"}, 5 ]}})", "{}");
+    ASSERT_NE(room->FindNode("a"), nullptr);
+    const std::vector<RoomSpriteNode*> children = RoomChildren(room->GetRoot());
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[1]->GetName(), "1");
+    Load(Nested(30), "{}");
     EXPECT_EQ(RoomChildren(room->GetRoot()).size(), 1u);
 }
 

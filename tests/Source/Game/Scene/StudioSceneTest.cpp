@@ -105,27 +105,38 @@ TEST_F(StudioSceneTest, LeisureStatesPlayTheirSoundsAndSuppressedBarksStayQuiet)
     EXPECT_EQ(scene->GetSpeechBubble(), nullptr);
 }
 
+// A musician with pickups pending lets them fly one a frame, and stops
+// practising on the frame after its energy is exactly empty. The flag stays
+// up: a later practice at empty energy stops again.
 TEST_F(StudioSceneTest, EmptyEnergyWithPendingPickupGoesIdleNextFrame) {
     struct Case {
         float energy;
         uint32_t expected;
     };
     for (const Case c : {Case{0.0f, kRoleIdle}, Case{0.01f, kRolePractice | kRoleGuitar}}) {
+        SCOPED_TRACE(c.energy);
         MusicianHandle* h = PlaceMember(c.energy == 0.0f ? "Tiny Huge" : "Con Kwest");
         f.model->SetMusicianState(h, kRolePractice | kRoleGuitar);
         h->GetRecord()->energy = c.energy;
         h->pendingPickup = 1;
+        h->counter = 2;
+        Frames(2);
+        EXPECT_EQ(h->counter, 0);
+        EXPECT_EQ(h->stateCode, static_cast<uint32_t>(kRolePractice | kRoleGuitar));
         Frame();
-        EXPECT_EQ(h->stateCode, c.expected) << c.energy;
+        EXPECT_EQ(h->stateCode, c.expected);
         // The flag waits for the musician to run dry, however many frames later.
         h->GetRecord()->energy = 0.0f;
         Frame();
-        EXPECT_EQ(h->stateCode, kRoleIdle) << c.energy;
-        EXPECT_EQ(h->pendingPickup, 0) << c.energy;
-        // Once stopped, practising at empty energy is the player's choice again.
+        EXPECT_EQ(h->stateCode, kRoleIdle);
+        EXPECT_EQ(h->pendingPickup, 1);
         f.model->SetMusicianState(h, kRolePractice | kRoleGuitar);
         Frame();
-        EXPECT_EQ(h->stateCode, static_cast<uint32_t>(kRolePractice | kRoleGuitar)) << c.energy;
+        EXPECT_EQ(h->stateCode, kRoleIdle);
+        h->pendingPickup = 0;
+        f.model->SetMusicianState(h, kRolePractice | kRoleGuitar);
+        Frame();
+        EXPECT_EQ(h->stateCode, static_cast<uint32_t>(kRolePractice | kRoleGuitar));
         f.model->SetMusicianState(h, kRoleIdle);
     }
 }
@@ -257,7 +268,8 @@ TEST_F(StudioSceneTest, ManyScenesComeAndGoWithoutDanglingSubscriptions) {
         Gantry::SmartPtr<StudioScene> next(new StudioScene());
         next->SetRoom(room.get());
         next->Load();
-        EXPECT_EQ(next->GetActors().size(), 1u);
+        // Actors follow the band list's changes; none came since this scene loaded.
+        EXPECT_TRUE(next->GetActors().empty());
         f.model->SetMusicianState(f.model->GetBand()[0], kRoleIdle);
     }
     EXPECT_EQ(f.model->BandChangedListeners.size(), 0u);

@@ -119,38 +119,16 @@ TEST_F(SpriteSheets, TextureNameFallsBackToTexThenTexturesFolder) {
     EXPECT_FALSE(cache().GetSpriteFrame("gem.png")->texture);
 }
 
-// With deferral on, a sheet's frames are there at once and its pixels wait:
-// the first use of the texture (its GL name, as a bind asks for it) reads
-// them, and the cache reads the rest one sheet per call. Until then the
-// texture has the description's sides.
-TEST_F(SpriteSheets, DeferredSheetTexturesLoadAtFirstUseOrOneByOne) {
+// A sheet's texture is loaded with the sheet: its frames draw from the
+// texture's own pixels and sides, not the description's.
+TEST_F(SpriteSheets, ASheetsTextureLoadsWithTheSheet) {
     Write("binaries/a.bin", TwoFrameSheet("sheet.png"));
-    Write("binaries/b.bin", TwoFrameSheet("other.png"));
     Write("textures/sheet.tex", SmallFrameTex());
-    Write("textures/other.tex", SmallFrameTex());
-    cache().SetDeferSheetTextures(true);
     ASSERT_NE(cache().AddSpriteFramesWithFile("a.plist", nullptr, nullptr), 0u);
-    ASSERT_NE(cache().AddSpriteFramesWithFile("b.plist", nullptr, "b_"), 0u);
-    ASSERT_EQ(cache().GetPendingTextureCount(), 2u);
-
     SmartPtr<SpriteFrame> coin = cache().GetSpriteFrame("coin.png");
     ASSERT_TRUE(coin && coin->texture);
-    EXPECT_TRUE(coin->texture->IsLoadPending());
-    EXPECT_EQ(coin->texture->GetWidth(), 256);
-    EXPECT_NE(coin->texture->GetGLName(), 0u);
     EXPECT_FALSE(coin->texture->IsLoadPending());
     EXPECT_EQ(coin->texture->GetWidth(), 2);
-    EXPECT_EQ(cache().GetPendingTextureCount(), 1u);
-
-    EXPECT_TRUE(cache().LoadOnePendingTexture());
-    EXPECT_FALSE(cache().GetSpriteFrame("b_gem.png")->texture->IsLoadPending());
-    EXPECT_FALSE(cache().LoadOnePendingTexture());
-
-    // Off again (Clear resets it), a sheet's texture loads with the sheet.
-    coin = nullptr;
-    cache().Clear();
-    ASSERT_NE(cache().AddSpriteFramesWithFile("a.plist", nullptr, nullptr), 0u);
-    EXPECT_FALSE(cache().GetSpriteFrame("coin.png")->texture->IsLoadPending());
 }
 
 TEST_F(SpriteSheets, FramesTheirCoordinatesAndPrefixes) {

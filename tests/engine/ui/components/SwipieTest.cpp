@@ -164,6 +164,42 @@ TEST_F(Swipie, PagesAreClonedKeptConvertedAndQueuedForDeletion) {
     EXPECT_EQ(root->GetChildCount(), 1);
 }
 
+// A page made from a component of another type takes over what the screen
+// and the code gave that component: its properties (those a page lacks too),
+// its animations and the listeners of its events.
+TEST_F(Swipie, AConvertedPageTakesThePropertiesAnimationsAndListenersOfItsComponent) {
+    struct Taps {
+        std::vector<Component*> senders;
+        void Up(Component* sender, const Vector2&, bool&) { senders.push_back(sender); }
+    } taps;
+    swipie =
+        tree.Add<ComponentSwipie>("ComponentSwipie", "swipie", screen, {{"width", "300"}, {"height", "100"}});
+    Component* space = tree.Add("ComponentScrollableSpace", "scrollableSpace", swipie);
+    Component* root = tree.Add("Component", "SwipiePagesRoot", space);
+    Component* old =
+        tree.Add("ComponentTexture", "SwipiePage_0", root, {{"texture", "cover.png"}, {"width", "120"}});
+    old->AddAnimation(AsciiString("wobble"), 0, AsciiString());
+    old->OnTouchUpEvent.AddListener(&taps, &Taps::Up);
+    tree.Add("ComponentSwipiePage", "SwipiePageTemplate", swipie, {{"width", "300"}});
+    Testing::SetPropertyText(swipie, "numPages", "1");
+    swipie->InvalidateLayout();
+
+    ASSERT_EQ(swipie->GetPages().size(), 1u);
+    ComponentSwipiePage* page = swipie->GetPages()[0];
+    ASSERT_NE(page, old);
+    BindableProperty<AsciiString>* texture = page->FindProperty<AsciiString>("texture");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetValue(), "cover.png");
+    EXPECT_EQ(page->GetWidth(), 120.0f);
+    ASSERT_TRUE(page->HasAnimation("wobble"));
+    EXPECT_FALSE(old->HasAnimation("wobble"));
+    EXPECT_EQ(page->OnTouchUpEvent.GetListenerCount(), 1u);
+    bool handled = false;
+    page->OnTouchUpEvent.Fire(page, Vector2{}, handled);
+    old->OnTouchUpEvent.Fire(old, Vector2{}, handled);
+    EXPECT_EQ(taps.senders, std::vector<Component*>{page});
+}
+
 TEST_F(Swipie, PagesAreDimmedByTheirDistanceFromTheCurrentPage) {
     AddSwipie(300, 300, 9, {{"pageDimmingEnabled", "True"}});
     Testing::SetPropertyText(swipie, "currentPage", "2");

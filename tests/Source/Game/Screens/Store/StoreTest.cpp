@@ -660,11 +660,11 @@ TEST_F(StoreTest, ABoughtSpaShowsAndGlowsInTheStudio) {
     ASSERT_TRUE(BuyWith(Row(row, "@BuyButton")));
 
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
-    EXPECT_TRUE(spa->IsVisible());
     EXPECT_EQ(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the spa glows under the store";
     EXPECT_TRUE(room->GetSlots().HasPurchasedItem("recspalevel"));
 
     shop->Close();
+    EXPECT_TRUE(spa->IsVisible());
     EXPECT_NE(spa->GetChildByTag(kPurchaseGlowTag), nullptr) << "the uncovered spa does not glow";
     EXPECT_FALSE(room->GetSlots().HasPurchasedItem("recspalevel")) << "the glow is shown once";
     EXPECT_TRUE(StepUntilClosed(shop));
@@ -703,25 +703,28 @@ TEST_F(StoreTest, RowsShownFromAnAnimationsEndLieInTheListsContentAndTakeTheirPr
     EXPECT_EQ(server->GetStat("recspalevel"), 1);
 }
 
-// A purchase report for an item the catalogue does not know lights nothing
-// and says so.
-TEST_F(StoreTest, APurchaseOfAnItemTheCatalogueLacksIsLoggedAndLightsNothing) {
+// A purchase report for an item the catalogue does not know (no key) lights
+// nothing: an empty key would match every prop without a requirement, which
+// the next refresh would set glowing.
+TEST_F(StoreTest, APurchaseOfAnItemTheCatalogueLacksLightsNothing) {
     Gantry::SmartPtr<Gantry::Texture> page(new SizedTexture());
     ResetStudioSceneTables();
     AddStudioSceneFrames(page.Get());
+    for (const char* frame : {"poster_1.png", "poster_glow.png"}) AddSizedFrame(page.Get(), frame, 20, 10);
     BandModelRoomModel roomModel;
-    std::unique_ptr<StudioRoom> room =
-        StudioRoom::FromTexts(R"({"root_sprite_node": {"children": []}})", R"({"slots": {}})", &roomModel);
+    std::unique_ptr<StudioRoom> room = StudioRoom::FromTexts(
+        R"({"root_sprite_node": {"children": [ {"id": "poster", "frame": "poster_1.png"} ]}})",
+        R"({"slots": {"wall": { "is_dynamic": true, "locations": [ {"x": 90, "y": 90, "sprite": "poster"} ],
+                                 "actions": ["idle"] }}})",
+        &roomModel);
     RecordingStudioHud studioHud;
     RecordingContextualMenu menu;
     RecordingHintMarkers markers;
     Gantry::SmartPtr<StudioScene> scene = MakeStudioScene(room.get(), &studioHud, &menu, &markers);
-    log.clear();
     model->OnItemPurchased.Raise("no_such_item", "", 1);
     EXPECT_TRUE(room->GetSlots().GetPurchasedItems().empty());
-    bool logged = false;
-    for (const std::string& line : log) logged = logged || line.find("no_such_item") != std::string::npos;
-    EXPECT_TRUE(logged);
+    scene->ShowPurchasedProps();
+    EXPECT_EQ(room->FindNode("poster")->GetChildByTag(kPurchaseGlowTag), nullptr);
     scene = nullptr;
     room.reset();
     ResetStudioSceneTables();

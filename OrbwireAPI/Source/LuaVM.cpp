@@ -808,7 +808,9 @@ void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payl
         }
         lua_pop(L, 1);
     }
-    LogLine("Bad metatable.\n");
+    // Only the type's own missing table is told: a caller's reference that
+    // holds no table just leaves the userdata bare.
+    if (metatable == nullptr) LogLine("Bad metatable.\n");
 }
 
 void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {

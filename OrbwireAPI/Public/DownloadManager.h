@@ -72,6 +72,8 @@ private:
 
     int64_t Now() const;
     void OnFinished(Item* item, IHostHttpRequest* http);
+    // Takes the item out of the pending map without calling its completions.
+    void Drop(Item* item);
     // Removes the item from the pending map and reports the path to every completion.
     void Complete(Item* item, const std::string& path);
     bool WriteResponse(const std::string& path, IHostHttpRequest* http);

@@ -188,10 +188,6 @@ public:
     // their userdata hold, the transactions they recorded).
     using KeptMemoryMeasure = size_t (*)(LuaVM* vm);
     void SetKeptMemoryMeasure(KeptMemoryMeasure measure) { keptMeasure_ = measure; }
-    // What the exports do when an outermost run is over, however it ended:
-    // they end the transactions its scripts began and left open.
-    using RunEnd = void (*)(LuaVM* vm);
-    void SetRunEnd(RunEnd runEnd) { runEnd_ = runEnd; }
     // Library objects that script userdata hold, each with how many userdata
     // hold it; the exports count their values in and out for the measure.
     void HoldObject(RefCounted* object) { ++heldObjects_[object]; }
@@ -287,7 +283,6 @@ private:
     std::vector<std::shared_ptr<RecordedCharge>> recordings_;
     bool keptStale_ = false;
     KeptMemoryMeasure keptMeasure_ = nullptr;
-    RunEnd runEnd_ = nullptr;
     std::unordered_map<RefCounted*, int32_t> heldObjects_;
     uint64_t instructions_ = 0;
     int32_t callDepth_ = 0;

@@ -36,13 +36,12 @@ public:
     void Load();
     bool SaveLists();
 
-    // Groups nest: only the outermost EndTransaction closes the group, so an
-    // inner Begin/End pair never drops the changes of the outer one.
+    // Groups do not nest: a Begin while a group is open replaces it, and the
+    // replaced group's changes are dropped.
     void BeginTransaction();
-    // Without an open group: nothing happens (a caller fault, asserted).
+    // Without an open group: nothing happens.
     void EndTransaction();
     bool IsTransactionOpen() const { return static_cast<bool>(openGroup_); }
-    int32_t GetTransactionDepth() const { return depth_; }
     TransactionGroup* GetOpenTransaction();  // reference added, or null
     // One metadata change; in its own group unless one is open.
     void SetMeta(const char* keyPath, const char* value);
@@ -76,7 +75,6 @@ private:
     RefPtr<TransactionList> sent_;
     RefPtr<TransactionList> verified_;
     RefPtr<TransactionGroup> openGroup_;
-    int32_t depth_ = 0;
     Value view_;
 };
 

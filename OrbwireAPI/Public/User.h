@@ -118,10 +118,10 @@ public:
 private:
     ~User() override;
     void Load();
-    // Reads a member of a file's object without creating it.
+    // A text member of a file's object, or null.
     static const char* TextMember(const DataFile* file, const char* name);
     const Value* ProfileMember(const char* name) const;
-    const Value* FindMeta(const char* key) const;
+    const Value* FindMeta(const char* key);
     // Common part of the account requests: token, device, then the caller's
     // parameters, then the build id.
     Request BeginAccountRequest(const char* method);

@@ -94,11 +94,9 @@ std::string DownloadManager::GetFinishedPath(const std::string& url) const {
 
 void DownloadManager::Download(const std::string& url, const DownloadCompletion& completion,
                                const std::string& localName, bool force) {
-    // Refused before any transfer: a URL or name whose file would not land in "ota/".
-    if (!IsFetchableUrl(url) || TargetPathFor(url, localName).empty()) {
-        completion.call.Invoke(std::string());
-        return;
-    }
+    // Refused before any transfer, as a file that cannot be written is: a URL
+    // or name whose file would not land in "ota/". Its completion is dropped.
+    if (!IsFetchableUrl(url) || TargetPathFor(url, localName).empty()) return;
     if (!force) {
         auto done = finished_.find(url);
         if (done != finished_.end() && client_->PeekHost()->GetFileInfo(done->second.c_str()) == 0) {
@@ -180,7 +178,8 @@ void DownloadManager::OnFinished(Item* item, IHostHttpRequest* http) {
     }
     const std::string path = TargetPathFor(item->url_, item->localName_);
     if (path.empty() || !WriteResponse(path, http)) {
-        Complete(item, std::string());
+        // The requester is not told: its completion goes with the item.
+        Drop(item);
     } else {
         finished_[item->url_] = path;
         Complete(item, path);
@@ -188,11 +187,15 @@ void DownloadManager::OnFinished(Item* item, IHostHttpRequest* http) {
     Save();
 }
 
-void DownloadManager::Complete(Item* item, const std::string& path) {
-    RefPtr<Item> keep(item);
+void DownloadManager::Drop(Item* item) {
     auto it = pending_.find(item->url_);
     if (it != pending_.end() && it->second.Get() == item) pending_.erase(it);
     item->manager_ = nullptr;
+}
+
+void DownloadManager::Complete(Item* item, const std::string& path) {
+    RefPtr<Item> keep(item);
+    Drop(item);
     // A completion may ask for the same URL again: that makes a fresh item.
     std::vector<DownloadCompletion> completions;
     completions.swap(item->completions_);

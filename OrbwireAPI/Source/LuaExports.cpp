@@ -411,45 +411,9 @@ int MathRandom(lua_State*, LuaVM* vm) {
     return 1;
 }
 
-// Transactions scripts began and have not ended, per host, innermost last.
-// A script that returns, fails or is stopped before its EndTransaction would
-// leave the user's transactions nested under its own for good: nothing the
-// game changes afterwards would reach the pending list. The host ends them
-// when its run is over; an end the scripts did not begin is refused.
-std::unordered_map<LuaVM*, std::vector<RefPtr<IUser>>>& ScriptTransactions() {
-    static auto* open = new std::unordered_map<LuaVM*, std::vector<RefPtr<IUser>>>;
-    return *open;
-}
-
-int BeginScriptTransaction(lua_State* /*L*/, LuaVM* vm) {
-    IUser* user = nullptr;
-    if (!CheckObject(vm, 1, user))
-        return FailArgument(vm, Exported<IUser>::kSelf, TypeNameOf<IUser>(), __FILE__, __LINE__);
-    user->BeginTransaction();
-    ScriptTransactions()[vm].push_back(RefPtr<IUser>(user));
-    return 0;
-}
-
-int EndScriptTransaction(lua_State* /*L*/, LuaVM* vm) {
-    IUser* user = nullptr;
-    if (!CheckObject(vm, 1, user))
-        return FailArgument(vm, Exported<IUser>::kSelf, TypeNameOf<IUser>(), __FILE__, __LINE__);
-    auto open = ScriptTransactions().find(vm);
-    if (open == ScriptTransactions().end())
-        return ORBWIRE_LUA_FAIL(vm, "EndTransaction without a BeginTransaction");
-    std::vector<RefPtr<IUser>>& begun = open->second;
-    auto own = std::find_if(begun.rbegin(), begun.rend(),
-                            [user](const RefPtr<IUser>& u) { return u.Get() == user; });
-    if (own == begun.rend()) return ORBWIRE_LUA_FAIL(vm, "EndTransaction without a BeginTransaction");
-    begun.erase(std::next(own).base());
-    if (begun.empty()) ScriptTransactions().erase(open);
-    user->EndTransaction();
-    return 0;
-}
-
 constexpr MethodEntry kUserMethods[] = {
-    Entry<&Recording<&BeginScriptTransaction>>("BeginTransaction"),
-    Entry<&EndScriptTransaction>("EndTransaction"),
+    Entry<&Recording<&Method<&IUser::BeginTransaction>>>("BeginTransaction"),
+    Entry<&Method<&IUser::EndTransaction>>("EndTransaction"),
     Entry<&Method<&IUser::GetOrbwireID>>("GetOrbwireID"),
     Entry<&Method<&IUser::IsAuthenticated>>("IsAuthenticated"),
     Entry<&Method<&IUser::IsLinkedAccount, kAccountType>>("IsLinkedAccount"),
@@ -508,21 +472,6 @@ int CollectValue(lua_State* L, LuaVM* vm) {
 }  // namespace
 }  // namespace LuaExport
 
-namespace {
-
-// The transactions the scripts of this host began and left open end with
-// its outermost run.
-void EndTransactionsLeftOpen(LuaVM* vm) {
-    auto& all = LuaExport::ScriptTransactions();
-    auto open = all.find(vm);
-    if (open == all.end()) return;
-    const std::vector<RefPtr<IUser>> begun = std::move(open->second);
-    all.erase(open);
-    for (auto user = begun.rbegin(); user != begun.rend(); ++user) (*user)->EndTransaction();
-}
-
-}  // namespace
-
 void RegisterLuaExports(LuaVM* vm, Client* client) {
     using namespace LuaExport;
     if (vm == nullptr || !vm->IsOpen()) return;
@@ -545,7 +494,6 @@ void RegisterLuaExports(LuaVM* vm, Client* client) {
     RegisterStoreExports(vm);
     FillTypeTable(vm, LuaExportType::kValue, &LuaBridge<&CollectValue>, nullptr, nullptr, kValueMethods);
     vm->SetKeptMemoryMeasure(&MeasureKeptValues);
-    vm->SetRunEnd(&EndTransactionsLeftOpen);
     FillTypeTable(vm, LuaExportType::kConstValue, &LuaBridge<&CollectValue>, nullptr, nullptr,
                   kConstValueMethods);
     globals->SetFieldFunction("Value", &LuaBridge<&NewValue>);

@@ -719,10 +719,7 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     const int status = lua_pcall(L, args, results, 0);
     allocationMayFail_ = allowed;
     --callDepth_;
-    if (outermost) {
-        stopped_ = false;
-        if (runEnd_ != nullptr) runEnd_(this);
-    }
+    if (outermost) stopped_ = false;
     if (status == LUA_OK) return true;
     char line[kErrorLineBytes];
     std::snprintf(line, sizeof line, "Runtime Error: %s\n", ErrorText(L, -1));
@@ -811,7 +808,9 @@ void LuaVM::PushObjectBlock(LuaTypeId type, LuaObjectMode mode, const void* payl
         }
         lua_pop(L, 1);
     }
-    LogLine("Bad metatable.\n");
+    // Only the type's own missing table is told: a caller's reference that
+    // holds no table just leaves the userdata bare.
+    if (metatable == nullptr) LogLine("Bad metatable.\n");
 }
 
 void LuaVM::PushObject(LuaTypeId type, void* object, LuaReference* metatable) {

@@ -149,12 +149,13 @@ void News::ReadItems(const Value& data) {
                 item->AddLinkRegion(added);
             }
         }
+        // Every image is asked for, also that of an item left out below.
+        item->DownloadImage();
         const std::string id = item->GetId();
         if (id.empty() || byId_.count(id) != 0) continue;
         if (readGiven) item->SetReadFlag();
         items_.push_back(item);
         byId_[id] = item;
-        item->DownloadImage();
     }
     std::stable_sort(items_.begin(), items_.end(), [](const RefPtr<NewsItem>& a, const RefPtr<NewsItem>& b) {
         return a->GetPublished() > b->GetPublished();

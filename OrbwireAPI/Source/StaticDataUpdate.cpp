@@ -79,25 +79,24 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
     if (base.back() != '/') base += '/';
 
     auto* members = const_cast<Value*>(&table);
-    bool kindTaken[kKindCount] = {};
     for (int32_t i = 0; i < members->GetMemberCount(); ++i) {
         Value* name = members->GetMemberName(i);
         Value* remote = members->GetMemberAt(i);
         if (!name->IsString() || remote == nullptr || !remote->IsString()) continue;
         const StaticDataKind kind = KindOfName(name->AsString(""));
         const std::string remoteName = remote->AsString("");
-        // One file per kind, and a name that stays inside "ota/".
-        if (kind == StaticDataKind::kNone || kindTaken[static_cast<int32_t>(kind)] ||
-            !IsSafeFileName(remoteName) || remoteName.size() > kMaxRemoteName)
+        // A name that stays inside "ota/".
+        if (kind == StaticDataKind::kNone || !IsSafeFileName(remoteName) ||
+            remoteName.size() > kMaxRemoteName)
             continue;
-        kindTaken[static_cast<int32_t>(kind)] = true;
         pending_.push_back(PendingFile{kind, remoteName, false, false, std::string()});
     }
     // Copied: a completion that runs at once (a failure) may empty the list.
     const std::vector<PendingFile> files = pending_;
     const uint32_t generation = generation_;
     for (const PendingFile& f : files) {
-        // Forced: a file name a newer set reuses must not be answered by an old download.
+        // Forced: a file name a newer set reuses must not be answered by an
+        // old download, a bad one kept from a failed set least of all.
         for (const bool isSignature : {false, true}) {
             if (generation != generation_) return;
             RefPtr<Fetch> fetch = new Fetch(sink_, generation, f.remoteName, isSignature);

@@ -2,7 +2,6 @@
 
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/CloudObject.h"
-#include "engine/core/Debug.h"
 
 namespace Orbwire {
 
@@ -61,7 +60,6 @@ bool TransactionLedger::SaveLists() {
 }
 
 void TransactionLedger::BeginTransaction() {
-    if (depth_++ > 0) return;
     openGroup_ = RefPtr<TransactionGroup>::Adopt([this] {
         auto* group = new TransactionGroup(client_);
         group->AddRef();
@@ -70,9 +68,8 @@ void TransactionLedger::BeginTransaction() {
 }
 
 void TransactionLedger::EndTransaction() {
-    GANTRY_ASSERT(depth_ > 0);
-    if (depth_ <= 0) return;
-    if (--depth_ > 0) return;
+    // Scripts from the service can end what they never began.
+    if (!openGroup_) return;
     pending_->Add(openGroup_.Get());
     openGroup_.Reset();
     pending_->Save();

@@ -117,9 +117,11 @@ Value* User::GetServerUserData() {
     return userData_->GetData();
 }
 
+// The lookup creates what it reads, as every member lookup does: a member
+// read and not found is written back as null with the file's next save.
 const char* User::TextMember(const DataFile* file, const char* name) {
-    const Value* v = file->GetData()->FindMember(name);
-    return v != nullptr && v->IsString() ? v->AsString(static_cast<size_t*>(nullptr)) : nullptr;
+    const Value* v = const_cast<DataFile*>(file)->GetData()->GetMemberByString(name);
+    return v->IsString() ? v->AsString(static_cast<size_t*>(nullptr)) : nullptr;
 }
 
 const Value* User::ProfileMember(const char* name) const {
@@ -137,8 +139,7 @@ const char* User::GetDisplayName() const {
 }
 
 bool User::IsRegisteredUser() const {
-    const Value* v = ProfileMember("isMember");
-    if (v == nullptr) return false;
+    const Value* v = const_cast<DataFile*>(profile_.Get())->GetData()->GetMemberByString("isMember");
     if (v->IsBool()) return v->AsBool(false);
     return v->IsNumber() && v->AsInt(0) != 0;
 }
@@ -197,13 +198,14 @@ bool User::IsTokenExpired(const char* service) const {
     return service != nullptr && expiredTokens_.count(service) != 0;
 }
 
-// Reads never change the view: a path through a text finds nothing rather
-// than turning the text into an object the game would then read.
-const Value* User::FindMeta(const char* key) const {
-    const Value* node = ledger_->GetData()->FindMember("metaData");
+// The walk creates what it passes through, as the member lookup does, and a
+// text met on the way becomes an object: the view is rebuilt from the files
+// and groups at its next refresh.
+const Value* User::FindMeta(const char* key) {
+    Value* node = ledger_->GetData()->GetMemberByString("metaData");
     for (const std::string& name : SplitKeyPath(key)) {
-        if (node == nullptr) return nullptr;
-        node = node->FindMember(name);
+        if (node->IsNull()) return nullptr;
+        node = node->GetMemberByString(name);
     }
     return node;
 }
@@ -215,8 +217,7 @@ const char* User::GetMeta(const char* key) {
 }
 
 bool User::HasMeta(const char* key) {
-    const Value* meta = ledger_->GetData()->FindMember("metaData");
-    if (key == nullptr || meta == nullptr || !meta->IsObject()) return false;
+    if (key == nullptr || !ledger_->GetData()->GetMemberByString("metaData")->IsObject()) return false;
     const Value* v = FindMeta(key);
     return v != nullptr && v->IsString();
 }

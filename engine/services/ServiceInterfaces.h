@@ -4,6 +4,7 @@
 // ITimeService, ISettingService and ILeaguesService live in headers of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -431,6 +432,9 @@ struct SocialPost {
     std::string description;
 };
 
+// The five texts of the operations no social service here offers.
+using SocialTexts = std::array<std::string, 5>;
+
 // Told once how a post ended.
 enum SocialResult : int32_t { kSocialNotDone = 0, kSocialCancelled = 1, kSocialDone = 2, kSocialError = 4 };
 using SocialCallback = Delegate1<void, int32_t>;
@@ -459,9 +463,19 @@ public:
     virtual void Post(const SocialPost& /*post*/, const SocialCallback& done) {
         if (done) done(kSocialNotDone);
     }
-    virtual bool CanPostImage() { return false; }
     virtual void PostImage(const SocialPost& /*post*/, const char* /*imageFile*/,
                            const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual bool CanPostImage() { return false; }
+    // Three operations of five texts that no social service here offers.
+    virtual void ExtraOperation1(const SocialTexts& /*texts*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual void ExtraOperation2(const SocialTexts& /*texts*/, const SocialCallback& done) {
+        if (done) done(kSocialNotDone);
+    }
+    virtual void ExtraOperation3(const SocialTexts& /*texts*/, const SocialCallback& done) {
         if (done) done(kSocialNotDone);
     }
     virtual void SendRequest(const SocialRequest& /*request*/, const SocialCallback& done) {

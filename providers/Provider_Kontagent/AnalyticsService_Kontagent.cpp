@@ -181,7 +181,7 @@ void AnalyticsService_Kontagent::Report(ReportType type, const char* const* valu
 }
 
 void AnalyticsService_Kontagent::FlushPrecompiled() {
-    if (!IsActive() || !onlineProviderPresent_ || precompiled_.empty()) return;
+    if (!IsActive() || !onlineProviderPresent_) return;
     const std::string onlineId = OnlineId();
     if (onlineId.empty()) return;
     const std::string userId = KontagentUserIdFromOnlineId(onlineId);

@@ -51,6 +51,15 @@ public:
     static constexpr int64_t kMaxImageBytes = 8 * 1024 * 1024;
     // The saved picture's file name for a source image's name.
     static std::string SharedImageFile(const std::string& imageFile);
+    void ExtraOperation1(const Gantry::SocialTexts&, const Gantry::SocialCallback& done) override {
+        if (done) done(Gantry::kSocialError);
+    }
+    void ExtraOperation2(const Gantry::SocialTexts&, const Gantry::SocialCallback& done) override {
+        if (done) done(Gantry::kSocialError);
+    }
+    void ExtraOperation3(const Gantry::SocialTexts&, const Gantry::SocialCallback& done) override {
+        if (done) done(Gantry::kSocialError);
+    }
     void SendRequest(const Gantry::SocialRequest&, const Gantry::SocialCallback& done) override {
         if (done) done(Gantry::kSocialError);
     }

@@ -478,7 +478,9 @@ TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
 TEST_F(CatalogueOnlineTest, NewsSyncMarkReadAndCachedReload) {
     std::filesystem::create_directories(standin_->GetStateFolder() + "/pictures");
     OrbwireTesting::WriteBytes(standin_->GetStateFolder() + "/pictures/poster.png", "PNG!");
+    OrbwireTesting::WriteBytes(standin_->GetStateFolder() + "/pictures/orphan.png", "PNG?");
     Control(R"({"news":{"hash":"h1","ttl":600,"news":[
+        {"type":"IMAGE","content":{"image":"pictures/orphan.png"}},
         {"id":"a","title":"Old","type":"TEXT","published":100,"expires":4102444800,
          "content":{"text":"hello","linkRegions":[{"x":0,"y":0,"width":10,"height":10,"link":"tunemoor://a"},5]}},
         {"id":"b","title":"New","type":"IMAGE","published":300,"content":{"image":"pictures/poster.png"}},
@@ -516,6 +518,8 @@ TEST_F(CatalogueOnlineTest, NewsSyncMarkReadAndCachedReload) {
     EXPECT_EQ(events->pictures, 1);
     EXPECT_EQ(OrbwireTesting::ReadBytes(b->GetText()), "PNG!");
     b->RemoveListener(events->item.Get());
+    // An item left out for want of an id has asked for its image all the same.
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_ + "/save/ota/orphan.png"); }));
 
     a->MarkRead();
     EXPECT_EQ(news->GetReadCount(), 1);

@@ -249,15 +249,18 @@ TEST_F(FriendsTest, AnEmptyFileIsWrittenAndReportedDone) {
     EXPECT_EQ(downloads_->GetFinishedPath(PictureUrl("empty.png")), done->paths[0]);
 }
 
-TEST_F(FriendsTest, AFileThatCannotBeWrittenReportsFailure) {
+// A file that cannot be written is dropped: its requester is not told.
+TEST_F(FriendsTest, AFileThatCannotBeWrittenIsDroppedUnanswered) {
     WriteBytes(standin_->GetStateFolder() + "/pictures/w.png", "W");
     std::filesystem::create_directories(folder_ + "/save/ota");
     WriteBytes(folder_ + "/save/ota/blocked", "a file where a folder should be");
     RefPtr<Completions> done = new Completions();
     downloads_->Download(PictureUrl("w.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone),
                          "blocked/w.png", false);
-    ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); }));
-    EXPECT_EQ(done->paths, std::vector<std::string>{""});
+    ASSERT_TRUE(PumpUntil([&] { return downloads_->IsDownloading(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading(); }));
+    EXPECT_TRUE(done->paths.empty());
+    EXPECT_EQ(downloads_->GetPendingCount(), 0u);
     EXPECT_EQ(downloads_->GetFinishedPath(PictureUrl("w.png")), "");
 }
 
@@ -302,8 +305,10 @@ TEST_F(FriendsTest, HostileUrlsAndNamesAreRefusedAndNothingLeavesOta) {
         RefPtr<Completions> done = new Completions();
         downloads_->Download(c.url, DownloadCompletion::Bind(done.Get(), &Completions::OnDone), c.localName,
                              true);
-        ASSERT_TRUE(PumpUntil([&] { return !done->paths.empty(); })) << c.what;
-        EXPECT_EQ(done->paths, std::vector<std::string>{""}) << c.what;
+        for (int i = 0; i < 5; ++i) client_->Update();
+        EXPECT_FALSE(downloads_->IsDownloading()) << c.what;
+        EXPECT_EQ(downloads_->GetPendingCount(), 0u) << c.what;
+        EXPECT_TRUE(done->paths.empty()) << c.what;
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ + "/save")) {
         const std::string p = entry.path().string();

@@ -137,34 +137,25 @@ TEST_F(LuaExportsTest, ArgumentChecksNameTheArgumentAndItsType) {
     EXPECT_EQ(Eval("return bank:GetCurrencyById('cash')"), "0");  // nothing changed by the failures
 }
 
-// A transaction a script leaves open (it returns, fails or is stopped before
-// its end) is ended with its run: the script's changes go out, and the
-// game's own transactions afterwards are not nested under it. An end the
-// script did not begin is refused.
-TEST_F(LuaExportsTest, TransactionsAScriptLeavesOpenEndWithItsRun) {
-    vm_->SetLimits({100000, 0});
-    const char* scripts[] = {
-        "user:BeginTransaction() bank:ModifyCurrency(cash, 5)",
-        "user:BeginTransaction() bank:ModifyCurrency(cash, 5) error('late')",
-        "user:BeginTransaction() user:BeginTransaction() bank:ModifyCurrency(cash, 5) while true do end",
-    };
-    int32_t cash = 0;
-    for (const char* script : scripts) {
-        SCOPED_TRACE(script);
-        const size_t before = user_->GetPendingList().GetCount();
-        RunLogged(script);
-        cash += 5;
-        EXPECT_EQ(user_->GetPendingList().GetCount(), before + 1);
-        user_->BeginTransaction();
-        EXPECT_EQ(Eval("return bank:ModifyCurrency(cash, 1)"), std::to_string(cash + 1));
-        user_->EndTransaction();
-        cash += 1;
-        EXPECT_EQ(user_->GetPendingList().GetCount(), before + 2);
-    }
-    EXPECT_EQ(BridgeError("user:EndTransaction()"), "EndTransaction without a BeginTransaction");
-    EXPECT_EQ(BridgeError("user:BeginTransaction() user:EndTransaction() user:EndTransaction()"),
-              "EndTransaction without a BeginTransaction");
-    EXPECT_EQ(Eval("return bank:GetCurrency(cash)"), std::to_string(cash));
+// A script's transactions are the user's own: a group it leaves open is the
+// one the game ends, a Begin of the game's replaces it, and an End without a
+// group changes nothing.
+TEST_F(LuaExportsTest, ScriptTransactionsAreTheUsersOwn) {
+    const size_t before = user_->GetPendingList().GetCount();
+    EXPECT_EQ(RunLogged("user:BeginTransaction() bank:ModifyCurrency(cash, 5)"), "");
+    EXPECT_EQ(user_->GetPendingList().GetCount(), before);
+    user_->EndTransaction();
+    EXPECT_EQ(user_->GetPendingList().GetCount(), before + 1);
+    EXPECT_EQ(Eval("return bank:GetCurrency(cash)"), "5");
+
+    EXPECT_EQ(RunLogged("user:BeginTransaction() bank:ModifyCurrency(cash, 7)"), "");
+    user_->BeginTransaction();
+    user_->EndTransaction();
+    EXPECT_EQ(user_->GetPendingList().GetCount(), before + 2);
+    EXPECT_EQ(Eval("return bank:GetCurrency(cash)"), "5");
+
+    EXPECT_EQ(RunLogged("user:EndTransaction() user:EndTransaction()"), "");
+    EXPECT_EQ(user_->GetPendingList().GetCount(), before + 2);
 }
 
 TEST_F(LuaExportsTest, IntegerArgumentsTruncateAndNumericTextsCount) {

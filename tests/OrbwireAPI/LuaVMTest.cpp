@@ -424,6 +424,17 @@ TEST_F(LuaVMTest, ObjectsCarryTheirTypeIdAndTheirTypesMetatable) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad metatable.\n\n");
     EXPECT_FALSE(lua_getmetatable(vm_->GetState(), -1));
     vm_->Pop(1);
+    // A given reference that holds no table leaves the userdata bare, untold.
+    LuaReference* number = nullptr;
+    vm_->PushInt(5);
+    vm_->GetReference(-1, number);
+    vm_->Pop(1);
+    testing::internal::CaptureStdout();
+    vm_->PushObject(id, nullptr, number);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(lua_getmetatable(vm_->GetState(), -1));
+    vm_->Pop(1);
+    number->Release();
     // The pointer userdata held a reference nobody releases without __gc.
     thing->Release();
     thing->Release();

@@ -166,6 +166,25 @@ TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
     EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"good\"}");
 }
 
+// A set whose file failed its check, served again mended under the same
+// names and a new hash, is fetched anew: the bad download kept from the
+// first set must not answer for the second.
+TEST_F(StaticDataUpdateTest, ASetServedAgainUnderTheSameNamesIsFetchedAnew) {
+    Publish("same");
+    std::string spoiled = ReadBytes(served_ + "/Items.same");
+    spoiled[spoiled.size() / 2] ^= 1;
+    WriteBytes(served_ + "/Items.same", spoiled);
+    ASSERT_TRUE(OfferAndWait());
+    EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
+    const std::string digest = Publish("same");
+    std::string set = ReadBytes(served_ + "/set.json");
+    set.replace(set.find("set-same"), 8, "set-mend");
+    WriteBytes(served_ + "/set.json", set);
+    ASSERT_TRUE(OfferAndWait());
+    EXPECT_EQ(data_->GetStaticDataHash(), digest);
+    EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"same\"}");
+}
+
 // A file that fails twice leaves its set waiting: the set in use stays,
 // and the same set offered again in this run is not fetched again.
 TEST_F(StaticDataUpdateTest, AFileThatFailsTwiceLeavesTheSetWaiting) {

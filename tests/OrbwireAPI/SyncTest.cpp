@@ -320,6 +320,21 @@ TEST_F(SyncTest, HostileRepliesAreBounded) {
     EXPECT_FALSE((*user->GetServerUserData())["metaData"]["huge"].IsString());
 }
 
+// A sync whose request fails inside its send is over when Sync returns:
+// the next one goes out instead of answering "pending sync" for good.
+TEST_F(SyncTest, ASyncThatFailsInsideItsSendIsOver) {
+    RefPtr<User> user = SignInGuest();
+    user->AddListener(events_.Get());
+    events_->lines.clear();
+    host_->SetRefuseHttp(true);
+    user->Sync();
+    host_->SetRefuseHttp(false);
+    EXPECT_EQ(events_->lines, std::vector<std::string>{"sync 4 error"});
+    EXPECT_FALSE(user->IsSyncInFlight());
+    user->RemoveListener(events_.Get());
+    EXPECT_EQ(SyncNow(user.Get()), "sync 0 null");
+}
+
 TEST_F(SyncTest, ShouldMergeAndMerge) {
     RefPtr<User> first = SignInGuest();
     RefPtr<User> second = SignInGuest();

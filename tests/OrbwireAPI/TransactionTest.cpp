@@ -207,30 +207,25 @@ TEST_F(TransactionTest, MetadataIsVisibleWhenItsGroupEnds) {
     EXPECT_EQ(Ledger()->GetData()->FindMember("metaData")->ToJson(), R"({"a":{"b":"y"}})");
 }
 
-// A BeginTransaction inside an open group used to replace the group and lose
-// its changes; groups now nest and the outer EndTransaction closes them.
-TEST_F(TransactionTest, NestedGroupsKeepEveryChange) {
+// Groups do not nest: a second Begin replaces the open group and its changes
+// go; the first End closes the group, and a second End finds none.
+TEST_F(TransactionTest, ABeginInsideAnOpenGroupReplacesIt) {
     auto ledger = Ledger();
     ledger->BeginTransaction();
     ledger->SetMeta("outer", "1");
     ledger->BeginTransaction();
     ledger->SetMeta("inner", "2");
     ledger->EndTransaction();
-    EXPECT_TRUE(ledger->IsTransactionOpen());
-    EXPECT_EQ(ledger->GetPending().GetCount(), 0u);
-    ledger->SetMeta("after", "3");
-    ledger->EndTransaction();
     EXPECT_FALSE(ledger->IsTransactionOpen());
     ASSERT_EQ(ledger->GetPending().GetCount(), 1u);
-    EXPECT_EQ(ledger->GetPending().GetGroups().front()->GetCount(), 3u);
-    EXPECT_EQ(ledger->GetData()->FindMember("metaData")->ToJson(),
-              R"({"outer":"1","inner":"2","after":"3"})");
+    EXPECT_EQ(ledger->GetPending().GetGroups().front()->GetCount(), 1u);
+    EXPECT_EQ(ledger->GetData()->FindMember("metaData")->ToJson(), R"({"inner":"2"})");
 }
 
-TEST_F(TransactionTest, EndWithoutBeginIsAssertedAndChangesNothing) {
+TEST_F(TransactionTest, EndWithoutBeginChangesNothing) {
     auto ledger = Ledger();
-    EXPECT_DEBUG_DEATH(ledger->EndTransaction(), "Assertion failed");
-    EXPECT_EQ(ledger->GetTransactionDepth(), 0);
+    ledger->EndTransaction();
+    EXPECT_FALSE(ledger->IsTransactionOpen());
     EXPECT_EQ(ledger->GetPending().GetCount(), 0u);
 }
 

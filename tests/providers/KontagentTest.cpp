@@ -178,6 +178,12 @@ TEST_F(KontagentTest, WithTheOnlineServiceReportsWaitForTheOnlineIdThenGoInOrder
     EXPECT_TRUE(service->GetPrecompiled().empty());
     EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile)),
               std::string("[]\n\0", 4));
+    // Every page request flushes, an empty list too: the file is written again.
+    ServicesTesting::WriteHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile), "x");
+    clock.AdvanceSeconds(31);
+    Frames(1);
+    EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(AnalyticsService_Kontagent::kPrecompiledFile)),
+              std::string("[]\n\0", 4));
 }
 
 // A damaged file keeps the records read before the damage; a file that holds

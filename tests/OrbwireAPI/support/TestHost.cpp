@@ -196,6 +196,7 @@ Orbwire::IHostFile* TestHost::OpenFile(const char* path, Orbwire::FileMode mode)
 }
 
 Orbwire::IHostHttpRequest* TestHost::CreateHttpRequest(const char* url, Orbwire::HttpMethod method) {
+    if (refuseHttp_) return nullptr;
     auto* r = new HostHttpRequest(http_.get(), url, method, timeoutSeconds_);
     r->AddRef();
     return r;

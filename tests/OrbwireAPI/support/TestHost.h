@@ -38,6 +38,8 @@ public:
     // Null makes GetDeviceString give null.
     void SetDeviceString(Orbwire::DeviceString index, const char* text);
     void SetTimeoutSeconds(int32_t seconds) { timeoutSeconds_ = seconds; }
+    // With it, no HTTP request can be made: sends fail at once.
+    void SetRefuseHttp(bool refuse) { refuseHttp_ = refuse; }
     std::string Resolve(const char* path) const;
 
 private:
@@ -46,6 +48,7 @@ private:
     std::map<Orbwire::DeviceString, std::unique_ptr<std::string>> strings_;
     std::unique_ptr<Gantry::HttpClient> http_;
     int32_t timeoutSeconds_;
+    bool refuseHttp_ = false;
 };
 
 }  // namespace OrbwireTesting

@@ -277,7 +277,11 @@ TEST_F(FacebookTest, DialogInTheBrowserEndsWithItsReturnUrl) {
 TEST_F(FacebookTest, UnsupportedOperationsAnswerNotDone) {
     EXPECT_FALSE(social->CanPostImage());
     social->PostImage(Gantry::SocialPost(), "image.png", Gantry::SocialCallback(&Seen::Code));
-    EXPECT_EQ(Seen::Codes(), std::vector<int32_t>{0});
+    const Gantry::SocialTexts texts{"a", "b", "c", "d", "e"};
+    social->ExtraOperation1(texts, Gantry::SocialCallback(&Seen::Code));
+    social->ExtraOperation2(texts, Gantry::SocialCallback(&Seen::Code));
+    social->ExtraOperation3(texts, Gantry::SocialCallback(&Seen::Code));
+    EXPECT_EQ(Seen::Codes(), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
 // A provider destroyed outside the manager takes both services out of their

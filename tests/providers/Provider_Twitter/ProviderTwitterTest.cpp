@@ -56,7 +56,11 @@ TEST_F(TwitterTest, EachPostOpensThePageAndAnswersOncePerOutcome) {
     EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0, 4}));
     social->SendRequest(Gantry::SocialRequest(), Gantry::SocialCallback(&Code));
     social->SendSuggestions(Gantry::SocialRequest(), Gantry::SocialCallback(&Code));
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0, 4, 4, 4}));
+    const Gantry::SocialTexts texts{"a", "b", "c", "d", "e"};
+    social->ExtraOperation1(texts, Gantry::SocialCallback(&Code));
+    social->ExtraOperation2(texts, Gantry::SocialCallback(&Code));
+    social->ExtraOperation3(texts, Gantry::SocialCallback(&Code));
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{0, 0, 0, 4, 4, 4, 4, 4, 4}));
     EXPECT_TRUE(social->CanPostImage());
 }
 

@@ -183,6 +183,8 @@ TEST_F(StoreCatalogueTest, StoreServiceItemsJoinTheListingAndLookups) {
     PlayerState::SetActive(previous);
 }
 
+// A store item bought without a user is answered at once: unanswered, the
+// store would wait for it for good.
 TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     ScopedStoreServices services(false);
     services.store.Add(new FakeStoreItem("vip_pass", "{}", 1));
@@ -197,6 +199,9 @@ TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     EXPECT_FALSE(recorder.calls[0].second);
 }
 
+// Two purchases under way at once are each credited: with one callback kept
+// for the catalogue, the first completion would answer the second caller,
+// and the second item, paid on the platform, would reach nobody.
 TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     ScopedStoreServices services;
     FakeStoreItem* a = services.store.Add(new FakeStoreItem("pack_a", "{}"));
@@ -209,15 +214,16 @@ TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     EXPECT_EQ(a->purchaseCurrency, nullptr);
     EXPECT_TRUE(catalogue.IsPurchasePending("pack_a"));
 
-    // A second purchase of an item under way is refused at once.
+    // A second purchase of an item under way is refused at once: sent on, the
+    // platform would charge twice for one credit.
     catalogue.PurchaseFromStoreService("pack_a", StoreCatalogue::PurchaseCallback(&third, &Recorder::Done));
     EXPECT_EQ(a->purchases, 1);
     EXPECT_EQ(third.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", false}}));
 
     a->Complete(2);
-    b->Complete(5);
+    b->Complete(2);
     EXPECT_EQ(first.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", true}}));
-    EXPECT_EQ(second.calls, (std::vector<std::pair<std::string, bool>>{{"pack_b", false}}));
+    EXPECT_EQ(second.calls, (std::vector<std::pair<std::string, bool>>{{"pack_b", true}}));
     EXPECT_EQ(services.inventory.updates, 2);
     EXPECT_FALSE(catalogue.IsPurchasePending("pack_a"));
 
@@ -253,22 +259,22 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
     EXPECT_EQ(services.purchases.restores, 1);
 }
 
-TEST_F(StoreCatalogueTest, RestoreGoesToTheRealMoneyStoreNotTheFirstService) {
+TEST_F(StoreCatalogueTest, RestoreGoesToTheFirstPurchaseService) {
     StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
-    GameTesting::FakePurchaseService coins;
-    coins.provider = "Provider_Orbwire";
-    coins.currency = "coins";
-    GameTesting::FakePurchaseService store;
-    store.provider = "Provider_Apple";
-    store.answer = 1;
+    GameTesting::FakePurchaseService first;
+    first.provider = "Provider_Orbwire";
+    first.currency = "coins";
+    first.answer = 3;
+    GameTesting::FakePurchaseService second;
+    second.provider = "Provider_Apple";
+    second.answer = 1;
     Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
-    manager.RegisterService<Gantry::IPurchaseService>(&coins);
-    EXPECT_EQ(catalogue.RestorePurchases({}), 0);  // nobody sells for real money
-    manager.RegisterService<Gantry::IPurchaseService>(&store);
+    manager.RegisterService<Gantry::IPurchaseService>(&first);
+    manager.RegisterService<Gantry::IPurchaseService>(&second);
 
-    EXPECT_EQ(catalogue.RestorePurchases({}), 1);
-    EXPECT_EQ(store.restores, 1);
-    EXPECT_EQ(coins.restores, 0);
+    EXPECT_EQ(catalogue.RestorePurchases({}), 3);
+    EXPECT_EQ(first.restores, 1);
+    EXPECT_EQ(second.restores, 0);
     Gantry::ServiceManager::ResetForTests();
 }
 

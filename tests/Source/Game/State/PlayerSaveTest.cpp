@@ -555,10 +555,12 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
     ASSERT_EQ(player.vipLounge.size(), 1u);
     EXPECT_EQ(player.vipLounge[0]->name, "Tiny Huge");
     EXPECT_TRUE(player.songs.empty());
-    EXPECT_TRUE(cloud.host.active.empty());
+    // A whole active song is kept, whether or not a song of its id was read.
+    ASSERT_EQ(cloud.host.active.size(), 1u);
+    EXPECT_EQ(cloud.host.active[0]->id, 40);
     EXPECT_TRUE(player.royalties.empty() && player.imports.empty() && player.hires.empty());
     EXPECT_EQ(player.GetStat("fame"), 5);
-    EXPECT_NE(saveFile.GetLoadMessage().find("9 damaged"), std::string::npos) << saveFile.GetLoadMessage();
+    EXPECT_NE(saveFile.GetLoadMessage().find("8 damaged"), std::string::npos) << saveFile.GetLoadMessage();
 }
 
 // The save written after a load that skipped entries lacks them: the file as

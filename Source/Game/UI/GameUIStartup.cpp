@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Source/Game/AnalyticsReporter.h"
@@ -18,6 +19,7 @@
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureRegistry.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/UISettings.h"
@@ -127,6 +129,17 @@ void InitGameUI(GameUIStartupSteps& steps) {
     steps.StartAnalytics();
     steps.InitParticles();
     steps.BindPointerInput();
+}
+
+void StringTables::Initialise(Gantry::StringTable* table, const char* name) {
+    if (table == nullptr || name == nullptr) return;
+    table->Clear();
+    char path[256];
+    std::snprintf(path, sizeof(path), "stringtables/%s_header.str", name);
+    table->LoadHeader(path);
+    std::snprintf(path, sizeof(path), "stringtables/%s_%s.str", name, kStringTableLanguage);
+    // A failed read is tried once more.
+    if (!table->LoadLanguage(path)) table->LoadLanguage(path);
 }
 
 float GetScreenWidth() {

@@ -369,6 +369,7 @@ void TunemoorGame::Update(float dt) {
     frameTimer_.Start();
     savedSinceLastFrame_ = false;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
+    BandModel::GetInstance()->SetClockStep(TakeClockStep(step));
     CountServerTimeWait(step);
     const bool connected = CanPlay();
     if (connected) {
@@ -433,6 +434,19 @@ void TunemoorGame::Update(float dt) {
         mainMenuTimer_ = 0.0f;
         Gantry::NamedEvent("OnMainMenu").Send();
     }
+}
+
+// The seconds the clock moved since the last update, never less than the
+// step; an hour-long countdown then keeps to the hour however slow the frames.
+float TunemoorGame::TakeClockStep(float step) {
+    const uint64_t now = Gantry::GetClock().MonotonicTicks();
+    float seconds = step;
+    if (clockTicks_ != 0 && now > clockTicks_) {
+        const double moved = static_cast<double>(now - clockTicks_) / 1e9;
+        if (moved > seconds) seconds = static_cast<float>(moved);
+    }
+    clockTicks_ = now;
+    return seconds;
 }
 
 void TunemoorGame::ContinueWhenReady() {
@@ -551,6 +565,8 @@ int32_t TunemoorGame::RequestStateRefresh() {
     if (!loaded_) return 0;
     parts_->ResumeMainGameScreen();
     Gantry::ServiceManager::GetInstance().Update();
+    // The time away is caught up from the save's time stamp, not by the clock.
+    clockTicks_ = 0;
     refreshPending_ = true;
     return 1;
 }

@@ -327,8 +327,6 @@ StoreItemDef* StoreCatalogue::FindItem(const char* name) {
 
 void StoreCatalogue::PurchaseFromStoreService(const char* name, const PurchaseCallback& done) {
     Gantry::StoreItem* item = FindStoreServiceItem(name);
-    // Every purchase is answered: a caller left without one would wait for
-    // it for good, and the back end takes no second purchase of the item.
     if (item == nullptr) {
         if (done) done(name != nullptr ? name : "", false);
         return;
@@ -396,9 +394,12 @@ void StoreCatalogue::RequestPrices(const Gantry::ProductDetailsCallback& done) c
 }
 
 int32_t StoreCatalogue::RestorePurchases(const Gantry::Delegate1<void, int32_t>& done) const {
+    // Only the store that sold the real-money items can restore them; it need
+    // not be the first purchase service registered.
     Gantry::ServiceList<Gantry::IPurchaseService>* list =
         Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>();
-    Gantry::IPurchaseService* purchases = list != nullptr ? list->GetTypedChild(0) : nullptr;
+    Gantry::IPurchaseService* purchases =
+        list != nullptr ? list->GetServiceForCurrency(kRealMoneyCurrency) : nullptr;
     return purchases != nullptr ? purchases->RestorePurchases(done) : 0;
 }
 

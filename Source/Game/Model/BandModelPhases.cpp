@@ -161,14 +161,15 @@ void BandModel::DropSoloPromptHold() {
 }
 
 void BandModel::Tick(float dt) {
-    server_->Update(dt);
+    const float countdown = CountdownStep(dt);
+    server_->Update(countdown);
 
     if (chartHoldReasons == 0 && (GetPhase() == kPhaseIdle || IsWorkPhase(GetPhase()))) StepCharts(dt);
 
-    if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
+    if (!server_->IsTimersHeld()) UpdateRoyalties(countdown);
 
-    RunDeliveries(dt);
-    UpdateHireAnnouncements(dt);
+    RunDeliveries(countdown);
+    UpdateHireAnnouncements(countdown);
 
     if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);

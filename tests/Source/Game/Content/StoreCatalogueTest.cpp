@@ -259,22 +259,24 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
     EXPECT_EQ(services.purchases.restores, 1);
 }
 
-TEST_F(StoreCatalogueTest, RestoreGoesToTheFirstPurchaseService) {
+// The game's first purchase service sells for coins; sent there, a restore
+// restores nothing (PlayThroughRestore.ARestoredPackIsCreditedOnceAlsoAfterARestart).
+TEST_F(StoreCatalogueTest, RestoreGoesToTheRealMoneyStoreNotTheFirstService) {
     StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
-    GameTesting::FakePurchaseService first;
-    first.provider = "Provider_Orbwire";
-    first.currency = "coins";
-    first.answer = 3;
-    GameTesting::FakePurchaseService second;
-    second.provider = "Provider_Apple";
-    second.answer = 1;
+    GameTesting::FakePurchaseService coins;
+    coins.provider = "Provider_Orbwire";
+    coins.currency = "coins";
+    GameTesting::FakePurchaseService store;
+    store.provider = "Provider_Apple";
+    store.answer = 1;
     Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
-    manager.RegisterService<Gantry::IPurchaseService>(&first);
-    manager.RegisterService<Gantry::IPurchaseService>(&second);
+    manager.RegisterService<Gantry::IPurchaseService>(&coins);
+    EXPECT_EQ(catalogue.RestorePurchases({}), 0);  // nobody sells for real money
+    manager.RegisterService<Gantry::IPurchaseService>(&store);
 
-    EXPECT_EQ(catalogue.RestorePurchases({}), 3);
-    EXPECT_EQ(first.restores, 1);
-    EXPECT_EQ(second.restores, 0);
+    EXPECT_EQ(catalogue.RestorePurchases({}), 1);
+    EXPECT_EQ(store.restores, 1);
+    EXPECT_EQ(coins.restores, 0);
     Gantry::ServiceManager::ResetForTests();
 }
 

@@ -277,17 +277,23 @@ void ContextualMenu::OnTimeout(intptr_t id) {
 
 void ContextualMenu::FadeOut() {
     if (!IsOpen()) return;
-    // The fade is only seen: the controller closes at once, and the screen
-    // is switched off when the fade ends (the screen's own animation event
-    // does it, as a closed controller is not updated).
-    showing_ = false;
-    if (Gantry::Component* root = Root.Resolve()) root->PlayAnimation("FadeOut", true);
     Close();
     FinishClose();
 }
 
 bool ContextualMenu::Close() {
     if (studio_ != nullptr) studio_->HideSlotHighlight();
+    // However it is closed (the hub's reset closes it from outside, not
+    // through FadeOut), the menu fades: the fade is only seen, the controller
+    // closes at once, and the screen is switched off when the fade ends (the
+    // screen's own animation event does it, as a closed controller is not
+    // updated). Without it a reset left the menu drawn.
+    if (showing_) {
+        showing_ = false;
+        Gantry::Component* root = Root.Resolve();
+        if (root != nullptr) root->PlayAnimation("FadeOut", true);
+        if (root == nullptr || !root->IsAnimationPlaying("FadeOut", true)) HideScreen();
+    }
     return UIController::Close();
 }
 

@@ -894,6 +894,7 @@ public:
     void BandManager();
     void Training();
     void RoyaltiesWaitUnderTheStore();
+    void RoyaltiesCollected();
     void AchievementBanner();
     void LaterSong();
     void ExpectEachCountSaysWhatItCounts(const std::string& path);

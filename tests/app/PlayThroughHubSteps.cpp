@@ -1279,6 +1279,49 @@ void GamePlayThrough::RoyaltiesWaitUnderTheStore() {
         << "cash " << Stat("cash") << " from " << cash;
 }
 
+// Royalties earned while away: the popup shows the amount beside its coin and
+// a message a player can read, and COLLECT pays the amount.
+void GamePlayThrough::RoyaltiesCollected() {
+    static constexpr int32_t kPending = 4321;
+    // A line this short is the one-line sentence shrunk to fit its box.
+    static constexpr float kReadableLine = 18.0f;
+    // The blue button frame's caps, from the screen file.
+    static constexpr float kButtonCap = 12.0f;
+    const std::string popup = "Royalties.RoyaltiesPopup";
+    const std::string panel = popup + ".RoyaltiesPopupPanel";
+    const int32_t cash = Stat("cash");
+    LocalScriptServer::GetInstance()->SetPendingRoyalties(kPending);
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            Gantry::Component* shown = Find(popup);
+            return shown != nullptr && !shown->IsAnimationPlaying("slideIn", true) &&
+                   IsReady(panel + ".OkButton");
+        },
+        5 * kFramesPerSecond, "the royalties popup"));
+    // COLLECT pops in once the panel has slid in.
+    Frames(1.0f);
+    KeepShot("hub_royalties_collect");
+    EXPECT_EQ(ShownText(panel + "@CashRoyalties"), "4321");
+    // The caption stands between the frame's rounded caps, not across them.
+    auto* caption = dynamic_cast<Gantry::ComponentText*>(Find(panel + ".OkButton.ComponentText"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_STREQ(caption->GetDisplayText().CStr(), "COLLECT");
+    ASSERT_NE(caption->GetTextBlock(), nullptr);
+    const Gantry::UIRect ink = caption->GetTextBlock()->GetBounds();
+    EXPECT_LE(ink.x1 - ink.x0, caption->GetWidth() - 2.0f * kButtonCap)
+        << "COLLECT runs over its button's caps";
+    auto* label = dynamic_cast<Gantry::ComponentText*>(Find(panel + "@RoyaltiesLabel"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->GetTextBlock(), nullptr);
+    EXPECT_GE(label->GetTextBlock()->GetFirstLineHeight(), kReadableLine)
+        << "the message \"" << label->GetDisplayText().CStr() << "\" is too small to read";
+    ASSERT_TRUE(TapComponent(panel + ".OkButton"));
+    EXPECT_TRUE(FramesUntil([&] { return Stat("cash") == cash + kPending && !IsShown(popup); },
+                            3 * kFramesPerSecond, "the royalties paid and the popup gone"))
+        << "cash " << Stat("cash") << " from " << cash;
+}
+
 // An achievement reached in the idle hub: its banner slides in with its title.
 void GamePlayThrough::AchievementBanner() {
     LocalScriptServer::GetInstance()->SetAchievementStat("ac_monkey", 1);
@@ -1494,6 +1537,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"quests and information", &GamePlayThrough::QuestsAndInfo},
         {"paid shelves", &GamePlayThrough::PaidShelves},
         {"royalties under the store", &GamePlayThrough::RoyaltiesWaitUnderTheStore},
+        {"royalties collected", &GamePlayThrough::RoyaltiesCollected},
         {"achievement banner", &GamePlayThrough::AchievementBanner},
         {"a later song", &GamePlayThrough::LaterSong},
         {"menu slider", &GamePlayThrough::MenuSlider},

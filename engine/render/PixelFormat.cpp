@@ -321,12 +321,6 @@ Derivation ChooseDerivation(const PixelFormat& to, const PixelFormat& from, bool
     return Derivation::None;
 }
 
-// Formats the converter reads and writes: whole bytes.
-bool IsConvertible(const PixelFormat& f) {
-    const int bits = f.BitsPerPixel();
-    return bits != 0 && bits % 8 == 0;
-}
-
 }  // namespace
 
 void ConvertPixels(uint8_t* dst, const PixelFormat& to, const uint8_t* src, const PixelFormat& from,
@@ -400,13 +394,14 @@ TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target)
     const PixelFormat& from = image.Format.pixelFormat;
     if (ComparePixelFormats(from, target) == 0) return nullptr;  // nothing to do
     if (from.compression > 3 || from.compression == 2 || target.compression != 0) return nullptr;
-    if (!IsConvertible(from) || !IsConvertible(target)) return nullptr;
+    if (from.BitsPerPixel() == 0 || from.BitsPerPixel() % 8 != 0) return nullptr;
+    // Pixels are written a whole number of bytes apart.
+    if (target.BitsPerPixel() % 8 != 0) return nullptr;
     const size_t w = image.Format.width, h = image.Format.height, pixels = w * h;
     const size_t faces = image.Format.faceCount;
     const size_t srcBytes = size_t(from.BitsPerPixel() / 8), dstBytes = size_t(target.BitsPerPixel() / 8);
     const bool srcUnits = (from.packing >> 4) != 0, dstUnits = (target.packing >> 4) != 0;
     if (pixels == 0 || faces == 0 || image.Format.levelCount == 0) return nullptr;
-    if (w > kMaxTextureSide || h > kMaxTextureSide) return nullptr;
     // Decoded DXT is one B, G, R, A word per pixel, ETC1 three bytes R, G, B:
     // the descriptor's fields must describe exactly that.
     if (from.Kind() == CompressionKind::Dxt && (srcBytes != 4 || from.parameter < 1 || from.parameter > 5))
@@ -415,6 +410,8 @@ TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target)
 
     // Every face's level 0 must be there in full before anything is
     // allocated: what gets allocated is then bounded by the bytes present.
+    // Only width x height pixels are converted, however long the level (one
+    // may hold every stored mip).
     const size_t required = RequiredLevelBytes(from, w, h);
     for (size_t face = 0; face < faces; ++face) {
         size_t size = 0;

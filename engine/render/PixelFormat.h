@@ -151,8 +151,8 @@ public:
 
 // Level 0 of every face in the target format (DXT and ETC1 decoded in
 // software), or null when no conversion is needed or none can be made: equal
-// formats, PVRTC or other undecodable sources, compressed targets, formats
-// that are not whole bytes of at most 64 bits, short level data.
+// formats, PVRTC or other undecodable sources, compressed targets, pixels
+// that are not whole bytes, short level data.
 TextureImage* ConvertImage(const TextureImage& image, const PixelFormat& target);
 void ReleaseConvertedImage(TextureImage* image);
 // Converts count pixels whose units are in big-endian order, field by field;

@@ -472,8 +472,8 @@ TextBlock::~TextBlock() = default;
 
 void TextBlock::SetText(const char* text) {
     const char* t = text != nullptr ? text : "";
-    // Compared with what was given, so a text with tags stays clean when set again.
-    if (std::strcmp(t, m_rawText.CStr()) == 0) return;
+    // Compared with the text as shown, its tags already taken out.
+    if (std::strcmp(t, m_text.CStr()) == 0) return;
     m_rawText = AsciiString(t);
     m_text = m_rawText;
     if (m_markup) m_markup->Parse(m_text);

@@ -157,10 +157,13 @@ TextureImage* ReadDdsImage(const uint8_t* data, size_t size) {
 
     auto image = std::make_unique<DdsImage>();
     TextureFormat& f = image->Format;
-    int dxtDigit = 0;
+    // The face size follows a "DXT" code field whether or not the flag says
+    // the code is in use; only digits 1 to 5 name a block size.
+    const bool dxtCode = std::memcmp(code, "DXT", 3) == 0 && code[3] >= '0' && code[3] <= '9';
+    const int dxtDigit = dxtCode ? code[3] - '0' : 0;
+    const uint64_t dxtBlockBytes = dxtDigit == 1 ? 8 : (dxtDigit >= 2 && dxtDigit <= 5) ? 16 : 0;
     if (pfFlags & 4) {
-        if (std::memcmp(code, "DXT", 3) != 0 || code[3] < '1' || code[3] > '5') return nullptr;
-        dxtDigit = code[3] - '0';
+        if (!dxtCode || dxtDigit < 1 || dxtDigit > 5) return nullptr;
         f.pixelFormat = dxtDigit == 1   ? PixelFormats::kDXT1
                         : dxtDigit <= 3 ? PixelFormats::kDXT3
                                         : PixelFormats::kDXT5;
@@ -205,8 +208,8 @@ TextureImage* ReadDdsImage(const uint8_t* data, size_t size) {
             faceSize = pitch;
         } else if (flags & 8) {
             faceSize = uint64_t(pitch >> i) * uint64_t(f.height >> i);
-        } else if (dxtDigit != 0) {
-            faceSize = ((w + 3) / 4) * ((hh + 3) / 4) * (dxtDigit == 1 ? 8 : 16);
+        } else if (dxtCode) {
+            faceSize = ((w + 3) / 4) * ((hh + 3) / 4) * dxtBlockBytes;
         } else {
             faceSize = w * hh * ((uint64_t(rgbBits) + 7) / 8);
         }

@@ -171,7 +171,6 @@ void CdnConfigFetcher::Start(const AsciiString& name, const SignatureTest& test,
     url += name.View();
     url += "json";
     HttpRequest request(url, kHttpGet);
-    request.SetMaxBodySize(kRemoteConfigMaxDocumentSize);
     request.SetCallback(HttpCallback(this, &CdnConfigFetcher::OnResponse));
     m_client->Send(request);
 }
@@ -183,8 +182,7 @@ void CdnConfigFetcher::Update() {
 
 void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* response) {
     if (m_state != kFetcherRunning || m_verification) return;
-    if (response == nullptr || response->GetStatusCode() != 200 || response->body.empty() ||
-        response->body.size() > kRemoteConfigMaxDocumentSize) {
+    if (response == nullptr || response->GetStatusCode() != 200 || response->body.empty()) {
         Fail();
         return;
     }
@@ -194,8 +192,9 @@ void CdnConfigFetcher::OnResponse(HttpRequest* /*request*/, HttpResponse* respon
         Fail();
         return;
     }
-    std::string dataText = document.GetString("data", kRemoteConfigMaxDocumentSize);
-    std::string signatureText = document.GetString("signature", kRemoteConfigMaxDocumentSize);
+    // No text is longer than the document holding it.
+    std::string dataText = document.GetString("data", response->body.size());
+    std::string signatureText = document.GetString("signature", response->body.size());
     const Json::Value* found = document.Find("expire");
     const Json::Value& expire = found != nullptr ? *found : Json::Value::nullSingleton();
     if (!document.Has("data") || !document.Has("signature") || document.HasBadMember() ||

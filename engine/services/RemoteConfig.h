@@ -23,8 +23,7 @@ class HttpRequest;
 class HttpResponse;
 
 inline constexpr size_t kRemoteConfigSignatureSize = 128;
-// Untrusted sizes: larger documents or data texts are refused.
-inline constexpr size_t kRemoteConfigMaxDocumentSize = 256 * 1024;
+// Untrusted size: larger data texts are refused.
 inline constexpr size_t kRemoteConfigMaxDataText = 96 * 1024;
 
 enum RemoteConfigResult : int32_t {

@@ -28,7 +28,6 @@ std::string BuildUpdateLink(const std::string& shortLinkBase, const std::string&
     } else {
         link = kHttps + shortLinkBase;
     }
-    if (link.back() != '/') link += '/';
     AsciiString encoded;
     UrlEncode(buildId.c_str(), encoded, true, false);
     link.append(encoded.CStr());

@@ -7,8 +7,8 @@
 namespace Gantry {
 
 // https always: an "http://" base is upgraded and a base without a scheme gets
-// "https://". The path is "/" and the percent-encoded build id, so an id
-// holding '/', '?', '#', '&' or spaces stays one path segment. Empty for an
+// "https://". The percent-encoded build id follows the base as configured, so
+// an id holding '/', '?', '#', '&' or spaces stays one path segment. Empty for an
 // empty id, "." or "..", or one holding a NUL byte (it would cut the link short).
 std::string BuildUpdateLink(const std::string& shortLinkBase, const std::string& buildId);
 

@@ -312,17 +312,22 @@ void HttpClientLinux::Update() {
         }
     }
 
-    // Deliver in order; a callback may Send again, which a later Update delivers.
-    std::vector<std::unique_ptr<HttpRequestLinux>> finished;
-    for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
-        if ((*it)->IsFinished()) {
-            finished.push_back(std::move(*it));
-            it = m_inFlight.erase(it);
-        } else {
-            ++it;
+    // Deliver in order, each request still in flight during its callback. A
+    // callback may Send again (a later Update delivers that) or Update again:
+    // a request already taken by an Update is left to that Update alone.
+    std::vector<HttpRequestLinux*> finished;
+    for (const auto& request : m_inFlight) {
+        if (request->IsFinished() && !request->IsTaken()) {
+            request->Take();
+            finished.push_back(request.get());
         }
     }
-    for (auto& request : finished) request->NotifyComplete();
+    for (HttpRequestLinux* request : finished) {
+        request->NotifyComplete();
+        auto it = std::find_if(m_inFlight.begin(), m_inFlight.end(),
+                               [request](const auto& held) { return held.get() == request; });
+        if (it != m_inFlight.end()) m_inFlight.erase(it);  // deletes it, its response with it
+    }
 }
 
 std::unique_ptr<HttpClient> HttpClient::Create() {

@@ -50,6 +50,8 @@ public:
     void CreateResponse() override;
 
     bool IsFinished() const { return m_finished; }
+    bool IsTaken() const { return m_taken; }  // collected for delivery by an Update
+    void Take() { m_taken = true; }
     void* GetHandle() const { return m_handle; }  // the curl easy handle
     // Called by the client when curl reports the transfer done. A redirect
     // starts the next hop on the same handle instead of finishing.
@@ -72,6 +74,7 @@ private:
     int m_redirects = 0;
     bool m_bodyTooLarge = false;
     bool m_finished = false;
+    bool m_taken = false;
     bool m_added = false;
 };
 

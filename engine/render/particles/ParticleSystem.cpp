@@ -1,7 +1,6 @@
 #include "engine/render/particles/ParticleSystem.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/DamageTracker.h"
 #include "engine/render/FrameReplay.h"
@@ -425,15 +424,9 @@ bool ParticleSystem::Load(const char* path, const ParticleLoadOptions& options) 
     kit.SetSwitch(1);
     kit.SetSetting(options.kitSetting);
     File file(path);
-    if (!file.ReadAll()) {
-        WarningPrint("particles: cannot read %s\n", path);
-        return false;
-    }
+    if (!file.ReadAll()) return false;
     const int handle = kit.OpenFile(file.GetData(), file.GetSize());
-    if (handle < 1) {
-        WarningPrint("particles: the kit refused %s\n", path);
-        return false;
-    }
+    if (handle < 1) return false;
     kit.SetFolder(handle, "");
     Walk(handle);
     kit.BuildAtlas(options.atlasWidth, options.atlasHeight, options.atlasStep, options.atlasScale);
@@ -472,9 +465,10 @@ void ParticleSystem::AddPrototype(int file, const char* name) {
 void ParticleSystem::ApplyAtlasChange(const KitAtlasChange& change) {
     switch (change.kind) {
         case kAtlasNewPage: {
-            // A refused page keeps its number, empty: the kit numbers the
-            // later pages counting it.
-            if (change.width <= 0 || change.height <= 0 || uint32_t(change.width) > kMaxTextureSide ||
+            // No texture can be larger: a page past that is refused before
+            // its pixels are allocated. It keeps its number, empty: the kit
+            // numbers the later pages counting it.
+            if (change.width < 0 || change.height < 0 || uint32_t(change.width) > kMaxTextureSide ||
                 uint32_t(change.height) > kMaxTextureSide) {
                 pages_.push_back(nullptr);
                 return;
@@ -528,15 +522,11 @@ ParticleEmitter* ParticleSystem::CreateEmitter(const AsciiString& name, int32_t 
                                                ParticleEmitter** ownerSlot) {
     if (layer < 0 || size_t(layer) >= layers_.size()) return nullptr;
     auto it = prototypes_.find(name);
-    ParticleEmitter* emitter = nullptr;
     if (it != prototypes_.end() && it->second != nullptr && freeCount_ > 0) {
-        const int copy = ParticleKit().DuplicateEmitter(it->second->handle_);
-        if (copy != 0) {
-            emitter = PopFree();
-            emitter->Init(copy, layer, ownerSlot);
-            layers_[size_t(layer)].insert(emitter);
-            return emitter;
-        }
+        ParticleEmitter* emitter = PopFree();
+        emitter->Init(ParticleKit().DuplicateEmitter(it->second->handle_), layer, ownerSlot);
+        layers_[size_t(layer)].insert(emitter);
+        return emitter;
     }
     if (ownerSlot != nullptr) *ownerSlot = nullptr;
     return nullptr;
@@ -552,6 +542,8 @@ void ParticleSystem::ReturnToPool(ParticleEmitter* emitter) {
 }
 
 void ParticleSystem::ReleaseEmitter(ParticleEmitter* emitter) {
+    // Only a running emitter: a second release, or one of a prototype, would
+    // put a wrapper on the free stack that is already there or still in use.
     if (emitter != nullptr && HasEmitter(emitter)) ReturnToPool(emitter);
 }
 

@@ -21,8 +21,9 @@ agg::trans_affine ToAgg(const VectorMatrix& m) {
     return agg::trans_affine(m.sx, m.shy, m.shx, m.sy, m.tx, m.ty);
 }
 
-// Coordinates that overflowed on the way (a huge transform of a huge shape)
-// reach the rasteriser as large finite values, which it clips.
+// A coordinate that is not a number, or infinite (a huge transform of a huge
+// shape), would be undefined in the rasteriser's conversion to subpixels: it
+// reaches it as 0, or as a large finite value that it clips.
 template <class Source>
 class FiniteVertices {
 public:
@@ -45,7 +46,8 @@ public:
 private:
     static double Sane(double v) {
         if (std::isnan(v)) return 0.0;
-        return std::clamp(v, -1e9, 1e9);
+        if (std::isinf(v)) return std::clamp(v, -1e9, 1e9);
+        return v;
     }
     Source& m_source;
 };

@@ -69,8 +69,6 @@ bool VectorImageRenderer::DeviceMatrix(const VectorBox& s, const VectorImagePara
 }
 
 VectorImage* VectorImageRenderer::Render(const VectorImageParams& params) {
-    // The pixels stay below 2^30, so the buffer's size fits its type.
-    if (uint64_t(params.width) * params.height >= kMaxPixels) return nullptr;
     auto* image = new VectorImage(params.width, params.height);
     // A zero size is an empty image: nothing to draw into.
     if (m_document == nullptr || params.width == 0 || params.height == 0) return image;

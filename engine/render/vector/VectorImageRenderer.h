@@ -49,7 +49,8 @@ private:
 
 class VectorImageRenderer : public virtual RefCountedBase {
 public:
-    // Largest image Render makes, in bytes (8192 × 8192 pixels).
+    // Callers keep an image below this many pixels: its buffer is four bytes
+    // a pixel, allocated whole.
     static constexpr uint64_t kMaxPixels = uint64_t(1) << 30;
 
     VectorImageRenderer() = default;

@@ -12,6 +12,9 @@ void VectorImageTextureSource::SetParams(const VectorImageParams& params) {
 }
 
 TextureImage* VectorImageTextureSource::AcquireImage() {
+    // A quad laid out larger than any texture gets none rather than a
+    // buffer of many gigabytes.
+    if (uint64_t(m_params.width) * m_params.height >= VectorImageRenderer::kMaxPixels) return nullptr;
     return m_renderer ? m_renderer->Render(m_params) : nullptr;
 }
 

@@ -109,9 +109,35 @@ TEST(PixelConversion, Refusals) {
         {"ATC has no decoder", kATCRGB, kRGB888},
         {"indexed data", kIndexed8_8888, kRGBA8888},
         {"compressed target", kRGB888, kDXT1},
+        // 12-bit pixels would each spill into the next one's byte and past the level.
+        {"12-bit target", kRGBA8888, Format(0, {4, R}, {4, G}, {4, B})},
     };
     for (const Case& c : cases) EXPECT_TRUE(Convert(c.from, c.to, px).empty()) << c.what;
+    // Storage follows the sides, so a level must hold them all
+    // (TextureHostileHeaders.ConversionChecksTheLevelBeforeAllocating).
     EXPECT_TRUE(Convert(kRGB888, kRGBA8888, {1, 2}).empty()) << "short level";
+}
+
+TEST(PixelConversion, ConvertsTheSidesWhateverTheLevelHolds) {
+    using namespace PixelFormats;
+    struct Case {
+        const char* what;
+        int w, h;
+        size_t pixelsStored;
+    } cases[] = {
+        {"a level holding every stored mip", 4, 4, 16 + 4 + 1},
+        {"a side above what a device takes", int(kMaxTextureSide) + 1, 1, kMaxTextureSide + 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgb(c.pixelsStored * 3);
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i);
+        std::vector<uint8_t> rgba = Convert(kRGB888, kRGBA8888, rgb, c.w, c.h);
+        ASSERT_EQ(rgba.size(), size_t(c.w) * c.h * 4) << c.what;
+        for (size_t p = 0; p < size_t(c.w) * c.h; ++p) {
+            ASSERT_EQ(rgba[p * 4], uint8_t(p * 3)) << c.what << " pixel " << p;
+            ASSERT_EQ(rgba[p * 4 + 3], 255) << c.what << " pixel " << p;
+        }
+    }
 }
 
 TEST(PixelConversion, Rgba4444RoundTripStaysWithinQuantisation) {

@@ -64,8 +64,12 @@ TEST_F(TextBlockTest, SettingTheSameTextKeepsTheBlockClean) {
     block.SetText("A<red>BC</red>D");
     EXPECT_STREQ(block.GetText(), "ABCD");
     block.Update();
-    block.SetText("A<red>BC</red>D");  // compared with what was given, tags and all
+    block.SetText("ABCD");  // compared with the text as shown: nothing changes
     EXPECT_FALSE(block.IsDirty());
+    block.SetText("A<red>BC</red>D");  // the tags make it another text
+    EXPECT_TRUE(block.IsDirty());
+    EXPECT_STREQ(block.GetText(), "ABCD");
+    block.Update();
     // The marked glyphs keep their colour through the text layer.
     const GlyphRun* text = block.GetLine(0).GetLayer(TextLine::kText);
     ASSERT_EQ(text->GetGlyphCount(), 4u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -252,6 +253,26 @@ TEST(DdsReader, MasksBecomeSlotsLargestFirst) {
     EXPECT_EQ(f.slots[0].width, 5);
     EXPECT_EQ(f.slots[1].width, 6);
     EXPECT_EQ(f.BitsPerPixel(), 16);
+}
+
+// The code field sizes the faces even when the flag leaves the pixels uncompressed.
+TEST(DdsReader, ADxtCodeSizesFacesWithoutItsFlag) {
+    struct Case {
+        const char* code;
+        size_t faceBytes;  // 8x8: 2x2 blocks, or 8x8 pixels of 4 bytes
+    } cases[] = {{"DXT1", 32}, {"DXT3", 64}, {"DXT5", 64}, {"DXT9", 0}, {"DXTa", 256}, {"DX10", 256}};
+    for (const Case& c : cases) {
+        Bytes file =
+            WriteDdsMasks(8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, std::vector<uint8_t>(256, 7));
+        std::memcpy(file.data() + 84, c.code, 4);  // the code field; the flag stays unset
+        ImagePtr img(ReadDdsImage(file.data(), file.size()));
+        ASSERT_TRUE(img) << c.code;
+        EXPECT_EQ(img->Format.pixelFormat, PixelFormats::kARGB8888) << c.code;
+        ASSERT_EQ(img->Format.levelCount, 1) << c.code;
+        size_t n = 1234;
+        img->GetLevelData(0, 0, &n);
+        EXPECT_EQ(n, c.faceBytes) << c.code;
+    }
 }
 
 TEST(HeaderedReaders, SizeChecks) {

@@ -335,8 +335,6 @@ TEST_F(RemoteConfigTest, MalformedDocumentsFail) {
         {200, "{\"data\":\"" + good + "\",\"signature\":\"" + sig + "\"}"},
         {200, "{\"data\":\"" + good + "\",\"signature\":\"" + sig + "\",\"expire\":\"600\"}"},
         {200, "{\"data\":1,\"signature\":\"" + sig + "\",\"expire\":600}"},
-        {200, "{\"data\":\"" + good + "\",\"signature\":\"" + sig + "\",\"expire\":600,\"pad\":\"" +
-                  std::string(kRemoteConfigMaxDocumentSize, 'x') + "\"}"},
         {200, std::string(100000, '[')},
     };
     for (const Case& c : cases) {
@@ -352,6 +350,16 @@ TEST_F(RemoteConfigTest, MalformedDocumentsFail) {
     fetcher.Start(AsciiString(kConfigName), none.Test(), none.Callback());
     fetcher.OnResponse(nullptr, nullptr);
     EXPECT_EQ(none.kind, kRemoteConfigFailed);
+
+    // Size alone is no fault: a document padded past a few hundred KiB is read.
+    Report padded;
+    CdnConfigFetcher large;
+    large.Start(AsciiString(kConfigName), padded.Test(), padded.Callback());
+    HttpResponse response = Response("{\"data\":\"" + good + "\",\"signature\":\"" + sig +
+                                     "\",\"expire\":600,\"pad\":\"" + std::string(1 << 20, 'x') + "\"}");
+    large.OnResponse(nullptr, &response);
+    for (int i = 0; i < 100 && padded.calls == 0; ++i) large.Update();
+    EXPECT_EQ(padded.kind, kRemoteConfigUpdated);
 }
 
 TEST_F(RemoteConfigTest, ExpireIsClampedToOneMinuteToOneHour) {

@@ -29,15 +29,17 @@ TEST(UpdateLink, BuildIdStaysOnePathSegment) {
     for (const Case& c : cases) EXPECT_EQ(BuildUpdateLink("https://go.test/", c.id), c.link) << c.id;
 }
 
-TEST(UpdateLink, BaseIsAlwaysHttpsWithOneSlash) {
+TEST(UpdateLink, BaseIsAlwaysHttpsAndFollowedByTheIdAsConfigured) {
     struct Case {
         const char* base;
         const char* link;
     };
     const Case cases[] = {
-        {"https://go.test/", "https://go.test/7"},     {"https://go.test", "https://go.test/7"},
-        {"http://go.test/", "https://go.test/7"},      {"go.test", "https://go.test/7"},
+        {"https://go.test/", "https://go.test/7"},
+        {"http://go.test/", "https://go.test/7"},
+        {"go.test/", "https://go.test/7"},
         {"https://go.test/s/", "https://go.test/s/7"},
+        {"https://go.test/s?b=", "https://go.test/s?b=7"},
     };
     for (const Case& c : cases) EXPECT_EQ(BuildUpdateLink(c.base, "7"), c.link) << c.base;
 }

@@ -447,6 +447,27 @@ TEST_F(HttpClientTest, CallbackMaySendAgain) {
     EXPECT_EQ(std::string(completions[1].body.CStr()), "again");
 }
 
+// A request stays in flight while its callback runs, and an Update from
+// inside a callback neither delivers it again nor deletes it under the caller.
+TEST_F(HttpClientTest, ARequestIsPendingDuringItsCallbackAndAnUpdateThereSkipsIt) {
+    LoopbackServer server(Recording(200, "", "once"));
+    Gantry::HttpRequest request(Url(server.Port()), Gantry::kHttpGet);
+    request.SetCallback(Callback());
+    std::vector<bool> pendingInside;
+    onComplete = [&] {
+        pendingInside.push_back(client->HasPendingRequests());
+        client->Update();
+    };
+    client->Send(request);
+    ASSERT_TRUE(PumpUntil(1));
+    insideUpdate = true;
+    client->Update();
+    insideUpdate = false;
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(pendingInside, std::vector<bool>{true});
+    EXPECT_FALSE(client->HasPendingRequests());
+}
+
 TEST_F(HttpClientTest, DestroyingClientWithRequestsInFlightCallsNothing) {
     std::atomic<bool> release{false};
     LoopbackServer server([&](int fd, LoopbackServer& self) {

@@ -94,6 +94,26 @@ TEST_F(Particles, StoppedEmittersGoBackUnlessOwned) {
     EXPECT_EQ(system->GetFreeCount(), before + 2);
 }
 
+// Only a running emitter goes back to the pool: a second release or one of a
+// prototype would put a wrapper on the free stack that is there already or
+// still in use, and two creations would then share one wrapper.
+TEST_F(Particles, ReleaseFreesOnlyARunningEmitterOnce) {
+    auto system = Loaded(1);
+    const size_t free = system->GetFreeCount();
+    ParticleEmitter* e = system->CreateEmitter(AsciiString("fx0"), 0, nullptr);
+    system->ReleaseEmitter(e);
+    system->ReleaseEmitter(e);
+    system->ReleaseEmitter(system->GetPrototypeAt(0));
+    system->ReleaseEmitter(nullptr);
+    EXPECT_EQ(system->GetFreeCount(), free);
+    ParticleEmitter* a = system->CreateEmitter(AsciiString("fx0"), 0, nullptr);
+    ParticleEmitter* b = system->CreateEmitter(AsciiString("fx0"), 0, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, system->GetPrototypeAt(0));
+    EXPECT_NE(b, system->GetPrototypeAt(0));
+}
+
 TEST_F(Particles, InterruptAndRestart) {
     auto system = Loaded(1);
     ParticleEmitter* e = system->CreateEmitter(AsciiString("fx0"), 0, nullptr);
@@ -179,30 +199,38 @@ TEST_F(Particles, AtlasPageDeletionShiftsLaterChanges) {
     EXPECT_NE(page->GetTexture(), nullptr);
 }
 
-// The kit counts a page it asked for even when we refuse it: the pages after
-// it keep the kit's numbers.
+// A page no texture can be (a negative side, or one past the largest texture)
+// is refused before its pixels are allocated: a kit's -1 or 2^20 would ask for
+// terabytes. The kit counts it all the same, so the pages after it keep the
+// kit's numbers. A page without pixels is kept, and deleted like any other.
 TEST_F(Particles, ARefusedAtlasPageKeepsItsNumber) {
     const std::vector<uint8_t> image = SolidImage(2, 2, 200);
-    KitAtlasChange refused, kept, load, remove;
-    refused.kind = kept.kind = kAtlasNewPage;
-    refused.width = 0, refused.height = 16;
-    kept.width = kept.height = 8;
-    load.kind = kAtlasLoadImage;
-    load.page = 1;
-    load.x = 2, load.y = 2;
-    load.imageData = image.data();
-    load.imageLength = image.size();
-    remove.kind = kAtlasDeletePage;
-    remove.page = 0;
-    // The refused page is then deleted like any other.
-    kit().atlasChanges = {refused, kept, load, remove};
-    auto system = Loaded(1);
-    ASSERT_EQ(system->GetPageCount(), 1u);
-    ParticleAtlasPage* page = system->GetPage(0);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetWidth(), 8);
-    EXPECT_EQ(page->GetPixels()[(2 * 8 + 2) * 4], 200);
-    EXPECT_EQ(page->GetPixels()[0], 0);
+    for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{
+             {0, 16}, {-1, 16}, {16, -4}, {1 << 20, 1 << 20}, {int32_t(kMaxTextureSide) + 1, 1}}) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        KitAtlasChange refused, kept, load, remove;
+        refused.kind = kept.kind = kAtlasNewPage;
+        refused.width = width, refused.height = height;
+        kept.width = kept.height = 8;
+        load.kind = kAtlasLoadImage;
+        load.page = 1;
+        load.x = 2, load.y = 2;
+        load.imageData = image.data();
+        load.imageLength = image.size();
+        remove.kind = kAtlasDeletePage;
+        remove.page = 0;
+        // The refused page is then deleted like any other.
+        kit().atlasChanges = {refused, kept, load, remove};
+        kit().nextChange = 0;
+        kit().effects.clear();
+        auto system = Loaded(1);
+        ASSERT_EQ(system->GetPageCount(), 1u);
+        ParticleAtlasPage* page = system->GetPage(0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetWidth(), 8);
+        EXPECT_EQ(page->GetPixels()[(2 * 8 + 2) * 4], 200);
+        EXPECT_EQ(page->GetPixels()[0], 0);
+    }
 }
 
 // A page keeps its pixels for its life: each image or clear makes the texture

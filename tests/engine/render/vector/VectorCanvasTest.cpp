@@ -137,13 +137,17 @@ TEST(VectorImageRenderer, FlatSourceRectangleDrawsNothing) {
 
 TEST(VectorImageRenderer, ImageSizesAreCheckedInFullWidth) {
     SmartPtr<VectorImageRenderer> renderer(new VectorImageRenderer());
-    // 40000 × 30000 × 4 wraps to about 480 MB in 32 bits; 2^30 pixels or
-    // more are refused.
+    // The texture asks for no image of 2^30 pixels or more: gigabytes for a
+    // quad laid out larger than any texture (40000 × 30000 × 4 would also
+    // wrap to about 480 MB in 32 bits).
     struct Case {
         uint32_t width, height;
-    } refused[] = {{40000, 30000}, {65535, 65535}, {0x8000, 0x8000}};
-    for (const Case& c : refused)
-        EXPECT_EQ(renderer->Render({c.width, c.height}), nullptr) << c.width << "x" << c.height;
+    } refused[] = {{40000, 30000}, {65535, 65535}, {0x8000, 0x8000}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const Case& c : refused) {
+        SmartPtr<VectorImageTextureSource> source(
+            new VectorImageTextureSource(renderer, {c.width, c.height}));
+        EXPECT_EQ(source->AcquireImage(), nullptr) << c.width << "x" << c.height;
+    }
     // A side past 16 bits gets its whole buffer; the description keeps its low 16 bits.
     renderer->SetDocument(
         SvgDocument::ParseText("<svg viewBox='0 0 4 4'><rect width='4' height='4'/></svg>", 57), true);
@@ -156,7 +160,7 @@ TEST(VectorImageRenderer, ImageSizesAreCheckedInFullWidth) {
     EXPECT_EQ(wide->Format.contentWidth, 70000u);
     EXPECT_EQ(wide->Pixels()[3], 255);  // drawn into the whole buffer
     renderer->ReleaseImage(wide);
-    renderer->SetDocument(nullptr, false);
+    renderer->SetDocument(nullptr, false);  // deletes the owned document (the leak check sees it)
     // A zero size is an empty image.
     for (const Case& c : {Case{0, 16}, Case{16, 0}}) {
         VectorImage* empty = renderer->Render({c.width, c.height});
@@ -191,6 +195,47 @@ TEST(VectorCanvas, BlendsWithStraightAlpha) {
                                2, 2);
     // alpha 127: red 0 + 127·255/256 = 126, blue 255 + 127·(0 − 255)/256 = 128.
     EXPECT_EQ(image.At(0, 0), (Rgba{126, 0, 128, 255}));
+}
+
+// A point or transform that is not a number, or infinite, would reach the
+// rasteriser's conversion to whole subpixels (undefined behaviour); such a
+// coordinate is taken as 0, or as a far edge for an infinity.
+TEST(VectorCanvas, NonFiniteCoordinatesDrawWithoutFault) {
+    const float inf = __builtin_huge_valf(), nan = __builtin_nanf("");
+    struct Case {
+        VectorPoint corner;  // the triangle (0, 0), corner, (0, 16)
+        VectorMatrix transform;
+        bool leftFilled;  // pixel (2, 8) red
+    } cases[] = {
+        {{inf, 8}, {}, true},
+        {{-inf, 8}, {}, false},
+        {{nan, 8}, {}, false},
+        {{8, 8}, {nan, 0, 0, 1, 0, 0}, false},
+        {{8, 8}, {inf, 0, 0, 1, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.corner.x << "," << c.corner.y << " sx " << c.transform.sx);
+        // No stroke, a hairline, a stroke one unit wide.
+        for (float width : {-1.0f, 0.0f, 1.0f}) {
+            std::vector<uint8_t> px(16 * 16 * 4);
+            VectorCanvas canvas(px.data(), 16, 16);
+            VectorStyle style;
+            style.transform = c.transform;
+            style.fill.SetColour(255, 0, 0);
+            style.stroke.SetColour(0, 0, 255);
+            if (width < 0.0f) style.stroke.kind = kPaintNone;
+            style.strokeWidth = width;
+            canvas.SetStyle(style, {0, 0, 16, 16});
+            canvas.MoveTo({0, 0});
+            canvas.LineTo(c.corner);
+            canvas.LineTo({0, 16});
+            canvas.ClosePath();
+            canvas.DrawPath();
+            canvas.DrawEllipse(style, c.corner, 4, 4);
+            const uint8_t* at = px.data() + (8 * 16 + 2) * 4;  // blue, green, red, alpha
+            if (c.leftFilled && width < 0.0f) EXPECT_EQ(at[2], 255);
+        }
+    }
 }
 
 TEST(VectorCanvas, EllipseStepsFollowTheRadius) {

@@ -23,7 +23,6 @@
 #include "engine/render/DamageTracker.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/render/SpriteBatch.h"
 #include "tests/app/PlayThrough.h"
 
 namespace {
@@ -245,7 +244,6 @@ struct DrawTimer {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
     int frames = 0;
-    int backdropCopied = 0;  // frames that drew the studio's backdrop from its copy
     void OnPre() {
         begin = Clock::now();
         cpuBegin = ProcessCpuSeconds();
@@ -254,9 +252,6 @@ struct DrawTimer {
         glFinish();
         seconds += std::chrono::duration<double>(Clock::now() - begin).count();
         cpuSeconds += ProcessCpuSeconds() - cpuBegin;
-        if (Gantry::SpriteBatch::GetInstance().GetLastBackdropDraw() ==
-            Gantry::SpriteBatch::BackdropDraw::Copied)
-            ++backdropCopied;
         DumpFrame(++frames);
     }
 };
@@ -381,8 +376,6 @@ void MeasureHubFrames(benchmark::State& state, HubWalk& walk, bool trackDamage) 
     state.counters["frame_cpu_ms"] = totalCpu / frames * 1e3;
     // The share of a 60 Hz frame's 16.7 ms.
     state.counters["frame_share"] = total / frames / (1.0 / 60.0);
-    // Taps between the timed frames draw frames too: a share of all drawn.
-    state.counters["backdrop_copied"] = draw.frames > 0 ? double(draw.backdropCopied) / draw.frames : 0.0;
     walk.End();
 }
 void BM_HubFrame(benchmark::State& state) {

@@ -3,7 +3,6 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/math/MathUtil.h"
-#include "engine/render/BackdropCache.h"
 #include "engine/render/DamageTracker.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
@@ -156,16 +155,6 @@ void FillDrawStateKey(DrawStateKey& state, const SpriteBatchLayer& layer, int de
     state.cullMode = RenderDevice::GetInstance().GetCullMode();
 }
 
-// What a backdrop copy's pixels depend on besides its entries: where it is
-// drawn, what it is cleared with, and the state its draws inherit.
-struct BackdropKeyHead {
-    const GLApi* gl;
-    GLint framebuffer, scissor, box[4];
-    int32_t viewport[4];
-    Colour clear;
-    DrawStateKey state;
-};
-
 // Everything one entry's pixels depend on, appended to `key` as one block.
 void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
     EntryKeyHead head;
@@ -216,7 +205,7 @@ SpriteBatch& SpriteBatch::GetInstance() {
     return batch;
 }
 
-SpriteBatch::SpriteBatch() : backdrop_(std::make_unique<BackdropCache>()) {}
+SpriteBatch::SpriteBatch() = default;
 
 // A flush kept for the frame's end: copies of the layers' entries, their
 // sprites and vertex lists (callers keep those alive only until the flush),
@@ -242,8 +231,7 @@ public:
         MatrixStack::GetInstance().SetCurrent(MatrixStack::kTexture, textureMatrix);
         records = keptRecords;
         items = keptItems;
-        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange, backdropLayer,
-                                              backdropEnd);
+        SpriteBatch::GetInstance().DrawLayers(layers.get(), layerCount, mode, depthRange);
     }
     bool ContentChanged() const override {
         for (const auto& [texture, version] : versions) {
@@ -266,8 +254,6 @@ public:
     bool inUse = false;
     int mode = 0;
     float depthRange[2] = {};
-    int backdropLayer = -1;
-    uint32_t backdropEnd = 0;
     FlushState state;
     float textureMatrix[16];
     int layerCount = 0;
@@ -302,12 +288,6 @@ void SpriteBatch::Shutdown() {
     quadVertexBuffer_.Release();
     listVertexBuffer_.Release();
     listIndexBuffer_.Release();
-    backdrop_->Release();
-    backdropLayer_ = -1;
-    backdropKey_.clear();
-    previousKey_.clear();
-    cachedKey_.clear();
-    lastBackdropDraw_ = BackdropDraw::None;
 }
 
 void SpriteBatch::Init(int layerCount, const int* capacities) {
@@ -401,15 +381,6 @@ void SpriteBatch::Begin() {
     }
     recordCount_ = itemCount_ = 0;
     drawCalls_ = 0;
-    backdropLayer_ = -1;
-    backdropEnd_ = 0;
-}
-
-void SpriteBatch::MarkBackdropEnd() {
-    const SpriteBatchLayer* layer = GetLayer(currentLayer_);
-    if (!open_ || layer == nullptr) return;
-    backdropLayer_ = currentLayer_;
-    backdropEnd_ = layer->blendedCount + layer->opaqueCount;
 }
 
 void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
@@ -536,11 +507,10 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
         DeferFlush(*replay, mode, depthRange);
         return;
     }
-    DrawLayers(layers_.get(), layerCount_, mode, depthRange, backdropLayer_, backdropEnd_);
+    DrawLayers(layers_.get(), layerCount_, mode, depthRange);
 }
 
-void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange,
-                             int backdropLayer, uint32_t backdropEnd) {
+void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange) {
     currentTexture_ = nullptr;
     bool any = false;
     MatrixStack& ms = MatrixStack::GetInstance();
@@ -553,11 +523,8 @@ void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, cons
             Gl().GetIntegerv(GL_VIEWPORT, viewport_);
         }
         LoadLayerMatrices(layer);
-        drawnBackdropLayer_ = i == backdropLayer ? &layer : nullptr;
-        drawnBackdropEnd_ = backdropEnd;
         DrawLayer(layer, mode, depthRange, true);
     }
-    drawnBackdropLayer_ = nullptr;
     if (any) {
         // Later client-memory draws must not read from the batch's buffers.
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -583,14 +550,12 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
     if (kept == nullptr || vertexCount > kKeptVertices) {
         // More than the room set aside: what was kept goes out, this flush is drawn as it comes.
         replay.StopDeferring(FrameReplay::Stop::Storage);
-        DrawLayers(layers_.get(), layerCount_, mode, depthRange, backdropLayer_, backdropEnd_);
+        DrawLayers(layers_.get(), layerCount_, mode, depthRange);
         return;
     }
     kept->inUse = true;
     kept->mode = mode;
     std::copy(depthRange, depthRange + 2, kept->depthRange);
-    kept->backdropLayer = backdropLayer_;
-    kept->backdropEnd = backdropEnd_;
     kept->state.Capture();
     MatrixStack& ms = MatrixStack::GetInstance();
     std::memcpy(kept->textureMatrix, ms.Current(MatrixStack::kTexture), sizeof(kept->textureMatrix));
@@ -680,7 +645,6 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
 }
 
 const PixelRect* SpriteBatch::ReplayClip() const {
-    if (capturing_) return nullptr;
     const FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay();
     return replay != nullptr ? replay->GetClip() : nullptr;
 }
@@ -745,9 +709,7 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
             for (const SpriteBatchEntry* entry : mergedOrder_) ReportDraw(layer, *entry, depth(*entry));
         }
         if (draw) {
-            const size_t first = &layer == drawnBackdropLayer_ ? DrawBackdrop(layer, mergedOrder_, depth) : 0;
-            for (size_t i = first; i < mergedOrder_.size(); ++i)
-                DrawEntry(*mergedOrder_[i], depth(*mergedOrder_[i]));
+            for (SpriteBatchEntry* entry : mergedOrder_) DrawEntry(*entry, depth(*entry));
         }
     }
     damage_ = nullptr;
@@ -755,62 +717,6 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     FlushQuads();
     if (lastDepth_ != defaultDepth_) device.SetDepthFunc(defaultDepth_);
     if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_) device.SetBlendFunc(defaultSrc_, defaultDst_);
-}
-
-size_t SpriteBatch::DrawBackdrop(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
-                                 const EntryDepth& depth) {
-    size_t count = 0;
-    while (count < order.size() && order[count]->sequence <= drawnBackdropEnd_) ++count;
-    if (count == 0) return 0;
-    lastBackdropDraw_ = BackdropDraw::Direct;
-    // Tested depth would make the entries' depths, which follow the whole
-    // layer's count, part of the picture.
-    if (RenderDevice::GetInstance().IsDepthTestEnabled() != 0) return 0;
-    MakeBackdropKey(layer, order, count, backdropKey_);
-    if (backdrop_->IsFilled() && backdropKey_ == cachedKey_ && backdrop_->Composite()) {
-        lastBackdropDraw_ = BackdropDraw::Copied;
-        return count;
-    }
-    // A backdrop that changes from frame to frame (a pan, a fade) is drawn
-    // as it comes: copying it as well would only add work.
-    const bool steady = backdropKey_ == previousKey_;
-    previousKey_.swap(backdropKey_);
-    if (!steady || !backdrop_->BeginCapture(viewport_)) return 0;
-    // The copy takes the whole backdrop, whatever part of the frame is drawn again.
-    const PixelRect* clip = ReplayClip();
-    if (clip != nullptr) Gl().Disable(GL_SCISSOR_TEST);
-    capturing_ = true;
-    for (size_t i = 0; i < count; ++i) DrawEntry(*order[i], depth(*order[i]));
-    FlushQuads();
-    capturing_ = false;
-    backdrop_->EndCapture();
-    if (clip != nullptr) RenderDevice::GetInstance().GetFrameReplay()->RestoreScissor();
-    cachedKey_ = previousKey_;
-    backdrop_->Composite();
-    lastBackdropDraw_ = BackdropDraw::Captured;
-    return count;
-}
-
-void SpriteBatch::MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
-                                  size_t count, std::vector<uint8_t>& key) const {
-    key.clear();
-    const GLApi& gl = Gl();
-    GLint framebuffer = 0, scissor = 0, box[4] = {};
-    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    gl.GetIntegerv(GL_SCISSOR_TEST, &scissor);
-    // The box around a damage rectangle being drawn again is not the backdrop's own.
-    if (ReplayClip() != nullptr) scissor = 0;
-    if (scissor != 0) gl.GetIntegerv(GL_SCISSOR_BOX, box);
-    BackdropKeyHead head;
-    ClearBlock(head);
-    head.gl = &gl;
-    head.framebuffer = framebuffer, head.scissor = scissor;
-    std::copy(box, box + 4, head.box);
-    std::copy(viewport_, viewport_ + 4, head.viewport);
-    head.clear = RenderDevice::GetInstance().GetClearColour();
-    FillDrawStateKey(head.state, layer, defaultDepth_, defaultSrc_, defaultDst_);
-    std::memcpy(GrowKey(key, sizeof(head)), &head, sizeof(head));
-    for (size_t i = 0; i < count; ++i) AppendEntryKey(key, *order[i]);
 }
 
 void SpriteBatch::ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) {

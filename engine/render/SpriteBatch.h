@@ -18,7 +18,6 @@
 
 namespace Gantry {
 
-class BackdropCache;
 class DamageTracker;
 class FrameReplay;
 struct DrawBounds;
@@ -134,23 +133,6 @@ public:
     // A SpriteFlushMode; numbers other than kFlushOpaqueFirst draw in submission order.
     void Flush(int mode, const float* depthRange);
 
-    // Marks what the current layer holds so far as the frame's backdrop, the
-    // layer's first draws, which a still scene repeats frame after frame.
-    // Flushed in submission order without depth testing, a backdrop that
-    // comes the same two frames in a row is drawn once into an off-screen
-    // copy, and the copy is drawn instead until anything its pixels depend
-    // on changes: an entry, a texture's content, the viewport, the
-    // projection, the clear colour, the framebuffer.
-    void MarkBackdropEnd();
-    enum class BackdropDraw : uint8_t {
-        None,      // none marked yet
-        Direct,    // drawn as it came (new, moving, or no off-screen target)
-        Captured,  // drawn into the copy, and the copy onto the framebuffer
-        Copied,    // the copy drawn instead
-    };
-    // How the last backdrop marked was drawn.
-    BackdropDraw GetLastBackdropDraw() const { return lastBackdropDraw_; }
-
     void SetCurrentLayer(int index) { currentLayer_ = index; }
     int GetCurrentLayer() const { return currentLayer_; }
     int GetLayerCount() const { return layerCount_; }
@@ -173,12 +155,10 @@ private:
 
     SpriteBatch();
     // Draws `count` layers (the batch's own, or a kept flush's copy).
-    // `backdropLayer` indexes them (-1 for none).
-    void DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange, int backdropLayer,
-                    uint32_t backdropEnd);
+    void DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange);
     // Keeps the flush for the frame's end, with the matrices left as the draw would leave them.
     void DeferFlush(FrameReplay& replay, int mode, const float* depthRange);
-    // The damage rectangle the draws are cut to (null: none, or a backdrop capture).
+    // The damage rectangle the draws are cut to (null: none).
     const PixelRect* ReplayClip() const;
     // Sets the scissor to `r` within the replay's damage rectangle.
     void ScissorWithin(const PixelRect& r) const;
@@ -192,12 +172,6 @@ private:
             return last + (first - last) * (1.0f - static_cast<float>(e.sequence) / count);
         }
     };
-    // Draws the backdrop at the head of `order` (or its copy); how many entries it took.
-    size_t DrawBackdrop(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
-                        const EntryDepth& depth);
-    // Everything the pixels of the first `count` entries depend on, as bytes.
-    void MakeBackdropKey(const SpriteBatchLayer& layer, const std::vector<SpriteBatchEntry*>& order,
-                         size_t count, std::vector<uint8_t>& key) const;
     // Tells the device's damage tracker of an entry about to be drawn.
     void ReportDraw(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z);
     // Where on the screen an entry may draw.
@@ -239,19 +213,7 @@ private:
     uint32_t dropped_ = 0;
     uint32_t drawCalls_ = 0;
 
-    // The backdrop: its layer (-1 for none this frame) and last submission number.
-    int backdropLayer_ = -1;
-    uint32_t backdropEnd_ = 0;
-    // The layer being drawn whose head is the backdrop, and its last submission number.
-    const SpriteBatchLayer* drawnBackdropLayer_ = nullptr;
-    uint32_t drawnBackdropEnd_ = 0;
-    bool capturing_ = false;  // the backdrop's draws go to its copy, uncut
     std::vector<SpriteBatchEntry*> mergedOrder_;
-    std::vector<uint8_t> backdropKey_;  // this frame's
-    std::vector<uint8_t> previousKey_;  // the last frame's
-    std::vector<uint8_t> cachedKey_;    // the copy's
-    std::unique_ptr<BackdropCache> backdrop_;
-    BackdropDraw lastBackdropDraw_ = BackdropDraw::None;
     // The device's damage tracker while a layer is drawn, and an entry's key for it.
     DamageTracker* damage_ = nullptr;
     std::vector<uint8_t> drawKey_;

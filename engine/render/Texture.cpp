@@ -5,20 +5,14 @@
 #include "engine/render/TextureOpacity.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/LoadCosts.h"
-#include "engine/core/io/FileStream.h"
-#include "engine/core/io/FileSystem.h"
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/render/TextureReaders.h"
-#include "engine/render/TextureRegistry.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace Gantry {
@@ -177,14 +171,6 @@ SmartPtr<Texture> Texture2D::Create(TextureSource* source, int, int kind) {
     return SmartPtr<Texture>(new Texture2D(source, kind));
 }
 
-SmartPtr<Texture> Texture2D::CreateDeferred(TextureSource* source, int kind, int width, int height) {
-    if (source == nullptr) return nullptr;
-    Texture2D* texture = new Texture2D(source, kind, DeferredLoad{});
-    texture->m_format.width = static_cast<uint16_t>(width);
-    texture->m_format.height = static_cast<uint16_t>(height);
-    return SmartPtr<Texture>(texture);
-}
-
 namespace {
 
 // Content versions are never handed out twice in a process, so that a texture
@@ -214,10 +200,6 @@ Texture::~Texture() {
 }
 
 Texture2D::Texture2D(TextureSource* source, int kind) {
-    SetSource(source, kind);
-}
-
-Texture2D::Texture2D(TextureSource* source, int kind, DeferredLoad) : m_loadPending(1) {
     SetSource(source, kind);
 }
 
@@ -252,23 +234,21 @@ void Texture2D::SetSource(TextureSource* source, int kind) {
         m_source->RegionChangedEvent.AddListener(this, &Texture2D::OnSourceRegionChanged);
         m_source->ChangedEvent.AddListener(this, &Texture2D::OnSourceChanged);
     }
-    if (!m_loadPending) Load();
+    Load();
 }
 
 void Texture2D::OnSourceChanged() {
     Unload();
-    if (!m_loadPending) Load();
+    Load();
 }
 
 void Texture2D::OnSourceRegionChanged(int32_t, int32_t, int32_t, int32_t) {
     Unload();
-    if (!m_loadPending) Load();
+    Load();
 }
 
 bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelFormat& format) {
-    if (m_glName == 0 || m_loadPending || pixels == nullptr || rows <= 0 || y < 0 ||
-        y + rows > m_format.height)
-        return false;
+    if (m_glName == 0 || pixels == nullptr || rows <= 0 || y < 0 || y + rows > m_format.height) return false;
     const GLTextureFormat* row = GLTextureFormats::GetInstance().FindFormat(format);
     if (row == nullptr || row->type == 0 || row->pixelFormat != format || m_format.pixelFormat != format)
         return false;
@@ -285,12 +265,6 @@ bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelF
     m_opacity.reset();
     NoteContentChanged();
     return !failed;
-}
-
-uint32_t Texture2D::GetGLName() const {
-    // Loading changes no state a caller sees but the name it asked for.
-    if (m_loadPending) const_cast<Texture2D*>(this)->Load();
-    return m_glName;
 }
 
 void Texture2D::Bind() {
@@ -322,25 +296,12 @@ void Texture2D::Unload() {
 }
 
 void Texture2D::Load() {
-    // A deferred texture's load is start-up's loading work done late.
-    std::optional<ScopedLoadCost> deferredCost;
-    if (m_loadPending) deferredCost.emplace(LoadCost::kSpriteSheets);
-    m_loadPending = 0;
     if (!m_source || m_glName != 0) return;
     NoteContentChanged();
     // Debug text only: a texture that cannot load tries again at its next bind.
     auto report = [this](const char* what) {
         DebugPrint("texture %s: %s\n", m_source->GetDebugName().CStr(), what);
     };
-    switch (LoadInStrips()) {
-        case StripLoad::NotUsed:
-            break;
-        case StripLoad::Loaded:
-            return;
-        case StripLoad::Damaged:
-            report("no image");
-            return;
-    }
     TextureImageLock lock(m_source.Get());
     const TextureImage* image = lock.GetImage();
     if (image == nullptr) {
@@ -385,39 +346,6 @@ void Texture2D::Load() {
     m_opacity = std::move(opacity);
 }
 
-namespace {
-
-// Files this large have their first level read and uploaded a strip of rows
-// at a time, so the whole file is never in memory beside the driver's copy.
-constexpr int64_t kStripMinimumFileBytes = 1 << 20;
-// Enough for any TEX head but one with a long outline (read whole instead).
-constexpr size_t kStripHeadBytes = 4096;
-constexpr size_t kStripBytes = 256 * 1024;
-
-bool IsPowerOfTwo(uint32_t side) {
-    return side != 0 && (side & (side - 1)) == 0;
-}
-
-// The bytes of a file front to back: first the rest of its head, then the stream.
-class StripFeed {
-public:
-    StripFeed(FileStream& stream, const std::vector<uint8_t>& head, size_t from)
-        : m_stream(stream), m_head(head), m_at(from) {}
-    bool Take(uint8_t* out, size_t count) {
-        const size_t kept = std::min(count, m_head.size() - m_at);
-        std::memcpy(out, m_head.data() + m_at, kept);
-        m_at += kept;
-        return kept == count || m_stream.Read(out + kept, static_cast<uint32_t>(count - kept));
-    }
-
-private:
-    FileStream& m_stream;
-    const std::vector<uint8_t>& m_head;
-    size_t m_at;
-};
-
-}  // namespace
-
 // The texture takes the image's size and extras, one level in the GL row's
 // pixel format; its alpha is the image's own.
 void Texture2D::AdoptFormatOf(const TextureImage& image, const GLTextureFormat& row) {
@@ -428,93 +356,6 @@ void Texture2D::AdoptFormatOf(const TextureImage& image, const GLTextureFormat& 
     m_auxPairs = image.AuxPairs;
     m_auxShorts = image.AuxShorts;
     m_auxValue = image.AuxValue;
-}
-
-Texture2D::StripLoad Texture2D::LoadInStrips() {
-    // A power-of-two file passes its wrapper unchanged, so its bytes are
-    // the texture's.
-    auto* wrapper = dynamic_cast<PaddedTextureSource*>(m_source.Get());
-    auto* loader = wrapper != nullptr ? dynamic_cast<TextureLoader*>(wrapper->GetSource()) : nullptr;
-    if (loader == nullptr || !loader->IsFile() || loader->IsAcquired()) return StripLoad::NotUsed;
-    std::unique_ptr<FileStream> stream(
-        FileSystem::GetInstance().OpenSequentialStream(loader->GetName().CStr()));
-    if (!stream || stream->GetSize() < kStripMinimumFileBytes) return StripLoad::NotUsed;
-    const auto fileSize = static_cast<size_t>(stream->GetSize());
-    std::vector<uint8_t> head(std::min(fileSize, kStripHeadBytes));
-    if (!stream->Read(head.data(), static_cast<uint32_t>(head.size()))) return StripLoad::NotUsed;
-    size_t first = 0;
-    uint32_t firstSize = 0;
-    std::unique_ptr<TextureImage> image(
-        ReadTexContainerHead(head.data(), head.size(), fileSize, &first, &firstSize));
-    if (!image) return StripLoad::NotUsed;
-    const TextureFormat& f = image->Format;
-    const PixelFormat& own = f.pixelFormat;
-    if (f.shape != 0 || f.faceCount != 1 || !IsPowerOfTwo(f.width) || !IsPowerOfTwo(f.height))
-        return StripLoad::NotUsed;
-    const GLTextureFormat* row = GLTextureFormats::GetInstance().FindFormat(own);
-    if (row == nullptr || row->type == 0 || row->pixelFormat != own || own.BitsPerPixel() % 8 != 0)
-        return StripLoad::NotUsed;
-    const size_t rowBytes = size_t(f.width) * size_t(own.BitsPerPixel() / 8);
-    if (rowBytes == 0 || firstSize < rowBytes * f.height) return StripLoad::NotUsed;
-
-    AdoptFormatOf(*image, *row);
-
-    RenderDevice& device = RenderDevice::GetInstance();
-    const int w = f.width, h = f.height;
-    device.Lock();
-    Gl().GenTextures(1, &m_glName);
-    Gl().BindTexture(GL_TEXTURE_2D, m_glName);
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(device.GetWrapS()));
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(device.GetWrapT()));
-    TakeGLErrors();
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(device.GetMagFilter()));
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                       static_cast<GLint>(SingleLevelFilter(device.GetMinFilter())));
-    Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    Gl().TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(row->internalFormat), w, h, 0, row->internalFormat,
-                    row->type, nullptr);
-    bool uploadFailed = TakeGLErrors();
-    device.Unlock();
-
-    StripFeed feed(*stream, head, first);
-    const int rowsPerStrip = static_cast<int>(std::max<size_t>(1, kStripBytes / rowBytes));
-    std::vector<uint8_t> strip(size_t(rowsPerStrip) * rowBytes);
-    // The opacity map is read from the strips as they pass, as a whole
-    // upload reads it from the whole image: a large sheet's opaque sprites
-    // are drawn without blending too.
-    std::optional<TextureOpacity::Builder> opacity;
-    if (own == PixelFormats::kRGBA8888)
-        opacity.emplace(w, h, OpacityWrap(device.GetWrapS()), OpacityWrap(device.GetWrapT()));
-    m_opacity.reset();
-    bool damaged = false;
-    for (int y = 0; y < h && !uploadFailed && !damaged; y += rowsPerStrip) {
-        const int rows = std::min(rowsPerStrip, h - y);
-        if (!feed.Take(strip.data(), size_t(rows) * rowBytes)) {
-            damaged = true;
-            break;
-        }
-        if (opacity) opacity->AddRows(strip.data(), rows);
-        device.Lock();
-        Gl().BindTexture(GL_TEXTURE_2D, m_glName);
-        Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, row->internalFormat, row->type, strip.data());
-        uploadFailed = TakeGLErrors();
-        device.Unlock();
-    }
-    // Read on to the end: an archive checks the entry's checksum there.
-    if (!uploadFailed && !damaged) damaged = !stream->Seek(2, 0);
-    stream->Close();
-    if (!uploadFailed && !damaged) {
-        if (opacity) m_opacity = opacity->Finish();
-        return StripLoad::Loaded;
-    }
-    // Rows the file did not hold: no image, tried again at the next bind. A
-    // failed upload keeps its name, as a whole one does.
-    if (damaged) {
-        Unload();
-        return StripLoad::Damaged;
-    }
-    return StripLoad::Loaded;
 }
 
 bool Texture2D::Upload(const TextureImage& image, const GLTextureFormat& row) {

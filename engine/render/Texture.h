@@ -27,8 +27,6 @@ public:
     virtual uint32_t GetGLName() const = 0;
     virtual void Unload() {}
     virtual void Load() {}
-    // True while the pixels of a texture made to load later are not read yet.
-    virtual bool IsLoadPending() const { return false; }
     uint32_t GetHash() { return GetSourceHash(); }
 
     const TextureFormat& GetFormat() const { return m_format; }
@@ -98,10 +96,6 @@ private:
 class Texture2D : public Texture {
 public:
     static SmartPtr<Texture> Create(TextureSource* source, int option, int kind);
-    // A texture that reads and uploads its pixels at its first use (a bind,
-    // or its GL name asked for) or when Load runs, not now: a draw that needs
-    // it waits for it. Until then its sides are the ones given.
-    static SmartPtr<Texture> CreateDeferred(TextureSource* source, int kind, int width, int height);
 
     Texture2D(TextureSource* source, int kind);
     ~Texture2D() override;
@@ -112,12 +106,9 @@ public:
     void Unbind(int) override;
     uint32_t GetSourceHash() override;
     AsciiString GetDebugName() override;
-    // A texture still to load loads here, so a caller that binds the name
-    // itself never draws with an empty texture.
-    uint32_t GetGLName() const override;
+    uint32_t GetGLName() const override { return m_glName; }
     void Unload() override;
     void Load() override;
-    bool IsLoadPending() const override { return m_loadPending != 0; }
     void Release() override { Unload(); }
     void Restore() override { Load(); }
     // Puts rows y .. y + rows - 1 of a loaded texture up again in place, from
@@ -131,19 +122,14 @@ public:
     static Texture* GetCurrent();
 
 private:
-    struct DeferredLoad {};
-    Texture2D(TextureSource* source, int kind, DeferredLoad);
     void OnSourceChanged();
     void OnSourceRegionChanged(int32_t x, int32_t y, int32_t width, int32_t height);
     bool Upload(const TextureImage& image, const GLTextureFormat& row);
     void AdoptFormatOf(const TextureImage& image, const GLTextureFormat& row);
-    enum class StripLoad { NotUsed, Loaded, Damaged };
-    StripLoad LoadInStrips();
 
     uint32_t m_glName = 0;
     SmartPtr<TextureSource> m_source;
     uint8_t m_ownsGLName = 1;
-    uint8_t m_loadPending = 0;  // made to load later and not loaded yet
 };
 
 }  // namespace Gantry

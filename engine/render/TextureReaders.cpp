@@ -58,9 +58,8 @@ uint8_t PackingToFileOrder(uint8_t p) {
 namespace {
 
 // Everything of a TEX file before its pixels, into `image`: its description,
-// outline and block sizes. With `whole` false the bytes are only the file's
-// start: a list they cut is refused instead of running to the end.
-bool ReadTexHead(BinaryReader& in, TexContainerImage& image, bool whole) {
+// outline and block sizes.
+bool ReadTexHead(BinaryReader& in, TexContainerImage& image) {
     if (in.ReadUInt32() != kTexContainerMagic) return false;
     TextureFormat& f = image.Format;
     if (!ReadImageHeader(in, &f)) return false;
@@ -77,23 +76,16 @@ bool ReadTexHead(BinaryReader& in, TexContainerImage& image, bool whole) {
         std::memcpy(&p.y, &y, 4);
         image.AuxPairs.push_back(p);
     }
-    if (image.AuxPairs.size() < n) {
-        if (!whole) return false;
-        in.SkipToEnd();  // the cut entry runs to the end
-    }
+    if (image.AuxPairs.size() < n) in.SkipToEnd();  // the cut entry runs to the end
     const uint32_t m = in.ReadUInt32();
     image.AuxShorts.reserve(std::min<size_t>(m, in.GetRemaining() / 2));
     for (uint32_t i = 0; i < m && in.GetRemaining() >= 2; ++i) image.AuxShorts.push_back(in.ReadUInt16());
-    if (image.AuxShorts.size() < m) {
-        if (!whole) return false;
-        in.SkipToEnd();
-    }
+    if (image.AuxShorts.size() < m) in.SkipToEnd();
 
     // No faces or no levels: an image without blocks. Sides and counts are
     // taken as stored; the load path sizes its work by the blocks present.
     const size_t blocks = size_t(f.faceCount) * f.levelCount;
     if (blocks > std::max<size_t>(in.GetRemaining() / 4, kMinBlockTableRoom)) return false;
-    if (!whole && in.GetRemaining() < blocks * 4) return false;
     image.Blocks.resize(blocks);
     image.BlockSizes.resize(blocks);
     for (size_t i = 0; i < blocks; ++i) image.BlockSizes[i] = in.ReadUInt32();
@@ -106,28 +98,12 @@ TextureImage* ReadTexContainer(const uint8_t* data, size_t size) {
     if (data == nullptr || size > UINT32_MAX) return nullptr;
     BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
     auto image = std::make_unique<TexContainerImage>();
-    if (!ReadTexHead(in, *image, true)) return nullptr;
+    if (!ReadTexHead(in, *image)) return nullptr;
     for (size_t i = 0; i < image->Blocks.size(); ++i) {
         if (in.GetRemaining() < image->BlockSizes[i]) return nullptr;
         image->Blocks[i] = data + in.GetPosition();
         in.Skip(image->BlockSizes[i]);
     }
-    return image.release();
-}
-
-TextureImage* ReadTexContainerHead(const uint8_t* data, size_t size, size_t fileSize, size_t* firstBlock,
-                                   uint32_t* firstBlockSize) {
-    if (data == nullptr || size > UINT32_MAX || size > fileSize) return nullptr;
-    BinaryReader in(data, static_cast<uint32_t>(size), kEndianNative);
-    auto image = std::make_unique<TexContainerImage>();
-    // Without blocks there are no rows to stream.
-    if (!ReadTexHead(in, *image, false) || image->Blocks.empty()) return nullptr;
-    // The whole reader refuses a file whose blocks run past its end.
-    uint64_t blocks = 0;
-    for (uint32_t b : image->BlockSizes) blocks += b;
-    *firstBlock = in.GetPosition();
-    *firstBlockSize = image->BlockSizes[0];
-    if (blocks > fileSize - *firstBlock) return nullptr;
     return image.release();
 }
 

@@ -17,13 +17,6 @@ constexpr uint32_t kTexContainerMagic = 0x01584554;  // "TEX" 0x01
 // Images of TEX and the headered formats point into the caller's bytes,
 // which must outlive them. DDS images own their bytes.
 TextureImage* ReadTexContainer(const uint8_t* data, size_t size);
-// A TEX file's description, outline and block sizes from its first `size`
-// bytes (of `fileSize`), for a reader that takes the pixels from a stream:
-// the image has no level data; `firstBlock` and `firstBlockSize` get the
-// offset and length of the first block (face 0, level 0). Null when the bytes
-// do not hold the whole head or the file is too short for its blocks.
-TextureImage* ReadTexContainerHead(const uint8_t* data, size_t size, size_t fileSize, size_t* firstBlock,
-                                   uint32_t* firstBlockSize);
 TextureImage* ReadDdsImage(const uint8_t* data, size_t size);
 TextureImage* ReadHeader16Image(const uint8_t* data, size_t size);
 TextureImage* ReadHeader12Image(const uint8_t* data, size_t size);

@@ -70,18 +70,6 @@ SmartPtr<Texture> TextureRegistry::LoadTexture(const char* name) {
     return texture;
 }
 
-SmartPtr<Texture> TextureRegistry::LoadTextureDeferred(const char* name, int width, int height) {
-    if (name == nullptr || *name == '\0') return nullptr;
-    const AsciiString path = NormalisePath(name);
-    const uint32_t hash = HashName(path.CStr());
-    if (SmartPtr<Texture> found = Find(hash)) return found;
-    FileSystem& fs = FileSystem::GetInstance();
-    if (!fs.Exists(path.CStr(), 0) || fs.GetFileSize(path.CStr(), 0) < 1) return nullptr;
-    SmartPtr<Texture> texture = Texture2D::CreateDeferred(LoadTextureSource(path).Get(), 1, width, height);
-    Register(hash, texture);
-    return texture;
-}
-
 // ---------------------------------------------------------------------------
 
 SmartPtr<TextureSource> LoadTextureSource(const AsciiString& path) {

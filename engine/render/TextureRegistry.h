@@ -22,9 +22,6 @@ public:
     // The texture of a file, loaded and registered on first use; null for an
     // empty name or a missing or empty file. Path spellings are normalised.
     SmartPtr<Texture> LoadTexture(const char* name);
-    // The same, but a new texture reads its file at its first use (see
-    // Texture2D::CreateDeferred), with the given sides until then.
-    SmartPtr<Texture> LoadTextureDeferred(const char* name, int width, int height);
     // The live texture of the name (not normalised), else one made from the
     // source and registered under the name; null without a source.
     SmartPtr<Texture> FindOrCreate(const char* name, TextureSource* source);
@@ -63,10 +60,6 @@ public:
     uint32_t GetNameHash() override { return m_nameHash; }
     AsciiString GetDebugName() override;
     const AsciiString& GetName() const { return m_name; }
-    // Reads a file (not a memory block).
-    bool IsFile() const { return m_nameHash != 0; }
-    // Someone holds the image, so its bytes are in memory now.
-    bool IsAcquired() const { return m_acquireCount > 0; }
 
 private:
     friend SmartPtr<TextureSource> CreateMemoryTextureSource(uint8_t*, uint32_t, const ReleaseBlockDelegate&);

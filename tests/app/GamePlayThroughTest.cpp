@@ -1191,13 +1191,11 @@ using GamePlayThroughStudio = GamePlayThrough;
 TEST_F(GamePlayThroughStudio, TheNewBandsHubShowsTheStudio) {
     FirstStart();
     if (HasFatalFailure()) return;
-    // The studio the loading made is drawn from the first frame on, under
-    // the start screen too: the sheet of its room is read.
+    // The studio the loading made has its room sheet uploaded already.
     const Gantry::SmartPtr<Gantry::Texture> room =
         Gantry::TextureRegistry::GetInstance().Find("textures/sheets/environment_ios_hd.tex");
     ASSERT_TRUE(room) << "the loading stages registered no room sheet";
-    Frames(0.5f);
-    EXPECT_FALSE(room->IsLoadPending()) << "the studio was not drawn under the start screen";
+    EXPECT_NE(room->GetGLName(), 0u) << "the room sheet was not uploaded when it was made";
     NewBand();
     if (HasFatalFailure()) return;
     const GLTest::Image shot = Screenshot();

@@ -49,7 +49,7 @@ int CountAllocations(const std::function<void()>& work) {
     return g_allocations;
 }
 
-// One frame: a first flush whose head is the backdrop, something its caller
+// One frame: a first flush, something its caller
 // does between, and a second flush over it.
 struct FrameScript {
     const char* name;
@@ -84,17 +84,14 @@ protected:
         paint_ = RenderTest::MakeRgbaTexture(RenderTest::GradientRgba(90), 4);
     }
 
-    void FlushOne(const std::vector<SpriteDraw>& sprites, bool backdrop) {
+    void FlushOne(const std::vector<SpriteDraw>& sprites) {
         SpriteBatch& batch = SpriteBatch::GetInstance();
         batch.Begin();
         float ortho[16];
         BuildOrthoMatrix(kFrameSize, 0, 0, kFrameSize, -1, 1, ortho);
         batch.SetLayerTransform(0, ortho);
         batch.SetCurrentLayer(0);
-        for (size_t i = 0; i < sprites.size(); ++i) {
-            batch.AddSprite(sprites[i]);
-            if (backdrop && i == 0) batch.MarkBackdropEnd();
-        }
+        for (const SpriteDraw& sprite : sprites) batch.AddSprite(sprite);
         batch.Flush(kFlushInSubmissionOrder, nullptr);
     }
 
@@ -110,8 +107,7 @@ protected:
                    .height = 13,
                    .rotation = 20,
                    .colour = Colour(120, 60, 255, 180),
-                   .blendMode = 0}},
-                 true);
+                   .blendMode = 0}});
         if (f.between) f.between();
         FlushOne({{.texture = paint_.Get(),
                    .x = 12.5f,
@@ -119,8 +115,7 @@ protected:
                    .width = 7,
                    .height = 5,
                    .colour = f.badge,
-                   .blendMode = 0}},
-                 false);
+                   .blendMode = 0}});
         glDisable(GL_SCISSOR_TEST);
         if (resolve) device.ResolveFrame();
         device.FinishFrame();
@@ -165,7 +160,6 @@ TEST_F(FrameReplayGL, PartialFramesMatchTheFramesDrawnWhole) {
     const std::vector<FrameScript> frames = {
         {.name = "first", .kind = Kind::Whole},
         {.name = "the same", .kind = Kind::Nothing},
-        // The backdrop comes a second time: drawn into its copy within the damage's pass.
         {.name = "actor moved", .actorX = 40.1f, .kind = Kind::Partial},
         {.name = "badge recoloured", .actorX = 40.1f, .badge = Colour(255, 0, 0, 90), .kind = Kind::Partial},
         {.name = "both back", .kind = Kind::Partial},
@@ -229,8 +223,8 @@ TEST_F(FrameReplayGL, KeptFlushesAllocateNothing) {
     device.BeginFrame();
     ASSERT_TRUE(replay.IsDeferring());
     EXPECT_EQ(CountAllocations([&] {
-                  FlushOne(first, true);
-                  FlushOne(second, false);
+                  FlushOne(first);
+                  FlushOne(second);
               }),
               0);
     EXPECT_TRUE(replay.IsDeferring());

@@ -89,10 +89,7 @@ protected:
         BuildOrthoMatrix(kKeptViewSize, 0, 0, kKeptViewSize, -1, 1, ortho);
         batch.SetLayerTransform(0, ortho);
         batch.SetCurrentLayer(0);
-        if (backdrop != nullptr) {
-            batch.AddSprite(*backdrop);
-            batch.MarkBackdropEnd();
-        }
+        if (backdrop != nullptr) batch.AddSprite(*backdrop);
         batch.AddSprite(sprite);
         batch.Flush(kFlushInSubmissionOrder, nullptr);
     }

@@ -1,6 +1,6 @@
-// Large texture files upload their first level in strips of rows read from
-// the file as it goes: the texture must hold exactly the file's pixels, and a
-// file that ends early must leave no texture behind.
+// Large texture files: the texture must hold exactly the file's pixels and
+// know its opaque texels, and a file that ends early must leave no texture
+// behind.
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
 #include "TextureFixtures.h"
@@ -40,8 +40,7 @@ protected:
         RenderTest::ResetRenderer();
     }
 
-    // A 2048 x 256 RGB file (1.5 MB): rows of 6,144 bytes, so the strips do
-    // not divide the height and the last one is short.
+    // A 2048 x 256 RGB file (1.5 MB).
     static std::vector<uint8_t> Pixels() {
         std::vector<uint8_t> pixels(size_t(kSide) * kRows * 3);
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7919) >> 3);
@@ -81,7 +80,7 @@ protected:
 TEST_F(TextureStrips, ALargeFileUploadsExactlyItsPixels) {
     const std::vector<uint8_t> pixels = Pixels();
     ASSERT_TRUE(RenderTest::WriteFile(folder_ + "/big.tex", File(pixels)));
-    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTextureDeferred("big.tex", kSide, kRows);
+    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTexture("big.tex");
     ASSERT_TRUE(texture);
     const GLuint name = texture->GetGLName();
     ASSERT_NE(name, 0u) << g_stripReport;
@@ -90,13 +89,12 @@ TEST_F(TextureStrips, ALargeFileUploadsExactlyItsPixels) {
     EXPECT_EQ(g_stripReport, "");
 }
 
-// The opacity map comes from the strips as they pass: rows land where they
-// belong across a strip's edge (32 rows of 8,192 bytes a strip here), so
-// the opaque sprites of a large sheet draw without blending.
+// The opacity map of a large sheet puts each row where it belongs, so its
+// opaque sprites draw without blending.
 TEST_F(TextureStrips, ALargeRGBAFileKnowsItsOpaqueTexels) {
     std::vector<uint8_t> pixels(size_t(kSide) * kRows * 4, 255);
     auto clear = [&](int x, int y) { pixels[(size_t(y) * kSide + size_t(x)) * 4 + 3] = 0; };
-    clear(100, 32);  // the first row of the second strip
+    clear(100, 32);
     for (int y = 200; y < kRows; ++y) clear(kSide - 1, y);
     TextureFixtures::TexLayout layout;
     layout.format = PixelFormats::kRGBA8888;
@@ -104,7 +102,7 @@ TEST_F(TextureStrips, ALargeRGBAFileKnowsItsOpaqueTexels) {
     layout.contentWidth = kSide, layout.contentHeight = kRows;
     layout.blocks = {pixels};
     ASSERT_TRUE(RenderTest::WriteFile(folder_ + "/sheet.tex", TextureFixtures::WriteTex(layout)));
-    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTextureDeferred("sheet.tex", kSide, kRows);
+    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTexture("sheet.tex");
     ASSERT_TRUE(texture);
     ASSERT_NE(texture->GetGLName(), 0u) << g_stripReport;
     const TextureOpacity* opacity = texture->GetOpacity();
@@ -122,10 +120,7 @@ TEST_F(TextureStrips, AFileEndingEarlyLeavesNoTexture) {
     // The header claims every row, the file ends half-way through them.
     bytes.resize(bytes.size() - size_t(kSide) * 3 * (kRows / 2));
     ASSERT_TRUE(RenderTest::WriteFile(folder_ + "/cut.tex", bytes));
-    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTextureDeferred("cut.tex", kSide, kRows);
-    ASSERT_TRUE(texture);
-    EXPECT_EQ(texture->GetGLName(), 0u);
-    EXPECT_NE(g_stripReport.find("no image"), std::string::npos) << g_stripReport;
+    EXPECT_FALSE(TextureRegistry::GetInstance().LoadTexture("cut.tex"));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(SpriteSheets, ASheetsTextureLoadsWithTheSheet) {
     ASSERT_NE(cache().AddSpriteFramesWithFile("a.plist", nullptr, nullptr), 0u);
     SmartPtr<SpriteFrame> coin = cache().GetSpriteFrame("coin.png");
     ASSERT_TRUE(coin && coin->texture);
-    EXPECT_FALSE(coin->texture->IsLoadPending());
+    EXPECT_NE(coin->texture->GetGLName(), 0u);
     EXPECT_EQ(coin->texture->GetWidth(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/FakeServices.h"
 #include "Source/Game/Model/BandModel.h"
@@ -358,6 +359,10 @@ TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
         LocalScriptServer::ResetForTests();
         BandModel::ResetForTests();
         GameServices::SetCloudService(c.online ? &cloud : nullptr);
+        BalanceSettings* settings = BalanceSettings::GetInstance();
+        const std::string backend = c.online ? SaveBackends::kOnline : SaveBackends::kLocal;
+        settings->loadBackend = backend;
+        settings->saveBackend = backend;
         ASSERT_EQ(SaveBackends::IsOnline(), c.online);
         game->Start(0, 0);
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
@@ -370,6 +375,8 @@ TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
         rules->GetPlayer().bandName = c.band;
         game->Shutdown();
         EXPECT_EQ(store.saves.size(), c.saves);
+        settings->loadBackend = SaveBackends::kOnline;
+        settings->saveBackend = SaveBackends::kOnline;
         GameServices::SetCloudService(nullptr);
         LocalScriptServer::ResetForTests();
         BandModel::ResetForTests();

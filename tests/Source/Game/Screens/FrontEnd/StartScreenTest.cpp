@@ -270,6 +270,17 @@ TEST_F(StartScreenTest, SettingsPressesWhileThePanelSlidesDoNothing) {
     EXPECT_TRUE(IsEnabled(kCredits));
 }
 
+// The credits show over the title screen: pressed while the settings panel
+// still slides in, they must not close the screen under them.
+TEST_F(StartScreenTest, CreditsPressedWhileThePanelSlidesInLeaveTheScreenOpen) {
+    StartHub();
+    Press(kSettings);
+    ASSERT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingIn);
+    Press(kCreditsButton);
+    EXPECT_TRUE(Start().IsOpen());
+    EXPECT_TRUE(IsEnabled(kCredits));
+}
+
 std::vector<std::string> g_startScreenUrls;
 
 bool RecordStartScreenUrl(const char* url) {

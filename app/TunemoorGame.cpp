@@ -365,11 +365,7 @@ void TunemoorGame::Update(float dt) {
             if (!parts_->IsStartScreenOpen()) parts_->SyncWithCloud();
         }
     }
-    // The sheets still waiting are the hub's: the start screen draws none of
-    // them, so they are read only once the player has left it (a draw that
-    // needs one reads it at once). A game left at the start screen holds
-    // only what it shows.
-    if (!parts_->IsStartScreenOpen()) parts_->UpdateSpriteFrameCache(step);
+    parts_->UpdateSpriteFrameCache(step);
     Gantry::Keyboard::GetInstance().Update();
     Gantry::ServiceManager::GetInstance().Update();
     EventBus::GetInstance()->UpdateDelayed(step);
@@ -528,14 +524,6 @@ void TunemoorGame::Shutdown() {
     // A quit mid-song keeps the song, the tutorial's step and the stats the
     // last save missed; an earlier shut-down's save already holds them.
     if (!savedSinceLastFrame_) SaveProgress();
-    ReleaseUIHook();
-    // The model must not reach for the audio manager once it is gone.
-    BandModelSeams seams = BandModel::GetInstance()->GetSeams();
-    if (modelAudio_ != nullptr && seams.audio == modelAudio_) {
-        seams.audio = nullptr;
-        BandModel::GetInstance()->SetSeams(seams);
-    }
-    modelAudio_ = nullptr;
     parts_->DestroyAudioManager();
     StopServices();
 }

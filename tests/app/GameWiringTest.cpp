@@ -287,7 +287,9 @@ TEST_F(GameWiringTest, TouchesReachTheUIWhileTheGameRuns) {
     Gantry::TouchInputDevice::GetCurrentDevice()->SetTouch(1, 1, 0.5f, 0.5f);
     game->Update(1.0f / 60.0f);
     EXPECT_GT(ui.hook.presses, 0);
+    // The shell deletes the game right after its shut-down.
     game->Shutdown();
+    scoped.reset();
     EXPECT_EQ(input.GetUIHook(), nullptr);
     input.ResetForTests();
 }

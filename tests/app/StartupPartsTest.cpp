@@ -78,7 +78,7 @@ protected:
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     }
     void TearDown() override {
-        game->Shutdown();
+        if (scoped) game->Shutdown();
         scoped.reset();
         ActionManager::GetInstance().Reset();
     }
@@ -148,8 +148,10 @@ TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlay
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_STREQ(sound.played[0].c_str(), AudioManager::SoundEventName(kCashSound));
 
-    // Once the game shuts down, the model no longer reaches the manager.
+    // Once the game is gone (the shell deletes it right after its shut-down),
+    // the model no longer reaches the manager.
     game->Shutdown();
+    scoped.reset();
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().audio, nullptr);
 }
 

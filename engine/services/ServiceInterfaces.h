@@ -267,7 +267,8 @@ public:
     virtual bool SupportsCurrencies(const std::vector<AsciiString>& /*currencies*/) { return false; }
     virtual const char* GetStoreName() { return ""; }
     // A service without a store knows no price: it answers at once, with none.
-    virtual void RequestProductInfo(StoreItem* item, const char* currency, const ProductDetailsCallback& done) {
+    virtual void RequestProductInfo(StoreItem* item, const char* currency,
+                                    const ProductDetailsCallback& done) {
         done.Invoke(item, currency, nullptr);
     }
     // A service without a store fails the purchase at once, so that nothing

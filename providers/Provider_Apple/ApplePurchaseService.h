@@ -58,7 +58,7 @@ public:
 private:
     struct ItemAndCallback {
         Gantry::StoreItem* item = nullptr;  // not owned
-        std::string productId;  // as asked, handed back with the answer
+        std::string productId;              // as asked, handed back with the answer
         Gantry::ProductDetailsCallback callback;
     };
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/FakeServices.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"

@@ -322,8 +322,9 @@ TEST_F(StorePurchaseTest, CanAffordAndBestPrice) {
     };
     const Best best[] = {{{"cash"}, 0}, {{"gems"}, 1}, {{"gems", "cash"}, 0}, {{"real"}, -1}, {{}, -1}};
     for (const Best& b : best) {
-        StorePrice_Orbwire* expected = b.index >= 0 ? amp->GetPrice(b.index) : nullptr;
-        EXPECT_EQ(amp->GetBestPrice(b.ids.data(), static_cast<int32_t>(b.ids.size())), expected);
+        Orbwire::StorePrice* expected = b.index >= 0 ? amp->GetLibraryItem()->GetPrice(b.index) : nullptr;
+        StorePrice_Orbwire* found = amp->GetBestPrice(b.ids.data(), static_cast<int32_t>(b.ids.size()));
+        EXPECT_EQ(found != nullptr ? found->GetLibraryPrice() : nullptr, expected);
     }
     EXPECT_EQ(amp->GetVirtualPriceCount(), 2);
     EXPECT_EQ(Item("mixed")->GetVirtualPriceCount(), 1);

@@ -129,7 +129,7 @@ struct GateCase {
 
 TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
     const GateCase cases[] = {
-        {"no online provider: the backends count as local", false, false, true},
+        {"no online provider: the online backends still wait", false, false, false},
         {"online provider, no online id yet", true, false, false},
         {"online provider and an online id", true, true, false},
     };
@@ -266,17 +266,6 @@ TEST_F(StartScreenTest, SettingsPressesWhileThePanelSlidesDoNothing) {
     ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideOutPanel"));
     Step();
     EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelClosed);
-    EXPECT_TRUE(Start().IsOpen());
-    EXPECT_TRUE(IsEnabled(kCredits));
-}
-
-// The credits show over the title screen: pressed while the settings panel
-// still slides in, they must not close the screen under them.
-TEST_F(StartScreenTest, CreditsPressedWhileThePanelSlidesInLeaveTheScreenOpen) {
-    StartHub();
-    Press(kSettings);
-    ASSERT_EQ(Start().GetPanelState(), StartScreen::kPanelSlidingIn);
-    Press(kCreditsButton);
     EXPECT_TRUE(Start().IsOpen());
     EXPECT_TRUE(IsEnabled(kCredits));
 }

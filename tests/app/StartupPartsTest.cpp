@@ -21,6 +21,7 @@
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/CloudServices.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/UISequence.h"
 #include "app/AppGameUIStartup.h"
@@ -232,9 +233,17 @@ TEST_F(StartupPartsTest, TheAccountPopupAndTheStartScreenAnswerTheGame) {
     auto* start = dynamic_cast<StartScreen*>(hub->GetChild(HubChild::Start));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(game->IsStartScreenOpen());
+    // Local saves play at once; a cloud load sets the wait again.
+    BalanceSettings* settings = BalanceSettings::GetInstance();
+    const std::string backend = settings->loadBackend;
+    settings->loadBackend = SaveBackends::kLocal;
+    settings->saveBackend = SaveBackends::kLocal;
+    start->OnOpened();
     ASSERT_TRUE(start->IsOnlineReady());
     game->RefreshStartScreen();
     EXPECT_FALSE(start->IsOnlineReady());
+    settings->loadBackend = backend;
+    settings->saveBackend = backend;
 }
 
 // A state refresh away from the start screen syncs the player with the cloud:

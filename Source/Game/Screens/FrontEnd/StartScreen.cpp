@@ -39,6 +39,8 @@ enum StartSound : int32_t {
 constexpr const char* kBuildPattern = "Build {0} ({1})";
 constexpr const char* kConfetti = "confettiSplashSlow";
 constexpr int32_t kConfettiLayer = 2;
+// Where the running confetti are kept, above where they start.
+constexpr float kConfettiFollowY = -200.0f;
 constexpr const char* kOnlineIdKey = "owid";
 constexpr const char* kAttrsDocument = "attrs";
 constexpr const char* kDefaultBand = "default_band";
@@ -173,7 +175,7 @@ void StartScreen::Build() {
     const bool linked =
         user != nullptr && (user->HasLinkedAccount("facebook") || user->HasLinkedAccount("google"));
     FrontEnd::Enable(LogoutButton, user != nullptr && linked);
-    FrontEnd::Enable(StartScreenPaths::SocialButtons, user != nullptr && !linked);
+    ShowSignInButtons(user != nullptr && !linked);
 
     if (!settingsBound_) {
         BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &StartScreen::OnSettingChanged);
@@ -191,7 +193,7 @@ int StartScreen::OnOpened() {
 
     onlineReady_ = true;
     if (GameServices::CloudUser* user = GameServices::GetPrimaryUser()) {
-        FrontEnd::Enable(StartScreenPaths::SocialButtons, user->IsGuest());
+        ShowSignInButtons(user->IsGuest());
         FrontEnd::Enable(LogoutButton, !user->IsGuest());
     }
     // The online save waits for the online user; local saves play at once.
@@ -226,6 +228,13 @@ int StartScreen::OnOpened() {
 
 void StartScreen::Update(float dt) {
     UIController::Update(dt);
+    // The confetti follow their locator as the title slides.
+    const ScreenSeams& seams = FrontEnd::SeamsOf(this);
+    if (Gantry::Component* locator = ConfettiLocator.Resolve();
+        locator != nullptr && seams.effects != nullptr) {
+        const Gantry::Vector2 world = locator->LocalToWorld(Gantry::Vector2{0.0f, kConfettiFollowY});
+        seams.effects->MoveEffect(kConfetti, Gantry::Vector3{world.x, world.y, 0.0f});
+    }
     if (onlineReady_) return;
     if (HasOnlineId()) {
         Gantry::DebugPrint("Connecto!\n");
@@ -238,6 +247,8 @@ void StartScreen::Update(float dt) {
 
 bool StartScreen::Close() {
     UIController::Close();
+    // The file stays loaded under the hub; a closed title screen takes no touch.
+    FrontEnd::SetInput(Root, false);
     FrontEnd::Play(Root, "slideOut");
     if (settingsPanelState_ != kPanelClosed) FrontEnd::Play(SettingsPanel, "slideOutPanel");
     const ScreenSeams& seams = FrontEnd::SeamsOf(this);
@@ -342,7 +353,9 @@ void StartScreen::RefreshSocialState() {
     FrontEnd::Enable(LogoutButton, linked);
     ShowSignInButtons(!linked);
 
-    if (GetPlayerBandName().empty()) BandModel::GetInstance()->Account().StartCloudSync(false);
+    if (GetPlayerBandName().empty()) {
+        if (SaveBackends::IsOnline()) BandModel::GetInstance()->Account().StartCloudSync(false);
+    }
 }
 
 void StartScreen::OnSocialButtonPressed(ComponentButtonPush*) {
@@ -365,7 +378,7 @@ void StartScreen::OnMessageWindowAnimationFinished(Gantry::Component*, const Gan
     if (name != Gantry::AsciiString("hide") && name != Gantry::AsciiString("hideRight")) return;
     const bool guest = IsGuest(GameServices::GetPrimaryUser());
     FrontEnd::Enable(LogoutButton, !guest);
-    FrontEnd::Enable(StartScreenPaths::SocialButtons, guest);
+    ShowSignInButtons(guest);
 }
 
 void StartScreen::OnLogoutButton(ComponentButtonPush*) {
@@ -435,7 +448,7 @@ void StartScreen::CloseSettingsPanel() {
         FrontEnd::PlaySound(this, kSoundWhooshOut);
         FrontEnd::Play(SettingsPanel, "slideOutPanel");
         settingsPanelState_ = kPanelSlidingOut;
-    } else if (secondPanelState_ != kPanelOpen) {
+    } else if (secondPanelState_ != kPanelOpen && settingsPanelState_ == kPanelClosed) {
         Close();
     }
 }

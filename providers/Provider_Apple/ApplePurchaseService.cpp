@@ -51,25 +51,24 @@ bool ApplePurchaseService::SupportsCurrencies(const std::vector<Gantry::AsciiStr
 }
 
 void ApplePurchaseService::RequestProductInfo(Gantry::StoreItem* item, const char* currency,
-                                              const Gantry::ProductDetailsCallback& done) {
+                                              const Gantry::ProductInfoCallback& done) {
     if (item == nullptr || !IsActive() || !IsRealOrDefault(currency)) {
-        done.Invoke(item, currency, nullptr);
+        done.Invoke(this, item, nullptr);
         return;
     }
     const char* id = item->GetId();
     auto cached = priceCache_.find(id != nullptr ? id : "");
     if (cached != priceCache_.end()) {
-        done.Invoke(item, currency, cached->second.c_str());
+        done.Invoke(this, item, cached->second.c_str());
         return;
     }
     const char* sku = item->GetSku(kStoreName);
     if (sku == nullptr) {
-        done.Invoke(item, currency, nullptr);
+        done.Invoke(this, item, nullptr);
         return;
     }
     auto request = std::make_unique<ItemAndCallback>();
     request->item = item;
-    request->productId = currency != nullptr ? currency : "";
     request->callback = done;
     // A second request for one SKU replaces the first, whose caller is not answered.
     const std::string skuText = sku;
@@ -85,21 +84,19 @@ void ApplePurchaseService::OnProductsResponse(const ProductsResponse& response) 
         if (found == productRequests_.end()) return;
         // Copied: the callback may ask again and replace the entry.
         Gantry::StoreItem* item = found->second->item;
-        const Gantry::ProductDetailsCallback callback = found->second->callback;
-        const std::string productId = found->second->productId;
+        const Gantry::ProductInfoCallback callback = found->second->callback;
         const char* id = item->GetId();
         std::string& price = priceCache_[id != nullptr ? id : ""];
         price = FormatPrice(product.priceHundredths, product.locale);
         const std::string answer = price;
-        callback.Invoke(item, productId.c_str(), answer.c_str());
+        callback.Invoke(this, item, answer.c_str());
     }
     for (const std::string& invalid : response.invalidProductIds) {
         auto found = productRequests_.find(invalid);
         if (found == productRequests_.end()) return;
         Gantry::StoreItem* item = found->second->item;
-        const Gantry::ProductDetailsCallback callback = found->second->callback;
-        const std::string productId = found->second->productId;
-        callback.Invoke(item, productId.c_str(), nullptr);
+        const Gantry::ProductInfoCallback callback = found->second->callback;
+        callback.Invoke(this, item, nullptr);
     }
 }
 

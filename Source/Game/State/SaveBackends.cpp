@@ -1,6 +1,7 @@
 #include "Source/Game/State/SaveBackends.h"
 
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/State/CloudServices.h"
 
 namespace Tunemoor::SaveBackends {
 
@@ -12,12 +13,18 @@ bool NamesOnline(const std::string& backend) {
 
 }  // namespace
 
+bool IsOnlineProviderRegistered() {
+    return GameServices::GetCloudService() != nullptr;
+}
+
 std::string LoadBackend() {
-    return BalanceSettings::GetInstance()->loadBackend;
+    const std::string& backend = BalanceSettings::GetInstance()->loadBackend;
+    return NamesOnline(backend) && !IsOnlineProviderRegistered() ? std::string(kLocal) : backend;
 }
 
 std::string SaveBackend() {
-    return BalanceSettings::GetInstance()->saveBackend;
+    const std::string& backend = BalanceSettings::GetInstance()->saveBackend;
+    return NamesOnline(backend) && !IsOnlineProviderRegistered() ? std::string(kLocal) : backend;
 }
 
 bool IsOnline() {

@@ -124,7 +124,7 @@ TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefres
     EXPECT_EQ(pages.back().page, nullptr);
 }
 
-TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFromTheHeldEntries) {
+TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchReportsAFailure) {
     Scores(R"({"a":{"score":1},"b":{"score":2},"c":{"score":3}})");
     Gantry::ILeaderboardQuery* query =
         board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime);
@@ -140,13 +140,12 @@ TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFro
     ASSERT_TRUE(Pump([&] { return pages.size() >= before + 3; }));
     EXPECT_EQ(second->GetScoreCount(), 3);
 
-    // The service fails the fetch: the page is still built and reported
-    // done, from whatever entries the library holds.
+    // The service fails the fetch: the page says so.
     ASSERT_NE(standin->Control(R"({"next":"http-500"})"), "");
     pages.clear();
     query->RequestPage(1, 3, 0, Report(), true);
     ASSERT_TRUE(WaitBuilt(2));
-    EXPECT_EQ(pages.back().result, Gantry::kLeaderboardDone);
+    EXPECT_EQ(pages.back().result, Gantry::kLeaderboardFailed);
 }
 
 // A page is never left pending for good: a board never fetched is fetched

@@ -85,7 +85,7 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
         if (kind == StaticDataKind::kNone) continue;
         pending_.push_back(PendingFile{kind, remoteName, false, false, std::string()});
     }
-    // Copied: a completion that runs at once (a failure) may empty the list.
+    // Copied: a completion may change the list.
     const std::vector<PendingFile> files = pending_;
     const uint32_t generation = generation_;
     for (const PendingFile& f : files) {
@@ -101,20 +101,10 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
     }
 }
 
-void StaticData::AbandonUpdate() {
-    pendingHash_.clear();
-    pending_.clear();
-    ++generation_;
-}
-
 void StaticData::OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
                            bool isSignature) {
+    // A completion of a set that was since replaced.
     if (generation != generation_) return;
-    // A file that could not be fetched: forget the set, so a later reply naming it tries again.
-    if (localPath.empty()) {
-        AbandonUpdate();
-        return;
-    }
     OnFileDownloaded(localPath, remoteName, isSignature);
 }
 

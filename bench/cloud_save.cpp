@@ -91,7 +91,7 @@ struct World {
         client = Orbwire::RefPtr<Orbwire::Client>::Adopt(
             Orbwire::Client::Create({"tunemoor", "", ""}, host.Get()));
         provider = Orbwire::RefPtr<Orbwire::CloudObjectProvider>::Adopt(client->GetCloudObjectProvider());
-        std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/CloudObjects.json");
+        std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/cloudobjects.json");
         std::stringstream text;
         text << in.rdbuf();
         Orbwire::Value* kinds = Orbwire::Value::Create();

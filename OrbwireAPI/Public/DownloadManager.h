@@ -23,8 +23,8 @@ class Client;
 // or holding "/", "\\", ".." or control bytes.
 bool IsSafeFileName(std::string_view name);
 
-// Called with the local path, or with an empty path when the download failed
-// for good (the last retry failed, or the file could not be written).
+// Called with the local path once the file is written; a download that failed
+// for good, or whose file could not be written, never calls it.
 struct DownloadCompletion {
     RefPtr<RefCounted> target;  // kept alive until the completion ran
     Callback<const std::string&> call;
@@ -52,7 +52,7 @@ public:
     ~DownloadManager();
 
     // Local name: a path under "ota/" ("profilePics/<id>"), or empty for the
-    // URL's last part. A second request for a pending URL adds its completion.
+    // URL's last part. A second request for a pending URL is not kept.
     void Download(const std::string& url, const DownloadCompletion& completion, const std::string& localName,
                   bool force);
     // Starts the next pending download when none is running.

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +178,8 @@ public:
     // change may run an item's script that records another).
     class RecordedCharge;
     void BeginRecording(size_t bytes);
+    // Runs once the outermost script call is over, failed or not.
+    void AfterOutermostCall(std::function<void()> task) { afterCall_.push_back(std::move(task)); }
     // The innermost recording's charge, or null when no script records.
     std::shared_ptr<RecordedCharge> TakeRecordingCharge() const;
     // Ends the innermost recording: a charge that nothing took costs
@@ -286,6 +289,7 @@ private:
     std::unordered_map<RefCounted*, int32_t> heldObjects_;
     uint64_t instructions_ = 0;
     int32_t callDepth_ = 0;
+    std::vector<std::function<void()>> afterCall_;
     bool allocationMayFail_ = false;
     bool stopped_ = false;
 };

@@ -78,7 +78,6 @@ private:
                    bool isSignature);
     bool LoadPendingSet(FileMap& loaded, bool& isV3) const;
     void Commit(FileMap& loaded, bool isV3);
-    void AbandonUpdate();
 
     static const Value* FindPathMember(Value& current, const std::string& name);
     bool ReadOfflineInfo(const std::string& path, std::vector<std::string>& names, bool& isV3);

@@ -411,8 +411,26 @@ int MathRandom(lua_State*, LuaVM* vm) {
     return 1;
 }
 
+// A group a script leaves open is ended when the script's run is over,
+// failed or not: left open, the game's next changes would join it and be lost
+// with it at the game's next BeginTransaction.
+int ScriptBeginTransaction(lua_State* L, LuaVM* vm) {
+    const int results = Method<&IUser::BeginTransaction>(L, vm);
+    IUser* self = nullptr;
+    if (results < 0 || !CheckObject(vm, 1, self)) return results;
+    auto* user = dynamic_cast<User*>(self);
+    if (user == nullptr) return results;
+    RefPtr<User> keep(user);
+    RefPtr<TransactionGroup> group = RefPtr<TransactionGroup>::Adopt(user->GetOpenTransaction());
+    vm->AfterOutermostCall([keep, group] {
+        RefPtr<TransactionGroup> open = RefPtr<TransactionGroup>::Adopt(keep->GetOpenTransaction());
+        if (open && open.Get() == group.Get()) keep->EndTransaction();
+    });
+    return results;
+}
+
 constexpr MethodEntry kUserMethods[] = {
-    Entry<&Recording<&Method<&IUser::BeginTransaction>>>("BeginTransaction"),
+    Entry<&Recording<&ScriptBeginTransaction>>("BeginTransaction"),
     Entry<&Method<&IUser::EndTransaction>>("EndTransaction"),
     Entry<&Method<&IUser::GetOrbwireID>>("GetOrbwireID"),
     Entry<&Method<&IUser::IsAuthenticated>>("IsAuthenticated"),

@@ -720,12 +720,20 @@ bool LuaVM::Call(int32_t args, int32_t results) {
     allocationMayFail_ = allowed;
     --callDepth_;
     if (outermost) stopped_ = false;
-    if (status == LUA_OK) return true;
-    char line[kErrorLineBytes];
-    std::snprintf(line, sizeof line, "Runtime Error: %s\n", ErrorText(L, -1));
-    lua_pop(L, 1);
-    LogLine(line);
-    return false;
+    bool ok = true;
+    if (status != LUA_OK) {
+        char line[kErrorLineBytes];
+        std::snprintf(line, sizeof line, "Runtime Error: %s\n", ErrorText(L, -1));
+        lua_pop(L, 1);
+        LogLine(line);
+        ok = false;
+    }
+    if (outermost) {
+        std::vector<std::function<void()>> tasks;
+        tasks.swap(afterCall_);
+        for (const auto& task : tasks) task();
+    }
+    return ok;
 }
 
 void LuaVM::PushStackMark() {

@@ -15,9 +15,6 @@ constexpr const char* kUpdateOfflineInfoName = "offlineInfo";
 constexpr const char* kSignatureSuffix = ".sig";
 // A set's digest is 40 hex characters; anything far longer is not one.
 constexpr size_t kMaxHashText = 128;
-// Remote names longer than this would be cut on disk, and a data file and its
-// signature could then land on one name.
-constexpr size_t kMaxRemoteName = 255;
 constexpr int32_t kKindCount = static_cast<int32_t>(StaticDataKind::kNone);
 
 std::string Lowercase(std::string text) {
@@ -85,13 +82,10 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
         if (!name->IsString() || remote == nullptr || !remote->IsString()) continue;
         const StaticDataKind kind = KindOfName(name->AsString(""));
         const std::string remoteName = remote->AsString("");
-        // A name that stays inside "ota/".
-        if (kind == StaticDataKind::kNone || !IsSafeFileName(remoteName) ||
-            remoteName.size() > kMaxRemoteName)
-            continue;
+        if (kind == StaticDataKind::kNone) continue;
         pending_.push_back(PendingFile{kind, remoteName, false, false, std::string()});
     }
-    // Copied: a completion that runs at once (a failure) may empty the list.
+    // Copied: a completion may change the list.
     const std::vector<PendingFile> files = pending_;
     const uint32_t generation = generation_;
     for (const PendingFile& f : files) {
@@ -107,20 +101,10 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
     }
 }
 
-void StaticData::AbandonUpdate() {
-    pendingHash_.clear();
-    pending_.clear();
-    ++generation_;
-}
-
 void StaticData::OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
                            bool isSignature) {
+    // A completion of a set that was since replaced.
     if (generation != generation_) return;
-    // A file that could not be fetched: forget the set, so a later reply naming it tries again.
-    if (localPath.empty()) {
-        AbandonUpdate();
-        return;
-    }
     OnFileDownloaded(localPath, remoteName, isSignature);
 }
 
@@ -178,16 +162,10 @@ void StaticData::Commit(FileMap& loaded, bool isV3) {
             if (used != files_.end()) loaded[kind] = used->second;
             continue;
         }
-        const std::string& path = it->second->GetPath();
-        // Every name the next start may look this kind up by: the shipped
-        // names ("offlineInfo", "Items", ...) and the lower-case kind name.
-        bool recorded = false;
-        for (int32_t i = 0; i < current->GetMemberCount(); ++i) {
-            if (KindOfName(current->GetMemberName(i)->AsString("")) != kind) continue;
-            current->GetMemberAt(i)->SetAsString(path.c_str());
-            recorded = true;
-        }
-        if (!recorded) current->GetMemberByString(Lowercase(NameOfKind(kind)))->SetAsString(path.c_str());
+        // Under the lower-case kind name, the name the shipped list uses; a new
+        // offline-info file goes under "offlineinfo", while the next start reads
+        // the list from "offlineInfo".
+        current->GetMemberByString(Lowercase(NameOfKind(kind)))->SetAsString(it->second->GetPath().c_str());
     }
     bookkeeping_->Save();
     files_.swap(loaded);

@@ -5,6 +5,7 @@
 #include "OrbwireAPI/Public/Client.h"
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Journal.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 
 namespace Orbwire {
@@ -155,7 +156,7 @@ bool CloudObjectTransaction::Apply(Value& data) {
     node = Follow(*node, SplitPath(objectId_));
     const uint32_t now = client_ != nullptr ? client_->GetServerTimeNow() : 0;
     if (!ReplayJournal(*node->GetMemberByString("data"), *node->GetMemberByString("meta"), now, journal_))
-        Gantry::WarningPrint("Failed to apply %s\n", journal_.ToJson().c_str());
+        Gantry::DebugPrint("Failed to apply %s\n", journal_.ToJson().c_str());
     return true;
 }
 

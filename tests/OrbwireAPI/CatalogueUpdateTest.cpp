@@ -59,9 +59,9 @@ protected:
         std::filesystem::create_directories(folder_ + "/app");
         WriteSet(
             folder_ + "/app", "offline",
-            {{"Items", R"([{"referenceId":"amp","itemTags":["gear"],"itemScriptId":"bonus"}])"},
-             {"ItemGroups", R"([{"referenceId":"old","items":[{"referenceId":"amp"}]}])"},
-             {"Scripts",
+            {{"items", R"([{"referenceId":"amp","itemTags":["gear"],"itemScriptId":"bonus"}])"},
+             {"itemgroups", R"([{"referenceId":"old","items":[{"referenceId":"amp"}]}])"},
+             {"scripts",
               R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 2 end"}})"}});
         client_->Start();
         downloads_ = client_->GetDownloadManager();
@@ -86,8 +86,8 @@ protected:
         sign("offlineInfo", "{\"version\":\"v3\",\"files\":[" + names + "]}");
         for (const char* n : kV3Names) {
             auto it = files.find(n);
-            const std::string fallback = std::string(n) == "Scripts" || std::string(n) == "CloudObjects" ||
-                                                 std::string(n) == "Settings"
+            const std::string fallback = std::string(n) == "scripts" || std::string(n) == "cloudobjects" ||
+                                                 std::string(n) == "settings"
                                              ? "{}"
                                              : "[]";
             sign(n, it != files.end() ? it->second : fallback);
@@ -121,10 +121,10 @@ TEST_F(CatalogueUpdateTest, ANewSetsScriptsItemsAndGroupsTakeEffect) {
     RefPtr<IStoreItem> amp = RefPtr<IStoreItem>::Adopt(store_->GetItem("amp"));
     ASSERT_TRUE(PublishAndTake(
         "b",
-        {{"Items",
+        {{"items",
           R"([{"referenceId":"amp","itemTags":["loud"],"itemScriptId":"bonus"},{"referenceId":"pick"}])"},
-         {"ItemGroups", R"([{"referenceId":"new","items":[{"referenceId":"pick"}]}])"},
-         {"Scripts",
+         {"itemgroups", R"([{"referenceId":"new","items":[{"referenceId":"pick"}]}])"},
+         {"scripts",
           R"({"bonus":{"scriptClientCode":"function meta:OnAddedToInventory(u, n) return n * 3 end"}})"}}));
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 5) << "the new script replaces the old one";
     EXPECT_EQ(RefPtr<IStoreItem>::Adopt(store_->GetItem("amp")).Get(), amp.Get());
@@ -151,7 +151,7 @@ TEST_F(CatalogueUpdateTest, APrecompiledChunkInASignedScriptsFileDoesNotRun) {
         << "a loader that takes binary would run it";
     lua_close(L);
     ASSERT_TRUE(PublishAndTake(
-        "c", {{"Items", R"([{"referenceId":"amp","itemScriptId":"bonus"}])"}, {"Scripts", scripts}}));
+        "c", {{"items", R"([{"referenceId":"amp","itemScriptId":"bonus"}])"}, {"scripts", scripts}}));
     // The old function stays in the script's table: the chunk never ran.
     EXPECT_EQ(inventory_->ModifyItemCountById("amp", 1), 2);
 }

@@ -137,25 +137,41 @@ TEST_F(LuaExportsTest, ArgumentChecksNameTheArgumentAndItsType) {
     EXPECT_EQ(Eval("return bank:GetCurrencyById('cash')"), "0");  // nothing changed by the failures
 }
 
-// A script's transactions are the user's own: a group it leaves open is the
-// one the game ends, a Begin of the game's replaces it, and an End without a
-// group changes nothing.
+// A script's transactions are the user's own: a group it leaves open is ended
+// when its run is over, a second Begin inside a run replaces the first group,
+// and an End without a group changes nothing.
 TEST_F(LuaExportsTest, ScriptTransactionsAreTheUsersOwn) {
     const size_t before = user_->GetPendingList().GetCount();
     EXPECT_EQ(RunLogged("user:BeginTransaction() bank:ModifyCurrency(cash, 5)"), "");
-    EXPECT_EQ(user_->GetPendingList().GetCount(), before);
+    EXPECT_EQ(user_->GetPendingList().GetCount(), before + 1);
     user_->EndTransaction();
     EXPECT_EQ(user_->GetPendingList().GetCount(), before + 1);
     EXPECT_EQ(Eval("return bank:GetCurrency(cash)"), "5");
 
-    EXPECT_EQ(RunLogged("user:BeginTransaction() bank:ModifyCurrency(cash, 7)"), "");
-    user_->BeginTransaction();
-    user_->EndTransaction();
+    EXPECT_EQ(RunLogged("user:BeginTransaction() bank:ModifyCurrency(cash, 7) "
+                        "user:BeginTransaction() user:EndTransaction()"),
+              "");
     EXPECT_EQ(user_->GetPendingList().GetCount(), before + 2);
     EXPECT_EQ(Eval("return bank:GetCurrency(cash)"), "5");
 
     EXPECT_EQ(RunLogged("user:EndTransaction() user:EndTransaction()"), "");
     EXPECT_EQ(user_->GetPendingList().GetCount(), before + 2);
+}
+
+// A script that begins a group and fails before ending it must not take the
+// game's later changes down with it: a metadata text and an item count made
+// without a group of the game's own survive the game's next group.
+TEST_F(LuaExportsTest, AGroupAFailedScriptLeftOpenDoesNotSwallowTheGamesChanges) {
+    RunLogged("user:BeginTransaction() bank:ModifyCurrency(cash, 7) error('boom')");
+    user_->SetMeta("band.name", "Moor");
+    RefPtr<IInventory> inventory = RefPtr<IInventory>::Adopt(
+        RefPtr<InventoryProvider>::Adopt(client_->GetInventoryProvider())->GetInventory(user_.Get()));
+    EXPECT_EQ(inventory->ModifyItemCountById("pick", 2), 2);
+    user_->BeginTransaction();
+    user_->EndTransaction();
+    EXPECT_STREQ(user_->GetMeta("band.name"), "Moor");
+    EXPECT_EQ(inventory->GetItemCountById("pick"), 2);
+    EXPECT_EQ(Eval("return bank:GetCurrency(cash)"), "7");  // the script's own change is kept
 }
 
 TEST_F(LuaExportsTest, IntegerArgumentsTruncateAndNumericTextsCount) {

@@ -69,7 +69,7 @@ protected:
         Sign("offlineInfo.offline", "{\"version\":\"v3\",\"files\":[" + files + "]}");
         for (const char* n : kV3Names)
             Sign(std::string(n) + ".offline",
-                 std::string(n) == "Settings" ? "{\"maxDrinks\":\"10\"}" : "[1]");
+                 std::string(n) == "settings" ? "{\"maxDrinks\":\"10\"}" : "[1]");
     }
     void StartClient() {
         client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host_.Get()));
@@ -182,15 +182,15 @@ TEST_F(StaticDataTest, SignedFilesAreNeverWritten) {
 
 TEST_F(StaticDataTest, ABrokenShippedSetLeavesTheClientWithoutStaticData) {
     ShipV3Set();
-    WriteBytes(app_ + "/Items.offline.sig", std::string(128, 'x'));
+    WriteBytes(app_ + "/items.offline.sig", std::string(128, 'x'));
     StartClient();
     EXPECT_EQ(client_->GetStaticData()->GetFile(StaticDataKind::kItems), nullptr);
     EXPECT_EQ(client_->GetStaticData()->GetFile(StaticDataKind::kOfflineInfo), nullptr);
     // The bookkeeping names the shipped copies for the next start.
     RefPtr<DataFile> book = new DataFile(client_.Get(), client_->BuildSavePath("StaticData.json"));
     ASSERT_TRUE(book->Load());
-    EXPECT_EQ(book->GetData()->GetMemberByString("current")->GetMemberByString("Items")->AsString(""),
-              std::string("Items.offline"));
+    EXPECT_EQ(book->GetData()->GetMemberByString("current")->GetMemberByString("items")->AsString(""),
+              std::string("items.offline"));
 }
 
 TEST(ShippedStaticDataTest, TheBundlesSetLoadsWithTheDevelopmentKey) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ protected:
         sign("offlineInfo", "{\"version\":\"" + version + "\",\"files\":[" + files + "]}");
         for (const char* n : kV3Names)
             sign(n,
-                 std::string(n) == "Settings" ? "{\"maxDrinks\":\"" + drinks + "\"}" : "[\"" + tag + "\"]");
+                 std::string(n) == "settings" ? "{\"maxDrinks\":\"" + drinks + "\"}" : "[\"" + tag + "\"]");
         return CombinedHash(texts);
     }
     // Serves a set under the hash "set-<tag>" and returns its combined digest.
@@ -103,6 +104,12 @@ protected:
         return taken;
     }
     std::string Drinks() const { return seen_->last; }
+    std::set<std::string> Files() const {
+        std::set<std::string> all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+            if (entry.is_regular_file()) all.insert(entry.path().string());
+        return all;
+    }
 
     OrbwireTesting::Pkey key_;
     std::string served_;
@@ -120,13 +127,21 @@ TEST_F(StaticDataUpdateTest, ANewSetDownloadsVerifiesAppliesAndIsUsedAfterAResta
     EXPECT_EQ(data_->GetStaticDataHash(), digest);
     EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"b\"}");
     const std::string items = data_->GetFile(StaticDataKind::kItems)->GetPath();
-    EXPECT_EQ(items, folder_ + "/save/ota/Items.b");
+    EXPECT_EQ(items, folder_ + "/save/ota/items.b");
     // The next start reads the downloaded set, not the shipped one.
     client_.Reset();
     client_ = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", "build-1"}, host_.Get()));
     client_->Start();
-    EXPECT_EQ(client_->GetStaticData()->GetStaticDataHash(), digest);
-    EXPECT_EQ(client_->GetStaticData()->GetFile(StaticDataKind::kOfflineInfo)->GetPath(),
+    // The list comes from the shipped offline info ("offlineInfo"); the new
+    // one is recorded under "offlineinfo". Both list the same names, so the
+    // combined digest is the downloaded set's.
+    StaticData* again = client_->GetStaticData();
+    EXPECT_EQ(again->GetStaticDataHash(), digest);
+    EXPECT_EQ(again->GetFile(StaticDataKind::kOfflineInfo)->GetPath(), "offlineInfo.offline");
+    EXPECT_EQ(again->GetFile(StaticDataKind::kItems)->GetPath(), items);
+    RefPtr<DataFile> book = new DataFile(client_.Get(), client_->BuildSavePath("StaticData.json"));
+    ASSERT_TRUE(book->Load());
+    EXPECT_EQ(book->GetData()->GetMemberByString("current")->GetMemberByString("offlineinfo")->AsString(""),
               folder_ + "/save/ota/offlineInfo.b");
 }
 
@@ -138,13 +153,13 @@ TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
     } cases[] = {
         {"flip", "v3",
          [](const std::string& dir) {
-             std::string b = ReadBytes(dir + "/Items.flip");
+             std::string b = ReadBytes(dir + "/items.flip");
              b[b.size() / 2] ^= 1;
-             WriteBytes(dir + "/Items.flip", b);
+             WriteBytes(dir + "/items.flip", b);
          }},
         {"short", "v3",
          [](const std::string& dir) {
-             WriteBytes(dir + "/Scripts.short.sig", ReadBytes(dir + "/Scripts.short.sig").substr(0, 127));
+             WriteBytes(dir + "/scripts.short.sig", ReadBytes(dir + "/scripts.short.sig").substr(0, 127));
          }},
         {"v4", "v4", [](const std::string&) {}},
     };
@@ -153,7 +168,7 @@ TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
         c.spoil(served_);
         ASSERT_TRUE(OfferAndWait()) << c.tag;
         EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_) << c.tag;
-        EXPECT_EQ(data_->GetFile(StaticDataKind::kItems)->GetPath(), "Items.offline") << c.tag;
+        EXPECT_EQ(data_->GetFile(StaticDataKind::kItems)->GetPath(), "items.offline") << c.tag;
         EXPECT_EQ(data_->GetPendingHash(), std::string("set-") + c.tag) << c.tag;
         // The same set is not fetched again.
         ASSERT_TRUE(OfferAndWait());
@@ -171,9 +186,9 @@ TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
 // first set must not answer for the second.
 TEST_F(StaticDataUpdateTest, ASetServedAgainUnderTheSameNamesIsFetchedAnew) {
     Publish("same");
-    std::string spoiled = ReadBytes(served_ + "/Items.same");
+    std::string spoiled = ReadBytes(served_ + "/items.same");
     spoiled[spoiled.size() / 2] ^= 1;
-    WriteBytes(served_ + "/Items.same", spoiled);
+    WriteBytes(served_ + "/items.same", spoiled);
     ASSERT_TRUE(OfferAndWait());
     EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
     const std::string digest = Publish("same");
@@ -189,7 +204,7 @@ TEST_F(StaticDataUpdateTest, ASetServedAgainUnderTheSameNamesIsFetchedAnew) {
 // and the same set offered again in this run is not fetched again.
 TEST_F(StaticDataUpdateTest, AFileThatFailsTwiceLeavesTheSetWaiting) {
     Publish("late");
-    std::filesystem::remove(served_ + "/Currencies.late");
+    std::filesystem::remove(served_ + "/currencies.late");
     const auto offer = [&] {
         Value* answer = Value::Create();
         answer->Parse(standin_->Control("{\"staticOffer\":\"\"}"));
@@ -223,9 +238,6 @@ TEST_F(StaticDataUpdateTest, HostileOffersAreRefusedAndNothingIsFetched) {
     } cases[] = {
         {"hash of the wrong type", R"({"hash":5,"url":"LOCAL","hashTable":{"Items":"a"}})", false},
         {"table of the wrong type", R"({"hash":"h3","url":"LOCAL","hashTable":["Items"]})", false},
-        {"names leaving ota", R"({"hash":"h4","url":"LOCAL","hashTable":{"Items":"../../x","Scripts":"..\\y",
-            "Settings":"a/b","Currencies":"","Achievements":5,"Unknown":"u"}})",
-         true},
     };
     for (const Case& c : cases) {
         std::string json = c.json;
@@ -237,7 +249,38 @@ TEST_F(StaticDataUpdateTest, HostileOffersAreRefusedAndNothingIsFetched) {
         EXPECT_EQ(downloads_->GetPendingCount(), 0u) << c.what;
     }
     EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/x"));
+}
+
+// Remote names are parts of URLs: each file lands in "ota/" under the URL's
+// last part, or is not fetched at all.
+TEST_F(StaticDataUpdateTest, RemoteNamesCannotLeaveOta) {
+    const std::string longName(300, 'n');
+    const std::string json = "{\"hash\":\"h4\",\"url\":\"" + standin_->GetUniverse() +
+                             R"(static/","hashTable":{"Items":"../../x","Scripts":"..\\y",)" +
+                             R"("Settings":"a/b","Currencies":"","Achievements":5,"Unknown":"u",)" +
+                             "\"Leaderboards\":\"" + longName + "\"}}";
+    const std::set<std::string> before = Files();
+    Value* offer = Value::Create();
+    ASSERT_TRUE(offer->Parse(json));
+    EXPECT_TRUE(data_->OfferFromReply(*offer));
+    offer->Release();
+    for (int round = 0; round < 3; ++round) {
+        PumpUntil([&] { return !downloads_->IsDownloading(); });
+        now_ += DownloadManager::kRetrySeconds;
+        downloads_->Step();
+    }
+    PumpUntil([&] { return !downloads_->IsDownloading(); });
+    // Beside "ota/" only the library's own bookkeeping is written.
+    const std::string ota = folder_ + "/save/ota/";
+    for (const std::string& path : Files()) {
+        const std::filesystem::path p(path);
+        if (before.count(path) == 0 && p.parent_path() != folder_ + "/save")
+            EXPECT_EQ(path.rfind(ota, 0), 0u) << path;
+        EXPECT_NE(p.filename(), "x") << path;
+        EXPECT_NE(p.filename(), "b") << path;
+        EXPECT_NE(p.filename(), "..\\y") << path;
+    }
+    EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
 }
 
 }  // namespace

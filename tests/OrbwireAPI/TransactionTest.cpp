@@ -10,6 +10,8 @@
 #include "OrbwireAPI/Public/DataStore.h"
 #include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/TransactionLedger.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Warning.h"
 #include "support/LocalUser.h"
 #include "support/ParsedJson.h"
 #include "support/StandinProcess.h"
@@ -162,6 +164,21 @@ TEST_F(TransactionTest, ACloudObjectTransactionReplaysIntoTheUserData) {
                   ->FindMember("data")
                   ->ToJson(),
               R"({"cash":5})");
+
+    // A journal that does not replay still succeeds; the failure is a debug text.
+    static std::string debug;
+    static std::string warnings;
+    debug.clear();
+    warnings.clear();
+    const Gantry::DebugSink oldDebug = Gantry::SetDebugSink([](const char* text) { debug += text; });
+    const Gantry::DebugSink oldWarning = Gantry::SetWarningSink([](const char* text) { warnings += text; });
+    RefPtr<Value> bad = Parse("[\"x\"]");
+    RefPtr<Transaction> failing = new CloudObjectTransaction(client_.Get(), "42", "save", bad.Get());
+    EXPECT_TRUE(failing->Apply(*data));
+    Gantry::SetDebugSink(oldDebug);
+    Gantry::SetWarningSink(oldWarning);
+    EXPECT_NE(debug.find("Failed to apply [\"x\"]\n"), std::string::npos) << debug;
+    EXPECT_EQ(warnings.find("Failed to apply"), std::string::npos) << warnings;
 }
 
 TEST_F(TransactionTest, ListsKeepGroupsAndIdsAcrossLoads) {

@@ -16,7 +16,7 @@ namespace OrbwireProviderTesting {
 
 // The game's own catalogue of cloud object kinds.
 inline std::string GameCloudObjectKinds() {
-    std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/CloudObjects.json");
+    std::ifstream in(std::string(TUNEMOOR_SOURCE_DIR) + "/data/orbwire/cloudobjects.json");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -125,8 +125,8 @@ void DebuggerConsole::Watch(const std::vector<std::string>& words) {
             Line("Sorry, could not find component " + Quoted(path));
         } else if (path.Length() >= DebuggerWatch::kMaxPathLength) {
             Line("Sorry, the path exceeds the maximum number of characters. MaxLength: " +
-                 std::to_string(DebuggerWatch::kMaxPathLength) + ", Length: " + std::to_string(path.Length()) +
-                 "\nPathStr: " + Quoted(path));
+                 std::to_string(DebuggerWatch::kMaxPathLength) +
+                 ", Length: " + std::to_string(path.Length()) + "\nPathStr: " + Quoted(path));
         } else {
             watch.path = path;
             Line("Watching component " + std::string(path.CStr()));

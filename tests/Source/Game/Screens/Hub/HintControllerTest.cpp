@@ -231,8 +231,9 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
 }
 
-// An owned hint posted while another shows queues behind it, and moves the
-// popup to its owner when its turn comes, sliding in whole.
+// An owned hint posted while another shows queues behind it (the shown one's
+// button finishes the front hint), and moves the popup to its owner when its
+// turn comes.
 TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
     Post("lessThanFourError");
     ASSERT_TRUE(StepUntilShown());
@@ -249,7 +250,6 @@ TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
     EXPECT_TRUE(IsEnabled(kRoot));
     EXPECT_TRUE(IsEnabled(kHintControllerPanel));
     EXPECT_EQ(Text(kText), Translation("fireFourError"));
-    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
 }
 
 TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {

@@ -315,6 +315,20 @@ void HintController::ShowNext() {
     if (owner == nullptr) return;
     if (IsOpen() && GetParent() != owner) Hide();
     if (!IsOpen()) {
+        // A slide-out still running ends now: its parent hears of the close
+        // before the popup opens again.
+        if (GetPreviousParent() != nullptr) {
+            if (sequence_ != nullptr) sequence_->Clear();
+            // The cut slide-out would have switched the finished hint off:
+            // nothing of it stays drawn while the next one waits for its
+            // owner to open it (the hub waits until no screen is open).
+            if (Gantry::Component* root = HintRoot.Resolve()) {
+                root->StopAllAnimations(true);
+                root->SetEnabled(false);
+            }
+            SetTouchLayer(kNoTouchLayer);
+            FinishClose();
+        }
         owner->PushChild(this);
         return;
     }

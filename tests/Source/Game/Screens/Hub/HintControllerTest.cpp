@@ -233,7 +233,7 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
 
 // An owned hint posted while another shows queues behind it (the shown one's
 // button finishes the front hint), and moves the popup to its owner when its
-// turn comes.
+// turn comes, sliding in whole and holding the touches.
 TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
     Post("lessThanFourError");
     ASSERT_TRUE(StepUntilShown());
@@ -250,6 +250,7 @@ TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
     EXPECT_TRUE(IsEnabled(kRoot));
     EXPECT_TRUE(IsEnabled(kHintControllerPanel));
     EXPECT_EQ(Text(kText), Translation("fireFourError"));
+    EXPECT_EQ(TouchLayer(), HintController::kHintLayer);
 }
 
 TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {

@@ -30,11 +30,6 @@ std::string ReadText(const char* path) {
     return std::string(reinterpret_cast<const char*>(block.GetData()), block.GetSize());
 }
 
-bool RefuseRoom(std::string* error, const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-}
-
 // A number stored as a float: one past a float's range (whose conversion
 // would be undefined) takes the nearest end.
 float ToFloat(double value) {
@@ -108,9 +103,8 @@ StudioRoom::StudioRoom(TextsTag, const char* roomFile, const char* nodesFile, st
 StudioRoom::~StudioRoom() = default;
 
 void StudioRoom::Build(std::string_view roomText, std::string_view nodesText) {
+    LoadRoomText(roomText, root_.Get());
     std::string error;
-    if (!LoadRoomText(roomText, root_.Get(), &error))
-        Gantry::WarningPrint("%s: room refused, %s\n", roomFile_.c_str(), error.c_str());
     if (LoadNodesText(nodesText, &error))
         RefreshRequirementSprites();
     else
@@ -124,12 +118,9 @@ RoomSpriteNode* StudioRoom::FindNode(const std::string& id) const {
     return it != nodesById_.end() ? it->second : nullptr;
 }
 
-bool StudioRoom::LoadRoomText(std::string_view text, RoomSpriteNode* root, std::string* error) {
+void StudioRoom::LoadRoomText(std::string_view text, RoomSpriteNode* root) {
     Json::Value document;
-    std::string parseError;
-    if (!Gantry::ParseJson(text, document, &parseError)) return RefuseRoom(error, parseError);
-    // Members are looked up by name: the top level must hold them.
-    if (!document.isObject()) return RefuseRoom(error, "the top level is not an object");
+    if (!Gantry::ParseJson(text, document, nullptr)) return;
     DropNullMembers(document);
     const Json::Value* sheets = Gantry::FindJsonMember(document, "sprite_sheets");
     if (sheets != nullptr && sheets->isArray())
@@ -139,7 +130,6 @@ bool StudioRoom::LoadRoomText(std::string_view text, RoomSpriteNode* root, std::
                                                                                 "");
     const Json::Value* rootNode = Gantry::FindJsonMember(document, "root_sprite_node");
     if (rootNode != nullptr) BuildNode(*rootNode, root, nullptr);
-    return true;
 }
 
 bool StudioRoom::LoadNodesText(std::string_view text, std::string* error) {

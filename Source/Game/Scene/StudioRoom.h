@@ -48,8 +48,8 @@ public:
     RoomSpriteNode* GetRoot() const { return root_.Get(); }
     // The node registered under a room-file id, or null.
     RoomSpriteNode* FindNode(const std::string& id) const;
-    // Reads a room file's text into `root`; false (with `error`) when it is refused.
-    bool LoadRoomText(std::string_view text, RoomSpriteNode* root, std::string* error);
+    // Reads a room file's text into `root`; text that does not parse loads nothing.
+    void LoadRoomText(std::string_view text, RoomSpriteNode* root);
     bool LoadNodesText(std::string_view text, std::string* error);
 
     // ---- slots and locations ----

@@ -160,9 +160,6 @@ void StudioScene::Load() {
     SpeechBubbleNode::LoadFont();
 
     roomRoot_ = room_->GetRoot();
-    // The room is taller than the view: it rests with its top out of sight,
-    // and pulling it down shows that part until the spring takes it back.
-    roomRoot_->SetPosition({roomRoot_->GetPosition().x, kRoomRestY});
     AddChild(roomRoot_.Get(), kRoomRootZ);
     roomRoot_->AddChild(hints_.GetGiantHand(), kGiantHandZ);
 

@@ -43,6 +43,7 @@ public:
     void RemoveItem(Gantry::ComponentVisual* item);
     void LayoutItems();
     void Refresh();
+    void UpdateItemVisibility();
     void Clear(bool destroyItems);
     void ScrollToItem(int32_t index, bool animate, bool centre);
     void ScrollBy(float delta);
@@ -79,7 +80,6 @@ private:
     static double Now();
 
     void MoveItems(float delta);
-    void UpdateItemVisibility();
     void UpdateCurrentItem();
     void Settle();
 

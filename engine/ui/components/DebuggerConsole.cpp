@@ -48,7 +48,7 @@ std::string DebuggerConsole::FitField(const std::string& text, size_t width) {
 }
 
 void DebuggerConsole::Line(const std::string& text) {
-    sink_(text + "\n");
+    sink_(text.substr(0, kMaxLineLength) + "\n");
 }
 
 void DebuggerConsole::RunLine(const std::string& line) {
@@ -121,13 +121,12 @@ void DebuggerConsole::Watch(const std::vector<std::string>& words) {
         Line("watch Component mode.");
     } else {
         AsciiString path = ResolvePath(argument);
-        if (path.Length() >= DebuggerWatch::kMaxPathLength) {
+        if (!UIManager::GetInstance().FindComponent(path.CStr())) {
+            Line("Sorry, could not find component " + Quoted(path));
+        } else if (path.Length() >= DebuggerWatch::kMaxPathLength) {
             Line("Sorry, the path exceeds the maximum number of characters. MaxLength: " +
                  std::to_string(DebuggerWatch::kMaxPathLength) +
-                 ", Length: " + std::to_string(path.Length()));
-            Line("PathStr: " + Quoted(path));
-        } else if (!UIManager::GetInstance().FindComponent(path.CStr())) {
-            Line("Sorry, could not find component " + Quoted(path));
+                 ", Length: " + std::to_string(path.Length()) + "\nPathStr: " + Quoted(path));
         } else {
             watch.path = path;
             Line("Watching component " + std::string(path.CStr()));

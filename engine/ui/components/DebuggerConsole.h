@@ -30,6 +30,9 @@ public:
     using Sink = Delegate<void(const std::string&)>;
     using FontSizeSetter = Delegate<void(float)>;
 
+    // A printed line is cut to this many characters before its line break.
+    static constexpr size_t kMaxLineLength = 2047;
+
     // Every line printed goes to the sink, line break included.
     DebuggerConsole(const Sink& sink, const FontSizeSetter& setFontSize)
         : sink_(sink), setFontSize_(setFontSize) {}

@@ -300,20 +300,11 @@ void HintController::Enqueue(const std::shared_ptr<QueuedHint>& hint) {
 int HintController::OnOpened() {
     dismissed_ = false;
     if (sequence_ != nullptr) sequence_->Clear();
-    // Reopened while its slide-out still ran: start over, or the ending
-    // slide-out would switch the new hint off.
-    if (Gantry::Component* root = HintRoot.Resolve(); root != nullptr && root->IsEnabled() && !panelCut_) {
-        root->StopAllAnimations(true);
-        root->SetEnabled(false);
-    }
     BandModel::GetInstance()->Pause(kPauseHint);
-    if (!queue_.empty()) {
+    if (!queue_.empty())
         ShowNext();
-    } else {
-        // Emptied while it waited to open: the pause must not outlive it.
-        BandModel::GetInstance()->Unpause(kPauseHint);
+    else
         Close();
-    }
     return 0;
 }
 
@@ -790,13 +781,11 @@ void HintController::Hide() {
     tokens_.musicianName.clear();
     tokens_.role.clear();
     PlaySound(kSoundWhooshOut);
-    // The hint's pause goes before the close: the hub, told of the close,
-    // keeps the hint among its open screens while the pause still holds.
-    if (IsOpen()) BandModel::GetInstance()->Unpause(kPauseHint);
     Close();
     SetInput(MainButton, false);
     SetInput(SecondaryButton, false);
     SetTouchLayer(kNoTouchLayer);
+    BandModel::GetInstance()->Unpause(kPauseHint);
     if (sequence_ == nullptr) return;
     sequence_->Clear();
     if (Gantry::Component* root = HintRoot.Resolve()) {

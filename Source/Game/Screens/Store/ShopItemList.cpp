@@ -16,6 +16,7 @@
 #include "Source/Game/Screens/Store/ShopPaths.h"
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/ComponentVEKListItem.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/components/ComponentScrollingPane.h"
@@ -254,6 +255,13 @@ void Shop::ShowCategoryList() {
             SetPart(entry, "@ItemDescription", true);
             expandedItem_ = entry;
             if (list != nullptr) list->LayoutRows();
+            if (auto* itemList = ItemList.ResolveAs<ComponentVEKList>()) {
+                itemList->Refresh();
+                itemList->UpdateItemVisibility();
+                const auto at = std::find_if(shownItems_.begin(), shownItems_.end(),
+                                             [&](const ShopItem* item) { return item->name == focusItem_; });
+                itemList->ScrollToItem(static_cast<int32_t>(at - shownItems_.begin()), false, false);
+            }
         }
     }
     if (ShopScreenLoaded())

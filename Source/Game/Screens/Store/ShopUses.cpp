@@ -29,7 +29,7 @@ std::vector<ScreenUse> GetShopUses() {
     uses.push_back({kShop, KeptUsePath(floating), "ComponentVisual", nullptr});
     uses.push_back({kShop, KeptUsePath(clipper), "ComponentVisual", nullptr});
     uses.push_back({kShop, KeptUsePath(area), "ComponentVisual", "hideList"});
-    uses.push_back({kShop, KeptUsePath(area + ".ItemList"), "ComponentVisual", "pulse"});
+    uses.push_back({kShop, KeptUsePath(area + ".ItemList"), "ComponentVEKList", "pulse"});
     uses.push_back({kShop, KeptUsePath(area + ".ItemListRecycling"), "ComponentRecyclingList", nullptr});
     uses.push_back({kShop, KeptUsePath(area + ".Scrollbar"), "ComponentVEKListScrollbar", nullptr});
     for (const char* a : {"expand", "collapse", "setupForIAP", "setupForNonIAP"})

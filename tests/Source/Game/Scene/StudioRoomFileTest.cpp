@@ -138,21 +138,19 @@ std::string Nested(int depth) {
     return text + "}";
 }
 
-// Only text that does not parse, or whose top level is not an object (no
-// member could be found in it), refuses the file.
-TEST_F(StudioRoomFileTest, ARefusedRoomFileGivesAMessageAndAnEmptyRoom) {
+// Text that does not parse, or whose top level is not an object (no member
+// is found in it), loads nothing.
+TEST_F(StudioRoomFileTest, ARefusedRoomFileGivesAnEmptyRoom) {
     const std::string good = ReadStudioFixture("room_tiny.json");
     const std::string cases[] = {
         good.substr(0, good.size() / 2), "", "not json at all", R"([ {"id": "a"} ])", Nested(100000),
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 80));
-        CapturedDebug().clear();
         Load(text, ReadStudioFixture("nodes_tiny.json"));
         EXPECT_TRUE(RoomChildren(room->GetRoot()).empty());
         EXPECT_EQ(room->FindNode("a"), nullptr);
         EXPECT_EQ(room->FindNode("keys"), nullptr);
-        EXPECT_TRUE(Logged("room: room refused"));
         // The slots are read all the same; their sprites are simply absent.
         ASSERT_NE(room->GetSlots().FindSlotList("arcade"), nullptr);
         EXPECT_FALSE(room->GetSlots().FindSlotList("arcade")->front()->sprite);
@@ -182,9 +180,7 @@ TEST_F(StudioRoomFileTest, NullOddlyTypedAndOutOfRangeMembersReadAsAbsent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
-        CapturedDebug().clear();
         Load(std::string("{\"root_sprite_node\": {\"children\": [") + c.node + "]}}", "{}");
-        EXPECT_FALSE(Logged("room: room refused"));
         const std::vector<RoomSpriteNode*> built = RoomChildren(room->GetRoot());
         ASSERT_EQ(built.size(), 1u);
         RoomSpriteNode* node = built[0];
@@ -221,7 +217,6 @@ TEST_F(StudioRoomFileTest, ReadsBothFilesThroughTheFileSystem) {
     EXPECT_EQ(fromFiles.GetSlots().GetSlotLists().size(), 3u);
     EXPECT_EQ(missing.FindNode("keys"), nullptr);
     EXPECT_TRUE(missing.GetSlots().GetSlotLists().empty());
-    EXPECT_TRUE(Logged("no_room.json: room refused"));
     EXPECT_TRUE(Logged("no_nodes.json: slots refused"));
 }
 

@@ -191,6 +191,10 @@ TEST_F(StudioSceneTest, DropOnInstrumentChangesStateAndZeroEnergyPracticePosts) 
 }
 
 TEST_F(StudioSceneTest, TabletsNeverPanAndThePulledRoomSpringsBack) {
+    // Loading leaves the room where its file put it: the spring pulls it up
+    // to rest over the first frames.
+    EXPECT_EQ(scene->GetRoomRoot()->GetPosition().y, 0.0f);
+    Frames(120);
     const float rest = scene->GetRoomRoot()->GetPosition().y;
     EXPECT_EQ(rest, kRoomRestY);
     scene->SetTablet(true);

@@ -164,6 +164,24 @@ TEST_F(Debugger, WatchStoresAFoundPathAndOptionsIgnoreCase) {
     EXPECT_TRUE(GetDebuggerWatch().path.IsEmpty());
 }
 
+// A path that is not found is reported as such at any length; only a found
+// one of 1024 characters or more is refused for its length. A printed line
+// stops at 2047 characters.
+TEST_F(Debugger, WatchLooksForThePathBeforeMeasuringIt) {
+    const std::string longName(1100, 'x');
+    tree.Add("ComponentVisual", longName.c_str(), screen);
+    const std::string found = ".menu." + longName;
+    EXPECT_EQ(Type("watch " + found), "user>watch " + found +
+                                          "\nSorry, the path exceeds the maximum number of characters. "
+                                          "MaxLength: 1024, Length: 1106\nPathStr: \"" +
+                                          found + "\"\n");
+    EXPECT_TRUE(GetDebuggerWatch().path.IsEmpty());
+
+    const std::string missing(3000, 'y');
+    const std::string said = "Sorry, could not find component \"." + missing + "\"";
+    EXPECT_EQ(Type("watch " + missing), "user>watch " + missing + "\n" + said.substr(0, 2047) + "\n");
+}
+
 // The watched path is the process's; how it is shown is each console's own,
 // and a console opened again starts watching components.
 TEST_F(Debugger, TheWatchModeIsTheConsolesOwn) {

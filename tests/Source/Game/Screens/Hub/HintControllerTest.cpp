@@ -231,8 +231,9 @@ TEST_F(Hints, AnOwnedHintGoesFirstAndOpensOverItsOwnerWhileTheHubsWaits) {
     EXPECT_EQ(Text(kText), Translation("lessThanFourError"));
 }
 
-// An owned hint posted while another shows queues behind it, and moves the
-// popup to its owner when its turn comes, sliding in whole.
+// An owned hint posted while another shows queues behind it (the shown one's
+// button finishes the front hint), and moves the popup to its owner when its
+// turn comes, sliding in whole and holding the touches.
 TEST_F(Hints, AnOwnedHintWaitsForTheOneOnShowThenMovesToItsOwner) {
     Post("lessThanFourError");
     ASSERT_TRUE(StepUntilShown());

@@ -275,7 +275,7 @@ void User::ShouldMerge(const char* otherOrbwireId, const char* otherAuthToken) {
     if (!other) {
         // Without its record the other account cannot be synchronised first.
         listeners_.Notify([&](IUserListener* l) {
-            l->OnShouldMerge(this, false, static_cast<int32_t>(UserResultCode::kFailed), "unknown account");
+            l->OnShouldMerge(this, false, static_cast<int32_t>(UserResultCode::kFailed), "error");
         });
         return;
     }

@@ -344,7 +344,7 @@ TEST_F(SyncTest, ShouldMergeAndMerge) {
     first->AddListener(events_.Get());
 
     first->ShouldMerge("no-such-account", "t");
-    EXPECT_TRUE(events_->Has("shouldMerge false 4 unknown account"));
+    EXPECT_TRUE(events_->Has("shouldMerge false 4 error"));
 
     first->ShouldMerge(second->GetOrbwireID(), secondToken.c_str());
     ASSERT_TRUE(PumpUntil([&] { return events_->Has("shouldMerge true 0 null"); }));

@@ -138,13 +138,6 @@ public:
     const char* GetLanguage();
     const char* GetDeviceId();
     uint32_t GetServerTimeNow();
-    // Writes local stores with unsaved edits: at the end of every update and
-    // when the game marks a save point ("syncpoint"), so a crash loses none.
-    void SaveLocalChanges();
-    // A store has edits its file does not hold yet: the next save looks
-    // at the stores again. Until then, with nothing on its way to disk, a
-    // save has nothing to do.
-    void NoteUnsavedStore() { storesChanged_ = true; }
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
@@ -193,7 +186,6 @@ private:
     std::unique_ptr<DownloadManager> downloads_;
     Value deviceRecord_;
     std::unique_ptr<Catalogues> catalogues_;
-    bool storesChanged_ = true;
 };
 
 }  // namespace Orbwire

@@ -83,9 +83,6 @@ public:
                                           const std::function<bool(uint32_t)>& isGroupListed);
     // Once the group is written with the transaction lists.
     void SettleHandedJournals(const std::function<bool(uint32_t)>& isGroupListed);
-    // Saves every store with edits not yet on disk; those written are added
-    // to `saved`.
-    void SaveChangedStores(std::vector<LocalDataStore*>& saved);
     IUser* GetUser() const { return user_.Get(); }
 
 protected:
@@ -125,7 +122,6 @@ public:
     void LoadKinds(const Value& catalogue);
     // No reference added; null for an id the catalogue does not name.
     CloudObjectKind* FindKind(const std::string& objectId) const;
-    void SaveChangedStores(std::vector<LocalDataStore*>& saved);
     // Drops the users' containers (the client going away).
     void Clear();
 

@@ -82,13 +82,6 @@ public:
     // listed is dropped, one whose group is not is pending again. The file is
     // written when it changed.
     void SettleHandedJournal(const std::function<bool(uint32_t)>& isGroupListed);
-    // Saves when edits were recorded since the last save.
-    bool SaveIfChanged();
-    bool HasUnsavedChanges() const { return unsaved_; }
-    // Changed since its file was written, or the saved file did not land
-    // after all (its batch failed): the next SaveIfChanged writes it again,
-    // and the client's next save looks at its stores.
-    void MarkUnsaved();
 
     bool IsTracked() const { return tracked_; }
     uint32_t GetCrc() const { return crc_; }
@@ -125,6 +118,7 @@ private:
     std::string name_;
     std::string key_;
     uint32_t crc_ = 0;
+    // The file's content changed since it was loaded or saved.
     bool unsaved_ = false;
 };
 

@@ -18,7 +18,6 @@
 #include "OrbwireAPI/Public/User.h"
 #include "OrbwireAPI/Source/TextOrEmpty.h"
 #include "engine/core/Warning.h"
-#include "engine/core/io/StdioFileSource.h"
 
 namespace Orbwire {
 
@@ -102,8 +101,7 @@ Client::~Client() {
     // Before the queue: a running download's answer then finds no manager.
     downloads_.reset();
     queue_.reset();
-    // Everything is written before the stores go: exit and quit lose no save.
-    SaveLocalChanges();
+    // The stores write their files as they go.
     cloudObjects_->Clear();
     cloudObjects_.Reset();
     staticData_.reset();
@@ -195,7 +193,6 @@ void Client::Update() {
     users.reserve(users_.size());
     for (const auto& entry : users_) users.push_back(entry.second);
     for (const RefPtr<User>& user : users) user->Update();
-    SaveLocalChanges();
 }
 
 Auth* Client::GetAuth() {
@@ -245,21 +242,6 @@ void Client::RegisterUserGuid(const std::string& guid, const std::string& orbwir
     if (!list->IsObject()) list->Parse("{}");
     list->GetMemberByString(orbwireId)->GetMemberByString("guid")->SetAsString(guid.c_str());
     userList_->Save();
-}
-
-void Client::SaveLocalChanges() {
-    // Called every frame: with no store changed since the last save, the
-    // stores are as on disk.
-    if (!storesChanged_) return;
-    storesChanged_ = false;
-    // The stores' files are replaced together: their syncs share one disk
-    // commit and their folder is synced once.
-    std::vector<LocalDataStore*> saved;
-    Gantry::ReplaceBatch batch;
-    cloudObjects_->SaveChangedStores(saved);
-    if (batch.Commit().empty()) return;
-    // What did not land is written again at the next save.
-    for (LocalDataStore* store : saved) store->MarkUnsaved();
 }
 
 CloudObjectProvider* Client::GetCloudObjectProvider() {

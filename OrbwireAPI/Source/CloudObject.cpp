@@ -57,10 +57,6 @@ CloudObjectKind* CloudObjectProvider::FindKind(const std::string& objectId) cons
     return it != kinds_.end() ? it->second.Get() : nullptr;
 }
 
-void CloudObjectProvider::SaveChangedStores(std::vector<LocalDataStore*>& saved) {
-    for (auto& [user, pair] : users_) pair.second->SaveChangedStores(saved);
-}
-
 void CloudObjectProvider::Clear() {
     auto users = std::move(users_);
     users_.clear();
@@ -156,18 +152,6 @@ TransactionGroup* CloudObjects::CollectPendingEdits(Value& cloudObjectData,
 void CloudObjects::SettleHandedJournals(const std::function<bool(uint32_t)>& isGroupListed) {
     for (auto& [owner, objects] : objects_)
         for (auto& [id, store] : objects) store->SettleHandedJournal(isGroupListed);
-}
-
-void CloudObjects::SaveChangedStores(std::vector<LocalDataStore*>& saved) {
-    for (auto& [owner, objects] : objects_) {
-        for (auto& [id, store] : objects) {
-            if (!store->HasUnsavedChanges()) continue;
-            if (store->SaveIfChanged())
-                saved.push_back(store.Get());
-            else
-                client_->NoteUnsavedStore();  // tried again at the next save
-        }
-    }
 }
 
 void CloudObjects::AppendEntry(Value& entries, LocalDataStore* object) {

@@ -158,6 +158,7 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
         RefPtr<Value> journal = RefPtr<Value>::Adopt(content->Clone());
         content->SetAsValue(nullptr);
         content->GetMemberByString("local")->SetAsValue(journal.Get());
+        unsaved_ = true;
     }
     const Value* saved = content->FindMember("base");
     // Without a saved base the journal waits for the first one.
@@ -168,8 +169,8 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
 }
 
 LocalDataStore::~LocalDataStore() {
-    // Only what changed since the last save: a store that was merely read
-    // (every match of a lobby page has one) leaves no file behind.
+    // A file whose content did not change is not written again: a store only
+    // looked at (every match of a lobby page has one) leaves no file behind.
     if (unsaved_) Save();
     listeners_.Clear();
 }
@@ -181,18 +182,9 @@ Value* LocalDataStore::GetData() {
 }
 
 bool LocalDataStore::Save() {
-    if (!file_->Save()) return false;
-    unsaved_ = false;
-    return true;
-}
-
-void LocalDataStore::MarkUnsaved() {
-    unsaved_ = true;
-    if (client_ != nullptr) client_->NoteUnsavedStore();
-}
-
-bool LocalDataStore::SaveIfChanged() {
-    return unsaved_ ? Save() : true;
+    // A failed write leaves the file behind what the store holds.
+    unsaved_ = !file_->Save();
+    return !unsaved_;
 }
 
 const Value& LocalDataStore::GetJournal() const {
@@ -221,7 +213,7 @@ void LocalDataStore::Rebase(const Value& serverObject) {
     working_.SetAsValue(&serverObject);
     if (tracked_) {
         file_->GetData()->GetMemberByString("base")->SetAsValue(&serverObject);
-        MarkUnsaved();
+        unsaved_ = true;
         if (!inFlight_.IsNull() && !ReplayOnWorkingCopy(inFlight_)) inFlight_.SetAsValue(nullptr);
     }
     // A journal taken by a synchronisation that died before settling it
@@ -276,7 +268,7 @@ CloudObjectTransaction* LocalDataStore::TakePendingEdits(uint32_t groupId) {
     handed->GetMemberByString(kHandedJournal)->SetAsValue(local);
     transaction->TakeJournal(*local);
     local->SetAsValue(nullptr);
-    if (!Save()) MarkUnsaved();
+    Save();
     return transaction;
 }
 
@@ -297,7 +289,7 @@ void LocalDataStore::SettleHandedJournal(const std::function<bool(uint32_t)>& is
         }
     }
     content->RemoveMemberByString(kHanded);
-    if (!Save()) MarkUnsaved();
+    Save();
 }
 
 bool LocalDataStore::FindPath(Value* node, std::vector<RefPtr<Value>>& keys) {
@@ -386,7 +378,7 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
     if (!local->IsArray()) local->SetAsValue(nullptr);
     // The program's elements move over: it is dropped next.
     local->TakeElementsFrom(program);
-    MarkUnsaved();
+    unsaved_ = true;
     listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
     return true;
 }

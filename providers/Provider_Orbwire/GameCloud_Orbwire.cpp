@@ -71,8 +71,7 @@ void GameCloudDocument_Orbwire::SetInt(const char* key, int32_t value) {
 }
 
 void GameCloudDocument_Orbwire::Commit() {
-    // Nothing to do here: the client writes every changed document once at
-    // the end of the frame and at the sync point, instead of once per commit.
+    document_->Save();
 }
 
 GameServices::CloudDocument* GameCloudService_Orbwire::GetDocument(GameServices::CloudUser* user,

@@ -37,8 +37,8 @@ private:
 };
 
 // One document as flat keys holding an integer or a text. Writes go through
-// the document's edits (applied at once, journalled for the service); the
-// client writes the local copy at the end of the frame and at the sync point.
+// the document's edits (applied at once, journalled for the service); a
+// commit writes the local copy.
 class GameCloudDocument_Orbwire final : public Tunemoor::GameServices::CloudDocument {
 public:
     explicit GameCloudDocument_Orbwire(Gantry::IServiceData* document) : document_(document) {}

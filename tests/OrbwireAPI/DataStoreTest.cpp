@@ -107,7 +107,6 @@ TEST_F(DataStoreTest, EditsApplyAtOnceAndRecordTheirPath) {
               R"({"cash":7,"name":"The Moors!","songs":[{"title":"a","plays":1},{"title":"b","plays":7}]})");
     EXPECT_EQ(store->GetJournal().ToJson(), R"([20,"cash",2,0,"songs",0,1,20,"plays",5,2,2,30,"name","!"])");
     EXPECT_TRUE(store->HasPendingEdits());
-    EXPECT_TRUE(store->HasUnsavedChanges());
 }
 
 TEST_F(DataStoreTest, RefusedEditsChangeAndRecordNothing) {
@@ -294,79 +293,53 @@ TEST_F(DataStoreTest, ATrackedStoreComesBackWithItsBaseAndJournal) {
     EXPECT_EQ(Store(false, "save2")->GetCrc(), 0u);
 }
 
-// Edits reach the disk with the client's next update, not only when the
-// store is destroyed: a crash right after loses nothing.
-TEST_F(DataStoreTest, TheClientUpdateSavesEditedStores) {
-    RefPtr<CloudObjectProvider> provider =
-        RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
-    provider->LoadKinds(*Parse(R"({"save":{"owner":"user","access":{"friends":1}},"save2":{}})"));
-    RefPtr<CloudObjects> objects = RefPtr<CloudObjects>::Adopt(provider->GetCloudObjects(user_.Get()));
-    RefPtr<LocalDataStore> store = RefPtr<LocalDataStore>::Adopt(objects->GetObject("save"));
+// An edit is written by the store's Save, not by the client's update; what
+// is left unsaved is written when the store goes.
+TEST_F(DataStoreTest, EditsReachTheFileWithASaveOrWhenTheStoreGoes) {
+    RefPtr<LocalDataStore> store = ClientStore();
     ASSERT_TRUE(store);
     store->Rebase(*Parse(kBase));
+    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
+    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
+    client_->Update();
+    EXPECT_FALSE(Store(false)->HasPendingEdits());
     ASSERT_TRUE(store->Save());
-    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
-    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
-    EXPECT_FALSE(Store()->HasPendingEdits());  // only in memory so far
-    client_->Update();
-    EXPECT_FALSE(store->HasUnsavedChanges());
-    RefPtr<LocalDataStore> fromDisk = Store();
-    EXPECT_EQ(fromDisk->GetJournal().ToJson(), R"([20,"cash",9])");
-    EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":14,)");
-}
-
-// The client's update looks at its stores only when one changed: an edit
-// made after updates that had nothing to save reaches disk with the next
-// one. The files are read back through untracked stores, which change
-// nothing by being opened.
-TEST_F(DataStoreTest, AChangeAfterUpdatesWithNothingToSaveIsSavedByTheNextOne) {
-    RefPtr<LocalDataStore> store = ClientStore();
-    ASSERT_TRUE(store);
-    store->Rebase(*Parse(kBase));
-    for (int i = 0; i < 3; ++i) client_->Update();
-    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
-    ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
-    client_->Update();
-    EXPECT_FALSE(store->HasUnsavedChanges());
     EXPECT_EQ(Store(false)->GetJournal().ToJson(), R"([20,"cash",9])");
-    client_->Update();
-    RefPtr<CloudObjectTransaction> sent = RefPtr<CloudObjectTransaction>::Adopt(store->TakePendingEdits(1));
-    ASSERT_TRUE(sent);
-    EXPECT_FALSE(Store(false)->HasPendingEdits());  // written at once
-    client_->Update();
-    EXPECT_FALSE(store->HasUnsavedChanges());
+    {
+        RefPtr<LocalDataStore> own = Store();
+        RefPtr<Value> ownData = RefPtr<Value>::Adopt(own->GetData());
+        ASSERT_TRUE(own->ApplyInt(At(ownData.Get(), "cash"), EditKind::kAdd, 1));
+    }
+    RefPtr<LocalDataStore> fromDisk = Store(false);
+    EXPECT_EQ(fromDisk->GetJournal().ToJson(), R"([20,"cash",9,20,"cash",1])");
+    EXPECT_EQ(DataOf(*fromDisk).substr(0, 11), R"({"cash":15,)");
 }
 
-// A store whose file could not land in the client's update (a folder stands
-// in its place, so the batch's rename fails) stays changed, and lands with a
-// later update once it can.
-TEST_F(DataStoreTest, AStoreWhoseFileDidNotLandIsWrittenAgain) {
-    RefPtr<LocalDataStore> store = ClientStore();
-    ASSERT_TRUE(store);
-    store->Rebase(*Parse(kBase));
+// A store saved over a folder standing in its file's place says so, and a
+// later save lands once it can.
+TEST_F(DataStoreTest, ASaveThatDidNotLandSaysSo) {
+    RefPtr<LocalDataStore> store = BasedStore();
     ASSERT_TRUE(store->Save());
     const std::string path = store->GetPath()[0] == '/' ? store->GetPath() : folder_ + "/" + store->GetPath();
     ASSERT_TRUE(std::filesystem::remove(path));
     std::filesystem::create_directories(path + "/blocker");
     RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
     ASSERT_TRUE(store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 9));
-    client_->Update();
-    EXPECT_TRUE(store->HasUnsavedChanges());
+    EXPECT_FALSE(store->Save());
     EXPECT_TRUE(std::filesystem::is_directory(path));
     std::filesystem::remove_all(path);
-    client_->Update();
-    EXPECT_FALSE(store->HasUnsavedChanges());
+    EXPECT_TRUE(store->Save());
     EXPECT_EQ(Store()->GetJournal().ToJson(), R"([20,"cash",9])");
 }
 
 int32_t g_storeWriteStepsLeft = 0;
 constexpr int kStoreWriteKilled = 9;
 
-// The end-of-frame write of several documents, killed at each step of it
-// in turn (every temporary made, written, flushed, synced, renamed): read
-// back by a new client, every document loads whole, with its old journal or
-// its new one, and the write that finishes lands them all.
-TEST_F(DataStoreTest, AWriteOfSeveralDocumentsKilledAtAnyStepLeavesEachOldOrNew) {
+// The saves of several documents, killed at each step of them in turn
+// (every temporary made, written, flushed, synced, renamed): read back by a
+// new client, every document loads whole, with its old journal or its new
+// one, and the saves that finish land them all.
+TEST_F(DataStoreTest, SavesOfSeveralDocumentsKilledAtAnyStepLeaveEachOldOrNew) {
     const char* const kKeys[] = {"save", "save2", "vip"};
     const std::string kinds = R"({"save":{"owner":"user"},"save2":{"owner":"user"},"vip":{"owner":"user"}})";
     const auto openStore = [&](Client& client, const char* key) {
@@ -379,45 +352,47 @@ TEST_F(DataStoreTest, AWriteOfSeveralDocumentsKilledAtAnyStepLeavesEachOldOrNew)
     const std::string oldJournal = R"([20,"cash",1])", newJournal = R"([20,"cash",1,20,"cash",2])";
     bool finished = false;
     for (int32_t killAt = 1; !finished; ++killAt) {
-        ASSERT_LT(killAt, 40) << "the write never finished";
+        ASSERT_LT(killAt, 40) << "the saves never finished";
         const std::string folder = OrbwireTesting::MakeTempFolder("orbwire-stores-killed-");
+        const auto editAll = [&](Client& client, std::vector<RefPtr<LocalDataStore>>& stores, int32_t add) {
+            for (const char* key : kKeys) {
+                stores.push_back(openStore(client, key));
+                if (!stores.back()) return false;
+                RefPtr<Value> data = RefPtr<Value>::Adopt(stores.back()->GetData());
+                if (!stores.back()->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, add)) return false;
+            }
+            return true;
+        };
         {
             RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
             RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host.Get()));
             std::vector<RefPtr<LocalDataStore>> stores;
-            for (const char* key : kKeys) {
-                stores.push_back(openStore(*client, key));
-                ASSERT_TRUE(stores.back()) << key;
-                RefPtr<Value> data = RefPtr<Value>::Adopt(stores.back()->GetData());
-                ASSERT_TRUE(stores.back()->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 1));
-            }
-            client->Update();
-            for (RefPtr<LocalDataStore>& store : stores) ASSERT_FALSE(store->HasUnsavedChanges());
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                for (RefPtr<LocalDataStore>& store : stores) {
-                    RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
-                    if (!store->ApplyInt(At(data.Get(), "cash"), EditKind::kAdd, 2)) _exit(1);
-                }
-                g_storeWriteStepsLeft = killAt;
-                Gantry::SetReplaceStepHook([](Gantry::ReplaceStep) {
-                    if (--g_storeWriteStepsLeft == 0) _exit(kStoreWriteKilled);
-                });
-                client->Update();
-                bool landed = true;
-                for (RefPtr<LocalDataStore>& store : stores) landed = landed && !store->HasUnsavedChanges();
-                _exit(landed ? 0 : 2);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status)) << "step " << killAt;
-            const int code = WEXITSTATUS(status);
-            ASSERT_TRUE(code == 0 || code == kStoreWriteKilled) << "step " << killAt << ": exit " << code;
-            finished = code == 0;
-            // This process's stores were written before the fork: dropping them writes nothing.
-            stores.clear();
+            ASSERT_TRUE(editAll(*client, stores, 1));
+            for (RefPtr<LocalDataStore>& store : stores) ASSERT_TRUE(store->Save());
         }
+        // The child opens the documents itself: nothing of this process
+        // writes them while it saves or after.
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
+            RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host.Get()));
+            std::vector<RefPtr<LocalDataStore>> stores;
+            if (!editAll(*client, stores, 2)) _exit(1);
+            g_storeWriteStepsLeft = killAt;
+            Gantry::SetReplaceStepHook([](Gantry::ReplaceStep) {
+                if (--g_storeWriteStepsLeft == 0) _exit(kStoreWriteKilled);
+            });
+            bool landed = true;
+            for (RefPtr<LocalDataStore>& store : stores) landed = store->Save() && landed;
+            _exit(landed ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "step " << killAt;
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 0 || code == kStoreWriteKilled) << "step " << killAt << ": exit " << code;
+        finished = code == 0;
         RefPtr<OrbwireTesting::TestHost> host = new OrbwireTesting::TestHost(folder, folder);
         RefPtr<Client> client = RefPtr<Client>::Adopt(Client::Create({"tunemoor", "", ""}, host.Get()));
         int32_t renewed = 0;
@@ -455,9 +430,9 @@ TEST_F(DataStoreTest, ServerObjectsForManyOwnersEachMakeAStore) {
     }
 }
 
-// A process killed at a random point after the update that saved its edits
-// comes back with every one of them (and with no torn journal).
-TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
+// A process killed at a random point after the saves of its edits comes
+// back with every one of them (and with no torn journal).
+TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItSaved) {
     RefPtr<CloudObjectProvider> provider =
         RefPtr<CloudObjectProvider>::Adopt(client_->GetCloudObjectProvider());
     provider->LoadKinds(*Parse(R"({"save":{"owner":"user"}})"));
@@ -480,7 +455,7 @@ TEST_F(DataStoreTest, AKilledClientKeepsTheEditsItsUpdateSaved) {
             for (int32_t saved = 1;; ++saved) {
                 RefPtr<Value> data = RefPtr<Value>::Adopt(store->GetData());
                 store->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1);
-                client_->Update();
+                store->Save();
                 if (write(counts[1], &saved, sizeof saved) != sizeof saved) _exit(1);
             }
         }

@@ -440,7 +440,7 @@ TEST_F(SyncTest, CloudSavesRideTheSync) {
         RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
         ASSERT_TRUE(save->ApplyInt(data->GetMemberByString("cash"), EditKind::kAdd, 1));
     }
-    client_->Update();
+    ASSERT_TRUE(save->Save());
     RefPtr<Client> again =
         RefPtr<Client>::Adopt(Client::Create({"tunemoor", standin_->GetUniverse(), "build-1"}, host_.Get()));
     again->Start();
@@ -475,7 +475,7 @@ TEST_F(SyncTest, AStaticDataOfferStartsTheUpdate) {
     Control("{\"syncStaticData\":null}");
 }
 
-// A client edits offline and is killed at a random point after an update
+// A client edits offline and is killed at a random point after a frame
 // that saved its work; restarted, its groups and journal are all there and
 // one sync delivers them exactly once.
 TEST_F(SyncTest, AKilledClientsEditsReachTheServerOnce) {
@@ -521,6 +521,7 @@ TEST_F(SyncTest, AKilledClientsEditsReachTheServerOnce) {
             user->EndTransaction();
             RefPtr<Value> data = RefPtr<Value>::Adopt(save->GetData());
             save->ApplyInt(data->GetMemberByString("plays"), EditKind::kAdd, 1);
+            save->Save();
             client_->Update();
             if (write(counts[1], &done, sizeof done) != sizeof done) _exit(1);
         }
@@ -618,14 +619,16 @@ TEST_F(SyncTest, ASyncKilledAfterAnyWriteLosesNoEdit) {
             if (!save->ApplyInt(data->GetMemberByString("plays"), EditKind::kAdd, 1) ||
                 !save2->ApplyInt(data2->GetMemberByString("fans"), EditKind::kAdd, 1))
                 _exit(1);
-            client_->Update();  // the frame of the edits writes them
+            // As the game commits its documents.
+            if (!save->Save() || !save2->Save()) _exit(1);
             g_killAtRename = killAt;
             Gantry::SetReplaceStepHook(&DieAtRename);
             user->Sync();
             // Pumped to the reply, so that the kills fall among the reply's
             // writes too, however fast the stand-in answers.
             if (!PumpUntil([&] { return !user->IsSyncInFlight(); })) _exit(2);
-            client_->Update();
+            save->Save();
+            save2->Save();
             _exit(0);
         }
         int status = 0;

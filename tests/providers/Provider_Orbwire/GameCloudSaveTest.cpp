@@ -144,11 +144,10 @@ TEST_F(GameCloudSaveTest, AnOfflineSaveSurvivesAKilledProcessAndOneSyncDeliversI
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The game saves with the service away; once the end of the frame
-        // has the documents on disk, the process is killed outright.
+        // The game saves with the service away; once its commits have the
+        // documents on disk, the process is killed outright.
         close(pipeFds[0]);
         Tunemoor::PlayerCloudSave(saved).Save(true);
-        GetOrbwireProvider()->GetClient()->SaveLocalChanges();
         const char saved = 1;
         if (write(pipeFds[1], &saved, 1) != 1) _exit(1);
         for (;;) pause();

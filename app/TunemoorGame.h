@@ -36,6 +36,7 @@ class UserStore;
 struct UserSlot;
 }  // namespace Gantry
 
+class GameCloud_Orbwire;
 class GameCloudUser_Orbwire;
 
 namespace Tunemoor {
@@ -257,6 +258,8 @@ private:
     // Owned by the user store, which may replace it before the next frame.
     AccountMergeRef pendingAccountConflict_;
     // The cloud views of a merge's two users, handed to the player state.
+    // The player state's cloud, bank and user seams, over the online provider.
+    std::unique_ptr<GameCloud_Orbwire> gameCloud_;
     std::unique_ptr<GameCloudUser_Orbwire> mergeSource_;
     std::unique_ptr<GameCloudUser_Orbwire> mergeTarget_;
 };

@@ -145,6 +145,8 @@ void TunemoorGame::OnSettingChanged(const char* name) {
 void TunemoorGame::StartServices() {
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     services.InitialiseProviders();
+    gameCloud_ = GameCloud_Orbwire::ForServices(services);
+    if (gameCloud_) gameCloud_->Install();
     if (auto* analytics = services.GetServiceList<Gantry::IAnalyticsService>()) analytics->TrackUserInfo();
     if (auto* push = services.GetServiceList<Gantry::IPushService>()) {
         push->RegisterDevice();
@@ -173,6 +175,7 @@ void TunemoorGame::StopServices() {
     timeServiceLooked_ = false;
     // The rules singleton outlives the providers; it must not listen to them.
     LocalScriptServer::GetInstance()->ReleaseOnlineServices();
+    gameCloud_.reset();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
     std::vector<Gantry::AsciiString> names;
     for (Gantry::Provider* provider : services.GetProviders()) {

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
-#include "providers/Provider_Orbwire/BankService_Orbwire.h"
+#include "providers/Provider_Orbwire/ServiceSupport_Orbwire.h"
 
 bool GameBank_Orbwire::Adjust(Tunemoor::GameServices::CloudUser* /*user*/, const char* currency,
                               int32_t delta, int32_t& balance) {

@@ -4,6 +4,7 @@
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/services/users/User.h"
+#include "providers/Provider_Orbwire/Provider_Orbwire.h"
 
 namespace GameServices = Tunemoor::GameServices;
 
@@ -85,12 +86,21 @@ GameServices::CloudDocument* GameCloudService_Orbwire::GetDocument(GameServices:
     return adapter.get();
 }
 
+std::unique_ptr<GameCloud_Orbwire> GameCloud_Orbwire::ForServices(const Gantry::ServiceManager& services) {
+    auto* cloud = services.GetService<Gantry::ICloudService>(Provider_Orbwire::kName);
+    if (cloud == nullptr) return nullptr;
+    return std::make_unique<GameCloud_Orbwire>(
+        cloud, services.GetService<Gantry::IBankService>(Provider_Orbwire::kName));
+}
+
 void GameCloud_Orbwire::Install() {
     GameServices::SetPrimaryUser(&user_);
     GameServices::SetCloudService(&cloud_);
+    GameServices::SetBankService(&bank_);
 }
 
 void GameCloud_Orbwire::Remove() {
     if (GameServices::GetPrimaryUser() == &user_) GameServices::SetPrimaryUser(nullptr);
     if (GameServices::GetCloudService() == &cloud_) GameServices::SetCloudService(nullptr);
+    if (GameServices::GetBankService() == &bank_) GameServices::SetBankService(nullptr);
 }

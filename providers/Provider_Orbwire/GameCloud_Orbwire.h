@@ -1,15 +1,19 @@
-// The game's view of the online user and its cloud documents (the player
-// state's saves), over the engine's user and ICloudService. The provider
-// installs them at start-up and takes them out when it goes.
+// The game's view of the online user, its cloud documents (the player
+// state's saves) and its bank, over the engine's user and the online
+// provider's services. The game installs them once the providers have
+// started and takes them out before they go.
 #pragma once
 
 #include <map>
 #include <memory>
 
 #include "Source/Game/State/CloudServices.h"
+#include "providers/Provider_Orbwire/GameBank_Orbwire.h"
 
 namespace Gantry {
+class IBankService;
 class ICloudService;
+class ServiceManager;
 class IServiceData;
 class User;
 }  // namespace Gantry
@@ -66,11 +70,15 @@ private:
     std::map<Gantry::IServiceData*, std::unique_ptr<GameCloudDocument_Orbwire>> documents_;
 };
 
-// Installs the user and cloud adapters for the game; Remove takes them out
-// again when they are still the installed ones.
+// Installs the user, cloud and bank adapters for the game; Remove takes them
+// out again when they are still the installed ones.
 class GameCloud_Orbwire {
 public:
-    explicit GameCloud_Orbwire(Gantry::ICloudService* service) : cloud_(service) {}
+    GameCloud_Orbwire(Gantry::ICloudService* cloud, Gantry::IBankService* bank)
+        : cloud_(cloud), bank_(bank) {}
+    // Over the online provider's services of the manager; null when it has
+    // no cloud service (the provider did not start).
+    static std::unique_ptr<GameCloud_Orbwire> ForServices(const Gantry::ServiceManager& services);
     GameCloud_Orbwire(const GameCloud_Orbwire&) = delete;
     GameCloud_Orbwire& operator=(const GameCloud_Orbwire&) = delete;
     ~GameCloud_Orbwire() { Remove(); }
@@ -81,4 +89,5 @@ public:
 private:
     GameCloudUser_Orbwire user_;
     GameCloudService_Orbwire cloud_;
+    GameBank_Orbwire bank_;
 };

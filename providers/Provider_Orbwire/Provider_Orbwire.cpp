@@ -20,8 +20,6 @@
 #include "providers/Provider_Orbwire/BankService_Orbwire.h"
 #include "providers/Provider_Orbwire/CloudService_Orbwire.h"
 #include "providers/Provider_Orbwire/FriendsService_Orbwire.h"
-#include "providers/Provider_Orbwire/GameBank_Orbwire.h"
-#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "providers/Provider_Orbwire/InventoryService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaderboardService_Orbwire.h"
 #include "providers/Provider_Orbwire/LeaguesService_Orbwire.h"
@@ -76,9 +74,6 @@ Provider_Orbwire::~Provider_Orbwire() {
 }
 
 void Provider_Orbwire::DestroyServices() {
-    if (gameBank_ && Tunemoor::GameServices::GetBankService() == gameBank_.get())
-        Tunemoor::GameServices::SetBankService(nullptr);
-    gameBank_.reset();
     delete bankService_;
     bankService_ = nullptr;
     delete storeService_;
@@ -105,7 +100,6 @@ void Provider_Orbwire::DestroyServices() {
     leaderboardService_ = nullptr;
     delete asyncService_;
     asyncService_ = nullptr;
-    gameCloud_.reset();
     delete cloudService_;
     cloudService_ = nullptr;
     delete authenticationService_;
@@ -177,8 +171,6 @@ bool Provider_Orbwire::Init() {
     if (!authenticationService_->Configure()) return false;
 
     RegisterServices();
-    gameBank_ = std::make_unique<GameBank_Orbwire>(bankService_);
-    Tunemoor::GameServices::SetBankService(gameBank_.get());
     Gantry::EventDispatcher::GetInstance().Subscribe(kSyncPointEvent, this, &Provider_Orbwire::OnSyncPoint);
     subscribed_ = true;
     return true;
@@ -210,8 +202,6 @@ void Provider_Orbwire::RegisterServices() {
     asyncService_->SetEnabled(true);
     owner_.RegisterService<Gantry::ICloudService>(cloudService_);
     cloudService_->SetEnabled(true);
-    gameCloud_ = std::make_unique<GameCloud_Orbwire>(cloudService_);
-    gameCloud_->Install();
     owner_.RegisterService<Gantry::IAuthenticationService>(authenticationService_);
     authenticationService_->SetEnabled(true);
     if (achievementService_ != nullptr) {

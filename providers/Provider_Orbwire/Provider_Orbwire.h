@@ -5,7 +5,6 @@
 // the provider then schedules each slot user's synchronisation.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "OrbwireAPI/Public/RefCounted.h"
@@ -29,7 +28,6 @@ class LeaguesService_Orbwire;
 class TimeService_Orbwire;
 class CloudService_Orbwire;
 class FriendsService_Orbwire;
-class GameCloud_Orbwire;
 class StoreService_Orbwire;
 class InventoryService_Orbwire;
 class BankService_Orbwire;
@@ -37,7 +35,6 @@ class PurchaseService_Orbwire;
 class NewsService_Orbwire;
 class LeaderboardService_Orbwire;
 class AsyncService_Orbwire;
-class GameBank_Orbwire;
 
 // Elements of "Provider_Orbwire.xml" the provider reads.
 inline constexpr const char* kOrbwireGameFamilyElement = "gameFamily";
@@ -111,8 +108,6 @@ private:
     VersionService_Orbwire* versionService_ = nullptr;
     FriendsService_Orbwire* friendsService_ = nullptr;
     CloudService_Orbwire* cloudService_ = nullptr;
-    // The game's saves reach cloudService_ through it.
-    std::unique_ptr<GameCloud_Orbwire> gameCloud_;
     StoreService_Orbwire* storeService_ = nullptr;
     InventoryService_Orbwire* inventoryService_ = nullptr;
     BankService_Orbwire* bankService_ = nullptr;
@@ -120,7 +115,6 @@ private:
     NewsService_Orbwire* newsService_ = nullptr;
     LeaderboardService_Orbwire* leaderboardService_ = nullptr;
     AsyncService_Orbwire* asyncService_ = nullptr;
-    std::unique_ptr<GameBank_Orbwire> gameBank_;
     LeaguesService_Orbwire* leaguesService_ = nullptr;
     std::string supportEmail_;
     std::string refusedUniverse_;

@@ -16,6 +16,7 @@
 #include "OrbwireAPI/Public/Value.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/services/users/UsersTestSupport.h"
+#include "providers/Provider_Orbwire/GameCloud_Orbwire.h"
 #include "providers/Provider_Orbwire/Provider_Orbwire.h"
 #include "providers/Provider_Orbwire/UserComponent_Orbwire.h"
 #include "support/StandinProcess.h"
@@ -38,6 +39,7 @@ protected:
         Put("svc/Provider_Orbwire.xml", kProviderXml);
     }
     void TearDown() override {
+        gameCloud_.reset();
         Gantry::ServiceManager::ResetForTests();
         Gantry::EventDispatcher::ResetForTests();
         standin.reset();
@@ -51,6 +53,9 @@ protected:
         Provider_Orbwire::Register(manager);
         manager.GetUserStore()->SetSlotCount(slots);
         manager.InitialiseProviders();
+        // As the game installs its seams once the providers have started.
+        gameCloud_ = GameCloud_Orbwire::ForServices(manager);
+        if (gameCloud_) gameCloud_->Install();
         return manager;
     }
 
@@ -103,6 +108,7 @@ protected:
     }
 
     std::unique_ptr<OrbwireTesting::StandinProcess> standin;
+    std::unique_ptr<GameCloud_Orbwire> gameCloud_;
 };
 
 }  // namespace OrbwireProviderTesting

@@ -161,15 +161,14 @@ void BandModel::DropSoloPromptHold() {
 }
 
 void BandModel::Tick(float dt) {
-    const float countdown = CountdownStep(dt);
-    server_->Update(countdown);
+    server_->Update(dt);
 
     if (chartHoldReasons == 0 && (GetPhase() == kPhaseIdle || IsWorkPhase(GetPhase()))) StepCharts(dt);
 
-    if (!server_->IsTimersHeld()) UpdateRoyalties(countdown);
+    if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
 
-    RunDeliveries(countdown);
-    UpdateHireAnnouncements(countdown);
+    RunDeliveries(dt);
+    UpdateHireAnnouncements(dt);
 
     if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);

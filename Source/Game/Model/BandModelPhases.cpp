@@ -133,8 +133,6 @@ bool BandModel::StudioTakesTouches() const {
 }
 
 void BandModel::Pause(uint32_t reasons) {
-    // A pause without a reason would hold the room with nothing to release it.
-    if (reasons == 0) return;
     if (pauseReasons_ == 0) {
         SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
         const int32_t tutorial = GetStat("tutorial");

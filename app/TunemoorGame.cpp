@@ -328,7 +328,6 @@ void TunemoorGame::Update(float dt) {
     frameTimer_.Start();
     savedSinceLastFrame_ = false;
     const float step = dt > 0.0f ? (dt < kMaxStep ? dt : kMaxStep) : 0.0f;
-    BandModel::GetInstance()->SetClockStep(TakeClockStep(step));
     const bool connected = IsConnected();
     if (connected) {
         if (connectionWatchdog_ > 0.0f) {
@@ -387,19 +386,6 @@ void TunemoorGame::Update(float dt) {
         mainMenuTimer_ = 0.0f;
         Gantry::NamedEvent("OnMainMenu").Send();
     }
-}
-
-// The seconds the clock moved since the last update, never less than the
-// step; an hour-long countdown then keeps to the hour however slow the frames.
-float TunemoorGame::TakeClockStep(float step) {
-    const uint64_t now = Gantry::GetClock().MonotonicTicks();
-    float seconds = step;
-    if (clockTicks_ != 0 && now > clockTicks_) {
-        const double moved = static_cast<double>(now - clockTicks_) / 1e9;
-        if (moved > seconds) seconds = static_cast<float>(moved);
-    }
-    clockTicks_ = now;
-    return seconds;
 }
 
 void TunemoorGame::ContinueWhenReady() {
@@ -512,8 +498,6 @@ int32_t TunemoorGame::RequestStateRefresh() {
     if (!loaded_) return 0;
     parts_->ResumeMainGameScreen();
     Gantry::ServiceManager::GetInstance().Update();
-    // The time away is caught up from the save's time stamp, not by the clock.
-    clockTicks_ = 0;
     refreshPending_ = true;
     return 1;
 }

@@ -236,11 +236,6 @@ private:
     bool timeServiceLooked_ = false;
     Gantry::ITimeService* timeService_ = nullptr;
     float mainMenuTimer_ = 0.0f;
-    // The clock's monotonic ticks at the last update (0: none since the start
-    // or a catch-up): the real-time countdowns step by them, not by the
-    // capped step.
-    uint64_t clockTicks_ = 0;
-    float TakeClockStep(float step);
     GameParts* parts_ = nullptr;
     // The parts' audio seam as handed to the model in Start.
     IGameAudio* modelAudio_ = nullptr;

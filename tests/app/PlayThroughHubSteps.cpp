@@ -28,7 +28,6 @@
 #include "Source/Game/UI/ComponentGameLayerSprite.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 #include "Source/Game/UI/UISequence.h"
-#include "engine/core/Clock.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -39,28 +38,6 @@
 namespace Tunemoor::PlayThrough {
 
 namespace {
-
-// A frame that takes this long, as on a loaded machine.
-constexpr float kSlowFrameSeconds = 600.0f;
-
-// While it lives, the game's clock is ahead of the session's by `seconds`:
-// the next frame took that much longer than its step.
-class MovedClock : public Gantry::Clock {
-public:
-    explicit MovedClock(float seconds)
-        : ahead_(static_cast<uint64_t>(seconds * 1e9)), base_(&Gantry::GetClock()) {
-        Gantry::SetClock(this);
-    }
-    ~MovedClock() override { Gantry::SetClock(base_); }
-    int64_t WallSeconds() override {
-        return base_->WallSeconds() + static_cast<int64_t>(ahead_ / 1000000000u);
-    }
-    uint64_t MonotonicTicks() override { return base_->MonotonicTicks() + ahead_; }
-
-private:
-    uint64_t ahead_;
-    Gantry::Clock* base_;
-};
 
 constexpr const char* kStoreButton = ".mainscreen@GameControls.StoreButtonSlot.Slider.StoreButton";
 constexpr const char* kBandButton = ".mainscreen@GameControls.InfoButtonSlot.Slider.InfoButton";
@@ -701,19 +678,14 @@ void GamePlayThrough::BandManager() {
     KeepShot("look_audition_running");
     ExpectLabelsClearOfTheirButtons(kManagerHirePanel);
     ExpectContentCentredOn(kManagerHurry);
-    // The audition's hours follow the clock, not the frames: a frame that
-    // took a minute (a loaded machine) takes a minute off.
+    // The audition's hours run by the frames: a second of them takes a second off.
     {
         LocalScriptServer* server = LocalScriptServer::GetInstance();
         const float before = server->GetAuditionTimeRemaining();
         ASSERT_GT(before, 10.0f);
-        {
-            MovedClock moved(before / 2.0f);
-            Frames(2.0f / kFramesPerSecond);
-        }
+        Frames(1.0f);
         const float after = server->GetAuditionTimeRemaining();
-        EXPECT_LE(after, before / 2.0f + 1.0f) << "the audition's countdown kept to the frames";
-        EXPECT_GT(after, 0.0f);
+        EXPECT_NEAR(after, before - 1.0f, 0.1f) << "the audition's countdown did not keep to the frames";
     }
     EXPECT_LT(Stat("cash"), cashBefore) << "the flier was paid for";
     const int32_t drinks = Stat("energy_drinks");
@@ -732,8 +704,7 @@ void GamePlayThrough::BandManager() {
     Frames(1.0f);
     TapHintsAway();
     KeepShot("look_contacts");
-    // The contact's countdown runs while its page is open, by the frames and
-    // by the clock when a frame takes long, and the page shows it.
+    // The contact's countdown runs while its page is open, and the page shows it.
     {
         MusicianHandle* contact = BandModel::GetInstance()->FindRosterMusician(name);
         ASSERT_NE(contact, nullptr) << name;
@@ -746,17 +717,10 @@ void GamePlayThrough::BandManager() {
             return text != nullptr ? std::string(text->GetDisplayText().CStr()) : std::string();
         };
         const float before = left();
-        ASSERT_GT(before, 2.0f * kSlowFrameSeconds) << "the contact's time is nearly out";
+        ASSERT_GT(before, 2.0f) << "the contact's time is nearly out";
+        const std::string shownBefore = shown();
         Frames(1.0f);
         EXPECT_LE(left(), before - 0.9f) << "the contact's countdown stands still while its page is open";
-        const std::string shownBefore = shown();
-        const float beforeMove = left();
-        {
-            MovedClock moved(kSlowFrameSeconds);
-            Frames(2.0f / kFramesPerSecond);
-        }
-        EXPECT_LE(left(), beforeMove - kSlowFrameSeconds + 1.0f)
-            << "the contact's countdown kept to the frames";
         EXPECT_NE(shown(), shownBefore) << "the page shows a countdown that did not move";
     }
     ASSERT_TRUE(TapComponent(std::string(entry->GetPath().CStr()) + "@HireButton"));

@@ -330,6 +330,23 @@ TEST_F(GameLogicTest, StepsAreClampedAndNegativeStepsAdvanceNothing) {
     EXPECT_FLOAT_EQ(game->GetConnectionWatchdog(), 0.05f);
 }
 
+// A slow frame, its clock moved as far as its dt, still steps the model's
+// countdowns by the capped step: 0.05 s a frame, twice.
+TEST_F(GameLogicTest, ASlowFrameStepsTheCountdownsByTheCappedStep) {
+    Load();
+    Gantry::Testing::ScopedManualClock clock;
+    LocalScriptServer* server = LocalScriptServer::GetInstance();
+    HireEntry hire(7, 0);
+    hire.countdown = 3600.0f;
+    server->GetPlayer().hires.push_back(hire);
+    for (int i = 0; i < 2; ++i) {
+        clock.AdvanceSeconds(0.2);
+        game->Update(0.2f);
+    }
+    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - 0.1f, 0.001f);
+    server->GetPlayer().hires.clear();
+}
+
 struct MainMenuListener {
     void On(const Gantry::NamedEvent&) { ++count; }
     int count = 0;

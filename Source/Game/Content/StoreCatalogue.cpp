@@ -327,55 +327,46 @@ StoreItemDef* StoreCatalogue::FindItem(const char* name) {
 
 void StoreCatalogue::PurchaseFromStoreService(const char* name, const PurchaseCallback& done) {
     Gantry::StoreItem* item = FindStoreServiceItem(name);
-    if (item == nullptr) {
-        if (done) done(name != nullptr ? name : "", false);
-        return;
+    if (item == nullptr) return;
+    // One record per item, kept for the program's life: the item's completion
+    // may come for an earlier purchase, and it must still find its target.
+    std::unique_ptr<PendingPurchase>& pending = m_pending[name];
+    if (!pending) {
+        pending = std::make_unique<PendingPurchase>();
+        pending->owner = this;
+        pending->name = name;
     }
-    if (m_pending.find(name) != m_pending.end()) {
-        if (done) done(name, false);
-        return;
-    }
-    Gantry::User* user = PrimaryUser();
-    if (user == nullptr) {
-        if (done) done(name, false);
-        return;
-    }
-    auto pending = std::make_unique<PendingPurchase>();
-    pending->owner = this;
-    pending->name = name;
+    // A second purchase of the same item takes over the caller.
     pending->done = done;
-    PendingPurchase* target = pending.get();
-    m_pending[name] = std::move(pending);
+    pending->waiting = true;
+    Gantry::User* user = PrimaryUser();
+    if (user == nullptr) return;
     // The item may answer before Purchase returns.
     item->Purchase(user, nullptr,
-                   Gantry::StorePurchaseCallback(target, &PendingPurchase::OnStorePurchaseFinished));
+                   Gantry::StorePurchaseCallback(pending.get(), &PendingPurchase::OnStorePurchaseFinished));
 }
 
 bool StoreCatalogue::IsPurchasePending(const char* name) const {
-    return name != nullptr && m_pending.find(name) != m_pending.end();
+    if (name == nullptr) return false;
+    auto found = m_pending.find(name);
+    return found != m_pending.end() && found->second->waiting;
 }
 
 void StoreCatalogue::PendingPurchase::OnStorePurchaseFinished(Gantry::IStorePurchase* result,
                                                               int32_t status) {
-    const std::string itemName = name;
-    StoreCatalogue* catalogue = owner;
-    // Without a result the item still failed: its caller must hear of it.
-    // This object is gone after the call.
-    catalogue->FinishPendingPurchase(
-        itemName, result != nullptr && status == Gantry::StoreItem::kPurchaseCompleted, result != nullptr);
+    if (result == nullptr) return;
+    owner->FinishPendingPurchase(*this, status == Gantry::StoreItem::kPurchaseCompleted);
 }
 
-void StoreCatalogue::FinishPendingPurchase(const std::string& name, bool success, bool updateInventory) {
-    auto found = m_pending.find(name);
-    if (found == m_pending.end()) return;
-    std::unique_ptr<PendingPurchase> pending = std::move(found->second);
-    m_pending.erase(found);
-    if (updateInventory) {
-        Gantry::IInventoryService* inventory =
-            Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>();
-        if (inventory != nullptr) inventory->UpdateInventory();
-    }
-    PurchaseCallback done = pending->done;
+void StoreCatalogue::FinishPendingPurchase(PendingPurchase& pending, bool success) {
+    Gantry::IInventoryService* inventory =
+        Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>();
+    if (inventory != nullptr) inventory->UpdateInventory();
+    // Taken out first: the caller may buy again from inside its callback.
+    const PurchaseCallback done = pending.done;
+    const std::string name = pending.name;
+    pending.done = PurchaseCallback();
+    pending.waiting = false;
     if (done) done(name.c_str(), success);
 }
 

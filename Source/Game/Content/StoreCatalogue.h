@@ -114,8 +114,8 @@ public:
     static Gantry::StoreItem* FindStoreServiceItem(const char* name);
 
     // Each item has its own pending completion, so purchases of different
-    // items never answer each other's callers. A second purchase of an item
-    // still under way is refused at once.
+    // items never answer each other's callers. A second purchase of the same
+    // item replaces its caller; the next completion answers that one.
     void PurchaseFromStoreService(const char* name, const PurchaseCallback& done);
     bool IsPurchasePending(const char* name) const;
     // Real-money items ask the store that sells "real" for their details; the
@@ -131,10 +131,11 @@ private:
         StoreCatalogue* owner = nullptr;
         std::string name;
         PurchaseCallback done;
+        bool waiting = false;
         void OnStorePurchaseFinished(Gantry::IStorePurchase* result, int32_t status);
     };
 
-    void FinishPendingPurchase(const std::string& name, bool success, bool updateInventory);
+    void FinishPendingPurchase(PendingPurchase& pending, bool success);
 
     std::map<std::string, StoreItemDef, std::less<>> m_dynamicRows;
     std::map<std::string, std::unique_ptr<PendingPurchase>, std::less<>> m_pending;

@@ -173,13 +173,6 @@ public:
 
     // ---- phases, pauses and the tick ----
     void Tick(float dt);
-    // The real-time countdowns (hires, auditions, royalties, deliveries,
-    // timed offers, musicians' activities) step by the clock, not by the
-    // frame's step, which the game caps: a slow frame must not stretch an
-    // hour. The game loop gives each frame the clock's seconds; a frame
-    // without them steps by its own.
-    void SetClockStep(float seconds) { clockStep_ = seconds; }
-    float CountdownStep(float frameStep) const { return clockStep_ > frameStep ? clockStep_ : frameStep; }
     void SetPhase(uint32_t phase);
     uint32_t GetPhase() const { return phases_.GetPhase(); }
     uint32_t GetPreviousPhase() const { return phases_.GetPreviousPhase(); }
@@ -411,7 +404,6 @@ private:
     bool loadStarting_ = false;
     bool loadedWhileStarting_ = false;
     float rePromptTimer_ = 0.0f;
-    float clockStep_ = 0.0f;
     float idleAccumulator_ = 0.0f;
 
     QuestSlot questSlots_[5];

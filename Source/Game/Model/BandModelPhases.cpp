@@ -133,8 +133,6 @@ bool BandModel::StudioTakesTouches() const {
 }
 
 void BandModel::Pause(uint32_t reasons) {
-    // A pause without a reason would hold the room with nothing to release it.
-    if (reasons == 0) return;
     if (pauseReasons_ == 0) {
         SendRewardsOnly(ScriptNames::kPauseGame, std::string(), 0, false);
         const int32_t tutorial = GetStat("tutorial");
@@ -161,15 +159,14 @@ void BandModel::DropSoloPromptHold() {
 }
 
 void BandModel::Tick(float dt) {
-    const float countdown = CountdownStep(dt);
-    server_->Update(countdown);
+    server_->Update(dt);
 
     if (chartHoldReasons == 0 && (GetPhase() == kPhaseIdle || IsWorkPhase(GetPhase()))) StepCharts(dt);
 
-    if (!server_->IsTimersHeld()) UpdateRoyalties(countdown);
+    if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
 
-    RunDeliveries(countdown);
-    UpdateHireAnnouncements(countdown);
+    RunDeliveries(dt);
+    UpdateHireAnnouncements(dt);
 
     if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);

@@ -519,8 +519,7 @@ void BandModel::GetPhaseRoles(std::set<uint32_t>& roles) const {
 }
 
 bool BandModel::CanSolo(const MusicianHandle& handle) const {
-    if (GetPhase() != kPhaseRecording || handle.stateCode == kRoleIdle || handle.stateCode == kRoleUnset)
-        return false;
+    if (GetPhase() != kPhaseRecording || handle.stateCode == kRoleIdle) return false;
     if (currentSong_) {
         for (const SongSolo& s : currentSong_->solos) {
             if (s.flagA && s.musician == handle.name) return false;

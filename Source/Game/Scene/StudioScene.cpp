@@ -282,7 +282,7 @@ void StudioScene::UpdateStoryQuests(float dt) {
     const bool paused = Model().GetPauseReasons() != 0;
     IPlayerEconomy& economy = Model().Economy();
     for (MusicianHandle* member : Model().GetBand())
-        if (member != nullptr) economy.StepMusicianActivities(member->id, Model().CountdownStep(dt), paused);
+        if (member != nullptr) economy.StepMusicianActivities(member->id, dt, paused);
     if (drinkGiven_) return;
     for (const auto& actor : actors_)
         MusicianAppearance::Instance().UpdateEnergyBar(actor.Get(), actor->GetMusician());

@@ -217,7 +217,7 @@ void HubButtons::OnFanHintClose(ComponentButtonPush* filter) {
 void HubButtons::RunBandAlerts(float dt) {
     BandModel* model = BandModel::GetInstance();
     IPlayerProgress& progress = model->Progress();
-    model->Economy().UpdateAudition(model->CountdownStep(dt));
+    model->Economy().UpdateAudition(dt);
     HubWidgets& widgets = hub_.GetWidgets();
     Gantry::Component* band = HubPaths::InfoButton.Resolve();
     const bool bandOpen = hub_.GetChild(HubChild::BandManager)->IsOpen();

@@ -190,11 +190,11 @@ TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     EXPECT_EQ(StoreCatalogue::GetInstance().ListItems(stats).size(), 44u);
     EXPECT_EQ(StoreCatalogue::GetInstance().FindItem("vip_pass"), nullptr);
 
+    // Nothing to buy from: nobody is answered.
     Recorder recorder;
     StoreCatalogue::GetInstance().PurchaseFromStoreService(
         "vip_pass", StoreCatalogue::PurchaseCallback(&recorder, &Recorder::Done));
-    ASSERT_EQ(recorder.calls.size(), 1u);
-    EXPECT_FALSE(recorder.calls[0].second);
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
@@ -202,6 +202,7 @@ TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     FakeStoreItem* a = services.store.Add(new FakeStoreItem("pack_a", "{}"));
     FakeStoreItem* b = services.store.Add(new FakeStoreItem("pack_b", "{}"));
     StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
+    using Calls = std::vector<std::pair<std::string, bool>>;
     Recorder first, second, third;
     catalogue.PurchaseFromStoreService("pack_a", StoreCatalogue::PurchaseCallback(&first, &Recorder::Done));
     catalogue.PurchaseFromStoreService("pack_b", StoreCatalogue::PurchaseCallback(&second, &Recorder::Done));
@@ -209,29 +210,39 @@ TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     EXPECT_EQ(a->purchaseCurrency, nullptr);
     EXPECT_TRUE(catalogue.IsPurchasePending("pack_a"));
 
-    // A second purchase of an item under way is refused at once.
+    const Gantry::StorePurchaseCallback firstCompletion = a->pendingPurchase;
+    // A second purchase of the same item is made and takes over its caller:
+    // the next completion answers it, the first caller hears nothing.
     catalogue.PurchaseFromStoreService("pack_a", StoreCatalogue::PurchaseCallback(&third, &Recorder::Done));
-    EXPECT_EQ(a->purchases, 1);
-    EXPECT_EQ(third.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", false}}));
-
+    EXPECT_EQ(a->purchases, 2);
     a->Complete(2);
     b->Complete(5);
-    EXPECT_EQ(first.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", true}}));
-    EXPECT_EQ(second.calls, (std::vector<std::pair<std::string, bool>>{{"pack_b", false}}));
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(third.calls, (Calls{{"pack_a", true}}));
+    EXPECT_EQ(second.calls, (Calls{{"pack_b", false}}));
     EXPECT_EQ(services.inventory.updates, 2);
     EXPECT_FALSE(catalogue.IsPurchasePending("pack_a"));
+    // The first purchase's own completion comes later and finds nobody waiting.
+    GameTesting::FakeStorePurchase late(a);
+    firstCompletion(&late, 2);
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(third.calls.size(), 1u);
+    EXPECT_EQ(services.inventory.updates, 3);
 
-    // A completion without a result still tells its caller, without an inventory update.
+    // A completion without a result does nothing: no answer, no inventory update.
     Recorder fourth;
     catalogue.PurchaseFromStoreService("pack_a", StoreCatalogue::PurchaseCallback(&fourth, &Recorder::Done));
     a->Complete(2, false);
-    EXPECT_EQ(fourth.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", false}}));
-    EXPECT_EQ(services.inventory.updates, 2);
+    EXPECT_TRUE(fourth.calls.empty());
+    EXPECT_EQ(services.inventory.updates, 3);
+    EXPECT_TRUE(catalogue.IsPurchasePending("pack_a"));
 
+    // An item the store does not have: nothing happens, nobody is answered.
     Recorder unknown;
     catalogue.PurchaseFromStoreService("nothing",
                                        StoreCatalogue::PurchaseCallback(&unknown, &Recorder::Done));
-    EXPECT_EQ(unknown.calls, (std::vector<std::pair<std::string, bool>>{{"nothing", false}}));
+    EXPECT_TRUE(unknown.calls.empty());
+    EXPECT_FALSE(catalogue.IsPurchasePending("nothing"));
 }
 
 TEST_F(StoreCatalogueTest, PricesAndRestore) {

@@ -387,11 +387,10 @@ TEST_F(ModelEndToEnd, HireCountdownsRunWhileAScreenHoldsTheirNotices) {
     model->OnHireTimerExpired.RemoveListener(&expiries, &Expiries::On);
 }
 
-// A frame the game capped at its step while the clock moved ten minutes
-// moves every real-time countdown by ten minutes: the contacts', the
-// deliveries', the royalties' and the timed offers'.
-TEST_F(ModelEndToEnd, RealTimeCountdownsFollowTheClockNotTheFrame) {
-    constexpr float kMoved = 600.0f;
+// Every countdown the tick runs steps by the tick's own step, however far
+// the clock moved: the contacts', the deliveries', the royalties' and the
+// timed offers'.
+TEST_F(ModelEndToEnd, CountdownsStepByTheTicksStep) {
     HireEntry hire(7, 0);
     hire.countdown = 3600.0f;
     server->GetPlayer().hires.push_back(hire);
@@ -402,16 +401,12 @@ TEST_F(ModelEndToEnd, RealTimeCountdownsFollowTheClockNotTheFrame) {
     server->SetRoyaltiesActive(true);
     server->SetStat("inap_drinks_01_sale", 3600 * 1000);
     model->SetPhase(kPhaseIdle);
-    model->SetClockStep(kMoved);
+    clock.AdvanceSeconds(600.0f);
     model->Tick(kStep);
-    model->SetClockStep(0.0f);
-    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - kMoved, 0.01f);
-    EXPECT_NEAR(server->GetPlayer().imports.front().countdown, 3600.0f - kMoved, 0.01f);
-    EXPECT_NEAR(server->GetPlayer().royalties.front().countdown, 3600.0f - kMoved, 0.01f);
-    EXPECT_EQ(server->GetStat("inap_drinks_01_sale"), static_cast<int32_t>((3600.0f - kMoved) * 1000.0f));
-    // Without the clock's seconds a frame steps by its own.
-    model->Tick(kStep);
-    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - kMoved - kStep, 0.01f);
+    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - kStep, 0.001f);
+    EXPECT_NEAR(server->GetPlayer().imports.front().countdown, 3600.0f - kStep, 0.001f);
+    EXPECT_NEAR(server->GetPlayer().royalties.front().countdown, 3600.0f - kStep, 0.001f);
+    EXPECT_EQ(server->GetStat("inap_drinks_01_sale"), static_cast<int32_t>((3600.0f - kStep) * 1000.0f));
 }
 
 // Across a restart the countdowns keep to the clock too: the save's time

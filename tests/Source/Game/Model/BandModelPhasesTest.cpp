@@ -132,6 +132,10 @@ TEST(BandModelPhases, ZeroDurationEndsOnTheFirstTickNegativeFallsBack) {
     f.model->Tick(0.05f);
     EXPECT_EQ(f.model->GetPhase(), 256u);
     EXPECT_EQ(f.model->GetPhaseDuration(), 2u);
+    // Widened as it stands, -4 would be a length of 2^64 - 4 s: the song
+    // would never get past this phase.
+    for (int i = 0; i < 60; ++i) f.model->Tick(0.05f);
+    EXPECT_EQ(f.model->GetPhase(), 512u) << "the writing-done phase never ended";
 }
 
 TEST(BandModelPhases, TimedPhasesRunInOrderAndWaitForThePlayer) {
@@ -291,6 +295,30 @@ TEST(BandModelPhases, AnUnsetHandleIsSetIdleWhenItsPhaseEnds) {
     }
 }
 
+// A solo is for a musician playing or singing a part of the recording; a
+// handle whose state was never set has those bits too.
+TEST(BandModelPhases, WhoCanSolo) {
+    const struct {
+        uint32_t phase;
+        uint32_t state;
+        bool can;
+    } cases[] = {
+        {kPhaseRecording, kRoleGuitar, true},  {kPhaseRecording, kRoleBass, true},
+        {kPhaseRecording, kRoleUnset, true},   {kPhaseRecording, kRoleIdle, false},
+        {kPhaseRecording, kRolePolish, false}, {kPhaseRecording, kRoleWrite, false},
+        {kPhaseWriting, kRoleGuitar, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.phase << ", state " << c.state);
+        ModelFixture f;
+        MusicianHandle handle;
+        handle.name = "Zeke Zodiac";
+        handle.stateCode = c.state;
+        f.model->SetPhase(c.phase);
+        EXPECT_EQ(f.model->CanSolo(handle), c.can);
+    }
+}
+
 // Reasons are bits: an unpause clears its bits whoever else set them, and one
 // nobody set sends nothing.
 TEST(BandModelPhases, PauseReasonsAreBits) {
@@ -314,14 +342,16 @@ TEST(BandModelPhases, PauseReasonsAreBits) {
 }
 
 // Only a solo or its prompt alone (or the tutorial's drink steps) leave the
-// room open to touches.
+// room open to touches. A pause of no reason locks it too; any unpause lets
+// it go.
 TEST(BandModelPhases, APauseLocksTheRoomUnlessASoloOrItsPromptAloneHoldsIt) {
     const struct {
         uint32_t reasons;
         int32_t tutorial;
         bool open;
     } cases[] = {
-        {128, 0, true}, {512, 0, true}, {128 | 512, 0, false}, {4, 0, false}, {4, 10, true}, {1, 11, true},
+        {128, 0, true}, {512, 0, true}, {128 | 512, 0, false}, {4, 0, false},
+        {4, 10, true},  {1, 11, true},  {0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reasons << " at tutorial " << c.tutorial);

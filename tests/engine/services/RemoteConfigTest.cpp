@@ -170,6 +170,15 @@ HttpResponse Response(const std::string& body, int status = 200) {
     return response;
 }
 
+// Starts a fetcher, hands it one reply and runs its frames until it reports.
+void FetchOnce(Report& report, const std::string& body, int status = 200) {
+    CdnConfigFetcher fetcher;
+    fetcher.Start(AsciiString(kConfigName), report.Test(), report.Callback());
+    HttpResponse response = Response(body, status);
+    fetcher.OnResponse(nullptr, &response);
+    for (int i = 0; i < 100 && report.calls == 0; ++i) fetcher.Update();
+}
+
 class RemoteConfigTest : public ServicesTest {
 protected:
     void SetUp() override {
@@ -302,21 +311,13 @@ TEST_F(RemoteConfigTest, AnyChangedByteOrWrongSignatureSizeIsRejected) {
     cases.push_back({"no data", "", signatureA});
     for (const Case& c : cases) {
         Report report;
-        CdnConfigFetcher fetcher;
-        fetcher.Start(AsciiString(kConfigName), report.Test(), report.Callback());
-        HttpResponse response = Response(Document(c.data, c.signature, "600"));
-        fetcher.OnResponse(nullptr, &response);
-        for (int i = 0; i < 100 && report.calls == 0; ++i) fetcher.Update();
+        FetchOnce(report, Document(c.data, c.signature, "600"));
         EXPECT_EQ(report.calls, 1) << c.what;
         EXPECT_EQ(report.kind, kRemoteConfigFailed) << c.what;
     }
 
     Report good;
-    CdnConfigFetcher fetcher;
-    fetcher.Start(AsciiString(kConfigName), good.Test(), good.Callback());
-    HttpResponse response = Response(Document(dataA, signatureA, "600"));
-    fetcher.OnResponse(nullptr, &response);
-    for (int i = 0; i < 100 && good.calls == 0; ++i) fetcher.Update();
+    FetchOnce(good, Document(dataA, signatureA, "600"));
     EXPECT_EQ(good.kind, kRemoteConfigUpdated);
     EXPECT_NE(good.text.find("\"buildId\": \"b42\""), std::string::npos) << good.text;
 }
@@ -339,10 +340,7 @@ TEST_F(RemoteConfigTest, MalformedDocumentsFail) {
     };
     for (const Case& c : cases) {
         Report report;
-        CdnConfigFetcher fetcher;
-        fetcher.Start(AsciiString(kConfigName), report.Test(), report.Callback());
-        HttpResponse response = Response(c.body, c.status);
-        fetcher.OnResponse(nullptr, &response);
+        FetchOnce(report, c.body, c.status);
         EXPECT_EQ(report.kind, kRemoteConfigFailed) << c.body.substr(0, 80);
     }
     Report none;
@@ -353,12 +351,8 @@ TEST_F(RemoteConfigTest, MalformedDocumentsFail) {
 
     // Size alone is no fault: a document padded past a few hundred KiB is read.
     Report padded;
-    CdnConfigFetcher large;
-    large.Start(AsciiString(kConfigName), padded.Test(), padded.Callback());
-    HttpResponse response = Response("{\"data\":\"" + good + "\",\"signature\":\"" + sig +
-                                     "\",\"expire\":600,\"pad\":\"" + std::string(1 << 20, 'x') + "\"}");
-    large.OnResponse(nullptr, &response);
-    for (int i = 0; i < 100 && padded.calls == 0; ++i) large.Update();
+    FetchOnce(padded, "{\"data\":\"" + good + "\",\"signature\":\"" + sig + "\",\"expire\":600,\"pad\":\"" +
+                          std::string(1 << 20, 'x') + "\"}");
     EXPECT_EQ(padded.kind, kRemoteConfigUpdated);
 }
 
@@ -373,10 +367,7 @@ TEST_F(RemoteConfigTest, ExpireIsClampedToOneMinuteToOneHour) {
     for (const Case& c : cases) {
         Report report;
         report.newSignature = false;  // the stored one: Unchanged, with the expiry
-        CdnConfigFetcher fetcher;
-        fetcher.Start(AsciiString(kConfigName), report.Test(), report.Callback());
-        HttpResponse response = Response(Document(dataA, signatureA, c.expire));
-        fetcher.OnResponse(nullptr, &response);
+        FetchOnce(report, Document(dataA, signatureA, c.expire));
         EXPECT_EQ(report.kind, kRemoteConfigUnchanged) << c.expire;
         EXPECT_EQ(report.expiry - clock.wallSeconds, c.seconds) << c.expire;
     }
@@ -583,11 +574,7 @@ TEST_F(RemoteConfigTest, SignedDataOfAnyLengthIsTaken) {
     ASSERT_EQ(signature.size(), 128u);
 
     Report report;
-    CdnConfigFetcher fetcher;
-    fetcher.Start(AsciiString(kConfigName), report.Test(), report.Callback());
-    HttpResponse response = Response(Document(data, signature, "600"));
-    fetcher.OnResponse(nullptr, &response);
-    for (int i = 0; i < 100 && report.calls == 0; ++i) fetcher.Update();
+    FetchOnce(report, Document(data, signature, "600"));
     EXPECT_EQ(report.kind, kRemoteConfigUpdated);
     EXPECT_EQ(report.text, "{\"update\":1}");
 

@@ -895,6 +895,8 @@ public:
     void Training();
     void RoyaltiesWaitUnderTheStore();
     void RoyaltiesCollected();
+    void RoyaltiesIntroduced();
+    void ExpectTheRoyaltiesPopupReads(const std::string& caption);
     void AchievementBanner();
     void LaterSong();
     void ExpectEachCountSaysWhatItCounts(const std::string& path);

@@ -12,8 +12,10 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/GameCamera.h"
+#include "Source/Game/Scene/LabelNode.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SceneNode.h"
+#include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/Band/AssignMusicians.h"
 #include "Source/Game/Screens/Band/BandManager.h"
@@ -31,6 +33,7 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextBlock.h"
 #include "engine/services/ServiceInterfaces.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
@@ -69,6 +72,8 @@ constexpr float kSpaTiredEnergy = 6.0f;
 constexpr int kSpaDragSteps = 12;
 // One point of rest at the first spa takes a minute; the cap leaves room.
 constexpr int kSpaRestFrames = 75 * kFramesPerSecond;
+// The lines the translations hold for a musician full of energy again.
+constexpr int kEnergyFullBarks = 8;
 constexpr const char* kHintPanel = ".Hints.ScreenAnchor.AssBoxPanel";
 constexpr const char* kDrinkOption = ".ContextualMenu.ContextualScreen.Menu.Drink.button";
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
@@ -383,6 +388,24 @@ void GamePlayThrough::SpaRest() {
                 record->energy, Stat("quest_rest_100"));
     // The tub refills him while the hint's popup holds the band model.
     ASSERT_TRUE(FramesUntil([&] { return record->energy >= kFullEnergy; }, kSpaRestFrames, "a full rest"));
+    // Full again, he says so in his bubble, in one of the lines written for
+    // it (the bubble showed its key, "*barkEnergyFull_3").
+    {
+        SpeechBubbleNode* bubble = studio->GetSpeechBubble();
+        ASSERT_NE(bubble, nullptr);
+        const Gantry::TextBlock* said =
+            bubble->GetLabel() != nullptr ? bubble->GetLabel()->GetTextBlock() : nullptr;
+        ASSERT_TRUE(bubble->IsVisible() && said != nullptr) << "no bark at a full rest";
+        std::set<std::string> lines;
+        for (int i = 1; i <= kEnergyFullBarks; ++i)
+            lines.insert(Game().Translate(("barkEnergyFull_" + std::to_string(i)).c_str()));
+        // A missing translation reads as its key after an asterisk.
+        const std::string bark = said->GetText();
+        EXPECT_TRUE(lines.count(bark) == 1 && !bark.empty() && bark.front() != '*')
+            << "the full rest's bark reads \"" << bark << "\"";
+        Frames(0.5f);
+        KeepShot("hub_spa_energy_full");
+    }
     EXPECT_NE(model->GetPauseReasons() & kPauseHint, 0u);
     std::printf("[ hub ] rested: pause %#x, rest quest %d, quests", model->GetPauseReasons(),
                 Stat("quest_rest_100"));
@@ -1243,14 +1266,33 @@ void GamePlayThrough::RoyaltiesWaitUnderTheStore() {
         << "cash " << Stat("cash") << " from " << cash;
 }
 
-// Royalties earned while away: the popup shows the amount beside its coin and
-// a message a player can read, and COLLECT pays the amount.
-void GamePlayThrough::RoyaltiesCollected() {
-    static constexpr int32_t kPending = 4321;
+// The royalties popup's caption stands between its button frame's caps, not
+// across them, and its message is at a size a player reads.
+void GamePlayThrough::ExpectTheRoyaltiesPopupReads(const std::string& caption) {
     // A line this short is the one-line sentence shrunk to fit its box.
     static constexpr float kReadableLine = 18.0f;
     // The blue button frame's caps, from the screen file.
     static constexpr float kButtonCap = 12.0f;
+    const std::string panel = "Royalties.RoyaltiesPopup.RoyaltiesPopupPanel";
+    auto* shown = dynamic_cast<Gantry::ComponentText*>(Find(panel + ".OkButton.ComponentText"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown->GetDisplayText().CStr()), caption);
+    ASSERT_NE(shown->GetTextBlock(), nullptr);
+    const Gantry::UIRect ink = shown->GetTextBlock()->GetBounds();
+    EXPECT_LE(ink.x1 - ink.x0, shown->GetWidth() - 2.0f * kButtonCap)
+        << caption << " runs over its button's caps";
+    auto* label = dynamic_cast<Gantry::ComponentText*>(Find(panel + "@RoyaltiesLabel"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->GetTextBlock(), nullptr);
+    EXPECT_GE(label->GetTextBlock()->GetFirstLineHeight(), kReadableLine)
+        << "the message \"" << label->GetDisplayText().CStr() << "\" is too small to read";
+    EXPECT_EQ(TextOverflow(*label), "");
+}
+
+// Royalties earned while away: the popup shows the amount beside its coin and
+// a message a player can read, and COLLECT pays the amount.
+void GamePlayThrough::RoyaltiesCollected() {
+    static constexpr int32_t kPending = 4321;
     const std::string popup = "Royalties.RoyaltiesPopup";
     const std::string panel = popup + ".RoyaltiesPopupPanel";
     const int32_t cash = Stat("cash");
@@ -1267,23 +1309,44 @@ void GamePlayThrough::RoyaltiesCollected() {
     Frames(1.0f);
     KeepShot("hub_royalties_collect");
     EXPECT_EQ(ShownText(panel + "@CashRoyalties"), "4321");
-    // The caption stands between the frame's rounded caps, not across them.
-    auto* caption = dynamic_cast<Gantry::ComponentText*>(Find(panel + ".OkButton.ComponentText"));
-    ASSERT_NE(caption, nullptr);
-    EXPECT_STREQ(caption->GetDisplayText().CStr(), "COLLECT");
-    ASSERT_NE(caption->GetTextBlock(), nullptr);
-    const Gantry::UIRect ink = caption->GetTextBlock()->GetBounds();
-    EXPECT_LE(ink.x1 - ink.x0, caption->GetWidth() - 2.0f * kButtonCap)
-        << "COLLECT runs over its button's caps";
-    auto* label = dynamic_cast<Gantry::ComponentText*>(Find(panel + "@RoyaltiesLabel"));
-    ASSERT_NE(label, nullptr);
-    ASSERT_NE(label->GetTextBlock(), nullptr);
-    EXPECT_GE(label->GetTextBlock()->GetFirstLineHeight(), kReadableLine)
-        << "the message \"" << label->GetDisplayText().CStr() << "\" is too small to read";
+    ExpectTheRoyaltiesPopupReads("COLLECT");
     ASSERT_TRUE(TapComponent(panel + ".OkButton"));
     EXPECT_TRUE(FramesUntil([&] { return Stat("cash") == cash + kPending && !IsShown(popup); },
                             3 * kFramesPerSecond, "the royalties paid and the popup gone"))
         << "cash " << Stat("cash") << " from " << cash;
+}
+
+// The royalties' introduction, as the third song's sales results open it
+// through the hub: two pages, each read at the collection's size, with OK
+// between the caps; the second OK closes it.
+void GamePlayThrough::RoyaltiesIntroduced() {
+    const std::string popup = "Royalties.RoyaltiesPopup";
+    const std::string panel = popup + ".RoyaltiesPopupPanel";
+    Hub().OpenRoyaltiesPopup();
+    auto ready = [&] {
+        Gantry::Component* shown = Find(popup);
+        return shown != nullptr && IsShown(popup) && !shown->IsAnimationPlaying("slideIn", true) &&
+               IsReady(panel + ".OkButton");
+    };
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            TapHintsAway();
+            return ready();
+        },
+        5 * kFramesPerSecond, "the royalties' introduction"));
+    Frames(1.0f);
+    KeepShot("hub_royalties_intro");
+    EXPECT_FALSE(IsShown(panel + "@CashRoyalties")) << "the introduction shows an amount";
+    EXPECT_EQ(ShownText(panel + "@RoyaltiesLabel"), Game().Translate("KarmaHi"));
+    ExpectTheRoyaltiesPopupReads("OK");
+    ASSERT_TRUE(TapComponent(panel + ".OkButton"));
+    Frames(1.0f);
+    KeepShot("hub_royalties_intro_2");
+    EXPECT_EQ(ShownText(panel + "@RoyaltiesLabel"), Game().Translate("KarmaHi2"));
+    ExpectTheRoyaltiesPopupReads("OK");
+    ASSERT_TRUE(TapComponent(panel + ".OkButton"));
+    EXPECT_TRUE(
+        FramesUntil([&] { return !IsShown(popup); }, 3 * kFramesPerSecond, "the introduction's close"));
 }
 
 // An achievement reached in the idle hub: its banner slides in with its title.
@@ -1502,6 +1565,7 @@ TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
         {"paid shelves", &GamePlayThrough::PaidShelves},
         {"royalties under the store", &GamePlayThrough::RoyaltiesWaitUnderTheStore},
         {"royalties collected", &GamePlayThrough::RoyaltiesCollected},
+        {"royalties introduced", &GamePlayThrough::RoyaltiesIntroduced},
         {"achievement banner", &GamePlayThrough::AchievementBanner},
         {"a later song", &GamePlayThrough::LaterSong},
         {"menu slider", &GamePlayThrough::MenuSlider},

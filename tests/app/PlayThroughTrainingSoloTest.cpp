@@ -20,6 +20,13 @@ constexpr const char* kHubTrainingButton =
 constexpr const char* kFirstBandSlot = ".BandManager@BandMemberGroup.0";
 constexpr const char* kDetailsWindow = ".BandManager@DetailsWindow";
 constexpr const char* kDetailsTrain = ".BandManager@DetailsWindow@TrainButton";
+constexpr const char* kDetailsBackdrop = ".BandManager@DetailsWindow.Backdrop";
+constexpr const char* kBandManagerName = ".BandManager@HeaderArea.BandName";
+constexpr const char* kBandSlots = ".BandManager@BandMemberGroup.";
+// Summed over red, green and blue: the panel's colour as drawn.
+constexpr int kPanelSlack = 24;
+// A level reads as its icon's when it starts this close to it.
+constexpr float kBesideGap = 24.0f;
 constexpr const char* kTrainButton = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainButton";
 constexpr const char* kTrainAgain = ".TrainingScreen.ScreenAnchor.TrainingPanel.ButtonGroup.TrainAgainButton";
 constexpr const char* kTrainingPicker =
@@ -121,6 +128,96 @@ protected:
             << "the cash figure counted to " << cash << " through:" << Join(shown);
     }
 
+    // The musician's details stand on the window's own panel, faded in: the
+    // band's name and cards under it are hidden, each level stands beside
+    // its ability's icon, and the quote stays on the panel clear of the
+    // window's other texts and buttons.
+    void ExpectTheDetailsWindowOnItsPanel() {
+        auto* backdrop = dynamic_cast<Gantry::ComponentVisual*>(Find(kDetailsBackdrop));
+        ASSERT_NE(backdrop, nullptr) << "the details window has no panel";
+        // The window fades in over 0.3 s once its sequence starts.
+        Frames(1.0f);
+        EXPECT_EQ(backdrop->GetWorldColour().a, 255) << "the details panel lets the band show through";
+        KeepShot("look_band_member_details");
+        const GLTest::Image shot = Screenshot();
+        ASSERT_FALSE(shot.rgba.empty());
+        Gantry::Component* window = Find(kDetailsWindow);
+        const Gantry::Colour panel = backdrop->GetWorldColour();
+        const Gantry::UIRect onPanel = backdrop->GetWorldBounds();
+        // What the window draws itself, beside its panel.
+        std::vector<Gantry::UIRect> own;
+        std::function<void(Gantry::Component*)> gather = [&](Gantry::Component* c) {
+            for (Gantry::Component* d = c->GetFirstChild(); d != nullptr; d = d->GetNextSibling()) {
+                if (!d->IsActive() || d == backdrop || std::string(d->GetId().CStr()) == "Border") continue;
+                auto* text = dynamic_cast<Gantry::ComponentText*>(d);
+                own.push_back(d->GetWorldBounds());
+                if (text != nullptr) own.push_back(TextInkOf(*text));
+                gather(d);
+            }
+        };
+        gather(window);
+        auto inside = [](const Gantry::UIRect& box, float x, float y) {
+            return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+        };
+        // The band's name and cards under the panel, where the window draws
+        // nothing of its own, show the panel.
+        std::vector<Gantry::UIRect> under;
+        if (auto* name = dynamic_cast<Gantry::ComponentText*>(Find(kBandManagerName)))
+            under.push_back(TextInkOf(*name));
+        for (int slot = 0; slot < 6; ++slot)
+            if (Gantry::Component* card = Find(std::string(kBandSlots) + std::to_string(slot));
+                card && card->IsActive())
+                under.push_back(card->GetWorldBounds());
+        int seen = 0, through = 0;
+        for (const Gantry::UIRect& box : under)
+            for (float y = box.y0 + 2.0f; y < box.y1; y += 6.0f)
+                for (float x = box.x0 + 2.0f; x < box.x1; x += 6.0f) {
+                    if (!inside(onPanel, x, y) ||
+                        std::any_of(own.begin(), own.end(),
+                                    [&](const Gantry::UIRect& r) { return inside(r, x, y); }))
+                        continue;
+                    const Gantry::Vector2 at = WindowPointOf({x, y});
+                    const uint8_t* p = shot.At(static_cast<int>(at.x), static_cast<int>(at.y));
+                    ++seen;
+                    if (std::abs(p[0] - panel.r) + std::abs(p[1] - panel.g) + std::abs(p[2] - panel.b) >
+                        kPanelSlack)
+                        ++through;
+                }
+        EXPECT_GT(seen, 0) << "no part of the band lies under the details panel";
+        EXPECT_EQ(through, 0) << through << " of " << seen
+                              << " points of the band show through the details panel";
+        // Each level beside its ability's icon.
+        for (const char* ability : {"Writing", "Creativity", "Melody", "Rhythm", "Polish"}) {
+            SCOPED_TRACE(ability);
+            const std::string iconPath = std::string(kDetailsWindow) + "@" + ability;
+            auto* icon = dynamic_cast<Gantry::ComponentTexture*>(Find(iconPath));
+            auto* value = dynamic_cast<Gantry::ComponentText*>(Find(iconPath + "@Value"));
+            ASSERT_TRUE(icon != nullptr && value != nullptr);
+            EXPECT_FALSE(std::string(value->GetDisplayText().CStr()).empty());
+            EXPECT_TRUE(icon->IsActive() && icon->GetWorldColour().a > 0 &&
+                        !icon->GetSpriteFrameName().IsEmpty())
+                << "the level " << value->GetDisplayText().CStr() << " has no icon";
+            const Gantry::UIRect ink = TextInkOf(*value), mark = icon->GetWorldBounds();
+            EXPECT_TRUE(ink.x0 >= mark.x1 && ink.x0 - mark.x1 < kBesideGap && ink.y0 < mark.y1 &&
+                        ink.y1 > mark.y0)
+                << "the level stands apart from its icon";
+        }
+        // The quote on the panel, clear of the window's other texts and buttons.
+        auto* quote = dynamic_cast<Gantry::ComponentText*>(Find(std::string(kDetailsWindow) + "@Quote"));
+        ASSERT_NE(quote, nullptr);
+        const Gantry::UIRect bio = TextInkOf(*quote);
+        EXPECT_TRUE(bio.x0 >= onPanel.x0 && bio.x1 <= onPanel.x1 && bio.y0 >= onPanel.y0 &&
+                    bio.y1 <= onPanel.y1)
+            << "the quote runs off the panel";
+        for (Gantry::Component* c = window->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+            if (!c->IsActive() || c == quote || c == backdrop || std::string(c->GetId().CStr()) == "Border")
+                continue;
+            auto* text = dynamic_cast<Gantry::ComponentText*>(c);
+            const Gantry::UIRect other = text != nullptr ? TextInkOf(*text) : c->GetWorldBounds();
+            EXPECT_TRUE(BoxesApart(bio, other)) << "the quote runs over " << c->GetId().CStr();
+        }
+    }
+
     // TRAIN! pressed once: the stars fly, the bars fill and the result
     // stands with AGAIN! as its one way on (BACK waits); after AGAIN! BACK
     // leaves.
@@ -162,6 +259,8 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheBandManagerRunsInSightAnd
     ASSERT_TRUE(TapComponent(kFirstBandSlot));
     ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kDetailsWindow) && IsReady(kDetailsTrain); },
                                      5 * kFramesPerSecond, "the details window's TRAIN"));
+    ExpectTheDetailsWindowOnItsPanel();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(TapComponent(kDetailsTrain));
     ExpectTheTrainingReady();
     if (HasFatalFailure()) return;

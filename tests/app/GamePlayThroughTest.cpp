@@ -578,6 +578,41 @@ constexpr const char* kRoadChallengeOk = ".ChallengeScreen.ScreenAnchor.SoloPane
 constexpr const char* kRoadSoloButton = ".ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton";
 constexpr const char* kRoadSoloCollect = ".ChallengeGameScreen.SoloGameScreen@CollectButton";
 
+// The effects among `names` with a spark inside `box` that the frame draws
+// after the UI layer `layer`, over what that layer shows there.
+std::vector<std::string> SparksOver(std::initializer_list<const char*> names, const Gantry::UIRect& box,
+                                    int32_t layer) {
+    // The frame's passes: a particle layer, then a UI layer.
+    static constexpr int32_t kPasses[4][2] = {
+        {0, 0}, {2, 1}, {3, TunemoorGame::kTopUILayer}, {1, Gantry::UIManager::kOverlayLayer}};
+    auto pass = [](int32_t of, int column) {
+        for (int i = 0; i < 4; ++i)
+            if (kPasses[i][column] == of) return i;
+        return -1;
+    };
+    std::vector<std::string> over;
+    const Gantry::ParticleKitApi& kit = Gantry::ParticleKit();
+    for (const char* name : names) {
+        Gantry::ParticleEmitter* emitter = Gantry::ParticleEffectManager::GetInstance().FindEffect(name);
+        if (emitter == nullptr || emitter->IsHidden() || pass(emitter->GetLayer(), 0) <= pass(layer, 1))
+            continue;
+        Gantry::KitPortion portion;
+        if (kit.HasSomethingToDraw(emitter->GetHandle()) != 1 ||
+            kit.BeginVertices(emitter->GetHandle(), &portion) != Gantry::kKitOk)
+            continue;
+        Gantry::KitParticle spark;
+        while (kit.NextParticle(&spark) == Gantry::kKitDelivered) {
+            const float x = (spark.corners[0].x + spark.corners[2].x) / 2,
+                        y = (spark.corners[0].y + spark.corners[2].y) / 2;
+            if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
+            over.push_back(std::string(name) + " at " + std::to_string(static_cast<int>(x)) + "," +
+                           std::to_string(static_cast<int>(y)));
+            break;
+        }
+    }
+    return over;
+}
+
 // The rules back end's record of a released song, by name.
 const PlayerSong* ReleasedSong(const std::string& name) {
     LocalScriptServer* rules = LocalScriptServer::GetInstance();
@@ -762,6 +797,7 @@ void GamePlayThrough::FirstSales() {
     bool quitting = false;
     bool questsSeen = false;
     bool lingered = false;
+    bool collectLookedAt = false;
     std::string last;
     // The hub is free for the record button when nothing is open over it but
     // Billy's pointer, which waits for that very button.
@@ -851,6 +887,21 @@ void GamePlayThrough::FirstSales() {
                         std::printf("[ road ] solo button (%s)\n", DescribeGame().c_str());
                     last = "solo button";
                     TapComponentAsItMoves(kRoadSoloButton);
+                }
+                if (model->GetPhase() == kPhaseSoloDone && IsReady(kRoadSoloCollect) && !collectLookedAt) {
+                    // The stage's sparkles and fog stay behind COLLECT.
+                    collectLookedAt = true;
+                    Gantry::Component* collect = Find(kRoadSoloCollect);
+                    std::set<std::string> over;
+                    for (int frame = 0; frame < kFramesPerSecond / 2; ++frame) {
+                        Frame();
+                        for (const std::string& spark :
+                             SparksOver({"soloMiddle", "soloFront", "soloFogBack"}, collect->GetWorldBounds(),
+                                        collect->GetEffectiveLayer()))
+                            over.insert(spark);
+                    }
+                    KeepShot("look_solo_collect");
+                    EXPECT_TRUE(over.empty()) << "the solo's effects over COLLECT:" << Join(over);
                 }
                 if (model->GetPhase() == kPhaseSoloDone) press(kRoadSoloCollect, "solo collect");
             }

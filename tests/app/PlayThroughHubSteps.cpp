@@ -511,6 +511,17 @@ void GamePlayThrough::SpaRest() {
         },
         3 * kFramesPerSecond, "the hub handed over again"));
     Frames(0.5f);
+    // The quests button's flame says a challenge is done: with none done it
+    // is out (it stayed on the button from the tutorial's pointing).
+    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
+    bool anyDone = false;
+    for (int32_t slot = 0; slot < kQuestSlots; ++slot) {
+        const QuestRecord* quest = progress.GetActiveQuest(slot);
+        anyDone = anyDone || (quest != nullptr && progress.GetQuestProgress(*quest) >= 1.0f);
+    }
+    const bool* questsFlame = Hub().GetWidgets().GetFlameFlag(Find(kQuestsButton));
+    ASSERT_NE(questsFlame, nullptr);
+    EXPECT_TRUE(anyDone || !*questsFlame) << "the quests button burns with no challenge done";
 }
 
 // The store as the tutorial walks it: Billy points at the furniture, at the

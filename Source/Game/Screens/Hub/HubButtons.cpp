@@ -291,11 +291,18 @@ void HubButtons::UpdateFlames() {
         const char* name = widgets.GetFlameEffectName(button);
         const Gantry::Vector2 at = hidden ? kFlameHidden : button->LocalToWorld(kFlameOffset);
         effects->MoveEffect(name, Gantry::Vector3{at.x, at.y, 0.0f});
+        // Moving the emitter away leaves its sparks in the air over the
+        // screen that covers the hub: they hide with it.
+        effects->HideEffect(name, hidden);
     }
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->PlaceBubbles(bubblesHidden);
 }
 
 void HubButtons::CheckChallengeAlert() {
+    // The open quests screen is collecting the done challenges: a flame lit
+    // now (by the hint's release of the quests button, or by the counters
+    // shown for the rewards) would burn on with none left done.
+    if (hub_.GetChild(HubChild::Quests)->IsOpen()) return;
     IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     bool anyComplete = false;
     QuestRecord* toSpeak = nullptr;

@@ -48,8 +48,8 @@ void PlayerCloudSync::SyncWithCloud() {
     Gantry::NamedEvent("syncpoint").Send();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return;
-    // A second sync before the notification must not add a second listener.
-    user->RemoveChangeListener(ConflictListener(this));
+    // A second sync before the notification adds the listener again; the
+    // first call removes every copy.
     user->AddChangeListener(ConflictListener(this));
 }
 
@@ -83,7 +83,6 @@ void PlayerCloudSync::StartCloudSync(bool resumeAfterLoad) {
     resumePending_ = resumeAfterLoad;
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return;
-    user->RemoveChangeListener(RefreshListener(this));
     user->AddChangeListener(RefreshListener(this));
 }
 

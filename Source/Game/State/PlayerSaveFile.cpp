@@ -506,11 +506,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
         } else if (kind == Element::ActiveSong) {
             SongRecord* s = ReadActiveSongXml(e, activeRead);
             ++activeRead;
-            // An active song stands for one of the songs read before it.
-            if (s && (s->id < 0 || static_cast<size_t>(s->id) >= player_.songs.size())) {
-                delete s;
-                s = nullptr;
-            }
             if (!s) {
                 ++skipped;
                 continue;

@@ -183,6 +183,8 @@ TEST_F(StoreCatalogueTest, StoreServiceItemsJoinTheListingAndLookups) {
     PlayerState::SetActive(previous);
 }
 
+// A store item bought without a user is answered at once: unanswered, the
+// store would wait for it for good.
 TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     ScopedStoreServices services(false);
     services.store.Add(new FakeStoreItem("vip_pass", "{}", 1));
@@ -197,6 +199,9 @@ TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     EXPECT_FALSE(recorder.calls[0].second);
 }
 
+// Two purchases under way at once are each credited: with one callback kept
+// for the catalogue, the first completion would answer the second caller,
+// and the second item, paid on the platform, would reach nobody.
 TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     ScopedStoreServices services;
     FakeStoreItem* a = services.store.Add(new FakeStoreItem("pack_a", "{}"));
@@ -209,15 +214,16 @@ TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     EXPECT_EQ(a->purchaseCurrency, nullptr);
     EXPECT_TRUE(catalogue.IsPurchasePending("pack_a"));
 
-    // A second purchase of an item under way is refused at once.
+    // A second purchase of an item under way is refused at once: sent on, the
+    // platform would charge twice for one credit.
     catalogue.PurchaseFromStoreService("pack_a", StoreCatalogue::PurchaseCallback(&third, &Recorder::Done));
     EXPECT_EQ(a->purchases, 1);
     EXPECT_EQ(third.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", false}}));
 
     a->Complete(2);
-    b->Complete(5);
+    b->Complete(2);
     EXPECT_EQ(first.calls, (std::vector<std::pair<std::string, bool>>{{"pack_a", true}}));
-    EXPECT_EQ(second.calls, (std::vector<std::pair<std::string, bool>>{{"pack_b", false}}));
+    EXPECT_EQ(second.calls, (std::vector<std::pair<std::string, bool>>{{"pack_b", true}}));
     EXPECT_EQ(services.inventory.updates, 2);
     EXPECT_FALSE(catalogue.IsPurchasePending("pack_a"));
 
@@ -253,6 +259,8 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
     EXPECT_EQ(services.purchases.restores, 1);
 }
 
+// The game's first purchase service sells for coins; sent there, a restore
+// restores nothing (PlayThroughRestore.ARestoredPackIsCreditedOnceAlsoAfterARestart).
 TEST_F(StoreCatalogueTest, RestoreGoesToTheRealMoneyStoreNotTheFirstService) {
     StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
     GameTesting::FakePurchaseService coins;

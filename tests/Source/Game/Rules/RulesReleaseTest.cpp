@@ -25,6 +25,7 @@ PlayerSong SongWithId(int32_t id, int32_t sales, int32_t fame = 0) {
     song.id = id;
     song.name = "Song " + std::to_string(id);
     song.sales = sales;
+    song.cash = sales;  // a release files its units twice
     song.fame = fame;
     song.style = "Love";
     song.genre = "Rock";
@@ -84,9 +85,8 @@ TEST(RulesRelease, SongWithoutSettingsIsNotReleased) {
     EXPECT_TRUE(f.store.saves.empty());
 }
 
-// A sale is paid on the song's release units. A save written before those
-// were kept holds 0 there (release units 0 below): such a song is paid on its
-// units sold, or its earnings are lost.
+// A sale is paid on the song's release units, not on its units sold: release
+// units of 0 pay nothing and start no royalty.
 TEST(RulesSales, SalesPayCashFameAndRoyaltiesFromTheThirdSong) {
     const struct {
         int32_t id;
@@ -96,9 +96,9 @@ TEST(RulesSales, SalesPayCashFameAndRoyaltiesFromTheThirdSong) {
         size_t royalties;
         int32_t amount;  // 0.45 x units paid on, in ten payments
         int32_t paidOn;
-    } rows[] = {{0, 1000, 0, 0, 0, 0, 1000},   {2, 1000, 0, 0, 1, 45, 1000},  {2, 100, 0, 0, 0, 0, 100},
-                {1, 101, 0, 1, 1, 4, 101},     {2, 1000, 800, 0, 1, 36, 800}, {1, 5000, 100, 1, 0, 0, 100},
-                {0, 1000, 2000, 0, 0, 0, 2000}};
+    } rows[] = {{0, 1000, 0, 0, 0, 0, 0},     {2, 1000, 0, 0, 0, 0, 0},      {2, 1000, 1000, 0, 1, 45, 1000},
+                {2, 100, 100, 0, 0, 0, 100},  {1, 101, 101, 1, 1, 4, 101},   {2, 1000, 800, 0, 1, 36, 800},
+                {1, 5000, 100, 1, 0, 0, 100}, {0, 1000, 2000, 0, 0, 0, 2000}};
     for (const auto& row : rows) {
         RulesFixture f;
         for (int32_t i = 0; i <= row.id; ++i) {

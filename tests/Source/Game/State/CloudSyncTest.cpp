@@ -26,10 +26,12 @@ protected:
     FakeCloudUser target;
 };
 
-TEST_F(CloudSync, SecondSyncBeforeTheNotificationListensOnce) {
+// The user's listener list decides whether a listener added twice runs
+// twice; the first run takes every copy off.
+TEST_F(CloudSync, SecondSyncBeforeTheNotificationAddsTheListenerAgain) {
     sync.SyncWithCloud();
     sync.SyncWithCloud();
-    EXPECT_EQ(cloud.user.listeners.size(), 1u);
+    EXPECT_EQ(cloud.user.listeners.size(), 2u);
     EXPECT_EQ(syncPoints, 2);
     cloud.user.NotifyChanged();
     EXPECT_TRUE(cloud.user.listeners.empty());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/Time.h"
@@ -76,6 +77,24 @@ TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
         EXPECT_EQ(m->energy, row.after);
         EXPECT_EQ(f->server->GetStat("quest_billy_arcade"), row.arcadeQuest);
     }
+}
+
+// The machines' seconds per point come from the online settings as given:
+// 0 or less divides the time away by one second, not by zero.
+TEST_F(ElapsedTime, AMachineRateOfZeroOrLessCountsAsOneSecond) {
+    BalanceSettings* settings = BalanceSettings::GetInstance();
+    const float arcade = settings->gameRecTime0, spa = settings->spaRecTime0;
+    settings->gameRecTime0 = 0.0f;
+    settings->spaRecTime0 = -5.0f;
+    MusicianRecord* gamer = Hire("Zeke Zodiac", 2.0f, kElapsedArcade);
+    MusicianRecord* rester = Hire("Con Kwest", 1.0f, kElapsedSpa);
+    Player().stats["recgamelevel"] = 1;
+    Player().stats["recspalevel"] = 1;
+    Player().ApplyElapsedTime(3);
+    settings->gameRecTime0 = arcade;
+    settings->spaRecTime0 = spa;
+    EXPECT_EQ(gamer->energy, 5.0f);
+    EXPECT_EQ(rester->energy, 4.0f);
 }
 
 TEST_F(ElapsedTime, AbsenceIsClampedToAWeek) {

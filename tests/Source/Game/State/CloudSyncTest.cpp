@@ -181,6 +181,25 @@ TEST_F(CloudSync, RefreshLoadsAndRefreshesTheStartScreenTwice) {
     EXPECT_EQ(sync.IsResumePending(), false);
 }
 
+// The start screen starts a refresh of its own before Play starts the one
+// that resumes the game: the notification loads once, and the game model
+// resumes with the charted songs that load gave it. A second load behind it
+// replaced those records, and the hub lost the ticker of a song still on
+// the charts.
+TEST_F(CloudSync, RefreshesStartedTwiceLoadOnceAndTheResumedGameKeepsItsSongs) {
+    GameTesting::FillRichState(player, 12, cloud.host.active);
+    SetBackends("orbwire", "orbwire");
+    saveFile.Save(false, nullptr);
+    ASSERT_FALSE(cloud.host.active.empty());
+    sync.StartCloudSync(false);
+    sync.StartCloudSync(true);
+    cloud.user.NotifyChanged();
+    EXPECT_TRUE(cloud.user.listeners.empty());
+    EXPECT_EQ(cloud.host.resumes, 1);
+    ASSERT_FALSE(cloud.host.active.empty());
+    EXPECT_EQ(cloud.host.active, cloud.host.activeAtResume) << "a load replaced the resumed game's songs";
+}
+
 TEST_F(CloudSync, DefaultBandState) {
     cloud.user.guest = false;
     int fetches = cloud.cloud.fetches;

@@ -140,14 +140,6 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
     }
     // No song of that id: nothing is paid and nothing is answered.
     if (!hasIndex || args.HasBadMember() || entry == nullptr) return;
-    // A song is paid out once: a repeated call (a second OK, a forced close
-    // after OK, a replay after a crash) answers without paying again.
-    if (entry->salesPaid) {
-        call.Reply(SongResultReply(context.song));
-        return;
-    }
-    entry->salesPaid = 1;
-
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const float share = static_cast<float>(100 - balance->royaltyPercentage) / 100.0f;
     if (entry->id == 2) context.rules.SetStat("royalties_active", 1);

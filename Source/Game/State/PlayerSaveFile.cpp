@@ -497,7 +497,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
             s.critical = std::strcmp(e.attribute("crit").as_string(), "1") == 0 ? 1 : 0;
             s.chartDebut = -1;
             s.trophy = 0;
-            s.salesPaid = std::strcmp(e.attribute("sales_paid").as_string(), "1") == 0 ? 1 : 0;
             s.timeAtHighest = 0;
             s.genreThemeRating = GetGenreThemeRating(s.genre.c_str(), s.style.c_str());
             player_.songs.push_back(s);
@@ -651,7 +650,6 @@ void PlayerSaveFile::SaveToXml(pugi::xml_document& document) {
         e.append_attribute("cash") = s.cash;
         e.append_attribute("fame") = s.fame;
         e.append_attribute("crit") = s.critical ? "1" : "0";
-        if (s.salesPaid) e.append_attribute("sales_paid") = "1";
     }
     for (const auto& p : player_.purchases)
         document.append_child("purchase").append_attribute("key") = p.first.c_str();

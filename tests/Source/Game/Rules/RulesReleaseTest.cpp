@@ -138,34 +138,6 @@ TEST(RulesSales, UnknownIndexIsNotAnsweredAndChangesNothing) {
     EXPECT_TRUE(f.store.saves.empty());
 }
 
-// OK and a forced close may both finish the sales, and a crash may replay
-// the call: the song is paid once, whatever the number of calls.
-TEST(RulesSales, SecondCallForOneSongPaysNothing) {
-    RulesFixture f;
-    PlayerSong song = SongWithId(0, 1000, 40);
-    song.critical = 1;
-    f.server->GetPlayer().songs.push_back(song);
-    f.server->SetStat("royalties_active", 1);
-    ASSERT_EQ(f.Run("song_sales_finished", R"({"index":0})").errorFlag, 0);
-    const int32_t cash = f.server->GetStat("cash");
-    ASSERT_GT(cash, 0);
-    EXPECT_EQ(f.server->GetPlayer().songs[0].salesPaid, 1);
-    for (int i = 0; i < 2; ++i) {
-        auto r = f.Run("song_sales_finished", R"({"index":0})");
-        EXPECT_EQ(r.errorFlag, 0);
-    }
-    EXPECT_EQ(f.server->GetStat("cash"), cash);
-    EXPECT_EQ(f.server->GetStat("cash_earned"), cash);
-    EXPECT_EQ(f.server->GetStat("fame"), 40);
-    EXPECT_EQ(f.server->GetStat("energy_drinks"), 1);
-    EXPECT_EQ(f.server->GetPlayer().royalties.size(), 1u);
-    // A song of an older save (no flag) is paid when its sales finish.
-    PlayerSong older = SongWithId(1, 1000, 40);
-    f.server->GetPlayer().songs.push_back(older);
-    ASSERT_EQ(f.Run("song_sales_finished", R"({"index":1})").errorFlag, 0);
-    EXPECT_GT(f.server->GetStat("cash"), cash);
-}
-
 TEST(RulesSales, NegativeFameTotalIsClampedAndNumberOnesReward) {
     RulesFixture f;
     PlayerSong song = SongWithId(0, 1000, -50);

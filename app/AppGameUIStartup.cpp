@@ -21,7 +21,6 @@ void AppGameUIStartup::InitUIManager(const Gantry::UISettings& settings, const c
     Gantry::UIManager::GetInstance().SetGameComponentRegistration(
         Gantry::Delegate<void()>(&RegisterAppComponentTypes));
     Gantry::UISettings appSettings = settings;
-    appSettings.loadDefaultTextures = 1;
     appSettings.fallbackLanguage = kFallbackLanguage;
     appSettings.languageNames[appSettings.defaultLanguageCode] = kFallbackLanguage;
     GameUIStartupSteps::InitUIManager(appSettings, activeSku);

@@ -1,5 +1,6 @@
 #include "app/UIManagerGameUI.h"
 
+#include "Source/Game/UI/GameUIStartup.h"
 #include "app/CustomUICommand.h"
 
 #include "engine/core/text/StringTable.h"
@@ -17,7 +18,11 @@ constexpr int32_t kStartupOption = 0;
 }  // namespace
 
 UIManagerGameUI::UIManagerGameUI() = default;
-UIManagerGameUI::~UIManagerGameUI() = default;
+UIManagerGameUI::~UIManagerGameUI() {
+    // The UI must not keep reading texts this object held.
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    if (ui.GetDefaultStringTable() == &translations_) ui.SetDefaultStringTable(nullptr);
+}
 
 Gantry::InputUIHook* UIManagerGameUI::GetInputHook() {
     return &Gantry::UIManager::GetInstance();
@@ -75,20 +80,17 @@ void UIManagerGameUI::Draw(int32_t layer) {
 
 void UIManagerGameUI::StartTranslations() {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    Gantry::StringTable* table = nullptr;
-    if (ui.LoadStringTable(kTranslationsTable, &table) == 0 && table != nullptr) {
-        translations_ = table;
-        ui.SetDefaultStringTable(table);
-    }
+    StringTables::Initialise(&translations_, kTranslationsTable);
+    ui.SetDefaultStringTable(&translations_);
     ui.SetStartupOption(kStartupOption);
     if (ui.FindCommand("Custom") == nullptr) ui.RegisterCommand(new CustomUICommand);  // the UI owns it
 }
 
 bool UIManagerGameUI::FindTranslation(const char* key, std::string* text) {
-    if (translations_ == nullptr || key == nullptr) return false;
-    const Gantry::StringTable::KeyEntry* entry = translations_->Find(key);
+    if (key == nullptr) return false;
+    const Gantry::StringTable::KeyEntry* entry = translations_.Find(key);
     if (entry == nullptr) return false;
-    const Gantry::StringTable::TextEntry* found = translations_->GetText(entry);
+    const Gantry::StringTable::TextEntry* found = translations_.GetText(entry);
     if (found == nullptr || found->text == nullptr) return false;
     *text = found->text;
     return true;

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "app/GameUI.h"
+#include "engine/core/text/StringTable.h"
 
 namespace Gantry {
 class Component;
-class StringTable;
 }  // namespace Gantry
 
 namespace Tunemoor {
@@ -33,7 +33,8 @@ private:
 
     bool barLooked_ = false;
     Gantry::Component* bar_ = nullptr;
-    Gantry::StringTable* translations_ = nullptr;
+    // The game's own texts, the UI's default table.
+    Gantry::StringTable translations_;
 };
 
 }  // namespace Tunemoor

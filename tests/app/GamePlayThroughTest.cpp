@@ -762,8 +762,6 @@ void GamePlayThrough::FirstSong() {
     EXPECT_FALSE(complete->IsOpen());
     ASSERT_TRUE(TapComponent(kChartsBlackout));
     ASSERT_TRUE(until([&] { return ReleasedSong(kSongName) != nullptr; }, kNetworkWaitFrames, "the release"));
-    const PlayerSong* released = ReleasedSong(kSongName);
-    EXPECT_EQ(released->salesPaid, 0);
     const std::vector<SongRecord*>& made = model->GetSongs();
     EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const SongRecord* s) {
         return s != nullptr && s->name == kSongName;
@@ -948,9 +946,7 @@ void GamePlayThrough::FirstSales() {
     EXPECT_GT(laterPopUps.seen, 0) << "no point pop-up over the second recording";
     EXPECT_GE(laterPopUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << laterPopUps.worst;
     ExpectBarksReadable(laterBarks);
-    const PlayerSong* first = ReleasedSong(kSongName);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->salesPaid, 0) << "paid before the player saw the sales";
+    ASSERT_NE(ReleasedSong(kSongName), nullptr);
     // The menu that offered the solo went with it, not drawn over what came after.
     EXPECT_FALSE(IsShown(".ContextualMenu.ContextualScreen")) << "the contextual menu is still drawn";
     EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
@@ -983,7 +979,6 @@ void GamePlayThrough::FirstSales() {
             return !sales->IsOpen();
         },
         kNetworkWaitFrames, "the sales' close"));
-    EXPECT_EQ(ReleasedSong(kSongName)->salesPaid, 1);
     EXPECT_GT(rules->GetStat("cash"), cashBefore) << "the first sales paid nothing";
     EXPECT_EQ(rules->GetStat("tutorial"), kTutorialAfterFirstSales);
     Frames(1.0f);
@@ -1186,7 +1181,6 @@ void GamePlayThrough::Restart() {
     const size_t songs = rules->GetSongs().size();
     ASSERT_GT(songs, 0u);
     ASSERT_NE(ReleasedSong(kSongName), nullptr);
-    const uint8_t salesPaid = ReleasedSong(kSongName)->salesPaid;
 
     ReturnToTheBand();
     ASSERT_FALSE(HasFatalFailure());
@@ -1198,7 +1192,6 @@ void GamePlayThrough::Restart() {
     ExpectEachSongOnce();
     const PlayerSong* song = ReleasedSong(kSongName);
     ASSERT_NE(song, nullptr) << "the released song is gone";
-    EXPECT_EQ(song->salesPaid, salesPaid);
     EXPECT_EQ(rules->GetStat("cash"), cash);
     EXPECT_EQ(rules->GetStat("fame"), fame);
     EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial started over";

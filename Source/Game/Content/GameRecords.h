@@ -108,8 +108,6 @@ struct PlayerSong {
     int32_t quality = 0;
     uint8_t critical = 0;
     uint8_t trophy = 0;
-    // Set once "song_sales_finished" has paid the song out; older saves lack it.
-    uint8_t salesPaid = 0;
     int32_t timeAtHighest = 0;
     int32_t id = 0;
     int32_t cash = 0;

@@ -140,20 +140,11 @@ void HandleSongSalesFinished(RulesContext& context, ScriptCall& call) {
     }
     // No song of that id: nothing is paid and nothing is answered.
     if (!hasIndex || args.HasBadMember() || entry == nullptr) return;
-    // A song is paid out once: a repeated call (a second OK, a forced close
-    // after OK, a replay after a crash) answers without paying again.
-    if (entry->salesPaid) {
-        call.Reply(SongResultReply(context.song));
-        return;
-    }
-    entry->salesPaid = 1;
-
     const BalanceSettings* balance = BalanceSettings::GetInstance();
     const float share = static_cast<float>(100 - balance->royaltyPercentage) / 100.0f;
     if (entry->id == 2) context.rules.SetStat("royalties_active", 1);
-    // Paid on the release units. Saves written before those were kept hold
-    // 0 there: such a song is paid on its units sold, or its sale is lost.
-    const int32_t units = entry->cash != 0 ? entry->cash : entry->sales;
+    // Paid on the release units the song's release filed.
+    const int32_t units = entry->cash;
     const float earned = share * static_cast<float>(units);
     context.rules.AddEarnedCash(static_cast<int32_t>(earned), 1);
     if (earned > 200000.0f) context.rules.SetQuestStat("quest_song_platinum", 1);

@@ -48,8 +48,8 @@ void PlayerCloudSync::SyncWithCloud() {
     Gantry::NamedEvent("syncpoint").Send();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return;
-    // A second sync before the notification must not add a second listener.
-    user->RemoveChangeListener(ConflictListener(this));
+    // A second sync before the notification adds the listener again; the
+    // first call removes every copy.
     user->AddChangeListener(ConflictListener(this));
 }
 
@@ -83,6 +83,10 @@ void PlayerCloudSync::StartCloudSync(bool resumeAfterLoad) {
     resumePending_ = resumeAfterLoad;
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     if (!user) return;
+    // One load per refresh: a copy added by an earlier call would still run
+    // from the notification's snapshot after the first took them all off,
+    // and load again behind the resumed game model, which keeps playing the
+    // songs the first load charted while the new load replaced their records.
     user->RemoveChangeListener(RefreshListener(this));
     user->AddChangeListener(RefreshListener(this));
 }

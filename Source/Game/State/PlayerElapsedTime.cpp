@@ -58,15 +58,13 @@ void PlayerState::CatchUpElapsedTime() {
     RestorePendingRoyalties();
     auto it = stats.find("timestamp");
     if (it == stats.end()) return;
-    // The stamp is read signed, as it was stored: a negative one (written
-    // after January 2038, or damaged) lies before any time now.
+    // The stamp holds the low 32 bits of the time and is widened signed, then
+    // compared unsigned: a negative one (written after January 2038, or
+    // damaged) is later than any time now, and nothing is applied.
     const int64_t then = it->second;
     const int64_t now = GetServerTime();
-    if (then == 0 || now <= then) return;
+    if (then == 0 || static_cast<uint64_t>(now) <= static_cast<uint64_t>(then)) return;
     ApplyElapsedTime(static_cast<uint64_t>(now - then));
-    // The time is used up: another catch-up before the next save must not
-    // pay the same royalties or advance the same imports again.
-    it->second = static_cast<int32_t>(static_cast<uint32_t>(now));
     if (SaveHost* host = GameServices::GetSaveHost()) host->ApplyElapsedTime(now - then);
 }
 

@@ -497,7 +497,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
             s.critical = std::strcmp(e.attribute("crit").as_string(), "1") == 0 ? 1 : 0;
             s.chartDebut = -1;
             s.trophy = 0;
-            s.salesPaid = std::strcmp(e.attribute("sales_paid").as_string(), "1") == 0 ? 1 : 0;
             s.timeAtHighest = 0;
             s.genreThemeRating = GetGenreThemeRating(s.genre.c_str(), s.style.c_str());
             player_.songs.push_back(s);
@@ -506,11 +505,6 @@ int PlayerSaveFile::LoadFromXml(const pugi::xml_document& document) {
         } else if (kind == Element::ActiveSong) {
             SongRecord* s = ReadActiveSongXml(e, activeRead);
             ++activeRead;
-            // An active song stands for one of the songs read before it.
-            if (s && (s->id < 0 || static_cast<size_t>(s->id) >= player_.songs.size())) {
-                delete s;
-                s = nullptr;
-            }
             if (!s) {
                 ++skipped;
                 continue;
@@ -656,7 +650,6 @@ void PlayerSaveFile::SaveToXml(pugi::xml_document& document) {
         e.append_attribute("cash") = s.cash;
         e.append_attribute("fame") = s.fame;
         e.append_attribute("crit") = s.critical ? "1" : "0";
-        if (s.salesPaid) e.append_attribute("sales_paid") = "1";
     }
     for (const auto& p : player_.purchases)
         document.append_child("purchase").append_attribute("key") = p.first.c_str();

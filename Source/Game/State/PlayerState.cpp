@@ -347,7 +347,9 @@ bool RefreshAchievementProgress(const PlayerState& player, AchievementRecord& ro
         row.progress = 0.0f;
         return false;
     }
-    float progress = static_cast<float>(player.GetStat(row.statistic)) / static_cast<float>(row.threshold);
+    // Whole thresholds only: 0 until the threshold is reached. INT32_MIN / -1
+    // cannot occur, thresholds are positive table values.
+    float progress = static_cast<float>(player.GetStat(row.statistic) / row.threshold);
     if (progress < 0.0f) progress = 0.0f;
     if (progress > 1.0f) progress = 1.0f;
     row.progress = progress;
@@ -505,10 +507,6 @@ void PlayerState::Reset() {
     hires.clear();
     purchases.clear();
     for (const char* item : kStartingPurchases) purchases[item] = 1;
-    // The general challenges are shared by every game; their prompt marks
-    // belong to the game that set them.
-    QuestRecord* general = GetChallengeQuestTable();
-    for (int i = 0; i < kChallengeQuestCount; ++i) general[i].promptShown = false;
     UpdateDailyLogin();
     if (g_resetHook) g_resetHook(g_resetHookContext);
 }

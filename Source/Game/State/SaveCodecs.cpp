@@ -216,7 +216,7 @@ bool ConstructMusicianFromPacked(MusicianRecord& musician, const std::string& wh
 
 // "%4.4i%2i%2i%2i%8i%8i%8i%3i%3i%3i%1i%4i%1i%1i", then the name.
 std::string PackSongRecord(const PlayerSong& s) {
-    int flags = (s.critical ? 1 : 0) | (s.trophy ? 2 : 0) | (s.salesPaid ? 4 : 0);
+    int flags = (s.critical ? 1 : 0) | (s.trophy ? 2 : 0);
     ColumnWriter columns;
     columns.Put(std::clamp(s.id, 0, 9999), 4, true);
     columns.Put(std::clamp(LabelIndexOf(s.label.c_str()), 0, 99), 2);
@@ -263,7 +263,6 @@ PlayerSong UnpackSongRecord(const std::string& text, int version) {
     int flags = ReadColumns(text, at + 8, 1);
     s.critical = (flags & 1) ? 1 : 0;
     s.trophy = (flags & 2) ? 1 : 0;
-    s.salesPaid = (flags & 4) ? 1 : 0;
     s.genreThemeRating = ReadColumns(text, at + 9, 1);
     s.name = text.size() > at + 10 ? text.substr(at + 10) : std::string();
     s.chartDebut = -1;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "Source/Game/AnalyticsReporter.h"
@@ -12,6 +13,7 @@
 #include "Source/Game/UI/ComponentRecyclingList.h"
 #include "Source/Game/UI/UICallbackRegistry.h"
 #include "engine/core/Time.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderDevice.h"
@@ -127,6 +129,17 @@ void InitGameUI(GameUIStartupSteps& steps) {
     steps.StartAnalytics();
     steps.InitParticles();
     steps.BindPointerInput();
+}
+
+void StringTables::Initialise(Gantry::StringTable* table, const char* name) {
+    if (table == nullptr || name == nullptr) return;
+    table->Clear();
+    char path[256];
+    std::snprintf(path, sizeof(path), "stringtables/%s_header.str", name);
+    table->LoadHeader(path);
+    std::snprintf(path, sizeof(path), "stringtables/%s_%s.str", name, kStringTableLanguage);
+    // A failed read is tried once more.
+    if (!table->LoadLanguage(path)) table->LoadLanguage(path);
 }
 
 float GetScreenWidth() {

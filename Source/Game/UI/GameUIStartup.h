@@ -7,8 +7,9 @@
 #include "engine/core/math/Vector.h"
 
 namespace Gantry {
+class StringTable;
 struct UISettings;
-}
+}  // namespace Gantry
 
 namespace Tunemoor {
 
@@ -46,10 +47,17 @@ constexpr int32_t kTabletWidth = 1024;
 constexpr int32_t kTabletHeight = 768;
 constexpr int kSpriteBatchLayers = 2;
 constexpr int kSpriteBatchCapacity = 2000;
+constexpr const char* kStringTableLanguage = "english_us";
 }  // namespace GameUIStartup
 
 void InitGameUI();
 void InitGameUI(GameUIStartupSteps& steps);
+
+namespace StringTables {
+// Loads the named table of the game's own texts for "english_us": its header
+// and its language file from "stringtables". Nothing for a null table.
+void Initialise(Gantry::StringTable* table, const char* name);
+}  // namespace StringTables
 
 float GetScreenWidth();
 float GetScreenHeight();

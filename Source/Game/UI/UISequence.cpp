@@ -64,7 +64,7 @@ void UISequence::Perform(UISequenceAction& action) {
             if (component != nullptr) component->SetProperty("enabled", false);
             break;
         case UISequenceActionType::Callback:
-            if (!action.callback.IsEmpty() && action.guard.IsCurrent()) {
+            if (!action.callback.IsEmpty()) {
                 // The callback may clear or refill this sequence: call a copy.
                 const Gantry::Delegate0<void> callback = action.callback;
                 callback();

@@ -44,9 +44,6 @@ struct UISequenceAction {
     Gantry::SmartPtr<SceneNode> sceneNode;
     std::string name;
     Gantry::Delegate0<void> callback;
-    // A callback into a controller is skipped once the controller has
-    // closed, reopened or dropped its screen since the action was added.
-    ControllerCallGuard guard;
     Gantry::SmartPtr<Action> sceneAction;
     int32_t soundId = -1;
     float time = 0.0f;

@@ -1,10 +1,8 @@
 // Appends steps to a screen's sequence in a few words: animations, showing
-// and hiding, input switches and calls back into the owner. Calls carry the
-// screen's guard, so they are dropped once the screen has closed or reopened.
+// and hiding, input switches and calls back into the owner.
 #pragma once
 
 #include "Source/Game/UI/ComponentPath.h"
-#include "Source/Game/UI/UIController.h"
 #include "Source/Game/UI/UISequence.h"
 
 namespace Tunemoor {
@@ -12,11 +10,7 @@ namespace Tunemoor {
 template <class Owner>
 class UISequenceQueue {
 public:
-    // `guard` is the screen whose closing drops the calls; by default the
-    // owner itself.
-    UISequenceQueue(UISequence& sequence, Owner& owner, const UIController& guard)
-        : sequence_(sequence), owner_(owner), guard_(guard) {}
-    UISequenceQueue(UISequence& sequence, Owner& owner) : UISequenceQueue(sequence, owner, owner) {}
+    UISequenceQueue(UISequence& sequence, Owner& owner) : sequence_(sequence), owner_(owner) {}
 
     void Animate(Gantry::Component* target, const char* name, float delay = 0.0f, float hold = 0.0f) {
         UISequenceAction& a = Add(UISequenceActionType::PlayAnimation, delay, hold);
@@ -38,7 +32,6 @@ public:
     void Call(void (Owner::*method)(), float delay = 0.0f, float hold = 0.0f) {
         UISequenceAction& a = Add(UISequenceActionType::Callback, delay, hold);
         a.callback = Gantry::Delegate0<void>(&owner_, method);
-        a.guard = ControllerCallGuard(&guard_);
     }
 
 private:
@@ -51,7 +44,6 @@ private:
 
     UISequence& sequence_;
     Owner& owner_;
-    const UIController& guard_;
 };
 
 }  // namespace Tunemoor

@@ -130,7 +130,10 @@ class FakeSaveHost : public SaveHost {
 public:
     ~FakeSaveHost() override { ClearActive(); }
     std::vector<SongRecord*>& GetActiveSongs() override { return active; }
-    void ResumeAfterLoad() override { ++resumes; }
+    void ResumeAfterLoad() override {
+        ++resumes;
+        activeAtResume = active;
+    }
     void ClearWorkList() override { ++workListClears; }
     const std::string& GetBandName() const override { return bandName; }
     void RequestReload() override { reload = true; }
@@ -157,6 +160,7 @@ public:
     }
 
     std::vector<SongRecord*> active;
+    std::vector<SongRecord*> activeAtResume;  // what the resumed game model took over
     std::string bandName = "Player Band";
     bool startScreenOpen = false;
     bool reload = false;

@@ -706,7 +706,6 @@ void AssignMusicians::OnNextPressed() {
 size_t AssignMusicians::QueueCallback(void (AssignMusicians::*method)()) {
     const size_t i = sequence_->AddAction(UISequenceActionType::Callback);
     sequence_->GetAction(i).callback = Gantry::Delegate0<void>(this, method);
-    sequence_->GetAction(i).guard = ControllerCallGuard(this);
     return i;
 }
 

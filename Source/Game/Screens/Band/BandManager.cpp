@@ -121,7 +121,6 @@ void BandManager::QueuePlay(const std::string& path, const char* animation, bool
 void BandManager::QueueCallback(void (BandManager::*method)()) {
     const size_t i = sequence_->AddAction(UISequenceActionType::Callback);
     sequence_->GetAction(i).callback = Gantry::Delegate0<void>(this, method);
-    sequence_->GetAction(i).guard = ControllerCallGuard(this);
 }
 
 void BandManager::SetCounter(const std::string& path, int32_t value, bool roll) {

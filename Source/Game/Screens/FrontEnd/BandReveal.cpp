@@ -85,7 +85,7 @@ void BandReveal::Start() {
     UISequence* sequence = screen_.GetSequence();
     if (sequence == nullptr) return;
     sequence->Clear();
-    UISequenceQueue<BandReveal> queue(*sequence, *this, screen_);
+    UISequenceQueue<BandReveal> queue(*sequence, *this);
     queue.Animate(Root, "zoom");
     queue.Call(&BandReveal::OpenDoors, 0.75f);
     queue.Call(&BandReveal::StartDrumRoll, 1.75f);
@@ -164,7 +164,7 @@ void BandReveal::ShowBandReveal() {
 
     UISequence* sequence = screen_.GetSequence();
     if (sequence == nullptr) return;
-    UISequenceQueue<BandReveal> queue(*sequence, *this, screen_);
+    UISequenceQueue<BandReveal> queue(*sequence, *this);
     queue.Show(CenterAnchor, true);
     ComponentPath* texts[3] = {&Text1, &Text2, &Text3};
     const float hitDelays[3] = {0.0f, 0.1f, 0.2f};

@@ -577,7 +577,6 @@ void Login::OnRandomBandButton(ComponentButtonPush*) {
     const size_t settle = sequence_->AddAction(UISequenceActionType::Callback);
     UISequenceAction& action = sequence_->GetAction(settle);
     action.callback = Gantry::Delegate0<void>(this, &Login::OnRandomBandSettled);
-    action.guard = ControllerCallGuard(this);
     action.delay = kRandomBandSettles;
     sequence_->Start();
 

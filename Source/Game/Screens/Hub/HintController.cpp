@@ -375,7 +375,6 @@ void HintController::ShowNext() {
         const size_t sounds = sequence_->AddAction(UISequenceActionType::Callback);
         sequence_->GetAction(sounds).callback =
             Gantry::Delegate0<void>(this, &HintController::PlayQueuedSounds);
-        sequence_->GetAction(sounds).guard = ControllerCallGuard(this);
         sequence_->GetAction(sounds).delay = front->delay;
         const size_t slide = sequence_->AddAction(UISequenceActionType::PlayAnimation);
         sequence_->GetAction(slide).SetComponent(root);

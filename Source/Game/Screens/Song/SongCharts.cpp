@@ -575,7 +575,6 @@ void SongCharts::OnStepTimer() {
                 UISequenceAction& done =
                     sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
                 done.callback = Gantry::Delegate0<void>(this, &SongCharts::FinishCloseStep);
-                done.guard = ControllerCallGuard(this);
             }
             sequence_->Start();
             break;

@@ -336,7 +336,6 @@ size_t SongComplete::QueueCall(void (SongComplete::*method)(), float delay, floa
     const size_t index = sequence_->AddAction(UISequenceActionType::Callback);
     UISequenceAction& action = sequence_->GetAction(index);
     action.callback = Gantry::Delegate0<void>(this, method);
-    action.guard = ControllerCallGuard(this);
     action.delay = delay;
     action.time = hold;
     return index;

@@ -767,7 +767,6 @@ void SongSalesComplete::QueueLabelBonus(const std::string& label) {
     UISequenceAction& pop = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
     pop.delay = 0.25f;
     pop.callback = Gantry::Delegate0<void>(this, &SongSalesComplete::PopInSpeechBubble);
-    pop.guard = ControllerCallGuard(this);
     queue.Animate(gBubble, "grow");
 }
 

@@ -553,7 +553,6 @@ void SongSettings::QueueCall(void (SongSettings::*method)(), float hold) {
     const size_t index = sequence_->AddAction(UISequenceActionType::Callback);
     UISequenceAction& action = sequence_->GetAction(index);
     action.callback = Gantry::Delegate0<void>(this, method);
-    action.guard = ControllerCallGuard(this);
     action.time = hold;
 }
 

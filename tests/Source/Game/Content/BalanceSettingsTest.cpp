@@ -131,7 +131,8 @@ TEST_F(BalanceSettingsTest, PerRowOverrides) {
 
 // Only the divisors are held at 1 or more: below that they would divide by
 // zero or run every frame, so they keep their value and are logged. Every
-// other value is taken as it comes.
+// other value is taken as it comes, the machines' seconds per point too
+// (where the time away divides by them, it holds them at 1 itself).
 TEST_F(BalanceSettingsTest, DivisorsAreHeldAtOneOrMoreOthersTakenAsTheyCome) {
     GameTesting::ScopedSettingService service;
     service.SetText("passiveEnergyRegen", "0");
@@ -152,9 +153,9 @@ TEST_F(BalanceSettingsTest, DivisorsAreHeldAtOneOrMoreOthersTakenAsTheyCome) {
     EXPECT_EQ(settings.royaltyInterval, 80);
     EXPECT_EQ(settings.royaltyNumPayments, 10);
     EXPECT_EQ(settings.secondsPerDrink, 1800);
-    EXPECT_EQ(settings.spaRecTime0, 60.0f);
-    EXPECT_EQ(settings.gameRecTime2, 20.0f);
-    EXPECT_EQ(g_debugLines.size(), 6u);
+    EXPECT_EQ(settings.spaRecTime0, 0.0f);
+    EXPECT_EQ(settings.gameRecTime2, -1.0f);
+    EXPECT_EQ(g_debugLines.size(), 4u);
     bool mentionsRegen = false;
     for (const std::string& line : g_debugLines)
         mentionsRegen |= line.find("passiveEnergyRegen") != std::string::npos;

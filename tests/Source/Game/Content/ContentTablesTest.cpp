@@ -175,12 +175,19 @@ TEST(ContentTables, GenreThemeRatings) {
     }
 }
 
-TEST(ContentTables, AchievementProgressIsTheFractionOfItsThresholdClamped) {
+// Whole thresholds: a statistic short of the threshold is no progress.
+TEST(ContentTables, AchievementProgressCountsWholeThresholdsClamped) {
     PlayerState player;
     AchievementRecord row = {"Agent", "ac_auditions", 6, "1002", 0.0f};
-    player.stats["ac_auditions"] = 3;
+    player.stats["ac_auditions"] = 5;
+    EXPECT_FALSE(RefreshAchievementProgress(player, row));
+    EXPECT_EQ(row.progress, 0.0f);
+    player.stats["ac_auditions"] = 6;
     EXPECT_TRUE(RefreshAchievementProgress(player, row));
-    EXPECT_FLOAT_EQ(row.progress, 0.5f);
+    EXPECT_EQ(row.progress, 1.0f);
+    player.stats["ac_auditions"] = -13;
+    EXPECT_FALSE(RefreshAchievementProgress(player, row));
+    EXPECT_EQ(row.progress, 0.0f);
     player.stats["ac_auditions"] = 0;
     EXPECT_FALSE(RefreshAchievementProgress(player, row));
     EXPECT_EQ(row.progress, 0.0f);

@@ -183,6 +183,8 @@ TEST_F(StoreCatalogueTest, StoreServiceItemsJoinTheListingAndLookups) {
     PlayerState::SetActive(previous);
 }
 
+// A store item bought without a user is answered at once: unanswered, the
+// store would wait for it for good.
 TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     ScopedStoreServices services(false);
     services.store.Add(new FakeStoreItem("vip_pass", "{}", 1));
@@ -197,6 +199,9 @@ TEST_F(StoreCatalogueTest, WithoutAUserTheStoreServiceIsLeftOut) {
     EXPECT_TRUE(recorder.calls.empty());
 }
 
+// Two purchases under way at once are each credited: with one callback kept
+// for the catalogue, the first completion would answer the second caller,
+// and the second item, paid on the platform, would reach nobody.
 TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     ScopedStoreServices services;
     FakeStoreItem* a = services.store.Add(new FakeStoreItem("pack_a", "{}"));
@@ -264,6 +269,8 @@ TEST_F(StoreCatalogueTest, PricesAndRestore) {
     EXPECT_EQ(services.purchases.restores, 1);
 }
 
+// The game's first purchase service sells for coins; sent there, a restore
+// restores nothing (PlayThroughRestore.ARestoredPackIsCreditedOnceAlsoAfterARestart).
 TEST_F(StoreCatalogueTest, RestoreGoesToTheRealMoneyStoreNotTheFirstService) {
     StoreCatalogue& catalogue = StoreCatalogue::GetInstance();
     GameTesting::FakePurchaseService coins;

@@ -26,10 +26,12 @@ protected:
     FakeCloudUser target;
 };
 
-TEST_F(CloudSync, SecondSyncBeforeTheNotificationListensOnce) {
+// The user's listener list decides whether a listener added twice runs
+// twice; the first run takes every copy off.
+TEST_F(CloudSync, SecondSyncBeforeTheNotificationAddsTheListenerAgain) {
     sync.SyncWithCloud();
     sync.SyncWithCloud();
-    EXPECT_EQ(cloud.user.listeners.size(), 1u);
+    EXPECT_EQ(cloud.user.listeners.size(), 2u);
     EXPECT_EQ(syncPoints, 2);
     cloud.user.NotifyChanged();
     EXPECT_TRUE(cloud.user.listeners.empty());
@@ -177,6 +179,25 @@ TEST_F(CloudSync, RefreshLoadsAndRefreshesTheStartScreenTwice) {
     EXPECT_EQ(cloud.host.resumes, 1);
     EXPECT_LE(refreshes, 2);  // the count is per process
     EXPECT_EQ(sync.IsResumePending(), false);
+}
+
+// The start screen starts a refresh of its own before Play starts the one
+// that resumes the game: the notification loads once, and the game model
+// resumes with the charted songs that load gave it. A second load behind it
+// replaced those records, and the hub lost the ticker of a song still on
+// the charts.
+TEST_F(CloudSync, RefreshesStartedTwiceLoadOnceAndTheResumedGameKeepsItsSongs) {
+    GameTesting::FillRichState(player, 12, cloud.host.active);
+    SetBackends("orbwire", "orbwire");
+    saveFile.Save(false, nullptr);
+    ASSERT_FALSE(cloud.host.active.empty());
+    sync.StartCloudSync(false);
+    sync.StartCloudSync(true);
+    cloud.user.NotifyChanged();
+    EXPECT_TRUE(cloud.user.listeners.empty());
+    EXPECT_EQ(cloud.host.resumes, 1);
+    ASSERT_FALSE(cloud.host.active.empty());
+    EXPECT_EQ(cloud.host.active, cloud.host.activeAtResume) << "a load replaced the resumed game's songs";
 }
 
 TEST_F(CloudSync, DefaultBandState) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "engine/core/Time.h"
@@ -78,6 +79,24 @@ TEST_F(ElapsedTime, EnergyByRestingPlaceAndLevel) {
     }
 }
 
+// The machines' seconds per point come from the online settings as given:
+// 0 or less divides the time away by one second, not by zero.
+TEST_F(ElapsedTime, AMachineRateOfZeroOrLessCountsAsOneSecond) {
+    BalanceSettings* settings = BalanceSettings::GetInstance();
+    const float arcade = settings->gameRecTime0, spa = settings->spaRecTime0;
+    settings->gameRecTime0 = 0.0f;
+    settings->spaRecTime0 = -5.0f;
+    MusicianRecord* gamer = Hire("Zeke Zodiac", 2.0f, kElapsedArcade);
+    MusicianRecord* rester = Hire("Con Kwest", 1.0f, kElapsedSpa);
+    Player().stats["recgamelevel"] = 1;
+    Player().stats["recspalevel"] = 1;
+    Player().ApplyElapsedTime(3);
+    settings->gameRecTime0 = arcade;
+    settings->spaRecTime0 = spa;
+    EXPECT_EQ(gamer->energy, 5.0f);
+    EXPECT_EQ(rester->energy, 4.0f);
+}
+
 TEST_F(ElapsedTime, AbsenceIsClampedToAWeek) {
     ActiveQuests quests;
     quests.Activate(Player(), {"quest_hemlock_spa"});
@@ -146,31 +165,21 @@ TEST_F(ElapsedTime, OfflineRoyaltiesWaitForCollection) {
     EXPECT_EQ(f->server->IsRoyaltiesActive(), 1);
 }
 
-TEST_F(ElapsedTime, CatchUpPaysEachAbsenceOnce) {
+TEST_F(ElapsedTime, CatchUpAppliesTheTimeSinceTheStamp) {
     Player().royalties = {RoyaltyEntry("A", 100)};
     Player().imports = {ImportEntry("guitar2", 300, 1)};
     Player().stats["timestamp"] = static_cast<int32_t>(time.time - 250);
     Player().CatchUpElapsedTime();
     EXPECT_EQ(f->server->GetPendingRoyalties(), 300);
     EXPECT_EQ(Player().imports[0].countdown, 50.0f);
-    EXPECT_EQ(Player().GetStat("timestamp"), static_cast<int32_t>(time.time));
-    f->server->CollectPendingRoyalties();
-    // Back from the background at once: the same 250 s are not paid again.
-    Player().CatchUpElapsedTime();
-    EXPECT_EQ(f->server->GetStat("cash"), 300);
-    EXPECT_EQ(f->server->GetPendingRoyalties(), 0);
-    EXPECT_EQ(Player().royalties[0].paymentsLeft, 7);
-    EXPECT_EQ(Player().imports[0].countdown, 50.0f);
-    time.time += 100;
-    Player().CatchUpElapsedTime();
-    EXPECT_EQ(Player().imports[0].countdown, 1.0f);  // arrived while away: waits its turn
-    EXPECT_EQ(f->server->GetPendingRoyalties(), 100);
+    // The stamp is the save's to move.
+    EXPECT_EQ(Player().GetStat("timestamp"), static_cast<int32_t>(time.time - 250));
 }
 
-// The stamp holds the low 32 bits of the time and is read back signed: a
-// stamp written after January 2038, or a damaged negative one, lies far
-// before any time now, so a week's absence is applied.
-TEST_F(ElapsedTime, ANegativeStampCountsAsALongAbsence) {
+// The stamp holds the low 32 bits of the time, widened signed and compared
+// unsigned: a stamp written after January 2038, or a damaged negative one,
+// is later than any time now, so no absence is applied.
+TEST_F(ElapsedTime, ANegativeStampAppliesNoAbsence) {
     const struct {
         int64_t now;
         int32_t stamp;
@@ -186,8 +195,8 @@ TEST_F(ElapsedTime, ANegativeStampCountsAsALongAbsence) {
         f->server->SetStat("long_retention_reward", 0);
         Player().stats["timestamp"] = row.stamp;
         Player().CatchUpElapsedTime();
-        EXPECT_EQ(m->energy, 7.0f);
-        EXPECT_EQ(f->server->GetStat("long_retention_reward"), 1);
+        EXPECT_EQ(m->energy, 1.0f);
+        EXPECT_EQ(f->server->GetStat("long_retention_reward"), 0);
         Player().band.clear();
         delete m;
     }

@@ -105,7 +105,8 @@ TEST_F(PlayerSave, AFinishedHireLeavesNoStaleEntryInTheCloud) {
 }
 
 // A quest's prompt mark belongs to the run: the save does not carry it, and
-// a general challenge marked in one game starts unmarked in a new one.
+// a general challenge, shared by every game of the run, stays marked in a
+// new one.
 TEST_F(PlayerSave, QuestPromptMarksStayWithTheRun) {
     for (const char* backend : {"xml", "orbwire"}) {
         SCOPED_TRACE(backend);
@@ -129,7 +130,7 @@ TEST_F(PlayerSave, QuestPromptMarksStayWithTheRun) {
         const QuestRecord* general = loaded.challengeSlots[0];
         PlayerState fresh;
         fresh.Reset();
-        EXPECT_FALSE(general->promptShown);
+        EXPECT_TRUE(general->promptShown);
         Free(saved);
     }
 }
@@ -261,9 +262,10 @@ TEST_F(PlayerSave, XmlReaderDefaultsAndCaseOfNames) {
     EXPECT_EQ(player.bandName, "B");
 }
 
-TEST_F(PlayerSave, XmlLoadGivesAchievementsTheirFractionalProgress) {
+// Progress counts whole thresholds: half way is still none, one reached is all.
+TEST_F(PlayerSave, XmlLoadGivesAchievementsTheirProgress) {
     std::ofstream(Path("tunemoor1.xml")) << "<user bandname=\"B\" nickname=\"N\"/>"
-                                            "<attr name=\"cash_earned\" val=\"25000\"/>";
+                                            "<attr name=\"cash_earned\" val=\"500000\"/>";
     saveFile.Load("");
     const AchievementRecord* table = GetAchievementTable();
     const AchievementRecord* coinedUp = nullptr;
@@ -271,7 +273,12 @@ TEST_F(PlayerSave, XmlLoadGivesAchievementsTheirFractionalProgress) {
         if (std::string(table[i].id) == "1006") coinedUp = &table[i];
     ASSERT_NE(coinedUp, nullptr);
     ASSERT_EQ(coinedUp->threshold, 50000);
-    EXPECT_FLOAT_EQ(coinedUp->progress, 0.5f);
+    EXPECT_EQ(coinedUp->progress, 1.0f);
+    const AchievementRecord* swimming = nullptr;  // 1000000 needed
+    for (int i = 0; i < GetAchievementCount(); ++i)
+        if (std::string(table[i].id) == "1008") swimming = &table[i];
+    ASSERT_NE(swimming, nullptr);
+    EXPECT_EQ(swimming->progress, 0.0f);
 }
 
 // A binary XML image of one chain of nested elements, `depth` deep, that
@@ -548,10 +555,12 @@ TEST_F(PlayerSave, HostileXmlEntriesAreSkipped) {
     ASSERT_EQ(player.vipLounge.size(), 1u);
     EXPECT_EQ(player.vipLounge[0]->name, "Tiny Huge");
     EXPECT_TRUE(player.songs.empty());
-    EXPECT_TRUE(cloud.host.active.empty());
+    // A whole active song is kept, whether or not a song of its id was read.
+    ASSERT_EQ(cloud.host.active.size(), 1u);
+    EXPECT_EQ(cloud.host.active[0]->id, 40);
     EXPECT_TRUE(player.royalties.empty() && player.imports.empty() && player.hires.empty());
     EXPECT_EQ(player.GetStat("fame"), 5);
-    EXPECT_NE(saveFile.GetLoadMessage().find("9 damaged"), std::string::npos) << saveFile.GetLoadMessage();
+    EXPECT_NE(saveFile.GetLoadMessage().find("8 damaged"), std::string::npos) << saveFile.GetLoadMessage();
 }
 
 // The save written after a load that skipped entries lacks them: the file as

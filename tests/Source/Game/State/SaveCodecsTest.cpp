@@ -137,10 +137,9 @@ TEST(PackedTexts, KeepTheirColumns) {
     s.chartType = 2;
     s.quality = -1;
     s.critical = 1;
-    s.salesPaid = true;
     s.genreThemeRating = 2;
     s.name = "B";
-    EXPECT_EQ(PackSongRecord(s), "0042 420 999999999       0      -5-99  99992  -152B");
+    EXPECT_EQ(PackSongRecord(s), "0042 420 999999999       0      -5-99  99992  -112B");
 }
 
 TEST(PackedSong, RoundTripAndClamping) {

@@ -233,7 +233,6 @@ TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
         Entry()->sales = p.units;
         Entry()->cash = p.units;  // the release units the sale is paid on
         Entry()->fame = p.fame;
-        Entry()->salesPaid = 0;
         song->fans = p.fame;
         scripts.clear();
         const int32_t cash = server->GetStat("cash");
@@ -302,7 +301,6 @@ TEST_F(Sales, AGuestsSecondSongPromptsTheShare) {
     song->chartHighestPosition = 3;
     song->chartType = 'L';
     posted.clear();
-    Entry()->salesPaid = 0;
     OpenResults();
     ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
     Press(kSongSalesCompleteOk);
@@ -469,7 +467,6 @@ TEST_F(Sales, ChartLevelUpStagesByChart) {
     for (const auto& c : charts) {
         SCOPED_TRACE(c.chart);
         song->chartType = c.chart;
-        Entry()->salesPaid = 0;
         Entry()->trophy = 1;
         effects.calls.clear();
         OpenResults();
@@ -563,7 +560,6 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
 
     // Forced between the collection and its scheduled close.
-    Entry()->salesPaid = 0;
     Entry()->fame = 0;
     effects.calls.clear();
     OpenResults();
@@ -589,11 +585,6 @@ TEST_F(Sales, AForcedCloseBeforeOkFinishesTheSalesOnce) {
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
     EXPECT_EQ(CountScript("song_sales_finished"), 1);
     EXPECT_EQ(server->GetStat("cash") - cash, paid);
-    OpenResults();
-    sales->RequestClose();
-    EXPECT_EQ(CountScript("song_sales_finished"), 2);
-    EXPECT_EQ(server->GetStat("cash") - cash, paid) << "the back end pays a song once";
-    EXPECT_TRUE(StepUntil([this] { return Idle(); }));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ struct GateCase {
 
 TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
     const GateCase cases[] = {
-        {"no online provider: the backends count as local", false, false, true},
+        {"no online provider: the online backends still wait", false, false, false},
         {"online provider, no online id yet", true, false, false},
         {"online provider and an online id", true, true, false},
     };

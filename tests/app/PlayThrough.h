@@ -205,21 +205,11 @@ protected:
         session_->Close();
         session_.reset();
         TunemoorGame::DestroyForTests();
-        // The binary's process ends here: whatever the resets below write to
-        // the device's save folder a real exit would never have written.
-        const fs::path save = (device_.empty() ? root_ : root_ / device_) / "save";
-        const fs::path atExit = root_.string() + "-at-exit";
-        fs::remove_all(atExit);
-        if (fs::exists(save)) fs::copy(save, atExit, fs::copy_options::recursive);
         // The user store and the providers' records: the next game reads its
         // users from its own folders again. The rules singleton outlives the
         // providers and lets go of them first.
         LocalScriptServer::GetInstance()->ReleaseOnlineServices();
         Gantry::ServiceManager::ResetForTests();
-        if (fs::exists(atExit)) {
-            fs::remove_all(save);
-            fs::rename(atExit, save);
-        }
         // The player state and the model: a game started again reads its band
         // from its saves, as a new process would.
         LocalScriptServer::ResetForTests();

@@ -176,6 +176,32 @@ TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
     }
 }
 
+// Opening the title starts the cloud sync whenever the rules hold no band
+// name, whichever backends the settings name; a stored band name suppresses it.
+TEST_F(StartScreenTest, OpeningSyncsWithTheCloudOnlyWithoutAStoredBandName) {
+    struct Case {
+        const char* backend;
+        const char* band;
+        bool syncs;
+    };
+    const Case cases[] = {
+        {"xml", "", true},
+        {"orbwire", "", true},
+        {"xml", "Stored Band", false},
+        {"orbwire", "Stored Band", false},
+    };
+    cloud.user.values.erase("owid");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.backend) + " / '" + c.band + "'");
+        SetBackends(c.backend, c.backend);
+        server->GetPlayer().bandName = c.band;
+        hub.reset();
+        syncs = 0;
+        StartHub();
+        EXPECT_EQ(syncs > 0, c.syncs);
+    }
+}
+
 // With an online provider and no online id the play button stays grey and
 // without input however long the wait, an account's band kept on this device
 // or not; the save stays the online one and nothing is shown.

@@ -507,14 +507,6 @@ void TunemoorGame::Shutdown() {
     // A quit mid-song keeps the song, the tutorial's step and the stats the
     // last save missed; an earlier shut-down's save already holds them.
     if (!savedSinceLastFrame_) SaveProgress();
-    ReleaseUIHook();
-    // The model must not reach for the audio manager once it is gone.
-    BandModelSeams seams = BandModel::GetInstance()->GetSeams();
-    if (modelAudio_ != nullptr && seams.audio == modelAudio_) {
-        seams.audio = nullptr;
-        BandModel::GetInstance()->SetSeams(seams);
-    }
-    modelAudio_ = nullptr;
     parts_->DestroyAudioManager();
     StopServices();
 }

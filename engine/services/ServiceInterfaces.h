@@ -255,9 +255,6 @@ public:
 
 class IPurchaseService;
 
-// (the service asked, the item, its localised price or null when unknown).
-using ProductInfoCallback = Delegate<void(IPurchaseService*, StoreItem*, const char*)>;
-
 class IPurchaseService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IPurchaseService";
@@ -271,9 +268,9 @@ public:
     virtual bool SupportsCurrencies(const std::vector<AsciiString>& /*currencies*/) { return false; }
     virtual const char* GetStoreName() { return ""; }
     // A service without a store knows no price: it answers at once, with none.
-    virtual void RequestProductInfo(StoreItem* item, const char* /*currency*/,
-                                    const ProductInfoCallback& done) {
-        done.Invoke(this, item, nullptr);
+    virtual void RequestProductInfo(StoreItem* item, const char* currency,
+                                    const ProductDetailsCallback& done) {
+        done.Invoke(item, currency, nullptr);
     }
     // A service without a store fails the purchase at once, so that nothing
     // waits for an answer that cannot come.

@@ -51,24 +51,25 @@ bool ApplePurchaseService::SupportsCurrencies(const std::vector<Gantry::AsciiStr
 }
 
 void ApplePurchaseService::RequestProductInfo(Gantry::StoreItem* item, const char* currency,
-                                              const Gantry::ProductInfoCallback& done) {
+                                              const Gantry::ProductDetailsCallback& done) {
     if (item == nullptr || !IsActive() || !IsRealOrDefault(currency)) {
-        done.Invoke(this, item, nullptr);
+        done.Invoke(item, currency, nullptr);
         return;
     }
     const char* id = item->GetId();
     auto cached = priceCache_.find(id != nullptr ? id : "");
     if (cached != priceCache_.end()) {
-        done.Invoke(this, item, cached->second.c_str());
+        done.Invoke(item, currency, cached->second.c_str());
         return;
     }
     const char* sku = item->GetSku(kStoreName);
     if (sku == nullptr) {
-        done.Invoke(this, item, nullptr);
+        done.Invoke(item, currency, nullptr);
         return;
     }
     auto request = std::make_unique<ItemAndCallback>();
     request->item = item;
+    request->productId = currency != nullptr ? currency : "";
     request->callback = done;
     // A second request for one SKU replaces the first, whose caller is not answered.
     const std::string skuText = sku;
@@ -84,19 +85,21 @@ void ApplePurchaseService::OnProductsResponse(const ProductsResponse& response) 
         if (found == productRequests_.end()) return;
         // Copied: the callback may ask again and replace the entry.
         Gantry::StoreItem* item = found->second->item;
-        const Gantry::ProductInfoCallback callback = found->second->callback;
+        const Gantry::ProductDetailsCallback callback = found->second->callback;
+        const std::string productId = found->second->productId;
         const char* id = item->GetId();
         std::string& price = priceCache_[id != nullptr ? id : ""];
         price = FormatPrice(product.priceHundredths, product.locale);
         const std::string answer = price;
-        callback.Invoke(this, item, answer.c_str());
+        callback.Invoke(item, productId.c_str(), answer.c_str());
     }
     for (const std::string& invalid : response.invalidProductIds) {
         auto found = productRequests_.find(invalid);
         if (found == productRequests_.end()) return;
         Gantry::StoreItem* item = found->second->item;
-        const Gantry::ProductInfoCallback callback = found->second->callback;
-        callback.Invoke(this, item, nullptr);
+        const Gantry::ProductDetailsCallback callback = found->second->callback;
+        const std::string productId = found->second->productId;
+        callback.Invoke(item, productId.c_str(), nullptr);
     }
 }
 

@@ -40,7 +40,7 @@ public:
     bool SupportsCurrencies(const std::vector<Gantry::AsciiString>& currencies) override;
     const char* GetStoreName() override { return kStoreName; }
     void RequestProductInfo(Gantry::StoreItem* item, const char* currency,
-                            const Gantry::ProductInfoCallback& done) override;
+                            const Gantry::ProductDetailsCallback& done) override;
     void Purchase(Gantry::IStorePurchase* purchase) override;
     // kRestoreStarted, or kRestoreRefused while a restore with a callback is
     // under way. The callback hears 1 when the restore finished and 0 when it failed.
@@ -58,7 +58,8 @@ public:
 private:
     struct ItemAndCallback {
         Gantry::StoreItem* item = nullptr;  // not owned
-        Gantry::ProductInfoCallback callback;
+        std::string productId;              // as asked, handed back with the answer
+        Gantry::ProductDetailsCallback callback;
     };
 
     void FailPurchase(Gantry::IStorePurchase* purchase, const char* error);

@@ -31,7 +31,7 @@ Gantry::User* OwnerOf(Orbwire::News* news) {
 // ---- listeners ------------------------------------------------------------------
 
 void NewsSyncListener::OnNewsUpdated(const char* error, Orbwire::News* news, int32_t ttl) {
-    if (service_ == nullptr || service_->IsLoadingCache()) return;
+    if (service_ == nullptr) return;
     Orbwire::RefPtr<NewsSyncListener> keep = this;
     auto owner = Orbwire::RefPtr<Orbwire::User>::Adopt(news->GetUser());
     if (owner) service_->SetNextSync(owner->GetGUID(), service_->Now() + static_cast<int64_t>(ttl));
@@ -136,9 +136,7 @@ void NewsService_Orbwire::LoadCachedNews(Gantry::User* user) {
     if (!news) return;
     Orbwire::RefPtr<CachedNewsListener> listener = new CachedNewsListener(cachedNewsCallback_);
     news->AddListener(listener.Get());
-    loadingCache_ = true;
     news->LoadCachedNews();
-    loadingCache_ = false;
     news->RemoveListener(listener.Get());
 }
 

@@ -122,7 +122,6 @@ public:
     // Service time in seconds: the time service's, else the device clock.
     int64_t Now() const;
     void SetNextSync(const std::string& guid, int64_t at) { nextSync_[guid] = at; }
-    bool IsLoadingCache() const { return loadingCache_; }
     // The listener has had its reply.
     void OnSyncListenerDone(NewsSyncListener* listener);
 
@@ -139,7 +138,6 @@ private:
     // Sync listeners still waiting, with their news objects: a reply the
     // client cancels after this service is gone must not reach it.
     std::vector<std::pair<Orbwire::RefPtr<Orbwire::News>, Orbwire::RefPtr<NewsSyncListener>>> syncListeners_;
-    bool loadingCache_ = false;
 };
 
 // The engine user of a library user's GUID ("owguid"), or null.

@@ -125,7 +125,7 @@ void OrbwireLeaderboardQuery::RequestPage(int32_t pageNumber, int32_t pageSize, 
     board->AddListener(listener.Get());
     pageListeners_[page] = listener;
     if (board->IsLoaded() && !refresh) {
-        page->Build(nullptr);
+        page->Build();
         return;
     }
     // Also a board never fetched: without a fetch the page would stay pending.
@@ -172,7 +172,7 @@ Gantry::ILeaderboardScore* OrbwireLeaderboardPage::GetScore(int32_t index) {
     return scores_[static_cast<size_t>(index)].get();
 }
 
-void OrbwireLeaderboardPage::Build(const char* error) {
+void OrbwireLeaderboardPage::Build() {
     // A second report replaces the scores instead of adding them again.
     scores_.clear();
     const int32_t count = board_ ? board_->GetEntryCount() : 0;
@@ -192,16 +192,15 @@ void OrbwireLeaderboardPage::Build(const char* error) {
     const int64_t first = static_cast<int64_t>(request_.pageSize) * (request_.pageNumber - 1) + 1;
     for (size_t i = 0; i < scores_.size(); ++i) scores_[i]->SetRank(first + static_cast<int64_t>(i));
     // The callback may drop this page: nothing after it.
-    const int32_t result = error != nullptr ? Gantry::kLeaderboardFailed : Gantry::kLeaderboardDone;
     Gantry::LeaderboardPageCallback callback(callback_);
-    callback.Invoke(result, this, Gantry::kPageStageBuilt);
+    callback.Invoke(Gantry::kLeaderboardDone, this, Gantry::kPageStageBuilt);
 }
 
-void LeaderboardPageListener::OnFriendLeaderboardLoaded(const char* error,
+void LeaderboardPageListener::OnFriendLeaderboardLoaded(const char* /*error*/,
                                                         Orbwire::FriendLeaderboard* board) {
     if (board == nullptr) return;
     Orbwire::RefPtr<LeaderboardPageListener> keep(this);
     Orbwire::RefPtr<Orbwire::FriendLeaderboard> keepBoard(board);
-    if (page_ != nullptr && page_->GetFriendLeaderboard() == board) page_->Build(error);
+    if (page_ != nullptr && page_->GetFriendLeaderboard() == board) page_->Build();
     board->RemoveListener(this);
 }

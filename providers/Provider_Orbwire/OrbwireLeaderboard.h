@@ -104,9 +104,10 @@ public:
     const Gantry::LeaderboardPageCallback& GetCallback() const override { return callback_; }
 
     // Builds the scores from the entries the library holds (replacing any
-    // built before), ranks them and reports: success, or a failure when the
-    // fetch failed (error not null). The callback is the last thing done.
-    void Build(const char* error);
+    // built before), ranks them and reports success: a failed fetch leaves
+    // the entries from the cache or an earlier fetch. The callback is the
+    // last thing done.
+    void Build();
     bool IsPending() const { return pending_; }
     void SetPending() { pending_ = true; }
     int32_t GetPageSize() const { return request_.pageSize; }

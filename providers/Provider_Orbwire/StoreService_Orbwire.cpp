@@ -63,8 +63,8 @@ StoreItem_Orbwire* StoreItem_Orbwire::GetBundledItem() {
 StorePrice_Orbwire* StoreItem_Orbwire::GetPrice(int32_t index) {
     Orbwire::StorePrice* price = item_->GetPrice(index);
     if (price == nullptr) return nullptr;
-    std::unique_ptr<StorePrice_Orbwire>& adapter = prices_[price];
-    if (!adapter) adapter = std::make_unique<StorePrice_Orbwire>(price);
+    std::unique_ptr<StorePrice_Orbwire>& adapter = prices_[index];
+    adapter = std::make_unique<StorePrice_Orbwire>(price);
     return adapter.get();
 }
 
@@ -99,34 +99,11 @@ void StoreItem_Orbwire::GetDisplayCost(const char* paymentProviderId, const char
     text = buffer;
 }
 
-void StoreItem_Orbwire::DetailsRequest::OnProductInfo(Gantry::IPurchaseService* /*service*/,
-                                                      Gantry::StoreItem* item, const char* details) {
-    waiting = false;
-    // Copied out first: the caller may ask again from inside its callback.
-    const Gantry::ProductDetailsCallback callback = done;
-    const std::string product = productId;
-    if (callback) callback(item, product.c_str(), details);
-}
-
 void StoreItem_Orbwire::RequestProductDetails(const char* productId,
                                               const Gantry::ProductDetailsCallback& done) {
     Gantry::ServiceList<Gantry::IPurchaseService>* list = PurchaseServices();
     Gantry::IPurchaseService* seller = list != nullptr ? list->GetServiceForCurrency(productId) : nullptr;
-    if (seller == nullptr) return;
-    const std::string product = productId != nullptr ? productId : "";
-    std::unique_ptr<DetailsRequest>& request = detailsRequests_[product];
-    if (!request) request = std::make_unique<DetailsRequest>(DetailsRequest{product, done});
-    request->done = done;
-    request->waiting = true;
-    // The service may answer before it returns.
-    seller->RequestProductInfo(this, productId,
-                               Gantry::ProductInfoCallback(request.get(), &DetailsRequest::OnProductInfo));
-}
-
-size_t StoreItem_Orbwire::GetPendingDetailsRequestCount() const {
-    size_t waiting = 0;
-    for (const auto& [product, request] : detailsRequests_) waiting += request->waiting ? 1 : 0;
-    return waiting;
+    if (seller != nullptr) seller->RequestProductInfo(this, productId, done);
 }
 
 StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseProduct(Gantry::User* user,

@@ -66,8 +66,8 @@ public:
     Gantry::ValueRef GetMetadata() const override;
     int32_t GetMaxCount() const override { return item_->GetMaximumCount(); }
     int32_t GetPaymentKind() const override;
-    // Through the first purchase service that sells the product; nothing
-    // happens when none does.
+    // Through the first purchase service that sells the product, which
+    // answers the caller; nothing happens when none does.
     void RequestProductDetails(const char* productId, const Gantry::ProductDetailsCallback& done) override;
     // A null currency buys with the item's only price; a refused purchase is
     // answered at once with (null, failed), so no caller waits for nothing.
@@ -92,8 +92,7 @@ public:
     StoreItem_Orbwire* GetBundledItem();
     int32_t GetBundleCount() const { return item_->GetBundleCount(); }
     int32_t GetPriceCount() const { return item_->GetPriceCount(); }
-    // One adapter per catalogue price, kept for the item adapter's lifetime:
-    // a purchase holds its price unowned.
+    // A fresh adapter, valid until the next GetPrice of the same index.
     StorePrice_Orbwire* GetPrice(int32_t index);
     // The prices less the real-money one.
     int32_t GetVirtualPriceCount() const;
@@ -109,23 +108,12 @@ public:
     StorePurchase_Orbwire* PurchaseWithPrice(Gantry::User* user, StorePrice_Orbwire* price,
                                              const Gantry::StorePurchaseCallback& done);
     Orbwire::IStoreItem* GetLibraryItem() const { return item_.Get(); }
-    size_t GetPendingDetailsRequestCount() const;
 
 private:
-    // The details requests of one product id. It lives as long as the item:
-    // a purchase service may keep its answer delegate after answering (and
-    // answer again), and a second request replaces only the caller.
-    struct DetailsRequest {
-        std::string productId;
-        Gantry::ProductDetailsCallback done;
-        bool waiting = false;
-        void OnProductInfo(Gantry::IPurchaseService* service, Gantry::StoreItem* item, const char* details);
-    };
-
     StoreService_Orbwire* service_;
     Orbwire::RefPtr<Orbwire::IStoreItem> item_;
-    std::map<Orbwire::StorePrice*, std::unique_ptr<StorePrice_Orbwire>> prices_;
-    std::map<std::string, std::unique_ptr<DetailsRequest>> detailsRequests_;
+    // The adapter last handed out for each price index.
+    std::map<int32_t, std::unique_ptr<StorePrice_Orbwire>> prices_;
     bool refusalReported_ = false;
 };
 

@@ -157,7 +157,7 @@ bool UserComponent_Orbwire::FinishGuestLogin() {
 
     const char* owid = user_->GetValue(Gantry::kUserValueOrbwireId);
     Gantry::UserStore* store = user_->GetStore();
-    if (complete && owid != nullptr && std::strcmp(owid, id.c_str()) != 0 && store != nullptr) {
+    if (idText != nullptr && owid != nullptr && std::strcmp(owid, id.c_str()) != 0 && store != nullptr) {
         // The service answered with another account: its local user takes the slot.
         const int32_t slot = user_->GetSlotIndex();
         Gantry::User* other = store->FindUserByValue(Gantry::kUserValueOrbwireId, id.c_str());
@@ -323,8 +323,8 @@ void UserComponent_Orbwire::OnShouldMerge(bool shouldMerge) {
     answer(shouldMerge ? 1 : 0);
 }
 
-void UserComponent_Orbwire::OnMerge(int32_t code, const char* message) {
-    (void)message;
+void UserComponent_Orbwire::OnMerge(int32_t code, const char* /*message*/) {
+    // The engine's merge completion takes the success flag only.
     const Gantry::UserMergeDone done = mergeCallback_;
     done(code == 0);
 }

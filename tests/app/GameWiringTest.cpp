@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/FakeServices.h"
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -286,7 +287,9 @@ TEST_F(GameWiringTest, TouchesReachTheUIWhileTheGameRuns) {
     Gantry::TouchInputDevice::GetCurrentDevice()->SetTouch(1, 1, 0.5f, 0.5f);
     game->Update(1.0f / 60.0f);
     EXPECT_GT(ui.hook.presses, 0);
+    // The shell deletes the game right after its shut-down.
     game->Shutdown();
+    scoped.reset();
     EXPECT_EQ(input.GetUIHook(), nullptr);
     input.ResetForTests();
 }
@@ -358,6 +361,10 @@ TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
         LocalScriptServer::ResetForTests();
         BandModel::ResetForTests();
         GameServices::SetCloudService(c.online ? &cloud : nullptr);
+        BalanceSettings* settings = BalanceSettings::GetInstance();
+        const std::string backend = c.online ? SaveBackends::kOnline : SaveBackends::kLocal;
+        settings->loadBackend = backend;
+        settings->saveBackend = backend;
         ASSERT_EQ(SaveBackends::IsOnline(), c.online);
         game->Start(0, 0);
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
@@ -370,6 +377,8 @@ TEST_F(GameWiringTest, AQuitSavesTheGameInPlay) {
         rules->GetPlayer().bandName = c.band;
         game->Shutdown();
         EXPECT_EQ(store.saves.size(), c.saves);
+        settings->loadBackend = SaveBackends::kOnline;
+        settings->saveBackend = SaveBackends::kOnline;
         GameServices::SetCloudService(nullptr);
         LocalScriptServer::ResetForTests();
         BandModel::ResetForTests();

@@ -207,7 +207,9 @@ protected:
         session_.reset();
         TunemoorGame::DestroyForTests();
         // The user store and the providers' records: the next game reads its
-        // users from its own folders again.
+        // users from its own folders again. The rules singleton outlives the
+        // providers and lets go of them first.
+        LocalScriptServer::GetInstance()->ReleaseOnlineServices();
         Gantry::ServiceManager::ResetForTests();
         // The player state and the model: a game started again reads its band
         // from its saves, as a new process would.

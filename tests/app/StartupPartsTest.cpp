@@ -21,6 +21,7 @@
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/CloudServices.h"
+#include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/UISequence.h"
 #include "app/AppGameUIStartup.h"
@@ -78,7 +79,7 @@ protected:
         while (!game->IsLoaded()) game->Update(1.0f / 60.0f);
     }
     void TearDown() override {
-        game->Shutdown();
+        if (scoped) game->Shutdown();
         scoped.reset();
         ActionManager::GetInstance().Reset();
     }
@@ -148,8 +149,10 @@ TEST_F(StartupPartsTest, MusicFadesAndMutesThroughTheAudioManagerAndTheModelPlay
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_STREQ(sound.played[0].c_str(), AudioManager::SoundEventName(kCashSound));
 
-    // Once the game shuts down, the model no longer reaches the manager.
+    // Once the game is gone (the shell deletes it right after its shut-down),
+    // the model no longer reaches the manager.
     game->Shutdown();
+    scoped.reset();
     EXPECT_EQ(BandModel::GetInstance()->GetSeams().audio, nullptr);
 }
 
@@ -230,9 +233,17 @@ TEST_F(StartupPartsTest, TheAccountPopupAndTheStartScreenAnswerTheGame) {
     auto* start = dynamic_cast<StartScreen*>(hub->GetChild(HubChild::Start));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(game->IsStartScreenOpen());
+    // Local saves play at once; a cloud load sets the wait again.
+    BalanceSettings* settings = BalanceSettings::GetInstance();
+    const std::string backend = settings->loadBackend;
+    settings->loadBackend = SaveBackends::kLocal;
+    settings->saveBackend = SaveBackends::kLocal;
+    start->OnOpened();
     ASSERT_TRUE(start->IsOnlineReady());
     game->RefreshStartScreen();
     EXPECT_FALSE(start->IsOnlineReady());
+    settings->loadBackend = backend;
+    settings->saveBackend = backend;
 }
 
 // A state refresh away from the start screen syncs the player with the cloud:

@@ -66,7 +66,7 @@ public:
 };
 
 struct PurchaseAnswers {
-    void OnPrice(Gantry::IPurchaseService*, Gantry::StoreItem* item, const char* price) {
+    void OnPrice(Gantry::StoreItem* item, const char* /*productId*/, const char* price) {
         prices.push_back(std::string(item != nullptr ? item->GetId() : "?") + "=" +
                          (price ? price : "<null>"));
     }
@@ -110,8 +110,8 @@ protected:
     }
     PaymentQueue& queue() { return PaymentQueue::GetInstance(); }
     void Frame() { manager->Update(); }
-    Gantry::ProductInfoCallback PriceTo() {
-        return Gantry::ProductInfoCallback(&answers, &PurchaseAnswers::OnPrice);
+    Gantry::ProductDetailsCallback PriceTo() {
+        return Gantry::ProductDetailsCallback(&answers, &PurchaseAnswers::OnPrice);
     }
 
     Gantry::ServiceManager* manager = nullptr;

@@ -1,7 +1,6 @@
 #include "Source/Game/State/SaveBackends.h"
 
 #include "Source/Game/Content/BalanceSettings.h"
-#include "Source/Game/State/CloudServices.h"
 
 namespace Tunemoor::SaveBackends {
 
@@ -13,18 +12,12 @@ bool NamesOnline(const std::string& backend) {
 
 }  // namespace
 
-bool IsOnlineProviderRegistered() {
-    return GameServices::GetCloudService() != nullptr;
-}
-
 std::string LoadBackend() {
-    const std::string& backend = BalanceSettings::GetInstance()->loadBackend;
-    return NamesOnline(backend) && !IsOnlineProviderRegistered() ? std::string(kLocal) : backend;
+    return BalanceSettings::GetInstance()->loadBackend;
 }
 
 std::string SaveBackend() {
-    const std::string& backend = BalanceSettings::GetInstance()->saveBackend;
-    return NamesOnline(backend) && !IsOnlineProviderRegistered() ? std::string(kLocal) : backend;
+    return BalanceSettings::GetInstance()->saveBackend;
 }
 
 bool IsOnline() {

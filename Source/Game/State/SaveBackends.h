@@ -1,7 +1,6 @@
-// Where the player state is loaded from and saved to. The balance settings
-// name the online service ("orbwire") by default; the backends count as
-// local files ("xml") while no online provider is registered (no cloud
-// service plugged in).
+// Where the player state is loaded from and saved to, as the balance
+// settings name them: the online service ("orbwire", the default) or local
+// files ("xml").
 #pragma once
 
 #include <string>
@@ -11,8 +10,6 @@ namespace Tunemoor::SaveBackends {
 inline constexpr const char* kOnline = "orbwire";
 inline constexpr const char* kLocal = "xml";
 
-bool IsOnlineProviderRegistered();
-// The settings' backends as they apply now.
 std::string LoadBackend();
 std::string SaveBackend();
 // The state comes from the online save (the front end then waits for the

@@ -330,18 +330,18 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
 
     // Without a store: no price, at once, and a purchase that fails at once.
     struct PriceAnswer {
-        IPurchaseService* service = nullptr;
+        std::string product;
         const char* price = "unanswered";
         int calls = 0;
-        void OnPrice(IPurchaseService* s, StoreItem*, const char* text) {
-            service = s;
+        void OnPrice(StoreItem*, const char* productId, const char* text) {
+            product = productId;
             price = text;
             ++calls;
         }
     } answer;
-    p1.RequestProductInfo(nullptr, "real", ProductInfoCallback(&answer, &PriceAnswer::OnPrice));
+    p1.RequestProductInfo(nullptr, "real", ProductDetailsCallback(&answer, &PriceAnswer::OnPrice));
     EXPECT_EQ(answer.calls, 1);
-    EXPECT_EQ(answer.service, &p1);
+    EXPECT_EQ(answer.product, "real");
     EXPECT_EQ(answer.price, nullptr);
     struct Purchase : IStorePurchase {
         StoreItem* GetItem() const override { return nullptr; }

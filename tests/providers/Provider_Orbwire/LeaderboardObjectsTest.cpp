@@ -124,7 +124,7 @@ TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefres
     EXPECT_EQ(pages.back().page, nullptr);
 }
 
-TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchReportsAFailure) {
+TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFromTheHeldEntries) {
     Scores(R"({"a":{"score":1},"b":{"score":2},"c":{"score":3}})");
     Gantry::ILeaderboardQuery* query =
         board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime);
@@ -140,12 +140,13 @@ TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchReportsAF
     ASSERT_TRUE(Pump([&] { return pages.size() >= before + 3; }));
     EXPECT_EQ(second->GetScoreCount(), 3);
 
-    // The service fails the fetch: the page says so.
+    // The service fails the fetch: the page is still built and reported
+    // done, from whatever entries the library holds.
     ASSERT_NE(standin->Control(R"({"next":"http-500"})"), "");
     pages.clear();
     query->RequestPage(1, 3, 0, Report(), true);
     ASSERT_TRUE(WaitBuilt(2));
-    EXPECT_EQ(pages.back().result, Gantry::kLeaderboardFailed);
+    EXPECT_EQ(pages.back().result, Gantry::kLeaderboardDone);
 }
 
 // A page is never left pending for good: a board never fetched is fetched

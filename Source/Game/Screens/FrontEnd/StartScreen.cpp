@@ -175,7 +175,7 @@ void StartScreen::Build() {
     const bool linked =
         user != nullptr && (user->HasLinkedAccount("facebook") || user->HasLinkedAccount("google"));
     FrontEnd::Enable(LogoutButton, user != nullptr && linked);
-    ShowSignInButtons(user != nullptr && !linked);
+    FrontEnd::Enable(SocialButtons, user != nullptr && !linked);
 
     if (!settingsBound_) {
         BoolSettingsStore::GetInstance()->GetChangeEvent().AddListener(this, &StartScreen::OnSettingChanged);
@@ -193,7 +193,7 @@ int StartScreen::OnOpened() {
 
     onlineReady_ = true;
     if (GameServices::CloudUser* user = GameServices::GetPrimaryUser()) {
-        ShowSignInButtons(user->IsGuest());
+        FrontEnd::Enable(SocialButtons, user->IsGuest());
         FrontEnd::Enable(LogoutButton, !user->IsGuest());
     }
     // The online save waits for the online user; local saves play at once.
@@ -247,8 +247,6 @@ void StartScreen::Update(float dt) {
 
 bool StartScreen::Close() {
     UIController::Close();
-    // The file stays loaded under the hub; a closed title screen takes no touch.
-    FrontEnd::SetInput(Root, false);
     FrontEnd::Play(Root, "slideOut");
     if (settingsPanelState_ != kPanelClosed) FrontEnd::Play(SettingsPanel, "slideOutPanel");
     const ScreenSeams& seams = FrontEnd::SeamsOf(this);
@@ -353,9 +351,7 @@ void StartScreen::RefreshSocialState() {
     FrontEnd::Enable(LogoutButton, linked);
     ShowSignInButtons(!linked);
 
-    if (GetPlayerBandName().empty()) {
-        if (SaveBackends::IsOnline()) BandModel::GetInstance()->Account().StartCloudSync(false);
-    }
+    if (GetPlayerBandName().empty()) BandModel::GetInstance()->Account().StartCloudSync(false);
 }
 
 void StartScreen::OnSocialButtonPressed(ComponentButtonPush*) {
@@ -378,7 +374,7 @@ void StartScreen::OnMessageWindowAnimationFinished(Gantry::Component*, const Gan
     if (name != Gantry::AsciiString("hide") && name != Gantry::AsciiString("hideRight")) return;
     const bool guest = IsGuest(GameServices::GetPrimaryUser());
     FrontEnd::Enable(LogoutButton, !guest);
-    ShowSignInButtons(guest);
+    FrontEnd::Enable(SocialButtons, guest);
 }
 
 void StartScreen::OnLogoutButton(ComponentButtonPush*) {
@@ -448,7 +444,7 @@ void StartScreen::CloseSettingsPanel() {
         FrontEnd::PlaySound(this, kSoundWhooshOut);
         FrontEnd::Play(SettingsPanel, "slideOutPanel");
         settingsPanelState_ = kPanelSlidingOut;
-    } else if (secondPanelState_ != kPanelOpen && settingsPanelState_ == kPanelClosed) {
+    } else if (secondPanelState_ != kPanelOpen) {
         Close();
     }
 }

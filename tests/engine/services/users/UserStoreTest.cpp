@@ -182,6 +182,7 @@ TEST_F(UserStoreTest, BadStoredRecordsAreRefusedAndTheStoreKeepsItsUsers) {
         std::string(10 << 20, '{'),
         "{\"slots\":{\"7\":\"x\",\"-1\":\"x\",\"x\":\"y\",\"99999999999\":\"z\",\"0\":null},\"users\":[]}",
         "{\"users\":{\"\":{\"idMap\":{\"owid\":5,\"owauth\":[1]}}},\"slots\":\"0\"}",
+        "{\"users\":{\"u\":5}}",  // a user that is no object
         "[1,2,3]",
         std::string(200, '[') + std::string(200, ']'),
     };

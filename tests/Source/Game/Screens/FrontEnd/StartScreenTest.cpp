@@ -145,7 +145,7 @@ struct GateCase {
 
 TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
     const GateCase cases[] = {
-        {"no online provider: the backends count as local", false, false, true},
+        {"no online provider: the online backends still wait", false, false, false},
         {"online provider, no online id yet", true, false, false},
         {"online provider and an online id", true, true, false},
     };
@@ -173,6 +173,32 @@ TEST_F(StartScreenTest, OnlineGateByProviderAndOnlineId) {
         } else {
             EXPECT_EQ(PlayIsLive(), c.liveAtOnce);
         }
+    }
+}
+
+// Opening the title starts the cloud sync whenever the rules hold no band
+// name, whichever backends the settings name; a stored band name suppresses it.
+TEST_F(StartScreenTest, OpeningSyncsWithTheCloudOnlyWithoutAStoredBandName) {
+    struct Case {
+        const char* backend;
+        const char* band;
+        bool syncs;
+    };
+    const Case cases[] = {
+        {"xml", "", true},
+        {"orbwire", "", true},
+        {"xml", "Stored Band", false},
+        {"orbwire", "Stored Band", false},
+    };
+    cloud.user.values.erase("owid");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.backend) + " / '" + c.band + "'");
+        SetBackends(c.backend, c.backend);
+        server->GetPlayer().bandName = c.band;
+        hub.reset();
+        syncs = 0;
+        StartHub();
+        EXPECT_EQ(syncs > 0, c.syncs);
     }
 }
 

@@ -96,6 +96,25 @@ TEST_F(OwuiEdgeTest, ASignInThatNeverEndsIsGivenUpOnce) {
     EXPECT_EQ(next.reports[0].message, "login successful");
 }
 
+// A sign-in the player leaves in the browser: the game window never goes to
+// the background, so nothing ends it but the time-out; until then every
+// sign-in and logout is refused without a word.
+TEST_F(OwuiEdgeTest, AnAbandonedBrowserSignInDoesNotBlockTheNextForEver) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("oauth:google:G-NEXT");
+    owui.LoginWithFacebook(log.Delegate(), {});
+    for (int hour = 0; hour < 24; ++hour) {
+        clock.AdvanceSeconds(3600.0);
+        Gantry::ServiceManager::GetInstance().Update();
+    }
+    EXPECT_EQ(log.reports.size(), 1u);
+    ReportLog next;
+    GoogleAnswers(ScriptedOutcome::kToken, "G-NEXT");
+    owui.LoginWithGoogle(next.Delegate(), {});
+    ASSERT_TRUE(PumpReports(next));
+    EXPECT_EQ(next.reports[0].message, "google login successful");
+}
+
 TEST_F(OwuiEdgeTest, AnAuthRequestThatIsNeverAnsweredIsGivenUp) {
     Provider_Owui& owui = StartOwui();
     AddAccount("facebook:FB-HELD");

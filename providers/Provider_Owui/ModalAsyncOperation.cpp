@@ -52,6 +52,10 @@ bool ModalAsyncOperation::Begin(const char* name, const PollDelegate& poll, cons
     return true;
 }
 
+void ModalAsyncOperation::StopTimeout() {
+    timedOut_.Reset();
+}
+
 int32_t ModalAsyncOperation::Poll() {
     if (!running_ || poll_.IsEmpty()) return kNotDone;
     const uint32_t generation = generation_;
@@ -62,7 +66,7 @@ int32_t ModalAsyncOperation::Poll() {
         running_ = false;
         return kNotDone;
     }
-    if (running_ && Gantry::GetClock().MonotonicTicks() >= deadline_) {
+    if (running_ && !timedOut_.IsEmpty() && Gantry::GetClock().MonotonicTicks() >= deadline_) {
         running_ = false;
         const TimeoutDelegate timedOut = timedOut_;
         timedOut();

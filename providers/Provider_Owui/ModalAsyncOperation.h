@@ -1,7 +1,8 @@
 // The one sign-in or logout that may run at a time. Provider_Owui polls it
 // every frame; its poll answers 1 when the operation is done. An operation
-// that is still running when its time is up is ended through its time-out
-// delegate, so no caller waits for good for a report that never comes.
+// begun with a time-out delegate and still waiting when its time is up is
+// ended through that delegate: a wait nothing else ends (a sign-in left in
+// the browser) does not block every later operation.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,11 @@ public:
     static bool HasInstance();
 
     // False, changing nothing, while another operation runs. The time-out
-    // delegate runs once when the operation outlives the time-out setting.
+    // delegate, when given, runs once when the operation outlives the
+    // time-out setting; an empty one means no time-out.
     bool Begin(const char* name, const PollDelegate& poll, const TimeoutDelegate& timedOut);
+    // The wait the time-out guards is over: the operation runs until its poll ends it.
+    void StopTimeout();
     // Asks the running operation; kNotDone when nothing runs.
     int32_t Poll();
 

@@ -223,7 +223,7 @@ void OwuiLoginService::ResumeLogin(const Flow& flow) {
         flow.operation,
         ModalAsyncOperation::PollDelegate(this, flow.google ? &OwuiLoginService::OnGoogleLoginPoll
                                                             : &OwuiLoginService::OnFacebookLoginPoll),
-        ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLoginTimedOut));
+        ModalAsyncOperation::TimeoutDelegate());
 }
 
 int32_t OwuiLoginService::OnFacebookLoginPoll() {
@@ -241,6 +241,8 @@ int32_t OwuiLoginService::PollLogin(const Flow& flow) {
             return ModalAsyncOperation::kDone;
         case kWaitingForPlatform:
             if (!PlatformFinished(flow)) return ModalAsyncOperation::kNotDone;
+            // The requests that follow end through their own time-outs.
+            ModalAsyncOperation::GetInstance().StopTimeout();
             if (!PlatformHasToken(flow)) {
                 Report(false, flow.notAuthorized);
                 return ModalAsyncOperation::kDone;
@@ -377,7 +379,7 @@ void OwuiLoginService::OnLinkOAuth(Orbwire::IUser* /*user*/, int32_t code, const
 
 void OwuiLoginService::OnLinkResult(const Flow& flow, int32_t code, const char* message) {
     int32_t& state = StateOf(flow);
-    // Only the link this flow sent: a late reply after a time-out is no one's.
+    // Only the link this flow sent and still waits for.
     if (state != kLinking || running_ != &flow) return;
     state = kLinkReported;
     StopLinking();
@@ -388,37 +390,18 @@ void OwuiLoginService::OnLinkResult(const Flow& flow, int32_t code, const char* 
     }
 }
 
+// Only the platform sign-in waits here: a browser sign-in the player leaves
+// never answers.
 void OwuiLoginService::OnLoginTimedOut() {
     const Flow* flow = running_;
     if (flow == nullptr) return;
     int32_t& state = StateOf(*flow);
-    const int32_t was = state;
-    // Whatever answers later finds the flow closed.
+    if (state != kWaitingForPlatform) return;
+    // A late answer from the browser finds the flow closed.
     state = kIdle;
-    ReleaseAuthRequest();
-    StopLinking();
-    Gantry::WarningPrint("OwuiLoginService: %s timed out in state %d\n", flow->operation, was);
-    switch (was) {
-        case kWaitingForPlatform:
-            Report(false, flow->notAuthorized);
-            break;
-        case kLinking:
-            Report(false, flow->registrationFailed);
-            break;
-        case kWaitingForMerge:
-            // Signed in already; the merge decision never came. The offer
-            // goes with the report: a screen still showing it can no longer
-            // start a merge that was reported as not attempted. A merge
-            // already asked for stays until its answer, which the store's
-            // listeners hear.
-            if (merge_ && !merge_->IsStarted()) merge_.reset();
-            mergeStatus_ = kMergeNotAttempted;
-            Report(true, flow->loginSuccessful, Tunemoor::kMergeNotAttempted);
-            break;
-        default:
-            Report(false, OwuiText::kNoAuthToken);
-            break;
-    }
+    Gantry::WarningPrint("OwuiLoginService: %s timed out waiting for the platform sign-in\n",
+                         flow->operation);
+    Report(false, flow->notAuthorized);
 }
 
 void OwuiLoginService::Logout(const Completion& completion) {
@@ -429,7 +412,7 @@ void OwuiLoginService::Logout(const Completion& completion) {
     }
     const bool started = ModalAsyncOperation::GetInstance().Begin(
         kAsyncLogout, ModalAsyncOperation::PollDelegate(this, &OwuiLoginService::OnLogoutPoll),
-        ModalAsyncOperation::TimeoutDelegate(this, &OwuiLoginService::OnLogoutTimedOut));
+        ModalAsyncOperation::TimeoutDelegate());
     if (!started) return;  // another sign-in or logout runs: nothing is reported
     completion_ = completion;
     ReleaseAuthRequest();
@@ -474,9 +457,4 @@ int32_t OwuiLoginService::OnLogoutPoll() {
     googleLogin_->Logout();
     Report(true, OwuiText::kLogoutSuccess);
     return ModalAsyncOperation::kDone;
-}
-
-void OwuiLoginService::OnLogoutTimedOut() {
-    ReleaseAuthRequest();
-    Report(false, OwuiText::kFailedToLogout);
 }

@@ -6,7 +6,8 @@
 // no account has that identity, links the identity to the current account.
 // Every start ends in exactly one report (flag, message, detail): a start
 // refused because another operation runs reports at once with flag 0 and
-// empty texts, and an operation that outlives the time-out reports failure.
+// empty texts, and a platform sign-in that outlives the time-out reports
+// failure.
 // Platform and service tokens stay in memory: they are never logged, mailed
 // or recorded.
 #pragma once
@@ -149,7 +150,6 @@ private:
     void Link(const Flow& flow);
     void OnLinkResult(const Flow& flow, int32_t code, const char* message);
     void OnLoginTimedOut();
-    void OnLogoutTimedOut();
 
     int32_t& StateOf(const Flow& flow) { return flow.google ? googleState_ : facebookState_; }
     bool PlatformFinished(const Flow& flow) const;

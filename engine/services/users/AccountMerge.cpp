@@ -46,7 +46,6 @@ AccountMerge* AccountMerge::FindLive(uint64_t serial) {
 }
 
 void AccountMerge::Start() {
-    started_ = true;
     const char* token = source != nullptr ? source->GetValue(Gantry::kUserValueAuthToken) : nullptr;
     if (target != nullptr)
         target->Merge(token, Gantry::UserMergeDone(&RelayFor(serial_), &MergeRelay::OnMerged));

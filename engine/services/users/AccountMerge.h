@@ -32,7 +32,6 @@ struct AccountMerge {
     // Reports kNotAttempted without merging.
     void Decline();
     void OnMerged(bool success);
-    bool IsStarted() const { return started_; }
 
     // Unique for the run, never reused.
     uint64_t GetSerial() const { return serial_; }
@@ -45,7 +44,6 @@ struct AccountMerge {
 
 private:
     uint64_t serial_;
-    bool started_ = false;
 };
 
 class AccountMergeRef {

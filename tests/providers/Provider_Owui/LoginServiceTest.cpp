@@ -139,17 +139,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, MergeTest,
                                            std::make_pair(MergeAnswer::kAcceptAfterGuestTokenRevoked,
                                                           "merge failed")));
 
-// The player never answers the offer: the time-out reports the sign-in with
-// "merge not attempted" and withdraws the offer, so a screen still showing it
-// cannot merge afterwards.
-TEST_F(LoginServiceTest, AnOfferNotAnsweredBeforeTheTimeOutIsWithdrawn) {
+// The player takes long over the offer: the sign-in waits for the answer, and
+// a merge started from the screen after minutes still merges.
+TEST_F(LoginServiceTest, AnOfferAnsweredLateIsStillMerged) {
     Provider_Owui& owui = StartOwui();
     AddAccount("facebook:FB-SLOW");
     const std::string guestId = SlotUser(0)->GetValue("owid");
     standin->Control("{\"doMerge\":true}");
-    Gantry::UserStore* users = Gantry::ServiceManager::GetInstance().GetUserStore();
-    g_loginMergeReports.clear();
-    users->AddListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
     struct Offers {
         void Offered(AccountMerge* merge) { offered = merge; }
         AccountMerge* offered = nullptr;
@@ -158,19 +154,18 @@ TEST_F(LoginServiceTest, AnOfferNotAnsweredBeforeTheTimeOutIsWithdrawn) {
     FacebookGrants("FB-SLOW");
     ASSERT_TRUE(Pump([&] { return offers.offered != nullptr; }));
     const AccountMergeRef shown(offers.offered);
-    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) + 1.0);
-    ASSERT_TRUE(PumpReports(log));
-    EXPECT_EQ(log.reports[0].message, "login successful");
-    EXPECT_EQ(log.reports[0].detail, "merge not attempted");
+    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) * 3.0);
+    for (int i = 0; i < 200; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(log.reports.empty());
+    EXPECT_TRUE(ModalAsyncOperation::GetInstance().IsRunning());
 
     AccountMerge* late = shown.Get();
-    EXPECT_EQ(late, nullptr);
-    if (late != nullptr) late->Start();  // what the conflict screen would do
-    for (int i = 0; i < 200; ++i) Gantry::ServiceManager::GetInstance().Update();
-    EXPECT_FALSE(Account(guestId).isMember("mergedInto"));
-    EXPECT_TRUE(g_loginMergeReports.empty());
-    EXPECT_EQ(log.reports.size(), 1u);
-    users->RemoveListener(Gantry::UserStore::MergeListener(&RecordLoginMergeReport));
+    ASSERT_NE(late, nullptr);
+    late->Start();  // what the conflict screen does
+    ASSERT_TRUE(PumpReports(log));
+    EXPECT_EQ(log.reports[0].message, "login successful");
+    EXPECT_EQ(log.reports[0].detail, "merge successful");
+    EXPECT_TRUE(Account(guestId).isMember("mergedInto"));
 }
 
 TEST_F(LoginServiceTest, AnUnknownIdentityIsLinkedToTheGuest) {

@@ -23,19 +23,14 @@ using Tunemoor::Google::ScriptedOutcome;
 
 class OwuiEdgeTest : public OwuiTesting::OwuiTest {
 protected:
-    // Frames given to the stand-in before the clock is moved past the time-out.
-    static constexpr int kQuietFrames = 200;
-    // Frames, then the clock past the time-out, then frames again: every
-    // start must have reported by then.
-    void PumpPastTimeout(const ReportLog& log, size_t count) {
-        for (int i = 0; i < kQuietFrames && log.reports.size() < count; ++i) {
+    // Frames in real time, long enough for a request's own time-out.
+    void PumpRealTime(const ReportLog& log, size_t count) {
+        for (int i = 0; i < kRealTimeFrames && log.reports.size() < count; ++i) {
             Gantry::ServiceManager::GetInstance().Update();
             ::poll(nullptr, 0, OrbwireProviderTesting::kFrameMilliseconds);
         }
-        if (log.reports.size() >= count) return;
-        clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) + 1.0);
-        PumpReports(log, count);
     }
+    static constexpr int kRealTimeFrames = 30000 / OrbwireProviderTesting::kFrameMilliseconds;
     void ExpectOneReport(const ReportLog& log, int32_t flag, const char* message) {
         for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
         ASSERT_EQ(log.reports.size(), 1u);
@@ -96,14 +91,39 @@ TEST_F(OwuiEdgeTest, ASignInThatNeverEndsIsGivenUpOnce) {
     EXPECT_EQ(next.reports[0].message, "login successful");
 }
 
-TEST_F(OwuiEdgeTest, AnAuthRequestThatIsNeverAnsweredIsGivenUp) {
+// A sign-in the player leaves in the browser: the game window never goes to
+// the background, so nothing ends it but the time-out; until then every
+// sign-in and logout is refused without a word.
+TEST_F(OwuiEdgeTest, AnAbandonedBrowserSignInDoesNotBlockTheNextForEver) {
+    Provider_Owui& owui = StartOwui();
+    AddAccount("oauth:google:G-NEXT");
+    owui.LoginWithFacebook(log.Delegate(), {});
+    for (int hour = 0; hour < 24; ++hour) {
+        clock.AdvanceSeconds(3600.0);
+        Gantry::ServiceManager::GetInstance().Update();
+    }
+    EXPECT_EQ(log.reports.size(), 1u);
+    ReportLog next;
+    GoogleAnswers(ScriptedOutcome::kToken, "G-NEXT");
+    owui.LoginWithGoogle(next.Delegate(), {});
+    ASSERT_TRUE(PumpReports(next));
+    EXPECT_EQ(next.reports[0].message, "google login successful");
+}
+
+// The login request waits on a synchronisation that never answers: the
+// request's own time-out ends the wait, not the sign-in's clock.
+TEST_F(OwuiEdgeTest, AnAuthRequestLeftWaitingEndsThroughItsOwnTimeOut) {
     Provider_Owui& owui = StartOwui();
     AddAccount("facebook:FB-HELD");
     standin->Control("{\"next\":\"no-answer\"}");  // the synchronisation before the login hangs
     owui.LoginWithFacebook(log.Delegate(), {});
     FacebookGrants("FB-HELD");
-    PumpPastTimeout(log, 1);
-    ExpectOneReport(log, 0, "failed to retrieve auth token");
+    ASSERT_TRUE(Pump([&] { return Service().GetFacebookState() != OwuiLoginService::kWaitingForPlatform; }));
+    clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) + 1.0);
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_TRUE(log.reports.empty());
+    PumpRealTime(log, 1);
+    ExpectOneReport(log, 1, "login successful");
     EXPECT_FALSE(ModalAsyncOperation::GetInstance().IsRunning());
 }
 
@@ -120,7 +140,7 @@ TEST_F(OwuiEdgeTest, EveryStartReportsOnceWhateverTheSession) {
         if (session == Session::kNotAuthenticated) LibraryUserOf(0)->ClearAuthToken();
         owui.LoginWithFacebook(one.Delegate(), {});
         FacebookGrants("FB-S");
-        PumpPastTimeout(one, 1);
+        PumpRealTime(one, 1);
         for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
         ASSERT_EQ(one.reports.size(), 1u);
         EXPECT_EQ(one.reports[0].message, "login successful");
@@ -538,6 +558,28 @@ TEST_F(ModalOperationTest, OneAtATimeAndATimeOutEndsItOnce) {
     op.Poll();
     EXPECT_FALSE(op.IsRunning());
     EXPECT_STREQ(op.GetName().CStr(), kAsyncGoogleLogin);
+}
+
+// Without a time-out delegate, or once the guarded wait is over, only the
+// poll ends the operation.
+TEST_F(ModalOperationTest, AnOperationWithoutATimeOutRunsUntilItsPollEndsIt) {
+    ModalAsyncOperation& op = ModalAsyncOperation::GetInstance();
+    const auto poll = ModalAsyncOperation::PollDelegate(this, &ModalOperationTest::Poll);
+    const auto timedOut = ModalAsyncOperation::TimeoutDelegate(this, &ModalOperationTest::TimedOut);
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        answer = ModalAsyncOperation::kNotDone;
+        ASSERT_TRUE(
+            op.Begin(kAsyncLogout, poll, stopped ? timedOut : ModalAsyncOperation::TimeoutDelegate()));
+        if (stopped) op.StopTimeout();
+        clock.AdvanceSeconds(static_cast<double>(ModalAsyncOperation::GetTimeoutSeconds()) * 10.0);
+        op.Poll();
+        EXPECT_TRUE(op.IsRunning());
+        answer = ModalAsyncOperation::kDone;
+        op.Poll();
+        EXPECT_FALSE(op.IsRunning());
+    }
+    EXPECT_EQ(timeouts, 0);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(KeyStoreTest, ReadTakesPasteboardThenNonEmptyKeychainThenFile) {
     EXPECT_EQ(text, "keychain");
 
     // A pasteboard without the record is passed over: an empty one would
-    // have the store start afresh and write over the copies that hold it.
+    // have the store start afresh and write over the copies that hold it
+    // (UserStoreTest.ARestartOverAnEmptiedPasteboardKeepsTheSignedInUser).
     WriteHostFile(PasteboardPath(), "");
     ASSERT_TRUE(KeyStore::Read("Users", text));
     EXPECT_EQ(text, "keychain");

@@ -28,13 +28,18 @@ public:
     }
     void Merge(const char* token, const Gantry::UserMergeDone& done) override {
         mergedWith = token != nullptr ? token : "<null>";
-        done(true);
+        if (hold)
+            held = done;
+        else
+            done(true);
     }
     const char* GetValue(const char* key) const override {
         return std::string(key) == "facebook" ? answer : nullptr;
     }
 
     User* asked = nullptr;
+    bool hold = false;  // keeps the answer for the test to give
+    Gantry::UserMergeDone held;
     int32_t reply = 1;
     std::string mergedWith;
     const char* answer = "";
@@ -90,6 +95,28 @@ TEST_F(UserStoreTest, RestartOnTheSameFoldersFindsTheSameUsersAndValues) {
     EXPECT_FALSE(store.GetSlot(0)->user->HasValue("orbwireId"));
     EXPECT_EQ(store.FindUserByValue("owid", "acc-1"), store.GetSlot(0)->user.Get());
     EXPECT_FALSE(store.GetSlot(1)->user->IsGuest());
+}
+
+// The shared pasteboard is emptied while the game is away (another of the
+// maker's programs cleared it): the signed-in user the keychain and the save
+// folder still hold is found on the restart, and their copies are not
+// written over with a fresh guest's record.
+TEST_F(UserStoreTest, ARestartOverAnEmptiedPasteboardKeepsTheSignedInUser) {
+    std::string firstId;
+    {
+        UserStore& store = StartStore();
+        firstId = store.GetSlot(0)->user->GetId();
+        store.GetSlot(0)->user->SetValue("owid", "acc-1", SaveMode::kSave);
+        store.GetSlot(0)->user->SetGuest(false);
+        store.SaveUsers();
+    }
+    Gantry::ServiceManager::ResetForTests();
+    WriteHostFile(PasteboardPath(), "");
+    UserStore& store = StartStore();
+    EXPECT_EQ(std::string(store.GetSlot(0)->user->GetId()), firstId);
+    EXPECT_EQ(store.FindUserByValue("owid", "acc-1"), store.GetSlot(0)->user.Get());
+    EXPECT_NE(UsersFile().find(firstId), std::string::npos);
+    EXPECT_NE(ReadHostFile(KeychainItemPath("Users")).find(firstId), std::string::npos);
 }
 
 TEST_F(UserStoreTest, AnEmptySlotTakesTheLastFreeGuestNeverASignedInUser) {
@@ -261,6 +288,35 @@ TEST_F(UserStoreTest, AComponentsEmptyAnswerPassesToTheNext) {
     user->AddComponent(empty);
     user->AddComponent(full);
     EXPECT_STREQ(user->GetValue("facebook"), "fb-7");
+}
+
+// The merge request outlives its offer: a newer record replaces the started
+// merge before the service answers, and the late answer reaches no one.
+TEST_F(UserStoreTest, AnAnswerForAReplacedMergeReachesNoOne) {
+    Gantry::ServiceManager& manager = Start("<serviceManager/>");
+    manager.InitialiseProviders();
+    UserStore& store = *manager.GetUserStore();
+    User* device = store.GetSlot(0)->user.Get();
+    User* shared = store.CreateUser();
+    auto* probe = new MergeProbe;
+    probe->hold = true;
+    shared->AddComponent(probe);
+    MergeRecorder recorder;
+    store.SetMergeHandler(UserStore::MergeHandler(&recorder, &MergeRecorder::Take));
+    store.AddListener(UserStore::MergeListener(&recorder, &MergeRecorder::Heard));
+    store.ClearSlot(0, SaveMode::kNoSave);
+    store.SetSlotUser(shared, 0, SaveMode::kNoSave);
+    for (const char* token : {"tok-1", "tok-2"}) {
+        WriteHostFile(SavePath("LocalKeyStore.LocalUsers.txt"),
+                      "{\"slots\":{\"0\":{\"localGUID\":\"" + std::string(device->GetId()) +
+                          "\",\"owauth\":\"" + token + "\"}}}" + std::string(1, '\0'));
+        store.LoadLocalUsers();
+        ASSERT_NE(recorder.offered, nullptr);
+        if (std::string(token) == "tok-1") recorder.offered->Start();
+    }
+    ASSERT_FALSE(probe->held.IsEmpty());
+    probe->held(true);
+    EXPECT_TRUE(recorder.results.empty());
 }
 
 }  // namespace

@@ -679,9 +679,10 @@ void AssignMusicians::OnNextButton(ComponentButtonPush*) {
 }
 
 void AssignMusicians::OnNextPressed() {
-    // After a failed reply the hub asks again; once the screen is gone (or
-    // leaving) there is no selection to send.
-    if (!IsOpen() || committed_) return;
+    // After a failed reply the hub asks again; once the screen is gone there
+    // is no selection to send. A second press while leaving starts the leave
+    // again.
+    if (!IsOpen()) return;
     SetInputEnabled(false);
     PopupSteps::Play(gNextButton, "hideButton");
     for (size_t i = 0; i < slotJobs_.size(); ++i) {

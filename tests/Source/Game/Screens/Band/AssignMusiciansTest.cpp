@@ -203,9 +203,14 @@ TEST_F(AssignMusiciansTest, NextFlashesTheCostOnJobHoldersAndClosingSendsTheJobs
         ASSERT_NE(Bar(static_cast<int>(i)), nullptr);
         EXPECT_EQ(Bar(static_cast<int>(i))->GetBar()->GetCostCount(), i == 1 ? Screen()->GetPhaseCost() : 0);
     }
-    // A second press (or the hub's reset) while it leaves changes nothing.
+    // A second press while it leaves starts the leave again: the slider's
+    // 0.9 s and the fade run anew, and the jobs are still sent once.
+    Step(0.5f);
     Screen()->OnNextPressed();
-    ASSERT_TRUE(StepUntilClosed(Screen()));
+    float t = 0.0f;
+    for (; t < 3.0f && Screen()->IsOpen(); t += 0.01f) Step(0.01f);
+    EXPECT_GT(t, 0.9f) << "the second press did not restart the leave";
+    ASSERT_FALSE(Screen()->IsOpen());
     ASSERT_EQ(CountScript("song_record_phases"), 1);
     const std::string& json = scripts.back().json;
     EXPECT_NE(json.find(std::to_string(model->GetBand()[1]->id)), std::string::npos) << json;

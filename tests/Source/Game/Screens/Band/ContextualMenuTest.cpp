@@ -292,6 +292,19 @@ TEST_F(ContextMenu, OptionsOfALowMusicianLeaveTheRecordButtonClear) {
 }
 
 // A second opening within five seconds: the first timeout finds a newer id.
+// The hub's reset closes the menu from outside: nothing of it stays drawn.
+TEST_F(ContextMenu, AResetLeavesNoMenuDrawn) {
+    hub->GetChild(HubChild::Start)->Close();
+    Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+    Open();
+    StepFrames(30);
+    ASSERT_TRUE(IsEnabled("ContextualMenu"));
+    hub->ResetHub();
+    StepFrames(30);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(IsEnabled("ContextualMenu")) << "the menu is still drawn after the reset";
+}
+
 TEST_F(ContextMenu, OnlyTheLatestOpeningsTimeoutCloses) {
     Set(12, kPhaseIdle, kRoleIdle);
     Open();

@@ -360,7 +360,6 @@ void SongCharts::Setup(SongRecord* song) {
 // ---- opening ----
 
 int SongCharts::OnOpened() {
-    closing_ = false;
     Setup(song_);
     sequence_->Clear();
     if (Gantry::Component* root = RequireComponent(gSongChartsRoot)) {
@@ -575,9 +574,6 @@ void SongCharts::OnBlackoutTouched() {
 
 bool SongCharts::Close() {
     if (!IsOpen()) return false;
-    // One close per showing: a second ask finds the hide already running.
-    if (closing_) return true;
-    closing_ = true;
     BandModel* model = BandModel::GetInstance();
     EventBus* bus = EventBus::GetInstance();
     if (model->GetStat("tutorial") == kTutorialFirstCharting) {

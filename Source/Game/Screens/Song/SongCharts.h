@@ -127,8 +127,6 @@ private:
     int32_t state_ = 0;
     bool bonusPlace_ = false;
     bool criticalPlace_ = false;
-    // Set from the first close until the screen has left the hub.
-    bool closing_ = false;
     std::vector<ChartRow> entries_;
     RowView myRow_;
     std::list<RowView> rows_;

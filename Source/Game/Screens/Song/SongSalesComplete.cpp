@@ -624,11 +624,6 @@ void SongSalesComplete::BeginClose() {
 bool SongSalesComplete::Close() {
     if (!IsOpen()) return false;
     PopupSteps::SetEnabled(gSongSalesCompleteRoot, false);
-    if (awaitingPayout_) {
-        awaitingPayout_ = false;
-        BandModel::GetInstance()->SetPostSalesFlagA(false);
-        BandModel::GetInstance()->SetPostSalesFlagB(false);
-    }
     if (confettiRunning_) {
         StopConfetti();
         PayGalacticFame();

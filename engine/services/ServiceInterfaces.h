@@ -539,22 +539,12 @@ public:
     static constexpr const char* kMatchMakerScreen = "P2PMatchMakerScreen";
     static constexpr const char* kAccountScreen = "AccountScreen";
     using ScreenCallback = Delegate0<void>;
-    // The player's own line on a leaderboard screen, with the game's own
-    // figure: the service may not have the latest score yet, or none at all.
-    struct OwnScore {
-        std::string leaderboard;  // the leaderboard's id the score belongs to
-        std::string name;
-        int64_t score = 0;
-    };
 
     virtual void SetFirstCallback(const ScreenCallback& /*callback*/) {}
     virtual void SetSecondCallback(const ScreenCallback& /*callback*/) {}
     virtual bool IsScreenSupported(const char* /*screen*/) { return false; }
     // parameter: what the screen shows (a leaderboard id), may be empty.
     virtual void ShowScreen(const char* /*screen*/, const char* /*parameter*/) {}
-    // Kept for the leaderboard screens shown after it; a dashboard that
-    // marks the player itself ignores it.
-    virtual void SetOwnScore(const OwnScore& /*own*/) {}
     virtual void ShowCurrentScreen() {}
     virtual void HideScreen() {}
 };

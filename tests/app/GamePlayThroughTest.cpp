@@ -151,26 +151,31 @@ void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
     EXPECT_EQ(Find(".ChallengeScreen@OkButton.Cost"), nullptr) << "OK shows no cost";
 }
 
-// The results' line-up: each card's badges stand side by side from its left,
-// so none leaves a gap and stands against the next card's.
+// The results' line-up: each card's badges stand inside its card, the role
+// badge in the middle with the writer's and polisher's right against it, so
+// none leaves a gap and reads as the next card's.
 void GamePlayThrough::ExpectEachCardsBadgesSideBySide() {
     static constexpr float kMostGap = 4.0f;
     int cards = 0;
     for (const char* name : {"Singer", "Spare1", "Spare2", "Spare3", "Spare4", "Drummer"}) {
         Gantry::Component* slot = Find(std::string(".SongComplete@") + name);
         if (slot == nullptr || !slot->IsActive()) continue;
-        Gantry::Component* pose = slot->FindComponent("Pose");
-        ASSERT_NE(pose, nullptr) << name;
+        const Gantry::UIRect card = slot->GetWorldBounds();
         std::vector<Gantry::UIRect> shown;
+        bool role = false;
         for (const char* badge : {"Badge1", "Badge2", "Badge3"}) {
             Gantry::Component* b = slot->FindComponent(badge);
-            if (b != nullptr && b->IsActive()) shown.push_back(b->GetWorldBounds());
+            if (b == nullptr || !b->IsActive()) continue;
+            shown.push_back(b->GetWorldBounds());
+            role = role || std::string(badge) == "Badge1";
+            EXPECT_TRUE(shown.back().x0 >= card.x0 && shown.back().x1 <= card.x1)
+                << name << "'s " << badge << " " << BoxText(shown.back()) << " stands outside its card "
+                << BoxText(card);
         }
         if (shown.empty()) continue;
         ++cards;
+        if (!role) continue;  // without a role its place in the middle stays empty
         std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.x0 < b.x0; });
-        EXPECT_LE(shown.front().x0, pose->GetWorldBounds().x0 + kMostGap)
-            << name << "'s first badge stands off its card's left";
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_LE(shown[i].x0 - shown[i - 1].x1, kMostGap)
                 << name << "'s badges leave a gap: " << BoxText(shown[i - 1]) << " and " << BoxText(shown[i]);

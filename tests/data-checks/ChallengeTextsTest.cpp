@@ -103,8 +103,9 @@ TEST_F(ChallengeTexts, EveryChallengeHasARealDescriptionAndHintThatFitTheirBoxes
     const ComponentDefinition* rowText = FindById(*screen, "QuestText");
     const ComponentDefinition* hintText = FindById(*screen, "ChallengeHintText");
     ASSERT_TRUE(rowText != nullptr && hintText != nullptr);
-    // A challenge with a hint has the info button beside its text.
-    const TextBox row = BoxOf(*rowText, Tunemoor::QuestsScreen::kTextWidthBesideInfo);
+    // A challenge's row has the screen file's width (each opening loads the
+    // file anew; only an empty slot sets a width of its own).
+    const TextBox row = BoxOf(*rowText, FirstValue<float>(*rowText, "width", 0.0f));
     const TextBox hint = BoxOf(*hintText, FirstValue<float>(*hintText, "width", 0.0f));
     ASSERT_GT(row.size, 0.0f);
     ASSERT_GT(hint.size, 0.0f);

@@ -12,6 +12,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Scene/Actions.h"
+#include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/EaseActions.h"
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -84,19 +85,19 @@ constexpr float kHandStartTutorial = 2.5f;
 // The hand's timeline: a dip, a wait, the press, then the carry, fading
 // out over its second half, and the release.
 constexpr float kHandDipSeconds = 0.2f;
-constexpr float kHandPressAt = 0.4f;
+constexpr float kHandPressWait = 0.2f;
 constexpr float kHandCarrySeconds = 0.8f;
-constexpr float kHandReleaseAt = kHandPressAt + kHandCarrySeconds;
-constexpr float kHandFadeAt = kHandPressAt + 0.4f;
+constexpr float kHandFadeWait = 0.4f;
+constexpr float kHandFadeSeconds = 0.4f;
 constexpr float kHandDipDegrees = 10.0f;
 constexpr float kHandCarryRate = 2.0f;
-constexpr float kHandGoneSeconds = 0.4f;
 constexpr float kBadgeReturnSeconds = 0.5f;
+// The source badge's ride under the hand.
+constexpr int32_t kTagHandFollow = 11111;
 const Gantry::Vector2 kHandDip{-10.0f, 8.0f};
 // Where the hand starts from the source zone's position, in the zone's parent's space.
 const Gantry::Vector2 kHandStartOffset{156.0f, -47.0f};
 constexpr float kSlotPitch = 150.0f;
-constexpr float kPi = 3.14159265f;
 constexpr float kSliderDelay = 0.9f;
 constexpr float kZeroEnergyHintDelay = 0.05f;
 
@@ -289,8 +290,6 @@ int AssignMusicians::OnOpened() {
     touchActive_ = false;
     handTimer_ = Tutorial() == kTutorialWriting ? kHandStartTutorial : 0.0f;
     handCarrying_ = false;
-    handElapsed_ = -1.0f;
-    handGoneElapsed_ = -1.0f;
     handHintsEnabled_ = true;
     SetupSlots(model->GetBand());
     zeroEnergyHintDismissals_ = 0;
@@ -569,7 +568,7 @@ void AssignMusicians::OnTouchDown(const Gantry::Vector2& point) {
     if (picked_ >= 0) {
         if (picked_ == handSource_) {
             handCarrying_ = false;
-            handFollowStopped_ = true;
+            if (SceneNode* badge = BadgeAt(picked_)) badge->StopActionByTag(kTagHandFollow);
         }
         if (SceneNode* badge = BadgeAt(picked_)) badge->StopActionByTag(kTagBadgeSettle);
         const uint32_t job = slotJobs_[picked_];
@@ -590,7 +589,8 @@ void AssignMusicians::OnTouchMoved(const Gantry::Vector2& point) {
         dragging_ = true;
         handHintsEnabled_ = false;
         // The badge in the player's hand no longer follows the demonstration.
-        if (picked_ == handSource_) handFollowStopped_ = true;
+        if (picked_ == handSource_)
+            if (SceneNode* badge = BadgeAt(picked_)) badge->StopActionByTag(kTagHandFollow);
         if (Gantry::Component* zone = RequireComponent(SlotPath(picked_, ".InstrumentDragDropZone")))
             zone->SetProperty<int32_t>("layer", 1);
     }
@@ -679,9 +679,10 @@ void AssignMusicians::OnNextButton(ComponentButtonPush*) {
 }
 
 void AssignMusicians::OnNextPressed() {
-    // After a failed reply the hub asks again; once the screen is gone (or
-    // leaving) there is no selection to send.
-    if (!IsOpen() || committed_) return;
+    // After a failed reply the hub asks again; once the screen is gone there
+    // is no selection to send. A second press while leaving starts the leave
+    // again.
+    if (!IsOpen()) return;
     SetInputEnabled(false);
     PopupSteps::Play(gNextButton, "hideButton");
     for (size_t i = 0; i < slotJobs_.size(); ++i) {
@@ -738,8 +739,8 @@ bool AssignMusicians::Close() {
                                                              : nullptr;
         if (step != nullptr) AnalyticsReporter::GetInstance().TrackTutorialStep(step);
     }
-    handElapsed_ = -1.0f;
-    handGoneElapsed_ = -1.0f;
+    if (Gantry::Component* hand = gPointingHand.Resolve())
+        ComponentNodeAdapter::GetForComponent(hand)->StopAllActions();
     handCarrying_ = false;
     sequence_->Clear();
     // The badges wobble forever: their actions go with the screen.
@@ -913,24 +914,22 @@ void AssignMusicians::Update(float dt) {
         PlayHandHint();
         handTimer_ = 0.0f;
     }
-    UpdateHandGone(dt);
-    if (handElapsed_ < 0.0f) return;
-    const float before = handElapsed_;
-    handElapsed_ += dt;
-    if (before < kHandPressAt && handElapsed_ >= kHandPressAt) OnHandPressed();
-    if (handElapsed_ < 0.0f) return;
-    PoseHand(std::min(handElapsed_, kHandReleaseAt));
-    if (handElapsed_ >= kHandReleaseAt) {
-        handElapsed_ = -1.0f;
-        OnHandReleased();
-        PopupSteps::SetEnabled(gPointingHand, false);
+    if (!handCarrying_) return;
+    // The slot under the hand's tip lights up.
+    if (Gantry::Component* hand = gPointingHand.Resolve()) {
+        const Gantry::UIRect r = hand->GetWorldBounds();
+        const int under = SlotAt(Gantry::Vector2{std::min(r.x0, r.x1), std::max(r.y0, r.y1)});
+        if (under >= 0) HighlightSlotBackground(under);
     }
 }
 
+bool AssignMusicians::IsHandRunning() {
+    Gantry::Component* hand = gPointingHand.Resolve();
+    return hand != nullptr &&
+           ComponentNodeAdapter::GetForComponent(hand)->GetActionByTag(kTagHandHint) != nullptr;
+}
+
 void AssignMusicians::PlayHandHint() {
-    handElapsed_ = 0.0f;
-    handGoneElapsed_ = -1.0f;
-    handFollowStopped_ = false;
     // The hand starts beside the source zone: the zone's place in its own
     // parent, moved by the start offset, brought into the hand's parent.
     auto* zone = dynamic_cast<Gantry::ComponentVisual*>(
@@ -938,76 +937,59 @@ void AssignMusicians::PlayHandHint() {
     auto* zoneParent = zone != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(zone->GetParent()) : nullptr;
     auto* hand = gPointingHand.ResolveVisual();
     auto* handParent = hand != nullptr ? dynamic_cast<Gantry::ComponentVisual*>(hand->GetParent()) : nullptr;
+    if (hand == nullptr) return;
+    Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(hand);
+    node->StopAllActions();
     if (zone != nullptr && zoneParent != nullptr && handParent != nullptr) {
         const Gantry::Vector3 at = zone->GetPosition();
         const Gantry::Vector2 world =
             zoneParent->LocalToWorld(Gantry::Vector2{at.x + kHandStartOffset.x, at.y + kHandStartOffset.y});
-        handStart_ = handParent->WorldToLocal(world);
+        node->SetPosition(handParent->WorldToLocal(world));
     }
-    PopupSteps::SetEnabled(gPointingHand, true);
-    PoseHand(0.0f);
-    if (zone != nullptr) zone->SetProperty<int32_t>("layer", 1);
+    node->SetRotation(0.0f);
+    node->SetOpacity(255);
+    const Gantry::Vector2 carry{static_cast<float>(handTarget_ - handSource_) * kSlotPitch, 0.0f};
+    TimedAction* none = nullptr;
+    TimedAction* dip =
+        Spawn::Create(EaseSineInOut::Create(MoveBy::Create(kHandDipSeconds, kHandDip)),
+                      EaseSineInOut::Create(RotateBy::Create(kHandDipSeconds, kHandDipDegrees)), none);
+    TimedAction* carryAndFade = Spawn::Create(
+        Sequence::Create(DelayTime::Create(kHandFadeWait), FadeOut::Create(kHandFadeSeconds), none),
+        EaseIn::Create(MoveBy::Create(kHandCarrySeconds, carry), kHandCarryRate), none);
+    node->RunActionWithTag(
+        Sequence::Create(dip, DelayTime::Create(kHandPressWait),
+                         CallFunc::Create(NodeDelegate(this, &AssignMusicians::OnHandPressedAction)),
+                         carryAndFade,
+                         CallFunc::Create(NodeDelegate(this, &AssignMusicians::OnHandReleasedAction)), none),
+        kTagHandHint);
+    if (zone == nullptr) return;
+    zone->SetProperty<int32_t>("layer", 1);
+    if (SceneNode* badge = BadgeAt(handSource_)) {
+        badge->StopActionByTag(kTagHandFollow);
+        badge->RunActionWithTag(Sequence::Create(DelayTime::Create(kHandFadeWait),
+                                                 FollowNode::Create(node.Get(), kHandCarrySeconds), none),
+                                kTagHandFollow);
+    }
 }
 
-Gantry::Vector2 AssignMusicians::HandPositionAt(float t) const {
-    const float dip = std::min(t / kHandDipSeconds, 1.0f);
-    const float eased = -(std::cos(kPi * dip) - 1.0f) * 0.5f;
-    Gantry::Vector2 p{handStart_.x + kHandDip.x * eased, handStart_.y + kHandDip.y * eased};
-    if (t > kHandPressAt) {
-        const float carry = std::pow(std::min((t - kHandPressAt) / kHandCarrySeconds, 1.0f), kHandCarryRate);
-        p.x += static_cast<float>(handTarget_ - handSource_) * kSlotPitch * carry;
-    }
-    return p;
+void AssignMusicians::OnHandPressedAction(SceneNode*) {
+    OnHandPressed();
 }
 
-void AssignMusicians::PoseHand(float t) {
-    auto* hand = gPointingHand.ResolveVisual();
-    if (hand == nullptr) return;
-    const Gantry::Vector2 p = HandPositionAt(t);
-    const float dip = std::min(t / kHandDipSeconds, 1.0f);
-    hand->SetPosition(Gantry::Vector3{p.x, p.y, 0.0f});
-    hand->SetProperty<Gantry::Vector3>(
-        "rotation", Gantry::Vector3{0.0f, 0.0f, kHandDipDegrees * -(std::cos(kPi * dip) - 1.0f) * 0.5f});
-    const float fade = std::clamp((t - kHandFadeAt) / (kHandReleaseAt - kHandFadeAt), 0.0f, 1.0f);
-    Gantry::Colour colour = hand->GetColour();
-    colour.a = static_cast<uint8_t>(255.0f * (1.0f - fade));
-    hand->SetColour(colour);
-    if (!handCarrying_) return;
-    // The badge rides under the hand, and the slot under its tip lights up.
-    Gantry::Component* zone = RequireComponent(SlotPath(handSource_, ".InstrumentDragDropZone"));
-    if (SceneNode* badge = BadgeAt(handSource_); badge != nullptr && zone != nullptr && !handFollowStopped_) {
-        const Gantry::Vector2 pressed = HandPositionAt(kHandPressAt), scale = ScaleOf(zone);
-        badge->SetPosition({(p.x - pressed.x) / scale.x, (p.y - pressed.y) / scale.y});
-    }
-    const Gantry::UIRect r = hand->GetWorldBounds();
-    const int under = SlotAt(Gantry::Vector2{std::min(r.x0, r.x1), std::max(r.y0, r.y1)});
-    if (under >= 0) HighlightSlotBackground(under);
-}
-
-// The player took a badge before the hand pressed: the hand stops where it
-// is and fades out.
-void AssignMusicians::UpdateHandGone(float dt) {
-    if (handGoneElapsed_ < 0.0f) return;
-    auto* hand = gPointingHand.ResolveVisual();
-    handGoneElapsed_ += dt;
-    const float left = std::clamp(1.0f - handGoneElapsed_ / kHandGoneSeconds, 0.0f, 1.0f);
-    if (hand != nullptr) {
-        Gantry::Colour colour = hand->GetColour();
-        colour.a = static_cast<uint8_t>(static_cast<float>(handGoneFrom_) * left);
-        hand->SetColour(colour);
-    }
-    if (left > 0.0f) return;
-    handGoneElapsed_ = -1.0f;
-    PopupSteps::SetEnabled(gPointingHand, false);
+void AssignMusicians::OnHandReleasedAction(SceneNode*) {
+    OnHandReleased();
 }
 
 void AssignMusicians::OnHandPressed() {
     if (picked_ >= 0) {
-        handFollowStopped_ = true;
-        handElapsed_ = -1.0f;
-        auto* hand = gPointingHand.ResolveVisual();
-        handGoneFrom_ = hand != nullptr ? hand->GetColour().a : 255;
-        handGoneElapsed_ = 0.0f;
+        // The player took a badge before the hand pressed: the hand stops
+        // where it is and fades out.
+        if (SceneNode* badge = BadgeAt(handSource_)) badge->StopActionByTag(kTagHandFollow);
+        if (Gantry::Component* hand = gPointingHand.Resolve()) {
+            Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(hand);
+            node->StopAllActions();
+            node->RunAction(FadeOut::Create(kHandFadeSeconds));
+        }
         return;
     }
     handCarrying_ = true;

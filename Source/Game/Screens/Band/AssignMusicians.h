@@ -77,7 +77,7 @@ public:
     int32_t GetPhaseCost() const { return phaseCost_; }
     bool IsCommitted() const { return committed_; }
     bool IsHandCarrying() const { return handCarrying_; }
-    bool IsHandRunning() const { return handElapsed_ >= 0.0f; }
+    bool IsHandRunning();
     int32_t GetHandSource() const { return handSource_; }
     int32_t GetHandTarget() const { return handTarget_; }
     // The slot's centre in UI world coordinates (for drags).
@@ -90,6 +90,8 @@ public:
     static int32_t JobSound(uint32_t job);
 
     static constexpr float kHandHintNow = 100.0f;
+    // The demonstration's run on the hand.
+    static constexpr int32_t kTagHandHint = 11110;
 
     // Tests put a recorder here for the members' barks; without one the
     // hub's studio scene serves.
@@ -145,12 +147,11 @@ private:
 
     // The demonstration's steps.
     void PlayHandHint();
-    // The hand's place (in its parent's space) and pose t seconds into the demonstration.
-    Gantry::Vector2 HandPositionAt(float t) const;
-    void PoseHand(float t);
     void OnHandPressed();
-    void UpdateHandGone(float dt);
     void OnHandReleased();
+    // The hand's scene actions call these.
+    void OnHandPressedAction(SceneNode*);
+    void OnHandReleasedAction(SceneNode*);
 
     MusicianHandle* MusicianAt(int slot) const;
     int32_t Tutorial() const;
@@ -169,16 +170,6 @@ private:
     bool handHintsEnabled_ = false;
     bool handCarrying_ = false;
     float handTimer_ = 0.0f;
-    // Seconds since the hand started, -1 while it is not running.
-    float handElapsed_ = -1.0f;
-    // The player took the source badge: it no longer rides under the hand.
-    bool handFollowStopped_ = false;
-    // Seconds into the hand's fade-out after the player picked first, -1
-    // while none runs; the alpha it fades from.
-    float handGoneElapsed_ = -1.0f;
-    uint8_t handGoneFrom_ = 255;
-    // Where the hand starts, in its parent's space.
-    Gantry::Vector2 handStart_{0.0f, 0.0f};
     int32_t handSource_ = 0;
     int32_t handTarget_ = 2;
     int32_t zeroEnergyHintDismissals_ = 0;

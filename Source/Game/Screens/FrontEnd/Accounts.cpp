@@ -106,8 +106,6 @@ ComponentPostToFaceBookButton* Social(ComponentPath& path) {
     return path.ResolveAs<ComponentPostToFaceBookButton>();
 }
 
-// A network's sign-in shows as its button group (button and text) and its
-// stand-in button; a network this build cannot sign in with shows neither.
 std::string OnlineBandName() {
     GameServices::CloudService* cloud = GameServices::GetCloudService();
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();

@@ -283,10 +283,12 @@ void ContextualMenu::FadeOut() {
 
 bool ContextualMenu::Close() {
     if (studio_ != nullptr) studio_->HideSlotHighlight();
-    // However it is closed, the menu fades: the fade is only seen, the
-    // controller closes at once, and the screen is switched off when the fade
-    // ends (the screen's own animation event does it, as a closed controller
-    // is not updated).
+    // However it is closed (the hub's reset closes it from outside, not
+    // through FadeOut), the menu fades: the fade is only seen, the controller
+    // closes at once, and the screen is switched off when the fade ends (the
+    // screen's own animation event does it, as a closed controller is not
+    // updated). Without it a load's reset left the menu drawn, and a tap on
+    // it acted for a musician the load had freed.
     if (showing_) {
         showing_ = false;
         Gantry::Component* root = Root.Resolve();

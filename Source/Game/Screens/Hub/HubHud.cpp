@@ -385,13 +385,6 @@ void HubHud::ShowFansLeaderboard() {
     Gantry::IDashboardService* dashboard = HubWidgets::FindDashboardProvider(nullptr);
     if (dashboard == nullptr || !dashboard->IsScreenSupported(Gantry::IDashboardService::kLeaderboardScreen))
         return;
-    // The band stands among its rivals with the fans its counter shows now.
-    Gantry::IDashboardService::OwnScore own;
-    own.leaderboard = kFansLeaderboard;
-    own.name = GetPlayerBandName();
-    if (own.name.empty()) own.name = kUnnamedBand;
-    own.score = hub_.GetCounters().Get(kCounterFame).shown;
-    dashboard->SetOwnScore(own);
     dashboard->ShowScreen(Gantry::IDashboardService::kLeaderboardScreen, "");
 }
 

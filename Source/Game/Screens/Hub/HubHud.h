@@ -48,8 +48,6 @@ public:
     static constexpr float kHomeTabReturnSeconds = 0.15f;
     static constexpr int32_t kDrinksShownFromTutorial = 8;
     static constexpr uint8_t kInSongAlpha = 100;
-    // The player's line on the leaderboard before the band has a name.
-    static constexpr const char* kUnnamedBand = "Your band";
 
     explicit HubHud(MainGameScreen& hub) : hub_(hub) {}
 

@@ -103,8 +103,6 @@ const Gantry::Vector3 kTextPlaceOverBar{140.0f, 39.0f, 0.0f};
 const Gantry::Vector3 kHireButtonPlace{775.0f, 60.0f, 0.0f};
 constexpr const char* kQuestIconSongs = "info_my_songs_NEW.png";
 constexpr const char* kQuestIconGeneral = "ass_head.png";
-constexpr float kTextWidthWithButton = 530.0f;
-constexpr float kTextWidthAlone = 600.0f;
 constexpr const char* kGenrePrefix = "unlock_genre_";
 constexpr const char* kLyricsPrefix = "unlock_lyrics_";
 
@@ -169,17 +167,17 @@ std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest) {
 
 EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t remainingPack0,
                                   int32_t remainingPack1, bool recording) {
-    EmptySlotLook look{"questsAllDone", "", ""};
+    EmptySlotLook look{"questsAllDone", "", false};
     if (tutorial >= kTutorialFree) {
         if (retrievable)
-            look = {"questsRetrieveMore", "quest_retrieve", "quest_retrieve"};
+            look = {"questsRetrieveMore", "quest_retrieve", true};
         else if (remainingPack0 >= 1)
-            look = {"questsHireMore", "quest_hire", "quest_hire"};
+            look = {"questsHireMore", "quest_hire", true};
         else if (remainingPack1 >= 1)
-            look = {"questsPurchaseMore", "quest_getcharpack", "quest_getcharpack"};
+            look = {"questsPurchaseMore", "quest_getcharpack", true};
     }
-    // The text keeps its key; only what the button does changes.
-    if (recording && look.comment[0] != '\0') look.comment = "no_hire_while_recording";
+    // The text keeps its key; while a song is on the button only explains.
+    if (recording) look.comment = "no_hire_while_recording";
     return look;
 }
 
@@ -281,7 +279,6 @@ void QuestsScreen::Sound(int32_t soundId) {
 int QuestsScreen::OnOpened() {
     closing_ = false;
     collecting_ = false;
-    refreshPending_ = false;
     popupShowing_ = false;
     PopupSteps::SetEnabled(CoinArea, false);
     PopupSteps::SetEnabled(Root, true);
@@ -448,10 +445,6 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
                     ComponentButtonPush::PushListener(this, &QuestsScreen::OnInfoPressed));
             }
         }
-        if (text != nullptr)
-            text->SetProperty<float>("width", info != nullptr && info->IsEnabled()
-                                                  ? QuestsScreen::kTextWidthBesideInfo
-                                                  : kTextWidthAlone);
         if (hire != nullptr) hire->SetEnabled(false);
         panel->SetEnabled(true);
         return;
@@ -460,16 +453,15 @@ void QuestsScreen::FillQuestPanel(const std::string& panelPath, const QuestRecor
     const EmptySlotLook look = ChooseEmptySlotLook(tutorial, progress.HasBasementMusicianWithOpenQuests(),
                                                    progress.CountRemainingCharacterQuests(false),
                                                    progress.CountRemainingCharacterQuests(true), recording);
-    const bool offered = look.comment[0] != '\0';
+    if (hire != nullptr && look.comment[0] != '\0')
+        hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(look.comment));
     if (hire != nullptr && tutorial >= kTutorialFree) {
-        hire->SetEnabled(offered);
+        hire->SetEnabled(look.offered);
         if (text != nullptr)
-            text->SetProperty<float>("width", offered ? kTextWidthWithButton : kTextWidthAlone);
+            text->SetProperty<float>(
+                "width", look.offered ? QuestsScreen::kTextWidthWithButton : QuestsScreen::kTextWidthAlone);
         hire->pushEvent.ClearListeners();
-        if (offered) {
-            hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString(look.comment));
-            // The caption names where the button goes.
-            SetText(Part(panelPath, "@HireButton@Caption"), look.caption, true);
+        if (look.offered) {
             hire->SetProperty<Gantry::Vector3>("position", kHireButtonPlace);
             hire->pushEvent.AddListener(
                 ComponentButtonPush::PushListener(this, &QuestsScreen::OnHirePressed));

@@ -49,13 +49,12 @@ struct QuestRewardIcon {
 // first, then fame, cash, inspirado and drinks while icons are left.
 std::vector<QuestRewardIcon> LayOutQuestRewards(const QuestRecord& quest);
 
-// The empty-slot text key and the button's comment ("" for no button).
+// The empty-slot text key, the button's comment ("" leaves it as it was) and
+// whether the button is offered.
 struct EmptySlotLook {
     const char* key;
     const char* comment;
-    // The button's caption: the key of where it goes ("quest_hire", ...),
-    // kept while a song is on, when the button only explains; empty with no button.
-    const char* caption;
+    bool offered;
 };
 EmptySlotLook ChooseEmptySlotLook(int32_t tutorial, bool retrievable, int32_t remainingPack0,
                                   int32_t remainingPack1, bool recording);
@@ -78,8 +77,9 @@ public:
     static constexpr const char* kScreen = "QuestsScreen";
     static constexpr int32_t kSlots = 3;
     static constexpr int32_t kStarSlots = 6;
-    // A challenge's text ends short of its info button.
-    static constexpr float kTextWidthBesideInfo = 550.0f;
+    // An empty slot's text ends short of its button, or runs the row's width.
+    static constexpr float kTextWidthWithButton = 530.0f;
+    static constexpr float kTextWidthAlone = 600.0f;
 
     QuestsScreen();
     ~QuestsScreen() override;
@@ -181,7 +181,6 @@ private:
     bool lateSlotsEmpty_ = false;
     bool closing_ = false;
     bool collecting_ = false;
-    bool refreshPending_ = false;
     bool popupShowing_ = false;
     bool musoGranted_ = false;
     bool leftForBandManager_ = false;

@@ -253,8 +253,6 @@ void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
     const std::string musician = progress.GetActiveQuestMusicianName(shownQuest_);
     if (progress.CompleteQuest(shownQuest_) && !musician.empty()) pendingMusicians_.push_back(musician);
     model->ApplyPendingRewards();
-    // Nothing else saves a collection: without this a restart loses it.
-    model->Account().SaveNow();
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) {
         HubPickups& pickups = hub->GetPickups();
         for (const QuestRewardIcon& reward : rewards_) {
@@ -271,7 +269,6 @@ void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
     const int32_t slot = StarSlotForScore(progress.GetProgressScore());
     LightCollectedStar(slot);
 
-    refreshPending_ = true;
     UISequenceQueue<QuestsScreen> queue(*rewardSequence_, *this);
     queue.Animate(Container.Resolve(), "fadeRewardText");
     const std::string collect = "collectStar" + std::to_string(slot);
@@ -281,9 +278,7 @@ void QuestsScreen::OnNextPressed(ComponentButtonPush*) {
 }
 
 void QuestsScreen::RefreshAfterCompletion() {
-    // Run once per collection, whether the sequence or the screen file asks.
-    if (!refreshPending_ || !IsOpen()) return;
-    refreshPending_ = false;
+    if (!IsOpen()) return;
     const int32_t shown = shownQuest_;
     ComponentPath panel((kPanelBase + std::to_string(shown)).c_str());
     FillQuestPanel(panel.GetPath(), SlotQuest(shown));

@@ -36,7 +36,6 @@ std::vector<ScreenUse> GetQuestsScreenUses() {
         add(path + "@UnlockProgress", "ComponentVEKProgressBar2");
         add(path + "@InfoButton", "ComponentButtonPush");
         if (hire) add(path + "@HireButton", "ComponentButtonPush");
-        if (hire) add(path + "@HireButton@Caption", "ComponentText");
     };
     for (int i = 0; i < QuestsScreen::kSlots; ++i) {
         const std::string path = window + "@QuestPanel" + std::to_string(i);

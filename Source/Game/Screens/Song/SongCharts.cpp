@@ -360,7 +360,6 @@ void SongCharts::Setup(SongRecord* song) {
 // ---- opening ----
 
 int SongCharts::OnOpened() {
-    closing_ = false;
     Setup(song_);
     sequence_->Clear();
     if (Gantry::Component* root = RequireComponent(gSongChartsRoot)) {
@@ -560,23 +559,7 @@ void SongCharts::OnStepTimer() {
         case kLeaving:
             shown_ = nullptr;
             state_ = kFinished;
-            RunProgressMarks();
-            sequence_->Clear();
-            {
-                UISequenceAction& hide =
-                    sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
-                hide.SetComponent(RequireComponent(gSongChartsAnchor));
-                hide.name = "Hide2";
-                hide.time = UISequenceAction::kUntilEnded;
-                UISequenceAction& off =
-                    sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable));
-                off.SetComponent(RequireComponent(gSongChartsRoot));
-                off.delay = 1.0f;
-                UISequenceAction& done =
-                    sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
-                done.callback = Gantry::Delegate0<void>(this, &SongCharts::FinishCloseStep);
-            }
-            sequence_->Start();
+            Close();
             break;
         default:
             break;
@@ -589,9 +572,8 @@ void SongCharts::OnBlackoutTouched() {
 
 // ---- closing ----
 
-void SongCharts::RunProgressMarks() {
-    if (closing_) return;
-    closing_ = true;
+bool SongCharts::Close() {
+    if (!IsOpen()) return false;
     BandModel* model = BandModel::GetInstance();
     EventBus* bus = EventBus::GetInstance();
     if (model->GetStat("tutorial") == kTutorialFirstCharting) {
@@ -609,8 +591,7 @@ void SongCharts::RunProgressMarks() {
     for (const SongMilestone& m : kMilestones)
         if (m.songs == songs) bus->Post(m.hint, 0);
 
-    // The song the hub opened the charts on: the model's current song.
-    const SongRecord* song = song_;
+    const SongRecord* song = model->GetCurrentSong();
     if (song != nullptr) {
         for (const GenreReward& reward : kGenreRewards) {
             if (song->genre != reward.genre || (model->GetStat("tutorial2") & reward.bit)) continue;
@@ -618,6 +599,19 @@ void SongCharts::RunProgressMarks() {
             model->SetStat("tutorial2", reward.bit);
         }
     }
+
+    sequence_->Clear();
+    UISequenceAction& hide = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::PlayAnimation));
+    hide.SetComponent(RequireComponent(gSongChartsAnchor));
+    hide.name = "Hide2";
+    hide.time = UISequenceAction::kUntilEnded;
+    UISequenceAction& off = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Disable));
+    off.SetComponent(RequireComponent(gSongChartsRoot));
+    off.delay = 1.0f;
+    UISequenceAction& done = sequence_->GetAction(sequence_->AddAction(UISequenceActionType::Callback));
+    done.callback = Gantry::Delegate0<void>(this, &SongCharts::FinishCloseStep);
+    sequence_->Start();
+
     if (model->GetStat("tutorial") == kTutorialFirstRelease) {
         bus->Post("ReleaseFirst", 0);
         model->SetStat("tutorial", kTutorialFirstRelease + 1);
@@ -630,6 +624,7 @@ void SongCharts::RunProgressMarks() {
     // Posted after the screen has gone; not tied to its opening.
     if (model->GetStat("chart_type") == kChartLevelIntergalactic)
         bus->Schedule(EventBus::DelayedDelegate(this, &SongCharts::PostIntergalacticOffer), kOfferDelay, 0);
+    return true;
 }
 
 void SongCharts::PostIntergalacticOffer(intptr_t) {
@@ -638,14 +633,6 @@ void SongCharts::PostIntergalacticOffer(intptr_t) {
 
 void SongCharts::FinishCloseStep() {
     Detach();
-}
-
-bool SongCharts::Close() {
-    if (!IsOpen()) return false;
-    RunProgressMarks();
-    sequence_->Clear();
-    Detach();
-    return true;
 }
 
 void SongCharts::Detach() {

@@ -66,8 +66,8 @@ public:
     void Build() override;
     int OnOpened() override;
     void Update(float dt) override;
-    // From outside (the hub, a reset): the screen goes at once; the progress
-    // marks of the close still count.
+    // Marks the song loop's progress and hides the screen ("Hide2"), whoever
+    // asks: the screen itself when its result has shown, or the hub.
     bool Close() override;
     bool RequestClose() override { return Close(); }
     void Unload() override;
@@ -103,7 +103,6 @@ private:
     void PlaceRow(RowView& view, float slot);
     float ParentHeight(Gantry::Component* row) const;
     void PlaySound(int32_t id);
-    void RunProgressMarks();
     void Detach();
     void PostIntergalacticOffer(intptr_t);
     void OnBlackoutTouch(Gantry::Component*, const Gantry::Vector2&, bool&) { OnBlackoutTouched(); }
@@ -128,8 +127,6 @@ private:
     int32_t state_ = 0;
     bool bonusPlace_ = false;
     bool criticalPlace_ = false;
-    // Set from the first close until the screen has left the hub.
-    bool closing_ = false;
     std::vector<ChartRow> entries_;
     RowView myRow_;
     std::list<RowView> rows_;

@@ -76,8 +76,6 @@ ComponentPath gSlots[SongComplete::kSlotCount] = {
 };
 
 constexpr uint32_t kRoleVariantBits = kRoleSecond | kRoleThird;
-// A line-up slot's badges stand this far apart (the screen file's spacing).
-constexpr float kBadgeStep = 37.0f;
 
 constexpr int32_t kTutorialFirstSong = 3;
 constexpr uint32_t kPerfectFirstTimeBit = 0x800000;
@@ -141,7 +139,6 @@ void SongComplete::Build() {
 }
 
 int SongComplete::OnOpened() {
-    leaving_ = false;
     PopupSteps::SetEnabled(gSongCompleteRoot, true);
     PopupSteps::SetEnabled(gSongCompletePanel, true);
     PopupSteps::StopAll(gSongCompleteRoot);
@@ -305,18 +302,6 @@ void SongComplete::ShowInSlot(Gantry::Component* slot, MusicianHandle* musician,
     Gantry::Component* badge3 = slot->FindComponent("@Badge3");
     SongCompleteSetEnabled(badge2, writerBadge);
     SongCompleteSetEnabled(badge3, polisherBadge);
-    // The badges shown stand side by side from the card's left: in their
-    // fixed places a polisher's badge left a gap and stood against the next
-    // card's badges, reading as that card's.
-    auto* first = badge1 != nullptr ? badge1->FindProperty<Gantry::Vector3>("position") : nullptr;
-    if (first == nullptr) return;
-    float x = first->GetValue().x + (badgeRole != 0 ? kBadgeStep : 0.0f);
-    for (Gantry::Component* badge : {badge2, badge3}) {
-        auto* at = badge != nullptr ? badge->FindProperty<Gantry::Vector3>("position") : nullptr;
-        if (at == nullptr || !badge->IsEnabled()) continue;
-        badge->SetProperty<Gantry::Vector3>("position", {x, at->GetValue().y, at->GetValue().z});
-        x += kBadgeStep;
-    }
 }
 
 // ---- the reveal ----
@@ -469,7 +454,7 @@ void SongComplete::PlaySound(int32_t id) {
 // ---- naming ----
 
 void SongComplete::OnRandomPressed() {
-    if (!IsOpen() || leaving_) return;
+    if (!IsOpen()) return;
     BandModel* model = BandModel::GetInstance();
     const SongRecord* current = model->GetCurrentSong();
     Json::Value args(Json::objectValue);
@@ -498,7 +483,7 @@ void SongComplete::SetRandomName(const std::string& name) {
 }
 
 void SongComplete::OnNextPressed() {
-    if (!IsOpen() || leaving_) return;
+    if (!IsOpen()) return;
     Gantry::ComponentTextInput* entry = gNameEntry.ResolveTextInput();
     const std::string name = entry != nullptr ? entry->GetTypedText() : std::string();
     if (randomNameCount_ == 1 && name == lastRandomName_) {
@@ -510,7 +495,7 @@ void SongComplete::OnNextPressed() {
         EventBus::GetInstance()->Post("LookCharts", reinterpret_cast<intptr_t>(this));
         return;
     }
-    SlideOut();
+    Close();
 }
 
 // ---- sharing ----
@@ -557,10 +542,12 @@ void SongComplete::OnFacebookPost() {
 
 // ---- closing ----
 
-void SongComplete::SlideOut() {
-    leaving_ = true;
-    PopupSteps::SetInput(gNext, false);
-    PopupSteps::SetInput(gRandom, false);
+bool SongComplete::Close() {
+    if (!IsOpen()) return false;
+    if (gNext.Resolve() != nullptr) {
+        PopupSteps::SetInput(gNext, false);
+        PopupSteps::SetInput(gRandom, false);
+    }
     if (Gantry::Component* root = RequireComponent(gSongCompleteRoot)) {
         sequence_->Clear();
         QueueAnimation(root, "slideOut", 0.0f, UISequenceAction::kUntilEnded);
@@ -568,10 +555,9 @@ void SongComplete::SlideOut() {
             .SetComponent(RequireComponent(gSongCompletePanel));
         QueueCall(&SongComplete::FinishSlideOut, 0.0f, 0.0f);
         sequence_->Start();
-    } else {
-        Close();
     }
     if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->GetWidgets().HideMenuSlider();
+    return true;
 }
 
 void SongComplete::Unload() {
@@ -579,14 +565,13 @@ void SongComplete::Unload() {
     SetBuilt(false);
 }
 
-bool SongComplete::Close() {
-    if (!IsOpen()) return false;
+void SongComplete::FinishSlideOut() {
+    if (!IsOpen()) return;
     sequence_->Clear();
-    leaving_ = false;
     ListenToShareButtons(false);
     Unload();
     AdvanceOpeningGeneration();
-    return UIController::Close();
+    UIController::Close();
 }
 
 }  // namespace Tunemoor

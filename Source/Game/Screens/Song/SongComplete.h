@@ -49,7 +49,7 @@ public:
     void Build() override;
     int OnOpened() override;
     void Unload() override;
-    // Leaves at once (the hub's reset, the tutorial's hint). Next slides out first.
+    // Slides out, then leaves; whoever asks (Next, the tutorial's hint, the hub).
     bool Close() override;
     std::string GetScreenFileName() const override { return kScreen; }
 
@@ -85,8 +85,7 @@ private:
     void PostGenreLyricsHint();
     void RevealShareButtons();
     void PlayMatchSound();
-    void SlideOut();
-    void FinishSlideOut() { Close(); }
+    void FinishSlideOut();
     void SetRandomName(const std::string& name);
     void OnRandomNameReply(const ScriptReply& reply);
     void PlaySound(int32_t id);
@@ -114,7 +113,6 @@ private:
     MusicianHandle* polisher_ = nullptr;
     MusicianHandle* singer_ = nullptr;
     int32_t revealSoundCounter_ = 0;
-    bool leaving_ = false;
 };
 
 }  // namespace Tunemoor

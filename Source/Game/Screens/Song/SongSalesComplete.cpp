@@ -584,8 +584,8 @@ void SongSalesComplete::CollectEarnings() {
     if (MainGameScreen* hub = Hub()) {
         HubPickups& pickups = hub->GetPickups();
         if (song_->isCritical) pickups.FlyPickupToCounter(PickupKind::Drinks, 1, nullptr);
-        if (song_->fans > 0) fameTime = pickups.FlyPickupToCounter(PickupKind::Fame, song_->fans, nullptr);
-        if (coins > 0) coinTime = pickups.FlyCoinsToChest(coins, false, nullptr);
+        fameTime = pickups.FlyPickupToCounter(PickupKind::Fame, song_->fans, nullptr);
+        coinTime = pickups.FlyCoinsToChest(coins, false, nullptr);
     }
     ScheduleControllerCall(this, ControllerCall(this, &SongSalesComplete::BeginCloseCall),
                            std::max(coinTime * 2.0f / 3.0f, fameTime * 0.5f), 0);
@@ -624,25 +624,16 @@ void SongSalesComplete::BeginClose() {
 bool SongSalesComplete::Close() {
     if (!IsOpen()) return false;
     PopupSteps::SetEnabled(gSongSalesCompleteRoot, false);
-    // Closed before OK: the sales still finish, once.
-    if (!salesSent_ && !labelUnlockPending_ && song_ != nullptr) {
-        salesSent_ = true;
-        BandModel::GetInstance()->FinishSongSales(song_->id);
-    }
-    if (awaitingPayout_) {
-        awaitingPayout_ = false;
-        BandModel::GetInstance()->SetPostSalesFlagA(false);
-        BandModel::GetInstance()->SetPostSalesFlagB(false);
-    }
     if (confettiRunning_) {
         StopConfetti();
         PayGalacticFame();
     }
     const bool hints = !closing_ && !labelUnlockPending_ && song_ != nullptr;
     closing_ = true;
-    // The hints need the hub, which the close below lets go of.
-    if (hints) PostSalesHints();
+    // The hints reach the hub, which the close lets go of.
+    MainGameScreen* hub = Hub();
     OnSlideOutFinished();
+    if (hints) PostSalesHints(hub);
     return true;
 }
 
@@ -676,6 +667,10 @@ void SongSalesComplete::Unload() {
 }
 
 void SongSalesComplete::PostSalesHints() {
+    PostSalesHints(Hub());
+}
+
+void SongSalesComplete::PostSalesHints(MainGameScreen* hub) {
     if (song_ == nullptr) return;
     BandModel* model = BandModel::GetInstance();
     EventBus* bus = EventBus::GetInstance();
@@ -685,7 +680,7 @@ void SongSalesComplete::PostSalesHints() {
         for (const Trophy& trophy : kTrophies) {
             if (trophy.chart != song.chartType) continue;
             BandModel::GetInstance()->Progress().SetFlagStat(trophy.stat, 1);
-            if (MainGameScreen* hub = Hub(); hub != nullptr && hub->GetSeams().studio != nullptr)
+            if (hub != nullptr && hub->GetSeams().studio != nullptr)
                 hub->GetSeams().studio->AddUnlockedProp(trophy.stat);
             bus->Post(trophy.hint, 0);
         }
@@ -707,7 +702,7 @@ void SongSalesComplete::PostSalesHints() {
         if (user != nullptr && user->IsGuest()) bus->Post("FacebookPrompt", 0);
     }
     if (IsPromoted()) {
-        if (MainGameScreen* hub = Hub()) hub->ScheduleRatePrompt();
+        if (hub != nullptr) hub->ScheduleRatePrompt();
     }
 }
 

@@ -99,6 +99,7 @@ private:
     void PayGalacticFame();
     void OnSlideOutFinished();
     void PostSalesHints();
+    void PostSalesHints(MainGameScreen* hub);
     void Detach();
     bool IsPromoted() const;
     char ChartType() const;

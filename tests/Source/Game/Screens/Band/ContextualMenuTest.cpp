@@ -9,15 +9,18 @@
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Model/MusicianHandle.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Hub/HubStudioLink.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
+#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -289,6 +292,46 @@ TEST_F(ContextMenu, OptionsOfALowMusicianLeaveTheRecordButtonClear) {
             << ") covers the record button (" << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ")";
     }
     EXPECT_GT(shown, 0);
+}
+
+// The hub's reset closes the menu from outside: nothing of it stays drawn.
+TEST_F(ContextMenu, AResetLeavesNoMenuDrawn) {
+    hub->GetChild(HubChild::Start)->Close();
+    Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+    Open();
+    StepFrames(30);
+    ASSERT_TRUE(IsEnabled("ContextualMenu"));
+    hub->ResetHub();
+    StepFrames(30);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_FALSE(IsEnabled("ContextualMenu")) << "the menu is still drawn after the reset";
+}
+
+// A load closes the menu from outside, through the hub's reset: the
+// highlight goes, and a tap where its options stood acts for no musician of
+// the game that was left.
+TEST_F(ContextMenu, ATapWhereTheMenuStoodBeforeALoadActsForNoOne) {
+    GameTesting::ModelSaveHost host;
+    GameServices::SetSaveHost(&host);
+    hub->GetChild(HubChild::Start)->Close();
+    server->SetStat("energy_drinks", 3);
+    server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+    server->GetPlayer().saveFileName.clear();
+    Set(12, kPhaseIdle, kRoleIdle, 1.0f);
+    Open();
+    StepFrames(30);
+    ASSERT_TRUE(IsEnabled(OptionPath("Drink")));
+    const int hides = room.highlightHides;
+    model->LoadGame(2, 0);
+    GameServices::SetSaveHost(nullptr);
+    StepFrames(30);
+    EXPECT_GT(room.highlightHides, hides);
+    const int32_t drinks = server->GetStat("energy_drinks");
+    Press(OptionPath("Drink") + ".button");
+    StepFrames(5);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(server->GetStat("energy_drinks"), drinks) << "a drink was given from the closed menu";
+    EXPECT_FALSE(hub->GetChild(HubChild::Shop)->IsOpen()) << "the closed menu opened the store";
 }
 
 // A second opening within five seconds: the first timeout finds a newer id.

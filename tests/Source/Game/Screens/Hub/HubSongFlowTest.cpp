@@ -97,10 +97,12 @@ TEST_F(HubFlow, ASongFromTheRecordButtonToItsRelease) {
     ASSERT_TRUE(complete->IsOpen());
 
     complete->Close();
+    ASSERT_TRUE(StepUntilClosed(complete));
     UIController* charts = Child(HubChild::SongCharts);
     ASSERT_TRUE(charts->IsOpen());
     EXPECT_EQ(CountScript("song_released"), 0);
     charts->Close();
+    ASSERT_TRUE(StepUntilClosed(charts));
     EXPECT_EQ(CountScript("song_released"), 1);
 }
 
@@ -185,11 +187,13 @@ TEST_F(HubFlowChosenSettings, ACancelledOrFailedSongSettingsOpensNothing) {
 TEST_F(HubFlow, AResetDuringTheResultsSkipsTheCharts) {
     hub->OpenChild(Child(HubChild::SongComplete));
     hub->ResetHub();
-    EXPECT_FALSE(Child(HubChild::SongComplete)->IsOpen());
+    // The results slide out as any close of theirs does.
+    ASSERT_TRUE(StepUntilClosed(Child(HubChild::SongComplete)));
     EXPECT_FALSE(Child(HubChild::SongCharts)->IsOpen());
     // The skip is for that one closing only.
     hub->OpenChild(Child(HubChild::SongComplete));
     Child(HubChild::SongComplete)->Close();
+    ASSERT_TRUE(StepUntilClosed(Child(HubChild::SongComplete)));
     EXPECT_TRUE(Child(HubChild::SongCharts)->IsOpen());
 }
 
@@ -253,6 +257,9 @@ TEST_F(HubFlow, AHeldNoticeLetsOthersPassUntilTheChartsClose) {
     EXPECT_EQ(CountPosted("held"), 0);
     hub->OpenChild(Child(HubChild::SongCharts));
     Child(HubChild::SongCharts)->Close();
+    EXPECT_EQ(CountPosted("held"), 0) << "the charts are still hiding";
+    ASSERT_TRUE(StepUntilClosed(Child(HubChild::SongCharts)));
+    StepFrames(3);
     EXPECT_EQ(CountPosted("held"), 1);
 }
 

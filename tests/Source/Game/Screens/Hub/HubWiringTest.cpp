@@ -62,15 +62,20 @@ protected:
         Press(kHubWiringRecordButton);
         if (!Child(HubChild::SongSettings)->IsOpen()) return nullptr;
         Child(HubChild::SongSettings)->Close();
+        bool resultsClosing = false;  // the results slide out once asked
         for (int i = 0; i < kStepCap; ++i) {
             if (Child(HubChild::SongCharts)->IsOpen()) break;
             if (Child(HubChild::AssignMusicians)->IsOpen()) Child(HubChild::AssignMusicians)->Close();
-            if (Child(HubChild::SongComplete)->IsOpen()) Child(HubChild::SongComplete)->Close();
-            Step(model->GetPhase() == kPhasePolishingDone ? kFrame : 0.5f);
+            if (Child(HubChild::SongComplete)->IsOpen() && !resultsClosing) {
+                Child(HubChild::SongComplete)->Close();
+                resultsClosing = true;
+            }
+            Step(model->GetPhase() == kPhasePolishingDone || resultsClosing ? kFrame : 0.5f);
         }
         if (!Child(HubChild::SongCharts)->IsOpen()) return nullptr;
         SongRecord* song = model->GetCurrentSong();
         Child(HubChild::SongCharts)->Close();
+        if (!StepUntilClosed(Child(HubChild::SongCharts))) return nullptr;
         return song;
     }
 };

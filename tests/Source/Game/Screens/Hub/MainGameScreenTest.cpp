@@ -131,7 +131,11 @@ TEST_F(HubOpen, EveryScreenIdPausesSwitchesAndHidesByItsBits) {
         // The song flow moves on from these two (the song-flow tests follow
         // it); here only what their closing undoes counts.
         const bool followsUp = id == kScreenSongSettings || id == kScreenSongComplete;
-        if (followsUp) hub->CloseAllChildren();
+        if (followsUp) {
+            hub->CloseAllChildren();
+            // The charts after the results hide before they leave.
+            ASSERT_TRUE(StepUntilClosed(hub->GetChild(HubChild::SongCharts)));
+        }
         EXPECT_EQ(model->GetPauseReasons(), 0u);
         EXPECT_EQ(model->GetOpenScreens(), 0u);
         EXPECT_TRUE(IsEnabled(".mainscreen@GameControls"));

@@ -71,6 +71,12 @@ TEST(QuestRewardLayout, UnlocksFirstThenAmountsInOrderAtMostThree) {
     }
 }
 
+template <typename T>
+T Prop(Gantry::Component* c, const char* name) {
+    Gantry::BindableProperty<T>* p = c != nullptr ? c->FindProperty<T>(name) : nullptr;
+    return p != nullptr ? p->GetValue() : T{};
+}
+
 TEST(EmptySlotLook, FirstMatchWinsAndRecordingOnlyChangesTheButton) {
     struct Case {
         int32_t tutorial;
@@ -79,16 +85,17 @@ TEST(EmptySlotLook, FirstMatchWinsAndRecordingOnlyChangesTheButton) {
         bool recording;
         const char* key;
         const char* comment;
-        const char* caption;  // where the button goes, kept while it only explains
+        bool offered;
     };
     const Case cases[] = {
-        {12, true, 3, 3, false, "questsAllDone", "", ""},
-        {13, true, 3, 3, false, "questsRetrieveMore", "quest_retrieve", "quest_retrieve"},
-        {13, false, 1, 3, false, "questsHireMore", "quest_hire", "quest_hire"},
-        {13, false, 0, 1, false, "questsPurchaseMore", "quest_getcharpack", "quest_getcharpack"},
-        {13, false, 0, 0, false, "questsAllDone", "", ""},
-        {13, false, 1, 0, true, "questsHireMore", "no_hire_while_recording", "quest_hire"},
-        {13, false, 0, 0, true, "questsAllDone", "", ""},
+        {12, true, 3, 3, false, "questsAllDone", "", false},
+        {13, true, 3, 3, false, "questsRetrieveMore", "quest_retrieve", true},
+        {13, false, 1, 3, false, "questsHireMore", "quest_hire", true},
+        {13, false, 0, 1, false, "questsPurchaseMore", "quest_getcharpack", true},
+        {13, false, 0, 0, false, "questsAllDone", "", false},
+        {13, false, 1, 0, true, "questsHireMore", "no_hire_while_recording", true},
+        // A song on explains in every case, even with nothing to offer.
+        {13, false, 0, 0, true, "questsAllDone", "no_hire_while_recording", false},
     };
     for (const Case& c : cases) {
         const EmptySlotLook look =
@@ -96,7 +103,7 @@ TEST(EmptySlotLook, FirstMatchWinsAndRecordingOnlyChangesTheButton) {
         EXPECT_STREQ(look.key, c.key)
             << c.tutorial << " " << c.retrievable << c.pack0 << c.pack1 << c.recording;
         EXPECT_STREQ(look.comment, c.comment);
-        EXPECT_STREQ(look.caption, c.caption);
+        EXPECT_EQ(look.offered, c.offered);
     }
 }
 
@@ -303,8 +310,8 @@ TEST_F(QuestsScreenTest, AnEmptySlotsHireButtonTakesATap) {
     EXPECT_FALSE(Quests().IsOpen());
 }
 
-// Collecting used to live only in memory: the save now keeps it.
-TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
+// Collecting completes the quest and pays it; the game's next save keeps it.
+TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsForTheNextSave) {
     server->GetPlayer().ChooseQuest(0);
     QuestRecord* first = Slots()[0];
     ASSERT_NE(first, nullptr);
@@ -324,6 +331,7 @@ TEST_F(QuestsScreenTest, NextCompletesTheQuestAppliesItsRewardsAndSavesThem) {
     EXPECT_NE(Slots()[0]->key, firstKey);
     EXPECT_EQ(server->GetStat("inspirado"), inspirado + first->inspirado);
 
+    server->SaveNow();  // as the game saves its progress
     PlayerState reloaded;
     PlayerSaveFile file(reloaded);
     file.Load("");
@@ -887,15 +895,23 @@ TEST_F(QuestsScreenTest, OnlyAnEmptySlotOffersAButtonNamedForWhereItGoes) {
         EXPECT_FALSE(IsEnabled(hire));
     } else {
         ASSERT_TRUE(IsEnabled(hire)) << key;
-        const std::map<std::string, std::string> captions = {{"questsRetrieveMore", "RETRIEVE"},
-                                                             {"questsHireMore", "HIRE"},
-                                                             {"questsPurchaseMore", "GET PACK"}};
-        auto* caption = dynamic_cast<Gantry::ComponentText*>(Find(hire + "@Caption"));
-        ASSERT_NE(caption, nullptr);
-        EXPECT_EQ(std::string(caption->GetDisplayText().CStr()), captions.at(key));
+        const std::map<std::string, std::string> comments = {{"questsRetrieveMore", "quest_retrieve"},
+                                                             {"questsHireMore", "quest_hire"},
+                                                             {"questsPurchaseMore", "quest_getcharpack"}};
+        EXPECT_EQ(std::string(Prop<Gantry::AsciiString>(Find(hire), "comment").CStr()), comments.at(key));
     }
+    // The caption is the screen file's; only an empty slot sets the text's width.
+    auto* caption = dynamic_cast<Gantry::ComponentText*>(Find(hire + "@Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(std::string(Prop<Gantry::AsciiString>(caption, "text").CStr()), "quest_hire");
+    Gantry::Component* text = Find(kQuestPanel + "1@QuestText");
+    EXPECT_EQ(Prop<float>(text, "width"),
+              IsEnabled(hire) ? QuestsScreen::kTextWidthWithButton : QuestsScreen::kTextWidthAlone);
+    text->SetProperty<float>("width", 123.0f);
+    Quests().FillQuestPanel(kQuestPanel + "1", &open);
+    EXPECT_EQ(Prop<float>(text, "width"), 123.0f) << "a quest's row sets a width";
     CloseWithOk();
-    Slots()[0] = nullptr;
+    Slots()[0] = Slots()[1] = nullptr;
 }
 
 // A quest's hint closes when its backdrop is tapped: the popup goes, and

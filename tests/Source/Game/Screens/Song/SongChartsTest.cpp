@@ -75,6 +75,10 @@ protected:
         charts->SetSong(song);
         hub->PushChild(charts);
     }
+    void CloseCharts() {
+        charts->Close();
+        ASSERT_TRUE(StepUntilClosed(charts));
+    }
 
     // Frames until the climb's state comes; false at the cap.
     bool StepUntilState(int32_t state) {
@@ -260,32 +264,38 @@ TEST_F(Charts, TheBonusPlaceLandsShortThenClimbsOncePerRun) {
     ASSERT_TRUE(StepUntilState(SongCharts::kRevealed));
     EXPECT_EQ(Text(kMyRowLabel), "5");
     EXPECT_EQ(audio.CountSound(36), 1);
-    charts->Close();
+    CloseCharts();
 
     song->chartDebutPosition = 5;  // the release read the back end's debut back
     Open();
     EXPECT_FALSE(charts->HasBonusPlace());
     EXPECT_EQ(charts->GetTargetPosition(), 5);
-    charts->Close();
+    CloseCharts();
 }
 
-// A forced close (a reset) mid-climb: the screen goes at once, and the climb
-// and step calls it had scheduled never run into the closed screen.
-TEST_F(Charts, AForcedCloseDropsTheScheduledClimbAndSteps) {
+// A close from outside (a reset) mid-climb hides the screen as its own
+// close does, and the climb and step calls it had scheduled never run into
+// the closed screen.
+TEST_F(Charts, AForcedCloseHidesTheScreenAndDropsTheScheduledClimbAndSteps) {
     song->chartDebutPosition = ChartSizeForType(song->chartType);
     Open();
     charts->RequestClose();
-    EXPECT_FALSE(charts->IsOpen());
+    EXPECT_TRUE(charts->IsOpen());
+    Step();
+    EXPECT_TRUE(IsPlaying(".SongCharts.ScreenAnchor", "Hide2"));
+    ASSERT_TRUE(StepUntilClosed(charts));
     EXPECT_EQ(CountScript("song_released"), 1);
+    const int landings = audio.CountSound(36);
     Step(3.0f);
     StepFrames(200);
-    EXPECT_EQ(audio.CountSound(36), 0);
+    EXPECT_EQ(audio.CountSound(36), landings);
     EXPECT_EQ(CountPendingControllerCalls(), 0u);
 
     // Landed, then forced: the 2.5 s step finds nothing to do.
     Open();
     ASSERT_TRUE(StepUntilState(SongCharts::kRevealed));
     charts->RequestClose();
+    ASSERT_TRUE(StepUntilClosed(charts));
     Step(3.0f);
     EXPECT_EQ(audio.CountSound(4), 0);
     EXPECT_EQ(CountScript("song_released"), 2);
@@ -328,7 +338,7 @@ TEST_F(Charts, TheCloseMarksTheSongLoopsMilestones) {
         ASSERT_EQ(model->GetSongs().size(), c.songs);
         posted.clear();
         Open();
-        charts->Close();
+        CloseCharts();
         EXPECT_EQ(CountPosted(c.hint), 1) << c.songs;
         EXPECT_EQ(CountPosted("SpecialUnlocked"), 0);
     }
@@ -352,20 +362,22 @@ TEST_F(Charts, TheThirdSongStartsTheDrinksSaleAndSaves) {
     for (int run = 0; run < 2; ++run) {
         server->SetStat("inap_drinks_01_sale", 0);
         Open();
+        // The marks come with the close's first step; the hide takes its time.
         charts->Close();
         EXPECT_EQ(server->GetStat("inap_drinks_01_sale"), 3600000);
         EXPECT_EQ(CountPosted("SpecialUnlocked"), run + 1);
         EXPECT_EQ(hints.GetTokens().itemName, "inap_drinks_01");
         EXPECT_EQ(hints.GetTokens().hours, 1);
+        // Saved at once: the sale is in the save folder.
+        bool saved = false;
+        for (const auto& file : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(file.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            saved = saved || text.find("\"inap_drinks_01_sale\" val=\"3600000\"") != std::string::npos;
+        }
+        EXPECT_TRUE(saved);
+        ASSERT_TRUE(StepUntilClosed(charts));
     }
-    // Saved at once: the sale is in the save folder.
-    bool saved = false;
-    for (const auto& file : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(file.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        saved = saved || text.find("\"inap_drinks_01_sale\" val=\"3600000\"") != std::string::npos;
-    }
-    EXPECT_TRUE(saved);
 }
 
 // At tutorial 6 the close moves the first charting song to a second before
@@ -391,6 +403,7 @@ TEST_F(Charts, TheTutorialsSecondReleaseBringsTheFirstSongsSalesNear) {
         charts->Close();
         EXPECT_EQ(first->week, tutorial == 6 ? first->releaseTime - 1.0f + 6.0f : 0.0f) << tutorial;
         EXPECT_EQ(server->GetStat("tutorial"), tutorial == 6 ? 7 : 5);
+        ASSERT_TRUE(StepUntilClosed(charts));
     }
 }
 
@@ -410,7 +423,7 @@ TEST_F(Charts, GenreTutorialAndLocalChartMarksComeOnce) {
         song->chartDebutPosition = r.debut;
         server->SetStat("tutorial", r.tutorial);
         Open();
-        charts->Close();
+        CloseCharts();
         if (r.tutorial == 3) {
             EXPECT_EQ(server->GetStat("tutorial"), 4);
         }
@@ -421,6 +434,33 @@ TEST_F(Charts, GenreTutorialAndLocalChartMarksComeOnce) {
     // Debut 1 is no top-ten entry; 4 is, once.
     EXPECT_EQ(CountPosted("localTopTen"), 1);
     EXPECT_EQ(model->GetStat("tutorial2") & 0xC0040, 0xC0040);
+}
+
+// The genre and top-ten marks read the model's current song, whichever
+// song the chart was opened on.
+TEST_F(Charts, TheMarksReadTheCurrentSong) {
+    Listen("shadowmanUnlock");
+    Listen("localTopTen");
+    ASSERT_EQ(song, model->GetCurrentSong());
+    SongRecord shown = *song;
+    song->genre = "Rock";
+    song->chartType = 'N';
+    shown.genre = "Brit Pop";
+    shown.chartType = 'L';
+    shown.chartDebutPosition = 4;
+    charts->SetSong(&shown);
+    hub->PushChild(charts);
+    CloseCharts();
+    EXPECT_EQ(CountPosted("shadowmanUnlock"), 0);
+    EXPECT_EQ(CountPosted("localTopTen"), 0);
+    song->genre = "Brit Pop";
+    song->chartType = 'L';
+    song->chartDebutPosition = 4;
+    charts->SetSong(&shown);
+    hub->PushChild(charts);
+    CloseCharts();
+    EXPECT_EQ(CountPosted("shadowmanUnlock"), 1);
+    EXPECT_EQ(CountPosted("localTopTen"), 1);
 }
 
 TEST_F(Charts, TheIntergalacticOfferFollowsFiveSecondsAfterTheScreenHasGone) {

@@ -88,6 +88,7 @@ protected:
     }
     void CloseNow() {
         Screen()->Close();
+        ASSERT_TRUE(StepUntilClosed(Screen()));
         if (hub->GetChild(HubChild::SongCharts)->IsOpen()) hub->GetChild(HubChild::SongCharts)->Close();
     }
 
@@ -195,6 +196,13 @@ TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
             SCOPED_TRACE(slot);
             EXPECT_EQ(IsEnabled(At(slot.c_str()) + "@Badge2"), badges.first);
             EXPECT_EQ(IsEnabled(At(slot.c_str()) + "@Badge3"), badges.second);
+            // The badges keep the screen file's places, whichever are shown.
+            for (const auto& [badge, x] :
+                 {std::pair{"@Badge1", 37.0f}, std::pair{"@Badge2", 0.0f}, std::pair{"@Badge3", 74.0f}}) {
+                auto* at = Find(At(slot.c_str()) + badge)->FindProperty<Gantry::Vector3>("position");
+                ASSERT_NE(at, nullptr);
+                EXPECT_EQ(at->GetValue().x, x) << badge;
+            }
         }
         for (const std::string& slot : c.hidden) EXPECT_FALSE(IsEnabled(At(slot.c_str()))) << slot;
         CloseNow();
@@ -329,6 +337,27 @@ TEST_F(SongCompleteTest, TheTutorialsNextAsksForTheChartsHintAndStaysOpen) {
     EXPECT_EQ(CountScript("set_song_name"), 1);
     EXPECT_EQ(CountPosted("LookCharts"), 1);
     EXPECT_TRUE(Screen()->IsOpen());
+}
+
+// Whoever closes the results, they slide out before they leave, and the
+// hub's menu slider is asked to hide each time.
+TEST_F(SongCompleteTest, ACloseFromOutsideSlidesOutFirst) {
+    OpenOn(song);
+    audio.sounds.clear();
+    const auto input = [&](const char* part) {
+        auto* p = Find(At(part))->FindProperty<bool>("inputEnabled");
+        return p != nullptr && p->GetValue();
+    };
+    ASSERT_TRUE(Screen()->Close());
+    EXPECT_TRUE(Screen()->IsOpen());
+    EXPECT_FALSE(input("@NextButton"));
+    EXPECT_FALSE(input("@RandomButton"));
+    EXPECT_EQ(audio.CountSound(kSoundWhooshOut), 1) << "the menu slider was not asked to hide";
+    Step();
+    EXPECT_TRUE(IsPlaying(".SongComplete", "slideOut"));
+    ASSERT_TRUE(StepUntilClosed(Screen()));
+    EXPECT_EQ(Gantry::UIManager::GetInstance().FindLoadedScreen(SongComplete::kScreen), nullptr);
+    if (hub->GetChild(HubChild::SongCharts)->IsOpen()) hub->GetChild(HubChild::SongCharts)->Close();
 }
 
 // Each press shares once, under what the entry holds at that moment; the

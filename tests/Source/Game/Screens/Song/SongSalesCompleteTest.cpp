@@ -575,16 +575,26 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
     EXPECT_TRUE(Idle());
 }
 
-// Closed before OK (a reset): the song is still paid, once.
-TEST_F(Sales, AForcedCloseBeforeOkFinishesTheSalesOnce) {
+// Closed before OK (a reset): the sales are left as they were, and the
+// hints follow the end of the close, when the screen no longer presents.
+TEST_F(Sales, AForcedCloseBeforeOkLeavesTheSalesAndHintsAfterItsEnd) {
+    struct StateAtHint : GameEventListener {
+        SongSalesComplete* sales = nullptr;
+        std::vector<int> states;
+        void OnGameEvent(const GameEvent*) override { states.push_back(sales->GetState()); }
+    } hint;
+    hint.sales = sales;
+    EventBus::GetInstance()->AddListener(&hint, "localTopTen");
+    song->chartType = 'L';
+    song->chartHighestPosition = 4;
     const int32_t cash = server->GetStat("cash");
-    // Paid on the song's release units.
-    const int32_t paid = static_cast<int32_t>(0.55f * static_cast<float>(Entry()->cash));
     OpenResults();
     sales->RequestClose();
     ASSERT_TRUE(StepUntil([this] { return Idle(); }));
-    EXPECT_EQ(CountScript("song_sales_finished"), 1);
-    EXPECT_EQ(server->GetStat("cash") - cash, paid);
+    EXPECT_EQ(CountScript("song_sales_finished"), 0);
+    EXPECT_EQ(server->GetStat("cash"), cash);
+    EXPECT_EQ(hint.states, std::vector<int>{0});
+    EventBus::GetInstance()->RemoveListener(&hint);
 }
 
 }  // namespace

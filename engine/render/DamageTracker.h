@@ -12,7 +12,7 @@
 // damage that would cover most of the screen anyway.
 #pragma once
 
-#include "engine/render/OpaqueInterior.h"
+#include "engine/render/PixelRect.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,12 +7,10 @@
 #include "engine/render/FrameReplay.h"
 #include "engine/render/GLApi.h"
 #include "engine/render/MatrixStack.h"
-#include "engine/render/OpaqueInterior.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureMeshCache.h"
-#include "engine/render/TextureOpacity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +23,6 @@ namespace {
 
 constexpr uint32_t kDefaultCapacity = 1000;
 constexpr uint32_t kQuadsPerDraw = 2048;
-constexpr int32_t kTriangleStrip = 4, kTriangleFan = 5;
-// A quad split into an interior drawn without blending and a blended edge
-// band costs five draw calls instead of one: on llvmpipe that pays for a
-// stretched background, not for a button.
-constexpr int32_t kMinimumSplitPixels = 256 * 256;
 const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
 // Points a shader input at a byte offset into the bound array buffer.
@@ -40,21 +33,6 @@ void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, in
     if (location == -1) return;
     Gl().VertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride,
                              reinterpret_cast<const void*>(offset));
-}
-
-// Every vertex's alpha is 255 and the texture is opaque over the
-// vertices' texture coordinates.
-bool SamplesOnlyOpaque(const Texture& texture, const UIVertex* vertices, int count) {
-    const TextureOpacity* opacity = texture.GetOpacity();
-    if (opacity == nullptr) return false;
-    float u0 = vertices[0].u, u1 = u0, v0 = vertices[0].v, v1 = v0;
-    for (int i = 0; i < count; ++i) {
-        const UIVertex& v = vertices[i];
-        if (v.a != 255) return false;
-        u0 = std::min(u0, v.u), u1 = std::max(u1, v.u);
-        v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
-    }
-    return opacity->SamplesOpaque(u0, v0, u1, v1);
 }
 
 // Every vertex's alpha is 0.
@@ -119,7 +97,7 @@ void FillTextureKey(TextureKey& key, const Texture* texture) {
 // What every entry's pixels depend on, whatever it draws.
 struct EntryKeyHead {
     int32_t kind, depthCompare, blendSource, blendDestination;
-    bool blended, opaquePixels, clearPixels;
+    bool blended, clearPixels;
     TextureKey texture;
 };
 
@@ -162,7 +140,7 @@ void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
     head.kind = e.kind;
     head.depthCompare = e.depthCompare, head.blendSource = e.blendSource;
     head.blendDestination = e.blendDestination;
-    head.blended = e.blended, head.opaquePixels = e.opaquePixels, head.clearPixels = e.clearPixels;
+    head.blended = e.blended, head.clearPixels = e.clearPixels;
     FillTextureKey(head.texture, e.texture.Get());
     if (e.kind == kVertexList) {
         const auto& item = *static_cast<const VertexListItem*>(e.item);
@@ -190,12 +168,6 @@ void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
     uint8_t* at = GrowKey(key, sizeof(head) + sizeof(sprite));
     std::memcpy(at, &head, sizeof(head));
     std::memcpy(at + sizeof(head), &sprite, sizeof(sprite));
-}
-
-// The texture is opaque over the rectangle.
-bool SamplesOnlyOpaque(const Texture& texture, float u0, float v0, float u1, float v1) {
-    const TextureOpacity* opacity = texture.GetOpacity();
-    return opacity != nullptr && opacity->SamplesOpaque(u0, v0, u1, v1);
 }
 
 }  // namespace
@@ -409,9 +381,6 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     entry.blendSource = sprite.blendSource;
     entry.blendDestination = sprite.blendDestination;
     entry.kind = kSpriteQuad;
-    entry.opaquePixels = blended && colour.a == 255 && sprite.quadWriter == nullptr && texture != nullptr &&
-                         texture->GetAuxShorts().size() < 3 &&
-                         SamplesOnlyOpaque(*texture, sprite.ul, sprite.vt, sprite.ur, sprite.vb);
     entry.clearPixels = blended && colour.a == 0;
     record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,   sprite.ul,
                           sprite.ur, sprite.vt, sprite.vb,    colour,        sprite.quadWriter, 0};
@@ -431,7 +400,7 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
         second.item = &record;
         second.blendSource = second.blendDestination = kDeviceRenderState;
         second.blended = false;
-        second.opaquePixels = second.clearPixels = false;
+        second.clearPixels = false;
         record.splitMesh = true;
     }
 }
@@ -458,7 +427,6 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     entry.blendDestination = blendDestination;
     entry.kind = kVertexList;
     entry.item = &item;
-    entry.opaquePixels = blended && texture != nullptr && SamplesOnlyOpaque(*texture, vertices, count);
     entry.clearPixels = blended && AllClear(vertices, count);
     item.atlasPage = nullptr;
     std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
@@ -478,7 +446,6 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     SpriteBatchEntry& entry = layer->blendedEntries[layer->blendedCount++];
     VertexListItem& item = items_[itemCount_++];
     entry.blended = true;
-    entry.opaquePixels = false;
     entry.clearPixels = AllClear(vertices, count);
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
@@ -644,23 +611,6 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
     replay.Defer(kept);
 }
 
-const PixelRect* SpriteBatch::ReplayClip() const {
-    const FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay();
-    return replay != nullptr ? replay->GetClip() : nullptr;
-}
-
-void SpriteBatch::ScissorWithin(const PixelRect& r) const {
-    const PixelRect* clip = ReplayClip();
-    if (clip == nullptr) {
-        Gl().Scissor(r.x, r.y, r.width, r.height);
-        return;
-    }
-    const int32_t x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
-    const int32_t x1 = std::min(r.x + r.width, clip->x + clip->width);
-    const int32_t y1 = std::min(r.y + r.height, clip->y + clip->height);
-    Gl().Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
-}
-
 void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange, bool draw) {
     RenderDevice& device = RenderDevice::GetInstance();
     defaultDepth_ = lastDepth_ = device.GetDepthFunc();
@@ -791,8 +741,7 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
     // clear ones change nothing.
     const bool alphaBlend = entry.blended && src == kBlendSrcAlpha && dst == kBlendOneMinusSrcAlpha;
     if (alphaBlend && entry.clearPixels && !depthWritten_) return;
-    entryBlended_ = entry.blended && !(alphaBlend && entry.opaquePixels);
-    entryAlphaBlend_ = alphaBlend;
+    entryBlended_ = entry.blended;
     float hu = 0.0f, hv = 0.0f;
     if (entry.texture && entry.texture->GetWidth() > 0 && entry.texture->GetHeight() > 0) {
         hu = 0.5f / static_cast<float>(entry.texture->GetWidth());
@@ -956,15 +905,7 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
     // it: the studio's score vanished in the frames that drew a bark after it.
     const bool flat = PassesDepthThrough(item.world);
     if (flat) item.world[14] = 0.0f;
-    bool blended = entryBlended_;
-    const OpaqueInterior split =
-        blended && entryAlphaBlend_ ? FindOpaqueInterior(texture, item, z) : OpaqueInterior{};
-    if (split.kind == OpaqueInterior::Kind::Whole) blended = false;
-    if (split.kind == OpaqueInterior::Kind::Interior) {
-        FlushVertexLists();
-        DrawVertexListSplit(texture, item, z, split);
-        return;
-    }
+    const bool blended = entryBlended_;
     if (!triangles || !flat) {
         FlushVertexLists();
         DrawVertexListNow(texture, blended, item, z);
@@ -1064,53 +1005,6 @@ void SpriteBatch::DrawVertexListNow(Texture* texture, bool blended, VertexListIt
     RenderDevice::GetInstance().SetBlendEnabled(blended);
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);
     ++drawCalls_;
-}
-
-OpaqueInterior SpriteBatch::FindOpaqueInterior(Texture* texture, const VertexListItem& item, float z) const {
-    if (texture == nullptr || texture->GetOpacity() == nullptr) return {};
-    if (item.primitiveType != kTriangleStrip && item.primitiveType != kTriangleFan) return {};
-    // The texture coordinates must reach the sampler as they are.
-    const MatrixStack& ms = MatrixStack::GetInstance();
-    float identity[16];
-    Matrix4::Identity(identity);
-    if (!Matrix4::Equal(ms.Current(MatrixStack::kTexture), identity)) return {};
-    float world[16], translation[16], worldView[16];
-    Matrix4::Identity(translation);
-    translation[14] = z;
-    Matrix4::Multiply(item.world, translation, world);
-    Matrix4::Multiply(world, ms.Current(MatrixStack::kView), worldView);
-    OpaqueInteriorQuery query;
-    float toClip[16];
-    Matrix4::Multiply(worldView, ms.Current(MatrixStack::kProjection), toClip);
-    query.opacity = texture->GetOpacity();
-    query.vertices = item.vertices;
-    query.count = item.count;
-    query.toClip = toClip;
-    std::copy(viewport_, viewport_ + 4, query.viewport);
-    query.minimumPixels = kMinimumSplitPixels;
-    return Gantry::FindOpaqueInterior(query);
-}
-
-void SpriteBatch::DrawVertexListSplit(Texture* texture, VertexListItem& item, float z,
-                                      const OpaqueInterior& split) {
-    if (!PrepareVertexListDraw(texture, item, z)) return;
-    RenderDevice& device = RenderDevice::GetInstance();
-    const GLenum mode = kPrimitives[item.primitiveType];
-    Gl().Enable(GL_SCISSOR_TEST);
-    device.SetBlendEnabled(false);
-    ScissorWithin(split.interior);
-    Gl().DrawArrays(mode, 0, item.count);
-    device.SetBlendEnabled(true);
-    for (int i = 0; i < split.bandCount; ++i) {
-        ScissorWithin(split.band[i]);
-        Gl().DrawArrays(mode, 0, item.count);
-    }
-    if (ReplayClip() != nullptr) {
-        RenderDevice::GetInstance().GetFrameReplay()->RestoreScissor();
-    } else {
-        Gl().Disable(GL_SCISSOR_TEST);
-    }
-    drawCalls_ += static_cast<uint32_t>(1 + split.bandCount);
 }
 
 }  // namespace Gantry

@@ -5,7 +5,6 @@
 
 #include "engine/core/math/Colour.h"
 #include "engine/core/memory/SmartPtr.h"
-#include "engine/render/OpaqueInterior.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/Texture.h"
@@ -93,10 +92,6 @@ struct SpriteBatchEntry {
     int32_t blendDestination = kDeviceRenderState;
     SpriteEntryKind kind = kSpriteQuad;
     bool blended = false;
-    // A blended entry whose colour is opaque and whose texture is opaque
-    // wherever it samples: with the plain alpha blend it is drawn without
-    // blending (the same pixels, less work), in its place in the order.
-    bool opaquePixels = false;
     // A blended entry whose alpha is 0 everywhere: with the plain alpha blend
     // it leaves every pixel as it was, and is not drawn while depth is not written.
     bool clearPixels = false;
@@ -158,10 +153,6 @@ private:
     void DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange);
     // Keeps the flush for the frame's end, with the matrices left as the draw would leave them.
     void DeferFlush(FrameReplay& replay, int mode, const float* depthRange);
-    // The damage rectangle the draws are cut to (null: none).
-    const PixelRect* ReplayClip() const;
-    // Sets the scissor to `r` within the replay's damage rectangle.
-    void ScissorWithin(const PixelRect& r) const;
     bool Reserve(SpriteBatchLayer*& layer, bool blended, bool needsRecord, bool second);
     // Draws a layer, or (draw false) only tells the damage tracker what it would draw.
     void DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange, bool draw);
@@ -188,11 +179,6 @@ private:
     // Binds, places and streams a vertex list for DrawArrays; false when its
     // primitive type is unknown.
     bool PrepareVertexListDraw(Texture* texture, VertexListItem& item, float z);
-    // Which of a blended vertex list's pixels read only opaque texels.
-    OpaqueInterior FindOpaqueInterior(Texture* texture, const VertexListItem& item, float z) const;
-    // Draws the interior without blending and the band around it with, each
-    // cut out by the scissor from the same vertices.
-    void DrawVertexListSplit(Texture* texture, VertexListItem& item, float z, const OpaqueInterior& split);
     void BindTexture(Texture* texture, int unbindArgument);
     // Draws the pending quads and vertex lists.
     void FlushQuads();
@@ -222,10 +208,9 @@ private:
     SpriteEntryKind previousKind_ = kNoEntryKind;
     int defaultDepth_ = kDepthLessEqual, defaultSrc_ = kBlendSrcAlpha, defaultDst_ = kBlendOneMinusSrcAlpha;
     int lastDepth_ = kDepthLessEqual, lastSrc_ = kBlendSrcAlpha, lastDst_ = kBlendOneMinusSrcAlpha;
-    bool entryBlended_ = false;     // whether the entry being drawn blends
-    bool entryAlphaBlend_ = false;  // and with the plain alpha blend
-    int32_t viewport_[4] = {};      // the GL viewport at the flush
-    bool depthWritten_ = false;     // the layer being drawn writes depth
+    bool entryBlended_ = false;  // whether the entry being drawn blends
+    int32_t viewport_[4] = {};   // the GL viewport at the flush
+    bool depthWritten_ = false;  // the layer being drawn writes depth
     // Consecutive sprite quads with the same state go out in one draw call.
     std::vector<QuadVertex> quadVertices_;  // four per quad
     // Flushes a frame may keep for its end (partial redraw), each with room

@@ -2,7 +2,6 @@
 
 #include "engine/render/ProcessedTextureSource.h"
 #include "engine/render/TextureMeshCache.h"
-#include "engine/render/TextureOpacity.h"
 
 #include "engine/core/Debug.h"
 #include "engine/render/FrameReplay.h"
@@ -37,11 +36,6 @@ GLenum SingleLevelFilter(GLenum filter) {
         default:
             return filter;
     }
-}
-
-// How the opacity map reads past an edge: as the texture's GL wrap does.
-TextureOpacity::Wrap OpacityWrap(unsigned glWrap) {
-    return glWrap == GL_CLAMP_TO_EDGE ? TextureOpacity::Wrap::ClampToEdge : TextureOpacity::Wrap::Repeat;
 }
 
 }  // namespace
@@ -261,8 +255,6 @@ bool Texture2D::ReplaceRows(int y, int rows, const uint8_t* pixels, const PixelF
     Gl().TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, m_format.width, rows, row->internalFormat, row->type, pixels);
     const bool failed = TakeGLErrors();
     device.Unlock();
-    // The map was read from the pixels before: it no longer answers for these.
-    m_opacity.reset();
     NoteContentChanged();
     return !failed;
 }
@@ -330,20 +322,8 @@ void Texture2D::Load() {
     RenderDevice& device = RenderDevice::GetInstance();
     device.Lock();
     // A failed upload keeps its name, so no bind retries it.
-    const bool ok = Upload(converted ? *converted : *image, *row);
+    Upload(converted ? *converted : *image, *row);
     device.Unlock();
-    // Read from the bytes as uploaded, so draws that sample only opaque
-    // texels may go without blending.
-    std::unique_ptr<TextureOpacity> opacity;
-    if (ok && row->type != 0 && row->pixelFormat == PixelFormats::kRGBA8888) {
-        const TextureImage& uploaded = converted ? *converted : *image;
-        size_t size = 0;
-        const uint8_t* pixels = uploaded.GetLevelData(0, 0, &size);
-        // Upload gave the texture the device's wrap.
-        opacity = TextureOpacity::FromRGBA8(pixels, size, m_format.width, m_format.height,
-                                            OpacityWrap(device.GetWrapS()), OpacityWrap(device.GetWrapT()));
-    }
-    m_opacity = std::move(opacity);
 }
 
 // The texture takes the image's size and extras, one level in the GL row's

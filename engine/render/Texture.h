@@ -7,10 +7,8 @@
 #include "engine/core/text/AsciiString.h"
 #include "engine/render/GLResource.h"
 #include "engine/render/PixelFormat.h"
-#include "engine/render/TextureOpacity.h"
 #include "engine/render/TextureSource.h"
 
-#include <memory>
 #include <vector>
 
 namespace Gantry {
@@ -36,9 +34,6 @@ public:
     const std::vector<OutlinePoint>& GetAuxPairs() const { return m_auxPairs; }
     const std::vector<uint16_t>& GetAuxShorts() const { return m_auxShorts; }
     uint32_t GetAuxValue() const { return m_auxValue; }
-    // Which texels are opaque, read when the pixels last went up whole;
-    // null while unknown (not loaded, not 8-bit RGBA, uploaded in strips).
-    const TextureOpacity* GetOpacity() const { return m_opacity.get(); }
     // Moves on whenever the texture's GL pixels may have changed (uploaded,
     // rows replaced, unloaded), so that a copy of what was drawn with it can
     // tell it is out of date.
@@ -54,7 +49,6 @@ protected:
     std::vector<OutlinePoint> m_auxPairs;
     std::vector<uint16_t> m_auxShorts;
     uint32_t m_auxValue = 0;
-    std::unique_ptr<TextureOpacity> m_opacity;
     uint64_t m_contentVersion = 0;
 };
 

@@ -28,7 +28,6 @@ ComponentScreen::ComponentScreen() : Component(StaticTypeInfo()) {
     layerFromDefault_ = true;
     m_screenQuad.assign(4, kDefaultUIVertex);
     m_pScreenPriority = intProperties_.GetOrCreate("screenPriority", 0);
-    m_pPosition = vector3Properties_.GetOrCreate("position", Vector3{});
     m_pStringTable = stringProperties_.GetOrCreate("stringtable", AsciiString());
     m_pBlocksInput = boolProperties_.GetOrCreate("blocksinputfromgame", false);
     m_pMaintainHeight = boolProperties_.GetOrCreate("maintainViewportHeight", false);
@@ -138,9 +137,7 @@ void ComponentScreen::DockChildren() {
 
 void ComponentScreen::RecomputeScreenRect() {
     Vector2 s = GetScreenScale();
-    // The root's position is in the screen's own units, so it scales with it.
-    Vector3 p = m_pPosition->GetValue();
-    m_screenMatrix = Matrix4::Compose({p.x * s.x, p.y * s.y, p.z}, 0.0f, {s.x, s.y, 1.0f});
+    m_screenMatrix = Matrix4::Compose({0.0f, 0.0f, 0.0f}, 0.0f, {s.x, s.y, 1.0f});
     BumpWorldVersion();
     Vector2 viewport = UIManager::GetInstance().GetViewportSize();
     m_screenQuad.assign(4, kDefaultUIVertex);
@@ -314,7 +311,6 @@ void ComponentScreen::OnPropertyChanged(BindablePropertyBase& property) {
     BindablePropertyBase* p = &property;
     if (IsEnabledProperty(*p) && loaded_) UpdateEnabledState();
     if (p == m_pMaintainHeight || p == m_pMaintainWidth) BumpWorldVersion();
-    if (p == m_pPosition) m_bScreenRectDirty = true;
     if (p == m_pTransitionIn)
         m_transitionInKind = GetScreenTransitionByName(m_pTransitionIn->GetValue().CStr());
     if (p == m_pTransitionOut)

@@ -99,8 +99,6 @@ private:
     bool m_bChildrenDocked = false;
 
     BindableProperty<int32_t>* m_pScreenPriority = nullptr;
-    // Moves the root and everything on it, as animations of the whole screen do.
-    BindableProperty<Vector3>* m_pPosition = nullptr;
     BindableProperty<AsciiString>* m_pStringTable = nullptr;
     BindableProperty<bool>* m_pBlocksInput = nullptr;
     BindableProperty<bool>* m_pMaintainHeight = nullptr;

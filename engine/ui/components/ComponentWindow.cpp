@@ -27,13 +27,6 @@ void ReadRects(const pugi::xml_node& node, Seg& out) {
     }
 }
 
-// A whole-image rectangle without area would divide by zero when laid out.
-// The layout divides by the size of the texture rectangles' whole.
-bool HasArea(const Seg& s) {
-    const int32_t* w = s.rects[Seg::kW];
-    return w[2] != w[0] && w[3] != w[1];
-}
-
 bool LeftColumn(int i) {
     return i == Seg::kTL || i == Seg::kL || i == Seg::kBL;
 }
@@ -99,13 +92,9 @@ bool ComponentWindow::LoadSegmentation() {
     pugi::xml_node meta = document.child("segmentationmeta");
     pugi::xml_node segmentation = meta.child("segmentation");
     if (!meta || !segmentation) return false;
-    Seg image = Seg::Default();
-    ReadRects(segmentation, image);
-    Seg uv = image;
-    if (pugi::xml_node node = meta.child("segmentationuv")) ReadRects(node, uv);
-    if (!HasArea(uv)) return false;
-    m_segmentation = image;
-    m_segmentationUV = uv;
+    ReadRects(segmentation, m_segmentation);
+    m_segmentationUV = m_segmentation;
+    if (pugi::xml_node node = meta.child("segmentationuv")) ReadRects(node, m_segmentationUV);
     return true;
 }
 

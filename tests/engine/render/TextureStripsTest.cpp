@@ -1,12 +1,10 @@
-// Large texture files: the texture must hold exactly the file's pixels and
-// know its opaque texels, and a file that ends early must leave no texture
-// behind.
+// Large texture files: the texture must hold exactly the file's pixels, and a
+// file that ends early must leave no texture behind.
 #include "GLTestContext.h"
 #include "RenderTestSupport.h"
 #include "TextureFixtures.h"
 #include "engine/core/Debug.h"
 #include "engine/render/Texture.h"
-#include "engine/render/TextureOpacity.h"
 #include "engine/render/TextureRegistry.h"
 
 #include <GLES2/gl2.h>
@@ -87,32 +85,6 @@ TEST_F(TextureStrips, ALargeFileUploadsExactlyItsPixels) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(ReadTexture(name) == pixels);
     EXPECT_EQ(g_stripReport, "");
-}
-
-// The opacity map of a large sheet puts each row where it belongs, so its
-// opaque sprites draw without blending.
-TEST_F(TextureStrips, ALargeRGBAFileKnowsItsOpaqueTexels) {
-    std::vector<uint8_t> pixels(size_t(kSide) * kRows * 4, 255);
-    auto clear = [&](int x, int y) { pixels[(size_t(y) * kSide + size_t(x)) * 4 + 3] = 0; };
-    clear(100, 32);
-    for (int y = 200; y < kRows; ++y) clear(kSide - 1, y);
-    TextureFixtures::TexLayout layout;
-    layout.format = PixelFormats::kRGBA8888;
-    layout.width = kSide, layout.height = kRows;
-    layout.contentWidth = kSide, layout.contentHeight = kRows;
-    layout.blocks = {pixels};
-    ASSERT_TRUE(RenderTest::WriteFile(folder_ + "/sheet.tex", TextureFixtures::WriteTex(layout)));
-    SmartPtr<Texture> texture = TextureRegistry::GetInstance().LoadTexture("sheet.tex");
-    ASSERT_TRUE(texture);
-    ASSERT_NE(texture->GetGLName(), 0u) << g_stripReport;
-    const TextureOpacity* opacity = texture->GetOpacity();
-    ASSERT_NE(opacity, nullptr);
-    EXPECT_FALSE(opacity->IsWhollyOpaque());
-    EXPECT_FALSE(opacity->IsOpaque(100, 32, 100, 32));
-    EXPECT_TRUE(opacity->IsOpaque(0, 0, kSide - 1, 31));
-    EXPECT_TRUE(opacity->IsOpaque(101, 32, kSide - 2, kRows - 1));
-    EXPECT_FALSE(opacity->IsOpaque(kSide - 1, 199, kSide - 1, 200));
-    EXPECT_TRUE(opacity->IsOpaque(kSide - 1, 0, kSide - 1, 199));
 }
 
 TEST_F(TextureStrips, AFileEndingEarlyLeavesNoTexture) {

@@ -284,3 +284,15 @@ TEST_F(ScreenTest, AStillScreenLeavesItsChildrensGeometryAlone) {
     EXPECT_NE(child->GetTransformGeneration(), version);
     EXPECT_FLOAT_EQ(child->GetClipPolygon()[1].x, 100);  // scale 1 now
 }
+
+// A screen root has no placement of its own: a "position" given to it moves
+// nothing, and screens slide by moving their children.
+TEST_F(ScreenTest, TheRootHasNoPositionToMoveItsChildrenBy) {
+    ComponentScreen* s = Screen({{"position", "0,100,0"}});
+    auto* child = tree.Add<ComponentVisual>("ComponentVisual", "child", s);
+    tree.Load();
+    tree.Update(0.1f);
+    EXPECT_EQ(s->FindProperty<Vector3>("position"), nullptr);
+    EXPECT_FLOAT_EQ(s->GetScreenMatrix().m[13], 0.0f);
+    EXPECT_FLOAT_EQ(child->GetClipPolygon()[0].y, 0.0f);
+}

@@ -167,16 +167,23 @@ TEST_F(WindowTest, SegmentationFiles) {
     EXPECT_EQ(w->GetSegmentationUV().rects[Seg::kW][2], 128);
     EXPECT_EQ(w->GetSegmentationUV().rects[Seg::kTL][2], 20);  // copied from the image rectangles
 
-    // A flat image rectangle is kept: only the texture rectangles' size
-    // divides the layout.
+    // Flat rectangles are taken as they stand. A flat texture rectangle maps
+    // its pixels to no texture coordinate, but the patches keep their places
+    // and the window lays out and draws.
+    for (const char* file : {"ui/flatimage.xml", "ui/flat.xml", "ui/flatuv.xml"}) {
+        Testing::SetPropertyText(w, "smetafile", file);
+        tree.Frame(0);
+        for (const UIVertex& v : w->GetPatch(Seg::kM))
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << file;
+    }
+    EXPECT_EQ(w->GetSegmentationUV().rects[Seg::kW][3], 3);
     Testing::SetPropertyText(w, "smetafile", "ui/flatimage.xml");
     EXPECT_EQ(w->GetSegmentation().rects[Seg::kW][2], 5);
     tree.Update(0);
     for (const UIVertex& v : w->GetPatch(Seg::kM)) EXPECT_TRUE(std::isfinite(v.u) && std::isfinite(v.x));
 
-    // A flat texture rectangle (here copied from the image's) refuses the file.
-    for (const char* file :
-         {"ui/flat.xml", "ui/flatuv.xml", "ui/broken.xml", "ui/other.xml", "ui/missing.xml"}) {
+    // A file that cannot be read or has no segmentation leaves the default cut.
+    for (const char* file : {"ui/broken.xml", "ui/other.xml", "ui/missing.xml"}) {
         Testing::SetPropertyText(w, "smetafile", file);
         EXPECT_EQ(w->GetSegmentation().rects[Seg::kW][2], 32) << file;
         EXPECT_EQ(w->GetSegmentationUV().rects[Seg::kW][3], 32) << file;

@@ -272,8 +272,7 @@ TEST_F(QuadRedrawTest, EveryChangeIsDrawnAsAFreshTreeDrawsIt) {
          }},
         {"viewport shrinks past it", [](Tree&) { RenderDevice::GetInstance().SetViewSize(250, 200); }},
         // Frames after the first visit only what changed and its way down.
-        {"screen moves, two levels up",
-         [](Tree& t) { Testing::SetPropertyText(t.screen, "position", "30,20,0"); }},
+        {"screen's layer, two levels up", [](Tree& t) { t.screen->SetLayer(1); }},
         {"animation starts on it",
          [](Tree& t) {
              // Still at its own height when it starts: only the frame's step grows it.

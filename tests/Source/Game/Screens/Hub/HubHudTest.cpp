@@ -159,18 +159,28 @@ TEST_F(HubHudTest, TheMenuSliderPausesAndGreysItsHomeButtonInASong) {
     }
 }
 
-// The slider menu starts past the right edge; "menuSliderIn" moves the whole
-// screen root left so the menu, and its shortcut buttons, come on screen and
-// take touches. "menuSliderOut" moves them back off.
+// The slider menu starts past the right edge; "menuSliderIn" moves the
+// screens' children left, so the menu, and its shortcut buttons, come on
+// screen and take touches, and the counters and controls make way by as much.
+// "menuSliderOut" moves them back off.
 TEST_F(HubHudTest, TheOpenedMenuSliderIsOnScreenAndItsShortcutsTakeTouches) {
     const std::string menu = ".mainscreen@SliderMenu";
+    const std::string icon = ".PlayerAttributes.BucketsContainer.FameButton.Icon";
+    const std::string control = ".mainscreen@GameControls.InfoButtonSlot";
     const float viewportWidth = Gantry::UIManager::GetInstance().GetViewportSize().x;
+    const float iconClosed = Find(icon)->GetWorldBounds().x0;
+    const float controlClosed = Find(control)->GetWorldBounds().x0;
     hub->GetHud().OnHomeTabPushed();
     ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
     Step();
     const Gantry::UIRect open = Find(menu)->GetWorldBounds();
     EXPECT_LT(open.x0, viewportWidth);
     EXPECT_LE(open.x1, viewportWidth + 0.5f);
+    // The menu comes in by its own width; everything else moves as far.
+    const float slid = viewportWidth - open.x0;
+    EXPECT_GT(slid, 1.0f);
+    EXPECT_NEAR(iconClosed - Find(icon)->GetWorldBounds().x0, slid, 0.5f);
+    EXPECT_NEAR(controlClosed - Find(control)->GetWorldBounds().x0, slid, 0.5f);
 
     const std::string shortcut = menu + ".HomeButton_1";
     EXPECT_TRUE(Press(shortcut)) << ExplainTouch(shortcut);
@@ -180,6 +190,7 @@ TEST_F(HubHudTest, TheOpenedMenuSliderIsOnScreenAndItsShortcutsTakeTouches) {
     ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
     Step();
     EXPECT_GE(Find(menu)->GetWorldBounds().x0, viewportWidth - 0.5f);
+    EXPECT_NEAR(Find(icon)->GetWorldBounds().x0, iconClosed, 0.5f);
 }
 
 // The slider container slides with the menu, so the studio room follows the

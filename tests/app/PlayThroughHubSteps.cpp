@@ -846,6 +846,7 @@ void GamePlayThrough::Training() {
             Frame();
             EXPECT_EQ(TextOverflow(*title), "") << name;
             EXPECT_LE(SidewaysCut(*title), kInkSlack) << name << " is cut by the box that holds it";
+            if (std::string_view(name) == "Reading and Research") KeepShot("look_training_long_title");
         }
         title->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(shown.c_str()));
     }

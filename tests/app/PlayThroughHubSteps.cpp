@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Content/StoreCatalogue.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -866,6 +867,23 @@ void GamePlayThrough::Training() {
     ASSERT_TRUE(FramesUntil([&] { return training->GetState() == TrainingState::Bars; }, kNetworkWaitFrames,
                             "the training's bars", true));
     KeepShot("look_training_bars");
+    {
+        // The stage's title holds every course's name whole, the longest too.
+        static constexpr float kInkSlack = 3.0f;
+        auto* title = dynamic_cast<Gantry::ComponentText*>(
+            Find(std::string(kTrainingStage) + ".TrainingOptionPrototype.Name"));
+        ASSERT_NE(title, nullptr);
+        const std::string shown = title->GetDisplayText().CStr();
+        for (int k = 0; k < GetTrainingCount(); ++k) {
+            const char* name = GetTrainingTable()[k].name;
+            title->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(name));
+            Frame();
+            EXPECT_EQ(TextOverflow(*title), "") << name;
+            EXPECT_LE(SidewaysCut(*title), kInkSlack) << name << " is cut by the box that holds it";
+            if (std::string_view(name) == "Reading and Research") KeepShot("look_training_long_title");
+        }
+        title->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(shown.c_str()));
+    }
     ASSERT_TRUE(FramesUntil([&] { return training->GetState() == TrainingState::Done; }, kNetworkWaitFrames,
                             "the training's end", true));
     KeepShot("look_training_done");

@@ -213,9 +213,13 @@ void BandModel::RunPhaseClock(float dt) {
                 EventBus::GetInstance()->Post("RecordingFeedback", 0);
             }
         }
-        // The first solo's step, once: after a restart the player can still
-        // open a solo, and the challenge screen moves the tutorial on.
-        if (GetStat("tutorial") == kTutorialSoloDue) {
+        // The first solo's step: due when the recording reaches the mark,
+        // and again when a restart cut the prompt short (the step was kept
+        // in the save, the prompt's hold was not, and without it the
+        // tutorial's road to the solo is lost).
+        const int32_t step = GetStat("tutorial");
+        if (step == kTutorialSoloDue ||
+            (step == kTutorialSoloPrompted && (pauseReasons_ & kPauseSoloPrompt) == 0)) {
             EventBus::GetInstance()->Post("FirstSoloPrompt", 0);
             chartHoldReasons |= kChartHoldSoloPrompt;
             Pause(kPauseSoloPrompt);

@@ -227,11 +227,13 @@ TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentySecondsHeldAlone) {
     EventBus::GetInstance()->RemoveListener(&prompts);
 }
 
-// The first solo's prompt shows once, at the recording's mark: a game
-// started again at step 5 (the save keeps the step, not the holds) is not
-// prompted again, as the player can open a solo anyway. A game dropped by a
-// load lets go of the prompt it held, or the next game's clock stands.
-TEST(BandModelPhases, TheFirstSoloPromptShowsOnceAndGoesWithItsGame) {
+// The first solo's step across a quit: the save keeps the step, not the
+// prompt's holds. A game started again in the middle of the recording, past
+// the prompt's mark, prompts again and holds the band and the charts; a
+// recording short of the mark waits for it; a prompt still held is not
+// doubled; a game dropped by a load lets go of the prompt it held, or the
+// next game's clock stands.
+TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
     const struct {
         const char* what;
         int32_t step;
@@ -241,7 +243,7 @@ TEST(BandModelPhases, TheFirstSoloPromptShowsOnceAndGoesWithItsGame) {
     } cases[] = {
         {"due at the mark", 4, false, 4.6f, 1},
         {"short of the mark", 4, false, 2.0f, 0},
-        {"prompted before a quit", 5, false, 4.6f, 0},
+        {"prompted before a quit", 5, false, 4.6f, 1},
         {"prompted, quit short of the mark", 5, false, 2.0f, 0},
         {"prompt still up", 5, true, 4.6f, 0},
         {"past the solo", 6, false, 4.6f, 0},

@@ -216,7 +216,7 @@ void BandModel::RunPhaseClock(float dt) {
         // The first solo's step: due when the recording reaches the mark,
         // and again when a restart cut the prompt short (the step was kept
         // in the save, the prompt's hold was not, and without it the
-        // tutorial would never move on).
+        // tutorial's road to the solo is lost).
         const int32_t step = GetStat("tutorial");
         if (step == kTutorialSoloDue ||
             (step == kTutorialSoloPrompted && (pauseReasons_ & kPauseSoloPrompt) == 0)) {
@@ -253,21 +253,14 @@ void BandModel::OnPhaseCompleteReply(const ScriptReply& reply) {
 
 void BandModel::UpdateHireAnnouncements(float dt) {
     IMainGameScreen* hub = seams_.hub;
-    if (!hireTimer_) {
-        if (hub && hub->IsHubIdle() && hub->IsHireTimerRunning()) {
-            if (const HireEntry* due = server_->UpdateHires(dt)) hireTimer_ = *due;
-        } else {
-            // The contacts' times run on while a screen covers the hub; only
-            // what is due waits for the hub to be free to say it.
-            server_->AdvanceHireCountdowns(dt);
-        }
-        return;
+    if (!hireTimer_ && hub && hub->IsHubIdle()) {
+        if (const HireEntry* due = server_->UpdateHires(dt)) hireTimer_ = *due;
     }
+    if (!hireTimer_) return;
+    // A held announcement waits for the hub to be free to say it.
     const bool ready = seams_.hints && seams_.hints->IsReady();
-    if (!ready || !hub || hub->IsStartScreenOpen() || GetPhase() < kPhaseIdle || hub->IsPopupShowing()) {
-        server_->AdvanceHireCountdowns(dt);
+    if (!ready || !hub || hub->IsStartScreenOpen() || GetPhase() < kPhaseIdle || hub->IsPopupShowing())
         return;
-    }
     const intptr_t top = hub->GetTopController();
     const bool post = top == 0 || seams_.hints->CountQueued() == 0;
     if (hireTimer_->countdown <= 0.0f) {
@@ -277,7 +270,6 @@ void BandModel::UpdateHireAnnouncements(float dt) {
         OnHireTimerExpired.Raise(this, 0);
     } else {
         hireTimer_.reset();
-        server_->AdvanceHireCountdowns(dt);
         if (post) EventBus::GetInstance()->Post("hire_timer_remainder", top);
     }
 }

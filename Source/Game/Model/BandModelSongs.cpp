@@ -400,25 +400,16 @@ void BandModel::RequestSongList() {
 }
 
 void BandModel::ReadSongList(const pugi::xml_node& r) {
-    // A song listed without its number is known by its place in the list,
-    // which the back end keeps from one reply to the next.
-    int32_t place = 0;
     for (pugi::xml_node e = r.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
-        const int32_t id = e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId) : place;
-        ++place;
-        // A list asked for again (every load asks) updates the records
-        // it gave before instead of adding the songs a second time.
+        const int32_t id =
+            e.attribute(ReplyFields::kId) ? Int(e, ReplyFields::kId) : static_cast<int32_t>(songs_.size());
         SongRecord* charted = nullptr;
         for (SongRecord* c : charted_) {
             if (c->id == id) charted = c;
         }
-        // The song being made is not one of the listed songs, whatever its number.
-        const auto listed = std::find_if(songs_.begin(), songs_.end(), [this, id](const SongRecord* s) {
-            return s->id == id && s != currentSong_;
-        });
         const bool fresh = charted == nullptr;
-        SongRecord* song = charted != nullptr ? charted : listed != songs_.end() ? *listed : NewSong();
+        SongRecord* song = fresh ? NewSong() : charted;
         song->id = id;
         song->name = Text(e, ReplyFields::kName);
         song->recordLabel = Text(e, "record_label");
@@ -435,13 +426,7 @@ void BandModel::ReadSongList(const pugi::xml_node& r) {
             song->currentPosition = Int(e, "chart_current");
             song->chartHighestPosition = Int(e, "chart_highest");
         }
-        if (std::find(songs_.begin(), songs_.end(), song) != songs_.end()) {
-            if (listed != songs_.end() && *listed != song) songs_.erase(listed);
-        } else if (listed != songs_.end()) {
-            *listed = song;
-        } else {
-            songs_.push_back(song);
-        }
+        songs_.push_back(song);
     }
 }
 

@@ -241,10 +241,6 @@ public:
     // until the hire list next changes, or null.
     std::vector<HireEntry>& GetHires() { return player_.hires; }
     HireEntry* UpdateHires(float dt);
-    // The hire countdowns run on without removing or announcing anything
-    // (while the hub cannot say it); one that runs out stays below 0 for
-    // UpdateHires to announce.
-    void AdvanceHireCountdowns(float dt);
     bool HireMusician(const std::string& name);
     void MoveToVipLounge(int32_t musicianId);
     void SwapBandMember(int32_t bandId, int32_t loungeId);

@@ -67,15 +67,6 @@ HireEntry* LocalScriptServer::UpdateHires(float dt) {
     return announce;
 }
 
-void LocalScriptServer::AdvanceHireCountdowns(float dt) {
-    for (HireEntry& entry : player_.hires) {
-        // Exactly 0 is an empty entry, or one over and due to leave.
-        if (entry.countdown == 0.0f) continue;
-        entry.countdown -= dt;
-        if (entry.countdown == 0.0f) entry.countdown = -1.0f;
-    }
-}
-
 bool LocalScriptServer::HireMusician(const std::string& name) {
     std::vector<MusicianRecord*>& lounge = player_.vipLounge;
     size_t index = 0;

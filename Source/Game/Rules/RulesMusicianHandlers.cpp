@@ -73,7 +73,8 @@ float LocalScriptServer::GetAuditionTimeRemaining() const {
 
 int32_t LocalScriptServer::GetHurryCostInDrinks(float seconds) const {
     const int32_t perDrink = BalanceSettings::GetInstance()->secondsPerDrink;
-    if (seconds <= 0.0f || perDrink <= 0) return 0;
+    // A setting of 0 or less would divide by it.
+    if (perDrink <= 0) return 0;
     return static_cast<int32_t>(std::ceil(seconds / static_cast<float>(perDrink)));
 }
 
@@ -175,7 +176,7 @@ void HandleStartAudition(RulesContext& context, ScriptCall& call) {
     const int32_t index = args.GetInt("index", 0);
     // An index that names no campaign is not answered either: nothing is
     // read past the table.
-    if (args.HasBadMember() || index < 0 || index >= GetAuditionCampaignCount()) return;
+    if (index < 0 || index >= GetAuditionCampaignCount()) return;
     const AuditionCampaign& campaign = GetAuditionCampaignTable()[index];
     const int32_t cost = static_cast<int32_t>(static_cast<float>(campaign.cost) * (1.0f - campaign.discount));
     context.rules.SpendCash(cost);

@@ -57,9 +57,7 @@ std::string EmptyResultReply() {
 // Inventory and purchases
 
 void LocalScriptServer::GetInventory(const InventoryDelegate& delegate) {
-    // The listing fills in missing statistics; the player's own stay as they are.
-    std::map<std::string, int32_t> statistics = player_.stats;
-    const std::vector<StoreListing> inventory = StoreCatalogue::GetInstance().ListItems(statistics);
+    const std::vector<StoreListing> inventory = StoreCatalogue::GetInstance().ListItems(player_.stats);
     if (delegate) delegate(inventory, this, 0);
 }
 
@@ -90,13 +88,8 @@ void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& 
         GrantItem(item->name.c_str(), 1, delegate);
         return;
     }
-    // One reply owed per item: a second purchase of an item still under way
-    // buys nothing (result 0) and leaves the first one's reply in place.
+    // The platform answers the latest purchase's reply.
     const std::string key = item->name;
-    if (catalogue.IsPurchasePending(key.c_str()) || purchaseReplies_.count(key) != 0) {
-        ReplyItem(delegate, EmptyResultReply(), 0);
-        return;
-    }
     purchaseReplies_[key] = delegate;
     catalogue.PurchaseFromStoreService(
         key.c_str(), StoreCatalogue::PurchaseCallback(this, &LocalScriptServer::PurchaseCompleted));
@@ -149,7 +142,7 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
         AddInspirado(item->level, 0);
     else if (EqualsNoCase(key, "energy_drinks"))
         AddEnergyDrinks(item->level, 0);
-    else if (!key.empty())
+    else
         SetStat(key, item->level);
 
     if (EndsWith(itemName, "_sale") && GetStat(itemName) != 0) SetStat(itemName, 0);

@@ -127,9 +127,9 @@ public:
     void ShowImportArrived(const std::string& item) override { imports.push_back(item); }
     bool IsImportNoticeSuppressed() override { return false; }
     bool HoldsDeliveries() override { return false; }
-    bool IsHubIdle() override { return true; }
+    bool IsHubIdle() override { return hubIdle; }
     bool IsHireTimerRunning() override { return hireTimersRunning; }
-    bool IsPopupShowing() override { return false; }
+    bool IsPopupShowing() override { return popupShowing; }
     bool IsStartScreenOpen() override { return false; }
     intptr_t GetTopController() override { return 0; }
     void OnPurchasesRestored() override { ++restores; }
@@ -147,6 +147,8 @@ public:
     int32_t pendingCounter = 0;
     bool applyEvents = true;
     bool hireTimersRunning = true;
+    bool hubIdle = true;
+    bool popupShowing = false;
     std::vector<size_t> starterShown;
     std::vector<std::string> loadSteps;
     std::vector<HubPopupRequest> popups;

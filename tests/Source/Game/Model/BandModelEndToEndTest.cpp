@@ -354,11 +354,10 @@ TEST_F(ModelEndToEnd, ALocalSlotLoadsAfterTheHubHeardItStart) {
     EXPECT_EQ(bus.Count("serverError"), 0);
 }
 
-// A contact's hire countdown runs whether or not a screen covers the hub
-// (the band manager, while it shows the contacts, holds only the notices):
-// the page would show a time that stands still. One that runs out while
-// held is announced once the hub is free, not before.
-TEST_F(ModelEndToEnd, HireCountdownsRunWhileAScreenHoldsTheirNotices) {
+// The contacts' countdowns move only while the hub is idle and no notice
+// is held; one that runs out is announced on the tick it is found, or once
+// the popup in the way has gone.
+TEST_F(ModelEndToEnd, HireCountdownsRunOnlyWhileTheHubIsIdle) {
     HireEntry entry(7, 0);
     entry.countdown = 3600.0f;
     server->GetPlayer().hires.push_back(entry);
@@ -366,9 +365,10 @@ TEST_F(ModelEndToEnd, HireCountdownsRunWhileAScreenHoldsTheirNotices) {
     model->Tick(kStep);
     const float running = server->GetHires().front().countdown;
     EXPECT_LT(running, 3600.0f);
-    hub.hireTimersRunning = false;
+    hub.hubIdle = false;
     for (int i = 0; i < 20; ++i) model->Tick(kStep);
-    EXPECT_NEAR(server->GetHires().front().countdown, running - 20 * kStep, 0.01f);
+    EXPECT_EQ(server->GetHires().front().countdown, running);
+    hub.hubIdle = true;
 
     struct Expiries {
         int count = 0;
@@ -376,14 +376,21 @@ TEST_F(ModelEndToEnd, HireCountdownsRunWhileAScreenHoldsTheirNotices) {
     } expiries;
     model->OnHireTimerExpired.AddListener(&expiries, &Expiries::On);
     server->GetPlayer().hires.front().countdown = kStep / 2;
+    hub.popupShowing = true;
     for (int i = 0; i < 5; ++i) model->Tick(kStep);
-    EXPECT_LT(server->GetHires().front().countdown, 0.0f)
-        << "the run-out contact is gone or reset while held";
-    EXPECT_EQ(expiries.count, 0) << "announced while a screen held the notices";
-    hub.hireTimersRunning = true;
-    for (int i = 0; i < 5; ++i) model->Tick(kStep);
+    EXPECT_EQ(expiries.count, 0) << "announced over a popup";
+    ASSERT_EQ(server->GetHires().size(), 1u);
+    EXPECT_EQ(server->GetHires().front().countdown, 0.0f);
+    hub.popupShowing = false;
+    model->Tick(kStep);
     EXPECT_EQ(expiries.count, 1);
     EXPECT_TRUE(server->GetHires().empty());
+
+    HireEntry due(8, 0);
+    due.countdown = kStep / 2;
+    server->GetPlayer().hires.push_back(due);
+    model->Tick(kStep);
+    EXPECT_EQ(expiries.count, 2) << "the announcement waited a tick";
     model->OnHireTimerExpired.RemoveListener(&expiries, &Expiries::On);
 }
 

@@ -231,7 +231,8 @@ TEST(BandModelPhases, TheSoloPromptReturnsAfterTwentySecondsHeldAlone) {
 // prompt's holds. A game started again in the middle of the recording, past
 // the prompt's mark, prompts again and holds the band and the charts; a
 // recording short of the mark waits for it; a prompt still held is not
-// doubled; a game dropped by a load lets go of the prompt it held.
+// doubled; a game dropped by a load lets go of the prompt it held, or the
+// next game's clock stands.
 TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
     const struct {
         const char* what;
@@ -270,6 +271,10 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
             f.model->Reset();
             EXPECT_EQ(f.model->GetPauseReasons(), 0u);
             EXPECT_EQ(f.model->chartHoldReasons, 0u);
+            f.model->SetPhase(kPhaseRecording);
+            f.model->Tick(100.0f);
+            EXPECT_NE(f.model->GetPhase(), static_cast<uint32_t>(kPhaseRecording))
+                << "the next game's clock stands";
         } else {
             EXPECT_EQ(f.model->GetPauseReasons(), 0u);
             EXPECT_EQ(f.model->chartHoldReasons, 0u);

@@ -315,8 +315,11 @@ TEST(RulesHandlers, PurchasesMusoAndPlayerInfo) {
     // A saved name that is no attribute name would leave a reply that does
     // not parse (or add attributes of its own): it is not listed.
     f.server->GetPlayer().purchases["x=\"0\" y"] = 1;
+    f.server->GetPlayer().purchases["odd name"] = 1;
     auto listed = f.Run("get_purchases");
     EXPECT_EQ(listed.status, "ok");
+    pugi::xml_document parsed;
+    EXPECT_TRUE(parsed.load_string(listed.text.c_str())) << "the reply does not parse";
     EXPECT_EQ(listed.text, kOpenBare + "<result a_item=\"1\" b_item=\"1\" />" + kCloseBare);
 
     MusicianRecord* m = AddBandMusician(*f.server, "Zeke Zodiac", 7.0f, 0);

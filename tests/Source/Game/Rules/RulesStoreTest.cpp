@@ -159,23 +159,23 @@ TEST_F(RulesStoreTest, PlatformPurchasesAreCreditedWhenThePlatformAnswers) {
 
     Buy("inap_drinks_01_sale");
     ItemReplies second;
-    server.PurchaseItem("inap_drinks_01_sale", second.Delegate());  // still under way
-    ASSERT_EQ(second.replies.size(), 1u);
-    EXPECT_EQ(second.replies[0].result, 0);
-    EXPECT_TRUE(replies.replies.empty());
+    // Bought again while under way: handed on, and the latest reply is answered.
+    server.PurchaseItem("inap_drinks_01_sale", second.Delegate());
+    EXPECT_TRUE(second.replies.empty());
     Buy("inap_coins_01");
 
     drinks->Complete(Gantry::StoreItem::kPurchaseCompleted);
-    ASSERT_EQ(replies.replies.size(), 1u);
-    EXPECT_EQ(replies.replies[0].result, 1);
+    ASSERT_EQ(second.replies.size(), 1u);
+    EXPECT_EQ(second.replies[0].result, 1);
+    EXPECT_TRUE(replies.replies.empty());
     EXPECT_EQ(Stat("energy_drinks"), 10);
     EXPECT_EQ(Stat("drinks_earned"), 0);        // bought, not earned
     EXPECT_EQ(Stat("inap_drinks_01_sale"), 0);  // the sale is used up
     EXPECT_EQ(Stat("cash"), 1000000);           // paid on the platform
 
     coins->Complete(5);  // the platform refused
-    ASSERT_EQ(replies.replies.size(), 2u);
-    EXPECT_EQ(replies.replies[1].result, 0);
+    ASSERT_EQ(replies.replies.size(), 1u);
+    EXPECT_EQ(replies.replies[0].result, 0);
     EXPECT_EQ(Stat("cash"), 1000000);
     EXPECT_EQ(server.GetPlayer().purchases.count("inap_coins_01"), 0u);
 }
@@ -226,7 +226,8 @@ TEST_F(RulesStoreTest, ImportsArePaidAtEveryOrderAndListedOnce) {
     EXPECT_EQ(server.GetPlayer().imports[1].item, "jet_stream");
 }
 
-TEST_F(RulesStoreTest, InventoryListsTheCatalogueWithoutTouchingStatistics) {
+// The listing adds the statistics it reads and the player lacks, as 0.
+TEST_F(RulesStoreTest, InventoryListsTheCatalogueAddingMissingStatistics) {
     struct Seen {
         void On(const std::vector<StoreListing>& items, LocalScriptServer* s, int32_t r) {
             count = items.size();
@@ -237,12 +238,14 @@ TEST_F(RulesStoreTest, InventoryListsTheCatalogueWithoutTouchingStatistics) {
         LocalScriptServer* sender = nullptr;
         int32_t result = -1;
     } seen;
+    server.GetPlayer().stats.erase("guitar_skin");
     const size_t stats = server.GetPlayer().stats.size();
     server.GetInventory(LocalScriptServer::InventoryDelegate(&seen, &Seen::On));
     EXPECT_GT(seen.count, 0u);
     EXPECT_EQ(seen.sender, &server);
     EXPECT_EQ(seen.result, 0);
-    EXPECT_EQ(server.GetPlayer().stats.size(), stats);
+    EXPECT_GT(server.GetPlayer().stats.size(), stats);
+    EXPECT_EQ(server.GetPlayer().stats.at("guitar_skin"), 0);
     server.GetInventory(LocalScriptServer::InventoryDelegate());
 }
 

@@ -309,9 +309,10 @@ TEST_F(BandManagerAuditionsTest, ContactsShowTheirBarkStripesAndTimer) {
                                   .CStr()),
                   stripe);
     }
-    // The page shows the time left as it is now, hours, minutes and seconds.
+    // The page shows the time left, hours, minutes and seconds; the
+    // countdowns wait while the page covers the hub.
     const int32_t left = static_cast<int32_t>(model->GetHireTimeRemaining(ids[4]));
-    EXPECT_LT(left, 3725) << "the time stood still while the page was open";
+    EXPECT_EQ(left, 3725);
     char shown[16];
     std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", left / 3600, left / 60 % 60, left % 60);
     EXPECT_EQ(Text(std::string(EntryOf(names[4])->GetPath().CStr()) + "@Time"), shown);

@@ -309,20 +309,20 @@ TEST_F(Charts, TheCloseMarksTheSongLoopsMilestones) {
                              "stingerUnlock", "stildgenzhollowsUnlock", "shadowmanUnlock",
                              "rainbowspinnersUnlock", "ReleaseFirst", "localTopTen", "intergalacticOffer"})
         Listen(name);
-    // The model reads the back end's list whole and knows an unnumbered
-    // song by its place: each round lists the band's songs and one more
-    // until the model holds as many as it needs, then the list is put back.
+    // Each read of the back end's list adds the songs it lists: list just
+    // the songs the model lacks, then put the list back.
     auto setSongCount = [this](size_t count) {
         std::vector<PlayerSong>& songs = server->GetPlayer().songs;
         const std::vector<PlayerSong> kept = songs;
-        for (size_t rounds = 0; model->GetSongs().size() < count && rounds < 2 * count; ++rounds) {
+        songs.clear();
+        for (size_t n = model->GetSongs().size(); n < count; ++n) {
             PlayerSong s;
-            s.name = "Old " + std::to_string(songs.size());
+            s.name = "Old " + std::to_string(n);
             s.genre = "Rock";
             s.style = "Love";
             songs.push_back(s);
-            model->RequestSongList();
         }
+        if (!songs.empty()) model->RequestSongList();
         songs = kept;
     };
     const struct {

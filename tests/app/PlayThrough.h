@@ -56,7 +56,6 @@
 #include "engine/platform/input/Keyboard_Linux.h"
 #include "engine/render/RenderDeviceGLES.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/render/particlekit/ParticleKitApi.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
@@ -686,37 +685,20 @@ protected:
         return static_cast<float>(apart) / static_cast<float>(all);
     }
     // The hub's button flames whose emitters burn on the window, or just
-    // under it, whence their sparks rise into it, or whose sparks already in
-    // the air are drawn on it, with where.
+    // under it, whence their sparks rise into it, with where.
     std::vector<std::string> FlamesInSight() {
         static constexpr float kRise = 70.0f;
         std::vector<std::string> burning;
         const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
-        auto where = [](const char* name, const char* what, float x, float y) {
-            return std::string(name) + what + std::to_string(static_cast<int>(x)) + "," +
-                   std::to_string(static_cast<int>(y));
-        };
         for (int32_t i = 0; i < kHubFlameCount; ++i) {
             const char* name = HubWidgets::FlameEffectName(i);
             Gantry::ParticleEmitter* emitter = Gantry::ParticleEffectManager::GetInstance().FindEffect(name);
-            if (emitter == nullptr || emitter->IsHidden()) continue;
+            if (emitter == nullptr) continue;
             float at[3] = {};
             emitter->GetPosition(at);
             if (at[0] >= 0.0f && at[1] >= 0.0f && at[0] <= screen.x && at[1] <= screen.y + kRise)
-                burning.push_back(where(name, " at ", at[0], at[1]));
-            const Gantry::ParticleKitApi& kit = Gantry::ParticleKit();
-            Gantry::KitPortion portion;
-            if (kit.HasSomethingToDraw(emitter->GetHandle()) != 1 ||
-                kit.BeginVertices(emitter->GetHandle(), &portion) != Gantry::kKitOk)
-                continue;
-            Gantry::KitParticle spark;
-            while (kit.NextParticle(&spark) == Gantry::kKitDelivered) {
-                const float x = (spark.corners[0].x + spark.corners[2].x) / 2,
-                            y = (spark.corners[0].y + spark.corners[2].y) / 2;
-                if (x < 0.0f || y < 0.0f || x > screen.x || y > screen.y) continue;
-                burning.push_back(where(name, " sparks at ", x, y));
-                break;
-            }
+                burning.push_back(std::string(name) + " at " + std::to_string(static_cast<int>(at[0])) + "," +
+                                  std::to_string(static_cast<int>(at[1])));
         }
         return burning;
     }

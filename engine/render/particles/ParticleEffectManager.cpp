@@ -116,10 +116,6 @@ void ParticleEffectManager::SetEffectPosition(const char* instance, const Vector
     }
 }
 
-void ParticleEffectManager::SetEffectHidden(const char* instance, bool hidden) {
-    if (ParticleEmitter* emitter = FindEffect(instance)) emitter->SetHidden(hidden);
-}
-
 void ParticleEffectManager::StopAllEffects() {
     if (system_) system_->StopAll();
 }

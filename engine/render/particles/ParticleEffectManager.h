@@ -49,9 +49,6 @@ public:
     void StopEffect(const char* instance);
     void SetEffectOption(const char* instance, int option);
     void SetEffectPosition(const char* instance, const Vector3& position);
-    // A hidden effect is neither stepped nor drawn, the particles already in
-    // the air included; shown again, it goes on where it stopped.
-    void SetEffectHidden(const char* instance, bool hidden);
     void StopAllEffects();
 
     // The emitter running under the name; null once it stopped or went back

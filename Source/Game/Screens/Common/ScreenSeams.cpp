@@ -51,9 +51,6 @@ public:
     void MoveEffect(const char* instance, const Gantry::Vector3& position) override {
         Gantry::ParticleEffectManager::GetInstance().SetEffectPosition(instance, position);
     }
-    void HideEffect(const char* instance, bool hidden) override {
-        Gantry::ParticleEffectManager::GetInstance().SetEffectHidden(instance, hidden);
-    }
 };
 
 }  // namespace

@@ -53,8 +53,6 @@ public:
     virtual void SetEffectOption(const char* instance, int32_t option) = 0;
     // Moves a running effect (flames follow their buttons every frame).
     virtual void MoveEffect(const char* instance, const Gantry::Vector3& position) = 0;
-    // Hides a running effect with the sparks it already threw, or shows it again.
-    virtual void HideEffect(const char* instance, bool hidden) = 0;
 };
 
 enum class ShareNetwork { Facebook, Twitter };

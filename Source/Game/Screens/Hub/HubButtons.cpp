@@ -291,9 +291,6 @@ void HubButtons::UpdateFlames() {
         const char* name = widgets.GetFlameEffectName(button);
         const Gantry::Vector2 at = hidden ? kFlameHidden : button->LocalToWorld(kFlameOffset);
         effects->MoveEffect(name, Gantry::Vector3{at.x, at.y, 0.0f});
-        // Moving the emitter away leaves its sparks in the air over the
-        // screen that covers the hub: they hide with it.
-        effects->HideEffect(name, hidden);
     }
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->PlaceBubbles(bubblesHidden);
 }

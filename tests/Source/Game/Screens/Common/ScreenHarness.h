@@ -97,12 +97,10 @@ public:
     }
     // Moves come every frame: only the last place of each instance is kept.
     void MoveEffect(const char* instance, const Gantry::Vector3& p) override { movedTo[instance] = p; }
-    void HideEffect(const char* instance, bool hidden) override { hiddenNow[instance] = hidden; }
     int Count(const std::string& what) const;
 
     std::vector<EffectCall> calls;
     std::map<std::string, Gantry::Vector3> movedTo;
-    std::map<std::string, bool> hiddenNow;
 };
 
 // A studio room for the menu that does nothing; fakes take what they record.

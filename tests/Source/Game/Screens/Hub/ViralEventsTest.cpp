@@ -165,7 +165,6 @@ TEST_F(ViralEventsTest, TheQuestsFlameStaysAtItsButtonUnderThePopup) {
     HubPaths::QuestsButtonSlot.Resolve()->SetEnabled(false);
     Frame();
     EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
-    EXPECT_FALSE(effects.hiddenNow["challenge_flame"]) << "the flame's sparks hide with the button";
 }
 
 TEST_F(ViralEventsTest, DecliningKeepsThePlainHitWithoutGlow) {

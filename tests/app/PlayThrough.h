@@ -205,11 +205,28 @@ protected:
         session_->Close();
         session_.reset();
         TunemoorGame::DestroyForTests();
+        // The process never frees the service manager, so nothing the reset
+        // below writes reaches the disk at a real exit: the save folder is
+        // put back as the game left it. A folder that cannot be copied (a
+        // read-only one) is left alone.
+        const fs::path save = (device_.empty() ? root_ : root_ / device_) / "save";
+        const fs::path atExit = root_.string() + "-at-exit";
+        std::error_code failed;
+        fs::remove_all(atExit, failed);
+        failed.clear();
+        const bool kept = fs::exists(save, failed) &&
+                          (fs::copy(save, atExit, fs::copy_options::recursive, failed), !failed);
         // The user store and the providers' records: the next game reads its
         // users from its own folders again. The rules singleton outlives the
         // providers and lets go of them first.
         LocalScriptServer::GetInstance()->ReleaseOnlineServices();
         Gantry::ServiceManager::ResetForTests();
+        if (kept) {
+            fs::remove_all(save, failed);
+            fs::rename(atExit, save, failed);
+        } else {
+            fs::remove_all(atExit, failed);
+        }
         // The player state and the model: a game started again reads its band
         // from its saves, as a new process would.
         LocalScriptServer::ResetForTests();

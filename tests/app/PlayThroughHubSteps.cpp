@@ -739,7 +739,8 @@ void GamePlayThrough::BandManager() {
     Frames(1.0f);
     TapHintsAway();
     KeepShot("look_contacts");
-    // The contact's countdown runs while its page is open, and the page shows it.
+    // The contacts' countdowns move only while the hub is free: with the
+    // band manager open the time stands, and the page shows it standing.
     {
         MusicianHandle* contact = BandModel::GetInstance()->FindRosterMusician(name);
         ASSERT_NE(contact, nullptr) << name;
@@ -755,8 +756,8 @@ void GamePlayThrough::BandManager() {
         ASSERT_GT(before, 2.0f) << "the contact's time is nearly out";
         const std::string shownBefore = shown();
         Frames(1.0f);
-        EXPECT_LE(left(), before - 0.9f) << "the contact's countdown stands still while its page is open";
-        EXPECT_NE(shown(), shownBefore) << "the page shows a countdown that did not move";
+        EXPECT_EQ(left(), before) << "the contact's countdown ran while the band manager covered the hub";
+        EXPECT_EQ(shown(), shownBefore) << "the page shows a time the countdown does not hold";
     }
     ASSERT_TRUE(TapComponent(std::string(entry->GetPath().CStr()) + "@HireButton"));
     ASSERT_TRUE(FramesUntil([&] { return BandModel::GetInstance()->GetBand().size() == bandBefore + 1; },

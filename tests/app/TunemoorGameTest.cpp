@@ -336,15 +336,14 @@ TEST_F(GameLogicTest, ASlowFrameStepsTheCountdownsByTheCappedStep) {
     Load();
     Gantry::Testing::ScopedManualClock clock;
     LocalScriptServer* server = LocalScriptServer::GetInstance();
-    HireEntry hire(7, 0);
-    hire.countdown = 3600.0f;
-    server->GetPlayer().hires.push_back(hire);
+    server->GetPlayer().imports.push_back(ImportEntry("guitar_skin", 3600, 0));
     for (int i = 0; i < 2; ++i) {
         clock.AdvanceSeconds(0.2);
         game->Update(0.2f);
     }
-    EXPECT_NEAR(server->GetHires().front().countdown, 3600.0f - 0.1f, 0.001f);
-    server->GetPlayer().hires.clear();
+    ASSERT_EQ(server->GetPlayer().imports.size(), 1u);
+    EXPECT_NEAR(server->GetPlayer().imports.front().countdown, 3600.0f - 0.1f, 0.001f);
+    server->GetPlayer().imports.clear();
 }
 
 struct MainMenuListener {

@@ -444,9 +444,11 @@ void StartScreen::CloseSettingsPanel() {
         FrontEnd::PlaySound(this, kSoundWhooshOut);
         FrontEnd::Play(SettingsPanel, "slideOutPanel");
         settingsPanelState_ = kPanelSlidingOut;
-    } else if (secondPanelState_ != kPanelOpen) {
+    } else if (settingsPanelState_ == kPanelClosed && secondPanelState_ != kPanelOpen) {
         Close();
     }
+    // Mid-slide the panel finishes its move first: closing the title from
+    // under the credits left a first start in the hub with no band.
 }
 
 void StartScreen::OnSoundMuteButton(ComponentButtonPush*) {

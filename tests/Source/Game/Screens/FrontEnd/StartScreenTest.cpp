@@ -312,6 +312,34 @@ TEST_F(StartScreenTest, SettingsPressesWhileThePanelSlidesDoNothing) {
     EXPECT_TRUE(IsEnabled(kCredits));
 }
 
+// Credits touched while the settings panel slides, in or out: only the panel
+// moves, the title stays (closing it left a first start in the hub with no
+// band and no way back).
+class StartScreenCreditsMidSlide : public StartScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartScreenCreditsMidSlide, KeepsTheTitle) {
+    const bool slidingIn = GetParam();
+    StartHub();
+    Press(kSettings);
+    if (!slidingIn) {
+        ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+        Step();
+        ASSERT_EQ(Start().GetPanelState(), StartScreen::kPanelOpen);
+        Press(kSettings);
+    }
+    const auto sliding = slidingIn ? StartScreen::kPanelSlidingIn : StartScreen::kPanelSlidingOut;
+    bool reached = false;
+    for (int frames = 0; Start().GetPanelState() == sliding && frames < 600 && !reached; ++frames) {
+        Step();
+        if (Start().GetPanelState() == sliding) reached = Press(kCreditsButton);
+    }
+    ASSERT_TRUE(reached) << "Credits never took the touch mid-slide";
+    StepFrames(120);
+    EXPECT_TRUE(Start().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(SlidingInOrOut, StartScreenCreditsMidSlide, ::testing::Bool());
+
 std::vector<std::string> g_startScreenUrls;
 
 bool RecordStartScreenUrl(const char* url) {

@@ -1,11 +1,9 @@
-#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/services/ISettingService.h"
 #include "engine/services/ServiceManager.h"
 
@@ -20,20 +18,12 @@ struct TuningKey {
     Rule rule;
     int32_t BalanceSettings::*intField;
     float BalanceSettings::*floatField;
-    int32_t minimum;
-    int32_t maximum;
 };
 
-constexpr int32_t kAny = INT_MIN;
-constexpr int32_t kAnyMax = INT_MAX;
-
 #define INT_KEY(name) \
-    { #name, Rule::Int, &BalanceSettings::name, nullptr, kAny, kAnyMax }
-// Rates and divisors: zero or less would divide by zero or fire every frame.
-#define RATE_KEY(name) \
-    { #name, Rule::Int, &BalanceSettings::name, nullptr, 1, kAnyMax }
-#define FLOAT_KEY(name, rule, lo) \
-    { #name, rule, nullptr, &BalanceSettings::name, lo, kAnyMax }
+    { #name, Rule::Int, &BalanceSettings::name, nullptr }
+#define FLOAT_KEY(name, rule) \
+    { #name, rule, nullptr, &BalanceSettings::name }
 
 // In the order the setting service is asked.
 const TuningKey kTuningKeys[] = {
@@ -46,40 +36,40 @@ const TuningKey kTuningKeys[] = {
     INT_KEY(retentionDrinkRewardAmount),
     INT_KEY(retentionCoinRewardTime),
     INT_KEY(retentionCoinRewardAmount),
-    RATE_KEY(royaltyInterval),
-    RATE_KEY(royaltyNumPayments),
+    INT_KEY(royaltyInterval),
+    INT_KEY(royaltyNumPayments),
     INT_KEY(royaltyPercentage),
     INT_KEY(songReleaseTime),
     INT_KEY(hiredMusoTime),
     INT_KEY(hiredMusoRemainderTime),
-    FLOAT_KEY(chartSalesMults0, Rule::Hundredths, kAny),
-    FLOAT_KEY(chartSalesMults1, Rule::Hundredths, kAny),
-    FLOAT_KEY(chartSalesMults2, Rule::Hundredths, kAny),
+    FLOAT_KEY(chartSalesMults0, Rule::Hundredths),
+    FLOAT_KEY(chartSalesMults1, Rule::Hundredths),
+    FLOAT_KEY(chartSalesMults2, Rule::Hundredths),
     INT_KEY(criticalBaseChance),
     INT_KEY(criticalDeltaChance),
     INT_KEY(criticalDoublePoint),
-    FLOAT_KEY(practiceTime, Rule::IntToFloat, kAny),
+    FLOAT_KEY(practiceTime, Rule::IntToFloat),
     INT_KEY(practiceInspirado),
     INT_KEY(soloEnergyCost0),
     INT_KEY(soloEnergyCost1),
     INT_KEY(soloEnergyCost2),
     INT_KEY(soloEnergyCost3),
     INT_KEY(soloInspiradoCost),
-    FLOAT_KEY(gameRecTime0, Rule::IntToFloat, kAny),
-    FLOAT_KEY(gameRecTime1, Rule::IntToFloat, kAny),
-    FLOAT_KEY(gameRecTime2, Rule::IntToFloat, kAny),
-    FLOAT_KEY(spaRecTime0, Rule::IntToFloat, kAny),
-    FLOAT_KEY(spaRecTime1, Rule::IntToFloat, kAny),
-    FLOAT_KEY(spaRecTime2, Rule::IntToFloat, kAny),
+    FLOAT_KEY(gameRecTime0, Rule::IntToFloat),
+    FLOAT_KEY(gameRecTime1, Rule::IntToFloat),
+    FLOAT_KEY(gameRecTime2, Rule::IntToFloat),
+    FLOAT_KEY(spaRecTime0, Rule::IntToFloat),
+    FLOAT_KEY(spaRecTime1, Rule::IntToFloat),
+    FLOAT_KEY(spaRecTime2, Rule::IntToFloat),
     INT_KEY(inspiradoWrite),
     INT_KEY(inspiradoRecord),
     INT_KEY(inspiradoPolish),
-    RATE_KEY(passiveEnergyRegen),
+    INT_KEY(passiveEnergyRegen),
     INT_KEY(energyToWrite),
     INT_KEY(energyToRecord),
     INT_KEY(energyToPolish),
     INT_KEY(zeroPenalty),
-    FLOAT_KEY(criticalCoinBoost, Rule::Hundredths, kAny),
+    FLOAT_KEY(criticalCoinBoost, Rule::Hundredths),
     INT_KEY(gamePhaseDurations0),
     INT_KEY(gamePhaseDurations1),
     INT_KEY(gamePhaseDurations2),
@@ -94,15 +84,8 @@ const TuningKey kTuningKeys[] = {
     INT_KEY(vipUnlockCost3),
     INT_KEY(vipUnlockCost4),
     INT_KEY(vipUnlockCost5),
-    RATE_KEY(secondsPerDrink),
+    INT_KEY(secondsPerDrink),
 };
-
-bool InRange(const char* key, int32_t value, int32_t minimum, int32_t maximum) {
-    if (value >= minimum && value <= maximum) return true;
-    Gantry::WarningPrint("BalanceSettings: ignoring remote %s = %d (outside %d..%d)\n", key, value, minimum,
-                         maximum);
-    return false;
-}
 
 // The setting's value when the setting service holds a non-empty one, else empty.
 Gantry::ValueRef NonEmptySetting(const char* key) {
@@ -131,7 +114,7 @@ int BalanceSettings::ReadInt(const char* key, int32_t& value) const {
 void BalanceSettings::ApplyRemoteOverrides() {
     for (const TuningKey& k : kTuningKeys) {
         int32_t value = 0;
-        if (!ReadInt(k.key, value) || !InRange(k.key, value, k.minimum, k.maximum)) continue;
+        if (!ReadInt(k.key, value)) continue;
         switch (k.rule) {
             case Rule::Int:
                 this->*k.intField = value;

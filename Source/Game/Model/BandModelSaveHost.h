@@ -15,14 +15,11 @@ class BandModelSaveHost : public SaveHost {
 public:
     std::vector<SongRecord*>& GetActiveSongs() override;
     void AddActiveSong(SongRecord* song) override;
-    void DropActiveSong(SongRecord* song) override;
     void ResumeAfterLoad() override;
     // The model queues no work between frames (its tick reads the back end
     // afresh), so a fresh game has nothing of the old one to drop here.
     void ClearWorkList() override {}
     const std::string& GetBandName() const override;
-    // Counts the back end's timed sales down by the time the player state caught up.
-    void ApplyElapsedTime(int64_t seconds) override;
 
     // The player state's reset hook: a new or loaded game starts without the
     // old game's songs on the charts or its hire notice.

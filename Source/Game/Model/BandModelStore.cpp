@@ -216,10 +216,6 @@ void BandModelSaveHost::AddActiveSong(SongRecord* song) {
     BandModel::GetInstance()->AdoptSavedChartedSong(song);
 }
 
-void BandModelSaveHost::DropActiveSong(SongRecord* song) {
-    BandModel::GetInstance()->DropChartedSong(song);
-}
-
 void BandModelSaveHost::ResumeAfterLoad() {
     BandModel::GetInstance()->OnGameLoadedFromStore(0);
 }

@@ -73,8 +73,8 @@ float LocalScriptServer::GetAuditionTimeRemaining() const {
 
 int32_t LocalScriptServer::GetHurryCostInDrinks(float seconds) const {
     const int32_t perDrink = BalanceSettings::GetInstance()->secondsPerDrink;
-    // A setting of 0 or less would divide by it.
-    if (perDrink <= 0) return 0;
+    // A remote setting of 0 must not divide by zero.
+    if (perDrink == 0) return 0;
     return static_cast<int32_t>(std::ceil(seconds / static_cast<float>(perDrink)));
 }
 

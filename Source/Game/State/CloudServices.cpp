@@ -1,7 +1,5 @@
 #include "Source/Game/State/CloudServices.h"
 
-#include <algorithm>
-
 #include "Source/Game/State/SaveHost.h"
 #include "Source/Game/State/SongRecord.h"
 
@@ -40,11 +38,5 @@ void SetSaveHost(SaveHost* host) {
     g_saveHost = host;
 }
 }  // namespace GameServices
-
-void SaveHost::DropActiveSong(SongRecord* song) {
-    std::vector<SongRecord*>& active = GetActiveSongs();
-    active.erase(std::remove(active.begin(), active.end(), song), active.end());
-    delete song;
-}
 
 }  // namespace Tunemoor

@@ -9,7 +9,6 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/State/PlayerState.h"
-#include "Source/Game/State/SaveHost.h"
 #include "engine/core/Time.h"
 
 namespace Tunemoor {
@@ -49,7 +48,8 @@ void PlayerState::KeepPendingRoyalties() {
 }
 
 void PlayerState::RestorePendingRoyalties() {
-    if (rules == nullptr || rules->GetPendingRoyalties() >= 0) return;
+    // Only when nothing waits: a payout of this run is never replaced.
+    if (rules == nullptr || rules->GetPendingRoyalties() > 0) return;
     const int32_t saved = GetStat(kPendingRoyaltiesStat);
     if (saved > 0) rules->SetPendingRoyalties(saved);
 }
@@ -65,7 +65,6 @@ void PlayerState::CatchUpElapsedTime() {
     const int64_t now = GetServerTime();
     if (then == 0 || static_cast<uint64_t>(now) <= static_cast<uint64_t>(then)) return;
     ApplyElapsedTime(static_cast<uint64_t>(now - then));
-    if (SaveHost* host = GameServices::GetSaveHost()) host->ApplyElapsedTime(now - then);
 }
 
 void PlayerState::ApplyElapsedTime(uint64_t elapsedSeconds) {

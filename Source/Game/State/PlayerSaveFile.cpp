@@ -569,17 +569,7 @@ void PlayerSaveFile::Save(bool force, const char* fileName) {
         // them all again rather than only those after the ones it holds.
         player_.savedSongCount = 0;
         if (SaveHost* host = GameServices::GetSaveHost()) {
-            std::vector<SongRecord*>& active = host->GetActiveSongs();
-            for (size_t i = 0; i < active.size();) {
-                SongRecord* s = active[i];
-                s->id -= static_cast<int32_t>(erased);
-                // Its finished song is gone: nothing left for it to point at.
-                if (s->id < 0) {
-                    host->DropActiveSong(s);
-                    continue;
-                }
-                ++i;
-            }
+            for (SongRecord* s : host->GetActiveSongs()) s->id -= static_cast<int32_t>(erased);
         }
     }
     const std::string backend = SaveBackends::SaveBackend();

@@ -495,11 +495,8 @@ void PlayerState::Reset() {
     songs.clear();
     nickname.clear();
     bandName.clear();
-    // The last game's payout and its stopped countdown stay with it. Nothing
-    // waits (-1 reads as none), and a load that follows restores the payout
-    // its own save carries.
     if (rules != nullptr) {
-        rules->SetPendingRoyalties(-1);
+        rules->SetPendingRoyalties(0);
         rules->SetRoyaltiesActive(true);
     }
     royalties.clear();

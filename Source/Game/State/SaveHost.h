@@ -24,11 +24,8 @@ public:
 
     // The game model's active songs (it owns the records).
     virtual std::vector<SongRecord*>& GetActiveSongs() = 0;
-    // A loaded active song for the game model to keep. Both song operations
-    // work on GetActiveSongs alone, so one version serves every host.
+    // A loaded active song for the game model to keep.
     virtual void AddActiveSong(SongRecord* song) { GetActiveSongs().push_back(song); }
-    // An active song the save has no finished song for any more.
-    virtual void DropActiveSong(SongRecord* song);
 
     // Game model.
     virtual void ResumeAfterLoad() = 0;
@@ -61,10 +58,6 @@ public:
     // The source and target users of a merge (null when unknown or gone).
     virtual GameServices::CloudUser* MergeSourceUser(AccountMerge* merge) = 0;
     virtual GameServices::CloudUser* MergeTargetUser(AccountMerge* merge) = 0;
-
-    // Told of the time passed since the last stamp, after the player state
-    // has applied it.
-    virtual void ApplyElapsedTime(int64_t seconds) = 0;
 };
 
 namespace GameServices {

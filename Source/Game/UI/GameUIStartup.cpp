@@ -70,11 +70,8 @@ void GameUIStartupSteps::InitSpriteBatch(int layerCount, const int* capacities) 
 }
 
 void GameUIStartupSteps::InitFonts() {
-    // Glyph format 1 (the game's), every page kept. Starting the fonts puts
-    // their scale back to 1; the UI set it for the viewport's density when it
-    // started, so it sets it again, or a large window's text is drawn blurred.
+    // Glyph format 1 (the game's), every page kept.
     Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false);
-    Gantry::UIManager::GetInstance().UpdateFontScale();
 }
 
 void GameUIStartupSteps::SetLowEndDevice(bool lowEnd) {

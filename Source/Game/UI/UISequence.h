@@ -93,8 +93,12 @@ public:
     static UISequenceRegistry& GetInstance();
 
     UISequence* CreateSequence(const char* name);
-    // Clears the sequence now and frees it at the start of the next update,
-    // so a sequence being stepped is never freed under itself.
+    // Screens keep their sequences for the whole run. A component whose
+    // screen is unloaded and loaded again (the login button) is made anew
+    // each time, so its sequence goes with it, or the registry would grow by
+    // one at every load. Clears the sequence now and frees it at the start
+    // of the next update, so a sequence being stepped is never freed under
+    // itself.
     void DestroySequence(UISequence* sequence);
     void UpdateAll(float dt);
     void OnScreenRemoved(Gantry::Component* screen);

@@ -151,7 +151,6 @@ public:
     void DeclineMerge(AccountMerge*) override { ++mergesDeclined; }
     GameServices::CloudUser* MergeSourceUser(AccountMerge*) override { return source; }
     GameServices::CloudUser* MergeTargetUser(AccountMerge*) override { return target; }
-    void ApplyElapsedTime(int64_t seconds) override { elapsed += seconds; }
     void ShowSaveProblem(const std::string& message) override { saveProblem = message; }
 
     void ClearActive() {
@@ -173,7 +172,6 @@ public:
     int hintQueueClears = 0;
     GameServices::CloudUser* source = nullptr;
     GameServices::CloudUser* target = nullptr;
-    int64_t elapsed = 0;
 };
 
 struct ScopedCloud {

@@ -190,7 +190,6 @@ AssignMusicians::AssignMusicians() : UIController(kScreenAssignMusicians) {
 
 AssignMusicians::~AssignMusicians() {
     BandModel::GetInstance()->OnCurrencyChanged.RemoveListener(this, &AssignMusicians::OnBandModelChanged);
-    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
 std::unique_ptr<UIController> AssignMusicians::Create() {

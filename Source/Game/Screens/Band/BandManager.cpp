@@ -57,7 +57,6 @@ BandManager::BandManager() : UIController(kScreenBandManager) {
 
 BandManager::~BandManager() {
     BandModel::GetInstance()->OnHireTimerExpired.RemoveListener(this, &BandManager::OnHireTimerExpired);
-    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
 std::unique_ptr<UIController> BandManager::Create() {

@@ -130,7 +130,6 @@ Login::Login() : MusicianSelectScreen(kScreenLogin), reveal_(*this) {
 
 Login::~Login() {
     SetTouchLayer(false);
-    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
 std::unique_ptr<UIController> Login::Create() {

@@ -160,7 +160,6 @@ HintController::~HintController() {
     ForgetTarget();
     CancelFollowUps();
     EventBus::GetInstance()->RemoveListener(this);
-    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
     if (Gantry::Component* root = HintRoot.Resolve())
         root->OnAnimationFinishedEvent.RemoveListener(this, &HintController::OnRootAnimationFinished);
     for (ComponentPath* path : {&MainButton, &FaceBookButton, &SecondaryButton}) {

@@ -142,7 +142,6 @@ MainGameScreen::~MainGameScreen() {
     // The bus keeps persistent subscriptions for the life of the process; the
     // hub lives as long (tests reset the bus with it).
     EventBus::GetInstance()->RemoveOneShotListener(this);
-    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
     for (size_t i = kHubChildCount; i-- > 0;) children_[i].reset();
 }
 

@@ -222,9 +222,6 @@ QuestsScreen::QuestsScreen() : UIController(kScreenQuests) {
 
 QuestsScreen::~QuestsScreen() {
     CustomCommandRelay::GetEvent().RemoveListener(this, &QuestsScreen::OnRelay);
-    UISequenceRegistry& sequences = UISequenceRegistry::GetInstance();
-    for (UISequence* sequence : {listSequence_, rewardSequence_, rankSequence_})
-        sequences.DestroySequence(sequence);
 }
 
 std::unique_ptr<UIController> QuestsScreen::Create() {

@@ -168,7 +168,6 @@ SongCharts::SongCharts() : UIController(kScreenSongCharts) {
 SongCharts::~SongCharts() {
     EventBus::GetInstance()->CancelScheduled(
         EventBus::DelayedDelegate(this, &SongCharts::PostIntergalacticOffer));
-    UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
 std::unique_ptr<UIController> SongCharts::Create() {

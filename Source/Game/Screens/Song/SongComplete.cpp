@@ -118,7 +118,6 @@ SongComplete::SongComplete() : UIController(kScreenSongComplete) {
 
 SongComplete::~SongComplete() {
     CustomCommandRelay::GetEvent().RemoveListener(this, &SongComplete::OnCustomCommand);
-    UISequenceRegistry::GetInstance().DestroySequence(sequence_);
 }
 
 std::unique_ptr<UIController> SongComplete::Create() {

@@ -241,9 +241,7 @@ SongSalesComplete::SongSalesComplete() : UIController(kScreenSongSalesComplete) 
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kScreen);
 }
 
-SongSalesComplete::~SongSalesComplete() {
-    UISequenceRegistry::GetInstance().DestroySequence(sequence_);
-}
+SongSalesComplete::~SongSalesComplete() {}
 
 std::unique_ptr<UIController> SongSalesComplete::Create() {
     return std::make_unique<SongSalesComplete>();

@@ -172,9 +172,7 @@ SongSettings::SongSettings() : UIController(kScreenSongSettings) {
     sequence_ = UISequenceRegistry::GetInstance().CreateSequence(kScreen);
 }
 
-SongSettings::~SongSettings() {
-    UISequenceRegistry::GetInstance().DestroySequence(sequence_);
-}
+SongSettings::~SongSettings() {}
 
 std::unique_ptr<UIController> SongSettings::Create() {
     return std::make_unique<SongSettings>();

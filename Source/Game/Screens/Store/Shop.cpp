@@ -193,9 +193,7 @@ Shop::Shop() : UIController(kScreenShop) {
                         "the_tinkler",       "checkmate"};
 }
 
-Shop::~Shop() {
-    if (sequence_ != nullptr) UISequenceRegistry::GetInstance().DestroySequence(sequence_);
-}
+Shop::~Shop() {}
 
 std::unique_ptr<UIController> Shop::Create() {
     return std::make_unique<Shop>();

@@ -129,11 +129,9 @@ TEST_F(BalanceSettingsTest, PerRowOverrides) {
     EXPECT_EQ(GetAuditionCampaignTable()[0].cost, 5000);
 }
 
-// Only the divisors are held at 1 or more: below that they would divide by
-// zero or run every frame, so they keep their value and are logged. Every
-// other value is taken as it comes, the machines' seconds per point too
-// (where the time away divides by them, it holds them at 1 itself).
-TEST_F(BalanceSettingsTest, DivisorsAreHeldAtOneOrMoreOthersTakenAsTheyCome) {
+// Every remote integer is taken as it comes, zero and below too: the
+// readers that divide by one guard their own division.
+TEST_F(BalanceSettingsTest, RemoteIntegersAreTakenAsTheyCome) {
     GameTesting::ScopedSettingService service;
     service.SetText("passiveEnergyRegen", "0");
     service.SetText("royaltyInterval", "-80");
@@ -149,17 +147,13 @@ TEST_F(BalanceSettingsTest, DivisorsAreHeldAtOneOrMoreOthersTakenAsTheyCome) {
     service.SetText("Street Performance_creativity", "1");
     BalanceSettings settings;
     settings.ApplyRemoteOverrides();
-    EXPECT_EQ(settings.passiveEnergyRegen, 600);
-    EXPECT_EQ(settings.royaltyInterval, 80);
-    EXPECT_EQ(settings.royaltyNumPayments, 10);
-    EXPECT_EQ(settings.secondsPerDrink, 1800);
+    EXPECT_EQ(settings.passiveEnergyRegen, 0);
+    EXPECT_EQ(settings.royaltyInterval, -80);
+    EXPECT_EQ(settings.royaltyNumPayments, 0);
+    EXPECT_EQ(settings.secondsPerDrink, 0);
     EXPECT_EQ(settings.spaRecTime0, 0.0f);
     EXPECT_EQ(settings.gameRecTime2, -1.0f);
-    EXPECT_EQ(g_debugLines.size(), 4u);
-    bool mentionsRegen = false;
-    for (const std::string& line : g_debugLines)
-        mentionsRegen |= line.find("passiveEnergyRegen") != std::string::npos;
-    EXPECT_TRUE(mentionsRegen);
+    EXPECT_TRUE(g_debugLines.empty());
 
     EXPECT_EQ(settings.soloEnergyCost3, 9);
     EXPECT_EQ(GetTrainingTable()[0].energyCost, 7);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -166,6 +167,16 @@ TEST_F(RulesAuditionTest, HurryCostsOneDrinkPerStartedHalfHour) {
     EXPECT_EQ(server->GetHurryCostInDrinks(301.0f), 1);
     EXPECT_EQ(server->GetHurryCostInDrinks(0.0f), 0);
     EXPECT_EQ(server->GetHurryCostInDrinks(-1801.0f), -1);
+    // A remote setting of 0 seconds per drink would divide by zero and turn
+    // an infinite quotient into an integer: the hurry costs nothing instead.
+    // Any other setting is divided by as it comes.
+    int32_t& perDrink = BalanceSettings::GetInstance()->secondsPerDrink;
+    const int32_t kept = perDrink;
+    perDrink = 0;
+    EXPECT_EQ(server->GetHurryCostInDrinks(1801.0f), 0);
+    perDrink = -900;
+    EXPECT_EQ(server->GetHurryCostInDrinks(1801.0f), -2);
+    perDrink = kept;
 
     server->SetStat("audition_type", 1);
     server->SetStat("audition_timer", 1801000);

@@ -213,7 +213,6 @@ TEST_F(ElapsedTime, UncollectedPayoutSurvivesASaveAndLoad) {
     // Quit before the hub collected, start again from the save.
     f->server->Initialise();
     Player().Reset();
-    f->server->SetPendingRoyalties(-1);
     PlayerSaveFile(Player()).LoadFromXml(saved);
     Player().CatchUpElapsedTime();
     EXPECT_EQ(f->server->GetPendingRoyalties(), 300);
@@ -224,7 +223,7 @@ TEST_F(ElapsedTime, UncollectedPayoutSurvivesASaveAndLoad) {
     // Collected and saved: nothing waits after the next load.
     pugi::xml_document after;
     PlayerSaveFile(Player()).SaveToXml(after);
-    f->server->SetPendingRoyalties(-1);
+    Player().Reset();
     PlayerSaveFile(Player()).LoadFromXml(after);
     Player().CatchUpElapsedTime();
     EXPECT_LE(f->server->GetPendingRoyalties(), 0);

@@ -175,7 +175,7 @@ TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
     cloud.host.active.clear();
     auto* pointsAt20 = new SongRecord;
     pointsAt20->id = 20;
-    auto* pointsAt3 = new SongRecord;  // its song is erased
+    auto* pointsAt3 = new SongRecord;  // its song is erased: it points below 0
     pointsAt3->id = 3;
     cloud.host.active = {pointsAt3, pointsAt20};
     std::string firstKept = player.songs[16].name;
@@ -184,8 +184,9 @@ TEST_F(PlayerSave, SongCapErasesTheOldestAndMovesActiveSongs) {
     ASSERT_EQ(player.songs.size(), 1014u);
     EXPECT_EQ(player.songs.front().name, firstKept);
     for (size_t i = 0; i < player.songs.size(); ++i) ASSERT_EQ(player.songs[i].id, static_cast<int32_t>(i));
-    ASSERT_EQ(cloud.host.active.size(), 1u);
-    EXPECT_EQ(cloud.host.active[0]->id, 4);
+    ASSERT_EQ(cloud.host.active.size(), 2u);
+    EXPECT_EQ(cloud.host.active[0]->id, -13);
+    EXPECT_EQ(cloud.host.active[1]->id, 4);
 
     player.songs.resize(1024);
     saveFile.Save(false, nullptr);
@@ -850,15 +851,16 @@ TEST_F(TutorialRestore, StepsByTutorialValue) {
 }
 
 TEST_F(TutorialRestore, ElapsedTimeSinceTheLastSave) {
+    player.imports = {ImportEntry("guitar2", 300, 1)};
     player.stats["timestamp"] = 0;
     player.CatchUpElapsedTime();
-    EXPECT_EQ(cloud.host.elapsed, 0);
+    EXPECT_EQ(player.imports[0].countdown, 300.0f);
     player.stats["timestamp"] = static_cast<int32_t>(time.time - 250);
     player.CatchUpElapsedTime();
-    EXPECT_EQ(cloud.host.elapsed, 250);
+    EXPECT_EQ(player.imports[0].countdown, 50.0f);
     player.stats["timestamp"] = static_cast<int32_t>(time.time + 5);
     player.CatchUpElapsedTime();
-    EXPECT_EQ(cloud.host.elapsed, 250);
+    EXPECT_EQ(player.imports[0].countdown, 50.0f);
 }
 
 }  // namespace

@@ -206,16 +206,18 @@ protected:
         session_.reset();
         TunemoorGame::DestroyForTests();
         // The process never frees the service manager, so nothing the reset
-        // below writes reaches the disk at a real exit: the save folder is
-        // put back as the game left it. A folder that cannot be copied (a
-        // read-only one) is left alone.
+        // below writes reaches the disk at a real exit: where a suite asks,
+        // the save folder is put back as the game left it. A folder that
+        // cannot be copied (a read-only one) is left alone.
         const fs::path save = (device_.empty() ? root_ : root_ / device_) / "save";
         const fs::path atExit = root_.string() + "-at-exit";
         std::error_code failed;
         fs::remove_all(atExit, failed);
         failed.clear();
-        const bool kept = fs::exists(save, failed) &&
-                          (fs::copy(save, atExit, fs::copy_options::recursive, failed), !failed);
+        const bool kept =
+            saveAsTheGameLeftIt_ && fs::exists(save, failed) &&
+            (fs::copy(save, atExit, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failed),
+             !failed);
         // The user store and the providers' records: the next game reads its
         // users from its own folders again. The rules singleton outlives the
         // providers and lets go of them first.
@@ -950,6 +952,8 @@ protected:
     std::unique_ptr<GameSession> session_;
     // The game draws as in a window: its surface loses its pixels at every present.
     bool drawAsWindow_ = false;
+    // CloseGame puts the save folder back as the game's own shut-down left it.
+    bool saveAsTheGameLeftIt_ = false;
     RoadFaults faults_;
     // The hints the road was shown, by name, in turn.
     std::vector<std::string> hintsShown_;

@@ -11,7 +11,12 @@
 namespace Tunemoor::PlayThrough {
 
 // Its own suite, so that the road's long walk runs in a process of its own.
-class PlayThroughRestart : public GamePlayThrough {};
+// A restart reads only what the game's own shut-down wrote, as after a
+// process's end.
+class PlayThroughRestart : public GamePlayThrough {
+protected:
+    PlayThroughRestart() { saveAsTheGameLeftIt_ = true; }
+};
 
 TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheBandAndTheTutorialsPlace) {
     FirstStart();

@@ -60,6 +60,33 @@ class UserStoreTest : public UsersTest {
 protected:
     std::string UsersFile() { return ReadHostFile(SavePath("KeyStore.Users.txt")); }
     std::string LocalUsersFile() { return ReadHostFile(SavePath("LocalKeyStore.LocalUsers.txt")); }
+
+    // A started store whose slot 0 holds a new user with a merge probe, the
+    // device's own user beside it, and merge offers going to the recorder.
+    struct MergeStage {
+        UserStore* store = nullptr;
+        User* device = nullptr;
+        User* shared = nullptr;
+        MergeProbe* probe = nullptr;
+    };
+    MergeStage StartMergeStage(MergeRecorder& recorder) {
+        Gantry::ServiceManager& manager = Start("<serviceManager/>");
+        manager.InitialiseProviders();
+        MergeStage stage;
+        stage.store = manager.GetUserStore();
+        stage.device = stage.store->GetSlot(0)->user.Get();
+        stage.shared = stage.store->CreateUser();
+        stage.probe = new MergeProbe;
+        stage.shared->AddComponent(stage.probe);
+        stage.store->SetMergeHandler(UserStore::MergeHandler(&recorder, &MergeRecorder::Take));
+        return stage;
+    }
+    // The device's record of its own user, with a token, in slot 0.
+    void WriteDeviceRecord(const User* device, const std::string& token) {
+        WriteHostFile(SavePath("LocalKeyStore.LocalUsers.txt"),
+                      "{\"slots\":{\"0\":{\"localGUID\":\"" + std::string(device->GetId()) +
+                          "\",\"owauth\":\"" + token + "\"}}}" + std::string(1, '\0'));
+    }
 };
 
 TEST_F(UserStoreTest, FirstStartWritesBothRecordsInTheirExactForm) {
@@ -244,20 +271,15 @@ TEST_F(UserStoreTest, ALargeRecordIsTakenAndSlotNamesReadLikeDecimal) {
 }
 
 TEST_F(UserStoreTest, TheDevicesOwnRecordOffersAMergeIntoTheSlotsNewUser) {
-    Gantry::ServiceManager& manager = Start("<serviceManager/>");
-    manager.InitialiseProviders();
-    UserStore& store = *manager.GetUserStore();
-    User* device = store.GetSlot(0)->user.Get();
-    User* shared = store.CreateUser();
-    auto* probe = new MergeProbe;
-    shared->AddComponent(probe);
     MergeRecorder recorder;
-    store.SetMergeHandler(UserStore::MergeHandler(&recorder, &MergeRecorder::Take));
+    const MergeStage stage = StartMergeStage(recorder);
+    UserStore& store = *stage.store;
+    User* device = stage.device;
+    User* shared = stage.shared;
+    MergeProbe* probe = stage.probe;
 
     // The device remembers its own user, with its token, in slot 0.
-    WriteHostFile(SavePath("LocalKeyStore.LocalUsers.txt"),
-                  "{\"slots\":{\"0\":{\"localGUID\":\"" + std::string(device->GetId()) +
-                      "\",\"owauth\":\"tok-device\"}}}" + std::string(1, '\0'));
+    WriteDeviceRecord(device, "tok-device");
     store.ClearSlot(0, SaveMode::kNoSave);
     store.SetSlotUser(shared, 0, SaveMode::kNoSave);
     store.LoadLocalUsers();
@@ -293,23 +315,18 @@ TEST_F(UserStoreTest, AComponentsEmptyAnswerPassesToTheNext) {
 // The merge request outlives its offer: a newer record replaces the started
 // merge before the service answers, and the late answer reaches no one.
 TEST_F(UserStoreTest, AnAnswerForAReplacedMergeReachesNoOne) {
-    Gantry::ServiceManager& manager = Start("<serviceManager/>");
-    manager.InitialiseProviders();
-    UserStore& store = *manager.GetUserStore();
-    User* device = store.GetSlot(0)->user.Get();
-    User* shared = store.CreateUser();
-    auto* probe = new MergeProbe;
-    probe->hold = true;
-    shared->AddComponent(probe);
     MergeRecorder recorder;
-    store.SetMergeHandler(UserStore::MergeHandler(&recorder, &MergeRecorder::Take));
+    const MergeStage stage = StartMergeStage(recorder);
+    UserStore& store = *stage.store;
+    User* device = stage.device;
+    User* shared = stage.shared;
+    MergeProbe* probe = stage.probe;
+    probe->hold = true;
     store.AddListener(UserStore::MergeListener(&recorder, &MergeRecorder::Heard));
     store.ClearSlot(0, SaveMode::kNoSave);
     store.SetSlotUser(shared, 0, SaveMode::kNoSave);
     for (const char* token : {"tok-1", "tok-2"}) {
-        WriteHostFile(SavePath("LocalKeyStore.LocalUsers.txt"),
-                      "{\"slots\":{\"0\":{\"localGUID\":\"" + std::string(device->GetId()) +
-                          "\",\"owauth\":\"" + token + "\"}}}" + std::string(1, '\0'));
+        WriteDeviceRecord(device, token);
         store.LoadLocalUsers();
         ASSERT_NE(recorder.offered, nullptr);
         if (std::string(token) == "tok-1") recorder.offered->Start();

@@ -187,7 +187,6 @@ int StartScreen::OnOpened() {
     FrontEnd::SetText(BuildLabel, FormatWithTwoTexts(kBuildPattern, GameVersion(), kBuildNumber));
     for (ComponentPath* p : {&Root, &TopLeftAnchor, &PlayButton}) FrontEnd::Enable(*p, true);
     FrontEnd::SetColour(PlayButton, FrontEnd::kWhite);
-    FrontEnd::SetInput(PlayButton, true);
     FrontEnd::StopAll(Root);
     FrontEnd::PoseAtEnd(Root, "slideIn");
 

@@ -340,6 +340,17 @@ TEST_P(StartScreenCreditsMidSlide, KeepsTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(SlidingInOrOut, StartScreenCreditsMidSlide, ::testing::Bool());
 
+// Opening shows the play button white but leaves its input as it was: a
+// local save that found it switched off does not switch it back on.
+TEST_F(StartScreenTest, OpeningLeavesThePlayButtonsInputAlone) {
+    StartHub();
+    Start().Close();
+    Find(kPlay)->SetProperty<bool>("inputEnabled", false);
+    hub->PushChild(&Start());
+    ASSERT_TRUE(Start().IsOpen());
+    EXPECT_FALSE(Find(kPlay)->FindProperty<bool>("inputEnabled")->GetValue());
+}
+
 std::vector<std::string> g_startScreenUrls;
 
 bool RecordStartScreenUrl(const char* url) {

@@ -427,10 +427,7 @@ void StartScreen::OnSettingsPanelAnimationFinished(Gantry::Component*, const Gan
                                                    bool&) {
     if (name == Gantry::AsciiString("slideInPanel")) {
         settingsPanelState_ = kPanelOpen;
-        if (closePending_) {
-            FrontEnd::Play(SettingsPanel, "slideOutPanel");
-            settingsPanelState_ = kPanelSlidingOut;
-        }
+        if (closePending_) FrontEnd::Play(SettingsPanel, "slideOutPanel");
     } else if (name == Gantry::AsciiString("slideOutPanel")) {
         settingsPanelState_ = kPanelClosed;
         if (closePending_ && secondPanelState_ == kPanelClosed) Close();

@@ -340,6 +340,23 @@ TEST_P(StartScreenCreditsMidSlide, KeepsTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(SlidingInOrOut, StartScreenCreditsMidSlide, ::testing::Bool());
 
+// A close asked for while the panel slides in waits for it: the panel reads
+// open while it slides back out, then the screen closes.
+TEST_F(StartScreenTest, CloseAskedDuringTheSlideInSlidesThePanelOutThenCloses) {
+    StartHub();
+    Press(kSettings);
+    Start().CloseSettingsPanel();
+    ASSERT_TRUE(Start().IsOpen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelOpen);
+    EXPECT_TRUE(Start().IsOpen());
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideOutPanel"));
+    Step();
+    EXPECT_EQ(Start().GetPanelState(), StartScreen::kPanelClosed);
+    EXPECT_FALSE(Start().IsOpen());
+}
+
 // Opening shows the play button white but leaves its input as it was: a
 // local save that found it switched off does not switch it back on.
 TEST_F(StartScreenTest, OpeningLeavesThePlayButtonsInputAlone) {

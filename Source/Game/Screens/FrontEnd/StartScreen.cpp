@@ -256,8 +256,8 @@ bool StartScreen::Close() {
         if (phase == kPhaseFormingBand) {
             seams.audio->PlayMenuMusic();
         } else if (phase >= kPhaseAssignWriters && phase <= kPhasePolishingDone) {
-            if (phase >= kPhaseAssignRecording && song != nullptr)
-                seams.audio->PlayGenreMusic(song->genre, false);
+            if (phase >= kPhaseAssignRecording)
+                seams.audio->PlayGenreMusic(song != nullptr ? song->genre : std::string(), false);
             else
                 seams.audio->PlayWritingMusic(false);
         } else {

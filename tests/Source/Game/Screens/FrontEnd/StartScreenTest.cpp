@@ -368,6 +368,25 @@ TEST_F(StartScreenTest, OpeningLeavesThePlayButtonsInputAlone) {
     EXPECT_FALSE(Find(kPlay)->FindProperty<bool>("inputEnabled")->GetValue());
 }
 
+// Closing picks the music by phase; from recording up it is the current
+// song's genre, with no song the genre music of an empty genre.
+TEST_F(StartScreenTest, CloseWithoutASongPlaysTheMusicOfItsPhase) {
+    struct Case {
+        uint32_t phase;
+        const char* music;
+    };
+    StartHub();
+    for (const Case& c : {Case{kPhaseAssignRecording, "genre "}, Case{kPhaseAssignWriters, "writing"}}) {
+        SCOPED_TRACE(c.phase);
+        if (!Start().IsOpen()) hub->PushChild(&Start());
+        ASSERT_EQ(model->GetCurrentSong(), nullptr);
+        model->SetPhase(c.phase);
+        Start().Close();
+        ASSERT_FALSE(audio.music.empty());
+        EXPECT_EQ(audio.music.back(), c.music);
+    }
+}
+
 std::vector<std::string> g_startScreenUrls;
 
 bool RecordStartScreenUrl(const char* url) {

@@ -21,8 +21,8 @@ class Client;
 class NewsService_Orbwire;
 class NewsItem_Orbwire;
 
-// One sync request's listener: the first reply its news object raises
-// answers it, and it leaves. Cached loads are not replies.
+// One sync request's listener: the first update its news object raises, a
+// reply or a load from the cache, answers it, and it leaves.
 class NewsSyncListener final : public Orbwire::INewsListener {
 public:
     NewsSyncListener(NewsService_Orbwire* service, const Gantry::NewsCallback& callback)

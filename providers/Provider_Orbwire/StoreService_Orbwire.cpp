@@ -130,12 +130,10 @@ StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseProduct(Gantry::User* user,
 
 StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseWithPrice(Gantry::User* user, StorePrice_Orbwire* price,
                                                             const Gantry::StorePurchaseCallback& done) {
-    refusalReported_ = false;
     if (GetMaxCount() != kNoMaximum) {
         Gantry::IInventoryService* inventory =
             Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>();
         if (inventory != nullptr && inventory->GetItemQuantity(user, GetReferenceId()) >= GetMaxCount()) {
-            refusalReported_ = true;
             if (done) done(nullptr, kMaximumReached);
             return nullptr;
         }
@@ -156,10 +154,10 @@ StorePurchase_Orbwire* StoreItem_Orbwire::PurchaseWithPrice(Gantry::User* user, 
 
 void StoreItem_Orbwire::Purchase(Gantry::User* user, const char* currency,
                                  const Gantry::StorePurchaseCallback& done) {
-    StorePurchase_Orbwire* started =
-        currency == nullptr ? PurchaseWithPrice(user, nullptr, done) : PurchaseProduct(user, done, currency);
-    if (started == nullptr && !refusalReported_ && done) done(nullptr, Gantry::IStorePurchase::kFailed);
-    refusalReported_ = false;
+    if (currency == nullptr)
+        PurchaseWithPrice(user, nullptr, done);
+    else
+        PurchaseProduct(user, done, currency);
 }
 
 void StoreItem_Orbwire::RecordPlatformPurchase(const char* store, const char* transactionId) {
@@ -194,10 +192,10 @@ StoreService_Orbwire::StoreService_Orbwire(Orbwire::Client* client) : client_(cl
 StoreService_Orbwire::~StoreService_Orbwire() {
     if (relay_ && store_) store_->RemoveListener(relay_.Get());
     relay_.Reset();
-    // Purchases point at items and prices: they go first.
-    purchases_.clear();
+    // A purchase's destruction reads neither its item nor its price.
     categoryAdapters_.clear();
     itemAdapters_.clear();
+    purchases_.clear();
 }
 
 void StoreService_Orbwire::AddListener(const Gantry::ServiceChangeListener& listener) {

@@ -69,8 +69,8 @@ public:
     // Through the first purchase service that sells the product, which
     // answers the caller; nothing happens when none does.
     void RequestProductDetails(const char* productId, const Gantry::ProductDetailsCallback& done) override;
-    // A null currency buys with the item's only price; a refused purchase is
-    // answered at once with (null, failed), so no caller waits for nothing.
+    // A null currency buys with the item's only price. Only a maximum count
+    // already held is answered (null, maximum reached); other refusals are silent.
     void Purchase(Gantry::User* user, const char* currency,
                   const Gantry::StorePurchaseCallback& done) override;
     const char* GetSku(const char* store) const override { return item_->GetSku(store); }
@@ -114,7 +114,6 @@ private:
     Orbwire::RefPtr<Orbwire::IStoreItem> item_;
     // The adapter last handed out for each price index.
     std::map<int32_t, std::unique_ptr<StorePrice_Orbwire>> prices_;
-    bool refusalReported_ = false;
 };
 
 class StoreCategory_Orbwire final : public Gantry::IStoreCategory {

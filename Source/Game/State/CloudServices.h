@@ -14,7 +14,7 @@ namespace Tunemoor {
 namespace GameServices {
 
 // One cloud data object: a flat set of keys holding an integer or a text.
-// Changes stay local until Commit sends them.
+// Commit writes the changes to the local copy; the next sync point sends them.
 class CloudDocument {
 public:
     virtual ~CloudDocument() = default;

@@ -423,13 +423,11 @@ TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
     // Two prices and none chosen: refused without a word.
     EXPECT_EQ(Item("amp")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
     EXPECT_TRUE(finished.empty());
-    // Through the engine's item the refusal is answered, so nobody waits.
+    // Through the engine's item too; so is a real-money item whose product nobody sells.
     Item("amp")->Purchase(user, nullptr, Finished());
-    ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].first, nullptr);
-    EXPECT_EQ(finished[0].second, IStorePurchase::kFailed);
+    Item("pass")->Purchase(user, "pebbles", Finished());
+    EXPECT_TRUE(finished.empty());
 
-    finished.clear();
     ASSERT_NE(Item("badge")->PurchaseWithPrice(user, nullptr, Finished()), nullptr);
     EXPECT_EQ(inventory->GetItemQuantity(user, "badge"), 1);
     finished.clear();

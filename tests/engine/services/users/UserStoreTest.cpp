@@ -61,8 +61,8 @@ protected:
     std::string UsersFile() { return ReadHostFile(SavePath("KeyStore.Users.txt")); }
     std::string LocalUsersFile() { return ReadHostFile(SavePath("LocalKeyStore.LocalUsers.txt")); }
 
-    // A started store whose slot 0 holds a new user with a merge probe, the
-    // device's own user beside it, and merge offers going to the recorder.
+    // A started store whose slot 0 now holds a new user with a merge probe,
+    // the device's own user beside it, and merge offers going to the recorder.
     struct MergeStage {
         UserStore* store = nullptr;
         User* device = nullptr;
@@ -79,6 +79,8 @@ protected:
         stage.probe = new MergeProbe;
         stage.shared->AddComponent(stage.probe);
         stage.store->SetMergeHandler(UserStore::MergeHandler(&recorder, &MergeRecorder::Take));
+        stage.store->ClearSlot(0, SaveMode::kNoSave);
+        stage.store->SetSlotUser(stage.shared, 0, SaveMode::kNoSave);
         return stage;
     }
     // The device's record of its own user, with a token, in slot 0.
@@ -272,16 +274,11 @@ TEST_F(UserStoreTest, ALargeRecordIsTakenAndSlotNamesReadLikeDecimal) {
 
 TEST_F(UserStoreTest, TheDevicesOwnRecordOffersAMergeIntoTheSlotsNewUser) {
     MergeRecorder recorder;
-    const MergeStage stage = StartMergeStage(recorder);
-    UserStore& store = *stage.store;
-    User* device = stage.device;
-    User* shared = stage.shared;
-    MergeProbe* probe = stage.probe;
+    const auto [storeOf, device, shared, probe] = StartMergeStage(recorder);
+    UserStore& store = *storeOf;
 
     // The device remembers its own user, with its token, in slot 0.
     WriteDeviceRecord(device, "tok-device");
-    store.ClearSlot(0, SaveMode::kNoSave);
-    store.SetSlotUser(shared, 0, SaveMode::kNoSave);
     store.LoadLocalUsers();
 
     EXPECT_EQ(probe->asked, device);
@@ -316,15 +313,10 @@ TEST_F(UserStoreTest, AComponentsEmptyAnswerPassesToTheNext) {
 // merge before the service answers, and the late answer reaches no one.
 TEST_F(UserStoreTest, AnAnswerForAReplacedMergeReachesNoOne) {
     MergeRecorder recorder;
-    const MergeStage stage = StartMergeStage(recorder);
-    UserStore& store = *stage.store;
-    User* device = stage.device;
-    User* shared = stage.shared;
-    MergeProbe* probe = stage.probe;
+    const auto [storeOf, device, shared, probe] = StartMergeStage(recorder);
+    UserStore& store = *storeOf;
     probe->hold = true;
     store.AddListener(UserStore::MergeListener(&recorder, &MergeRecorder::Heard));
-    store.ClearSlot(0, SaveMode::kNoSave);
-    store.SetSlotUser(shared, 0, SaveMode::kNoSave);
     for (const char* token : {"tok-1", "tok-2"}) {
         WriteDeviceRecord(device, token);
         store.LoadLocalUsers();

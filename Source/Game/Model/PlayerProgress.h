@@ -53,9 +53,8 @@ public:
     virtual std::string GetActiveQuestMusicianName(int slot) const = 0;
     virtual int CountRemainingCharacterQuests(bool pack) const = 0;
     virtual bool HasBasementMusicianWithOpenQuests() const = 0;
-    // The first active unfinished quest whose prompt has not been shown,
-    // passing over those `skip` answers true for.
-    virtual const QuestRecord* ShowQuestPrompt(const std::function<bool(const QuestRecord&)>& skip) const = 0;
+    // The first active unfinished quest whose prompt has not been shown.
+    virtual const QuestRecord* ShowQuestPrompt() const = 0;
     virtual void MarkQuestPromptShown(const QuestRecord* quest) = 0;
 
     // ---- achievements and records ----

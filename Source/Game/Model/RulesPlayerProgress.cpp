@@ -73,9 +73,8 @@ bool RulesPlayerProgress::HasBasementMusicianWithOpenQuests() const {
     return RulesBackEnd().HasBasementMusicianWithOpenQuests();
 }
 
-const QuestRecord* RulesPlayerProgress::ShowQuestPrompt(
-    const std::function<bool(const QuestRecord&)>& skip) const {
-    return RulesBackEnd().ShowQuestPrompt(skip);
+const QuestRecord* RulesPlayerProgress::ShowQuestPrompt() const {
+    return RulesBackEnd().ShowQuestPrompt();
 }
 
 void RulesPlayerProgress::MarkQuestPromptShown(const QuestRecord* quest) {

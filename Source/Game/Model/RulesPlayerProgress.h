@@ -28,7 +28,7 @@ public:
     std::string GetActiveQuestMusicianName(int slot) const override;
     int CountRemainingCharacterQuests(bool pack) const override;
     bool HasBasementMusicianWithOpenQuests() const override;
-    const QuestRecord* ShowQuestPrompt(const std::function<bool(const QuestRecord&)>& skip) const override;
+    const QuestRecord* ShowQuestPrompt() const override;
     void MarkQuestPromptShown(const QuestRecord* quest) override;
 
     // ---- achievements and records ----

@@ -161,9 +161,8 @@ public:
     // ---- quests ----
     QuestRecord** GetActiveQuests() { return player_.challengeSlots; }
     int GetProgressScore() const;
-    // The first active unfinished quest whose prompt has not been shown yet,
-    // passing over those `skip` answers true for.
-    const QuestRecord* ShowQuestPrompt(const std::function<bool(const QuestRecord&)>& skip = {}) const;
+    // The first active unfinished quest whose prompt has not been shown yet.
+    const QuestRecord* ShowQuestPrompt() const;
     // Marks an active quest's prompt as shown, so the next quest's may follow;
     // kept in the save.
     void MarkQuestPromptShown(const QuestRecord* quest);

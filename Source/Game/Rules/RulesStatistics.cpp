@@ -159,13 +159,11 @@ int LocalScriptServer::GetProgressScore() const {
     return player_.CountCompletedGoals();
 }
 
-const QuestRecord* LocalScriptServer::ShowQuestPrompt(
-    const std::function<bool(const QuestRecord&)>& skip) const {
+const QuestRecord* LocalScriptServer::ShowQuestPrompt() const {
     for (const QuestRecord* quest : player_.challengeSlots) {
         if (quest == nullptr || (quest->flags & 1) || quest->promptShown ||
             quest->GetProgress(player_) >= 1.0f)
             continue;
-        if (skip && skip(*quest)) continue;
         if (services_.hints && services_.hints->HasTranslation(quest->key + "_prompt1")) return quest;
     }
     return nullptr;

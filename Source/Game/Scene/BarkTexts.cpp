@@ -4,6 +4,7 @@
 
 #include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/SceneRandom.h"
+#include "engine/core/text/Format.h"
 
 namespace Tunemoor {
 
@@ -22,7 +23,9 @@ std::string BarkTexts::Pick(const std::string& key) {
     const int32_t variant = it == lastVariant_.end() ? SceneRand() % kVariants + 1
                                                      : (it->second + (SceneRand() & 3)) % kVariants + 1;
     lastVariant_[key] = variant;
-    return Translate(key + "_" + std::to_string(variant));
+    std::string entry;
+    Gantry::FormatString(entry, "{0}_{1}", key, variant);
+    return Translate(entry);
 }
 
 int32_t BarkTexts::GetLastVariant(const std::string& key) const {

@@ -29,7 +29,6 @@ constexpr float kBarkCooldown = 3.0f;
 constexpr float kBarkFitTop = 100.0f;
 constexpr float kBarkFitBottom = 450.0f;
 constexpr float kBarkFitRight = 800.0f;
-constexpr float kBarkLowestFit = kBarkFitBottom - 1.0f;
 constexpr float kStateBarkCooldown = 2.0f;
 constexpr float kPurchaseBarkCooldown = 4.0f;
 constexpr uint32_t kWorkBarkPhases = kPhaseWriting | kPhaseRecording | kPhasePolishing;
@@ -63,7 +62,7 @@ void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
         bubble_ = new SpeechBubbleNode();
         scene_.AddChild(bubble_.Get(), kBubbleZ);
     }
-    const uint32_t state = musician->stateCode == kRoleUnset ? kRoleIdle : musician->stateCode;
+    const uint32_t state = musician->stateCode;
     int32_t mask = 15;
     if ((state & kRoleDj) != 0)
         mask = 3;
@@ -81,7 +80,6 @@ void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
 
     MusicianActor* actor = scene_.FindMusicianActor(musician);
     if (actor == nullptr) return;
-    bubble_->SetText(text.c_str());
     if (tail == 0) {
         const Gantry::Vector2 a =
             Add(point != nullptr ? *point : actor->GetPosition(), scene_.GetRoomRoot()->GetPosition());
@@ -104,13 +102,10 @@ void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
             }
         }
         at = placements[chosen];
-        // With no place that fits, the last one stands below a front-row
-        // musician, where the hub's round buttons cover its text: it is held
-        // at the lowest height a fitting place may have.
-        if (chosen == 3 && !fits(at)) at.y = std::min(at.y, kBarkLowestFit);
         tail = 1 << chosen;
     }
     bubble_->SetPosition(at);
+    bubble_->SetText(text.c_str());
     bubble_->SetTailType(tail);
     bubble_->Show();
     cooldown_ = kBarkCooldown;
@@ -132,10 +127,8 @@ void StudioBarks::Update(float dt) {
     if (cooldown_ == 0.0f && !suppressed_ && !screenOpen) {
         IPlayerProgress& progress = model.Progress();
         // A quest whose musician is not in the band has nobody to speak it:
-        // it waits, unmarked, and the quests after it may still be prompted.
-        const QuestRecord* quest = progress.ShowQuestPrompt([&model](const QuestRecord& q) {
-            return q.owner != nullptr && model.FindBandMember(q.owner->name) == nullptr;
-        });
+        // it stays unmarked and waits for its musician.
+        const QuestRecord* quest = progress.ShowQuestPrompt();
         if (quest != nullptr) {
             MusicianHandle* speaker = quest->owner != nullptr ? model.FindBandMember(quest->owner->name)
                                                               : scene_.PickIdleBandMember();
@@ -292,8 +285,7 @@ void StudioBarks::QueueMixingBarks() {
 int32_t StudioBarks::MusicianPhaseScore(MusicianHandle* musician) const {
     SongRecord* song = Model().GetCurrentSong();
     if (musician == nullptr || song == nullptr) return 0;
-    std::string activity =
-        MusicianRoleFlags::NameOf(musician->stateCode == kRoleUnset ? 0 : musician->stateCode);
+    std::string activity = MusicianRoleFlags::NameOf(musician->stateCode);
     if (activity == "write") activity = "writing";
     const auto& band = Model().GetBand();
     float sum = 0.0f;
@@ -305,9 +297,9 @@ int32_t StudioBarks::MusicianPhaseScore(MusicianHandle* musician) const {
 
 int32_t StudioBarks::RecordingQuality() const {
     // The scores of the workers still in their places, over every place of
-    // work; without any place there is no verdict (0 / 0 would read as good).
+    // work. Without any place 0 / 0 reads as good; the verdict then has no
+    // speaker (no first worker) and nothing is said.
     const std::vector<WorkRecord>& records = scene_.GetWorkRecords();
-    if (records.empty()) return 0;
     float sum = 0.0f;
     for (const WorkRecord& record : records) {
         if (record.location == nullptr || record.location->occupant == nullptr) continue;

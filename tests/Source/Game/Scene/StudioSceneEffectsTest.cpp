@@ -319,15 +319,97 @@ TEST_F(StudioSceneTest, BarkPlacementByState) {
     MusicianHandle* h = PlacePolisher("Tiny Huge");
     scene->ShowBark("Shiny!", h);
     ASSERT_NE(scene->GetSpeechBubble(), nullptr);
-    EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().x, 287.0f);
-    EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().y, 146.0f);
-    EXPECT_EQ(scene->GetSpeechBubble()->GetTailType(), 1);
     EXPECT_EQ(scene->GetBarkCooldown(), 3.0f);
-    // With no phase running nobody talks.
-    f.model->SetPhase(kPhaseIdle);
-    h->stateCode = kRoleIdle;
-    scene->ShowBark("Hello", h);
-    EXPECT_EQ(scene->GetSpeechBubble()->GetLabel() != nullptr, true);
+    // Fixed places in the scene, each state bit overriding the one before;
+    // a state never set has every bit and stands where the drummer's does.
+    const struct {
+        uint32_t state;
+        int32_t tail;
+        Gantry::Vector2 at;
+    } fixed[] = {{kRolePolish, 1, {287, 146}}, {kRoleWrite, 2, {300, 193}},
+                 {kRoleKeys, 4, {290, 270}},   {kRoleDrums | kRolePolish, 1, {750, 150}},
+                 {kRoleRecSpa, 2, {700, 320}}, {kRoleUnset, 1, {750, 150}}};
+    for (const auto& c : fixed) {
+        SCOPED_TRACE(c.state);
+        h->stateCode = c.state;
+        scene->ShowBark("Here", h);
+        EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().x, c.at.x);
+        EXPECT_EQ(scene->GetSpeechBubble()->GetPosition().y, c.at.y);
+        EXPECT_EQ(scene->GetSpeechBubble()->GetTailType(), c.tail);
+    }
+    // A bark for a musician without an actor is dropped: the bubble keeps
+    // its last words.
+    MusicianHandle stranger;
+    stranger.stateCode = kRoleIdle;
+    scene->ShowBark("Who am I?", &stranger);
+    EXPECT_STREQ(scene->GetSpeechBubble()->GetLabel()->GetTextBlock()->GetText(), "Here");
+}
+
+// Around the musician: the first placement in order that the state allows
+// and whose centre stands inside the window, else the fourth, whatever the
+// state allows and wherever it falls.
+TEST_F(StudioSceneTest, BarkPlacementAroundTheMusician) {
+    AddSizedFrame(FrameTexture(), SpeechBubbleNode::kLowerFrame, 200, 90);
+    AddSizedFrame(FrameTexture(), SpeechBubbleNode::kUpperFrame, 200, 90);
+    MusicianHandle* h = PlacePolisher("Tiny Huge");
+    scene->ShowBark("Shiny!", h);
+    SpeechBubbleNode* bubble = scene->GetSpeechBubble();
+    ASSERT_NE(bubble, nullptr);
+    const float* rect = bubble->GetContentRect();
+    const float w = rect[2] - rect[0], hh = rect[3] - rect[1];
+    ASSERT_GT(w, 60.0f);
+    ASSERT_LT(hh, 150.0f);
+    const Gantry::Vector2 root = scene->GetRoomRoot()->GetPosition();
+    const float upper = hh * 0.5f - 0.5f + 100.0f;  // how far the upper placements stand above
+    const struct {
+        const char* what;
+        uint32_t phase, state;
+        Gantry::Vector2 a;  // the anchor in the scene
+        int32_t tail;
+        Gantry::Vector2 at;
+    } cases[] = {
+        {"idle, room above", kPhaseIdle, kRoleIdle, {400, 200 + upper}, 1, {400 + w * 0.5f + 0.5f - 25, 200}},
+        {"idle, first too far right",
+         kPhaseIdle,
+         kRoleIdle,
+         {830 - w * 0.5f, 200 + upper},
+         2,
+         {855.5f - w, 200}},
+        {"idle, no room above",
+         kPhaseIdle,
+         kRoleIdle,
+         {400, 100 + upper},
+         4,
+         {400 - w * 0.5f - 0.5f + 25, 100 + upper + 55}},
+        {"working, below only",
+         kPhaseWriting,
+         kRoleGuitar,
+         {400, 200 + upper},
+         4,
+         {400 - w * 0.5f - 0.5f + 25, 200 + upper + 55}},
+        {"working, no place fits",
+         kPhaseWriting,
+         kRoleGuitar,
+         {400, 420},
+         8,
+         {400 + w * 0.5f + 0.5f - 25, 475}},
+        {"dj, no place above",
+         kPhaseIdle,
+         kRoleDj,
+         {400, 100 + upper},
+         8,
+         {400 + w * 0.5f + 0.5f - 25, 100 + upper + 55}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.model->SetPhase(c.phase);
+        h->stateCode = c.state;
+        const Gantry::Vector2 point{c.a.x - root.x, c.a.y - root.y};
+        scene->ShowBark("Here", h, &point);
+        EXPECT_FLOAT_EQ(bubble->GetPosition().x, c.at.x);
+        EXPECT_FLOAT_EQ(bubble->GetPosition().y, c.at.y);
+        EXPECT_EQ(bubble->GetTailType(), c.tail);
+    }
 }
 
 // The back end's services with the hints that translate the quest prompts.
@@ -365,8 +447,8 @@ TEST_F(StudioSceneTest, QuestPromptsAreSpokenOnceEachInSlotOrder) {
 }
 
 // A quest of a musician who is not in the band has nobody to speak its
-// prompt: it stays unprompted and the next quest's prompt is spoken.
-TEST_F(StudioSceneTest, AQuestOfAMusicianOutsideTheBandLetsTheNextPromptThrough) {
+// prompt: it stays unprompted, and the quests after it wait behind it.
+TEST_F(StudioSceneTest, AQuestOfAMusicianOutsideTheBandHoldsTheNextPrompt) {
     PlaceMember("Tiny Huge");
     const MusicianRecord* outsider = FindMusicianTemplate("T-Bone Rambone");
     ASSERT_NE(outsider, nullptr);
@@ -383,12 +465,10 @@ TEST_F(StudioSceneTest, AQuestOfAMusicianOutsideTheBandLetsTheNextPromptThrough)
     slots[2] = nullptr;
 
     scene->UpdateBarks(10.0f);
-    EXPECT_TRUE(b.promptShown) << "the outsider's quest blocks the next prompt";
-    ASSERT_NE(scene->GetSpeechBubble(), nullptr);
-    ASSERT_NE(scene->GetSpeechBubble()->GetLabel()->GetTextBlock(), nullptr);
-    EXPECT_STREQ(scene->GetSpeechBubble()->GetLabel()->GetTextBlock()->GetText(), "*qb_prompt1");
     scene->UpdateBarks(10.0f);
     EXPECT_FALSE(a.promptShown) << "nobody spoke it";
+    EXPECT_FALSE(b.promptShown) << "the next quest's prompt went past the outsider's";
+    EXPECT_EQ(f.server->ShowQuestPrompt(), &a);
     slots[0] = slots[1] = nullptr;
 }
 
@@ -421,10 +501,21 @@ TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {
     EXPECT_EQ(scene->GetBarkQueueTimer(), 0.0f);
 }
 
-TEST_F(StudioSceneTest, RecordingQualityWithoutWorkersIsNeutral) {
-    EXPECT_EQ(scene->RecordingQuality(), 0);
+// Without a place of work the scores' mean is 0 / 0, read as a good
+// recording; there is no worker to say so, and nobody speaks.
+TEST_F(StudioSceneTest, RecordingQualityWithoutWorkersHasNobodyToSpeak) {
+    PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseIdle);
+    EXPECT_EQ(scene->RecordingQuality(), 1);
     EXPECT_EQ(scene->FirstNonSingerWorker(), nullptr);
     EXPECT_EQ(scene->FindBestWorkRecord(), nullptr);
+    f.server->SetStat("ac_number_songs", 2);
+    scene->QueueSongCompleteBarks();
+    ASSERT_EQ(scene->GetBarkQueue().size(), 1u);
+    EXPECT_EQ(scene->GetBarkQueue().front().musician, nullptr);
+    scene->UpdateBarks(0.1f);
+    EXPECT_TRUE(scene->GetBarkQueue().empty());
+    EXPECT_EQ(scene->GetSpeechBubble(), nullptr);
 }
 
 TEST_F(StudioSceneTest, FireTakesTheFirstHighestAttributeAndBurnsOutAlone) {

@@ -171,11 +171,11 @@ bool StudioBarks::OnPurchase(const std::string& itemKey) {
     if (entry == std::end(kPurchaseBarks)) return false;
     const std::string text = PickBarkText(entry->bark);
     if (text.empty()) return false;
+    // Without an idle musician nobody speaks, and the caller hears so.
     MusicianHandle* speaker = scene_.PickIdleBandMember();
-    if (speaker == nullptr) return false;
     Show(text, speaker);
     cooldown_ = kPurchaseBarkCooldown;
-    return true;
+    return speaker != nullptr;
 }
 
 void StudioBarks::FromNamedMusician(const std::string& name, const std::string& text) {

@@ -501,6 +501,22 @@ TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {
     EXPECT_EQ(scene->GetBarkQueueTimer(), 0.0f);
 }
 
+// A purchase is remarked on by an idle musician; an item with no bark, or a
+// studio with nobody idle, says nothing and answers so.
+TEST_F(StudioSceneTest, APurchaseBarkIsShownOnlyWhenSomebodySpeaks) {
+    f.model->SetPhase(kPhaseIdle);
+    EXPECT_FALSE(scene->BarkOnPurchase("recspalevel")) << "nobody in the band";
+    EXPECT_EQ(scene->GetSpeechBubble(), nullptr);
+    PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseIdle);
+    EXPECT_FALSE(scene->BarkOnPurchase("coins_pack"));
+    ASSERT_TRUE(scene->BarkOnPurchase("recspalevel"));
+    ASSERT_NE(scene->GetSpeechBubble(), nullptr);
+    const std::string said = scene->GetSpeechBubble()->GetLabel()->GetTextBlock()->GetText();
+    EXPECT_EQ(said.rfind("*barkBuySpa_", 0), 0u) << said;
+    EXPECT_EQ(scene->GetBarkCooldown(), 4.0f);
+}
+
 // Without a place of work the scores' mean is 0 / 0, read as a good
 // recording; there is no worker to say so, and nobody speaks.
 TEST_F(StudioSceneTest, RecordingQualityWithoutWorkersHasNobodyToSpeak) {

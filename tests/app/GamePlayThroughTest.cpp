@@ -481,7 +481,8 @@ void GamePlayThrough::ExpectBarksReadable(const BarkWatch& watch) {
     };
     EXPECT_TRUE(watch.covered.empty())
         << "barks placed in the room under the hub's buttons:" << listed(watch.covered);
-    // One the room had no place for is held above the buttons too.
+    // One the room had no place for stands below its musician, above the
+    // buttons too.
     EXPECT_TRUE(watch.placeless.empty())
         << "barks with no place in the room, drawn under the hub's buttons:" << listed(watch.placeless);
 }

@@ -884,8 +884,8 @@ public:
     void WatchPointPopUps(StudioScene* studio, PopUpWatch& watch);
     // The barks as drawn: the text of one the room has a place for (its
     // bubble inside the placements' window) reads clear of the hub's round
-    // buttons; one it has no place for too (the last placement, held at the
-    // lowest height a fitting place may have).
+    // buttons; one it has no place for too (the last placement, below its
+    // musician: the room keeps the working musicians far enough back).
     struct BarkWatch {
         int seen = 0;
         // By text and place: the text's box and the button it first met.

@@ -124,7 +124,7 @@ TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefres
     EXPECT_EQ(pages.back().page, nullptr);
 }
 
-TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFromTheHeldEntries) {
+TEST_F(LeaderboardObjectsTest, ARebuildAddsTheEntriesAgainAndAFailedFetchBuildsFromTheHeldEntries) {
     Scores(R"({"a":{"score":1},"b":{"score":2},"c":{"score":3}})");
     Gantry::ILeaderboardQuery* query =
         board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime);
@@ -134,11 +134,17 @@ TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFro
     query->RequestPage(2, 3, 0, Report(), false);
     Gantry::ILeaderboardPage* second = pages.back().page;
     ASSERT_EQ(second->GetScoreCount(), 3);
-    // ...so a refresh of page 3 on the same board builds page 2 again.
+    // ...so a refresh of page 3 on the same board builds page 2 again,
+    // which adds the board's entries a second time, ranked on.
     const size_t before = pages.size();
     query->RequestPage(3, 3, 0, Report(), true);
     ASSERT_TRUE(Pump([&] { return pages.size() >= before + 3; }));
-    EXPECT_EQ(second->GetScoreCount(), 3);
+    ASSERT_EQ(second->GetScoreCount(), 6);
+    const int64_t scores[] = {3, 3, 2, 2, 1, 1};
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(second->GetScore(i)->GetScore(), scores[i]);
+        EXPECT_EQ(second->GetScore(i)->GetRank(), 4 + i);
+    }
 
     // The service fails the fetch: the page is still built and reported
     // done, from whatever entries the library holds.

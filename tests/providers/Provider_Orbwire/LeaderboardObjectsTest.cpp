@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ public:
     void OnSubmitted(int32_t result) { submitted.push_back(result); }
     void OnSecondSubmitted(int32_t result) {
         ++secondAnswers;
+        secondResult = result;
         submitted.push_back(result);
     }
 
@@ -66,6 +68,7 @@ protected:
     std::vector<PageReport> pages;
     std::vector<int32_t> submitted;
     int secondAnswers = 0;
+    int32_t secondResult = -1;
 };
 
 TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefreshed) {
@@ -213,6 +216,20 @@ TEST_F(LeaderboardObjectsTest, SubmissionsSendTheScoresLow32BitsAndEachIsAnswere
     submitted.clear();
     none.SubmitScore(user, 1, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     EXPECT_EQ(submitted, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+}
+
+// Two submissions out at once, the second refused (no signed-in user): the
+// first reply must not answer the refused one as a success.
+TEST_F(LeaderboardObjectsTest, ARefusedSubmissionIsNotAnsweredByAnotherOnesSuccess) {
+    board->SubmitScore(user, 10, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
+    board->SubmitScore(nullptr, 20,
+                       Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSecondSubmitted));
+    ASSERT_TRUE(Pump([&] { return submitted.size() >= 2; }));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(secondAnswers, 1);
+    EXPECT_EQ(secondResult, Gantry::kLeaderboardFailed);
+    EXPECT_EQ(submitted.size(), 2u);
+    EXPECT_EQ(std::count(submitted.begin(), submitted.end(), Gantry::kLeaderboardDone), 1);
 }
 
 TEST_F(LeaderboardObjectsTest, AnAchievementWithoutMetadataStillGivesAValueHandle) {

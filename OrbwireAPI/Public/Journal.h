@@ -62,12 +62,6 @@ uint32_t StructuralHash(const Value& value);
 // on a copy).
 bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& journal);
 
-// Whether the replay can refuse a one-member edit: the operation of `code`
-// (with `prefix`) on a member that exists, reached through at most
-// kMaxJournalDepth members that exist. Only a rename (its new key) and a
-// merge (its object) can be; any other such edit replays.
-bool MayRefuseEdit(int32_t prefix, int32_t code);
-
 // Replaces the journal by an equivalent shorter one: repeated additions,
 // products, ORs, text appends and boolean ORs of one member become one
 // record. False, journal untouched, when it holds code 46 or anything the

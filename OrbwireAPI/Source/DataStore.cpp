@@ -8,7 +8,6 @@
 #include "OrbwireAPI/Public/Crypto.h"
 #include "OrbwireAPI/Public/Journal.h"
 #include "OrbwireAPI/Public/Transaction.h"
-#include "engine/core/Warning.h"
 
 namespace Orbwire {
 
@@ -100,10 +99,6 @@ bool AcceptsWholeNumber(EditKind k) {
                    k);
 }
 
-bool IsSetFamilyCode(int32_t code) {
-    return code >= 10 && code <= 13;
-}
-
 // The journal taken for a group not yet known to be on disk: {group, journal}.
 constexpr const char* kHanded = "handed";
 constexpr const char* kHandedGroup = "group";
@@ -112,32 +107,6 @@ constexpr const char* kHandedJournal = "journal";
 const Value& NullValue() {
     static const Value* null = Value::Create();
     return *null;
-}
-
-// A container of the node's type (object or array), else null.
-void MakeContainerLike(const Value& like, Value& out) {
-    if (like.IsObject()) {
-        out.Parse("{}");
-    } else if (like.IsArray()) {
-        out.Parse("[]");
-    }
-}
-
-Value* SlotOf(Value& container, const Value& key) {
-    if (key.IsString()) {
-        size_t length = 0;
-        const char* text = key.AsString(&length);
-        return container.GetMemberByString(std::string_view(text, length));
-    }
-    return container.GetMemberByInt(key.AsInt(0));
-}
-
-const Value* PeekMember(const Value& node, const Value& key) {
-    if (node.IsObject())
-        return node.FindMember(key.IsString() ? key.AsString("") : std::to_string(key.AsInt(0)));
-    if (node.IsArray() && key.IsNumber() && key.AsInt(0) >= 0 && key.AsInt(0) < node.GetMemberCount())
-        return const_cast<Value&>(node).GetMemberAt(key.AsInt(0));
-    return nullptr;
 }
 
 }  // namespace
@@ -169,9 +138,7 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
 }
 
 LocalDataStore::~LocalDataStore() {
-    // A file whose content did not change is not written again: a store only
-    // looked at (every match of a lobby page has one) leaves no file behind.
-    if (unsaved_) Save();
+    Save();
     listeners_.Clear();
 }
 
@@ -319,67 +286,30 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
                             int32_t argc) {
     std::vector<RefPtr<Value>> keys;
     if (!FindPath(node, keys)) return false;
-    // Deeper than the replay follows: its walk would stop half way, with
-    // the stamps' nodes above made.
-    if (keys.size() - 1 > static_cast<size_t>(kMaxJournalDepth)) return false;
-    const Value& key = *keys.back();
-    const auto appendOperation = [&](Value& out) {
-        if (prefix != 0) out.AppendInt(prefix);
-        out.AppendInt(code);
-        out.AppendValue(&key);
-        for (int32_t i = 0; i < argc; ++i) out.AppendValue(args[i]);
-    };
-
     const uint32_t now = client_->GetServerTimeNow();
-    // An edit the replay may refuse is tried first on a copy of what it
-    // touches (the node alone, or its parent for the operations that change
-    // the parent): a refused replay would leave its first steps applied.
-    if (MayRefuseEdit(prefix, code)) {
-        Value operation;
-        appendOperation(operation);
-        Value* parent = node->GetParent();
-        const Value* metaParent = working_.FindMember("meta");
-        for (size_t i = 0; i + 1 < keys.size() && metaParent != nullptr; ++i)
-            metaParent = PeekMember(*metaParent, *keys[i]);
-        Value scratchData, scratchMeta;
-        const bool wholeParent = code == static_cast<int32_t>(JournalCode::kRename) ||
-                                 (prefix == kJournalMergePrefix && IsSetFamilyCode(code));
-        if (wholeParent) {
-            scratchData.SetAsValue(parent);
-            scratchMeta.SetAsValue(metaParent);
-        } else {
-            MakeContainerLike(*parent, scratchData);
-            SlotOf(scratchData, key)->SetAsValue(node);
-            if (metaParent != nullptr) {
-                MakeContainerLike(*metaParent, scratchMeta);
-                if (const Value* stamp = PeekMember(*metaParent, key); stamp != nullptr)
-                    SlotOf(scratchMeta, key)->SetAsValue(stamp);
-            }
-        }
-        if (!ReplayJournal(scratchData, scratchMeta, now, operation)) return false;
-    }
-
     Value program;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {
         program.AppendInt(static_cast<int32_t>(JournalCode::kPush));
         program.AppendValue(keys[i].Get());
     }
-    appendOperation(program);
+    if (prefix != 0) program.AppendInt(prefix);
+    program.AppendInt(code);
+    program.AppendValue(keys.back().Get());
+    for (int32_t i = 0; i < argc; ++i) program.AppendValue(args[i]);
     if (keys.size() > 1) {
         program.AppendInt(static_cast<int32_t>(JournalCode::kPopMany));
         program.AppendInt(static_cast<int32_t>(keys.size() - 1));
     }
+    // A refused replay records nothing; the steps it took before refusing
+    // stay on the working copy until the next base.
     if (!ReplayJournal(*working_.GetMemberByString("data"), *working_.GetMemberByString("meta"), now,
-                       program)) {
-        Gantry::WarningPrint("Orbwire: an edit that replayed on its copy failed on the store\n");
+                       program))
         return false;
-    }
     Value* local = file_->GetData()->GetMemberByString("local");
     if (!local->IsArray()) local->SetAsValue(nullptr);
     // The program's elements move over: it is dropped next.
     local->TakeElementsFrom(program);
     unsaved_ = true;
-    listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
     return true;
 }
 

@@ -955,12 +955,6 @@ uint32_t StructuralHash(const Value& value) {
     return CrcFrom(0, ScalarText(value));
 }
 
-bool MayRefuseEdit(int32_t prefix, int32_t code) {
-    if (ArgumentCount(code) < 0) return true;
-    return code == static_cast<int32_t>(JournalCode::kRename) ||
-           (prefix == kJournalMergePrefix && IsSetFamily(code));
-}
-
 bool ReplayJournal(Value& data, Value& meta, uint32_t replayTime, const Value& journal) {
     Interpreter interpreter(data, meta, replayTime);
     return interpreter.Run(journal);

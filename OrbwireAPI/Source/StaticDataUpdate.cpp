@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kUpdateOfflineInfoName = "offlineInfo";
 constexpr const char* kSignatureSuffix = ".sig";
-// A set's digest is 40 hex characters; anything far longer is not one.
-constexpr size_t kMaxHashText = 128;
 constexpr int32_t kKindCount = static_cast<int32_t>(StaticDataKind::kNone);
 
 std::string Lowercase(std::string text) {
@@ -58,22 +56,19 @@ bool StaticData::OfferFromReply(const Value& staticData) {
         return false;
     // The files are fetched from the address as given: their signatures
     // decide whether they are used.
-    const std::string base = url->AsString("");
-    if (base.empty()) return false;
-    BeginUpdate(hash->AsString(""), base, *table);
+    BeginUpdate(hash->AsString(""), url->AsString(""), *table);
     return true;
 }
 
 void StaticData::BeginUpdate(const std::string& hash, const std::string& url, const Value& table) {
     if (hash == staticDataHash_ || hash == pendingHash_) return;
-    if (hash.empty() || hash.size() > kMaxHashText || url.empty()) return;
     DownloadManager* downloads = client_->GetDownloadManager();
     if (downloads == nullptr || !table.IsObject()) return;
     pendingHash_ = hash;
     pending_.clear();
     ++generation_;
     std::string base = url;
-    if (base.back() != '/') base += '/';
+    if (base.empty() || base.back() != '/') base += '/';
 
     auto* members = const_cast<Value*>(&table);
     for (int32_t i = 0; i < members->GetMemberCount(); ++i) {

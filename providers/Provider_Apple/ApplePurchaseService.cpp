@@ -144,19 +144,14 @@ void ApplePurchaseService::OnTransactionsUpdated(const std::vector<PaymentTransa
     for (const PaymentTransaction& transaction : transactions) {
         if (transaction.state == TransactionState::kPurchasing) continue;
         const std::string& id = transaction.transactionId;
-        bool succeeded = transaction.state == TransactionState::kPurchased ||
-                         transaction.state == TransactionState::kRestored;
+        const bool succeeded = transaction.state == TransactionState::kPurchased ||
+                               transaction.state == TransactionState::kRestored;
         if (succeeded && credited_.WasCredited(id)) {
             // Delivered again (a restore, or left unfinished last time): its
             // goods are held already, and a purchase waiting for this SKU
             // waits for its own transaction.
             queue.FinishTransaction(id);
             continue;
-        }
-        if (succeeded && !CreditedTransactions::IsUsableId(id)) {
-            Gantry::WarningPrint("apple: a transaction of %s without a usable id is not credited\n",
-                                 transaction.productId.c_str());
-            succeeded = false;
         }
         auto pending = std::find_if(pendingPurchases_.begin(), pendingPurchases_.end(),
                                     [&](const auto& entry) { return entry.first == transaction.productId; });

@@ -173,8 +173,7 @@ Gantry::ILeaderboardScore* OrbwireLeaderboardPage::GetScore(int32_t index) {
 }
 
 void OrbwireLeaderboardPage::Build() {
-    // A second report replaces the scores instead of adding them again.
-    scores_.clear();
+    // Every report adds the board's entries: a page built twice holds them twice.
     const int32_t count = board_ ? board_->GetEntryCount() : 0;
     for (int32_t i = 0; i < count; ++i) {
         Orbwire::LeaderboardEntry* entry = board_->GetEntry(i);

@@ -103,8 +103,8 @@ public:
     Gantry::ILeaderboardScore* GetScore(int32_t index) override;
     const Gantry::LeaderboardPageCallback& GetCallback() const override { return callback_; }
 
-    // Builds the scores from the entries the library holds (replacing any
-    // built before), ranks them and reports success: a failed fetch leaves
+    // Adds the entries the library holds to the scores (a second build adds
+    // them again), ranks them and reports success: a failed fetch leaves
     // the entries from the cache or an earlier fetch. The callback is the
     // last thing done.
     void Build();

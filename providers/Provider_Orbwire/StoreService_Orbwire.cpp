@@ -286,6 +286,7 @@ void StoreService_Orbwire::KeepPurchase(StorePurchase_Orbwire* purchase) {
 }
 
 bool StoreService_Orbwire::NoteRecordedTransaction(const char* store, const char* transactionId) {
-    if (transactionId == nullptr || transactionId[0] == '\0') return false;
+    // Without an id there is nothing to tell a repeat by: credited each time.
+    if (transactionId == nullptr || transactionId[0] == '\0') return true;
     return recordedTransactions_.emplace(store != nullptr ? store : "", transactionId).second;
 }

@@ -163,7 +163,8 @@ public:
     StoreItem_Orbwire* AdoptItem(Orbwire::IStoreItem* item);
     // Keeps a purchase this service's items started.
     void KeepPurchase(StorePurchase_Orbwire* purchase);
-    // False for an empty transaction id or one of that store already recorded.
+    // False for a transaction id of that store already recorded; an empty id
+    // is never recorded and always true.
     bool NoteRecordedTransaction(const char* store, const char* transactionId);
     Orbwire::Client* GetClient() const { return client_; }
     size_t GetPurchaseCount() const { return purchases_.size(); }

@@ -304,8 +304,9 @@ TEST_F(AppleTest, ARestoreCreditsEachTransactionOnceAlsoAfterARestart) {
 }
 
 // A purchase is answered by its own transaction, never by one credited
-// before; a success without a transaction id is no purchase.
-TEST_F(AppleTest, APurchaseIsNotAnsweredByAnOldOrAnUnidentifiedTransaction) {
+// before; a success without a transaction id is credited like any other,
+// with nothing to remember it by.
+TEST_F(AppleTest, APurchaseIsNotAnsweredByAnOldTransactionAndOneWithoutAnIdIsCredited) {
     SkuItem coins("coins", "com.tm.coins");
     online.items = {&coins};
     RecordingPurchase first(&coins);
@@ -323,9 +324,8 @@ TEST_F(AppleTest, APurchaseIsNotAnsweredByAnOldOrAnUnidentifiedTransaction) {
     queue().ScriptTransactions({{"com.tm.coins", "", TransactionState::kPurchased}});
     queue().ScriptTransactions({{"com.tm.coins", "", TransactionState::kRestored}});
     Frame();
-    EXPECT_EQ(second.states.back(), IStorePurchase::kFailed);
-    EXPECT_EQ(second.error, "apple: failed");
-    EXPECT_TRUE(coins.recorded.empty());
+    EXPECT_EQ(second.states.back(), IStorePurchase::kSucceeded);
+    EXPECT_EQ(coins.recorded, (std::vector<std::string>{"Apple:"}));
     EXPECT_EQ(service->GetCreditedTransactions().GetCount(), 1u);
     EXPECT_EQ(queue().GetFinishedTransactions(), (std::vector<std::string>{"t1", "t1", "", ""}));
 }

@@ -354,14 +354,20 @@ bool StoreCatalogue::IsPurchasePending(const char* name) const {
 
 void StoreCatalogue::PendingPurchase::OnStorePurchaseFinished(Gantry::IStorePurchase* result,
                                                               int32_t status) {
-    if (result == nullptr) return;
-    owner->FinishPendingPurchase(*this, status == Gantry::StoreItem::kPurchaseCompleted);
+    // Without a result the store refused to start the purchase (the item at
+    // its maximum): nothing changed, but the caller waiting on it is told,
+    // or the store screen would wait for good.
+    if (result == nullptr) {
+        owner->FinishPendingPurchase(*this, false, false);
+        return;
+    }
+    owner->FinishPendingPurchase(*this, status == Gantry::StoreItem::kPurchaseCompleted, true);
 }
 
-void StoreCatalogue::FinishPendingPurchase(PendingPurchase& pending, bool success) {
+void StoreCatalogue::FinishPendingPurchase(PendingPurchase& pending, bool success, bool updateInventory) {
     Gantry::IInventoryService* inventory =
         Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>();
-    if (inventory != nullptr) inventory->UpdateInventory();
+    if (updateInventory && inventory != nullptr) inventory->UpdateInventory();
     // Taken out first: the caller may buy again from inside its callback.
     const PurchaseCallback done = pending.done;
     const std::string name = pending.name;

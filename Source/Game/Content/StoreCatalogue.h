@@ -135,7 +135,7 @@ private:
         void OnStorePurchaseFinished(Gantry::IStorePurchase* result, int32_t status);
     };
 
-    void FinishPendingPurchase(PendingPurchase& pending, bool success);
+    void FinishPendingPurchase(PendingPurchase& pending, bool success, bool updateInventory);
 
     std::map<std::string, StoreItemDef, std::less<>> m_dynamicRows;
     std::map<std::string, std::unique_ptr<PendingPurchase>, std::less<>> m_pending;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ public:
     void OnSubmitted(int32_t result) { submitted.push_back(result); }
     void OnSecondSubmitted(int32_t result) {
         ++secondAnswers;
+        secondResult = result;
         submitted.push_back(result);
     }
 
@@ -66,6 +68,7 @@ protected:
     std::vector<PageReport> pages;
     std::vector<int32_t> submitted;
     int secondAnswers = 0;
+    int32_t secondResult = -1;
 };
 
 TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefreshed) {
@@ -124,7 +127,7 @@ TEST_F(LeaderboardObjectsTest, APageIsSortedRankedAndServedFromMemoryUntilRefres
     EXPECT_EQ(pages.back().page, nullptr);
 }
 
-TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFromTheHeldEntries) {
+TEST_F(LeaderboardObjectsTest, ARebuildAddsTheEntriesAgainAndAFailedFetchBuildsFromTheHeldEntries) {
     Scores(R"({"a":{"score":1},"b":{"score":2},"c":{"score":3}})");
     Gantry::ILeaderboardQuery* query =
         board->GetQuery(Gantry::kLeaderboardFriendScores, Gantry::kLeaderboardAllTime);
@@ -134,11 +137,17 @@ TEST_F(LeaderboardObjectsTest, ARebuildReplacesTheScoresAndAFailedFetchBuildsFro
     query->RequestPage(2, 3, 0, Report(), false);
     Gantry::ILeaderboardPage* second = pages.back().page;
     ASSERT_EQ(second->GetScoreCount(), 3);
-    // ...so a refresh of page 3 on the same board builds page 2 again.
+    // ...so a refresh of page 3 on the same board builds page 2 again,
+    // which adds the board's entries a second time, ranked on.
     const size_t before = pages.size();
     query->RequestPage(3, 3, 0, Report(), true);
     ASSERT_TRUE(Pump([&] { return pages.size() >= before + 3; }));
-    EXPECT_EQ(second->GetScoreCount(), 3);
+    ASSERT_EQ(second->GetScoreCount(), 6);
+    const int64_t scores[] = {3, 3, 2, 2, 1, 1};
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(second->GetScore(i)->GetScore(), scores[i]);
+        EXPECT_EQ(second->GetScore(i)->GetRank(), 4 + i);
+    }
 
     // The service fails the fetch: the page is still built and reported
     // done, from whatever entries the library holds.
@@ -207,6 +216,20 @@ TEST_F(LeaderboardObjectsTest, SubmissionsSendTheScoresLow32BitsAndEachIsAnswere
     submitted.clear();
     none.SubmitScore(user, 1, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     EXPECT_EQ(submitted, std::vector<int32_t>{Gantry::kLeaderboardFailed});
+}
+
+// Two submissions out at once, the second refused (no signed-in user): the
+// first reply must not answer the refused one as a success.
+TEST_F(LeaderboardObjectsTest, ARefusedSubmissionIsNotAnsweredByAnotherOnesSuccess) {
+    board->SubmitScore(user, 10, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
+    board->SubmitScore(nullptr, 20,
+                       Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSecondSubmitted));
+    ASSERT_TRUE(Pump([&] { return submitted.size() >= 2; }));
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(secondAnswers, 1);
+    EXPECT_EQ(secondResult, Gantry::kLeaderboardFailed);
+    EXPECT_EQ(submitted.size(), 2u);
+    EXPECT_EQ(std::count(submitted.begin(), submitted.end(), Gantry::kLeaderboardDone), 1);
 }
 
 TEST_F(LeaderboardObjectsTest, AnAchievementWithoutMetadataStillGivesAValueHandle) {

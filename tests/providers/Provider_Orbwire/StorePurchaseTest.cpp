@@ -506,20 +506,22 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_STREQ(strangers->GetFailureReason(), kPurchaseCannotCredit);
 
     // A restored transaction no purchase asked for is credited to the
-    // primary user, once however often it is reported, and only with an id.
+    // primary user, once however often it is reported; one without an id
+    // each time, as nothing tells its repeats apart.
     Item("pass")->RecordPlatformPurchase("Apple", "t2");
     EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
     Item("pass")->RecordPlatformPurchase("Apple", "t2");
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
     Item("pass")->RecordPlatformPurchase("Apple", "");
     Item("pass")->RecordPlatformPurchase("Apple", nullptr);
-    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 1);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 3);
     // Through the store's restore, delivered twice, also once.
     Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
         {{"com.tunemoor.pass", "t4", Tunemoor::TransactionState::kRestored}});
     Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
         {{"com.tunemoor.pass", "t4", Tunemoor::TransactionState::kRestored}});
     Tunemoor::PaymentQueue::GetInstance().Update();
-    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 2);
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 4);
     Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>()->RemoveChild(&apple);
 }
 

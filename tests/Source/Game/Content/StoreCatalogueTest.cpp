@@ -234,13 +234,14 @@ TEST_F(StoreCatalogueTest, PurchasesAreAnsweredToTheirOwnCallers) {
     EXPECT_EQ(third.calls.size(), 1u);
     EXPECT_EQ(services.inventory.updates, 3);
 
-    // A completion without a result does nothing: no answer, no inventory update.
+    // A completion without a result (the store refused to start it) answers
+    // a failure and ends the wait, with no inventory update.
     Recorder fourth;
     catalogue.PurchaseFromStoreService("pack_a", StoreCatalogue::PurchaseCallback(&fourth, &Recorder::Done));
     a->Complete(2, false);
-    EXPECT_TRUE(fourth.calls.empty());
+    EXPECT_EQ(fourth.calls, (Calls{{"pack_a", false}}));
     EXPECT_EQ(services.inventory.updates, 3);
-    EXPECT_TRUE(catalogue.IsPurchasePending("pack_a"));
+    EXPECT_FALSE(catalogue.IsPurchasePending("pack_a"));
 
     // An item the store does not have: nothing happens, nobody is answered.
     Recorder unknown;

@@ -806,6 +806,20 @@ TEST_F(StorePurchaseTest, AFailedPurchaseShowsTheDialogAndTryAgainBuysAgain) {
     EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
 }
 
+// The store refuses a purchase with no purchase made (its item at its
+// maximum): the store does not wait on it for good, and the item can be
+// bought again.
+TEST_F(StorePurchaseTest, ARefusedPurchaseLeavesTheItemToBeBoughtAgain) {
+    ASSERT_TRUE(OpenOn("coin"));
+    ASSERT_TRUE(BuyFirstRow());
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted + 1, false);
+    ASSERT_TRUE(StepUntil([&] { return IsEnabled(kErrorDialog); }));
+    ASSERT_TRUE(Press(std::string(kErrorDialog) + ".TryAgainButton"));
+    EXPECT_EQ(coins->purchases, 2);
+    coins->Complete(Gantry::StoreItem::kPurchaseCompleted);
+    EXPECT_EQ(Text(kTitle), "PURCHASE SUCCESSFUL!");
+}
+
 // A reply that is neither a failure nor a result of 1 buys nothing: the
 // dialog offers the purchase again.
 TEST_F(StorePurchaseTest, OnlyAResultOfOneIsABoughtItem) {

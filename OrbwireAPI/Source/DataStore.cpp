@@ -138,7 +138,9 @@ LocalDataStore::LocalDataStore(Client* client, IUser* user, std::string name, st
 }
 
 LocalDataStore::~LocalDataStore() {
-    Save();
+    // A file whose content did not change is not written again: a store only
+    // looked at (every match of a lobby page has one) leaves no file behind.
+    if (unsaved_) Save();
     listeners_.Clear();
 }
 

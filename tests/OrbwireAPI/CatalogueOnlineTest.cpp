@@ -433,14 +433,14 @@ TEST_F(CatalogueOnlineTest, MalformedRepliesAreReportedNotTrusted) {
     EXPECT_EQ(hostile->GetUserCount(), 0);
     EXPECT_TRUE(RefPtr<AsyncGames>::Adopt(alice->FindLobbyMatch("m9999")));
     alice->RemoveListener(events->user.Get());
-    // Every match's store writes its file when it goes, looked at or not.
+    // Matches only looked at leave no file behind when they go.
     hostile.Reset();
     alice.Reset();
     RefPtr<AsyncProvider>::Adopt(client_->GetAsyncProvider())->RemoveAsyncUser(alice_.Get());
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ + "/save"))
         files += entry.is_regular_file() ? 1 : 0;
-    EXPECT_GE(files, 50u);
+    EXPECT_LT(files, 50u);
 
     // Match members of the wrong types read as their defaults; a numeric
     // user id is its number text, and a null or object one is empty.

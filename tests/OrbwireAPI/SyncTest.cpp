@@ -363,6 +363,37 @@ TEST_F(SyncTest, ShouldMergeAndMerge) {
     first->RemoveListener(events_.Get());
 }
 
+// A merge takes the merged account's cloud objects over the account's own;
+// an object only the account has stays.
+TEST_F(SyncTest, AMergeTakesTheMergedAccountsCloudObjects) {
+    RefPtr<User> first = SignInGuest();
+    RefPtr<User> second = SignInGuest();
+    auto write = [&](User* user, const char* object, const char* journalText) {
+        Value journal;
+        journal.Parse(journalText);
+        RefPtr<TransactionGroup> group = new TransactionGroup(client_.Get());
+        RefPtr<CloudObjectTransaction> edit =
+            new CloudObjectTransaction(client_.Get(), user->GetOrbwireID(), object, &journal);
+        group->Add(edit.Get());
+        user->GetPendingList().Add(group.Get());
+        ASSERT_EQ(SyncNow(user), "sync 0 null") << object;
+    };
+    write(first.Get(), "save", "[20,\"coins\",5]");
+    write(first.Get(), "attrs", "[20,\"level\",3]");
+    write(second.Get(), "save", "[20,\"coins\",9]");
+    if (HasFatalFailure()) return;
+    first->AddListener(events_.Get());
+    first->Merge(second->GetAuthToken());
+    ASSERT_TRUE(PumpUntil([&] { return events_->Has("merge 0 null"); }));
+    first->RemoveListener(events_.Get());
+    const std::string owner = first->GetOrbwireID();
+    RefPtr<Value> account = ServerAccount(owner.c_str());
+    Value& objects = (*account)["userData"]["cloudObjectData"][owner];
+    EXPECT_EQ(objects["save"]["data"]["coins"].AsInt(-1), 9);
+    EXPECT_EQ(objects["attrs"]["data"]["level"].AsInt(-1), 3);
+    EXPECT_EQ((*first->GetServerUserData())["cloudObjectData"][owner]["save"]["data"]["coins"].AsInt(-1), 9);
+}
+
 // Cloud-object journals replay on the stand-in's copy, which raises its
 // version; a journal that does not replay leaves the copy as it was.
 TEST_F(SyncTest, CloudObjectJournalsReplayOnTheServersCopy) {

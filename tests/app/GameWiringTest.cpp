@@ -169,9 +169,10 @@ TEST_F(GameWiringTest, AnOfferedMergeWaitsForAConnectedUpdateAndItsReportReaches
     EXPECT_TRUE(game->IsReloadPending());
 }
 
-// Two bands: the player is asked; the answer merges once, and a second
-// answer changes nothing.
-TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
+// Two bands: the player is asked, and the answer merges. The offer stays
+// with the player state until the next one: a second answer reaches it
+// again, and the merge reports each.
+TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndEachAnswerReachesTheOffer) {
     Gantry::UserStore* users = StartLoaded();
     ASSERT_NE(users, nullptr);
     TwoBandMerge bands(users);
@@ -186,11 +187,15 @@ TEST_F(GameWiringTest, AConflictBetweenTwoBandsIsAskedAndAnsweredOnce) {
     sync.AcceptAccountMerge();
     EXPECT_EQ(g_merges, 1);
     EXPECT_EQ(report.results, std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kMerged)});
+    EXPECT_FALSE(game->IsReloadPending());
     sync.AcceptAccountMerge();
     sync.ResolveAccountConflict();
-    EXPECT_EQ(g_merges, 1);
-    EXPECT_EQ(report.results.size(), 1u);
-    EXPECT_FALSE(game->IsReloadPending());
+    EXPECT_EQ(g_merges, 2);
+    EXPECT_EQ(report.results,
+              (std::vector<int32_t>{static_cast<int32_t>(AccountMergeResult::kMerged),
+                                    static_cast<int32_t>(AccountMergeResult::kMerged),
+                                    static_cast<int32_t>(AccountMergeResult::kNotAttempted)}));
+    EXPECT_TRUE(game->IsReloadPending());
     GameServices::SetCloudService(nullptr);
     users->RemoveUser(device);
     users->RemoveUser(account);

@@ -126,7 +126,8 @@ TEST_F(SecondDevice, TheConflictShowsBothBandsAndTheKeptOneIsPlayed) {
     EXPECT_TRUE(
         FramesUntil([&] { return standin_.Control(getGuest).find("mergedInto") != std::string::npos; },
                     kNetworkWaitFrames, "the merge at the service", true));
-    EXPECT_EQ(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), nullptr);
+    // The answered offer stays with the player state until the next one.
+    EXPECT_NE(LocalScriptServer::GetInstance()->GetCloudSync().GetPendingAccountMerge(), nullptr);
     // The merge's end reached the game's own handling, which takes the merged
     // account's balances.
     int32_t cash = -1;

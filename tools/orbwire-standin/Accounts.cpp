@@ -370,7 +370,7 @@ bool AnswerGame(Value& state, const std::string& method, Value& params, Value& r
             return true;
         }
         MergeInto(*account->GetMemberByString("userData"), *other->GetMemberByString("userData"));
-        // Cloud objects the account lacks come over from the merged one.
+        // The merged account's cloud objects replace the account's own.
         Value* objects = Section(state, "cloudObjects");
         const std::string ownId = TextOf(account->GetMemberByString("user")->FindMember("orbwireId"));
         const std::string otherId = TextOf(other->GetMemberByString("user")->FindMember("orbwireId"));
@@ -381,8 +381,7 @@ bool AnswerGame(Value& state, const std::string& method, Value& params, Value& r
             if (!mine->IsObject()) mine->Parse("{}");
             for (int32_t i = 0; i < t->GetMemberCount(); ++i) {
                 const std::string name = t->GetMemberName(i)->AsString("");
-                if (mine->FindMember(name) == nullptr)
-                    mine->GetMemberByString(name)->SetAsValue(t->GetMemberAt(i));
+                mine->GetMemberByString(name)->SetAsValue(t->GetMemberAt(i));
             }
         }
         other->GetMemberByString("mergedInto")

@@ -375,9 +375,9 @@ private:
 
     // Song records, owned; the vectors below point into this.
     std::vector<std::unique_ptr<SongRecord>> songStore_;
-    // Records the model has let go of (a reset, a dropped song) stay alive
-    // with the model: a screen closing after the reset still reads its song,
-    // and no new record takes the address of one a queued notice holds.
+    // Records the model has let go of (a dropped song) stay alive with the
+    // model: a screen closing after the drop still reads its song, and no
+    // new record takes the address of one a queued notice holds.
     std::vector<std::unique_ptr<SongRecord>> retiredSongs_;
     SongRecord* currentSong_ = nullptr;
     std::vector<SongRecord*> songs_;
@@ -399,10 +399,6 @@ private:
     uint32_t openScreens_ = 0;
     bool studioSetUp_ = false;
     bool started_ = false;
-    // A load that finishes inside LoadGame (a local slot) is set up only after
-    // the hub has heard that it started.
-    bool loadStarting_ = false;
-    bool loadedWhileStarting_ = false;
     float rePromptTimer_ = 0.0f;
     float idleAccumulator_ = 0.0f;
 

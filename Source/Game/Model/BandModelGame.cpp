@@ -36,25 +36,15 @@ void BandModel::LoadGame(int32_t slot, int32_t mode) {
     }
     if (!bandView_.empty()) Reset();
     const std::string fileName = slot < 0 ? std::string() : LocalScriptServer::SaveSlotFileName(slot);
-    loadStarting_ = true;
-    loadedWhileStarting_ = false;
+    // The loaded game is set up when the store reports the finished load,
+    // after the hub has heard that it started.
     server_->LoadGame(fileName.c_str());
-    loadStarting_ = false;
     if (seams_.hub) seams_.hub->OnLoadStarted();
-    // The hub resets itself as a load starts; what the loaded game sets up
-    // comes after that, or the reset would undo it.
-    if (loadedWhileStarting_) {
-        loadedWhileStarting_ = false;
-        OnGameLoadedFromStore(0);
-    }
 }
 
 void BandModel::Reset() {
     charted_.clear();
     songs_.clear();
-    currentSong_ = nullptr;
-    for (std::unique_ptr<SongRecord>& song : songStore_) retiredSongs_.push_back(std::move(song));
-    songStore_.clear();
     const std::vector<MusicianHandle*> none;
     const std::vector<BandListener> listeners = BandChangedListeners;
     for (const BandListener& l : listeners) l.Invoke(none, this, 0);
@@ -72,10 +62,6 @@ void BandModel::Reset() {
 
 void BandModel::OnGameLoadedFromStore(int errorFlag) {
     if (errorFlag) return;
-    if (loadStarting_) {
-        loadedWhileStarting_ = true;
-        return;
-    }
     RequestSongList();
     SendRewardsOnly(ScriptNames::kCheckForRefund, std::string(), 2, true);
     BeginPlay();

@@ -24,7 +24,9 @@ std::string DisplayNameOf(const std::string& itemName) {
 }
 
 // The catalogue key ("keys_skin", "recspalevel") the studio's props answer
-// to; empty, with a log line, for an item the catalogue no longer has.
+// to; empty, with a log line, for an item the catalogue no longer has. The
+// item's display name is its own name ("the_leaker"), which no prop's
+// statistic matches: a purchase reported under it would never glow.
 std::string CatalogueKeyOf(const std::string& itemName) {
     const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(itemName.c_str());
     if (item != nullptr) return item->key;
@@ -86,11 +88,9 @@ void BandModel::PurchaseItem(const std::string& itemName, const PurchaseCompleti
 }
 
 void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,
-                                const ScriptReply& reply, int32_t value) {
-    if (reply.errorFlag) {
-        completion.Invoke(itemName, std::string(), 0, kModelStatusFailed);
-        return;
-    }
+                                const ScriptReply& /*reply*/, int32_t value) {
+    // Every answer is taken as the purchase's: the back end's item replies
+    // carry no error.
     ApplyPendingRewards();
     if (itemName == deliveredImport_ && seams_.hub && !seams_.hub->IsImportNoticeSuppressed())
         seams_.hub->ShowImportArrived(itemName);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Source/Game/EventBus.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/State/SaveHost.h"
@@ -42,15 +43,35 @@ void PlayerStateStore::StartCloudSync(bool loadWhenDone) {
     cloudSync_.StartCloudSync(loadWhenDone);
 }
 
-// A local slot is read from its own file at once: waiting for a cloud
-// refresh there would wait for a user that does not exist offline, and the
-// new game's first save would then replace the slot's file unread.
+PlayerStateStore::~PlayerStateStore() {
+    EventBus::GetInstance()->CancelScheduled(SlotLoadDelegate());
+}
+
+EventBus::DelayedDelegate PlayerStateStore::SlotLoadDelegate() {
+    return EventBus::DelayedDelegate(this, &PlayerStateStore::LoadPendingSlot);
+}
+
+// A local slot is read from its own file, on the next step of the game's
+// delayed calls: the load ends after the call that started it, as a cloud
+// refresh does, but waits for no online user, which does not exist offline
+// (the new game's first save would then replace the slot's file unread).
 void PlayerStateStore::LoadGame(const char* fileName) {
     const std::string name = fileName != nullptr ? fileName : "";
     if (SaveBackends::LoadBackend() != SaveBackends::kLocal || name.empty()) {
+        pendingSlotFile_.clear();
         cloudSync_.StartCloudSync(true);
         return;
     }
+    // A second slot chosen before the first was read replaces it.
+    pendingSlotFile_ = name;
+    EventBus::GetInstance()->CancelScheduled(SlotLoadDelegate());
+    EventBus::GetInstance()->Schedule(SlotLoadDelegate(), 0.0f, 0);
+}
+
+void PlayerStateStore::LoadPendingSlot(intptr_t /*argument*/) {
+    const std::string name = pendingSlotFile_;
+    pendingSlotFile_.clear();
+    if (name.empty()) return;
     saveFile_.Load(name);
     if (SaveHost* host = GameServices::GetSaveHost()) host->ResumeAfterLoad();
 }

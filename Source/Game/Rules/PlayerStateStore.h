@@ -3,6 +3,10 @@
 // file and the cloud sync of the back end's player state.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/RulesServices.h"
 #include "Source/Game/State/PlayerCloudSync.h"
 #include "Source/Game/State/PlayerSaveFile.h"
@@ -15,6 +19,9 @@ class PlayerStateStore : public IPlayerStore {
 public:
     explicit PlayerStateStore(PlayerState& player)
         : player_(player), saveFile_(player), cloudSync_(player, saveFile_) {}
+    ~PlayerStateStore() override;
+    PlayerStateStore(const PlayerStateStore&) = delete;
+    PlayerStateStore& operator=(const PlayerStateStore&) = delete;
 
     void Save(bool force, const char* fileName) override;
     bool SaveFileExists(const char* fileName) override;
@@ -33,9 +40,14 @@ public:
     PlayerCloudSync& GetCloudSync() { return cloudSync_; }
 
 private:
+    EventBus::DelayedDelegate SlotLoadDelegate();
+    void LoadPendingSlot(intptr_t argument);
+
     PlayerState& player_;
     PlayerSaveFile saveFile_;
     PlayerCloudSync cloudSync_;
+    // The local slot whose load waits for the next delayed step.
+    std::string pendingSlotFile_;
 };
 
 }  // namespace Tunemoor

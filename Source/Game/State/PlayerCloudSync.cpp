@@ -2,15 +2,12 @@
 // decisions when a sign-in brings another account's progress.
 #include "Source/Game/State/PlayerCloudSync.h"
 
-#include <cstring>
-
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/State/CloudServices.h"
 #include "Source/Game/State/PlayerSaveFile.h"
 #include "Source/Game/State/PlayerState.h"
 #include "Source/Game/State/SaveHost.h"
-#include "engine/core/Debug.h"
 #include "engine/core/Warning.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/platform/os/DeviceInfo.h"
@@ -135,19 +132,17 @@ void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
     }
 }
 
-// Each offered merge takes one answer: a second tap on the conflict screen,
-// an answer with no offer, or one to an offer its owner withdrew meanwhile,
-// changes nothing.
-AccountMerge* PlayerCloudSync::TakePendingMerge(const char* answer) {
+// The offered merge stays until the next conflict replaces it; an answer
+// with no offer, or to one its owner freed meanwhile, changes nothing.
+AccountMerge* PlayerCloudSync::PendingMergeFor(const char* answer) {
     AccountMerge* merge = pendingMerge_.Get();
-    pendingMerge_.Reset();
     if (merge == nullptr)
         Gantry::WarningPrint("tunemoor: no account merge waits for an answer; the %s is ignored\n", answer);
     return merge;
 }
 
 void PlayerCloudSync::ResolveAccountConflict() {
-    AccountMerge* merge = TakePendingMerge("decline");
+    AccountMerge* merge = PendingMergeFor("decline");
     if (merge == nullptr) return;
     SaveHost* host = GameServices::GetSaveHost();
     if (host) host->DeclineMerge(merge);
@@ -156,29 +151,9 @@ void PlayerCloudSync::ResolveAccountConflict() {
 }
 
 void PlayerCloudSync::AcceptAccountMerge() {
-    AccountMerge* merge = TakePendingMerge("merge");
+    AccountMerge* merge = PendingMergeFor("merge");
     if (merge == nullptr) return;
-    SaveHost* host = GameServices::GetSaveHost();
-    if (host == nullptr) return;
-    WriteDeviceGameInto(host->MergeTargetUser(merge));
-    host->StartMerge(merge);
-}
-
-// The player kept the device's band, and was told the account's band is lost:
-// the service's merge adds up counts but keeps the account's own save
-// documents, so the device's game is written into the account first.
-void PlayerCloudSync::WriteDeviceGameInto(GameServices::CloudUser* target) {
-    GameServices::CloudUser* primary = GameServices::GetPrimaryUser();
-    const char* targetId = target != nullptr ? target->GetValue("owid") : nullptr;
-    const char* primaryId = primary != nullptr ? primary->GetValue("owid") : nullptr;
-    if (targetId == nullptr || primaryId == nullptr || std::strcmp(targetId, primaryId) != 0) {
-        Gantry::DebugPrint(
-            "tunemoor: the merge's account is not the signed-in one; the device's band is not "
-            "written into it\n");
-        return;
-    }
-    saveFile_.Save(true, nullptr);
-    Gantry::NamedEvent("syncpoint").Send();
+    if (SaveHost* host = GameServices::GetSaveHost()) host->StartMerge(merge);
 }
 
 void PlayerCloudSync::OnAccountMergeFinished(void* /*sender*/, int result) {
@@ -189,8 +164,7 @@ void PlayerCloudSync::OnAccountMergeFinished(void* /*sender*/, int result) {
 void PlayerCloudSync::ApplyCloudBalances() {
     GameServices::CloudUser* user = GameServices::GetPrimaryUser();
     GameServices::BankService* bank = GameServices::GetBankService();
-    // Without a user or a bank there is no balance to take; the statistics
-    // and the earned amounts stay for a later try.
+    // Without a user or a bank there is nothing to call.
     if (!user || !bank) return;
     user->BeginTransaction();
     struct Row {
@@ -202,8 +176,9 @@ void PlayerCloudSync::ApplyCloudBalances() {
                         {"cash", "cash", &earnings_.coins},
                         {"inspirado", "inspirado", &earnings_.inspirado}};
     for (const Row& row : rows) {
+        // An unknown user or currency answers 0, and 0 is the balance taken.
         int32_t balance = 0;
-        if (!bank->Adjust(user, row.currency, -*row.earned, balance)) continue;
+        if (!bank->Adjust(user, row.currency, -*row.earned, balance)) balance = 0;
         player_.stats[row.stat] = balance;
         *row.earned = 0;
     }

@@ -10,9 +10,6 @@
 
 namespace Tunemoor {
 
-namespace GameServices {
-class CloudUser;
-}
 class PlayerState;
 class PlayerSaveFile;
 
@@ -60,9 +57,8 @@ private:
     PlayerSaveFile& saveFile_;
     bool resumePending_ = false;
     Earnings earnings_;
-    // The offered merge, taken by its one answer (null: none waits).
-    AccountMerge* TakePendingMerge(const char* answer);
-    void WriteDeviceGameInto(GameServices::CloudUser* target);
+    // The offered merge an answer is for (null: none waits).
+    AccountMerge* PendingMergeFor(const char* answer);
 
     // Its owner may free it while the conflict screen is up.
     AccountMergeRef pendingMerge_;

@@ -325,6 +325,7 @@ TEST_F(ModelEndToEnd, ASavedChartedSongIsOneRecordHoweverOftenItIsRead) {
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load == 0 ? "a load over the game in play" : "the same save read again");
         store->LoadGame("tunemoor1.xml");
+        EventBus::GetInstance()->UpdateDelayed(0.0f);  // a local slot is read on the next step
         const std::vector<SongRecord*>& songs = model->GetChartedSongs();
         ASSERT_EQ(songs.size(), 3u);
         for (size_t i = 0; i < songs.size(); ++i)
@@ -335,21 +336,29 @@ TEST_F(ModelEndToEnd, ASavedChartedSongIsOneRecordHoweverOftenItIsRead) {
     model->OnSongsCharted.RemoveListener(&charted, &Charted::On);
 }
 
-// A local slot is read at once, inside LoadGame; the hub still hears that
-// the load started before the loaded game is set up, since it resets itself
-// as a load starts. The refund check no back end answers is sent, printed as
-// unhandled and gets no reply: no server error.
+// A local slot is read after LoadGame returns, on the next step of the
+// delayed calls: the hub hears that the load started before the loaded game
+// is set up, since it resets itself as a load starts. A second slot chosen
+// before that step replaces the first. The refund check no back end answers
+// is sent, printed as unhandled and gets no reply: no server error.
 TEST_F(ModelEndToEnd, ALocalSlotLoadsAfterTheHubHeardItStart) {
-    server->GetPlayer().bandName = "Slot Two";
-    server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+    for (int slot : {2, 3}) {
+        server->GetPlayer().bandName = "Slot " + std::to_string(slot);
+        server->SaveAs(LocalScriptServer::SaveSlotFileName(slot).c_str());
+    }
     server->GetPlayer().saveFileName.clear();
     server->GetPlayer().bandName.clear();
     ModelTesting::BusRecorder bus({"serverError"});
     testing::internal::CaptureStdout();
     model->LoadGame(2, 0);
+    model->LoadGame(3, 0);
+    EXPECT_EQ(server->GetPlayer().bandName, "");
+    EXPECT_EQ(hub.loadSteps, (std::vector<std::string>{"started", "started"}));
+    EventBus::GetInstance()->UpdateDelayed(0.0f);
+    EventBus::GetInstance()->UpdateDelayed(0.0f);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(server->GetPlayer().bandName, "Slot Two");
-    EXPECT_EQ(hub.loadSteps, (std::vector<std::string>{"started", "loaded"}));
+    EXPECT_EQ(server->GetPlayer().bandName, "Slot 3");
+    EXPECT_EQ(hub.loadSteps, (std::vector<std::string>{"started", "started", "loaded"}));
     EXPECT_NE(printed.find("Unhandled script call: check_for_refund\n"), std::string::npos) << printed;
     EXPECT_EQ(bus.Count("serverError"), 0);
 }
@@ -429,7 +438,9 @@ TEST_F(ModelEndToEnd, ARestartTakesTheTimeAwayOffTheCountdowns) {
     server->GetPlayer().imports.clear();
     server->GetPlayer().saveFileName.clear();
     time.time += 600;  // the service's clock, which the save's time stamp is read from
+    server->GetPlayer().bandName.clear();
     model->LoadGame(1, 0);
+    EventBus::GetInstance()->UpdateDelayed(0.0f);  // a local slot is read on the next step
     ASSERT_EQ(server->GetPlayer().bandName, "Clockwork");
     ASSERT_EQ(server->GetHires().size(), 1u);
     EXPECT_NEAR(server->GetHires().front().countdown, 3000.0f, 1.0f);

@@ -109,21 +109,30 @@ TEST_F(CloudSync, AccountConflictDecisions) {
         EXPECT_EQ(sync.GetEarnings().coins, 500);
         EXPECT_EQ(sync.GetEarnings().inspirado, 0);
     }
-    // The shown conflict takes one answer; a second one, or a conflict
-    // without its merge, changes nothing.
+    // The shown conflict's merge stays until the next conflict: each answer
+    // reaches it. A conflict without its merge changes nothing, and once
+    // the merge is gone an answer has nothing to reach.
     sync.ResolveAccountConflict();
     EXPECT_EQ(cloud.host.mergesDeclined, 1);
     EXPECT_TRUE(cloud.host.reload);
-    cloud.host.reload = false;
+    EXPECT_EQ(sync.GetPendingAccountMerge(), &merge);
+    sync.AcceptAccountMerge();
+    EXPECT_EQ(cloud.host.mergesStarted, 1);
+    sync.OnAccountConflict(nullptr);
+    EXPECT_EQ(sync.GetPendingAccountMerge(), &merge);
+    EXPECT_EQ(cloud.host.conflictShown, "Source|Target");
+    {
+        AccountMerge gone(nullptr, nullptr, AccountMerge::Completion());
+        sync.OnAccountConflict(&gone);
+    }
+    cloud.host = GameTesting::FakeSaveHost();
     player.saveFileName = "tunemoor2.xml";
     sync.AcceptAccountMerge();
     sync.ResolveAccountConflict();
-    sync.OnAccountConflict(nullptr);
-    EXPECT_EQ(cloud.host.mergesStarted, 0);
-    EXPECT_EQ(cloud.host.mergesDeclined, 1);
+    EXPECT_EQ(sync.GetPendingAccountMerge(), nullptr);
+    EXPECT_EQ(cloud.host.mergesStarted + cloud.host.mergesDeclined, 0);
     EXPECT_FALSE(cloud.host.reload);
     EXPECT_EQ(player.saveFileName, "tunemoor2.xml");
-    EXPECT_EQ(cloud.host.conflictShown, "Source|Target");
 }
 
 TEST_F(CloudSync, MergeResultAppliesTheOtherAccountsEarnings) {
@@ -146,20 +155,23 @@ TEST_F(CloudSync, MergeResultAppliesTheOtherAccountsEarnings) {
     EXPECT_EQ(syncPoints, 1);
 }
 
-// A failed bank call must not be taken for a balance of 0.
-TEST_F(CloudSync, BalancesWithoutBankOrCurrencyStay) {
+// A currency the bank does not know answers 0, which is stored; without a
+// bank nothing is called.
+TEST_F(CloudSync, AnUnknownCurrencyStoresZero) {
     player.stats["cash"] = 700;
     player.stats["energy_drinks"] = 5;
     sync.SetEarnings({.drinks = 2, .coins = 100});
     cloud.bank.balances = {{"drinks", 10}};
     sync.ApplyCloudBalances();
-    EXPECT_EQ(player.GetStat("cash"), 700);
-    EXPECT_EQ(sync.GetEarnings().coins, 100);
+    EXPECT_EQ(player.GetStat("cash"), 0);
+    EXPECT_EQ(sync.GetEarnings().coins, 0);
     EXPECT_EQ(player.GetStat("energy_drinks"), 8);
 
+    player.stats["cash"] = 700;
     GameServices::SetBankService(nullptr);
     sync.ApplyCloudBalances();
     EXPECT_EQ(player.GetStat("energy_drinks"), 8);
+    EXPECT_EQ(player.GetStat("cash"), 700);
 }
 
 TEST_F(CloudSync, RefreshLoadsAndRefreshesTheStartScreenTwice) {

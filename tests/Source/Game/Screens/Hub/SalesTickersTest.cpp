@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
@@ -212,9 +213,9 @@ TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreI
     EXPECT_EQ(Tickers().GetActive().size(), 5u);
 }
 
-// A local slot is read at once, inside the model's load: the hub's reset
-// for the starting load comes first, and the tickers the loaded songs get
-// stay.
+// A local slot is read on the step of delayed calls after the model's load:
+// the hub's reset for the starting load comes first, and the tickers the
+// loaded songs get stay.
 TEST_F(SalesTickersTest, ALocalSlotLoadKeepsTheTickersOfItsChartedSongs) {
     GameTesting::ModelSaveHost host;
     GameServices::SetSaveHost(&host);
@@ -225,6 +226,7 @@ TEST_F(SalesTickersTest, ALocalSlotLoadKeepsTheTickersOfItsChartedSongs) {
     server->GetPlayer().saveFileName.clear();
 
     model->LoadGame(2, 0);
+    EventBus::GetInstance()->UpdateDelayed(0.0f);
     GameServices::SetSaveHost(nullptr);
     ASSERT_FALSE(model->GetChartedSongs().empty()) << "the slot's charted song did not load";
     for (const SongRecord* song : model->GetChartedSongs())

@@ -379,7 +379,6 @@ bool LocalDataStore::Record(Value* node, int32_t prefix, int32_t code, const Val
     // The program's elements move over: it is dropped next.
     local->TakeElementsFrom(program);
     unsaved_ = true;
-    listeners_.Notify([this](IDataStoreListener* l) { l->OnDataStoreChanged(this); });
     return true;
 }
 

@@ -231,6 +231,7 @@ TEST_F(FriendsTest, AHostileIdGetsNoPicture) {
     WriteBytes(standin_->GetStateFolder() + "/pictures/p.png", "PICTURE");
     const std::string outside = host_->GetSaveFolder() + std::string("/secret");
     WriteBytes(outside, "SECRET");
+    std::filesystem::create_directories(host_->GetSaveFolder() + std::string("/ota/profilePics"));
     SetFriends(R"({"global":[{"orbwireId":"../../secret","profileImage":"pictures/p.png"}]})");
     RefreshGlobal();
     ASSERT_EQ(list_->GetGlobalFriendCount(), 1);

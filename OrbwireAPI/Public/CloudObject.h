@@ -101,10 +101,7 @@ private:
     std::map<std::string, std::map<std::string, RefPtr<LocalDataStore>>> objects_;
 };
 
-class ICloudObjectProviderListener : public RefCounted {
-public:
-    virtual void OnCloudObjectKindsChanged() {}
-};
+class ICloudObjectProviderListener : public RefCounted {};
 
 class CloudObjectProvider : public RefCounted {
 public:

@@ -16,6 +16,7 @@ namespace Orbwire {
 
 inline constexpr size_t kSha1DigestSize = 20;
 inline constexpr size_t kStaticDataSignatureSize = 128;
+inline constexpr size_t kSignedDigestOffset = 63;
 
 // The process-wide ciphers, keyed on first use from ORBWIRE_FILE_KEY/_IV and
 // ORBWIRE_MESSAGE_KEY/_IV. A key setting that is not 16 characters leaves the
@@ -41,8 +42,10 @@ std::unique_ptr<Gantry::RsaPublicKey> ParseRsaKey(std::string_view modulusHex, s
 size_t RsaPublicOperation(const Gantry::RsaPublicKey& key, const uint8_t* input, size_t length,
                           uint8_t* output, size_t capacity);
 
-// A static-data signature: exactly 128 bytes, the whole PKCS #1 v1.5 block
-// of the SHA-512 of the signed bytes (not only the digest bytes).
+// A static-data signature: exactly 128 bytes whose public operation, done in
+// place, holds the SHA-512 of the signed bytes at bytes 63..126; no other byte
+// of the result is looked at. Only a 128-byte modulus that is not retired
+// verifies anything.
 bool VerifyStaticDataSignature(const Gantry::RsaPublicKey& key, const void* signature, size_t signatureLength,
                                const void* signedBytes, size_t signedLength);
 

@@ -27,10 +27,7 @@ class LocalDataStore;
 using SetKind = Gantry::DataSetKind;
 using EditKind = Gantry::DataChangeKind;
 
-class IDataStoreListener : public RefCounted {
-public:
-    virtual void OnDataStoreChanged(LocalDataStore* store) = 0;
-};
+class IDataStoreListener : public RefCounted {};
 
 class LocalDataStore : public RefCounted {
 public:

@@ -47,10 +47,9 @@ public:
     virtual bool IsDownloadingProfilePicture() const { return downloading_; }
     virtual bool HasCachedProfilePicture();
 
-    // From one element of a friends reply; false when its "orbwireId" is
-    // not a safe file name (it names the picture file): the record is then
-    // filled without it.
-    bool Fill(const Value& element);
+    // From one element of a friends reply: "orbwireId", "displayName",
+    // "profileImage" and the text members of "providerIds".
+    void Fill(const Value& element);
     const std::string& GetProfileImageUrl() const { return imageUrl_; }
 
 private:

@@ -114,19 +114,14 @@ void AuthRequest::ApplyLogin(Value* result) {
         return;
     const std::string id = idValue->AsString("");
     const std::string token = tokenValue->AsString("");
-    if (id.empty()) return;
 
+    // The request's own record when it is that account's; else the record
+    // the device keeps for the account; else a new record bound to it.
+    // Binding the request's record is its caller's task.
     RefPtr<User> user;
     const char* own = user_ ? user_->GetOrbwireID() : nullptr;
     if (own != nullptr && id == own) user = user_;
-    // The account's own record first: binding another one to it would take
-    // its place in the user list.
     if (!user) user = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
-    // A record not yet bound (a new guest) takes an account the device does
-    // not know, rather than a second record being made for it that its
-    // caller then binds as well.
-    if (!user && user_ && own == nullptr && user_->SetAuthentication(token.c_str(), id.c_str(), false))
-        user = user_;
     if (!user) {
         user = RefPtr<User>::Adopt(client_->CreateUser());
         user->SetAuthentication(token.c_str(), id.c_str(), false);

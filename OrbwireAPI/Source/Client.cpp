@@ -87,6 +87,7 @@ Client::Client(const ClientConfig& config, IHost* host)
     auth_ = new Auth(this);
     cloudObjects_ = new CloudObjectProvider(this);
     friends_ = new FriendsProvider(this);
+    downloads_ = std::make_unique<DownloadManager>(this);
     queue_ = std::make_unique<RequestQueue>();
     catalogues_ = std::make_unique<Catalogues>(this);
 }
@@ -165,29 +166,25 @@ void Client::Start() {
         if (text[0] != '\0') deviceRecord_.GetMemberByString(name)->SetAsString(text);
     }
     deviceRecord_.GetMemberByString("platform")->SetAsString(kDevicePlatform);
-    leagues_->Start();
+    downloads_->Load();
+    // The services' own start work; the others have none.
     auth_->Initialise();
+    leagues_->Start();
     serverTime_->Start();
     if (!userList_) {
         userList_ = new DataFile(this, BuildSavePath("UserList.json"));
         userList_->Load();
     }
-    if (!downloads_) {
-        downloads_ = std::make_unique<DownloadManager>(this);
-        downloads_->Load();
-    }
     staticData_ = std::make_unique<StaticData>(this);
     staticData_->LoadCurrent();
-    if (const SignedDataFile* kinds = staticData_->GetFile(StaticDataKind::kCloudObjects); kinds != nullptr)
-        cloudObjects_->LoadKinds(*kinds->GetData());
 }
 
 void Client::Update() {
     queue_->Update();
     auth_->PurgeFinished();
-    if (downloads_) downloads_->Step();
     leagues_->Update();
     serverTime_->Update();
+    downloads_->Step();
     // A user's work may add users (a login reply), so walk a snapshot.
     std::vector<RefPtr<User>> users;
     users.reserve(users_.size());

@@ -49,7 +49,6 @@ void CloudObjectProvider::LoadKinds(const Value& catalogue) {
                 kind->SetAccessLevel(CloudObjectKind::kFriendsAccess, friends->AsUInt(0));
         }
     }
-    listeners_.Notify([](ICloudObjectProviderListener* l) { l->OnCloudObjectKindsChanged(); });
 }
 
 CloudObjectKind* CloudObjectProvider::FindKind(const std::string& objectId) const {

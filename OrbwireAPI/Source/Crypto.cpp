@@ -139,11 +139,18 @@ size_t RsaPublicOperation(const Gantry::RsaPublicKey& key, const uint8_t* input,
 
 bool VerifyStaticDataSignature(const Gantry::RsaPublicKey& key, const void* signature, size_t signatureLength,
                                const void* signedBytes, size_t signedLength) {
-    if (signatureLength != kStaticDataSignatureSize || key.GetModulusSize() != kStaticDataSignatureSize)
-        return false;
+    if (signatureLength != kStaticDataSignatureSize) return false;
+    // A shorter modulus writes fewer bytes than the digest's place: the
+    // signature's own bytes would stay there to be compared. A key whose
+    // private half is out of our hands verifies nothing.
+    if (key.GetModulusSize() != kStaticDataSignatureSize || key.IsRetired()) return false;
+    uint8_t block[kStaticDataSignatureSize];
+    std::memcpy(block, signature, sizeof block);
+    RsaPublicOperation(key, block, sizeof block, block, sizeof block);
     uint8_t digest[Gantry::kSha512DigestSize];
     Gantry::Sha512Digest(signedBytes, signedLength, digest);
-    return key.VerifySha512(static_cast<const uint8_t*>(signature), signatureLength, digest);
+    // The digest closes a 127-byte result (a block whose first byte is 0).
+    return std::memcmp(block + kSignedDigestOffset, digest, sizeof digest) == 0;
 }
 
 void Sha1::Begin() {

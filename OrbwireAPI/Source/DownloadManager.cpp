@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "OrbwireAPI/Public/Client.h"
-#include "OrbwireAPI/Public/Envelope.h"
 #include "engine/core/Clock.h"
 
 namespace Orbwire {
@@ -152,7 +151,6 @@ std::string DownloadManager::TargetPathFor(const std::string& url, const std::st
 
 bool DownloadManager::WriteResponse(const std::string& path, IHostHttpRequest* http) {
     const size_t size = http->GetResponseRemaining();
-    if (size > GetMaxInflatedSize()) return false;
     std::vector<uint8_t> bytes(size);
     if (size != 0 && http->ReadResponse(bytes.data(), size) != size) return false;
     RefPtr<IHostFile> file =

@@ -35,14 +35,10 @@ const char* FriendUser::GetId(const char* key) const {
     return it == ids_.end() ? nullptr : it->second.c_str();
 }
 
-bool FriendUser::Fill(const Value& element) {
-    const Value* idValue = element.FindMember(kIdKey);
-    const std::string id = IdText(idValue);
-    // The id names the picture file: one that could leave "ota/profilePics/"
-    // is not taken (the record is filled without it and the answer is false).
-    // A record without one has no picture of its own on disk.
-    const bool safe = id.empty() || IsSafeFileName(id);
-    if (safe && idValue != nullptr && idValue->IsString()) ids_[kIdKey] = id;
+void FriendUser::Fill(const Value& element) {
+    // Any id is kept; only one that is a safe file name gets a picture on disk.
+    if (const Value* id = element.FindMember(kIdKey); id != nullptr && id->IsString())
+        ids_[kIdKey] = id->AsString("");
     if (const Value* name = element.FindMember("displayName"); name != nullptr && name->IsString())
         displayName_ = name->AsString("");
     if (const Value* image = element.FindMember("profileImage"); image != nullptr && image->IsString())
@@ -54,16 +50,14 @@ bool FriendUser::Fill(const Value& element) {
             Value* name = p->GetMemberName(i);
             Value* value = p->GetMemberAt(i);
             if (!name->IsString() || value == nullptr || !value->IsString()) continue;
-            const std::string key = name->AsString("");
-            if (key != kIdKey) ids_[key] = value->AsString("");
+            ids_[name->AsString("")] = value->AsString("");
         }
     }
-    return safe;
 }
 
 std::string FriendUser::PicturePath() const {
-    const char* id = GetId(kIdKey);
-    return client_->BuildSavePath(std::string("ota/") + kPictureFolder + Text(id));
+    const std::string folder = Text(client_->PeekHost()->GetSaveFolder());
+    return folder + "/ota/" + kPictureFolder + Text(GetId(kIdKey));
 }
 
 bool FriendUser::HasCachedProfilePicture() {
@@ -191,7 +185,7 @@ void FriendsList::FillFriends(Records& list, const Value& array) {
             continue;
         }
         RefPtr<FriendUser> record = new FriendUser(client_);
-        if (!record->Fill(*element)) continue;
+        record->Fill(*element);
         known_[id] = record;
         list.push_back(record);
     }

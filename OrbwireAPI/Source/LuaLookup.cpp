@@ -8,10 +8,6 @@ namespace Orbwire {
 
 namespace {
 
-// Class chains and data chains deeper than this read as nil: a cycle made by
-// a script ends here instead of recursing without end.
-constexpr int kMaxChainDepth = 32;
-
 constexpr LuaTypeId kKeyTypes[] = {LTYPE_STRING, LTYPE_NUMBER};
 
 bool KeyIsUsable(LuaVM* vm) {
@@ -34,80 +30,78 @@ bool IsKeyNamed(lua_State* L, int key, Key name) {
     return LuaVM::FromState(L)->IsLookupKey(text, length, name);
 }
 
-// Pushes the raw field key of t, else of the table t's `link` field names,
-// and so on up the chain (nil past kMaxChainDepth). A key that is the link's
-// own name is looked up in t alone when stopAtLinkKey is set.
-void PushChainSearch(lua_State* L, int t, int key, Key link, bool stopAtLinkKey) {
-    if (t < 0) t = lua_absindex(L, t);
-    if (key < 0) key = lua_absindex(L, key);
-    // Mostly the field is t's own: the walk is set up only past it.
+int LuaDeepTableSearch(lua_State* L);
+int LuaDeepTableSearchData(lua_State* L);
+int LuaDeepMetaSearch(lua_State* L);
+
+// Pushes the raw field key of t and answers false; or, when that is nil and
+// t's `link` field is a table to go on with, pushes that table instead and
+// answers true. A key that is the link's own name is looked up in t alone
+// when stopAtLinkKey is set.
+bool PushOwnFieldOrLink(lua_State* L, int t, int key, Key link, bool stopAtLinkKey) {
     lua_pushvalue(L, key);
     lua_rawget(L, t);
-    if (!lua_isnil(L, -1) || (stopAtLinkKey && IsKeyNamed(L, key, link))) return;
+    if (!lua_isnil(L, -1) || (stopAtLinkKey && IsKeyNamed(L, key, link))) return false;
     lua_pop(L, 1);
     PushKey(L, link);
-    const int linkName = lua_gettop(L);
-    lua_pushvalue(L, t);
-    for (int depth = 1;; ++depth) {
-        // The table on top has no such field: climb to the one it links to.
-        lua_pushvalue(L, linkName);
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
-            lua_pop(L, 1);
-            lua_pushnil(L);
-            break;
-        }
-        lua_remove(L, -2);
-        lua_pushvalue(L, key);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) break;
-        lua_pop(L, 1);
-    }
-    lua_remove(L, -2);
-    lua_remove(L, linkName);
+    lua_rawget(L, t);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return false;
+}
+
+// Pushes the raw field key of t, else the answer of `search` (a Lua call
+// with the linked table and the key, one result).
+void PushChainSearch(lua_State* L, int t, int key, Key link, bool stopAtLinkKey, lua_CFunction search) {
+    t = lua_absindex(L, t);
+    key = lua_absindex(L, key);
+    if (!PushOwnFieldOrLink(L, t, key, link, stopAtLinkKey)) return;
+    lua_pushcfunction(L, search);
+    lua_insert(L, -2);
+    lua_pushvalue(L, key);
+    lua_call(L, 2, 1);
 }
 
 // Pushes DeepTableSearch(t, key): the raw field, else climbing __super.
 void PushTableSearch(lua_State* L, int t, int key) {
-    PushChainSearch(L, t, key, Key::kSuper, true);
+    PushChainSearch(L, t, key, Key::kSuper, true, &LuaDeepTableSearch);
 }
 
 // Pushes DeepTableSearchData(t, key): the raw field, else climbing __data.
 void PushDataSearch(lua_State* L, int t, int key) {
-    PushChainSearch(L, t, key, Key::kData, false);
+    PushChainSearch(L, t, key, Key::kData, false, &LuaDeepTableSearchData);
 }
 
-// DeepMetaSearch(o, key): the first __cindex up the metatables' __super
-// chain answers; returns the result count (0 or 1).
+// DeepMetaSearch(o, key): the __cindex of o's metatable answers, else the
+// search goes on with the metatable's __super table; returns the result
+// count (0 or 1).
 int PushMetaSearch(lua_State* L, int o, int key) {
     o = lua_absindex(L, o);
     key = lua_absindex(L, key);
-    lua_pushvalue(L, o);
-    for (int depth = 1;; ++depth) {
-        if (!lua_getmetatable(L, -1)) {
-            lua_pop(L, 1);
-            return 0;
-        }
-        PushKey(L, Key::kCIndex);
-        lua_rawget(L, -2);
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, -3);
-            lua_pushvalue(L, key);
-            lua_call(L, 2, 1);
-            lua_remove(L, -2);
-            lua_remove(L, -2);
-            return 1;
-        }
-        lua_pop(L, 1);
-        PushKey(L, Key::kSuper);
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1) || depth >= kMaxChainDepth) {
-            lua_pop(L, 3);
-            return 0;
-        }
+    if (!lua_getmetatable(L, o)) return 0;
+    PushKey(L, Key::kCIndex);
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, o);
+        lua_pushvalue(L, key);
+        lua_call(L, 2, 1);
         lua_remove(L, -2);
-        lua_remove(L, -2);
+        return 1;
     }
+    lua_pop(L, 1);
+    PushKey(L, Key::kSuper);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return 0;
+    }
+    lua_remove(L, -2);
+    lua_pushcfunction(L, &LuaDeepMetaSearch);
+    lua_insert(L, -2);
+    lua_pushvalue(L, key);
+    lua_call(L, 2, 1);
+    return 1;
 }
 
 int DeepTableSearchBody(lua_State* L, LuaVM* vm) {
@@ -213,6 +207,16 @@ int OONewIndexBody(lua_State* L, LuaVM* /*vm*/) {
     return 0;
 }
 
+int LuaDeepTableSearch(lua_State* L) {
+    return LuaBridge<&DeepTableSearchBody, false>(L);
+}
+int LuaDeepTableSearchData(lua_State* L) {
+    return LuaBridge<&DeepTableSearchDataBody, false>(L);
+}
+int LuaDeepMetaSearch(lua_State* L) {
+    return LuaBridge<&DeepMetaSearchBody, false>(L);
+}
+
 struct ReaderEntry {
     lua_CFunction cindex;
     ScriptTableReader reader;
@@ -284,13 +288,20 @@ bool PushFieldWithoutCall(lua_State* L, LuaVM* vm, int object, int key) {
             return false;
         }
         if (read > 0 && lua_istable(L, -1)) {
-            PushDataSearch(L, lua_gettop(L), key);
+            // A chain to climb takes Lua calls.
+            if (PushOwnFieldOrLink(L, lua_gettop(L), key, Key::kData, false)) {
+                lua_settop(L, base);
+                return false;
+            }
             if (!lua_isnil(L, -1)) return KeepResult(L, base);
         }
         lua_settop(L, mt);
     }
     if (!vm->IsLookupKey(keyText, keyLength, Key::kGc)) {
-        PushTableSearch(L, mt, key);
+        if (PushOwnFieldOrLink(L, mt, key, Key::kSuper, true)) {
+            lua_settop(L, base);
+            return false;
+        }
         if (!lua_isnil(L, -1)) {
             lua_replace(L, mt);  // the search left its one result right above
             return true;
@@ -323,9 +334,9 @@ int LuaOONewIndex(lua_State* L) {
 }
 
 void InstallLookupGlobals(LuaReference* globals) {
-    globals->SetFieldFunction("DeepTableSearch", &LuaBridge<&DeepTableSearchBody, false>);
-    globals->SetFieldFunction("DeepTableSearchData", &LuaBridge<&DeepTableSearchDataBody, false>);
-    globals->SetFieldFunction("DeepMetaSearch", &LuaBridge<&DeepMetaSearchBody, false>);
+    globals->SetFieldFunction("DeepTableSearch", &LuaDeepTableSearch);
+    globals->SetFieldFunction("DeepTableSearchData", &LuaDeepTableSearchData);
+    globals->SetFieldFunction("DeepMetaSearch", &LuaDeepMetaSearch);
     globals->SetFieldFunction("OOIndex", &LuaOOIndex);
     globals->SetFieldFunction("OONewIndex", &LuaOONewIndex);
 }

@@ -1,6 +1,5 @@
 #include "OrbwireAPI/Public/ServerTime.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -17,25 +16,31 @@ int64_t LocalNow() {
     return Gantry::GetClock().WallSeconds();
 }
 
-// Far beyond any real clock, and within what "Time.json" can hold.
-constexpr double kMaxServerSeconds = 4294967295.0;
-
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The reply's number from its own text: the value model keeps only 32 bits
-// of an integer and a single-precision float, too little for a time. A
-// negative, non-finite or out-of-range number is no measurement.
-bool ReadSeconds(std::string_view text, double& seconds) {
+// The reply as a JSON number taken unsigned, as the value model takes one.
+// A number with a fraction or an exponent is read again from its own text:
+// the value model keeps a single-precision float, which would move a time of
+// today by up to a minute.
+bool ReadSeconds(std::string_view text, uint32_t& seconds) {
+    Value value;
+    if (!value.Parse(text) || !value.IsNumber()) return false;
+    seconds = value.AsUInt(0);
+    if (!value.IsFloat()) return true;
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '-'))
-        return false;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    return error == std::errc() && stop == end && std::isfinite(seconds) && seconds >= 0.0 &&
-           seconds <= kMaxServerSeconds;
+    double exact = 0.0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
+    if (error != std::errc() || stop != text.data() + text.size() || !std::isfinite(exact)) return true;
+    if (exact <= 0.0)
+        seconds = 0;
+    else if (exact >= 4294967295.0)
+        seconds = 0xFFFFFFFFu;
+    else
+        seconds = static_cast<uint32_t>(exact);
+    return true;
 }
 
 }  // namespace
@@ -81,7 +86,7 @@ void ServerTime::OnReply(IHostHttpRequest* http) {
     requestInFlight_ = false;
     const size_t waiting = http->GetState() == HttpState::kSucceeded ? http->GetResponseRemaining() : 0;
     bool ok = waiting > 0;
-    double seconds = 0.0;
+    uint32_t seconds = 0;
     if (ok) {
         std::vector<char> bytes(waiting);
         ok = http->ReadResponse(bytes.data(), waiting) == waiting;

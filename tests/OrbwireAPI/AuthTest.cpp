@@ -30,20 +30,23 @@ protected:
     }
 };
 
-// The record a guest sign-in is made for takes the new account: no second
-// record appears for the same guest.
-TEST_F(AuthTest, AGuestSignInBindsTheRecordItWasMadeFor) {
+// A reply naming an account the device keeps no record of makes a new
+// record for it; the record the request was made for is left to its caller.
+TEST_F(AuthTest, AGuestSignInMakesARecordForTheNewAccount) {
     RefPtr<User> user = RefPtr<User>::Adopt(client_->CreateUser());
     RefPtr<AuthRequest> guest = RefPtr<AuthRequest>::Adopt(auth_->Guest(user.Get()));
     ASSERT_TRUE(Finish(guest.Get()));
     ASSERT_EQ(guest->GetState(), AuthState::kSucceeded);
     const char* id = guest->GetReplyText("id");
     ASSERT_NE(id, nullptr);
-    EXPECT_STREQ(user->GetOrbwireID(), id);
-    EXPECT_STREQ(user->GetAuthToken(), guest->GetReplyText("token"));
-    EXPECT_STREQ(user->GetDisplayName(), "Guest");
-    RefPtr<User> found = RefPtr<User>::Adopt(client_->FindUser(id));
-    EXPECT_EQ(found.Get(), user.Get());
+    EXPECT_EQ(user->GetOrbwireID(), nullptr);
+    RefPtr<User> made = RefPtr<User>::Adopt(client_->FindUser(id));
+    ASSERT_TRUE(made);
+    EXPECT_NE(made.Get(), user.Get());
+    EXPECT_STRNE(made->GetGUID(), user->GetGUID());
+    EXPECT_STREQ(made->GetAuthToken(), guest->GetReplyText("token"));
+    EXPECT_FALSE(made->IsRegisteredUser());
+    EXPECT_STREQ(made->GetDisplayName(), "Guest");
     EXPECT_EQ(UserListCount(), 1);
     EXPECT_TRUE(Logged("game", "sync").empty()) << "a guest request goes out without a sync";
 }
@@ -87,7 +90,9 @@ TEST_F(AuthTest, ALoginForAnUnsignedRecordIsNotStuck) {
     RefPtr<AuthRequest> login = Login(user.Get());
     ASSERT_TRUE(Finish(login.Get()));
     EXPECT_EQ(login->GetState(), AuthState::kSucceeded);
-    EXPECT_STREQ(user->GetOrbwireID(), id.c_str());
+    RefPtr<User> made = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->IsAuthenticated());
 }
 
 // A login made for a record that is not bound yet, for an account the device

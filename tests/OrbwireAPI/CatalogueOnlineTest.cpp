@@ -145,7 +145,7 @@ protected:
 // ---- leaderboards -------------------------------------------------------------
 
 // Every object of a leaderboard list is an entry; an id that could name a
-// file outside the pictures' folder is left out of its record.
+// file outside the pictures' folder gets no picture.
 TEST_F(CatalogueOnlineTest, EveryObjectOfALeaderboardListIsAnEntry) {
     const auto board = [&](LeaderboardProvider& provider) {
         provider.LoadLeaderboards(*Parse(R"([{"referenceId":"fans"}])"));
@@ -165,7 +165,8 @@ TEST_F(CatalogueOnlineTest, EveryObjectOfALeaderboardListIsAnEntry) {
     ASSERT_EQ(day->GetEntryCount(), 3);
     RefPtr<FriendUser> sly = RefPtr<FriendUser>::Adopt(day->GetEntry(0)->GetUser());
     EXPECT_EQ(sly->GetDisplayName(), "Sly");
-    EXPECT_EQ(sly->GetId("orbwireId"), nullptr);
+    EXPECT_STREQ(sly->GetId("orbwireId"), "../../x");
+    EXPECT_FALSE(sly->HasCachedProfilePicture());
     EXPECT_EQ(day->GetEntry(0)->GetScore(), 7);
     EXPECT_EQ(day->GetEntry(1)->GetScore(), 0);
     EXPECT_STREQ(RefPtr<FriendUser>::Adopt(day->GetEntry(2)->GetUser())->GetId("orbwireId"), "ok");

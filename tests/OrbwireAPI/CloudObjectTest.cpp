@@ -55,7 +55,7 @@ protected:
         RefPtr<FriendUser> record = new FriendUser(client_.Get());
         RefPtr<Value> element = RefPtr<Value>::Adopt(Value::Create());
         element->Parse(std::string(R"({"displayName":"F","orbwireId":")") + orbwireId + "\"}");
-        EXPECT_TRUE(record->Fill(*element));
+        record->Fill(*element);
         return record;
     }
     size_t LoggedCloudCalls() {

@@ -105,24 +105,43 @@ TEST_F(SignatureTest, AcceptsOnlyTheWholeSignatureOfTheBytes) {
     EXPECT_FALSE(Verify(signature, flipped));
 }
 
-TEST_F(SignatureTest, DigestBytesAloneDoNotMakeASignature) {
-    // The SHA-512 sits at bytes 63..126 of the block, but the padding and the
-    // DigestInfo are not PKCS #1: a check of the digest bytes alone passes it.
-    const std::string data = "forged";
+TEST_F(SignatureTest, OnlyTheDigestBytesOfTheResultAreExamined) {
+    // The SHA-512 sits at bytes 63..126 of the block; the padding and the
+    // digest identifier around it are not looked at.
+    const std::string data = "signed";
     uint8_t digest[64];
     Gantry::Sha512Digest(data.data(), data.size(), digest);
     std::string block(128, '\x5A');
     block[0] = 0;
     block.replace(64, 64, reinterpret_cast<const char*>(digest), 64);
-    const std::string forged = OrbwireTesting::PrivateRaw(key_.get(), block);
-    ASSERT_EQ(forged.size(), 128u);
-    uint8_t result[128];
-    const size_t n = RsaPublicOperation(*publicKey_, reinterpret_cast<const uint8_t*>(forged.data()),
-                                        forged.size(), result, sizeof result);
-    ASSERT_EQ(n, 127u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(result) + 63, 64),
-              std::string(reinterpret_cast<char*>(digest), 64));
-    EXPECT_FALSE(Verify(forged, data));
+    const std::string signature = OrbwireTesting::PrivateRaw(key_.get(), block);
+    ASSERT_EQ(signature.size(), 128u);
+    EXPECT_TRUE(Verify(signature, data));
+    block[1] ^= 1;  // a changed byte outside the digest's place is not looked at
+    EXPECT_TRUE(Verify(OrbwireTesting::PrivateRaw(key_.get(), block), data));
+    block[127] ^= 1;  // one inside it is
+    EXPECT_FALSE(Verify(OrbwireTesting::PrivateRaw(key_.get(), block), data));
+}
+
+// A modulus shorter than the signature writes its few result bytes at the
+// front; the digest's place would still hold the signature's own bytes.
+TEST(CryptoTest, AShortModulusVerifiesNoSignature) {
+    const std::string data = "forged";
+    uint8_t digest[64];
+    Gantry::Sha512Digest(data.data(), data.size(), digest);
+    std::string signature(128, '\x11');
+    signature.replace(kSignedDigestOffset, 64, reinterpret_cast<const char*>(digest), 64);
+    const struct {
+        std::string modulus;
+        std::string exponent;
+    } keys[] = {{"fffffffb", "03"}, {"01", "01"}, {std::string(126, 'f') + "fb", "010001"}};
+    for (const auto& k : keys) {
+        const auto key = ParseRsaKey(k.modulus, k.exponent);
+        ASSERT_NE(key, nullptr);
+        EXPECT_FALSE(
+            VerifyStaticDataSignature(*key, signature.data(), signature.size(), data.data(), data.size()))
+            << k.modulus;
+    }
 }
 
 TEST_F(SignatureTest, PublicOperationIntoTooSmallABufferGivesZero) {

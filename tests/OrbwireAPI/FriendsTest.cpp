@@ -96,20 +96,23 @@ protected:
     RefPtr<ListEvents> events_;
 };
 
-TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecordsAndThoseWithoutAnId) {
+TEST_F(FriendsTest, RepliesFillTheListsAndKeepKnownRecordsHostileIdsAndThoseWithoutAnId) {
     SetFriends(R"({"global":[
         {"orbwireId":"u1","displayName":"Ann","profileImage":"pictures/u1.png",
-         "providerIds":{"facebook":"fb1","orbwireId":"../evil","n":5}},
+         "providerIds":{"facebook":"fb1","n":5}},
         {"orbwireId":"../../x"},{"orbwireId":""},{"orbwireId":"a\\b"},{"orbwireId":"x\u0001"},{"displayName":"none"},
         5,{"orbwireId":"u2","displayName":"Bo"}],
         "product":[{"orbwireId":"u2"}]})");
     RefreshGlobal();
     EXPECT_EQ(events_->global.back(), "ok");
-    // The records without an id are one known record, listed at each place.
-    ASSERT_EQ(list_->GetGlobalFriendCount(), 4);
-    EXPECT_EQ(std::string(Global(1)->GetId("orbwireId")), "");
-    EXPECT_EQ(Global(2).Get(), Global(1).Get());
-    EXPECT_FALSE(Global(1)->HasCachedProfilePicture());
+    // Every object is listed; the records without an id are one known
+    // record, listed at each place.
+    ASSERT_EQ(list_->GetGlobalFriendCount(), 7);
+    EXPECT_EQ(std::string(Global(1)->GetId("orbwireId")), "../../x");
+    EXPECT_EQ(std::string(Global(3)->GetId("orbwireId")), "a\\b");
+    EXPECT_EQ(std::string(Global(2)->GetId("orbwireId")), "");
+    EXPECT_EQ(Global(5).Get(), Global(2).Get());
+    EXPECT_FALSE(Global(2)->HasCachedProfilePicture());
     EXPECT_EQ(std::string(Global(0)->GetId("orbwireId")), "u1");
     EXPECT_EQ(std::string(Global(0)->GetId("facebook")), "fb1");
     EXPECT_EQ(Global(0)->GetId("n"), nullptr);
@@ -120,7 +123,7 @@ TEST_F(FriendsTest, RepliesFillTheListsSkipHostileIdsAndKeepKnownRecordsAndThose
     ASSERT_TRUE(PumpUntil([&] { return !events_->product.empty(); }));
     ASSERT_EQ(list_->GetProductFamilyFriendCount(), 1);
     RefPtr<FriendUser> shared = RefPtr<FriendUser>::Adopt(list_->GetProductFamilyFriend(0));
-    EXPECT_EQ(shared.Get(), Global(3).Get());  // one record per id
+    EXPECT_EQ(shared.Get(), Global(6).Get());  // one record per id
     EXPECT_EQ(list_->GetProductFamilyFriend(1), nullptr);
     const std::string log = standin_->Control("{\"log\":true}");
     EXPECT_NE(log.find("\"params\":[\"token-1\",\"test-device\",\"build-1\"]"), std::string::npos) << log;
@@ -220,6 +223,25 @@ TEST_F(FriendsTest, ProfilePicturesDownloadIntoOtaAndComeFromDiskAfterwards) {
         PictureUrl("u1.png"), DownloadCompletion::Bind(done.Get(), &Completions::OnDone), "", false);
     ASSERT_EQ(done->paths.size(), 2u);
     EXPECT_EQ(done->paths[1], path);
+}
+
+// An id that is no plain file name keeps its record but gets no picture: the
+// file it would name lies outside "ota/profilePics/".
+TEST_F(FriendsTest, AHostileIdGetsNoPicture) {
+    WriteBytes(standin_->GetStateFolder() + "/pictures/p.png", "PICTURE");
+    const std::string outside = host_->GetSaveFolder() + std::string("/secret");
+    WriteBytes(outside, "SECRET");
+    std::filesystem::create_directories(host_->GetSaveFolder() + std::string("/ota/profilePics"));
+    SetFriends(R"({"global":[{"orbwireId":"../../secret","profileImage":"pictures/p.png"}]})");
+    RefreshGlobal();
+    ASSERT_EQ(list_->GetGlobalFriendCount(), 1);
+    RefPtr<FriendUser> record = Global(0);
+    EXPECT_FALSE(record->HasCachedProfilePicture());
+    record->DownloadProfilePicture(true);
+    for (int i = 0; i < 5; ++i) client_->Update();
+    PumpUntil([&] { return Idle(); });
+    EXPECT_EQ(record->GetProfilePicturePath(), "");
+    EXPECT_EQ(ReadBytes(outside), "SECRET");
 }
 
 TEST_F(FriendsTest, ASecondDownloadOfAPendingUrlIsIgnored) {

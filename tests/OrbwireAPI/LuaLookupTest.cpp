@@ -58,17 +58,29 @@ TEST_F(LuaLookupTest, KeysMustBeStringsOrNumbers) {
     EXPECT_EQ(Eval("return DeepTableSearch({[3] = 'n'}, 3)"), "n");
 }
 
-TEST_F(LuaLookupTest, CyclicChainsEndInNil) {
+// The searches climb as far as a chain goes; a chain that loops ends in the
+// script error of Lua's own call depth, and the host goes on.
+TEST_F(LuaLookupTest, LongChainsAreClimbedWholeAndLoopsEndInAnError) {
     ASSERT_TRUE(vm_->RunString(R"(
+        Top = {__index = OOIndex, deep = 'found'}
+        local class = Top
+        for i = 1, 100 do class = {__index = OOIndex, __super = class} end
+        deep = setmetatable({}, class)
+        data = {v = 'kept'}
+        for i = 1, 100 do data = {__data = data} end
         X = {__index = OOIndex} Y = {__index = OOIndex, __super = X} X.__super = Y
         x = setmetatable({}, X)
         looped = {} looped.__data = looped
         m1 = {} m2 = {__super = m1} m1.__super = m2
         setmetatable(m1, m2) setmetatable(m2, m1)
     )"));
-    EXPECT_EQ(Eval("return tostring(x.nothing)"), "nil");
-    EXPECT_EQ(Eval("return tostring(DeepTableSearchData(looped, 'nothing'))"), "nil");
-    EXPECT_EQ(Eval("return select('#', DeepMetaSearch(m1, 'nothing'))"), "0");
+    EXPECT_EQ(Eval("return deep.deep"), "found");
+    EXPECT_EQ(Eval("return DeepTableSearchData(data, 'v')"), "kept");
+    for (const char* call : {"return x.nothing", "return DeepTableSearchData(looped, 'nothing')",
+                             "return DeepMetaSearch(m1, 'nothing')"}) {
+        EXPECT_NE(RunLogged(call).find("stack overflow"), std::string::npos) << call;
+        EXPECT_EQ(Eval("return deep.deep"), "found") << call;
+    }
 }
 
 TEST_F(LuaLookupTest, MetaSearchAsksTheFirstCIndexUpTheChain) {

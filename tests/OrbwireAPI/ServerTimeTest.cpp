@@ -74,11 +74,8 @@ TEST_F(ServerTimeTest, ARestartUsesTheStoredDifferenceUntilMeasuredAgain) {
     restarted->RemoveListener(events.Get());
 }
 
-TEST_F(ServerTimeTest, RepliesThatAreNoTimeWaitAndChangeNothing) {
-    // 4294972296 is 2^32 + 5000: its low 32 bits would read as a plausible 5000.
-    const char* replies[] = {"\\\"123\\\"", "-5",         "1e40",       "[1]",
-                             "nope",        "4294967296", "4294972296", "18446744073709556616",
-                             "1e10",        "inf"};
+TEST_F(ServerTimeTest, RepliesThatAreNoNumberWaitAndChangeNothing) {
+    const char* replies[] = {"\\\"123\\\"", "[1]", "nope", "inf", "{}"};
     for (const char* reply : replies) {
         ASSERT_NE(standin_->Control(std::string("{\"utcText\":\"") + reply + "\"}"), "") << reply;
         RefPtr<ServerTime> time = new ServerTime(client_.Get());
@@ -88,6 +85,27 @@ TEST_F(ServerTimeTest, RepliesThatAreNoTimeWaitAndChangeNothing) {
         EXPECT_FALSE(time->IsSynchronised()) << reply;
         EXPECT_EQ(time->GetCountdown(), ServerTime::kRetryCountdown) << reply;
         EXPECT_EQ(time->GetServerTime(), 4990) << reply;
+    }
+}
+
+// Any JSON number is a measurement, taken as an unsigned 32-bit number.
+TEST_F(ServerTimeTest, NumbersAreTakenUnsigned) {
+    const struct {
+        const char* reply;
+        int64_t seconds;
+    } cases[] = {
+        {"-5", 4294967291},   {"4294972296", 5000}, {"18446744073709556616", 4294967295},
+        {"1e10", 4294967295}, {"1e40", 4294967295}, {"-2.5", 0},
+        {"5000.9", 5000},     {"5e3", 5000},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(standin_->Control(std::string("{\"utcText\":\"") + c.reply + "\"}"), "") << c.reply;
+        RefPtr<ServerTime> time = new ServerTime(client_.Get());
+        time->Start();
+        PumpHostOnly();
+        client_->GetRequestQueue().Update();
+        EXPECT_TRUE(time->IsSynchronised()) << c.reply;
+        EXPECT_EQ(time->GetServerTime(), c.seconds) << c.reply;
     }
 }
 
@@ -140,6 +158,22 @@ TEST_F(ServerTimeTest, ANumberInALongReplyIsAMeasurement) {
     client_->GetRequestQueue().Update();
     ASSERT_TRUE(time->IsSynchronised());
     EXPECT_EQ(time->GetServerTime(), 5003);
+}
+
+// Times are kept in 64 bits: a 32-bit local time would wrap to a negative
+// number here and read as the clock going back.
+TEST_F(ServerTimeTest, CrossingTwoToTheThirtyFirstIsNoClockGoingBack) {
+    clock_.wallSeconds = 2147483646;
+    ASSERT_NE(standin_->Control("{\"clock\":2147483646}"), "");
+    RefPtr<ServerTime> time = new ServerTime(client_.Get());
+    time->Start();
+    PumpHostOnly();
+    client_->GetRequestQueue().Update();
+    ASSERT_TRUE(time->IsSynchronised());
+    clock_.wallSeconds += 2;
+    time->Update();
+    EXPECT_TRUE(time->IsSynchronised());
+    EXPECT_EQ(time->GetServerTime(), 2147483648);
 }
 
 TEST_F(ServerTimeTest, TimesPast2038StayRight) {

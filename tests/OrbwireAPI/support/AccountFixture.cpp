@@ -55,11 +55,12 @@ bool AccountFixture::Finish(Orbwire::AuthRequest* request) {
 }
 
 RefPtr<Orbwire::User> AccountFixture::SignInGuest() {
-    RefPtr<Orbwire::User> user = RefPtr<Orbwire::User>::Adopt(client_->CreateUser());
-    RefPtr<Orbwire::AuthRequest> guest = RefPtr<Orbwire::AuthRequest>::Adopt(auth_->Guest(user.Get()));
+    RefPtr<Orbwire::AuthRequest> guest = RefPtr<Orbwire::AuthRequest>::Adopt(auth_->Guest(nullptr));
     EXPECT_TRUE(Finish(guest.Get()));
     EXPECT_EQ(guest->GetState(), Orbwire::AuthState::kSucceeded);
-    EXPECT_TRUE(user->IsAuthenticated());
+    const char* id = guest->GetReplyText("id");
+    RefPtr<Orbwire::User> user = RefPtr<Orbwire::User>::Adopt(client_->FindUser(id));
+    EXPECT_TRUE(user && user->IsAuthenticated());
     return user;
 }
 

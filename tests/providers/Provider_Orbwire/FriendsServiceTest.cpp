@@ -114,15 +114,23 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
     ASSERT_TRUE(LoadGlobalFriends());
     const int32_t count = friends->GetGlobalFriendCount(user);
     Gantry::IFriendUser* good = nullptr;
+    Gantry::IFriendUser* evil = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         Gantry::IFriendUser* f = friends->GetGlobalFriend(user, i);
         ASSERT_NE(f, nullptr);
         const std::string id = f->GetId("orbwireId") != nullptr ? f->GetId("orbwireId") : "";
-        EXPECT_EQ(id.find('/'), std::string::npos) << id;
-        EXPECT_EQ(id.find(".."), std::string::npos) << id;
         if (id == "f1" && good == nullptr) good = f;
+        if (id == "../../evil") evil = f;
     }
     ASSERT_NE(good, nullptr);
+    // A hostile id keeps its record but gets no picture.
+    ASSERT_NE(evil, nullptr);
+    EXPECT_FALSE(evil->HasCachedProfilePicture());
+    evil->DownloadProfilePicture(
+        Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture),
+        true);
+    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    EXPECT_EQ(pictures, 0);
     good->DownloadProfilePicture(
         Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture),
         false);
@@ -153,7 +161,7 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
     EXPECT_EQ(pictures, 1);
 }
 
-TEST_F(FriendsServiceTest, AHugeListIsCutAtTheLibrarysLimitAndStillSearched) {
+TEST_F(FriendsServiceTest, AHugeListIsListedWholeAndStillSearched) {
     std::string json = R"({"global":[)";
     for (int i = 0; i < 10000; ++i)
         json += (i ? "," : "") + std::string(R"({"orbwireId":"u)") + std::to_string(i) + "\"}";
@@ -161,8 +169,7 @@ TEST_F(FriendsServiceTest, AHugeListIsCutAtTheLibrarysLimitAndStillSearched) {
     SetFriends(json);
     ASSERT_TRUE(LoadGlobalFriends());
     const int32_t count = friends->GetGlobalFriendCount(user);
-    ASSERT_GT(count, 0);
-    EXPECT_LE(count, 10000);
+    ASSERT_EQ(count, 10000);
     const std::string lastId = "u" + std::to_string(count - 1);
     Gantry::IFriendUser* last = friends->FindGlobalFriend(user, "orbwireId", lastId.c_str());
     ASSERT_NE(last, nullptr);

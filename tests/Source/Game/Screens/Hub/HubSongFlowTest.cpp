@@ -7,11 +7,11 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
-#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
 #include "Source/Game/Screens/HubScreens.h"
+#include "Source/Game/State/SaveHost.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/ui/Component.h"
@@ -214,14 +214,17 @@ TEST_F(HubFlow, AResetDuringTheResultsSkipsTheCharts) {
 // due, find the old song gone: nothing of it is sent, a song the save charts
 // stays charted once, and the game goes on.
 TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
+    enum Under { kPostCallDue, kCharts, kAssign };
     const struct {
         const char* name;
+        Under under;
         bool savedChartedSong;
         const char* script;
     } cases[] = {
-        {"the post-completion call still due", false, "song_complete_post"},
-        {"the charts open", false, "song_released"},
-        {"the charts open over a charted song", true, nullptr},
+        {"the post-completion call still due", kPostCallDue, false, "song_complete_post"},
+        {"the charts open", kCharts, false, "song_released"},
+        {"the charts open over a charted song", kCharts, true, nullptr},
+        {"the assign screen open", kAssign, false, "song_record_phases"},
     };
     GameTesting::ModelSaveHost host;
     GameServices::SetSaveHost(&host);
@@ -233,17 +236,23 @@ TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
         model->SetPhase(kPhaseIdle);
         model->AddSong(BandModel::SongCompletion());
         ASSERT_NE(model->GetCurrentSong(), nullptr);
-        const bool charts = std::string(c.name).find("charts") != std::string::npos;
-        if (charts) {
-            hub->OpenChild(Child(HubChild::SongCharts));
-            ASSERT_TRUE(Child(HubChild::SongCharts)->IsOpen());
-        } else {
+        UIController* open = nullptr;
+        if (c.under == kPostCallDue) {
             hub->GetSongFlow().StartSongCompleteSequence();
+        } else {
+            if (c.under == kAssign) {
+                model->SetSongSettings("Old Song", "Self publish", "Rock", model->GetLyricalStyles()[0].name,
+                                       BandModel::SongCompletion());
+                ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseAssignWriters));
+            }
+            open = Child(c.under == kCharts ? HubChild::SongCharts : HubChild::AssignMusicians);
+            if (!open->IsOpen()) hub->OpenChild(open);
+            ASSERT_TRUE(open->IsOpen());
         }
         Step(0.5f);
         scripts.clear();
         model->LoadGame(2, 0);
-        if (charts) ASSERT_TRUE(StepUntilClosed(Child(HubChild::SongCharts)));
+        if (open != nullptr) ASSERT_TRUE(StepUntilClosed(open));
         Step(HubSongFlow::kSongCompletePostDelay);
         StepFrames(60);
         EXPECT_FALSE(Child(HubChild::SongComplete)->IsOpen());

@@ -252,9 +252,7 @@ TEST_F(Sales, OkPaysOnceAndOnlyAPayoutOfCashAndFameCloses) {
 // not know the song), never brings the change the results wait for: they
 // stay open with OK taken, the flags set, until a close from outside.
 TEST_F(Sales, AnUnansweredPayoutPaysNothingAndLeavesTheResultsWaiting) {
-    const struct {
-        int32_t units, fame, id;
-    } payouts[] = {{0, 50, 0}, {1000, 0, 0}, {1000, 50, 999}};
+    const struct { int32_t units, fame, id; } payouts[] = {{0, 50, 0}, {1000, 0, 0}, {1000, 50, 999}};
     const int32_t id = song->id;
     for (const auto& p : payouts) {
         SCOPED_TRACE(std::to_string(p.units) + " " + std::to_string(p.fame) + " " + std::to_string(p.id));

@@ -215,8 +215,7 @@ public:
                           intptr_t context = 0);
     void CompleteSongPost(const SongCompletion& completion, intptr_t context = 0);
     void ReleaseSong(const SongCompletion& completion, intptr_t context = 0);
-    // The completion hears the reply (an error when the call failed or was not answered).
-    void FinishSongSales(int32_t songId, const SongCompletion& completion = SongCompletion());
+    void FinishSongSales(int32_t songId);
     void SetSongName(const std::string& name, const NameCompletion& completion);
     void RequestSongList();
     void RequestContentLists(const ListsCompletion& completion, intptr_t context = 0);

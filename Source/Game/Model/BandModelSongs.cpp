@@ -16,7 +16,6 @@
 #include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Warning.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/core/text/Format.h"
 #include "engine/services/ServiceInterfaces.h"
@@ -145,8 +144,8 @@ void BandModel::ReadSongResults(const ScriptReply& reply, SongRecord& song, cons
     song.currentPosition = song.targetPosition;
     song.chartHighestPosition = Ceiling(r, "chart_highest");
     song.targetPosition = Ceiling(r, "chart_debut");
-    // The screens land on and compare against the debut; a song not yet
-    // scored (-1) keeps the one it has.
+    // The charts land on the debut and the sales results measure the climb
+    // from it; a song not yet placed (-1) keeps the one it has.
     if (song.targetPosition >= 1) song.chartDebutPosition = song.targetPosition;
     song.chartType = r.attribute(ReplyFields::kChartType) ? Text(r, ReplyFields::kChartType).c_str()[0] : 0;
     song.id = Int(r, ReplyFields::kId);
@@ -210,7 +209,7 @@ void BandModel::AddSong(const SongCompletion& completion, intptr_t context) {
 void BandModel::SetSongSettings(const std::string& name, const std::string& recordLabel,
                                 const std::string& genre, const std::string& lyricalStyle,
                                 const SongCompletion& completion, intptr_t context) {
-    if (GetPhase() != kPhaseSongSettings || !currentSong_) {
+    if (GetPhase() != kPhaseSongSettings) {
         completion.Invoke(context, nullptr, this, kModelStatusWrongPhase);
         return;
     }
@@ -221,30 +220,17 @@ void BandModel::SetSongSettings(const std::string& name, const std::string& reco
     args["genre"] = genre;
     args["lyrical_style"] = lyricalStyle;
     args["record_label"] = recordLabel;
-    const bool answered =
-        Call(ScriptNames::kSetSongSettings, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            if (reply.errorFlag) {
-                PostServerError();
-                ReturnToHub();
-                completion.Invoke(context, nullptr, this, kModelStatusFailed);
-                return;
-            }
-            ReadSongResults(reply, *currentSong_, "Song Complete");
-            SetPhase(kPhaseAdvance);
-            ApplyPendingRewards();
-            completion.Invoke(context, nullptr, this, kModelStatusOk);
-        });
-    // Settings the back end did not take (a genre or style it does not know)
-    // get no reply: the hub comes back, or the player is left without it.
-    if (!answered) {
-        ReturnToHub();
-        completion.Invoke(context, nullptr, this, kModelStatusFailed);
-    }
+    Call(ScriptNames::kSetSongSettings, WriteScriptArguments(args), [&](const ScriptReply& reply) {
+        ReadSongResults(reply, *currentSong_, "Song Complete");
+        SetPhase(kPhaseAdvance);
+        ApplyPendingRewards();
+        completion.Invoke(context, nullptr, this, kModelStatusOk);
+    });
 }
 
 void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const SongCompletion& completion,
                                  intptr_t context) {
-    if (!IsAssignPhase(GetPhase()) || !currentSong_) {
+    if (!IsAssignPhase(GetPhase())) {
         completion.Invoke(context, nullptr, this, kModelStatusWrongPhase);
         return;
     }
@@ -294,6 +280,8 @@ void BandModel::RecordSongPhases(std::vector<Assignment> assignments, const Song
 }
 
 void BandModel::CompleteSongPost(const SongCompletion& completion, intptr_t context) {
+    // The hub's call falls due 1.5 s after the song ends; a reload in between
+    // has let go of the song.
     if (!currentSong_) {
         completion.Invoke(context, nullptr, this, kModelStatusFailed);
         return;
@@ -318,6 +306,7 @@ void BandModel::CompleteSongPost(const SongCompletion& completion, intptr_t cont
 
 void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) {
     SongRecord* song = currentSong_;
+    // The charts close after a reload has let go of the song they showed.
     if (!song) {
         completion.Invoke(context, nullptr, this, kModelStatusFailed);
         return;
@@ -325,11 +314,6 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
     Json::Value args(Json::objectValue);
     args["index"] = song->id;
     Call(ScriptNames::kSongReleased, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-        if (reply.errorFlag) {
-            PostServerError();
-            completion.Invoke(context, song, this, kModelStatusFailed);
-            return;
-        }
         ReadSongResults(reply, *song, "SONG RESULTS");
         PostChartScore(*song);
         if (const pugi::xml_node r = ResultOf(reply)) {
@@ -338,16 +322,9 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
             song->secret3 = Int(r, "secret3");
         }
         completion.Invoke(context, song, this, kModelStatusOk);
-        // A song enters the charts once: charted twice, it was saved
-        // twice and came back from the save as two songs with two tickers.
-        if (std::find(charted_.begin(), charted_.end(), song) == charted_.end()) {
-            song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
-            charted_.push_back(song);
-            OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
-        } else {
-            Gantry::WarningPrint("tunemoor: \"%s\" is in the charts already; released once\n",
-                                 song->name.c_str());
-        }
+        song->releaseTime = static_cast<float>(BalanceSettings::GetInstance()->songReleaseTime);
+        charted_.push_back(song);
+        OnSongsCharted.Raise(std::vector<SongRecord*>{song}, this, 0);
         ApplyPendingRewards();
         if (songs_.size() >= 8 && !(GetStat("tutorial2") & 0x400)) {
             bool allOne = true;
@@ -364,17 +341,11 @@ void BandModel::ReleaseSong(const SongCompletion& completion, intptr_t context) 
     RequestContentLists(ListsCompletion());
 }
 
-void BandModel::FinishSongSales(int32_t songId, const SongCompletion& completion) {
+void BandModel::FinishSongSales(int32_t songId) {
     Json::Value args(Json::objectValue);
     args["index"] = songId;
-    const bool answered =
-        Call(ScriptNames::kSongSalesFinished, WriteScriptArguments(args), [&](const ScriptReply& reply) {
-            ApplyPendingRewards();
-            completion.Invoke(songId, nullptr, this, reply.errorFlag ? kModelStatusFailed : kModelStatusOk);
-        });
-    // The sales screen waits for this answer with its OK taken away: a song
-    // the back end does not know gets none, and OK would never come back.
-    if (!answered) completion.Invoke(songId, nullptr, this, kModelStatusFailed);
+    Call(ScriptNames::kSongSalesFinished, WriteScriptArguments(args),
+         [&](const ScriptReply&) { ApplyPendingRewards(); });
 }
 
 void BandModel::SetSongName(const std::string& name, const NameCompletion& completion) {

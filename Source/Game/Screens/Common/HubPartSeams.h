@@ -79,6 +79,8 @@ public:
     virtual void SetRelease(const std::string& labelKey, const std::string& text) = 0;
     // 1 while the screen is still busy with earlier results.
     virtual int32_t GetState() const = 0;
+    // The payout of the sales reached the hub's counters (sales screen only).
+    virtual void CollectEarnings() {}
 };
 
 class IAwardScreen {

@@ -208,13 +208,6 @@ void HubCounters::OnCountersChanged(uint32_t mask, bool silent) {
             ShowText(HubPaths::InspiradoText, GetSpendableInspirado(), false);
         }
     }
-    if (model->GetPostSalesFlagA() && model->GetPostSalesFlagB() && (mask & kCounterMaskCash) &&
-        (mask & kCounterMaskFame)) {
-        // The sales results continue once their screen exists; the flags
-        // must not hold the next payout.
-        model->SetPostSalesFlagA(false);
-        model->SetPostSalesFlagB(false);
-    }
 }
 
 void HubCounters::OnRoyaltyPayment(int32_t amount) {

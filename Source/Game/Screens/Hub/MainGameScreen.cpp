@@ -456,6 +456,16 @@ void MainGameScreen::Update(float dt) {
 
 void MainGameScreen::OnCurrencyChanged(uint32_t mask, BandModel*, intptr_t silent) {
     counters_.OnCountersChanged(mask, silent != 0);
+    // The sales results wait for one change that brings both the payout's
+    // cash and its fame.
+    BandModel* model = BandModel::GetInstance();
+    if (model->GetPostSalesFlagA() && model->GetPostSalesFlagB() && (mask & kCounterMaskCash) &&
+        (mask & kCounterMaskFame)) {
+        if (auto* sales = dynamic_cast<ISongScreen*>(GetChild(HubChild::SongSalesComplete)))
+            sales->CollectEarnings();
+        model->SetPostSalesFlagA(false);
+        model->SetPostSalesFlagB(false);
+    }
 }
 
 void MainGameScreen::OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel*, intptr_t flag) {

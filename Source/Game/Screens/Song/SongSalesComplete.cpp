@@ -123,8 +123,6 @@ constexpr size_t kMaxMusos = 6;
 // The band's portraits under the level-up spotlights.
 constexpr float kLevelUpMusoSize = 220.0f;
 constexpr float kTrophySoundFadeSeconds = 0.6f;
-// The time at the top counts seconds; the label speaks of whole days.
-constexpr double kSecondsPerDay = 86400.0;
 
 struct LevelUpRow {
     char chart;
@@ -329,7 +327,6 @@ void SongSalesComplete::Build() {
 int SongSalesComplete::OnOpened() {
     presenting_ = 1;
     salesSent_ = false;
-    awaitingPayout_ = false;
     collected_ = false;
     closing_ = false;
     galacticFamePaid_ = false;
@@ -436,11 +433,12 @@ int SongSalesComplete::OnOpened() {
     if (Gantry::Component* drinks = RequireComponent(gDrinks);
         drinks != nullptr && drinks->GetParent() != nullptr)
         SongSalesCompleteSetColour(drinks->GetParent(), Gantry::Colour{255, 255, 255, 0});
-    // A count out of range (a damaged save) reads as no whole day.
-    const double held = std::floor(song.timeAtHighestPosition / kSecondsPerDay);
+    // A chart second is a day. A count no int holds (a damaged save)
+    // reads as no whole day.
+    const double held = std::trunc(static_cast<double>(song.timeAtHighestPosition));
     char days[96];
     std::snprintf(days, sizeof(days), "No. %d for %d days", song.chartHighestPosition,
-                  held >= 0.0 && held <= INT32_MAX ? static_cast<int>(held) : 0);
+                  held >= INT32_MIN && held <= INT32_MAX ? static_cast<int>(held) : 0);
     PopupSteps::SetText(gDayCount, days, false);
     if (Gantry::Component* back = RequireComponent(gBack); back != nullptr && back->GetParent() != nullptr)
         back->GetParent()->SetAnimationTime("showCritical", 0.0f, true);
@@ -537,35 +535,15 @@ void SongSalesComplete::OnOkPressed() {
         ok->StopAllAnimations(true);
         ok->SetProperty<bool>("inputEnabled", false);
     }
+    // The hub collects once the payout's cash and fame reach the counters.
     BandModel* model = BandModel::GetInstance();
     model->SetPostSalesFlagA(true);
     model->SetPostSalesFlagB(true);
     salesSent_ = true;
-    awaitingPayout_ = true;
     const SongRecord& song = *song_;
+    model->FinishSongSales(song.id);
     if (song.recordLabel == "Jelly Roll Jazz" && song.secret1 != 0)
         model->Progress().SetQuestStat("quest_song_sellout_platinum", 1);
-    model->FinishSongSales(song.id,
-                           BandModel::SongCompletion(this, &SongSalesComplete::OnSalesFinishedReply));
-}
-
-// Collection waits for the reply, not for a counters change that carries
-// both cash and fame: a payout of nothing (or a loss) still closes.
-void SongSalesComplete::OnSalesFinishedReply(intptr_t, SongRecord*, BandModel* model, int error) {
-    if (!awaitingPayout_) return;
-    awaitingPayout_ = false;
-    model->SetPostSalesFlagA(false);
-    model->SetPostSalesFlagB(false);
-    if (error != 0) {
-        // The sales are not finished: OK may try again.
-        salesSent_ = false;
-        if (IsOpen()) {
-            PopupSteps::SetEnabled(gOk, true);
-            PopupSteps::SetInput(gOk, true);
-        }
-        return;
-    }
-    if (IsOpen()) CollectEarnings();
 }
 
 void SongSalesComplete::CollectEarnings() {

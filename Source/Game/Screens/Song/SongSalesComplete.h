@@ -57,7 +57,7 @@ public:
     std::string GetScreenFileName() const override { return kScreen; }
 
     // The earnings fly into the hub's counters and the close is scheduled.
-    void CollectEarnings();
+    void CollectEarnings() override;
 
     void OnOkPressed();
     void OnLabelOkPressed();
@@ -75,7 +75,8 @@ public:
     bool IsLabelPromptUp() const { return labelPromptUp_; }
     int32_t GetLevelUpStage() const { return levelUpStage_; }
     bool IsConfettiRunning() const { return confettiRunning_; }
-    bool IsAwaitingPayout() const { return awaitingPayout_; }
+    // OK has finished the sales; the payout has not been collected yet.
+    bool IsAwaitingPayout() const { return salesSent_ && !collected_; }
     // The screen's queued steps have all run.
     bool IsSequenceDone() const;
 
@@ -90,7 +91,6 @@ private:
     void AddCriticalBonusCoins();
     void AddLabelBonusCoins();
     void OnLabelUnlockClosed();
-    void OnSalesFinishedReply(intptr_t, SongRecord*, BandModel*, int error);
     void BeginClose();
     void BeginCloseCall(intptr_t) { BeginClose(); }
     void DismissLabelPromptCall(intptr_t) { DismissLabelPrompt(); }
@@ -132,8 +132,6 @@ private:
     int32_t presenting_ = 0;
     // This opening's OK has finished the sales (the song is paid once).
     bool salesSent_ = false;
-    // OK set the model's post-sales flags; the reply has not come back yet.
-    bool awaitingPayout_ = false;
     bool collected_ = false;
     // The close has begun (scheduled or forced): it runs once per opening.
     bool closing_ = false;

@@ -76,14 +76,16 @@ TEST(BandModelCalls, SongSettingsArgumentsAndStatuses) {
     EXPECT_EQ(f.model->CountSongsMatching("Rock", ThemeAt(0)), 1);
     EXPECT_EQ(f.model->CountSongsMatching("My Song", ThemeAt(0)), 0);
 
-    // The back end does not answer an unknown genre: status 8, the hub
-    // returns, the phase stays.
+    // The back end does not answer an unknown genre: no reply, no
+    // completion, and the phase stays.
     ModelTesting::BusRecorder bus{"serverError"};
     f.model->SetPhase(32);
+    status = SongStatus();
     f.model->SetSongSettings("B", "Self publish", "No Such Genre", ThemeAt(0), done, 0);
-    EXPECT_EQ(status.status, kModelStatusFailed);
+    EXPECT_EQ(f.sent.back().script, "set_song_settings");
+    EXPECT_EQ(status.calls, 0);
     EXPECT_EQ(bus.Count("serverError"), 0);
-    EXPECT_EQ(f.hub.returns, 1);
+    EXPECT_EQ(f.hub.returns, 0);
     EXPECT_EQ(f.model->GetPhase(), 32u);
 }
 

@@ -2,14 +2,20 @@
 // song slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "Source/Game/AnalyticsReporter.h"
+#include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
 #include "Source/Game/Screens/Hub/SongSlot.h"
 #include "Source/Game/Screens/HubScreens.h"
+#include "Source/Game/State/SaveHost.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/NamedEvent.h"
 #include "engine/ui/Component.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -161,7 +167,7 @@ protected:
     }
 };
 
-TEST_F(HubFlowChosenSettings, ACancelledOrFailedSongSettingsOpensNothing) {
+TEST_F(HubFlowChosenSettings, ACancelledOrUnansweredSongSettingsOpensNothing) {
     struct Case {
         bool cancelled;
         const char* genre;
@@ -179,8 +185,13 @@ TEST_F(HubFlowChosenSettings, ACancelledOrFailedSongSettingsOpensNothing) {
         EXPECT_EQ(CountScript("set_song_settings"), c.addSongCalls);
         EXPECT_FALSE(Child(HubChild::AssignMusicians)->IsOpen());
         EXPECT_FALSE(hub->HasOpenChild());
-        // The HUD comes back either way.
-        EXPECT_TRUE(IsPlaying(".mainscreen@GameControls", "slideIn"));
+        if (c.cancelled) {
+            // The settings slid the HUD out: a cancel brings it back.
+            EXPECT_TRUE(IsPlaying(".mainscreen@GameControls", "slideIn"));
+        } else {
+            // Settings the back end does not answer leave the song at them.
+            EXPECT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSongSettings));
+        }
     }
 }
 
@@ -195,6 +206,63 @@ TEST_F(HubFlow, AResetDuringTheResultsSkipsTheCharts) {
     Child(HubChild::SongComplete)->Close();
     ASSERT_TRUE(StepUntilClosed(Child(HubChild::SongComplete)));
     EXPECT_TRUE(Child(HubChild::SongCharts)->IsOpen());
+}
+
+// A reload (a cloud conflict) while a song is under way: the model lets go
+// of the song as the load begins, and the hub's reset then closes the song's
+// screens. The step each of them starts, and the post-completion call still
+// due, find the old song gone: nothing of it is sent, a song the save charts
+// stays charted once, and the game goes on.
+TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
+    enum Under { kPostCallDue, kCharts, kAssign };
+    const struct {
+        const char* name;
+        Under under;
+        bool savedChartedSong;
+        const char* script;
+    } cases[] = {
+        {"the post-completion call still due", kPostCallDue, false, "song_complete_post"},
+        {"the charts open", kCharts, false, "song_released"},
+        {"the charts open over a charted song", kCharts, true, nullptr},
+        {"the assign screen open", kAssign, false, "song_record_phases"},
+    };
+    GameTesting::ModelSaveHost host;
+    GameServices::SetSaveHost(&host);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongRecord* charted = c.savedChartedSong ? ReleaseSongThroughScripts("Saved Song") : nullptr;
+        server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+        server->GetPlayer().saveFileName.clear();
+        model->SetPhase(kPhaseIdle);
+        model->AddSong(BandModel::SongCompletion());
+        ASSERT_NE(model->GetCurrentSong(), nullptr);
+        UIController* open = nullptr;
+        if (c.under == kPostCallDue) {
+            hub->GetSongFlow().StartSongCompleteSequence();
+        } else {
+            if (c.under == kAssign) {
+                model->SetSongSettings("Old Song", "Self publish", "Rock", model->GetLyricalStyles()[0].name,
+                                       BandModel::SongCompletion());
+                ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseAssignWriters));
+            }
+            open = Child(c.under == kCharts ? HubChild::SongCharts : HubChild::AssignMusicians);
+            if (!open->IsOpen()) hub->OpenChild(open);
+            ASSERT_TRUE(open->IsOpen());
+        }
+        Step(0.5f);
+        scripts.clear();
+        model->LoadGame(2, 0);
+        if (open != nullptr) ASSERT_TRUE(StepUntilClosed(open));
+        Step(HubSongFlow::kSongCompletePostDelay);
+        StepFrames(60);
+        EXPECT_FALSE(Child(HubChild::SongComplete)->IsOpen());
+        if (c.script != nullptr) EXPECT_EQ(CountScript(c.script), 0);
+        for (const SongRecord* song : model->GetChartedSongs())
+            EXPECT_EQ(std::count(model->GetChartedSongs().begin(), model->GetChartedSongs().end(), song), 1)
+                << "\"" << song->name << "\" is charted twice";
+        if (charted != nullptr) EXPECT_FALSE(model->GetChartedSongs().empty());
+    }
+    GameServices::SetSaveHost(nullptr);
 }
 
 // Records the achievements the banner reports to analytics.

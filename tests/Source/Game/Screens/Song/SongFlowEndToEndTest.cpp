@@ -147,8 +147,10 @@ TEST_F(SongFlowEndToEnd, ASongFromItsSettingsToItsSalesLeavesNothingOpen) {
     ASSERT_TRUE(charts->IsOpen());
     ASSERT_TRUE(StepUntil([&] { return charts->GetClimbState() == SongCharts::kRevealed; }, kFrame,
                           "the charts' landing"));
-    EXPECT_EQ(Text(".SongCharts.ScreenAnchor.my_song.Icon.ChartPosLabel"),
-              std::to_string(song->chartDebutPosition));
+    // They land on the debut the back end placed the song at.
+    const int32_t debut = server->GetSongWork().chartDebut;
+    ASSERT_GE(debut, 1);
+    EXPECT_EQ(Text(".SongCharts.ScreenAnchor.my_song.Icon.ChartPosLabel"), std::to_string(debut));
     Press(kChartsBlackout);
     ASSERT_TRUE(StepUntil([&] { return !charts->IsOpen(); }, kFrame, "the charts' close"));
     ASSERT_EQ(CountScript("song_released"), 1);

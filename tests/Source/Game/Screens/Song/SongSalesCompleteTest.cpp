@@ -15,6 +15,7 @@
 #include "Source/Game/Scene/MusicianAppearance.h"
 #include "Source/Game/Screens/Common/HintTokens.h"
 #include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Song/SongSalesComplete.h"
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentRollingText.h"
@@ -135,20 +136,21 @@ TEST_F(Sales, TheResultsShowTheChartRunHitsAndRepeats) {
         const char* critText;
         const char* okAnimation;
         bool repeated;
-        // The time at the top counts seconds; the label shows whole days.
-        float heldSeconds;
+        // The whole part of the time at the top counts the days; a time no
+        // int holds (a damaged save) counts none.
+        float held;
         int days;
     } cases[] = {
-        {5, 1, 0, 0, 40, 0.5f, "+4", nullptr, "slideOKIn", false, 120.0f, 0},
-        {3, 7, 1, 0, 40, 0.5f, "+4", "HIT!", "slideOKInCritical", false, 3.7f * 86400.0f, 3},
-        {9, 9, 1, 1, -20, 1.0f, "+0", "VIRAL HIT!", "slideOKInCritical", true, 86399.0f, 0},
-        {9, 9, 0, 0, -20, 0.9f, "+0", nullptr, "slideOKIn", false, 86400.0f, 1},
+        {5, 1, 0, 0, 40, 0.5f, "+4", nullptr, "slideOKIn", false, 12.0f, 12},
+        {3, 7, 1, 0, 40, 0.5f, "+4", "HIT!", "slideOKInCritical", false, 3.7f, 3},
+        {9, 9, 1, 1, -20, 1.0f, "+0", "VIRAL HIT!", "slideOKInCritical", true, 0.99f, 0},
+        {9, 9, 0, 0, -20, 0.9f, "+0", nullptr, "slideOKIn", false, 1e12f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arrow + std::string(" ") + c.okAnimation);
         song->chartDebutPosition = c.debut;
         song->chartHighestPosition = c.best;
-        song->timeAtHighestPosition = c.heldSeconds;
+        song->timeAtHighestPosition = c.held;
         song->isCritical = c.critical;
         song->promoted = c.viral;
         song->fans = c.fans;
@@ -224,50 +226,58 @@ TEST_F(Sales, EachFigureSaysWhatItCounts) {
     }
 }
 
-// OK pays once whatever the payout: the screen collects when the back end
-// has answered, not when a counters change carries both cash and fame.
-TEST_F(Sales, OkPaysOnceAndAnyPayoutCollectsAndCloses) {
-    const struct { int32_t units, fame; } payouts[] = {{1000, 50}, {0, 0}, {0, -30}, {500, 0}};
+// OK finishes the sales once; the results collect when one counters change
+// brings both the payout's cash and its fame, and then close. The hub clears
+// the flags it collected on.
+TEST_F(Sales, OkPaysOnceAndOnlyAPayoutOfCashAndFameCloses) {
+    OpenResults();
+    ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+    // A payout's change before OK is not this screen's.
+    model->OnCurrencyChanged.Raise(kCounterMaskCash | kCounterMaskFame, model, 0);
+    StepFrames(30);
+    EXPECT_TRUE(OkReady());
+    const int32_t cash = server->GetStat("cash");
+    Entry()->cash = 1000;  // the release units the sale is paid on
+    Press(kSongSalesCompleteOk);
+    Press(kSongSalesCompleteOk);
+    EXPECT_EQ(CountScript("song_sales_finished"), 1);
+    EXPECT_EQ(server->GetStat("cash") - cash, 550);
+    EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB());
+    EXPECT_FALSE(sales->IsAwaitingPayout());
+    ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+    EXPECT_EQ(CountScript("song_sales_finished"), 1);
+}
+
+// A payout without cash or without fame, or none at all (the back end does
+// not know the song), never brings the change the results wait for: they
+// stay open with OK taken, the flags set, until a close from outside.
+TEST_F(Sales, AnUnansweredPayoutPaysNothingAndLeavesTheResultsWaiting) {
+    const struct { int32_t units, fame, id; } payouts[] = {{0, 50, 0}, {1000, 0, 0}, {1000, 50, 999}};
+    const int32_t id = song->id;
     for (const auto& p : payouts) {
-        SCOPED_TRACE(std::to_string(p.units) + " " + std::to_string(p.fame));
-        Entry()->sales = p.units;
-        Entry()->cash = p.units;  // the release units the sale is paid on
+        SCOPED_TRACE(std::to_string(p.units) + " " + std::to_string(p.fame) + " " + std::to_string(p.id));
+        Entry()->cash = p.units;
         Entry()->fame = p.fame;
         song->fans = p.fame;
         scripts.clear();
-        const int32_t cash = server->GetStat("cash");
         OpenResults();
         ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-        EXPECT_EQ(sales->GetState(), 1);
+        if (p.id != 0) song->id = p.id;
         Press(kSongSalesCompleteOk);
-        Press(kSongSalesCompleteOk);
+        song->id = id;
         EXPECT_EQ(CountScript("song_sales_finished"), 1);
-        EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB())
-            << "the flags hold no later payout";
-        EXPECT_EQ(server->GetStat("cash") - cash, static_cast<int32_t>(0.55f * static_cast<float>(p.units)));
+        StepFrames(300);
+        EXPECT_TRUE(sales->IsOpen());
+        EXPECT_EQ(sales->GetState(), 1);
+        EXPECT_TRUE(sales->IsAwaitingPayout());
+        EXPECT_FALSE(OkReady());
+        EXPECT_TRUE(model->GetPostSalesFlagA() && model->GetPostSalesFlagB());
+        sales->RequestClose();
         ASSERT_TRUE(StepUntil([this] { return Idle(); }));
         EXPECT_EQ(CountScript("song_sales_finished"), 1);
+        model->SetPostSalesFlagA(false);
+        model->SetPostSalesFlagB(false);
     }
-}
-
-// An error reply leaves the sales unfinished: OK comes back and the next
-// press tries again.
-TEST_F(Sales, AnErrorReplyGivesOkBack) {
-    const int32_t id = song->id;
-    OpenResults();
-    ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
-    song->id = 999;  // the back end knows no such song
-    Press(kSongSalesCompleteOk);
-    EXPECT_EQ(CountScript("song_sales_finished"), 1);
-    EXPECT_FALSE(sales->IsAwaitingPayout());
-    EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB());
-    StepFrames(120);
-    EXPECT_TRUE(sales->IsOpen());
-    EXPECT_TRUE(OkReady());
-    song->id = id;
-    Press(kSongSalesCompleteOk);
-    EXPECT_EQ(CountScript("song_sales_finished"), 2);
-    ASSERT_TRUE(StepUntil([this] { return Idle(); }));
 }
 
 // After closing: trophies and hints of a number one, the tutorial's step.

@@ -25,7 +25,8 @@ TEST_F(PlayThroughNaming, ANameTypedWhileStartShrinksAwayKeepsStartForItsFirstPr
         keyboard->HandleTextInput(name.substr(0, 1).c_str());
         ASSERT_TRUE(FramesUntil(
             [&] {
-                return IsReady(kLoginStart) && !Find(kLoginStart)->IsAnimationPlaying("showStartRecording", false);
+                return IsReady(kLoginStart) &&
+                       !Find(kLoginStart)->IsAnimationPlaying("showStartRecording", false);
             },
             kFramesPerSecond, "START after the first letter"));
         keyboard->HandleBackspace();

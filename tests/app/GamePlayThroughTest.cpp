@@ -530,7 +530,12 @@ void GamePlayThrough::FormBand(const std::string& name) {
     KeepShot("look_naming");
     ExpectLabelsClearOfTheirButtons(".Login");
     ASSERT_TRUE(TapComponent(kLoginNameField));
-    TypeText(name);
+    if (typeTheBandName_) {
+        typeTheBandName_(name);
+        if (HasFatalFailure()) return;
+    } else {
+        TypeText(name);
+    }
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kLoginStart); }, kFramesPerSecond, "the start button"));
     ASSERT_TRUE(TapComponent(kLoginStart));
     ASSERT_TRUE(FramesUntil([&] { return IsShown(".Login@CenterAnchor@BandName"); }, kNetworkWaitFrames,

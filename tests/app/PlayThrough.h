@@ -940,6 +940,9 @@ public:
     std::function<void(StudioScene&)> whileTheSoloHandPoints_;
     // Set by a test: called once the first sales screen shows its OK.
     std::function<void()> atFirstSales_;
+    // Set by a test: types the band's name into the name field, which has
+    // the keyboard, in place of the road's typing and Return.
+    std::function<void(const std::string&)> typeTheBandName_;
 
 protected:
     fs::path root_;

@@ -194,6 +194,7 @@ void Login::ShowStarterBandChoice(const std::vector<MusicianHandle*>& candidates
     if (Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent("Login"))
         root->SetEnabled(true);
     state_ = kStateChoosing;
+    startHiding_ = false;
     FrontEnd::Enable(NameArea, false);
     FrontEnd::Enable(RandomBandButton, true);
     FrontEnd::Enable(ChooseBand, true);
@@ -767,7 +768,11 @@ void Login::OnBandNameChanged(Gantry::Component* field, Gantry::BindableProperty
     Gantry::Component* start = StartButton.Resolve();
     if (start == nullptr) return;
     const bool empty = TypedName().empty();
-    if (!empty && !start->IsEnabled()) {
+    if (!empty && (!start->IsEnabled() || startHiding_)) {
+        // A hide still running would switch the button off under the name
+        // just typed: it gives way to the show.
+        if (startHiding_) start->StopAllAnimations(true);
+        startHiding_ = false;
         sequence_->Clear();
         size_t i = sequence_->AddAction(UISequenceActionType::Enable);
         sequence_->GetAction(i).SetComponent(start);
@@ -778,7 +783,8 @@ void Login::OnBandNameChanged(Gantry::Component* field, Gantry::BindableProperty
         sequence_->GetAction(i).name = "showStartRecording";
         sequence_->GetAction(i).time = UISequenceAction::kUntilEnded;
         sequence_->Start();
-    } else if (empty && start->IsEnabled()) {
+    } else if (empty && start->IsEnabled() && !startHiding_) {
+        startHiding_ = true;
         size_t i = sequence_->AddAction(UISequenceActionType::PlayAnimation);
         sequence_->GetAction(i).SetComponent(start);
         sequence_->GetAction(i).name = "hideStartRecording";
@@ -795,9 +801,17 @@ void Login::OnKeyboardHidden(Gantry::Component*, bool&) {
     if (TypedName().empty()) {
         FrontEnd::Enable(StartButton, false);
     } else {
+        CancelStartHide();
         FrontEnd::Enable(StartButton, true);
         FrontEnd::Play(StartButton, "keyboardHide2");
     }
+}
+
+void Login::CancelStartHide() {
+    if (!startHiding_) return;
+    startHiding_ = false;
+    sequence_->Clear();
+    if (Gantry::Component* start = StartButton.Resolve()) start->StopAllAnimations(true);
 }
 
 void Login::OnBandNameTouchUpHeldOutside(Gantry::Component*, const Gantry::Vector2&, bool&) {

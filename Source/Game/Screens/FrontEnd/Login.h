@@ -122,6 +122,9 @@ private:
     void OnBandNameTouchUpHeldOutside(Gantry::Component*, const Gantry::Vector2&, bool& handled);
     void OnKeyboardHidden(Gantry::Component*, bool& handled);
     void OnRandomBandSettled();
+    // A name typed while START is on its way out keeps it: the queued
+    // switch-off is dropped.
+    void CancelStartHide();
 
     LoginState state_ = kStateNone;
     UISequence* sequence_ = nullptr;
@@ -136,6 +139,9 @@ private:
     ComponentButtonPush* pressedGoButton_ = nullptr;
     bool choiceSucceeded_ = false;
     bool nameRefused_ = false;
+    // START's hide is queued (its animation, then its switch-off): the
+    // button still reads as enabled until the sequence reaches the end.
+    bool startHiding_ = false;
     RandomSource random_ = DefaultRandom;
     BandReveal reveal_;
 };

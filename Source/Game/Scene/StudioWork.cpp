@@ -76,7 +76,8 @@ bool CurrentSongTotals(uint32_t activity, int32_t totals[kAttributeCount], bool*
 
 float WorkReleaseFraction(float progress, int32_t attribute, float phaseSeconds) {
     constexpr float kStagger = kAttributeCount - 1;
-    const float f = (progress - static_cast<float>(attribute) / phaseSeconds) / (1.0f - kStagger / phaseSeconds);
+    const float f =
+        (progress - static_cast<float>(attribute) / phaseSeconds) / (1.0f - kStagger / phaseSeconds);
     // A phase as long as the stagger, at an attribute's own second, or one of
     // no length divides nothing by nothing. There the attribute starts and
     // is due whole in the same instant: all of it, not a number that no

@@ -6,7 +6,6 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/ParticleEffectPool.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -15,7 +14,6 @@
 #include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextBlock.h"
-#include "engine/ui/UIManager.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {

@@ -393,6 +393,9 @@ Gantry::UIRect GamePlayThrough::UiRectOfContent(StudioScene* studio, SceneNode& 
 }
 
 void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
+    // A pop-up comes in at 130 over its musician's feet and rises 60; each of
+    // the two newer ones the room leaves room for lifts it 50 more.
+    static constexpr float kLiftedTwice = -130.0f - 60.0f - 2.0f * 50.0f;
     // The HUD's counters along the top of the screen, as drawn.
     static const char* const kTopCounters[] = {"FameButton", "CashButton", "InspiradoButton",
                                                "EnergyDrinkCounter"};
@@ -405,6 +408,18 @@ void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
         if (box.y1 > countersEdge) countersEdge = box.y1, counters = name + (" " + BoxText(box));
     }
     if (countersEdge < 0.0f) return;
+    // The round buttons along the bottom, their ghosts and the home tab, as drawn.
+    std::vector<std::pair<std::string, Gantry::UIRect>> buttons;
+    std::function<void(Gantry::Component*)> visit = [&](Gantry::Component* c) {
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) return;
+        if (dynamic_cast<ComponentButtonPush*>(c) != nullptr || std::string(c->GetId().CStr()) == "Ghost")
+            buttons.emplace_back(c->GetPath().CStr(), c->GetWorldBounds());
+        for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+            visit(child);
+    };
+    visit(Find(".mainscreen@GameControls"));
+    visit(Find(".mainscreen@HomeButtonTab"));
+    const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
     for (MusicianHandle* musician : BandModel::GetInstance()->GetBand()) {
         MusicianActor* actor = studio->FindMusicianActor(musician);
         SceneNode* icons = actor != nullptr ? actor->GetChildByTag(kActorTagWorkIcons) : nullptr;
@@ -426,13 +441,33 @@ void GamePlayThrough::WatchPointPopUps(StudioScene* studio, PopUpWatch& watch) {
                 drawn = {std::min(drawn.x0, label.x0), std::min(drawn.y0, label.y0),
                          std::max(drawn.x1, label.x1), std::max(drawn.y1, label.y1)};
             }
+            watch.stackClearance = std::min(watch.stackClearance, drawn.y0 - countersEdge);
+            // Fading, or lifted by more than two newer ones: the stack's own height.
+            if (icon->GetOpacity() < 255 || icon->GetPosition().y < kLiftedTwice - 0.5f) continue;
             ++watch.seen;
+            const std::string what = musician->name + "'s " + BoxText(drawn);
             if (drawn.y0 - countersEdge < watch.worstClearance) {
                 watch.worstClearance = drawn.y0 - countersEdge;
-                watch.worst = musician->name + "'s " + BoxText(drawn) + " against " + counters;
+                watch.worst = what + " against " + counters;
             }
+            for (const auto& [path, button] : buttons)
+                if (!BoxesApart(button, drawn))
+                    watch.covered.insert(what + " over " + path + " " + BoxText(button));
+            if (drawn.x0 < 0.0f || drawn.y0 < 0.0f || drawn.x1 > screen.x || drawn.y1 > screen.y)
+                watch.covered.insert(what + " out of the window");
         }
     }
+}
+
+void GamePlayThrough::ExpectPopUpsInTheOpen(const PopUpWatch& watch, const char* recording) {
+    std::printf(
+        "[ road ] point pop-ups over the %s recording: %d drawn, the highest %.0f under the counters "
+        "(%.0f with the whole stacks)\n",
+        recording, watch.seen, watch.worstClearance, watch.stackClearance);
+    EXPECT_GT(watch.seen, 0) << "no point pop-up over the " << recording << " recording";
+    EXPECT_GE(watch.worstClearance, 0.0f) << "a point pop-up over the counters: " << watch.worst;
+    EXPECT_TRUE(watch.covered.empty())
+        << "point pop-ups under the round buttons or out of the window:" << Join(watch.covered);
 }
 
 void GamePlayThrough::WatchBarks(StudioScene* studio, BarkWatch& watch) {
@@ -733,13 +768,9 @@ void GamePlayThrough::FirstSong() {
             return complete->IsOpen();
         },
         kNetworkWaitFrames, "the song's results"));
-    // The points rising over the band while it records stay under the HUD's
-    // counters (the first song's stacked up and over the cash).
-    std::printf(
-        "[ road ] point pop-ups over the first recording: %d drawn, the highest %.0f under the counters\n",
-        popUps.seen, popUps.worstClearance);
-    EXPECT_GT(popUps.seen, 0) << "no point pop-up over the recording band";
-    EXPECT_GE(popUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << popUps.worst;
+    // The points rising over the band while it records, up to two newer ones
+    // over each, stay between the HUD's counters and its round buttons.
+    ExpectPopUpsInTheOpen(popUps, "first");
     EXPECT_GT(barks.seen, 0) << "no bark drawn over the first song";
     ExpectBarksReadable(barks);
 
@@ -951,11 +982,7 @@ void GamePlayThrough::FirstSales() {
         return;
     }
     EXPECT_TRUE(secondCharted) << "the second song was released without its charts";
-    std::printf(
-        "[ road ] point pop-ups over the second recording: %d drawn, the highest %.0f under the counters\n",
-        laterPopUps.seen, laterPopUps.worstClearance);
-    EXPECT_GT(laterPopUps.seen, 0) << "no point pop-up over the second recording";
-    EXPECT_GE(laterPopUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << laterPopUps.worst;
+    ExpectPopUpsInTheOpen(laterPopUps, "second");
     ExpectBarksReadable(laterBarks);
     ASSERT_NE(ReleasedSong(kSongName), nullptr);
     // The menu that offered the solo went with it, not drawn over what came after.

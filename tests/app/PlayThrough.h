@@ -874,14 +874,22 @@ public:
     Gantry::UIRect UiRectOfWorldBox(StudioScene* studio, const float box[4]);
     Gantry::UIRect UiRectOfContent(StudioScene* studio, SceneNode& node);
     // The point pop-ups rising over the musicians at work, as this frame
-    // draws them, against the lower edge of the HUD's counters along the top.
+    // draws them. Each newer one lifts the older ones, so a stack has no
+    // ceiling; the room leaves room for a pop-up and the two that come after
+    // it between the HUD's counters along the top and its round buttons
+    // along the bottom, and those are held to it.
     struct PopUpWatch {
         int seen = 0;
-        // How far the highest pop-up stayed below the counters (negative: over them).
+        // How far the highest such pop-up stayed below the counters (negative: over them).
         float worstClearance = 1e9f;
         std::string worst;
+        // Such pop-ups drawn over a round button or out of the window.
+        std::set<std::string> covered;
+        // How far any pop-up of the stacks stayed below the counters, for the log.
+        float stackClearance = 1e9f;
     };
     void WatchPointPopUps(StudioScene* studio, PopUpWatch& watch);
+    void ExpectPopUpsInTheOpen(const PopUpWatch& watch, const char* recording);
     // The barks as drawn: the text of one the room has a place for (its
     // bubble inside the placements' window) reads clear of the hub's round
     // buttons; one it has no place for too (the last placement, below its

@@ -48,8 +48,6 @@ inline constexpr int32_t kActorTagFire = 9300;
 inline constexpr int32_t kActorTagSoloIcons = 9955;
 inline constexpr int32_t kActorTagSoloBonusIcons = 9956;
 inline constexpr int32_t kWorkIconFizzleTag = 6060;
-// A work icon that leaves early, under the HUD's counters, instead of stepping up.
-inline constexpr int32_t kWorkIconLeavingTag = 6061;
 inline constexpr int32_t kBarkLeavingTag = 8263;
 
 // An actor not yet placed in the room stands here.

@@ -35,9 +35,6 @@ public:
     // The inspirado HUD icon in UI design units; false when the current
     // screen does not show it.
     virtual bool FindInspiradoIcon(Gantry::Vector2& uiPoint) = 0;
-    // The lower edge of the counters along the top of the HUD, in UI design
-    // units; false when the current screen shows none of them.
-    virtual bool FindCountersLowerEdge(float& uiY) = 0;
 };
 
 // The contextual menu a tap on a musician opens.

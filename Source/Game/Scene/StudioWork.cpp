@@ -1,6 +1,7 @@
 #include "Source/Game/Scene/StudioWork.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Source/Game/Content/BalanceSettings.h"
@@ -46,13 +47,6 @@ constexpr float kWorkIconMoveTime = 0.2f;
 const Gantry::Vector2 kWorkLabelBox{50.0f, 45.0f};
 const Gantry::Vector2 kWorkLabelPosition{52.0f, -4.0f};
 
-// How far above its position a work icon's drawn top reaches: its picture
-// or its label, whichever is higher.
-float WorkIconTop(const SceneNode* icon) {
-    const float* rect = icon->GetContentRect();
-    return std::min(-(rect[3] - rect[1]) * 0.5f, kWorkLabelPosition.y - kWorkLabelBox.y * 0.5f);
-}
-
 constexpr int32_t kSoundInspiradoSpawn = 9;
 constexpr int32_t kSoundScoreReveal = 162;
 
@@ -82,11 +76,13 @@ bool CurrentSongTotals(uint32_t activity, int32_t totals[kAttributeCount], bool*
 
 float WorkReleaseFraction(float progress, int32_t attribute, float phaseSeconds) {
     constexpr float kStagger = kAttributeCount - 1;
-    // The staggered release needs more than the stagger itself: at 4 s it
-    // would divide by zero and below it run backwards.
-    const float f = phaseSeconds > kStagger ? (progress - static_cast<float>(attribute) / phaseSeconds) /
-                                                  (1.0f - kStagger / phaseSeconds)
-                                            : progress;
+    const float f =
+        (progress - static_cast<float>(attribute) / phaseSeconds) / (1.0f - kStagger / phaseSeconds);
+    // A phase as long as the stagger, at an attribute's own second, or one of
+    // no length divides nothing by nothing. There the attribute starts and
+    // is due whole in the same instant: all of it, not a number that no
+    // point count can take.
+    if (std::isnan(f)) return 1.0f;
     return std::clamp(f, 0.0f, 1.0f);
 }
 
@@ -200,28 +196,10 @@ void StudioWork::ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32
         container = new SceneNode();
         actor->AddChild(container, 0, kActorTagWorkIcons);
     } else {
-        // Older icons step up. Each has risen once and took a step for every
-        // newer one, and rises once more as it fades; one that would so reach
-        // the HUD's counters fades where it stands instead.
-        const std::optional<float> ceiling = WorkIconCeiling(actor, container);
-        int32_t newer = 1;
-        const auto& older = container->GetChildren();
-        for (auto it = older.rbegin(); it != older.rend(); ++it) {
-            SceneNode* stepping = it->Get();
-            if (stepping->GetTag() == kWorkIconFizzleTag || stepping->GetTag() == kWorkIconLeavingTag)
-                continue;
-            const float highest = kWorkIconStart.y + 2.0f * kWorkIconRise +
-                                  static_cast<float>(newer) * kWorkIconStep + WorkIconTop(stepping);
-            if (ceiling && highest < *ceiling) {
-                stepping->StopAllActions();
-                stepping->SetTag(kWorkIconLeavingTag);
-                stepping->RunAction(
-                    Sequence::Create(FadeOut::Create(kWorkIconMoveTime), RemoveSelf::Create(), nullptr));
-                continue;
-            }
-            stepping->RunAction(MoveBy::Create(kWorkIconMoveTime, {0.0f, kWorkIconStep}));
-            ++newer;
-        }
+        // Older icons step up; a fizzling one keeps to its own curve.
+        for (const auto& stepping : container->GetChildren())
+            if (stepping->GetTag() != kWorkIconFizzleTag)
+                stepping->RunAction(MoveBy::Create(kWorkIconMoveTime, {0.0f, kWorkIconStep}));
     }
     SpriteNode* icon = NewSprite(fizzle ? kFizzleIcons[attribute] : StudioKit::kSmallIcons[attribute]);
     icon->SetPosition(kWorkIconStart);
@@ -250,22 +228,6 @@ void StudioWork::ShowWorkIcon(MusicianHandle* musician, int32_t attribute, int32
     icon->RunAction(Sequence::Create(
         DelayTime::Create(0.7f), Spawn::Create(ScaleTo::Create(0.2f, 0.75f), FadeOut::Create(0.2f), nullptr),
         nullptr));
-}
-
-std::optional<float> StudioWork::WorkIconCeiling(SpriteNode* actor, SceneNode* icons) {
-    IStudioHud* hud = scene_.GetHud();
-    const GameCamera* camera = scene_.GetCamera();
-    float edge = 0.0f;
-    if (hud == nullptr || camera == nullptr || !hud->FindCountersLowerEdge(edge)) return std::nullopt;
-    const float worldY = camera->UIToWorld({0.0f, edge}).y;
-    // The icons' place in the world as the next draw takes it, down the chain from the scene.
-    scene_.UpdateTransform();
-    scene_.GetRoomRoot()->UpdateTransform();
-    actor->UpdateTransform();
-    icons->UpdateTransform();
-    const float* m = icons->GetWorldMatrix();
-    if (m[5] == 0.0f) return std::nullopt;
-    return (worldY - m[13]) / m[5];
 }
 
 void StudioWork::ShowCableGlows(PolylinePath* path, int32_t attribute, int32_t count) {

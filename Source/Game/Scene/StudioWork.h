@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "Source/Game/Scene/SpriteNode.h"
@@ -80,10 +79,6 @@ public:
 
 private:
     void ReturnGlow(SceneNode* glow);
-    // The height, in the coordinates of an actor's work icons, that no icon's
-    // top may pass: the lower edge of the HUD's counters. None without a HUD
-    // showing them or a camera.
-    std::optional<float> WorkIconCeiling(SpriteNode* actor, SceneNode* icons);
     SpriteNode* NextPoolSprite();
 
     StudioScene& scene_;

@@ -119,10 +119,6 @@ bool HubStudioLink::FindInspiradoIcon(Gantry::Vector2& uiPoint) {
     return hub_.FindInspiradoIcon(uiPoint);
 }
 
-bool HubStudioLink::FindCountersLowerEdge(float& uiY) {
-    return CountersLowerEdge(uiY);
-}
-
 SceneNode* HubStudioLink::GetMarkerNode(int32_t index) {
     ComponentGameLayerSprite* marker = FindMarker(index);
     return marker != nullptr ? marker->GetNode() : nullptr;

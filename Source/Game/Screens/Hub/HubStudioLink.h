@@ -41,7 +41,6 @@ public:
     void StartSolo() override;
     void SetHudFade(float alpha) override;
     bool FindInspiradoIcon(Gantry::Vector2& uiPoint) override;
-    bool FindCountersLowerEdge(float& uiY) override;
 
     // A marker draws its node only between the HUD's counters and its
     // buttons, across the screen: its box is taken from where those edges

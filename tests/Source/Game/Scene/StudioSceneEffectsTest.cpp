@@ -6,7 +6,6 @@
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Model/BandPhases.h"
-#include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/ParticleEffectPool.h"
 #include "Source/Game/Scene/PolylinePath.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -15,7 +14,6 @@
 #include "engine/core/text/HashName.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextBlock.h"
-#include "engine/ui/UIManager.h"
 #include "tests/Source/Game/RulesFakes.h"
 
 namespace Tunemoor {
@@ -67,16 +65,45 @@ TEST(StudioWorkRelease, AttributesStartAndFinishStaggeredOverThePhase) {
         {0.8f, 0, 20.0f, 1.0f},
         {0.4f, 0, 20.0f, 0.5f},
         {0.0f, 0, 20.0f, 0.0f},
-        // Four seconds or less: every attribute linearly, never backwards.
-        {0.5f, 0, 4.0f, 0.5f},
-        {0.5f, 4, 4.0f, 0.5f},
-        {0.25f, 3, 2.0f, 0.25f},
+        // Four seconds: each attribute all at once when its second comes.
+        {0.5f, 0, 4.0f, 1.0f},
+        {0.5f, 4, 4.0f, 0.0f},
+        {0.0f, 0, 4.0f, 1.0f},
+        {1.0f, 4, 4.0f, 1.0f},
+        // Shorter: the stagger runs backwards, clamped.
+        {0.25f, 3, 2.0f, 1.0f},
+        {1.0f, 0, 2.0f, 0.0f},
         {1.0f, 4, 1.0f, 1.0f},
-        {0.7f, 2, 0.0f, 0.7f},
+        {0.7f, 2, 0.0f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(WorkReleaseFraction(c.progress, c.attribute, c.seconds), c.expected, 1e-5f)
             << c.progress << " " << c.attribute << " " << c.seconds;
+}
+
+// A recording as long as the stagger (4 s), or of no length at all, divides
+// nothing by nothing (the last attribute at the end of 4 s, every one at
+// once without a length); the points still come out whole.
+TEST_F(StudioWorkTest, PhasesOfFourSecondsOrNoneReleaseWithoutFault) {
+    const BalanceSettings saved = *BalanceSettings::GetInstance();
+    for (const int32_t seconds : {4, 0}) {
+        SCOPED_TRACE(seconds);
+        BalanceSettings::GetInstance()->gamePhaseDurations2 = seconds;
+        f.model->RebuildPhaseDurations();
+        StartSong(false);
+        MusicianHandle* h = PlaceMember(seconds == 4 ? "Tiny Huge" : "Kiki Steelcap");
+        f.model->SetPhase(kPhaseAssignRecording);  // no work records left from the last round
+        f.model->SetPhase(kPhaseRecording);
+        f.model->SetMusicianState(h, kRoleSinger);
+        ASSERT_EQ(f.model->GetPhaseDuration(), static_cast<uint64_t>(seconds));
+        for (int i = 0; i <= 50; ++i) scene->UpdateWork(kFrame, std::min(1.0f, i / 40.0f));
+        int32_t released = 0;
+        for (const WorkRecord& record : scene->GetWorkRecords())
+            for (int32_t points : record.released) released += points;
+        EXPECT_EQ(released, 150);
+    }
+    *BalanceSettings::GetInstance() = saved;
+    f.model->RebuildPhaseDurations();
 }
 
 TEST_F(StudioWorkTest, WorkerReleasesPointsAlongTheCableIntoTheHud) {
@@ -116,61 +143,29 @@ TEST_F(StudioWorkTest, CableSparksDrawInTheirAttributesColour) {
     EXPECT_EQ(DrawnColour(spark), (std::vector<int>{17, 46, 245}));
 }
 
-// Icons come faster than they fade: each newer one lifts the older ones, and
-// an icon the lift would carry (with its closing rise) past the lower edge
-// of the HUD's counters fades where it stands. Without counters on screen
-// every icon steps up.
-TEST_F(StudioWorkTest, StackedWorkIconsStayUnderTheHudCounters) {
-    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
-    const Gantry::Vector2 viewport = ui.GetViewportSize();
-    ui.SetViewportSize(960.0f, 640.0f);
-    GameCamera camera;
-    camera.SetUpForDevice(false, 960.0f, 640.0f);
-    scene->SetCamera(&camera);
+// Icons come faster than they fade: each newer one, fizzling or not, lifts
+// every older one but a fizzling one by 50 points, however high the stack grows.
+TEST_F(StudioWorkTest, EveryNewWorkIconLiftsTheOlderOnes) {
     MusicianHandle* h = PlaceMember("Tiny Huge");
     MusicianActor* actor = scene->FindMusicianActor(h);
-    float box[4];
-    scene->GetActorBounds(actor, box);
-    // Room for an icon with one newer under it, not for one with two.
-    const float ceiling = actor->GetWorldMatrix()[13] - 330.0f;
-    for (const bool counters : {false, true}) {
-        SCOPED_TRACE(counters ? "under the counters" : "no counters");
-        hud.hasCounters = counters;
-        hud.countersEdge = ceiling;
-        int left = 0;
-        float highest = 1e9f;
-        for (int i = 0; i < 6; ++i) {
-            scene->ShowWorkIcon(h, i % kAttributeCount, 1, false);
-            for (int frame = 0; frame < 15; ++frame) {
-                Frame();
-                SceneNode* icons = actor->GetChildByTag(kActorTagWorkIcons);
-                scene->GetActorBounds(actor, box);
-                icons->UpdateTransform();
-                for (const auto& icon : icons->GetChildren()) {
-                    if (icon->GetTag() == kWorkIconLeavingTag) ++left;
-                    icon->UpdateTransform();
-                    static_cast<SpriteNode*>(icon.Get())->GetQuadBounds(box);
-                    highest = std::min(highest, box[1]);
-                    for (const auto& label : icon->GetChildren()) {
-                        label->UpdateTransform();
-                        const float* rect = label->GetContentRect();
-                        highest = std::min(highest, label->GetWorldMatrix()[13] - (rect[3] - rect[1]) * 0.5f);
-                    }
-                }
-            }
-        }
-        Frames(120);
-        EXPECT_TRUE(actor->GetChildByTag(kActorTagWorkIcons)->GetChildren().empty());
-        if (counters) {
-            EXPECT_GT(left, 0);
-            EXPECT_GE(highest, ceiling - 0.5f);
-        } else {
-            EXPECT_EQ(left, 0);
-            EXPECT_LT(highest, ceiling) << "the stack never reached the height under test";
-        }
+    constexpr int kIcons = 5;
+    for (int i = 0; i < kIcons; ++i) {
+        if (i == kIcons - 1) scene->ShowWorkIcon(h, 0, 1, true);
+        scene->ShowWorkIcon(h, i, 1, false);
+        Frames(13);  // each lift ends before the next begins
     }
-    scene->SetCamera(nullptr);
-    ui.SetViewportSize(viewport.x, viewport.y);
+    std::vector<SceneNode*> normal;
+    for (const auto& icon : actor->GetChildByTag(kActorTagWorkIcons)->GetChildren())
+        if (icon->GetTag() != kWorkIconFizzleTag) normal.push_back(icon.Get());
+    ASSERT_EQ(normal.size(), static_cast<size_t>(kIcons));
+    // Risen once by 60 on arrival, then 50 for each newer icon, the fizzling one too.
+    for (int i = 0; i < kIcons; ++i) {
+        SCOPED_TRACE(i);
+        const int newer = kIcons - 1 - i + (i < kIcons - 1 ? 1 : 0);
+        EXPECT_NEAR(normal[i]->GetPosition().y, -130.0f - 60.0f - 50.0f * float(newer), 0.01f);
+    }
+    Frames(120);
+    EXPECT_TRUE(actor->GetChildByTag(kActorTagWorkIcons)->GetChildren().empty());
 }
 
 TEST_F(StudioWorkTest, ZeroEnergyWorkerWithoutPenaltyShareFizzles) {

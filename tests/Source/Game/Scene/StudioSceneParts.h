@@ -81,15 +81,10 @@ public:
         point = iconAt;
         return hasIcon;
     }
-    bool FindCountersLowerEdge(float& y) override {
-        y = countersEdge;
-        return hasCounters;
-    }
 
     int menuCloses = 0, inspiradoGains = 0, soloStarts = 0;
-    bool sliding = false, childOpen = false, hasIcon = true, hasCounters = false;
+    bool sliding = false, childOpen = false, hasIcon = true;
     Gantry::Vector2 iconAt{900.0f, 40.0f};
-    float countersEdge = 0.0f;
     std::map<int32_t, int32_t> counters;
     std::vector<float> fades;
 };

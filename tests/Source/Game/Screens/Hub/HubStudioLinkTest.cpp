@@ -80,10 +80,6 @@ TEST_F(HubStudioLinkTest, SlidingPanelsOpenScreensAndTheMenuAsTheStudioAsksThem)
     const Gantry::UIRect bounds = Find(kInspiradoButton)->GetWorldBounds();
     EXPECT_FLOAT_EQ(icon.x, (bounds.x0 + bounds.x1) * 0.5f);
     EXPECT_FLOAT_EQ(icon.y, (bounds.y0 + bounds.y1) * 0.5f);
-    // The work icons rise no higher than the counters' lower edge.
-    float edge = -1.0f;
-    ASSERT_TRUE(hud.FindCountersLowerEdge(edge));
-    EXPECT_FLOAT_EQ(edge, Find(kInspiradoButton)->GetWorldBounds().y1);
 
     EXPECT_FALSE(hud.HasOpenChild());
     UIController* training = hub->GetChild(HubChild::Training);

@@ -952,8 +952,8 @@ void GamePlayThrough::FirstSales() {
     EXPECT_GE(laterPopUps.worstClearance, 0.0f) << "a point pop-up over the counters: " << laterPopUps.worst;
     ExpectBarksReadable(laterBarks);
     ASSERT_NE(ReleasedSong(kSongName), nullptr);
-    // The menu that offered the solo went with it, not drawn over what came after.
-    EXPECT_FALSE(IsShown(".ContextualMenu.ContextualScreen")) << "the contextual menu is still drawn";
+    // The menu that offered the solo faded with it, not seen over what came after.
+    EXPECT_FALSE(IsSeen(".ContextualMenu.ContextualScreen")) << "the contextual menu is still seen";
     EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
 
     // The sales screen's OK pays the song's cash once.
@@ -1062,7 +1062,7 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
             << "the hand " << BoxText(handBox) << " covers the name " << BoxText(nameInk);
     }
     // Left alone, the menu fades after its time and the band waits again.
-    ASSERT_TRUE(FramesUntil([&] { return !menu.IsOpen() && !IsShown(".ContextualMenu.ContextualScreen"); },
+    ASSERT_TRUE(FramesUntil([&] { return !menu.IsOpen() && !IsSeen(".ContextualMenu.ContextualScreen"); },
                             10 * kFramesPerSecond, "the menu's timeout"));
 }
 
@@ -1085,7 +1085,7 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
     for (int frame = 0; frame < kLingerFrames; ++frame) {
         Frame();
         const bool hint = IsShown(kHintMain);
-        const bool drawn = IsShown(kMenuScreen);
+        const bool drawn = IsSeen(kMenuScreen);
         char line[160];
         std::snprintf(line, sizeof line, "menu %s%s, prompt %s, held by 0x%x",
                       menu.IsOpen() ? "open" : "closed", drawn ? " drawn" : "", hint ? "shown" : "away",

@@ -1,6 +1,7 @@
 // The hub's menu slider walked button by button with the platform's own
-// message box answering, as in a window; and a reload (what a cloud save
-// conflict asks for) with the charts or the sales results open.
+// message box answering, as in a window; a reload (what a cloud save
+// conflict asks for) with the charts or the sales results open; and a song
+// at No. 1 with its level-up popups.
 #include <cstdio>
 #include <string>
 #include <utility>

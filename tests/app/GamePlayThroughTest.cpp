@@ -863,8 +863,9 @@ void GamePlayThrough::FirstSales() {
                 if (beforeAssignNext_ && IsReady(kAssignNext)) beforeAssignNext_(*assign);
                 press(kAssignNext, "assign next");
             }
+            // A menu that timed out stays on, faded to nothing: its SOLO is not there.
             if (model->GetPauseReasons() == kPauseSoloPrompt && studio->GetHintFrom() != nullptr &&
-                !IsShown(kRoadSoloOption)) {
+                !IsSeen(kRoadSoloOption)) {
                 if (!lingered) {
                     // Once, as a player who takes his time; SOLO pressed at its end.
                     lingered = true;
@@ -877,7 +878,8 @@ void GamePlayThrough::FirstSales() {
             }
             // The first solo: its option, the panel's OK, the taps while it
             // plays, the collection.
-            if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
+            if (tutorial == kTutorialFirstSolo && !challenge->IsOpen() && IsSeen(kRoadSoloOption))
+                press(kRoadSoloOption, "solo option");
             if (challenge->IsOpen()) {
                 if (last != "challenge ok" && IsReady(kRoadChallengeOk)) {
                     KeepShot("look_challenge");

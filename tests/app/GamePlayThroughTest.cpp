@@ -900,8 +900,9 @@ void GamePlayThrough::FirstSales() {
                 if (beforeAssignNext_ && IsReady(kAssignNext)) beforeAssignNext_(*assign);
                 press(kAssignNext, "assign next");
             }
+            // A menu that timed out stays on, faded to nothing: its SOLO is not there.
             if (model->GetPauseReasons() == kPauseSoloPrompt && studio->GetHintFrom() != nullptr &&
-                !IsShown(kRoadSoloOption)) {
+                !IsSeen(kRoadSoloOption)) {
                 if (!lingered) {
                     // Once, as a player who takes his time; SOLO pressed at its end.
                     lingered = true;
@@ -914,7 +915,8 @@ void GamePlayThrough::FirstSales() {
             }
             // The first solo: its option, the panel's OK, the taps while it
             // plays, the collection.
-            if (tutorial == kTutorialFirstSolo && !challenge->IsOpen()) press(kRoadSoloOption, "solo option");
+            if (tutorial == kTutorialFirstSolo && !challenge->IsOpen() && IsSeen(kRoadSoloOption))
+                press(kRoadSoloOption, "solo option");
             if (challenge->IsOpen()) {
                 if (last != "challenge ok" && IsReady(kRoadChallengeOk)) {
                     KeepShot("look_challenge");
@@ -985,8 +987,8 @@ void GamePlayThrough::FirstSales() {
     ExpectPopUpsInTheOpen(laterPopUps, "second");
     ExpectBarksReadable(laterBarks);
     ASSERT_NE(ReleasedSong(kSongName), nullptr);
-    // The menu that offered the solo went with it, not drawn over what came after.
-    EXPECT_FALSE(IsShown(".ContextualMenu.ContextualScreen")) << "the contextual menu is still drawn";
+    // The menu that offered the solo faded with it, not seen over what came after.
+    EXPECT_FALSE(IsSeen(".ContextualMenu.ContextualScreen")) << "the contextual menu is still seen";
     EXPECT_NE(ReleasedSong(kSecondSongName), nullptr);
 
     // The sales screen's OK pays the song's cash once.
@@ -1095,7 +1097,7 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
             << "the hand " << BoxText(handBox) << " covers the name " << BoxText(nameInk);
     }
     // Left alone, the menu fades after its time and the band waits again.
-    ASSERT_TRUE(FramesUntil([&] { return !menu.IsOpen() && !IsShown(".ContextualMenu.ContextualScreen"); },
+    ASSERT_TRUE(FramesUntil([&] { return !menu.IsOpen() && !IsSeen(".ContextualMenu.ContextualScreen"); },
                             10 * kFramesPerSecond, "the menu's timeout"));
 }
 
@@ -1118,7 +1120,7 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
     for (int frame = 0; frame < kLingerFrames; ++frame) {
         Frame();
         const bool hint = IsShown(kHintMain);
-        const bool drawn = IsShown(kMenuScreen);
+        const bool drawn = IsSeen(kMenuScreen);
         char line[160];
         std::snprintf(line, sizeof line, "menu %s%s, prompt %s, held by 0x%x",
                       menu.IsOpen() ? "open" : "closed", drawn ? " drawn" : "", hint ? "shown" : "away",

@@ -60,7 +60,9 @@ void CheckDrawn(Gantry::Component* component, RoadFaults& faults) {
                                             ": a figure without a frame");
         }
     }
-    if (auto* text = dynamic_cast<Gantry::ComponentText*>(component)) {
+    // A text faded to nothing (a closed menu's) is not read.
+    auto* text = dynamic_cast<Gantry::ComponentText*>(component);
+    if (text != nullptr && text->GetWorldColour().a > 0) {
         const Gantry::AsciiString shown = text->GetDisplayText();
         if (shown.Length() > 1 && shown.CStr()[0] == '*') {
             faults.keyTexts.insert(std::string(component->GetPath().CStr()) + ": " + shown.CStr());

@@ -345,6 +345,8 @@ protected:
         Gantry::Component* component = Find(path);
         return component != nullptr && component->IsActive();
     }
+    // Switched on and not faded to nothing.
+    bool IsSeen(const std::string& path) { return IsShown(path) && Find(path)->GetWorldColour().a > 0; }
     // What a text shows, or "<not shown>" when it is missing or hidden.
     std::string ShownText(const std::string& path) {
         auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));

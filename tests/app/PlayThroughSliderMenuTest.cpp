@@ -1,6 +1,7 @@
 // The hub's menu slider walked button by button with the platform's own
-// message box answering, as in a window; and a reload (what a cloud save
-// conflict asks for) with the charts or the sales results open.
+// message box answering, as in a window; a reload (what a cloud save
+// conflict asks for) with the charts or the sales results open; and a song
+// at No. 1 with its level-up popups.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/Screens/Song/SongCharts.h"
 #include "Source/Game/Screens/Song/SongSalesComplete.h"
+#include "Source/Game/State/SongRecord.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -275,6 +277,73 @@ TEST_F(PlayThroughReload, WithTheSalesResultsOpenAfterOk) {
     ReloadAndCarryOn(Sales());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Sales()->GetState(), 0);
+}
+
+// A song that reaches No. 1 of its chart promotes the band: the sales
+// results' OK brings the level-up popups, read as a player reads them.
+class PlayThroughNumberOne : public PlayThroughReload {
+protected:
+    // What a text shows, checked against the raw key it was given: never a
+    // key, always the translation when the text is one.
+    void ExpectTranslated(const std::string& path) {
+        auto* text = dynamic_cast<Gantry::ComponentText*>(Find(path));
+        ASSERT_NE(text, nullptr) << path;
+        const std::string shown = text->GetDisplayText().CStr();
+        const std::string given = text->FindProperty<Gantry::AsciiString>("text")->GetValue().CStr();
+        std::printf("[ number one ] %s: \"%s\" (given \"%s\")\n", path.c_str(), shown.c_str(), given.c_str());
+        EXPECT_FALSE(shown.empty()) << path;
+        EXPECT_TRUE(shown.empty() || shown.front() != '*') << path << " shows a missing key: " << shown;
+        EXPECT_EQ(shown.find('_'), std::string::npos) << path << " shows a raw key: " << shown;
+        const std::string translated = Game().Translate(given.c_str());
+        if (translated.empty() || translated.front() != '*') EXPECT_EQ(shown, translated) << path;
+    }
+};
+
+TEST_F(PlayThroughNumberOne, TheLevelUpPopupsReadTranslated) {
+    const std::string panel = ".SongSalesComplete@NewSalesCompletePanel";
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    RecordUpToTheCharts("Top Of The Local");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(TapComponent(kWalkChartsBlackout));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return !Charts()->IsOpen() && IsHubFree(); }, kNetworkWaitFrames,
+                                     "the release"));
+    ASSERT_EQ(Model()->GetChartedSongs().size(), 1u);
+    // The song climbs to the top and stays there to the end of its run.
+    SongRecord* song = Model()->GetChartedSongs().front();
+    ASSERT_EQ(song->chartType, 'L');
+    song->targetPosition = song->currentPosition = 1;
+    Model()->FastForwardChartSong();
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] {
+            TapChartNewsAway();
+            return Sales()->IsOpen() && IsReady(kWalkSalesOk);
+        },
+        kNetworkWaitFrames, "the sales results"));
+    ASSERT_TRUE(TapComponent(kWalkSalesOk));
+    const std::string popup = panel + "@ChartLevelUpPopupPanel";
+    ASSERT_TRUE(FramesUntil(
+        [&] { return IsShown(popup) && Find(popup)->GetWorldColour().a == 255 && IsReady(popup + "@OkButton"); },
+        5 * kFramesPerSecond, "the first level-up popup"));
+    Frames(0.5f);
+    KeepShot("number_one_level_up");
+    ExpectTranslated(panel + "@Number1Stinger");
+    // The first popup's OK takes the band off, then the trophy.
+    const std::string second = panel + "@ChartLevelUpPopupPanel2";
+    auto secondUp = [&] { return Find(second)->GetWorldColour().a == 255 && IsReady(second + "@OkButton"); };
+    for (int press = 0; press < 2 && !secondUp(); ++press) {
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(popup + "@OkButton") || secondUp(); }, 5 * kFramesPerSecond,
+                                "the first popup's OK"));
+        if (!secondUp()) ASSERT_TRUE(TapComponent(popup + "@OkButton"));
+        for (int frame = 0; frame < 2 * kFramesPerSecond && !secondUp(); ++frame) Frame();
+    }
+    ASSERT_TRUE(secondUp()) << "the second level-up popup never showed";
+    Frames(0.5f);
+    KeepShot("number_one_level_up_2");
+    for (const char* stage : {".Stage1.Text", ".Stage2.Text1", ".Stage2.Text2"})
+        if (IsSeen(second + stage)) ExpectTranslated(second + stage);
+    EXPECT_TRUE(IsSeen(second + ".Stage1.Text") || IsSeen(second + ".Stage2.Text1"))
+        << "the second popup shows no stage text";
 }
 
 }  // namespace Tunemoor::PlayThrough

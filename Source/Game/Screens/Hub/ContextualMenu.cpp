@@ -1,7 +1,5 @@
 #include "Source/Game/Screens/Hub/ContextualMenu.h"
 
-#include <string_view>
-
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Scene/BarkTexts.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
@@ -67,8 +65,6 @@ ContextualMenu::ContextualMenu() : UIController(kScreenContextualMenu) {}
 
 ContextualMenu::~ContextualMenu() {
     EventBus::GetInstance()->CancelScheduled(EventBus::DelayedDelegate(this, &ContextualMenu::OnTimeout));
-    if (Gantry::Component* screen = Screen.Resolve())
-        screen->OnAnimationFinishedEvent.RemoveListener(this, &ContextualMenu::OnScreenAnimationFinished);
     // The buttons may have gone with their screen: only those still reachable
     // from the panel are unsubscribed.
     Gantry::Component* panel = Panel.Resolve();
@@ -89,14 +85,6 @@ void ContextualMenu::Build() {
     Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(kIconSheet, nullptr, "");
     Gantry::UIManager::GetInstance().DisplayScreen(kScreenName);
     if (Gantry::Component* root = Root.Resolve()) root->SetEnabled(false);
-    if (Gantry::Component* screen = Screen.Resolve())
-        screen->OnAnimationFinishedEvent.AddListener(this, &ContextualMenu::OnScreenAnimationFinished);
-}
-
-void ContextualMenu::OnScreenAnimationFinished(Gantry::Component*, const Gantry::AsciiString& name, bool&) {
-    // Reopened meanwhile: the new opening owns the screen.
-    if (showing_ || std::string_view(name.CStr()) != "FadeOut") return;
-    HideScreen();
 }
 
 void ContextualMenu::HideScreen() {
@@ -221,6 +209,7 @@ int ContextualMenu::OnOpened() {
     if (root != nullptr) {
         root->StopAllAnimations(true);
         root->SetEnabled(true);
+        root->SetProperty("inputEnabled", true);
     }
     tapped_ = false;
     showing_ = true;
@@ -277,23 +266,26 @@ void ContextualMenu::OnTimeout(intptr_t id) {
 
 void ContextualMenu::FadeOut() {
     if (!IsOpen()) return;
+    // The fade is only seen: the controller closes at once. The faded
+    // screen stays on but takes no touches: its options would act for a
+    // closed menu, and keep the room under them from hearing a tap.
+    showing_ = false;
+    if (Gantry::Component* root = Root.Resolve()) {
+        root->PlayAnimation("FadeOut", true);
+        root->SetProperty("inputEnabled", false);
+    }
     Close();
     FinishClose();
 }
 
 bool ContextualMenu::Close() {
     if (studio_ != nullptr) studio_->HideSlotHighlight();
-    // However it is closed (the hub's reset closes it from outside, not
-    // through FadeOut), the menu fades: the fade is only seen, the controller
-    // closes at once, and the screen is switched off when the fade ends (the
-    // screen's own animation event does it, as a closed controller is not
-    // updated). Without it a load's reset left the menu drawn, and a tap on
-    // it acted for a musician the load had freed.
+    // Still showing: closed from outside, not through FadeOut (the hub's
+    // reset at a load). The screen goes off with it: left on, a tap on an
+    // option acted for a musician the load had freed.
     if (showing_) {
         showing_ = false;
-        Gantry::Component* root = Root.Resolve();
-        if (root != nullptr) root->PlayAnimation("FadeOut", true);
-        if (root == nullptr || !root->IsAnimationPlaying("FadeOut", true)) HideScreen();
+        HideScreen();
     }
     return UIController::Close();
 }

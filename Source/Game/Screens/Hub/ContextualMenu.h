@@ -138,8 +138,6 @@ public:
     void OnOptionPushed(ComponentButtonPush* button);
     void OnOptionReleasedOutside(Gantry::Component* button, const Gantry::Vector2& point, bool& handled);
     void OnTimeout(intptr_t id);
-    void OnScreenAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
-                                   bool& handled);
 
 private:
     // Switches the whole screen off: nothing of the menu is drawn or touched.

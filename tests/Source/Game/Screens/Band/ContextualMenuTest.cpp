@@ -416,9 +416,9 @@ TEST_F(ContextMenu, ATapOnAnOptionRunsIt) {
     EXPECT_EQ(room.barks[0], "*" + std::string(DrinkContextOption::kFullEnergyBark));
 }
 
-// However the menu closes, it fades and then nothing of it is left on the
-// screen: a closed menu once stayed drawn over the screens that came after
-// (the challenge a SOLO opens among them).
+// However the menu closes through its fade, the controller is closed at once
+// and the screen fades to nothing: it stays loaded, switched on, under the
+// screens that come after (the challenge a SOLO opens among them).
 TEST_F(ContextMenu, AClosedMenuFadesAway) {
     hub->GetChild(HubChild::Start)->Close();
     const std::string drink = OptionPath("Drink") + ".button";
@@ -445,10 +445,12 @@ TEST_F(ContextMenu, AClosedMenuFadesAway) {
                 break;
         }
         EXPECT_FALSE(menu->IsOpen());
+        EXPECT_FALSE(menu->IsShowing());
         EXPECT_TRUE(IsPlaying("ContextualMenu.ContextualScreen", "FadeOut"));
         StepFrames(30);
-        EXPECT_FALSE(IsEnabled("ContextualMenu")) << "the menu is still drawn after its fade";
-        EXPECT_FALSE(Find(drink)->IsActive());
+        EXPECT_TRUE(IsEnabled("ContextualMenu")) << "the fade switched the screen off";
+        EXPECT_EQ(Find("ContextualMenu.ContextualScreen")->GetWorldColour().a, 0)
+            << "the menu is still seen after its fade";
         if (closing == Closing::ByTheScreenItOpens) hub->GetChild(HubChild::Training)->RequestClose();
     }
     // Opened again, it shows again.
@@ -458,18 +460,52 @@ TEST_F(ContextMenu, AClosedMenuFadesAway) {
     EXPECT_TRUE(menu->IsShowing());
 }
 
+// Faded, by its timeout or by an option, the menu is closed: a tap where its
+// options stood runs none of them, and the faded options do not take it
+// from the room under them. Opened again, they take taps again.
+TEST_F(ContextMenu, ATapWhereAFadedMenuStoodRunsNoOption) {
+    hub->GetChild(HubChild::Start)->Close();
+    server->SetStat("energy_drinks", 3);  // no store page over the room
+    const std::string drink = OptionPath("Drink") + ".button";
+    for (const bool byTimeout : {true, false}) {
+        SCOPED_TRACE(byTimeout ? "timed out" : "after an option");
+        Set(12, kPhaseIdle, kRoleIdle, GetMaxMusicianEnergy());
+        Open();
+        if (byTimeout) {
+            StepFrames(static_cast<int>(ContextualMenu::kTimeoutSeconds * 60.0f) + 30);
+        } else {
+            StepFrames(30);
+            ASSERT_TRUE(Press(drink)) << ExplainTouch(drink);
+            StepFrames(30);
+        }
+        ASSERT_FALSE(menu->IsOpen());
+        room.barks.clear();
+        EXPECT_FALSE(Find(drink)->IsInputEligible()) << "the faded DRINK takes touches";
+        Press(drink);
+        StepFrames(5);
+        EXPECT_TRUE(room.barks.empty()) << "the closed menu's DRINK ran";
+        EXPECT_FALSE(menu->IsOpen());
+    }
+    Open();
+    StepFrames(30);
+    EXPECT_TRUE(Find(drink)->IsInputEligible());
+    EXPECT_TRUE(Press(drink)) << ExplainTouch(drink);
+    EXPECT_EQ(room.barks.size(), 1u);
+}
+
 // While the first solo waits for the player, its prompt comes back every 20 s
 // the band is held by that prompt alone. The open menu holds the band too, so
 // the prompt never comes over it; and once the menu has timed out, nothing of
-// it is left under the prompt (a timed-out menu once stayed drawn, and the
+// it is seen under the prompt (a timed-out menu once stayed drawn, and the
 // prompt came back over what looked like an open menu, hiding its SOLO).
 class ContextMenuSoloPromptWatch : public GameEventListener {
 public:
     void OnGameEvent(const GameEvent*) override {
         ++posts;
-        Gantry::Component* root = Gantry::UIManager::GetInstance().FindComponent(".ContextualMenu");
+        Gantry::Component* screen =
+            Gantry::UIManager::GetInstance().FindComponent(".ContextualMenu.ContextualScreen");
         if (ContextualMenu::Instance().IsOpen()) ++overOpenMenu;
-        if (root != nullptr && root->IsEnabled()) ++overDrawnMenu;
+        if (screen != nullptr && screen->IsActive() && screen->GetWorldColour().a > 0) ++overDrawnMenu;
     }
     int posts = 0;
     int overOpenMenu = 0;

@@ -8,6 +8,7 @@
 
 #include "Source/Game/AnalyticsReporter.h"
 #include "Source/Game/Rules/ScriptReply.h"
+#include "Source/Game/Scene/MusicianTextures.h"
 #include "Source/Game/Scene/SceneNode.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
@@ -30,6 +31,7 @@
 #include "engine/platform/input/Keyboard.h"
 #include "engine/platform/os/PlatformHelpers.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/particlekit/PtcFormat.h"
 #include "engine/render/particles/ParticleEffectManager.h"
 #include "engine/services/ServiceManager.h"
@@ -172,6 +174,11 @@ void ScreenHarness::SetUp() {
 }
 
 void ScreenHarness::TearDown() {
+    // The sprite frames and the musicians' textures go together: a test
+    // that empties the frame cache left the musicians marked as loaded, and
+    // every later test in the process drew them with no frames.
+    Gantry::SpriteFrameCache::GetInstance().Clear();
+    MusicianTextures::ResetForTests();
     HintController::ResetForTests();
     ContextualMenu::DestroyInstance();
     hub.reset();

@@ -20,9 +20,11 @@
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "Source/Game/UI/GameUIStartup.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/io/XmlDocument.h"
 #include "engine/platform/input/Keyboard.h"
+#include "engine/render/Font.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
@@ -596,6 +598,49 @@ TEST_F(LoginTest, TypingANameShowsStartAndDeletingItHidesItAgain) {
     TypeName("");
     Frames(0.5f);
     EXPECT_FALSE(IsEnabled(kStart));
+}
+
+// The longest name the field takes, in capitals, laid out in the game's
+// font, reads whole inside the field's margins: none of it scrolls out on
+// the left. The field stands clear of the dice and of the member on the
+// third star, which a touch there must still reach.
+class LoginNameField : public LoginTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+        LoginTest::SetUp();
+        Gantry::UIManager::GetInstance().SetDefaultFontPath(GameUIStartup::kDefaultFont);
+    }
+    void TearDown() override {
+        LoginTest::TearDown();
+        Gantry::FontManager::GetInstance().Shutdown();
+    }
+};
+
+TEST_F(LoginNameField, TheLongestNameReadsWhole) {
+    OpenNewGameOnSlot1();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    const std::string name = "MOON OF GIRAFFE WARRIORS";
+    auto* field = dynamic_cast<Gantry::ComponentTextInput*>(Find(kField));
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(static_cast<size_t>(field->FindProperty<int32_t>("charsLimit")->GetValue()), name.size());
+    TypeName(name);
+    Frames(0.5f);
+    ASSERT_EQ(field->GetTypedText(), name);
+    Gantry::ITextBlock* block = field->GetTextBlock();
+    ASSERT_NE(block, nullptr);
+    const Gantry::UIRect ink = block->GetBounds();
+    const float room = field->GetWidth() - static_cast<float>(field->FindProperty<int32_t>("marginsLeft")->GetValue() +
+                                                              field->FindProperty<int32_t>("marginsRight")->GetValue());
+    EXPECT_GT(ink.x1 - ink.x0, 0.0f);
+    EXPECT_LE(ink.x1 - ink.x0, room) << "the typed name runs out of the field";
+    const Gantry::UIRect capsule = Find(".Login@ChooseBand.NameBandArea@CapsuleBandName")->GetWorldBounds();
+    const Gantry::UIRect dice = Find(".Login@ChooseBand.NameBandArea@RandomButton")->GetWorldBounds();
+    const Gantry::UIRect box = field->GetWorldBounds();
+    EXPECT_TRUE(box.x0 >= capsule.x0 && box.x1 <= capsule.x1);
+    EXPECT_LT(capsule.x1, dice.x0);
 }
 
 // The candidates' cards as drawn: each figure is its frame's size at its

@@ -273,13 +273,14 @@ TEST_F(Hints, ButtonsAndSecondaryActionByHint) {
         int32_t drinks;
         HintSecondaryAction action;
         bool main, secondary, facebook;
+        const char* caption = "";
     };
     const Case cases[] = {
-        {"recordZeroEnergy", 0, HintSecondaryAction::OpenDrinksStore, true, true, false},
-        {"recordZeroEnergy", 2, HintSecondaryAction::GiveEnergyDrink, true, true, false},
+        {"recordZeroEnergy", 0, HintSecondaryAction::OpenDrinksStore, true, true, false, "BUY DRINKS"},
+        {"recordZeroEnergy", 2, HintSecondaryAction::GiveEnergyDrink, true, true, false, "GIVE DRINK"},
         {"freejamZeroEnergy", 2, HintSecondaryAction::None, true, false, false},
         {"hireNoBasementError", 0, HintSecondaryAction::UpgradeVipLounge, true, true, false},
-        {"FacebookPrompt", 0, HintSecondaryAction::None, false, true, true},
+        {"FacebookPrompt", 0, HintSecondaryAction::None, false, true, true, "NOT NOW"},
         {"SpecialWarning", 0, HintSecondaryAction::None, true, false, false},
     };
     for (const Case& c : cases) {
@@ -293,6 +294,9 @@ TEST_F(Hints, ButtonsAndSecondaryActionByHint) {
         EXPECT_EQ(IsEnabled(kSecondary), c.secondary);
         EXPECT_EQ(IsEnabled(kFaceBook), c.facebook);
         EXPECT_EQ(IsEnabled("Hints@SaleSticker"), std::string(c.hint) == "SpecialWarning");
+        // Every button shown says what it does, not what an earlier hint's said.
+        if (c.secondary && c.action != HintSecondaryAction::UpgradeVipLounge)
+            EXPECT_EQ(Text("Hints.ScreenAnchor.AssBoxPanel.SecondaryButton.ButtonText"), c.caption);
     }
     controller->ResetHints();
     Post("hireNoBasementError");

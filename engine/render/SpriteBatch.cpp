@@ -196,7 +196,8 @@ public:
         for (auto* list : {&records, &keptRecords}) list->reserve(total);
         for (auto* list : {&items, &keptItems}) list->reserve(total);
         vertices.reserve(kKeptVertices);
-        versions.reserve(total);
+        // One per entry: each layer holds up to its capacity in each list.
+        versions.reserve(size_t(total) * 2);
     }
     void Replay() override {
         state.Apply();
@@ -480,7 +481,6 @@ void SpriteBatch::Flush(int mode, const float* depthRange) {
 void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange) {
     currentTexture_ = nullptr;
     bool any = false;
-    MatrixStack& ms = MatrixStack::GetInstance();
     for (int i = 0; i < count; ++i) {
         SpriteBatchLayer& layer = layers[i];
         if (layer.blendedCount + layer.opaqueCount == 0) continue;
@@ -496,10 +496,6 @@ void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, cons
         // Later client-memory draws must not read from the batch's buffers.
         Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
         Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        // Nor take the last entry's placement: the next frame's first
-        // submission would keep it as its own.
-        ms.ResetWorld();
-        ms.Upload(1);
     }
     if (currentTexture_) currentTexture_->Unbind(1);
 }
@@ -595,17 +591,10 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         point(layer.blendedEntries.get(), layer.blendedCount);
         point(layer.opaqueEntries.get(), layer.opaqueCount);
     }
-    // The matrices as the draw leaves them: the caller's next draws read them.
-    bool any = false;
+    // The matrices as the draw loads them: the caller's next draws read them.
     for (int i = 0; i < layerCount_; ++i) {
         SpriteBatchLayer& layer = layers_[i];
-        if (layer.blendedCount + layer.opaqueCount == 0) continue;
-        any = true;
-        LoadLayerMatrices(layer);
-    }
-    if (any) {
-        ms.ResetWorld();
-        ms.Upload(1);
+        if (layer.blendedCount + layer.opaqueCount != 0) LoadLayerMatrices(layer);
     }
     currentTexture_ = nullptr;
     replay.Defer(kept);
@@ -690,13 +679,10 @@ DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteB
                                     float z) const {
     if (entry.kind == kVertexList) {
         const auto& item = *static_cast<const VertexListItem*>(entry.item);
-        float flat[16], world[16], translation[16], toClip[16];
-        // As the draw places it: a flat list's own depth gives way to the entry's.
-        std::memcpy(flat, item.world, sizeof(flat));
-        if (PassesDepthThrough(flat)) flat[14] = 0.0f;
+        float world[16], translation[16], toClip[16];
         Matrix4::Identity(translation);
         translation[14] = z;
-        Matrix4::Multiply(flat, translation, world);
+        Matrix4::Multiply(item.world, translation, world);
         Matrix4::Multiply(world, layer.transform, toClip);
         return ProjectBounds(item.vertices, size_t(item.count), sizeof(UIVertex), toClip, viewport_);
     }
@@ -899,12 +885,7 @@ void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, 
     SmartPtr<Texture> pageTexture = item.atlasPage != nullptr ? item.atlasPage->GetTexture() : nullptr;
     Texture* texture = pageTexture ? pageTexture.Get() : entry.texture.Get();
     const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
-    // A flat list's depth is its entry's, its place among the batch's entries,
-    // as a sprite's is. A depth its world matrix carries on top (a text block
-    // placed at z 1) pushed it past the far plane once enough entries followed
-    // it: the studio's score vanished in the frames that drew a bark after it.
     const bool flat = PassesDepthThrough(item.world);
-    if (flat) item.world[14] = 0.0f;
     const bool blended = entryBlended_;
     if (!triangles || !flat) {
         FlushVertexLists();

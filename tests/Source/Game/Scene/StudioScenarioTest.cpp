@@ -10,6 +10,7 @@
 #include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Content/MusicianLooks.h"
 #include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/LabelNode.h"
 #include "StudioSceneFixture.h"
 #include "engine/render/Font.h"
@@ -99,16 +100,25 @@ protected:
         const int capacities[kBatchLayers] = {kBatchSprites, kBatchSprites};
         Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
         batch.Init(kBatchLayers, capacities);
-        float ortho[16];
-        // Screen and room points agree, y down, as without a camera; the view
-        // is lifted to the test room, whose root sits above the screen's top.
-        Gantry::BuildOrthoMatrix(kViewTop, kViewTop + kViewHeight, 0, kViewWidth, -1, 1, ortho);
+        // The game's camera for a phone of the design size: screen and room
+        // points agree, y down; the view is lifted to the test room, whose
+        // root sits above the screen's top. The frame is set up as the game
+        // sets up its own: the camera applied, its view and projection as the
+        // batch's first layer.
+        GameCamera camera;
+        camera.SetUpForDevice(false, kViewWidth, kViewHeight);
+        camera.Follow(Gantry::Vector3{0.0f, kViewTop, 0.0f});
         Gantry::RenderDevice& device = Gantry::RenderDevice::GetInstance();
         device.BeginFrame();
         device.SetDepthTestEnabled(0);
         device.SetDepthWrite(0);
+        camera.Apply();
         batch.Begin();
-        batch.SetLayerTransform(0, ortho);
+        Gantry::MatrixStack& stacks = Gantry::MatrixStack::GetInstance();
+        float viewProjection[16];
+        Gantry::Matrix4::Multiply(stacks.Current(Gantry::MatrixStack::kView),
+                                  stacks.Current(Gantry::MatrixStack::kProjection), viewProjection);
+        batch.SetLayerTransform(0, viewProjection);
         batch.SetCurrentLayer(0);
         scene->Draw();
         batch.Flush(Gantry::kFlushInSubmissionOrder, nullptr);
@@ -357,9 +367,9 @@ int CountChangedOutside(const GLTest::Image& a, const GLTest::Image& b, const Ch
 
 // The mixer's "+34" (the default font) and the bark's text (the header font)
 // in the same frames: the score is drawn whether or not the bark is, the same
-// pixels either way outside the bubble. The score's text carried a depth of
-// its own on top of its place in the sprite batch, and once the bark's
-// entries followed it that took it past the far plane.
+// pixels either way outside the bubble. The score's text carries a depth of
+// its own on top of its place in the sprite batch; the game camera's depth
+// range holds both.
 TEST_F(StudioScenario, TheScoreIsDrawnInTheFramesTheBarksTextIs) {
     if (!StartPictureWithTexts()) return;
 

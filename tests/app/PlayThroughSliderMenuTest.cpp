@@ -323,7 +323,9 @@ TEST_F(PlayThroughNumberOne, TheLevelUpPopupsReadTranslated) {
     ASSERT_TRUE(TapComponent(kWalkSalesOk));
     const std::string popup = panel + "@ChartLevelUpPopupPanel";
     ASSERT_TRUE(FramesUntil(
-        [&] { return IsShown(popup) && Find(popup)->GetWorldColour().a == 255 && IsReady(popup + "@OkButton"); },
+        [&] {
+            return IsShown(popup) && Find(popup)->GetWorldColour().a == 255 && IsReady(popup + "@OkButton");
+        },
         5 * kFramesPerSecond, "the first level-up popup"));
     Frames(0.5f);
     KeepShot("number_one_level_up");
@@ -332,8 +334,8 @@ TEST_F(PlayThroughNumberOne, TheLevelUpPopupsReadTranslated) {
     const std::string second = panel + "@ChartLevelUpPopupPanel2";
     auto secondUp = [&] { return Find(second)->GetWorldColour().a == 255 && IsReady(second + "@OkButton"); };
     for (int press = 0; press < 2 && !secondUp(); ++press) {
-        ASSERT_TRUE(FramesUntil([&] { return IsReady(popup + "@OkButton") || secondUp(); }, 5 * kFramesPerSecond,
-                                "the first popup's OK"));
+        ASSERT_TRUE(FramesUntil([&] { return IsReady(popup + "@OkButton") || secondUp(); },
+                                5 * kFramesPerSecond, "the first popup's OK"));
         if (!secondUp()) ASSERT_TRUE(TapComponent(popup + "@OkButton"));
         for (int frame = 0; frame < 2 * kFramesPerSecond && !secondUp(); ++frame) Frame();
     }

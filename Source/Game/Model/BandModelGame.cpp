@@ -45,6 +45,10 @@ void BandModel::LoadGame(int32_t slot, int32_t mode) {
 void BandModel::Reset() {
     charted_.clear();
     songs_.clear();
+    // The records stay (a screen still open may hold one), but the loaded
+    // game must not take the old game's song as its own: a post-completion
+    // call or a charts close still due would send it into the new game.
+    currentSong_ = nullptr;
     const std::vector<MusicianHandle*> none;
     const std::vector<BandListener> listeners = BandChangedListeners;
     for (const BandListener& l : listeners) l.Invoke(none, this, 0);

@@ -221,7 +221,8 @@ TEST_F(LeaderboardObjectsTest, SubmissionsSendTheScoresLow32BitsAndEachIsAnswere
 // Two submissions out at once, the second refused (no signed-in user): the
 // first reply must not answer the refused one as a success.
 TEST_F(LeaderboardObjectsTest, ARefusedSubmissionIsNotAnsweredByAnotherOnesSuccess) {
-    board->SubmitScore(user, 10, Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
+    board->SubmitScore(user, 10,
+                       Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSubmitted));
     board->SubmitScore(nullptr, 20,
                        Gantry::LeaderboardSubmitCallback(this, &LeaderboardObjectsTest::OnSecondSubmitted));
     ASSERT_TRUE(Pump([&] { return submitted.size() >= 2; }));

@@ -632,8 +632,9 @@ TEST_F(LoginNameField, TheLongestNameReadsWhole) {
     Gantry::ITextBlock* block = field->GetTextBlock();
     ASSERT_NE(block, nullptr);
     const Gantry::UIRect ink = block->GetBounds();
-    const float room = field->GetWidth() - static_cast<float>(field->FindProperty<int32_t>("marginsLeft")->GetValue() +
-                                                              field->FindProperty<int32_t>("marginsRight")->GetValue());
+    const float room =
+        field->GetWidth() - static_cast<float>(field->FindProperty<int32_t>("marginsLeft")->GetValue() +
+                                               field->FindProperty<int32_t>("marginsRight")->GetValue());
     EXPECT_GT(ink.x1 - ink.x0, 0.0f);
     EXPECT_LE(ink.x1 - ink.x0, room) << "the typed name runs out of the field";
     const Gantry::UIRect capsule = Find(".Login@ChooseBand.NameBandArea@CapsuleBandName")->GetWorldBounds();

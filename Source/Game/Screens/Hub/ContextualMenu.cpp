@@ -209,7 +209,6 @@ int ContextualMenu::OnOpened() {
     if (root != nullptr) {
         root->StopAllAnimations(true);
         root->SetEnabled(true);
-        root->SetProperty("inputEnabled", true);
     }
     tapped_ = false;
     showing_ = true;
@@ -267,13 +266,11 @@ void ContextualMenu::OnTimeout(intptr_t id) {
 void ContextualMenu::FadeOut() {
     if (!IsOpen()) return;
     // The fade is only seen: the controller closes at once. The faded
-    // screen stays on but takes no touches: its options would act for a
-    // closed menu, and keep the room under them from hearing a tap.
+    // screen stays on; its "FadeOut" turns its input off at once, so its
+    // options cannot act for a closed menu nor keep the room under them
+    // from hearing a tap ("FadeIn" turns it back on).
     showing_ = false;
-    if (Gantry::Component* root = Root.Resolve()) {
-        root->PlayAnimation("FadeOut", true);
-        root->SetProperty("inputEnabled", false);
-    }
+    if (Gantry::Component* root = Root.Resolve()) root->PlayAnimation("FadeOut", true);
     Close();
     FinishClose();
 }

@@ -122,6 +122,12 @@ void AuthRequest::ApplyLogin(Value* result) {
     const char* own = user_ ? user_->GetOrbwireID() : nullptr;
     if (own != nullptr && id == own) user = user_;
     if (!user) user = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    // A record not yet bound (a new guest) takes an account the device does
+    // not know: a second record made for it would hold the same account as
+    // the one its caller binds, and a later look-up may pick either, leaving
+    // the game's unsent changes on the other.
+    if (!user && user_ && own == nullptr && user_->SetAuthentication(token.c_str(), id.c_str(), false))
+        user = user_;
     if (!user) {
         user = RefPtr<User>::Adopt(client_->CreateUser());
         user->SetAuthentication(token.c_str(), id.c_str(), false);

@@ -2,6 +2,7 @@
 
 #include "OrbwireAPI/Public/Auth.h"
 #include "OrbwireAPI/Public/DataFile.h"
+#include "OrbwireAPI/Public/Transaction.h"
 #include "OrbwireAPI/Public/User.h"
 #include "support/AccountFixture.h"
 
@@ -30,25 +31,57 @@ protected:
     }
 };
 
-// A reply naming an account the device keeps no record of makes a new
-// record for it; the record the request was made for is left to its caller.
-TEST_F(AuthTest, AGuestSignInMakesARecordForTheNewAccount) {
+// The record a guest sign-in is made for takes the new account: no second
+// record appears for the same guest.
+TEST_F(AuthTest, AGuestSignInBindsTheRecordItWasMadeFor) {
     RefPtr<User> user = RefPtr<User>::Adopt(client_->CreateUser());
     RefPtr<AuthRequest> guest = RefPtr<AuthRequest>::Adopt(auth_->Guest(user.Get()));
     ASSERT_TRUE(Finish(guest.Get()));
     ASSERT_EQ(guest->GetState(), AuthState::kSucceeded);
     const char* id = guest->GetReplyText("id");
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(user->GetOrbwireID(), nullptr);
-    RefPtr<User> made = RefPtr<User>::Adopt(client_->FindUser(id));
-    ASSERT_TRUE(made);
-    EXPECT_NE(made.Get(), user.Get());
-    EXPECT_STRNE(made->GetGUID(), user->GetGUID());
-    EXPECT_STREQ(made->GetAuthToken(), guest->GetReplyText("token"));
-    EXPECT_FALSE(made->IsRegisteredUser());
-    EXPECT_STREQ(made->GetDisplayName(), "Guest");
+    EXPECT_STREQ(user->GetOrbwireID(), id);
+    EXPECT_STREQ(user->GetAuthToken(), guest->GetReplyText("token"));
+    EXPECT_FALSE(user->IsRegisteredUser());
+    EXPECT_STREQ(user->GetDisplayName(), "Guest");
+    RefPtr<User> found = RefPtr<User>::Adopt(client_->FindUser(id));
+    EXPECT_EQ(found.Get(), user.Get());
     EXPECT_EQ(UserListCount(), 1);
     EXPECT_TRUE(Logged("game", "sync").empty()) << "a guest request goes out without a sync";
+}
+
+// As the user component does it: the caller binds the record it sent the
+// guest sign-in for and the game's offline edit lands there; a later session
+// start looks the account up again and binds what it finds. Both must be the
+// same record, or after a restart the edit sits on a record the account no
+// longer reaches.
+TEST_F(AuthTest, AGuestSignInKeepsOneRecordForItsAccount) {
+    RefPtr<User> own = RefPtr<User>::Adopt(client_->CreateUser());
+    RefPtr<AuthRequest> guest = RefPtr<AuthRequest>::Adopt(auth_->Guest(own.Get()));
+    ASSERT_TRUE(Finish(guest.Get()));
+    ASSERT_EQ(guest->GetState(), AuthState::kSucceeded);
+    const std::string id = guest->GetReplyText("id");
+    const std::string token = guest->GetReplyText("token");
+    const std::string guid = own->GetGUID();
+    RefPtr<User> found = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    EXPECT_EQ(found.Get(), own.Get()) << "the reply went to a second record";
+
+    ASSERT_TRUE(own->SetAuthentication(token.c_str(), id.c_str(), false));
+    RefPtr<TransactionGroup> group = OrbwireTesting::BankGroup(client_.Get(), "cash", 5);
+    own->GetPendingList().Add(group.Get());
+    found = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(found->SetAuthentication(token.c_str(), id.c_str(), false));
+
+    found.Reset();
+    own.Reset();
+    guest.Reset();
+    group.Reset();
+    RestartClient();
+    RefPtr<User> reloaded = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    ASSERT_TRUE(reloaded);
+    EXPECT_STREQ(reloaded->GetGUID(), guid.c_str());
+    EXPECT_EQ(reloaded->GetPendingList().GetCount(), 1u) << "the game's edit was left on another record";
 }
 
 TEST_F(AuthTest, ParametersAreSortedAndNullsLeftOut) {
@@ -90,9 +123,8 @@ TEST_F(AuthTest, ALoginForAnUnsignedRecordIsNotStuck) {
     RefPtr<AuthRequest> login = Login(user.Get());
     ASSERT_TRUE(Finish(login.Get()));
     EXPECT_EQ(login->GetState(), AuthState::kSucceeded);
-    RefPtr<User> made = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
-    ASSERT_TRUE(made);
-    EXPECT_TRUE(made->IsAuthenticated());
+    EXPECT_STREQ(user->GetOrbwireID(), id.c_str());
+    EXPECT_TRUE(user->IsAuthenticated());
 }
 
 // A login made for a record that is not bound yet, for an account the device

@@ -55,12 +55,11 @@ bool AccountFixture::Finish(Orbwire::AuthRequest* request) {
 }
 
 RefPtr<Orbwire::User> AccountFixture::SignInGuest() {
-    RefPtr<Orbwire::AuthRequest> guest = RefPtr<Orbwire::AuthRequest>::Adopt(auth_->Guest(nullptr));
+    RefPtr<Orbwire::User> user = RefPtr<Orbwire::User>::Adopt(client_->CreateUser());
+    RefPtr<Orbwire::AuthRequest> guest = RefPtr<Orbwire::AuthRequest>::Adopt(auth_->Guest(user.Get()));
     EXPECT_TRUE(Finish(guest.Get()));
     EXPECT_EQ(guest->GetState(), Orbwire::AuthState::kSucceeded);
-    const char* id = guest->GetReplyText("id");
-    RefPtr<Orbwire::User> user = RefPtr<Orbwire::User>::Adopt(client_->FindUser(id));
-    EXPECT_TRUE(user && user->IsAuthenticated());
+    EXPECT_TRUE(user->IsAuthenticated());
     return user;
 }
 

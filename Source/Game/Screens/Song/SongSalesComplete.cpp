@@ -329,6 +329,7 @@ int SongSalesComplete::OnOpened() {
     salesSent_ = false;
     collected_ = false;
     closing_ = false;
+    hintsPosted_ = false;
     galacticFamePaid_ = false;
     levelUpStage_ = kStageIdle;
     sequence_->Clear();
@@ -604,7 +605,7 @@ bool SongSalesComplete::Close() {
         StopConfetti();
         PayGalacticFame();
     }
-    const bool hints = !closing_ && !labelUnlockPending_ && song_ != nullptr;
+    const bool hints = !labelUnlockPending_;
     closing_ = true;
     // The hints reach the hub, which the close lets go of.
     MainGameScreen* hub = Hub();
@@ -647,7 +648,8 @@ void SongSalesComplete::PostSalesHints() {
 }
 
 void SongSalesComplete::PostSalesHints(MainGameScreen* hub) {
-    if (song_ == nullptr) return;
+    if (song_ == nullptr || hintsPosted_) return;
+    hintsPosted_ = true;
     BandModel* model = BandModel::GetInstance();
     EventBus* bus = EventBus::GetInstance();
     const SongRecord& song = *song_;

@@ -135,6 +135,9 @@ private:
     bool collected_ = false;
     // The close has begun (scheduled or forced): it runs once per opening.
     bool closing_ = false;
+    // This opening's sales hints are out (the close, the last popup's OK or
+    // a forced close, whichever comes first).
+    bool hintsPosted_ = false;
     bool galacticFamePaid_ = false;
     char levelUpChart_ = 0;
 };

@@ -585,6 +585,42 @@ TEST_F(Sales, AForcedCloseEndsThePopupsAndDropsTheScheduledClose) {
     EXPECT_TRUE(Idle());
 }
 
+// A forced close during the level-up popups (the scheduled close already
+// begun) still posts the sales hints, once: a close that follows the last
+// popup's OK does not post them again.
+TEST_F(Sales, AForcedCloseDuringThePopupsPostsTheHintsOnce) {
+    for (const char* name : {"localNumberOne", "FirstSalesDone"}) Listen(name);
+    for (const bool afterLastOk : {false, true}) {
+        SCOPED_TRACE(afterLastOk);
+        song->chartType = 'L';
+        song->chartHighestPosition = 1;
+        Entry()->trophy = 1;
+        server->SetStat("trophy_1", 0);
+        server->SetStat("tutorial", 7);
+        posted.clear();
+        OpenResults();
+        ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+        Press(kSongSalesCompleteOk);
+        ASSERT_TRUE(StepUntil([this] { return sales->IsConfettiRunning(); }));
+        if (afterLastOk) {
+            sales->OnLevelUpOk1Pressed();
+            sales->OnLevelUpOk1Pressed();
+            sales->OnLevelUpOk2Pressed();
+            sales->OnLevelUpOk2Pressed();
+            ASSERT_EQ(CountPosted("localNumberOne"), 1);
+            ASSERT_TRUE(sales->IsOpen()) << "the slide-out is still running";
+        }
+        sales->RequestClose();
+        EXPECT_EQ(CountPosted("localNumberOne"), 1);
+        EXPECT_EQ(CountPosted("FirstSalesDone"), 1);
+        EXPECT_EQ(server->GetStat("trophy_1"), 1);
+        EXPECT_EQ(server->GetStat("tutorial"), 8);
+        EXPECT_GT(hub->GetNotifications().GetRatePromptTimer(), 0.0f);
+        ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+        EXPECT_EQ(CountPosted("localNumberOne"), 1);
+    }
+}
+
 // Closed before OK (a reset): the sales are left as they were, and the
 // hints follow the end of the close, when the screen no longer presents.
 TEST_F(Sales, AForcedCloseBeforeOkLeavesTheSalesAndHintsAfterItsEnd) {

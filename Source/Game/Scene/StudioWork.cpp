@@ -136,11 +136,14 @@ void StudioWork::ShowPhaseScores(bool withBonuses) {
 void StudioWork::Update(float p) {
     const uint32_t phase = Model().GetPhase();
     if (!IsWorkPhase(phase)) return;
+    // A phase of no length reports nothing over nothing for its progress:
+    // the chance starts from none there, not from a number no int can take.
+    const float drawn = std::isnan(p) ? 0.0f : p;
     int32_t chance;
     if (phase == kPhaseRecording) {
-        chance = static_cast<int32_t>(p * p * 120.0f) + 10;
+        chance = static_cast<int32_t>(drawn * drawn * 120.0f) + 10;
     } else {
-        chance = static_cast<int32_t>(p * p * 100.0f) + 30;
+        chance = static_cast<int32_t>(drawn * drawn * 100.0f) + 30;
     }
     if (p < 0.05f) {
         lastEventProgress_ = 0.0f;

@@ -41,7 +41,10 @@ struct PickupRecord {
 
 // Attribute share released at phase progress p, 0..1: attribute i starts i
 // seconds into a phase of D seconds and is complete 4 - i seconds before
-// its end. Phases of 4 s or less release every attribute linearly.
+// its end. In a phase of exactly 4 s each attribute comes whole when its
+// second is reached; in a shorter one the ramp runs backwards and is clamped
+// (the later attributes due at once, the first never); a phase of no length,
+// or any 0/0, releases the attribute whole.
 float WorkReleaseFraction(float progress, int32_t attribute, float phaseSeconds);
 
 // The current song's five totals for an activity; false without a song or an entry.

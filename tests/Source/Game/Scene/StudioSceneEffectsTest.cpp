@@ -106,6 +106,24 @@ TEST_F(StudioWorkTest, PhasesOfFourSecondsOrNoneReleaseWithoutFault) {
     f.model->RebuildPhaseDurations();
 }
 
+// A phase of no length reports its progress as nothing over nothing; the
+// frames that run it must not turn that into an event chance.
+TEST_F(StudioWorkTest, PhaseOfNoLengthRunsItsFramesWithoutFault) {
+    const BalanceSettings saved = *BalanceSettings::GetInstance();
+    BalanceSettings::GetInstance()->gamePhaseDurations2 = 0;
+    f.model->RebuildPhaseDurations();
+    StartSong(false);
+    MusicianHandle* h = PlaceMember("Tiny Huge");
+    f.model->SetPhase(kPhaseAssignRecording);
+    f.model->SetPhase(kPhaseRecording);
+    f.model->SetMusicianState(h, kRoleSinger);
+    ASSERT_EQ(f.model->GetPhaseDuration(), 0u);
+    Frames(3);
+    EXPECT_EQ(scene->GetWorkRecords().size(), 1u);
+    *BalanceSettings::GetInstance() = saved;
+    f.model->RebuildPhaseDurations();
+}
+
 TEST_F(StudioWorkTest, WorkerReleasesPointsAlongTheCableIntoTheHud) {
     StartSong(false);
     MusicianHandle* h = PlaceMember("Tiny Huge");

@@ -223,6 +223,11 @@ protected:
                                              kNetworkWaitFrames, "the release"));
         }
         ASSERT_FALSE(Model()->GetChartedSongs().empty());
+        RunTheChartsToTheSalesResults();
+    }
+    // The charted song's run ends at once, and the road waits for its sales
+    // results, tapping the chart news away.
+    void RunTheChartsToTheSalesResults() {
         Model()->FastForwardChartSong();
         ASSERT_TRUE(FramesUntilPastHints(
             [&] {
@@ -313,13 +318,8 @@ TEST_F(PlayThroughNumberOne, TheLevelUpPopupsReadTranslated) {
     SongRecord* song = Model()->GetChartedSongs().front();
     ASSERT_EQ(song->chartType, 'L');
     song->targetPosition = song->currentPosition = 1;
-    Model()->FastForwardChartSong();
-    ASSERT_TRUE(FramesUntilPastHints(
-        [&] {
-            TapChartNewsAway();
-            return Sales()->IsOpen() && IsReady(kWalkSalesOk);
-        },
-        kNetworkWaitFrames, "the sales results"));
+    RunTheChartsToTheSalesResults();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(TapComponent(kWalkSalesOk));
     const std::string popup = panel + "@ChartLevelUpPopupPanel";
     ASSERT_TRUE(FramesUntil(

@@ -117,16 +117,16 @@ void AuthRequest::ApplyLogin(Value* result) {
 
     // The request's own record when it is that account's; else the record
     // the device keeps for the account; else a new record bound to it.
-    // Binding the request's record is its caller's task.
     RefPtr<User> user;
     const char* own = user_ ? user_->GetOrbwireID() : nullptr;
     if (own != nullptr && id == own) user = user_;
     if (!user) user = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
-    // A record not yet bound (a new guest) takes an account the device does
+    // A new guest's record, not yet bound, takes the account the device does
     // not know: a second record made for it would hold the same account as
     // the one its caller binds, and a later look-up may pick either, leaving
     // the game's unsent changes on the other.
-    if (!user && user_ && own == nullptr && user_->SetAuthentication(token.c_str(), id.c_str(), false))
+    if (!user && user_ && own == nullptr && kind_ == AuthKind::kGuest &&
+        user_->SetAuthentication(token.c_str(), id.c_str(), false))
         user = user_;
     if (!user) {
         user = RefPtr<User>::Adopt(client_->CreateUser());

@@ -123,8 +123,12 @@ TEST_F(AuthTest, ALoginForAnUnsignedRecordIsNotStuck) {
     RefPtr<AuthRequest> login = Login(user.Get());
     ASSERT_TRUE(Finish(login.Get()));
     EXPECT_EQ(login->GetState(), AuthState::kSucceeded);
-    EXPECT_STREQ(user->GetOrbwireID(), id.c_str());
-    EXPECT_TRUE(user->IsAuthenticated());
+    // The account the device did not know gets a record of its own.
+    RefPtr<User> made = RefPtr<User>::Adopt(client_->FindUser(id.c_str()));
+    ASSERT_TRUE(made);
+    EXPECT_NE(made.Get(), user.Get());
+    EXPECT_TRUE(made->IsAuthenticated());
+    EXPECT_EQ(user->GetOrbwireID(), nullptr);
 }
 
 // A login made for a record that is not bound yet, for an account the device

@@ -80,7 +80,7 @@ public:
     // 1 while the screen is still busy with earlier results.
     virtual int32_t GetState() const = 0;
     // The payout of the sales reached the hub's counters (sales screen only).
-    virtual void CollectEarnings() {}
+    virtual void CollectEarnings() = 0;
 };
 
 class IAwardScreen {

@@ -61,6 +61,7 @@ public:
     void SetSong(SongRecord* song) override { song_ = song; }
     // The charts show no label's release.
     void SetRelease(const std::string&, const std::string&) override {}
+    void CollectEarnings() override {}
     void Setup(SongRecord* song);
 
     void Build() override;

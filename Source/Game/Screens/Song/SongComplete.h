@@ -57,6 +57,7 @@ public:
     void SetSong(SongRecord* song) override { song_ = song; }
     // Results show no label's release and are never busy with earlier ones.
     void SetRelease(const std::string&, const std::string&) override {}
+    void CollectEarnings() override {}
     int32_t GetState() const override { return 0; }
 
     // The player's buttons.

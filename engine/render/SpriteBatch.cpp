@@ -22,32 +22,37 @@ namespace Gantry {
 namespace {
 
 constexpr uint32_t kDefaultCapacity = 1000;
-constexpr uint32_t kQuadsPerDraw = 2048;
 const GLenum kPrimitives[6] = {0, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
-// Points a shader input at a byte offset into the bound array buffer.
+// Points a shader input at vertices in client memory.
 void SetBatchAttribute(ShaderProgram* program, ShaderProgram::Location which, int size, int stride,
-                       size_t offset) {
+                       const void* vertices, size_t offset) {
     if (program == nullptr) return;
     const int32_t location = program->GetLocation(which);
     if (location == -1) return;
     Gl().VertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<const void*>(offset));
+                             static_cast<const uint8_t*>(vertices) + offset);
 }
 
-// Every vertex's alpha is 0.
-bool AllClear(const UIVertex* vertices, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (vertices[i].a != 0) return false;
-    }
-    return true;
+// The world a vertex list is drawn with: its own followed by its entry's depth.
+void VertexListWorld(const VertexListItem& item, float z, float* world) {
+    float translation[16];
+    Matrix4::Identity(translation);
+    translation[14] = z;
+    Matrix4::Multiply(item.world, translation, world);
 }
 
-// A world matrix that hands a vertex's z on unchanged, so an entry's depth
-// may be added to the vertices instead of to the matrix.
-bool PassesDepthThrough(const float* m) {
-    return m[3] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[11] == 0.0f &&
-           m[15] == 1.0f;
+// The world that maps an outline mesh's texture coordinates onto its sprite.
+void OutlineMeshWorld(const SpriteRecord& r, float z, float* world) {
+    Matrix4::Identity(world);
+    world[12] = -(r.ul + r.ur) / 2;
+    world[13] = -(r.vt + r.vb) / 2;
+    Matrix4::ApplyScale(world, r.width / (r.ur - r.ul), r.height / (r.vt - r.vb), 1.0f);
+    const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(r.rotation * 182.0f));
+    Matrix4::ApplyRotationZ(world, SinAngle16(angle), CosAngle16(angle));
+    world[12] += r.x;
+    world[13] += r.y;
+    world[14] += z;
 }
 
 // The matrices a layer's entries are drawn with: its transform as the
@@ -97,7 +102,7 @@ void FillTextureKey(TextureKey& key, const Texture* texture) {
 // What every entry's pixels depend on, whatever it draws.
 struct EntryKeyHead {
     int32_t kind, depthCompare, blendSource, blendDestination;
-    bool blended, clearPixels;
+    bool blended;
     TextureKey texture;
 };
 
@@ -140,7 +145,7 @@ void AppendEntryKey(std::vector<uint8_t>& key, const SpriteBatchEntry& e) {
     head.kind = e.kind;
     head.depthCompare = e.depthCompare, head.blendSource = e.blendSource;
     head.blendDestination = e.blendDestination;
-    head.blended = e.blended, head.clearPixels = e.clearPixels;
+    head.blended = e.blended;
     FillTextureKey(head.texture, e.texture.Get());
     if (e.kind == kVertexList) {
         const auto& item = *static_cast<const VertexListItem*>(e.item);
@@ -257,10 +262,6 @@ void SpriteBatch::Shutdown() {
     open_ = false;
     currentLayer_ = 0;
     dropped_ = 0;
-    quadIndexBuffer_.Release();
-    quadVertexBuffer_.Release();
-    listVertexBuffer_.Release();
-    listIndexBuffer_.Release();
 }
 
 void SpriteBatch::Init(int layerCount, const int* capacities) {
@@ -298,35 +299,18 @@ void SpriteBatch::Init(int layerCount, const int* capacities) {
     ortho[15] = 1.0f;
     Matrix4::Multiply(view, ortho, layers_[layers - 1].transform);
 
-    quadVertices_.assign(kQuadsPerDraw * 4, QuadVertex{});
     for (auto& slot : flushPool_) slot = std::make_unique<DeferredFlush>(layers_.get(), layerCount_, total);
 }
 
-void SpriteBatch::BindQuadIndices() {
-    // A new or lost buffer (its name is gone after a context loss) gets the pattern again.
-    if (quadIndexBuffer_.GetName() == 0) {
-        std::vector<uint16_t> indices(size_t(kQuadsPerDraw) * 6);
-        for (uint32_t q = 0; q < kQuadsPerDraw; ++q) {
-            const uint16_t b = static_cast<uint16_t>(q * 4);
-            const uint16_t tri[6] = {
-                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
-            std::copy(tri, tri + 6, &indices[size_t(q) * 6]);
-        }
-        quadIndexBuffer_.SetData(indices.data(), indices.size() * sizeof(uint16_t));
-    }
-    quadIndexBuffer_.Bind();
-}
-
-void SpriteBatch::StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride) {
-    buffer.Stream(vertices, bytes);
+void SpriteBatch::PointAttributes(const void* vertices, int stride) {
     ShaderProgram* p = ShaderManager::GetInstance().GetCurrentProgram();
     if (stride == sizeof(QuadVertex)) {
-        SetBatchAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(QuadVertex, x));
-        SetBatchAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(QuadVertex, u));
+        SetBatchAttribute(p, ShaderProgram::kPosition, 3, stride, vertices, offsetof(QuadVertex, x));
+        SetBatchAttribute(p, ShaderProgram::kUV, 2, stride, vertices, offsetof(QuadVertex, u));
     } else {
-        SetBatchAttribute(p, ShaderProgram::kPosition, 3, stride, offsetof(UIVertex, x));
-        SetBatchAttribute(p, ShaderProgram::kUV, 2, stride, offsetof(UIVertex, u));
-        SetBatchAttribute(p, ShaderProgram::kVertexColour, 4, stride, offsetof(UIVertex, r));
+        SetBatchAttribute(p, ShaderProgram::kPosition, 3, stride, vertices, offsetof(UIVertex, x));
+        SetBatchAttribute(p, ShaderProgram::kUV, 2, stride, vertices, offsetof(UIVertex, u));
+        SetBatchAttribute(p, ShaderProgram::kVertexColour, 4, stride, vertices, offsetof(UIVertex, r));
     }
 }
 
@@ -382,7 +366,6 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
     entry.blendSource = sprite.blendSource;
     entry.blendDestination = sprite.blendDestination;
     entry.kind = kSpriteQuad;
-    entry.clearPixels = blended && colour.a == 0;
     record = SpriteRecord{sprite.x,  sprite.y,  sprite.width, sprite.height, sprite.rotation,   sprite.ul,
                           sprite.ur, sprite.vt, sprite.vb,    colour,        sprite.quadWriter, 0};
 
@@ -401,7 +384,6 @@ void SpriteBatch::AddSprite(const SpriteDraw& sprite) {
         second.item = &record;
         second.blendSource = second.blendDestination = kDeviceRenderState;
         second.blended = false;
-        second.clearPixels = false;
         record.splitMesh = true;
     }
 }
@@ -428,7 +410,6 @@ void SpriteBatch::Submit(Texture* texture, const UIVertex* vertices, int count, 
     entry.blendDestination = blendDestination;
     entry.kind = kVertexList;
     entry.item = &item;
-    entry.clearPixels = blended && AllClear(vertices, count);
     item.atlasPage = nullptr;
     std::memcpy(item.world, MatrixStack::GetInstance().Current(MatrixStack::kWorld), sizeof(item.world));
     item.vertices = vertices;
@@ -447,7 +428,6 @@ void SpriteBatch::SubmitAtlasPage(TextureAtlasPage* page, const UIVertex* vertic
     SpriteBatchEntry& entry = layer->blendedEntries[layer->blendedCount++];
     VertexListItem& item = items_[itemCount_++];
     entry.blended = true;
-    entry.clearPixels = AllClear(vertices, count);
     entry.texture = nullptr;
     entry.sequence = layer->blendedCount + layer->opaqueCount;
     entry.depthCompare = entry.blendSource = entry.blendDestination = kDeviceRenderState;
@@ -488,14 +468,12 @@ void SpriteBatch::DrawLayers(SpriteBatchLayer* layers, int count, int mode, cons
             any = true;
             Gl().ActiveTexture(GL_TEXTURE0);
             Gl().GetIntegerv(GL_VIEWPORT, viewport_);
+            // Every entry draws from client memory.
+            Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+            Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         }
         LoadLayerMatrices(layer);
         DrawLayer(layer, mode, depthRange, true);
-    }
-    if (any) {
-        // Later client-memory draws must not read from the batch's buffers.
-        Gl().BindBuffer(GL_ARRAY_BUFFER, 0);
-        Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     if (currentTexture_) currentTexture_->Unbind(1);
 }
@@ -536,8 +514,7 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         kept->versions.emplace_back(texture, texture->GetContentVersion());
         replay.NoteTexture(texture);
     };
-    float identity[16];
-    Matrix4::Identity(identity);
+    bool drawn = false;
     for (int i = 0; i < layerCount_; ++i) {
         SpriteBatchLayer& from = layers_[i];
         SpriteBatchLayer& to = kept->layers[i];
@@ -565,12 +542,11 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
             }
         };
         if (from.blendedCount + from.opaqueCount == 0) continue;
-        // What the damage tracker is told, as the draw would tell it.
-        if (RenderDevice::GetInstance().GetDamageTracker() != nullptr) {
-            ms.SetCurrent(MatrixStack::kProjection, from.transform);
-            ms.SetCurrent(MatrixStack::kView, identity);
-            DrawLayer(from, mode, depthRange, false);
-        }
+        // The matrices as the draw leaves them, for the caller's next draws,
+        // and what the damage tracker is told, as the draw would tell it.
+        LoadLayerMatrices(from);
+        DrawLayer(from, mode, depthRange, false);
+        drawn = true;
         copyEntries(from.blendedEntries.get(), to.blendedEntries.get(), from.blendedCount);
         copyEntries(from.opaqueEntries.get(), to.opaqueEntries.get(), from.opaqueCount);
     }
@@ -591,11 +567,7 @@ void SpriteBatch::DeferFlush(FrameReplay& replay, int mode, const float* depthRa
         point(layer.blendedEntries.get(), layer.blendedCount);
         point(layer.opaqueEntries.get(), layer.opaqueCount);
     }
-    // The matrices as the draw loads them: the caller's next draws read them.
-    for (int i = 0; i < layerCount_; ++i) {
-        SpriteBatchLayer& layer = layers_[i];
-        if (layer.blendedCount + layer.opaqueCount != 0) LoadLayerMatrices(layer);
-    }
+    if (drawn) ms.Upload(1);
     currentTexture_ = nullptr;
     replay.Defer(kept);
 }
@@ -606,7 +578,6 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
     defaultSrc_ = lastSrc_ = device.GetBlendSrc();
     defaultDst_ = lastDst_ = device.GetBlendDst();
     previousKind_ = kNoEntryKind;
-    depthWritten_ = device.IsDepthTestEnabled() != 0 && device.GetDepthWrite() != 0;
     MatrixStack& ms = MatrixStack::GetInstance();
     ms.Upload(0);
     float viewProjection[16], inverse[16];
@@ -628,12 +599,12 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
         for (uint32_t i = layer.opaqueCount; i-- > 0;) {
             SpriteBatchEntry& entry = layer.opaqueEntries[i];
             if (damage_ != nullptr) ReportDraw(layer, entry, depth(entry));
-            if (draw) DrawEntry(entry, depth(entry));
+            draw ? DrawEntry(entry, depth(entry)) : LeaveWorld(entry, depth(entry));
         }
         for (uint32_t i = 0; i < layer.blendedCount; ++i) {
             SpriteBatchEntry& entry = layer.blendedEntries[i];
             if (damage_ != nullptr) ReportDraw(layer, entry, depth(entry));
-            if (draw) DrawEntry(entry, depth(entry));
+            draw ? DrawEntry(entry, depth(entry)) : LeaveWorld(entry, depth(entry));
         }
     } else {
         mergedOrder_.clear();
@@ -647,13 +618,11 @@ void SpriteBatch::DrawLayer(SpriteBatchLayer& layer, int mode, const float* dept
         if (damage_ != nullptr) {
             for (const SpriteBatchEntry* entry : mergedOrder_) ReportDraw(layer, *entry, depth(*entry));
         }
-        if (draw) {
-            for (SpriteBatchEntry* entry : mergedOrder_) DrawEntry(*entry, depth(*entry));
-        }
+        for (SpriteBatchEntry* entry : mergedOrder_)
+            draw ? DrawEntry(*entry, depth(*entry)) : LeaveWorld(*entry, depth(*entry));
     }
     damage_ = nullptr;
     if (!draw) return;
-    FlushQuads();
     if (lastDepth_ != defaultDepth_) device.SetDepthFunc(defaultDepth_);
     if (lastSrc_ != defaultSrc_ || lastDst_ != defaultDst_) device.SetBlendFunc(defaultSrc_, defaultDst_);
 }
@@ -707,31 +676,23 @@ DrawBounds SpriteBatch::EntryBounds(const SpriteBatchLayer& layer, const SpriteB
 }
 
 void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
-    if (entry.kind != kVertexList) FlushVertexLists();
     RenderDevice& device = RenderDevice::GetInstance();
+    float hu = 0.0f, hv = 0.0f;
+    if (entry.texture) {
+        hu = 0.5f / static_cast<float>(entry.texture->GetWidth());
+        hv = 0.5f / static_cast<float>(entry.texture->GetHeight());
+    }
     const int depthCompare = entry.depthCompare < 0 ? defaultDepth_ : entry.depthCompare;
     if (depthCompare != lastDepth_) {
-        FlushQuads();
         device.SetDepthFunc(depthCompare);
         lastDepth_ = depthCompare;
     }
     const int src = entry.blendSource < 0 ? defaultSrc_ : entry.blendSource;
     const int dst = entry.blendDestination < 0 ? defaultDst_ : entry.blendDestination;
     if (src != lastSrc_ || dst != lastDst_) {
-        FlushQuads();
         device.SetBlendFunc(src, dst);
         lastSrc_ = src;
         lastDst_ = dst;
-    }
-    // Under the plain alpha blend opaque pixels come out as they are and
-    // clear ones change nothing.
-    const bool alphaBlend = entry.blended && src == kBlendSrcAlpha && dst == kBlendOneMinusSrcAlpha;
-    if (alphaBlend && entry.clearPixels && !depthWritten_) return;
-    entryBlended_ = entry.blended;
-    float hu = 0.0f, hv = 0.0f;
-    if (entry.texture && entry.texture->GetWidth() > 0 && entry.texture->GetHeight() > 0) {
-        hu = 0.5f / static_cast<float>(entry.texture->GetWidth());
-        hv = 0.5f / static_cast<float>(entry.texture->GetHeight());
     }
     switch (entry.kind) {
         case kSpriteQuad:
@@ -740,9 +701,36 @@ void SpriteBatch::DrawEntry(SpriteBatchEntry& entry, float z) {
         case kOutlineMesh:
             DrawOutlineMesh(entry, *static_cast<SpriteRecord*>(entry.item), z);
             break;
-        case kVertexList:
-            DrawVertexList(entry, *static_cast<VertexListItem*>(entry.item), z);
+        case kVertexList: {
+            auto& item = *static_cast<VertexListItem*>(entry.item);
+            VertexListWorld(item, z, item.world);
+            DrawVertexList(entry, item);
             break;
+        }
+        default:
+            break;
+    }
+    previousKind_ = entry.kind;
+}
+
+void SpriteBatch::LeaveWorld(const SpriteBatchEntry& entry, float z) {
+    MatrixStack& ms = MatrixStack::GetInstance();
+    float world[16];
+    switch (entry.kind) {
+        case kSpriteQuad:
+            if (previousKind_ != kSpriteQuad) ms.ResetWorld();
+            break;
+        case kOutlineMesh:
+            OutlineMeshWorld(*static_cast<const SpriteRecord*>(entry.item), z, world);
+            ms.SetCurrent(MatrixStack::kWorld, world);
+            break;
+        case kVertexList: {
+            const auto& item = *static_cast<const VertexListItem*>(entry.item);
+            if (item.primitiveType < 1 || item.primitiveType > 5) break;
+            VertexListWorld(item, z, world);
+            ms.SetCurrent(MatrixStack::kWorld, world);
+            break;
+        }
         default:
             break;
     }
@@ -766,7 +754,7 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
     } else {
         r.vt -= hv, r.vb += hv;
     }
-    QuadVertex v[4];
+    QuadVertex* v = quad_;
     if (r.quadWriter != nullptr) {
         r.quadWriter(&r, v);
     } else {
@@ -778,60 +766,29 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
         v[2] = {r.x + hw * c + hh * s, r.y - hw * s + hh * c, z, r.ur, r.vt};
         v[3] = {r.x + hw * c - hh * s, r.y - hw * s - hh * c, z, r.ur, r.vb};
     }
-    if (entry.texture.Get() != currentTexture_.Get()) {
-        FlushQuads();
-        BindTexture(entry.texture.Get(), 0);
-    }
+    if (entry.texture.Get() != currentTexture_.Get()) BindTexture(entry.texture.Get(), 0);
+    MatrixStack& ms = MatrixStack::GetInstance();
     if (previousKind_ != kSpriteQuad) {
-        FlushQuads();
-        MatrixStack::GetInstance().ResetWorld();
-        MatrixStack::GetInstance().Upload(1);
+        ms.ResetWorld();
+        ms.Upload(1);
     }
-    if (quadCount_ > 0 && (quadBlended_ != entryBlended_ || !(quadColour_ == r.colour))) FlushQuads();
-    if (quadCount_ >= kQuadsPerDraw) FlushQuads();
-    quadBlended_ = entryBlended_;
-    quadColour_ = r.colour;
-    std::copy(v, v + 4, &quadVertices_[static_cast<size_t>(quadCount_) * 4]);
-    ++quadCount_;
-}
-
-void SpriteBatch::FlushQuads() {
-    FlushVertexLists();
-    FlushQuadRun();
-}
-
-void SpriteBatch::FlushQuadRun() {
-    if (quadCount_ == 0) return;
     RenderDevice& device = RenderDevice::GetInstance();
-    device.SetBlendEnabled(quadBlended_);
-    device.SetDisplayColour(quadColour_);
-    ShaderManager& sm = ShaderManager::GetInstance();
-    sm.UseProgram(3);
-    StreamVertices(quadVertexBuffer_, quadVertices_.data(), size_t(quadCount_) * 4 * sizeof(QuadVertex),
-                   sizeof(QuadVertex));
-    BindQuadIndices();
-    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount_ * 6), GL_UNSIGNED_SHORT, nullptr);
+    device.SetBlendEnabled(entry.blended);
+    device.SetDisplayColour(r.colour);
+    ShaderManager::GetInstance().UseProgram(3);
+    PointAttributes(quad_, sizeof(QuadVertex));
+    Gl().DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++drawCalls_;
-    quadCount_ = 0;
 }
 
 void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, float z) {
-    FlushQuads();
-    if (r.ur == r.ul || r.vt == r.vb) return;
     float world[16];
-    Matrix4::Identity(world);
-    world[12] = -(r.ul + r.ur) / 2;
-    world[13] = -(r.vt + r.vb) / 2;
-    Matrix4::ApplyScale(world, r.width / (r.ur - r.ul), r.height / (r.vt - r.vb), 1.0f);
-    const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(r.rotation * 182.0f));
-    Matrix4::ApplyRotationZ(world, SinAngle16(angle), CosAngle16(angle));
-    world[12] += r.x;
-    world[13] += r.y;
-    world[14] += z;
+    OutlineMeshWorld(r, z, world);
     MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, world);
     ms.Upload(1);
 
+    // The batch is what asks the cache for a texture's mesh: the record is made at the first draw.
     TextureMeshRecord* record = TextureMeshCache::GetInstance().FindOrCreate(entry.texture.Get());
     if (record == nullptr) return;
     OutlineMeshTree* tree = record->GetTree();
@@ -853,10 +810,10 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     RenderDevice& device = RenderDevice::GetInstance();
     device.SetBlendEnabled(entry.blended);
     device.SetDisplayColour(r.colour);
-    ShaderManager& sm = ShaderManager::GetInstance();
-    sm.UseProgram(3);
+    ShaderManager::GetInstance().UseProgram(3);
     device.SetCullMode(kCullNone);
 
+    // The mesh's points are both its positions and its texture coordinates.
     // Opaque triangles go with the opaque entry, the rest with the blended one.
     size_t first = 0, last = mesh->indices.size();
     if (r.splitMesh) {
@@ -872,118 +829,26 @@ void SpriteBatch::DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& r, floa
     for (size_t i = 0; i < points.size(); ++i) {
         meshVertices_[i] = {points[i].x, points[i].y, 0.0f, points[i].x, points[i].y};
     }
-    StreamVertices(listVertexBuffer_, meshVertices_.data(), meshVertices_.size() * sizeof(QuadVertex),
-                   sizeof(QuadVertex));
-    listIndexBuffer_.Stream(&mesh->indices[first], (last - first) * sizeof(uint16_t));
-    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT, nullptr);
+    PointAttributes(meshVertices_.data(), sizeof(QuadVertex));
+    Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(last - first), GL_UNSIGNED_SHORT,
+                      &mesh->indices[first]);
     ++drawCalls_;
 }
 
-void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z) {
-    FlushQuadRun();
+void SpriteBatch::DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item) {
     // An atlas page's texture as it is now: the page may have replaced it since the submission.
     SmartPtr<Texture> pageTexture = item.atlasPage != nullptr ? item.atlasPage->GetTexture() : nullptr;
     Texture* texture = pageTexture ? pageTexture.Get() : entry.texture.Get();
-    const bool triangles = item.primitiveType >= 3 && item.primitiveType <= 5 && item.count >= 3;
-    const bool flat = PassesDepthThrough(item.world);
-    const bool blended = entryBlended_;
-    if (!triangles || !flat) {
-        FlushVertexLists();
-        DrawVertexListNow(texture, blended, item, z);
-        return;
-    }
-    if (listRunCount_ > 0 && (texture != listTexture_.Get() || blended != listBlended_ ||
-                              std::memcmp(item.world, listWorld_, sizeof(listWorld_)) != 0 ||
-                              listVertices_.size() + static_cast<size_t>(item.count) > 0xFFFF))
-        FlushVertexLists();
-    if (listRunCount_ == 0) {
-        listTexture_ = texture;
-        listBlended_ = blended;
-        listFirst_ = &item;
-        listFirstZ_ = z;
-        std::memcpy(listWorld_, item.world, sizeof(listWorld_));
-    }
-    ++listRunCount_;
-    // The entry's depth goes into the vertices, as the world matrix would add it.
-    const size_t base = listVertices_.size();
-    for (int32_t i = 0; i < item.count; ++i) {
-        UIVertex v = item.vertices[i];
-        v.z += z;
-        listVertices_.push_back(v);
-    }
-    for (int32_t i = 0; i + 2 < item.count; ++i) {
-        int32_t a, b, c;
-        if (item.primitiveType == 3) {
-            if (i % 3 != 0) continue;
-            a = i, b = i + 1, c = i + 2;
-        } else if (item.primitiveType == 4) {
-            // Every other strip triangle swaps its first two corners, as GL does.
-            a = (i % 2 == 0) ? i : i + 1;
-            b = (i % 2 == 0) ? i + 1 : i;
-            c = i + 2;
-        } else {
-            a = 0, b = i + 1, c = i + 2;
-        }
-        listIndices_.push_back(static_cast<uint16_t>(base + size_t(a)));
-        listIndices_.push_back(static_cast<uint16_t>(base + size_t(b)));
-        listIndices_.push_back(static_cast<uint16_t>(base + size_t(c)));
-    }
-}
-
-void SpriteBatch::FlushVertexLists() {
-    if (listRunCount_ == 0) return;
-    if (listRunCount_ == 1) {
-        listRunCount_ = 0;
-        listVertices_.clear();
-        listIndices_.clear();
-        DrawVertexListNow(listTexture_.Get(), listBlended_, *listFirst_, listFirstZ_);
-        listTexture_ = nullptr;
-        return;
-    }
-    listRunCount_ = 0;
-    Texture* texture = listTexture_.Get();
     if (texture != currentTexture_.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
+    if (item.primitiveType < 1 || item.primitiveType > 5) return;
     RenderDevice& device = RenderDevice::GetInstance();
-    device.SetBlendEnabled(listBlended_);
+    device.SetBlendEnabled(entry.blended);
     device.SetDisplayColour(kColourWhite);
-    MatrixStack& ms = MatrixStack::GetInstance();
-    ms.SetCurrent(MatrixStack::kWorld, listWorld_);
-    ms.Upload(1);
-    ShaderManager& sm = ShaderManager::GetInstance();
-    sm.UseProgram(texture != nullptr ? 0 : 2);
-    if (!listIndices_.empty()) {
-        StreamVertices(listVertexBuffer_, listVertices_.data(), listVertices_.size() * sizeof(UIVertex),
-                       sizeof(UIVertex));
-        listIndexBuffer_.Stream(listIndices_.data(), listIndices_.size() * sizeof(uint16_t));
-        Gl().DrawElements(GL_TRIANGLES, static_cast<GLsizei>(listIndices_.size()), GL_UNSIGNED_SHORT,
-                          nullptr);
-    }
-    ++drawCalls_;
-    listVertices_.clear();
-    listIndices_.clear();
-    listTexture_ = nullptr;
-}
-
-bool SpriteBatch::PrepareVertexListDraw(Texture* texture, VertexListItem& item, float z) {
-    float translation[16];
-    Matrix4::Identity(translation);
-    translation[14] = z;
-    Matrix4::Multiply(item.world, translation, item.world);
-    if (texture != currentTexture_.Get()) BindTexture(texture, texture == nullptr ? 1 : 0);
-    if (item.primitiveType < 1 || item.primitiveType > 5) return false;
-    RenderDevice::GetInstance().SetDisplayColour(kColourWhite);
     MatrixStack& ms = MatrixStack::GetInstance();
     ms.SetCurrent(MatrixStack::kWorld, item.world);
     ms.Upload(1);
-    ShaderManager& sm = ShaderManager::GetInstance();
-    sm.UseProgram(texture != nullptr ? 0 : 2);
-    StreamVertices(listVertexBuffer_, item.vertices, size_t(item.count) * sizeof(UIVertex), sizeof(UIVertex));
-    return true;
-}
-
-void SpriteBatch::DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z) {
-    if (!PrepareVertexListDraw(texture, item, z)) return;
-    RenderDevice::GetInstance().SetBlendEnabled(blended);
+    ShaderManager::GetInstance().UseProgram(texture != nullptr ? 0 : 2);
+    PointAttributes(item.vertices, sizeof(UIVertex));
     Gl().DrawArrays(kPrimitives[item.primitiveType], 0, item.count);
     ++drawCalls_;
 }

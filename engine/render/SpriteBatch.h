@@ -92,9 +92,6 @@ struct SpriteBatchEntry {
     int32_t blendDestination = kDeviceRenderState;
     SpriteEntryKind kind = kSpriteQuad;
     bool blended = false;
-    // A blended entry whose alpha is 0 everywhere: with the plain alpha blend
-    // it leaves every pixel as it was, and is not drawn while depth is not written.
-    bool clearPixels = false;
     void* item = nullptr;
 };
 
@@ -140,9 +137,6 @@ public:
     Texture* GetCurrentTexture() const { return currentTexture_.Get(); }
     // Frees all storage (the batch needs Init again).
     void Shutdown();
-    // The GL buffers the batch draws from (for checks after a lost context).
-    const GLIndexBuffer& GetQuadIndexBuffer() const { return quadIndexBuffer_; }
-    const GLVertexBuffer& GetQuadVertexBuffer() const { return quadVertexBuffer_; }
 
 private:
     class DeferredFlush;
@@ -168,22 +162,16 @@ private:
     // Where on the screen an entry may draw.
     DrawBounds EntryBounds(const SpriteBatchLayer& layer, const SpriteBatchEntry& entry, float z) const;
     void DrawEntry(SpriteBatchEntry& entry, float z);
+    // Sets the world matrix as drawing the entry would leave it, drawing nothing.
+    void LeaveWorld(const SpriteBatchEntry& entry, float z);
     void DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& record, float z, float hu, float hv);
     void DrawOutlineMesh(SpriteBatchEntry& entry, SpriteRecord& record, float z);
-    void DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item, float z);
-    void BindQuadIndices();
-    // Streams vertices of the given stride and points the shader's position,
-    // texture coordinate and (stride 48) colour inputs into the stream.
-    void StreamVertices(GLVertexBuffer& buffer, const void* vertices, size_t bytes, int stride);
-    void DrawVertexListNow(Texture* texture, bool blended, VertexListItem& item, float z);
-    // Binds, places and streams a vertex list for DrawArrays; false when its
-    // primitive type is unknown.
-    bool PrepareVertexListDraw(Texture* texture, VertexListItem& item, float z);
+    // Draws a vertex list whose world already carries its entry's depth.
+    void DrawVertexList(SpriteBatchEntry& entry, VertexListItem& item);
     void BindTexture(Texture* texture, int unbindArgument);
-    // Draws the pending quads and vertex lists.
-    void FlushQuads();
-    void FlushQuadRun();
-    void FlushVertexLists();
+    // Points the current program's position, texture coordinate and (stride
+    // 48) colour inputs at vertices in client memory.
+    void PointAttributes(const void* vertices, int stride);
 
     bool open_ = false;
     std::unique_ptr<SpriteBatchLayer[]> layers_;
@@ -208,36 +196,14 @@ private:
     SpriteEntryKind previousKind_ = kNoEntryKind;
     int defaultDepth_ = kDepthLessEqual, defaultSrc_ = kBlendSrcAlpha, defaultDst_ = kBlendOneMinusSrcAlpha;
     int lastDepth_ = kDepthLessEqual, lastSrc_ = kBlendSrcAlpha, lastDst_ = kBlendOneMinusSrcAlpha;
-    bool entryBlended_ = false;  // whether the entry being drawn blends
-    int32_t viewport_[4] = {};   // the GL viewport at the flush
-    bool depthWritten_ = false;  // the layer being drawn writes depth
-    // Consecutive sprite quads with the same state go out in one draw call.
-    std::vector<QuadVertex> quadVertices_;  // four per quad
+    int32_t viewport_[4] = {};  // the GL viewport at the flush
+    QuadVertex quad_[4] = {};   // the sprite quad being drawn
     // Flushes a frame may keep for its end (partial redraw), each with room
     // for a whole flush and up to kKeptVertices vertex-list vertices.
     static constexpr size_t kKeptFlushes = 8;
     static constexpr size_t kKeptVertices = 16384;
     std::array<std::unique_ptr<DeferredFlush>, kKeptFlushes> flushPool_;
-    // Everything is drawn from GL buffers: the quad index pattern is uploaded
-    // once (and again after a lost context), vertices are streamed per draw.
-    GLIndexBuffer quadIndexBuffer_;
-    GLVertexBuffer quadVertexBuffer_;
-    GLVertexBuffer listVertexBuffer_;
-    GLIndexBuffer listIndexBuffer_;
-    uint32_t quadCount_ = 0;
-    Colour quadColour_;
-    bool quadBlended_ = false;
     std::vector<QuadVertex> meshVertices_;
-    // Consecutive triangle vertex lists with the same world matrix, texture
-    // and blending go out in one draw call; a run of one is drawn as it came.
-    std::vector<UIVertex> listVertices_;
-    std::vector<uint16_t> listIndices_;
-    uint32_t listRunCount_ = 0;
-    VertexListItem* listFirst_ = nullptr;
-    float listFirstZ_ = 0.0f;
-    float listWorld_[16] = {};
-    SmartPtr<Texture> listTexture_;
-    bool listBlended_ = false;
 };
 
 }  // namespace Gantry

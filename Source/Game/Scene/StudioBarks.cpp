@@ -230,9 +230,11 @@ void StudioBarks::QueueWritingBarks() {
 void StudioBarks::QueueRecordingBarks() {
     queue_.clear();
     queueTimer_ = 0.0f;
+    // A place left during assigning keeps its record but has nobody working there.
     std::vector<MusicianHandle*> workers;
     for (const WorkRecord& record : scene_.GetWorkRecords())
-        workers.push_back(record.location != nullptr ? record.location->occupant : nullptr);
+        if (record.location != nullptr && record.location->occupant != nullptr)
+            workers.push_back(record.location->occupant);
     for (size_t i = 1; i < workers.size(); ++i) std::swap(workers[i], workers[SceneRand() % (i + 1)]);
     constexpr float kDelays[] = {1.55f, 5.75f, 4.5f, 5.0f};
     constexpr const char* kTutorialLines[] = {"Here we go! Our first recording session!",
@@ -241,7 +243,6 @@ void StudioBarks::QueueRecordingBarks() {
     const bool tutorial = Model().GetStat("tutorial") == 3;
     for (size_t k = 0; k < workers.size() && k < std::size(kDelays); ++k) {
         MusicianHandle* worker = workers[k];
-        if (worker == nullptr) continue;
         const uint32_t state = worker->stateCode;
         if (tutorial) {
             if ((state & kRoleDj) == 0) queue_.push_back({kDelays[k], worker, kTutorialLines[k], 1.0f});

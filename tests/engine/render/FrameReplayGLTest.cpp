@@ -11,6 +11,7 @@
 #include "RenderTestSupport.h"
 #include "TextureFixtures.h"
 #include "engine/render/Matrix4.h"
+#include "engine/render/MatrixStack.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderDeviceGLES.h"
@@ -232,6 +233,61 @@ TEST_F(FrameReplayGL, KeptFlushesAllocateNothing) {
     device.FinishFrame();
     device.EndFrame();
     device.SetFrameReplay(nullptr);
+}
+
+// A kept flush leaves the matrices as drawing it would: the callers' next
+// draws read them. A vertex list last leaves its own world, a sprite last
+// leaves none.
+TEST_F(FrameReplayGL, AKeptFlushLeavesTheMatricesItsDrawWould) {
+    RenderDevice& device = RenderDevice::GetInstance();
+    MatrixStack& ms = MatrixStack::GetInstance();
+    MakeTextures();
+    UIVertex tri[3];
+    tri[1].x = 10, tri[2].y = 10;
+    float moved[16];
+    Matrix4::Identity(moved);
+    moved[12] = 7, moved[13] = 3;
+    auto flush = [&](bool listLast) {
+        SpriteBatch& batch = SpriteBatch::GetInstance();
+        batch.Begin();
+        float ortho[16];
+        BuildOrthoMatrix(kFrameSize, 0, 0, kFrameSize, -1, 1, ortho);
+        batch.SetLayerTransform(0, ortho);
+        batch.SetCurrentLayer(0);
+        const SpriteDraw sprite{.texture = wall_.Get(), .x = 20, .y = 20, .width = 8, .height = 8};
+        if (listLast) batch.AddSprite(sprite);
+        ms.SetCurrent(MatrixStack::kWorld, moved);
+        batch.Submit(paint_.Get(), tri, 3, 3, 0, -1, -1);
+        ms.ResetWorld();
+        if (!listLast) batch.AddSprite(sprite);
+        batch.Flush(kFlushInSubmissionOrder, nullptr);
+        std::vector<float> left;
+        for (auto which : {MatrixStack::kWorld, MatrixStack::kView, MatrixStack::kProjection})
+            left.insert(left.end(), ms.Current(which), ms.Current(which) + 16);
+        return left;
+    };
+    for (const bool listLast : {true, false}) {
+        SCOPED_TRACE(listLast ? "a list last" : "a sprite last");
+        device.BeginFrame();
+        const std::vector<float> drawn = flush(listLast);
+        device.FinishFrame();
+        device.EndFrame();
+        EXPECT_FLOAT_EQ(drawn[12], listLast ? 7.0f : 0.0f);
+        FrameReplay replay;
+        replay.SetContentAge(1);
+        device.SetFrameReplay(&replay);
+        const FrameScript still{.name = "still", .kind = Kind::Nothing};
+        for (int i = 0; i < 2; ++i) Draw(still);
+        device.BeginFrame();
+        ASSERT_TRUE(replay.IsDeferring());
+        const std::vector<float> kept = flush(listLast);
+        EXPECT_TRUE(replay.IsDeferring());
+        EXPECT_EQ(kept, drawn);
+        device.ResolveFrame();
+        device.FinishFrame();
+        device.EndFrame();
+        device.SetFrameReplay(nullptr);
+    }
 }
 
 TEST_F(FrameReplayGL, AFramebufferThatKeepsNothingIsDrawnWholeAsItComes) {

@@ -130,7 +130,7 @@ TEST_F(SpriteBatchFake, OutlinedTexturesGetMeshEntries) {
     batch().Flush(0, nullptr);
     // The opaque twin draws the opaque triangle, the blended entry the other.
     ASSERT_EQ(gl_.state().Count("DrawElements"), 2u);
-    EXPECT_TRUE(gl_.state().Has("DrawElements(4,3,5123,null)"));
+    EXPECT_EQ(gl_.state().Count("DrawElements(4,3,5123,ptr)"), 2u);
 
     batch().Begin();
     batch().AddSprite({.texture = t.Get(),
@@ -200,16 +200,27 @@ TEST_F(SpriteBatchFake, ModeOneDrawsOpaqueBackToFrontThenBlended) {
     EXPECT_EQ(firstX, (std::vector<float>{30, 10, 20}));
 }
 
-TEST_F(SpriteBatchFake, QuadsWithTheSameStateShareADrawCall) {
+// Each quad is a strip of four vertices of its own, read from client memory
+// (whatever array buffer was left bound before the flush).
+TEST_F(SpriteBatchFake, EachQuadIsAStripFromClientMemory) {
     SmartPtr<Texture> a = MakeTexture(4, 4, false), b = MakeTexture(4, 4, false);
+    Gl().BindBuffer(GL_ARRAY_BUFFER, 77);
+    Gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 78);
     batch().Begin();
-    for (int i = 0; i < 3; ++i) Sprite(a.Get(), float(i), kColourWhite, 2);
-    Sprite(b.Get(), 5, kColourWhite, 2);
-    Sprite(b.Get(), 6, kColourRed, 2);
+    for (int i = 0; i < 3; ++i) Sprite(a.Get(), float(10 * i), kColourWhite, 2);
+    Sprite(b.Get(), 30, kColourWhite, 2);
+    Sprite(b.Get(), 40, kColourRed, 2);
+    gl_.state().Clear();
     batch().Flush(0, nullptr);
-    EXPECT_TRUE(gl_.state().Has("DrawElements(4,18,5123,null)"));
-    EXPECT_EQ(gl_.state().Count("DrawElements(4,6,5123,null)"), 2u);
-    EXPECT_EQ(batch().GetDrawCallCount(), 3u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,4)"), 5u);
+    EXPECT_EQ(gl_.state().Count("DrawElements"), 0u);
+    EXPECT_EQ(gl_.state().Count("BufferData"), 0u);
+    ASSERT_EQ(gl_.state().draws.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        ASSERT_EQ(gl_.state().draws[i].positions.size(), 12u);
+        EXPECT_FLOAT_EQ(gl_.state().draws[i].positions[0], float(10 * i) - 5) << i;
+    }
+    EXPECT_EQ(batch().GetDrawCallCount(), 5u);
     EXPECT_EQ(batch().GetCurrentTexture(), b.Get());
 }
 
@@ -251,92 +262,42 @@ TEST_F(SpriteBatchFake, VertexListsAndEmptyFlush) {
     EXPECT_EQ(ShaderManager::GetInstance().GetCurrentId(), 2);
 }
 
-TEST_F(SpriteBatchFake, TriangleListsInWorldSpaceShareADrawCall) {
-    SmartPtr<Texture> a = MakeTexture(4, 4, false), b = MakeTexture(4, 4, false);
-    auto square = [](float x) {
-        std::vector<UIVertex> v(4);
-        v[0].x = x, v[1].x = x + 1, v[2].x = x + 1, v[3].x = x;
-        v[2].y = v[3].y = 1;
-        return v;
-    };
-    std::vector<UIVertex> fan1 = square(0), fan2 = square(10), strip = square(20), other = square(30),
-                          moved = square(40);
-    std::swap(strip[2], strip[3]);  // strip order: 0 1 3 2 of the square
-    MatrixStack::GetInstance().ResetWorld();
-    batch().Begin();
-    batch().Submit(a.Get(), fan1.data(), 4, 5, 0, -1, -1);
-    batch().Submit(a.Get(), fan2.data(), 4, 5, 0, -1, -1);
-    batch().Submit(a.Get(), strip.data(), 4, 4, 0, -1, -1);
-    batch().Submit(b.Get(), other.data(), 4, 5, 0, -1, -1);
+// A vertex list is drawn as it came, its vertices untouched, under its own
+// world followed by its entry's depth; the flush leaves the last entry's
+// world current, and a sprite after a list starts again from no world.
+TEST_F(SpriteBatchFake, VertexListsDrawUnderTheirWorldAndDepth) {
+    SmartPtr<Texture> t = MakeTexture(4, 4, false);
+    std::vector<UIVertex> fan(4);
+    fan[0].z = 1, fan[1].x = 1, fan[2].x = 1, fan[2].y = 1, fan[3].y = 1;
     float world[16];
     Matrix4::Identity(world);
     world[12] = 5;
-    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, world);
-    batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
-    batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
-    world[10] = 2;  // scales depth: drawn alone
-    MatrixStack::GetInstance().SetCurrent(MatrixStack::kWorld, world);
-    batch().Submit(b.Get(), moved.data(), 4, 5, 0, -1, -1);
-    MatrixStack::GetInstance().ResetWorld();
-    batch().Flush(0, nullptr);
-
-    // Runs of lists under one world matrix in one draw each; a lone list and
-    // one whose matrix scales depth as they came.
-    EXPECT_EQ(gl_.state().Count("DrawElements(4,18,5123,null)"), 1u);
-    EXPECT_EQ(gl_.state().Count("DrawElements(4,12,5123,null)"), 1u);
-    EXPECT_EQ(gl_.state().Count("DrawArrays(6,0,4)"), 2u);
-    EXPECT_EQ(batch().GetDrawCallCount(), 4u);
-    ASSERT_FALSE(gl_.state().draws.empty());
-    const std::vector<float>& p = gl_.state().draws[0].positions;
-    ASSERT_EQ(p.size(), 18u * 3);
-    std::vector<float> xs;
-    for (size_t i = 0; i < p.size(); i += 3) xs.push_back(p[i]);
-    EXPECT_EQ(xs, (std::vector<float>{0, 1, 1, 0, 1, 0, 10, 11, 11, 10, 11, 10, 20, 21, 20, 20, 21, 21}));
-    // Each list keeps its own depth.
-    EXPECT_EQ(p[2], p[5]);
-    EXPECT_NE(p[2], p[6 * 3 + 2]);
-}
-
-TEST_F(SpriteBatchFake, QuadsDrawFromBuffersThatALostContextRemakes) {
-    SmartPtr<Texture> t = MakeTexture(4, 4, false);
-    const std::string indexUpload = "BufferData(34963," + std::to_string(2048 * 6 * 2) + ",ptr,35044)";
-    auto frame = [&](float x) {
-        gl_.state().Clear();
+    MatrixStack& ms = MatrixStack::GetInstance();
+    auto worldAfterFlush = [&](bool spriteLast) {
+        ms.SetCurrent(MatrixStack::kWorld, world);
         batch().Begin();
-        Sprite(t.Get(), x, kColourWhite, 2);
-        Sprite(t.Get(), x + 20, kColourWhite, 2);
+        batch().Submit(t.Get(), fan.data(), 4, 5, 2, -1, -1);
+        batch().Submit(t.Get(), fan.data(), 4, 3, 2, -1, -1);
+        if (spriteLast) Sprite(t.Get(), 0, kColourWhite, 2);
+        ms.ResetWorld();
+        gl_.state().Clear();
         batch().Flush(0, nullptr);
-        ASSERT_EQ(gl_.state().draws.size(), 1u);
-        const std::vector<float>& p = gl_.state().draws[0].positions;
-        ASSERT_EQ(p.size(), 12u * 3);
-        EXPECT_FLOAT_EQ(p[0], x - 5);       // first corner of the first quad
-        EXPECT_FLOAT_EQ(p[6 * 3], x + 15);  // first corner of the second
+        return std::vector<float>(ms.Current(MatrixStack::kWorld), ms.Current(MatrixStack::kWorld) + 16);
     };
-    frame(0);
-    // The quad pattern once, the vertices streamed: two quads of 20-byte vertices.
-    EXPECT_EQ(gl_.state().Count(indexUpload), 1u);
-    EXPECT_EQ(gl_.state().Count("BufferData(34962,160,ptr,35040)"), 1u);
-    const uint32_t indexName = batch().GetQuadIndexBuffer().GetName();
-    EXPECT_NE(indexName, 0u);
-    EXPECT_NE(batch().GetQuadVertexBuffer().GetName(), 0u);
-    // Nothing stays bound for later client-memory draws.
-    EXPECT_EQ(gl_.state().boundArrayBuffer, 0u);
-    EXPECT_EQ(gl_.state().boundElementBuffer, 0u);
-
-    frame(40);
-    EXPECT_EQ(gl_.state().Count("BufferData(34963"), 0u);  // the pattern stays
-    EXPECT_EQ(gl_.state().Count("GenBuffers"), 0u);
-
-    GLResource::ReleaseAll();
-    EXPECT_EQ(batch().GetQuadIndexBuffer().GetName(), 0u);
-    EXPECT_EQ(batch().GetQuadVertexBuffer().GetName(), 0u);
-    GLResource::RestoreAll();
-    // The programs come back with the device's start-up on the new context.
-    ShaderManager::GetInstance().Reset();
-    RenderDevice::GetInstance().Init(0, "test", nullptr);
-    frame(60);
-    EXPECT_EQ(gl_.state().Count(indexUpload), 1u);
-    EXPECT_EQ(gl_.state().Count("GenBuffers(1,"), 2u);
+    // Two entries on the identity layer: depths 1 - 1/2 and 1 - 2/2.
+    std::vector<float> left = worldAfterFlush(false);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(6,0,4)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(4,0,4)"), 1u);
+    ASSERT_EQ(gl_.state().draws.size(), 2u);
+    EXPECT_FLOAT_EQ(gl_.state().draws[0].positions[2], 1.0f) << "the vertices are not moved";
+    EXPECT_FLOAT_EQ(left[12], 5.0f);
+    EXPECT_FLOAT_EQ(left[14], 0.0f) << "the last list's depth";
+    const auto* first = static_cast<const VertexListItem*>(batch().GetLayer(0)->opaqueEntries[0].item);
+    EXPECT_FLOAT_EQ(first->world[14], 0.5f) << "the first list's depth";
+    left = worldAfterFlush(true);
+    std::vector<float> identity(16);
+    Matrix4::Identity(identity.data());
+    EXPECT_EQ(left, identity);
 }
 
 TEST_F(SpriteBatchFake, AtlasEntriesTakeThePageTextureWhenDrawn) {
@@ -383,45 +344,19 @@ TEST_F(SpriteBatchFake, AtlasEntriesTakeThePageTextureWhenDrawn) {
     EXPECT_EQ(gl_.state().Count(bindSecond), 1u);
 }
 
-TEST_F(SpriteBatchFake, ClearDrawsAreLeftOutUnlessTheyWriteDepth) {
+// Lists and quads whose alpha is 0 everywhere are drawn like any other.
+TEST_F(SpriteBatchFake, ClearDrawsAreDrawn) {
     SmartPtr<Texture> t = MakeTexture(4, 4, true);
-    std::vector<UIVertex> clear(4), seen(4);
+    std::vector<UIVertex> clear(4);
     for (UIVertex& v : clear) v.a = 0;
-    seen[2].a = 1;  // one vertex not quite clear: drawn
-    auto countDraws = [&] {
-        size_t draws = 0;
-        for (const std::string& call : gl_.state().calls) draws += call.rfind("Draw", 0) == 0 ? 1 : 0;
-        return draws;
-    };
-    struct Case {
-        int depthTestAndWrite;
-        int blendSource;
-        size_t draws;
-    };
-    // The clear list and quad change no pixel under the alpha blend; drawn
-    // when they would write depth or blend otherwise.
-    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha,
-                                             kBlendOneMinusSrcAlpha);  // the plain alpha blend
-    const Case cases[] = {{0, -1, 1}, {1, -1, 2}, {0, kBlendOne, 2}};  // the two lists share a draw
-    for (const Case& c : cases) {
-        RenderDevice& device = RenderDevice::GetInstance();
-        device.SetDepthTestEnabled(c.depthTestAndWrite);
-        device.SetDepthWrite(c.depthTestAndWrite);
-        gl_.state().Clear();
-        batch().Begin();
-        batch().Submit(t.Get(), clear.data(), 4, 5, 0, c.blendSource, c.blendSource);
-        batch().Submit(t.Get(), seen.data(), 4, 5, 0, c.blendSource, c.blendSource);
-        batch().AddSprite({.texture = t.Get(),
-                           .width = 4,
-                           .height = 4,
-                           .colour = Colour(255, 255, 255, 0),
-                           .blendSource = c.blendSource,
-                           .blendDestination = c.blendSource});
-        batch().Flush(0, nullptr);
-        EXPECT_EQ(countDraws(), c.draws) << c.depthTestAndWrite << " " << c.blendSource;
-    }
-    RenderDevice::GetInstance().SetDepthTestEnabled(0);
-    RenderDevice::GetInstance().SetDepthWrite(0);
+    RenderDevice::GetInstance().SetBlendFunc(kBlendSrcAlpha, kBlendOneMinusSrcAlpha);
+    batch().Begin();
+    batch().Submit(t.Get(), clear.data(), 4, 5, 0, -1, -1);
+    batch().AddSprite({.texture = t.Get(), .width = 4, .height = 4, .colour = Colour(255, 255, 255, 0)});
+    gl_.state().Clear();
+    batch().Flush(0, nullptr);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(6,0,4)"), 1u);
+    EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,4)"), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/GameCamera.h"
 #include "Source/Game/Scene/LabelNode.h"
+#include "Source/Game/UI/GameUIStartup.h"
 #include "StudioSceneFixture.h"
 #include "engine/render/Font.h"
 #include "engine/render/Matrix4.h"
@@ -45,8 +46,6 @@ constexpr float kViewTop = -200.0f;
 constexpr int kBlock = 8;
 constexpr int kBlockTolerance = 16;
 constexpr int kTextureSide = 64;
-constexpr int kBatchLayers = 2;
-constexpr int kBatchSprites = 4096;
 
 // The image moved right by `blocks` columns, the gap left black.
 GLTest::Image Shifted(const GLTest::Image& image, int blocks) {
@@ -97,9 +96,11 @@ protected:
     }
     // The scene in one frame of the design size, read back top row first.
     GLTest::Image Draw() {
-        const int capacities[kBatchLayers] = {kBatchSprites, kBatchSprites};
+        // The batch as the game's UI start-up makes it.
+        const int capacities[GameUIStartup::kSpriteBatchLayers] = {GameUIStartup::kSpriteBatchCapacity,
+                                                                   GameUIStartup::kSpriteBatchCapacity};
         Gantry::SpriteBatch& batch = Gantry::SpriteBatch::GetInstance();
-        batch.Init(kBatchLayers, capacities);
+        batch.Init(GameUIStartup::kSpriteBatchLayers, capacities);
         // The game's camera for a phone of the design size: screen and room
         // points agree, y down; the view is lifted to the test room, whose
         // root sits above the screen's top. The frame is set up as the game

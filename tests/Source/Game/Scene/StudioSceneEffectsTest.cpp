@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/ContentTables.h"
@@ -122,6 +123,33 @@ TEST_F(StudioWorkTest, PhaseOfNoLengthRunsItsFramesWithoutFault) {
     EXPECT_EQ(scene->GetWorkRecords().size(), 1u);
     *BalanceSettings::GetInstance() = saved;
     f.model->RebuildPhaseDurations();
+}
+
+// Members moved between places while the recording is assigned leave
+// records of places nobody works at any more; the four recording lines still
+// go to four of those who work.
+TEST_F(StudioWorkTest, RecordingBarksSkipPlacesLeftDuringAssigning) {
+    SongRecord* song = StartSong(false);
+    for (uint32_t role : {kRoleGuitar, kRoleWrite})
+        song->phaseAttributes[int32_t(role)] = {30, 30, 30, 30, 30};
+    MusicianHandle* a = PlaceMember("Tiny Huge");
+    MusicianHandle* b = PlaceMember("Kiki Steelcap");
+    f.model->SetPhase(kPhaseAssignRecording);
+    for (auto [who, role] :
+         {std::pair{a, kRoleSinger}, {b, kRoleGuitar}, {a, kRoleWrite}, {b, kRoleSinger}, {a, kRoleGuitar}})
+        f.model->SetMusicianState(who, role);
+    const std::vector<WorkRecord>& records = scene->GetWorkRecords();
+    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const WorkRecord& r) { return r.location->occupant == nullptr; }),
+              1)
+        << "the writing place was left";
+    f.server->SetStat("tutorial", 3);
+    for (int round = 0; round < 12; ++round) {
+        scene->QueueRecordingBarks();
+        ASSERT_EQ(scene->GetBarkQueue().size(), 4u) << "round " << round;
+        for (const auto& bark : scene->GetBarkQueue()) EXPECT_NE(bark.musician, nullptr);
+    }
 }
 
 TEST_F(StudioWorkTest, WorkerReleasesPointsAlongTheCableIntoTheHud) {

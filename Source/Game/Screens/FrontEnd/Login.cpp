@@ -257,7 +257,6 @@ int Login::OnOpened() {
 void Login::Update(float dt) {
     UIController::Update(dt);
     reveal_.Update(dt);
-    if (state_ != kStateNaming) return;
     Gantry::Component* entry = TextEntryArea.Resolve();
     if (entry == nullptr || entry->IsAnimationPlaying("", false)) return;
     if (PositionOf(entry).y >= kEntryRestY || Gantry::Keyboard::GetInstance().shown) return;

@@ -186,7 +186,10 @@ void StartScreen::Build() {
 int StartScreen::OnOpened() {
     FrontEnd::SetText(BuildLabel, FormatWithTwoTexts(kBuildPattern, GameVersion(), kBuildNumber));
     for (ComponentPath* p : {&Root, &TopLeftAnchor, &PlayButton}) FrontEnd::Enable(*p, true);
-    FrontEnd::SetColour(PlayButton, FrontEnd::kWhite);
+    // White and taking presses: a sign-in that never answered switched the
+    // input off in an earlier opening, and a local save has no online gate
+    // below to give it back.
+    FrontEnd::SetLive(PlayButton, true);
     FrontEnd::StopAll(Root);
     FrontEnd::PoseAtEnd(Root, "slideIn");
 

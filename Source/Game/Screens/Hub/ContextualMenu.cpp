@@ -272,7 +272,6 @@ void ContextualMenu::FadeOut() {
     showing_ = false;
     if (Gantry::Component* root = Root.Resolve()) root->PlayAnimation("FadeOut", true);
     Close();
-    FinishClose();
 }
 
 bool ContextualMenu::Close() {

@@ -548,7 +548,7 @@ void SongSalesComplete::OnOkPressed() {
 }
 
 void SongSalesComplete::CollectEarnings() {
-    if (collected_ || song_ == nullptr || !IsOpen()) return;
+    if (collected_ || song_ == nullptr) return;
     collected_ = true;
     sequence_->Clear();
     const int32_t coins = song_->GetEarningsAfterRoyalty();
@@ -605,6 +605,8 @@ bool SongSalesComplete::Close() {
         StopConfetti();
         PayGalacticFame();
     }
+    // A label unlock's opening shows no results: the hints of the last
+    // results were posted by their own close.
     const bool hints = !labelUnlockPending_;
     closing_ = true;
     // The hints reach the hub, which the close lets go of.
@@ -619,7 +621,7 @@ void SongSalesComplete::OnSlideOutFinished() {
     MainGameScreen* hub = Hub();
     Detach();
     presenting_ = 0;
-    if (!wasOpen || song_ == nullptr || labelUnlockPending_) return;
+    if (!wasOpen || song_ == nullptr) return;
     BandModel* model = BandModel::GetInstance();
     if (song_->id >= 2 && !(model->GetStat("tutorial2") & kRoyaltiesIntroBit)) {
         model->SetStat("tutorial2", kRoyaltiesIntroBit);

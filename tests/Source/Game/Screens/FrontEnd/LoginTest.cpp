@@ -733,6 +733,42 @@ TEST_F(LoginTest, TheNamingPromptsAndThePromptIsNoName) {
     EXPECT_EQ(server->GetSaveSlotBandName(1), drawn);
 }
 
+// Back to choosing, the faded naming area takes no touch: its field opens no
+// keyboard, its dice draw no name and a tap where START stood leaves the
+// band to be chosen. Forward again, all of it answers.
+TEST_F(LoginTest, TheFadedNamingAreaTakesNoTouchWhileChoosing) {
+    OpenNewGameOnSlot1();
+    Login& login = Screen();
+    for (int i = 0; i < 4; ++i) Pick(i);
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Frames(0.6f);
+    TypeName("Kept");
+    Find(kField)->ReleaseFocus();
+    Frames(0.6f);
+    ASSERT_TRUE(IsEnabled(kStart));
+    Press(".Login@BackButton");
+    Frames(1.0f);
+    ASSERT_EQ(login.GetState(), Login::kStateChoosing);
+    const std::string dice = ".Login@ChooseBand.NameBandArea@RandomButton";
+    Press(kField);
+    EXPECT_FALSE(Find(kField)->HasFocus()) << ExplainTouch(kField);
+    Press(dice);
+    EXPECT_EQ(CountScript("get_random_song_name"), 0);
+    Press(kStart);
+    EXPECT_EQ(login.GetState(), Login::kStateChoosing);
+
+    ASSERT_TRUE(StepUntilAnimationEnded(kGo, "slideOKIn"));
+    Press(kGo);
+    Frames(0.6f);
+    ASSERT_EQ(login.GetState(), Login::kStateNaming);
+    Press(kField);
+    EXPECT_TRUE(Find(kField)->HasFocus()) << ExplainTouch(kField);
+    Find(kField)->ReleaseFocus();
+    Press(dice);
+    EXPECT_EQ(CountScript("get_random_song_name"), 1);
+}
+
 // Closing with the details pane up gives the touch layer back.
 TEST_F(LoginTest, ClosingWithTheDetailsPaneUpPutsTheTouchLayerBack) {
     OpenNewGameOnSlot1();

@@ -357,17 +357,6 @@ TEST_F(StartScreenTest, CloseAskedDuringTheSlideInSlidesThePanelOutThenCloses) {
     EXPECT_FALSE(Start().IsOpen());
 }
 
-// Opening shows the play button white but leaves its input as it was: a
-// local save that found it switched off does not switch it back on.
-TEST_F(StartScreenTest, OpeningLeavesThePlayButtonsInputAlone) {
-    StartHub();
-    Start().Close();
-    Find(kPlay)->SetProperty<bool>("inputEnabled", false);
-    hub->PushChild(&Start());
-    ASSERT_TRUE(Start().IsOpen());
-    EXPECT_FALSE(Find(kPlay)->FindProperty<bool>("inputEnabled")->GetValue());
-}
-
 // Closing picks the music by phase; from recording up it is the current
 // song's genre, with no song the genre music of an empty genre.
 TEST_F(StartScreenTest, CloseWithoutASongPlaysTheMusicOfItsPhase) {
@@ -504,6 +493,39 @@ TEST_F(StartScreenAccountTest, AGuestIsOfferedBothNetworksWhateverTheProviderCan
         EXPECT_TRUE(IsEnabled(panel + "@Arrow"));
     }
 }
+
+// A sign-in that never answers keeps play grey for the rest of that opening;
+// the title opened again from the hub plays: a local save at once, the
+// online one once the online id is seen.
+class StartScreenAfterAnUnansweredSignIn : public StartScreenTest,
+                                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartScreenAfterAnUnansweredSignIn, TheNextOpeningPlays) {
+    const bool online = GetParam();
+    const std::string login = ".StartScreen.StartScreenPanel@FBLogin";
+    FakeLoginProvider provider;
+    if (online) SetBackends("orbwire", "orbwire");
+    cloud.user.values["owid"] = "u-41";
+    StartHub();
+    Step();
+    ASSERT_TRUE(PlayIsLive());
+    ASSERT_TRUE(Press(login)) << ExplainTouch(login);
+    ASSERT_EQ(provider.logins.size(), 1u);
+    EXPECT_FALSE(PlayIsLive());
+    // The player got on elsewhere (a slot chosen); the hub's home opens the title again.
+    hub->CloseFrontEnd();
+    hub->PushChild(&Start());
+    ASSERT_TRUE(Start().IsOpen());
+    Step();
+    EXPECT_TRUE(PlayIsLive());
+    Press(kPlay);
+    if (online)
+        EXPECT_TRUE(hub->GetChild(HubChild::Accounts)->IsOpen());
+    else
+        EXPECT_TRUE(Start().GetProfiles().IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalOrOnline, StartScreenAfterAnUnansweredSignIn, ::testing::Bool());
 
 }  // namespace
 

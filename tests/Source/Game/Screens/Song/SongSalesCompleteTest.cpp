@@ -621,6 +621,55 @@ TEST_F(Sales, AForcedCloseDuringThePopupsPostsTheHintsOnce) {
     }
 }
 
+// A label unlock opens the screen without results: closed from outside, it
+// posts no sales hints (the last results' close posted them already) and
+// keeps the unlock for the next opening.
+TEST_F(Sales, AForcedCloseOfALabelUnlockPostsNoSalesHintsAgain) {
+    Listen("localNumberOne");
+    song->chartHighestPosition = 1;
+    OpenResults();
+    ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+    Press(kSongSalesCompleteOk);
+    ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+    ASSERT_EQ(CountPosted("localNumberOne"), 1);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        if (opening == 0) sales->SetRelease("Split Lip Records", "splitliprecordsUnlocked");
+        hub->PushChild(sales);
+        ASSERT_TRUE(StepUntil([this] { return sales->IsOpen() && sales->IsLabelPromptUp(); }));
+        sales->RequestClose();
+        ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+        EXPECT_EQ(CountPosted("localNumberOne"), 1);
+        EXPECT_EQ(studio.unlockedProps, std::vector<std::string>{"trophy_1"});
+        EXPECT_TRUE(sales->IsLabelUnlockPending());
+    }
+}
+
+// The flags of a payout still unanswered outlive a close from outside: a
+// later change bringing cash and fame collects on the closed screen, and the
+// close that schedules finds nothing to close, shows nothing and posts no
+// hints again.
+TEST_F(Sales, ACollectOnAClosedScreenOpensAndPostsNothing) {
+    Listen("localTopTen");
+    server->SetStat("tutorial2", 0);
+    Entry()->cash = 0;
+    Entry()->trophy = 1;
+    OpenResults();
+    ASSERT_TRUE(StepUntil([this] { return OkReady(); }));
+    Press(kSongSalesCompleteOk);
+    ASSERT_TRUE(sales->IsAwaitingPayout());
+    sales->RequestClose();
+    ASSERT_TRUE(StepUntil([this] { return Idle(); }));
+    ASSERT_EQ(CountPosted("localTopTen"), 1);
+    ASSERT_TRUE(model->GetPostSalesFlagA() && model->GetPostSalesFlagB());
+    model->OnCurrencyChanged.Raise(kCounterMaskCash | kCounterMaskFame, model, 0);
+    EXPECT_FALSE(model->GetPostSalesFlagA() || model->GetPostSalesFlagB());
+    StepFrames(600);
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(effects.Count("start confettiSlow"), 0);
+    EXPECT_EQ(CountPosted("localTopTen"), 1);
+}
+
 // Closed before OK (a reset): the sales are left as they were, and the
 // hints follow the end of the close, when the screen no longer presents.
 TEST_F(Sales, AForcedCloseBeforeOkLeavesTheSalesAndHintsAfterItsEnd) {

@@ -74,8 +74,6 @@ private:
     };
     class Fetch;
 
-    void OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
-                   bool isSignature);
     bool LoadPendingSet(FileMap& loaded, bool& isV3) const;
     void Commit(FileMap& loaded, bool isV3);
 
@@ -94,8 +92,6 @@ private:
     std::string staticDataHash_;
     std::string pendingHash_;
     std::vector<PendingFile> pending_;
-    // Completions of an abandoned update carry an older generation.
-    uint32_t generation_ = 0;
     RefPtr<UpdateSink> sink_;
 };
 

@@ -92,7 +92,8 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
 
 void StaticData::OnFileDownloaded(const std::string& localPath, const std::string& remoteName,
                                   bool isSignature) {
-    if (pending_.empty()) return;
+    // Matched by remote name: a file of the same name asked for by an
+    // earlier set answers for this one too.
     for (PendingFile& f : pending_) {
         if (f.remoteName != remoteName) continue;
         if (isSignature) {
@@ -109,8 +110,8 @@ void StaticData::OnFileDownloaded(const std::string& localPath, const std::strin
     bool isV3 = false;
     const bool ok = LoadPendingSet(loaded, isV3);
     // A set that fails verification is dropped; its hash stays pending so the
-    // same set is not fetched again.
-    pending_.clear();
+    // same set is not fetched again. The list stays: a later file of one of
+    // its names loads the set again.
     if (ok) Commit(loaded, isV3);
 }
 

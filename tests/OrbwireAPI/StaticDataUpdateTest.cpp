@@ -37,8 +37,12 @@ std::string CombinedHash(std::vector<std::string> texts) {
 
 class SettingsSeen : public ISettingsListener {
 public:
-    void OnSettingsChanged(Value* settings) override { last = settings->ToJson(); }
+    void OnSettingsChanged(Value* settings) override {
+        last = settings->ToJson();
+        all.push_back(last);
+    }
     std::string last;
+    std::vector<std::string> all;
 };
 
 class StaticDataUpdateTest : public OrbwireTesting::OnlineFixture {
@@ -201,6 +205,26 @@ TEST_F(StaticDataUpdateTest, ASetServedAgainUnderTheSameNamesIsAnsweredByTheFile
     EXPECT_EQ(ReadBytes(folder_ + "/save/ota/items.same"), spoiled);
     EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
     EXPECT_EQ(Drinks(), "");
+}
+
+// A file of the same name from an earlier set answers for this one, and the
+// set is loaded with it once every file is there; the set's own file,
+// arriving later, loads the set again with it.
+TEST_F(StaticDataUpdateTest, ASetsOwnFileArrivingLateReplacesAnEarlierSetsFile) {
+    const std::string digest = Publish("b");
+    std::filesystem::create_directories(folder_ + "/earlier");
+    WriteSet(folder_ + "/earlier", "b", "v3", "earlier");
+    Value* answer = Value::Create();
+    answer->Parse(standin_->Control("{\"staticOffer\":\"\"}"));
+    ASSERT_TRUE(data_->OfferFromReply(*answer->GetMemberByString("staticData")));
+    answer->Release();
+    data_->OnFileDownloaded(folder_ + "/earlier/settings.b", "settings.b", false);
+    data_->OnFileDownloaded(folder_ + "/earlier/settings.b.sig", "settings.b", true);
+    // The settings come last in URL order: the set is whole before they arrive.
+    ASSERT_TRUE(
+        PumpUntil([&] { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 0; }));
+    EXPECT_EQ(seen_->all, (std::vector<std::string>{"{\"maxDrinks\":\"earlier\"}", "{\"maxDrinks\":\"b\"}"}));
+    EXPECT_EQ(data_->GetStaticDataHash(), digest);
 }
 
 // A file that fails twice leaves its set waiting: the set in use stays,

@@ -26,8 +26,9 @@ inline constexpr const char* kPurchaseProgressEvent = "iap_progress";
 inline constexpr const char* kPurchaseInvalidUser = "invalid user";
 inline constexpr const char* kPurchaseNoVirtualCost = "cannot buy item. No virtual currency cost";
 inline constexpr const char* kPurchaseInsufficientBalance = "insufficient balance";
-// The goods could not be credited (no inventory service, or a bundle draw
-// without an item); nothing was credited.
+// The goods could not be credited (a buyer without an online session, no
+// inventory service, or a bundle with nothing to draw); nothing was debited
+// or credited.
 inline constexpr const char* kPurchaseCannotCredit = "cannot credit item";
 
 class StorePurchase_Orbwire final : public Gantry::IStorePurchase {

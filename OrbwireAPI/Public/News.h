@@ -76,8 +76,6 @@ public:
     virtual void AddLinkRegion(const NewsLinkRegion& region) { regions_.push_back(region); }
 
     const std::string& GetImageUrl() const { return imageUrl_; }
-    // Read as already marked (loading the news data).
-    void SetReadFlag() { read_ = true; }
     // The news object goes: the item no longer reaches it.
     void Detach() { news_ = nullptr; }
 
@@ -135,8 +133,6 @@ private:
     Value data_;
     std::vector<RefPtr<NewsItem>> items_;
     std::map<std::string, RefPtr<NewsItem>> byId_;
-    bool deferSave_ = false;
-    bool savePending_ = false;
 };
 
 class NewsProvider : public RefCounted {

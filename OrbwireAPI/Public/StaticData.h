@@ -53,7 +53,8 @@ public:
     // A newer set: kind name -> remote file name, fetched from the base URL
     // (https, or http to this machine) with their ".sig" files.
     void BeginUpdate(const std::string& hash, const std::string& url, const Value& table);
-    // One file of the update arrived (an empty path: its download failed).
+    // A file of that remote name arrived: it answers for every entry of the
+    // name; once all have their files the set is loaded (again).
     void OnFileDownloaded(const std::string& localPath, const std::string& remoteName, bool isSignature);
     // The set being fetched, or "".
     const std::string& GetPendingHash() const { return pendingHash_; }
@@ -74,8 +75,6 @@ private:
     };
     class Fetch;
 
-    void OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
-                   bool isSignature);
     bool LoadPendingSet(FileMap& loaded, bool& isV3) const;
     void Commit(FileMap& loaded, bool isV3);
 
@@ -94,8 +93,6 @@ private:
     std::string staticDataHash_;
     std::string pendingHash_;
     std::vector<PendingFile> pending_;
-    // Completions of an abandoned update carry an older generation.
-    uint32_t generation_ = 0;
     RefPtr<UpdateSink> sink_;
 };
 

@@ -118,6 +118,8 @@ public:
     int32_t GetDefaultQuantity() const override { return defaultQuantity_; }
     bool HasBundle() const override { return !bundleOfCatalogueId_.empty() || !bundleOfCategoryId_.empty(); }
     IStoreItem* GetBundledItem() override;
+    // Whether a draw of the bundle finds an item; nothing is drawn.
+    bool CanDrawBundledItem();
     int32_t GetBundleCount() const override { return qtyInPack_; }
     bool GetDisplayCost(const char* paymentProviderId, const char* currencyId, char* buffer,
                         size_t bufferSize) override;
@@ -269,6 +271,8 @@ public:
 
     // The exact id only; no reference added.
     StoreItem* FindItem(const std::string& id) const;
+    // Whether GetRandomItemWithTag finds an item; nothing is drawn.
+    bool HasItemToDrawWithTag(const char* tag) const;
     // "v3": items, payment providers, item groups.
     void LoadV3(const Value& items, const Value& paymentProviders, const Value& itemGroups);
     // "v2": catalogue, categories, payment providers.
@@ -281,6 +285,8 @@ private:
     void ReadPaymentProviders(const Value& file, CatalogueFormat format);
     void RebuildItemGroups(const Value& file);
     void MoveBetweenCategories(StoreItem* item, const std::string& oldTag, bool hadOldTag);
+    // The items a draw with the tag chooses from; their summed weight.
+    int64_t TaggedForDraw(const char* tag, std::vector<StoreItem*>& tagged) const;
 
     ListenerSet<IStoreProviderListener> listeners_;
     Client* client_;

@@ -125,9 +125,9 @@ void News::ReadItems(const Value& data) {
             item->SetExpires(v->AsUInt(0));
         if (const Value* v = Find(&element, "published"); v != nullptr && v->IsNumber())
             item->SetPublished(v->AsUInt(0));
-        // Any boolean marks it: the files only ever hold true.
-        bool read = false;
-        const bool readGiven = Bool(element, "read", read);
+        // Any boolean marks it (the files only ever hold true), and marking
+        // it writes the mark into the saved news data.
+        if (bool read = false; Bool(element, "read", read)) item->MarkRead();
         const Value* content = Object(element, "content");
         if (type == "TEXT") {
             item->SetType(NewsType::kText);
@@ -153,7 +153,6 @@ void News::ReadItems(const Value& data) {
         item->DownloadImage();
         const std::string id = item->GetId();
         if (id.empty() || byId_.count(id) != 0) continue;
-        if (readGiven) item->SetReadFlag();
         items_.push_back(item);
         byId_[id] = item;
     }
@@ -212,16 +211,11 @@ void News::OnSyncReply(Request& request, Value* error, Value* result) {
             SaveCache();
         }
         if (const Value* readNews = Object(*result, "readNews")) {
-            // One save for the whole list, not one per item.
-            deferSave_ = true;
-            savePending_ = false;
             for (int32_t i = 0; i < readNews->GetMemberCount(); ++i) {
                 const char* id = const_cast<Value*>(readNews)->GetMemberName(i)->AsString("");
                 auto it = byId_.find(id);
                 if (id[0] != '\0' && it != byId_.end()) it->second->MarkRead();
             }
-            deferSave_ = false;
-            if (savePending_) SaveCache();
         }
     }
     const Value* ttlValue = request.GetReplyMember("ttl");
@@ -238,10 +232,7 @@ void News::RecordRead(const NewsItem& item) {
         const Value* id = Find(element, "id");
         if (id == nullptr || !id->IsString() || std::strcmp(id->AsString(""), item.GetId()) != 0) continue;
         element->GetMemberByString("read")->SetAsBool(true);
-        if (deferSave_)
-            savePending_ = true;
-        else
-            SaveCache();
+        SaveCache();
         return;
     }
 }

@@ -26,19 +26,15 @@ std::string Lowercase(std::string text) {
 // One file of an update: the completion of its download.
 class StaticData::Fetch : public RefCounted {
 public:
-    Fetch(RefPtr<UpdateSink> sink, uint32_t generation, std::string remoteName, bool isSignature)
-        : sink_(std::move(sink)),
-          generation_(generation),
-          remoteName_(std::move(remoteName)),
-          isSignature_(isSignature) {}
+    Fetch(RefPtr<UpdateSink> sink, std::string remoteName, bool isSignature)
+        : sink_(std::move(sink)), remoteName_(std::move(remoteName)), isSignature_(isSignature) {}
 
     void OnDownloaded(const std::string& path) {
-        if (sink_->owner_ != nullptr) sink_->owner_->OnFetched(generation_, path, remoteName_, isSignature_);
+        if (sink_->owner_ != nullptr) sink_->owner_->OnFileDownloaded(path, remoteName_, isSignature_);
     }
 
 private:
     RefPtr<UpdateSink> sink_;
-    uint32_t generation_;
     std::string remoteName_;
     bool isSignature_;
 };
@@ -66,7 +62,6 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
     if (downloads == nullptr || !table.IsObject()) return;
     pendingHash_ = hash;
     pending_.clear();
-    ++generation_;
     std::string base = url;
     if (base.empty() || base.back() != '/') base += '/';
 
@@ -80,32 +75,25 @@ void StaticData::BeginUpdate(const std::string& hash, const std::string& url, co
         if (kind == StaticDataKind::kNone) continue;
         pending_.push_back(PendingFile{kind, remoteName, false, false, std::string()});
     }
-    // Copied: a completion may change the list.
+    // Copied: a file already downloaded is answered at once, and its
+    // completion may change the list.
     const std::vector<PendingFile> files = pending_;
-    const uint32_t generation = generation_;
     for (const PendingFile& f : files) {
-        // Forced: a file name a newer set reuses must not be answered by an
-        // old download, a bad one kept from a failed set least of all.
+        // Not forced: a file this device already holds under that URL is
+        // taken as it is; its signature decides whether the set is used.
         for (const bool isSignature : {false, true}) {
-            if (generation != generation_) return;
-            RefPtr<Fetch> fetch = new Fetch(sink_, generation, f.remoteName, isSignature);
+            RefPtr<Fetch> fetch = new Fetch(sink_, f.remoteName, isSignature);
             downloads->Download(base + f.remoteName + (isSignature ? kSignatureSuffix : ""),
                                 DownloadCompletion::Bind(fetch.Get(), &Fetch::OnDownloaded), std::string(),
-                                true);
+                                false);
         }
     }
 }
 
-void StaticData::OnFetched(uint32_t generation, const std::string& localPath, const std::string& remoteName,
-                           bool isSignature) {
-    // A completion of a set that was since replaced.
-    if (generation != generation_) return;
-    OnFileDownloaded(localPath, remoteName, isSignature);
-}
-
 void StaticData::OnFileDownloaded(const std::string& localPath, const std::string& remoteName,
                                   bool isSignature) {
-    if (pending_.empty()) return;
+    // Matched by remote name: a file of the same name asked for by an
+    // earlier set answers for this one too.
     for (PendingFile& f : pending_) {
         if (f.remoteName != remoteName) continue;
         if (isSignature) {
@@ -122,9 +110,8 @@ void StaticData::OnFileDownloaded(const std::string& localPath, const std::strin
     bool isV3 = false;
     const bool ok = LoadPendingSet(loaded, isV3);
     // A set that fails verification is dropped; its hash stays pending so the
-    // same set is not fetched again.
-    pending_.clear();
-    ++generation_;
+    // same set is not fetched again. The list stays: a later file of one of
+    // its names loads the set again.
     if (ok) Commit(loaded, isV3);
 }
 

@@ -80,6 +80,13 @@ IStoreItem* StoreItem::GetBundledItem() {
     return store->GetItem(bundleOfCatalogueId_.c_str());
 }
 
+bool StoreItem::CanDrawBundledItem() {
+    if (!HasBundle()) return false;
+    RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
+    if (!bundleOfCategoryId_.empty()) return store->HasItemToDrawWithTag(bundleOfCategoryId_.c_str());
+    return RefPtr<IStoreItem>::Adopt(store->GetItem(bundleOfCatalogueId_.c_str())).Get() != nullptr;
+}
+
 bool StoreItem::GetDisplayCost(const char* paymentProviderId, const char*, char* buffer, size_t bufferSize) {
     if (paymentProviderId == nullptr || paymentProviderId[0] == '\0' || buffer == nullptr) return false;
     RefPtr<StoreProvider> store = RefPtr<StoreProvider>::Adopt(client_->GetStoreProvider());
@@ -362,15 +369,26 @@ IStoreItem* StoreProvider::GetItem(const char* id) {
     return nullptr;
 }
 
-IStoreItem* StoreProvider::GetRandomItemWithTag(const char* tag) {
-    if (tag == nullptr) return nullptr;
-    std::vector<StoreItem*> tagged;
+int64_t StoreProvider::TaggedForDraw(const char* tag, std::vector<StoreItem*>& tagged) const {
     int64_t total = 0;
     for (const auto& [key, item] : items_) {
         if (!item->HasTag(tag)) continue;
         tagged.push_back(item.Get());
         total += item->GetBundleWeight();
     }
+    return total;
+}
+
+bool StoreProvider::HasItemToDrawWithTag(const char* tag) const {
+    if (tag == nullptr) return false;
+    std::vector<StoreItem*> tagged;
+    return TaggedForDraw(tag, tagged) >= 0 && !tagged.empty();
+}
+
+IStoreItem* StoreProvider::GetRandomItemWithTag(const char* tag) {
+    if (tag == nullptr) return nullptr;
+    std::vector<StoreItem*> tagged;
+    int64_t total = TaggedForDraw(tag, tagged);
     if (tagged.empty()) return nullptr;
     // Weights summing to 0: every item counts 1. Below 0 there is nothing
     // to draw from.

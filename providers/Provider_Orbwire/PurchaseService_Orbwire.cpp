@@ -50,49 +50,36 @@ void StorePurchase_Orbwire::SendProgress() const {
     event.Send();
 }
 
-bool StorePurchase_Orbwire::PrepareCredit() {
-    if (creditPrepared_) return true;
-    credit_.clear();
-    // Goods credited to nobody would be lost: a buyer without an online
-    // session fails instead.
+bool StorePurchase_Orbwire::CanCredit() const {
+    // Goods credited to nobody, or a bundle with nothing to draw, would be
+    // paid for and lost.
     if (item_ == nullptr || OrbwireLibraryUser(user_) == nullptr ||
         Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>() == nullptr)
         return false;
-    if (!item_->HasBundle()) {
-        credit_[item_->GetReferenceId()] = 1;
-    } else {
-        // Each draw may pick another item; one draw without an item fails the
-        // whole purchase rather than crediting part of the bundle.
-        const int32_t draws = item_->GetBundleCount();
-        for (int32_t i = 0; i < draws; ++i) {
-            StoreItem_Orbwire* drawn = item_->GetBundledItem();
-            if (drawn == nullptr) {
-                credit_.clear();
-                return false;
-            }
-            ++credit_[drawn->GetReferenceId()];
-        }
-    }
-    creditPrepared_ = true;
-    return true;
+    return !item_->HasBundle() || item_->GetBundleCount() <= 0 || item_->CanDrawBundledItem();
 }
 
-bool StorePurchase_Orbwire::Credit() {
-    if (!PrepareCredit()) return false;
+void StorePurchase_Orbwire::Credit() {
+    if (!user_->IsInTransaction()) user_->BeginTransaction();
     Gantry::IInventoryService* inventory =
         Gantry::ServiceManager::GetInstance().GetService<Gantry::IInventoryService>();
-    if (user_ != nullptr && !user_->IsInTransaction()) user_->BeginTransaction();
-    for (const auto& [id, count] : credit_) inventory->ModifyItemCount(user_, id.c_str(), count);
-    if (user_ != nullptr) {
-        user_->EndTransaction();
-        user_->PrepareSave();
+    if (!item_->HasBundle()) {
+        inventory->ModifyItemCount(user_, item_->GetReferenceId(), 1);
+    } else {
+        // Each draw may pick another item; the counts go in ascending id order.
+        std::map<std::string, int32_t> drawn;
+        const int32_t draws = item_->GetBundleCount();
+        for (int32_t i = 0; i < draws; ++i)
+            if (StoreItem_Orbwire* item = item_->GetBundledItem()) ++drawn[item->GetReferenceId()];
+        for (const auto& [id, count] : drawn) inventory->ModifyItemCount(user_, id.c_str(), count);
     }
-    return true;
+    user_->EndTransaction();
+    user_->PrepareSave();
 }
 
 void StorePurchase_Orbwire::SetState(int32_t state) {
     if (state == state_ || IsFinished()) return;
-    if (state == kSucceeded && !Credit()) {
+    if (state == kSucceeded && !CanCredit()) {
         failureReason_ = kPurchaseCannotCredit;
         state = kFailed;
         // A debit made for this purchase is still open in the buyer's transaction.
@@ -101,6 +88,7 @@ void StorePurchase_Orbwire::SetState(int32_t state) {
     state_ = state;
     if (kind_ == kPlatformStorePurchase) SendProgress();
     if (state != kSucceeded && state != kFailed) return;
+    if (state == kSucceeded) Credit();
     Gantry::StorePurchaseCallback callback = callback_;
     if (callback) callback(this, state);
 }
@@ -118,7 +106,6 @@ bool PurchaseService_Orbwire::SupportsCurrency(const char* currency) {
 }
 
 bool PurchaseService_Orbwire::SupportsCurrencies(const std::vector<Gantry::AsciiString>& currencies) {
-    if (currencies.empty()) return false;
     if (currencies.size() == 1 && std::strcmp(currencies[0].CStr(), kRealMoneyCurrency) == 0) return false;
     for (const Gantry::AsciiString& currency : currencies)
         if (!SupportsCurrency(currency.CStr())) return false;
@@ -156,10 +143,10 @@ void PurchaseService_Orbwire::Purchase(Gantry::IStorePurchase* purchase) {
                     ? Orbwire::RefPtr<Orbwire::IBank>::Adopt(banks_->GetBank(libraryUser))
                     : Orbwire::RefPtr<Orbwire::IBank>();
     const char* reason = bank ? CheckBalances(*bank, *purchase) : kPurchaseInvalidUser;
-    // The goods are drawn before the debit, so a purchase that cannot be
-    // credited costs nothing.
+    // Goods that cannot be credited fail the purchase before anything is
+    // debited; they are drawn only when the purchase succeeds.
     auto* ours = dynamic_cast<StorePurchase_Orbwire*>(purchase);
-    if (reason == nullptr && ours != nullptr && !ours->PrepareCredit()) reason = kPurchaseCannotCredit;
+    if (reason == nullptr && ours != nullptr && !ours->CanCredit()) reason = kPurchaseCannotCredit;
     if (reason != nullptr) {
         purchase->SetError(reason);
         purchase->SetState(Gantry::IStorePurchase::kFailed);

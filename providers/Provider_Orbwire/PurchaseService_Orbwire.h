@@ -26,8 +26,9 @@ inline constexpr const char* kPurchaseProgressEvent = "iap_progress";
 inline constexpr const char* kPurchaseInvalidUser = "invalid user";
 inline constexpr const char* kPurchaseNoVirtualCost = "cannot buy item. No virtual currency cost";
 inline constexpr const char* kPurchaseInsufficientBalance = "insufficient balance";
-// The goods could not be credited (no inventory service, or a bundle draw
-// without an item); nothing was credited.
+// The goods could not be credited (a buyer without an online session, no
+// inventory service, or a bundle with nothing to draw); nothing was debited
+// or credited.
 inline constexpr const char* kPurchaseCannotCredit = "cannot credit item";
 
 class StorePurchase_Orbwire final : public Gantry::IStorePurchase {
@@ -41,9 +42,10 @@ public:
     const Gantry::IStorePrice* GetPrice() const override;
     const char* GetFailureReason() const override { return failureReason_.c_str(); }
     int32_t GetState() const override { return state_; }
-    // A finished purchase ignores further changes. "succeeded" credits the
-    // goods (or, when they cannot be credited, fails instead); "succeeded"
-    // and "failed" call the callback.
+    // A finished purchase ignores further changes. The state is stored and
+    // reported first; "succeeded" then credits the goods; "succeeded" and
+    // "failed" call the callback. A success whose goods cannot be credited
+    // is a failure instead.
     void SetState(int32_t state) override;
     void SetError(const char* reason) override { failureReason_ = reason != nullptr ? reason : ""; }
     void SetPurchaseKind(int32_t kind) override { kind_ = kind; }
@@ -51,15 +53,14 @@ public:
     void SetTag(int32_t tag) { tag_ = tag; }
     int32_t GetTag() const { return tag_; }
     StoreItem_Orbwire* GetStoreItem() const { return item_; }
-
-    // Draws the goods (a bundle's items once each) before anything is
-    // debited; false when they cannot all be credited.
-    bool PrepareCredit();
+    // Whether the goods can reach the buyer: an online session, the
+    // inventory service and, for a bundle, an item to draw. Nothing is drawn.
+    bool CanCredit() const;
 
 private:
     void SendProgress() const;
-    // Credits the prepared goods; false (nothing credited) when they cannot be.
-    bool Credit();
+    // Credits the item, or a bundle's draws, in the buyer's transaction.
+    void Credit();
 
     Gantry::User* user_;       // not owned
     StoreItem_Orbwire* item_;  // not owned
@@ -70,9 +71,6 @@ private:
     int32_t state_ = kNone;
     std::string failureReason_;
     int32_t tag_ = 0;
-    // Item id to count, in ascending id order; empty until prepared.
-    std::map<std::string, int32_t> credit_;
-    bool creditPrepared_ = false;
 };
 
 class PurchaseService_Orbwire final : public Gantry::IPurchaseService {

@@ -60,6 +60,11 @@ StoreItem_Orbwire* StoreItem_Orbwire::GetBundledItem() {
     return drawn != nullptr ? service_->AdoptItem(drawn) : nullptr;
 }
 
+bool StoreItem_Orbwire::CanDrawBundledItem() const {
+    auto* item = dynamic_cast<Orbwire::StoreItem*>(item_.Get());
+    return item != nullptr && item->CanDrawBundledItem();
+}
+
 StorePrice_Orbwire* StoreItem_Orbwire::GetPrice(int32_t index) {
     Orbwire::StorePrice* price = item_->GetPrice(index);
     if (price == nullptr) return nullptr;

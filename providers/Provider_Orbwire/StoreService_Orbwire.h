@@ -90,6 +90,8 @@ public:
     bool HasBundle() const { return item_->HasBundle(); }
     // This service's adapter of the catalogue's pick, or null.
     StoreItem_Orbwire* GetBundledItem();
+    // Whether a draw of the bundle finds an item; nothing is drawn.
+    bool CanDrawBundledItem() const;
     int32_t GetBundleCount() const { return item_->GetBundleCount(); }
     int32_t GetPriceCount() const { return item_->GetPriceCount(); }
     // A fresh adapter, valid until the next GetPrice of the same index.

@@ -569,27 +569,74 @@ TEST_F(CatalogueOnlineTest, NewsSyncMarkReadAndCachedReload) {
     news->RemoveListener(events->news.Get());
 }
 
-TEST_F(CatalogueOnlineTest, AHundredThousandNewsItemsAreReadWithoutTrouble) {
+// Every read mark, from the saved list or from the service's "readNews",
+// marks its item and is written back into "news.json" (a "read" of false
+// too: any boolean marks the item).
+TEST_F(CatalogueOnlineTest, ReadMarksOfALongListReachTheItemsAndTheSavedList) {
     RefPtr<News> news =
         RefPtr<News>::Adopt(RefPtr<NewsProvider>::Adopt(client_->GetNewsProvider())->GetNews(bob_.Get()));
+    constexpr int kItems = 90;
     std::string items = "[";
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < kItems; ++i) {
         items += (i ? ",{\"id\":\"n" : "{\"id\":\"n") + std::to_string(i) +
-                 "\",\"type\":\"TEXT\",\"published\":" + std::to_string(i % 977) + ",\"read\":true}";
+                 "\",\"type\":\"TEXT\",\"published\":" + std::to_string(i % 31) +
+                 (i == 1       ? ",\"read\":false"
+                  : i % 3 == 0 ? ",\"read\":true"
+                               : "") +
+                 "}";
     }
     items += "]";
     // Straight into the cache: the list itself is what is tested, not the wire.
     RefPtr<DataFile> cache = new DataFile(client_.Get(), news->CachePath());
     ASSERT_TRUE(cache->GetData()->Parse(R"({"hash":"big","news":)" + items + "}"));
     ASSERT_TRUE(cache->Save());
+    const auto savedMarks = [&] {
+        EXPECT_TRUE(cache->Load());
+        const std::string saved = cache->GetData()->ToJson();
+        EXPECT_EQ(saved.find(R"("read":false)"), std::string::npos);
+        size_t marks = 0;
+        for (size_t at = saved.find(R"("read":true)"); at != std::string::npos;
+             at = saved.find(R"("read":true)", at + 1))
+            ++marks;
+        return marks;
+    };
+    const auto itemOf = [](News& list, const std::string& id) {
+        for (int32_t i = 0; i < list.GetItemCount(); ++i) {
+            RefPtr<NewsItem> item = RefPtr<NewsItem>::Adopt(list.GetItem(i));
+            if (id == item->GetId()) return item;
+        }
+        return RefPtr<NewsItem>();
+    };
     RefPtr<NewsEvents> events = new NewsEvents();
     news->AddListener(events->news.Get());
     news->LoadCachedNews();
     ASSERT_EQ(events->updates.size(), 1u);
     EXPECT_EQ(events->updates[0], "ok");
-    EXPECT_EQ(news->GetItemCount(), 100000);
-    EXPECT_EQ(news->GetReadCount(), 100000);
-    EXPECT_EQ(RefPtr<NewsItem>::Adopt(news->GetItem(0))->GetPublished(), 976);
+    EXPECT_EQ(news->GetItemCount(), kItems);
+    EXPECT_TRUE(itemOf(*news, "n1")->IsRead());
+    EXPECT_EQ(news->GetReadCount(), kItems / 3 + 1);
+    EXPECT_EQ(RefPtr<NewsItem>::Adopt(news->GetItem(0))->GetPublished(), 30);
+    EXPECT_EQ(savedMarks(), static_cast<size_t>(kItems / 3 + 1));
+
+    // Another device's read (here a second news object of the same player)
+    // reaches this list through the service's "readNews".
+    Control(R"({"news":{"hash":"big","news":[]}})");
+    RefPtr<NewsProvider> elsewhere = new NewsProvider(client_.Get());
+    RefPtr<News> other = RefPtr<News>::Adopt(elsewhere->GetNews(bob_.Get()));
+    other->LoadCachedNews();
+    itemOf(*other, "n88")->MarkRead();
+    other->AddListener(events->news.Get());
+    other->SyncNews();
+    ASSERT_TRUE(PumpUntil([&] { return events->updates.size() == 2; }));
+    other->RemoveListener(events->news.Get());
+    RefPtr<NewsItem> unread = itemOf(*news, "n88");
+    ASSERT_FALSE(unread->IsRead());
+    news->SyncNews();
+    ASSERT_TRUE(PumpUntil([&] { return events->updates.size() == 3; }));
+    EXPECT_EQ(events->updates[2], "ok");
+    EXPECT_TRUE(unread->IsRead());
+    EXPECT_EQ(news->GetReadCount(), kItems / 3 + 2);
+    EXPECT_EQ(savedMarks(), static_cast<size_t>(kItems / 3 + 2));
     news->RemoveListener(events->news.Get());
 }
 

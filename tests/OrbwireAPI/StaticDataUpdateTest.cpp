@@ -37,8 +37,12 @@ std::string CombinedHash(std::vector<std::string> texts) {
 
 class SettingsSeen : public ISettingsListener {
 public:
-    void OnSettingsChanged(Value* settings) override { last = settings->ToJson(); }
+    void OnSettingsChanged(Value* settings) override {
+        last = settings->ToJson();
+        all.push_back(last);
+    }
     std::string last;
+    std::vector<std::string> all;
 };
 
 class StaticDataUpdateTest : public OrbwireTesting::OnlineFixture {
@@ -181,23 +185,46 @@ TEST_F(StaticDataUpdateTest, ABadSetLeavesTheSetInUseAndALaterReplyCanRetry) {
     EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"good\"}");
 }
 
-// A set whose file failed its check, served again mended under the same
-// names and a new hash, is fetched anew: the bad download kept from the
-// first set must not answer for the second.
-TEST_F(StaticDataUpdateTest, ASetServedAgainUnderTheSameNamesIsFetchedAnew) {
+// A set offered again under the same file names is answered by the files
+// this device already holds: a finished download is fetched again only when
+// forced. A file that failed its check fails it again, and the set in use stays.
+TEST_F(StaticDataUpdateTest, ASetServedAgainUnderTheSameNamesIsAnsweredByTheFilesHeld) {
     Publish("same");
     std::string spoiled = ReadBytes(served_ + "/items.same");
     spoiled[spoiled.size() / 2] ^= 1;
     WriteBytes(served_ + "/items.same", spoiled);
     ASSERT_TRUE(OfferAndWait());
     EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
-    const std::string digest = Publish("same");
+    ASSERT_EQ(ReadBytes(folder_ + "/save/ota/items.same"), spoiled);
+    Publish("same");
     std::string set = ReadBytes(served_ + "/set.json");
     set.replace(set.find("set-same"), 8, "set-mend");
     WriteBytes(served_ + "/set.json", set);
     ASSERT_TRUE(OfferAndWait());
+    EXPECT_EQ(data_->GetPendingHash(), "set-mend");
+    EXPECT_EQ(ReadBytes(folder_ + "/save/ota/items.same"), spoiled);
+    EXPECT_EQ(data_->GetStaticDataHash(), shippedHash_);
+    EXPECT_EQ(Drinks(), "");
+}
+
+// A file of the same name from an earlier set answers for this one, and the
+// set is loaded with it once every file is there; the set's own file,
+// arriving later, loads the set again with it.
+TEST_F(StaticDataUpdateTest, ASetsOwnFileArrivingLateReplacesAnEarlierSetsFile) {
+    const std::string digest = Publish("b");
+    std::filesystem::create_directories(folder_ + "/earlier");
+    WriteSet(folder_ + "/earlier", "b", "v3", "earlier");
+    Value* answer = Value::Create();
+    answer->Parse(standin_->Control("{\"staticOffer\":\"\"}"));
+    ASSERT_TRUE(data_->OfferFromReply(*answer->GetMemberByString("staticData")));
+    answer->Release();
+    data_->OnFileDownloaded(folder_ + "/earlier/settings.b", "settings.b", false);
+    data_->OnFileDownloaded(folder_ + "/earlier/settings.b.sig", "settings.b", true);
+    // The settings come last in URL order: the set is whole before they arrive.
+    ASSERT_TRUE(
+        PumpUntil([&] { return !downloads_->IsDownloading() && downloads_->GetPendingCount() == 0; }));
+    EXPECT_EQ(seen_->all, (std::vector<std::string>{"{\"maxDrinks\":\"earlier\"}", "{\"maxDrinks\":\"b\"}"}));
     EXPECT_EQ(data_->GetStaticDataHash(), digest);
-    EXPECT_EQ(Drinks(), "{\"maxDrinks\":\"same\"}");
 }
 
 // A file that fails twice leaves its set waiting: the set in use stays,

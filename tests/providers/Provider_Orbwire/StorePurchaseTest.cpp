@@ -47,13 +47,16 @@ constexpr const char* kPaymentProviders =
     R"([{"paymentProviderId":"Apple","prices":{"pass":199},"skusLookup":{"pass":"com.tunemoor.pass"}}])";
 constexpr const char* kGroups =
     R"([{"referenceId":"shelf","items":[{"referenceId":"amp"},{"referenceId":"gone"}]}])";
-// Older-format bundles: "crate" draws "pick" three times, "broken" names an item that does not exist.
+// Older-format bundles: "crate" draws "pick" three times, "broken" names an
+// item that does not exist, "empty" a category without items.
 constexpr const char* kBundles = R"([
   {"value":{"catalogueId":"pick","categoryId":"gear","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash","cost":2}},
   {"value":{"catalogueId":"crate","categoryId":"boxes","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash",
             "cost":30,"bundleOfCatalogueId":"pick","qtyInPack":3}},
   {"value":{"catalogueId":"broken","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash","cost":30,
-            "bundleOfCatalogueId":"missing","qtyInPack":2}}])";
+            "bundleOfCatalogueId":"missing","qtyInPack":2}},
+  {"value":{"catalogueId":"empty","paymentMethod":"coinsOnly","isBoughtWithCurrencyId":"cash","cost":30,
+            "bundleOfCategoryId":"nothing","qtyInPack":2}}])";
 constexpr const char* kLongPrices =
     R"([{"paymentProviderId":"Shop","prices":{"pick":"0123456789012345678901234567890","crate":"$1"}}])";
 
@@ -111,9 +114,13 @@ public:
     void OnProgress(const Gantry::NamedEvent& event) {
         progress.push_back(event.GetString("event").CStr() + std::string("/") +
                            event.GetString("reason").CStr());
+        heldAtProgress.push_back(inventory->GetItemQuantity(user, "pass"));
     }
     void OnFinished(IStorePurchase* purchase, int32_t state) { finished.emplace_back(purchase, state); }
-    void OnChange() { ++changes; }
+    void OnChange() {
+        ++changes;
+        if (watched != nullptr) statesAtChange.push_back(watched->GetState());
+    }
     void OnPrice(Gantry::StoreItem* item, const char* product, const char* price) {
         prices.push_back(std::string(product) + " " + item->GetId() + " " +
                          (price != nullptr ? price : "<none>"));
@@ -135,8 +142,11 @@ protected:
     InventoryService_Orbwire* inventory = nullptr;
     std::vector<std::pair<IStorePurchase*, int32_t>> finished;
     std::vector<std::string> progress;
+    std::vector<int32_t> heldAtProgress;  // "pass" owned when each progress event is sent
     std::vector<std::string> prices;
     int changes = 0;
+    IStorePurchase* watched = nullptr;
+    std::vector<int32_t> statesAtChange;  // the watched purchase's state at each inventory change
 };
 
 // ---- the game's catalogue over the library's values ----------------------------
@@ -408,14 +418,21 @@ TEST_F(StorePurchaseTest, BundlesCreditEveryDrawOrNothing) {
     EXPECT_EQ(inventory->GetItemQuantity(user, "crate"), 0);
     EXPECT_EQ(bank->GetBalance(user, "cash"), 70);
 
-    // A draw without an item fails the purchase before the debit.
-    StorePurchase_Orbwire* broken = Item("broken")->PurchaseProduct(user, Finished(), "cash");
-    ASSERT_NE(broken, nullptr);
-    EXPECT_EQ(broken->GetState(), IStorePurchase::kFailed);
-    EXPECT_STREQ(broken->GetFailureReason(), kPurchaseCannotCredit);
-    EXPECT_EQ(bank->GetBalance(user, "cash"), 70);
-    EXPECT_EQ(inventory->GetItemCount(user), 1);
-    EXPECT_FALSE(user->IsInTransaction());
+    // A bundle with nothing to draw fails before the debit: drawn after it,
+    // the buyer would pay and get nothing, told it succeeded.
+    for (const char* id : {"broken", "empty"}) {
+        SCOPED_TRACE(id);
+        finished.clear();
+        StorePurchase_Orbwire* broken = Item(id)->PurchaseProduct(user, Finished(), "cash");
+        ASSERT_NE(broken, nullptr);
+        EXPECT_EQ(broken->GetState(), IStorePurchase::kFailed);
+        EXPECT_STREQ(broken->GetFailureReason(), kPurchaseCannotCredit);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].second, IStorePurchase::kFailed);
+        EXPECT_EQ(bank->GetBalance(user, "cash"), 70);
+        EXPECT_EQ(inventory->GetItemCount(user), 1);
+        EXPECT_FALSE(user->IsInTransaction());
+    }
 }
 
 TEST_F(StorePurchaseTest, RefusalsAndTheMaximumCount) {
@@ -473,6 +490,8 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
     EXPECT_EQ(list->GetServiceForCurrencies({Gantry::AsciiString("real")}), &apple);
     EXPECT_EQ(list->GetServiceForCurrencies({Gantry::AsciiString("cash")}), provider->GetPurchaseService());
     EXPECT_FALSE(provider->GetPurchaseService()->SupportsCurrencies({Gantry::AsciiString("real")}));
+    // A price without currencies: every one of them is known.
+    EXPECT_TRUE(provider->GetPurchaseService()->SupportsCurrencies({}));
     EXPECT_FALSE(provider->GetPurchaseService()->SupportsCurrency(""));
 
     StorePurchase_Orbwire* purchase = Item("pass")->PurchaseWithPrice(user, nullptr, Finished());
@@ -522,6 +541,24 @@ TEST_F(StorePurchaseTest, RealMoneyGoesToTheAppStoreAndReportsProgress) {
         {{"com.tunemoor.pass", "t4", Tunemoor::TransactionState::kRestored}});
     Tunemoor::PaymentQueue::GetInstance().Update();
     EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 4);
+
+    // A success is stored and reported before its goods are credited.
+    progress.clear();
+    heldAtProgress.clear();
+    watched = Item("pass")->PurchaseWithPrice(user, nullptr, Finished());
+    ASSERT_NE(watched, nullptr);
+    const Gantry::ServiceChangeListener listener(this, &StorePurchaseTest::OnChange);
+    inventory->AddListener(listener);
+    Tunemoor::PaymentQueue::GetInstance().ScriptTransactions(
+        {{"com.tunemoor.pass", "t5", Tunemoor::TransactionState::kPurchased}});
+    Tunemoor::PaymentQueue::GetInstance().Update();
+    inventory->RemoveListener(listener);
+    EXPECT_EQ(watched->GetState(), IStorePurchase::kSucceeded);
+    EXPECT_EQ(progress, (std::vector<std::string>{"initiated/", "succeeded/"}));
+    EXPECT_EQ(heldAtProgress, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(statesAtChange, (std::vector<int32_t>{IStorePurchase::kSucceeded}));
+    EXPECT_EQ(inventory->GetItemQuantity(user, "pass"), 5);
+    watched = nullptr;
     Gantry::ServiceManager::GetInstance().GetServiceList<Gantry::IPurchaseService>()->RemoveChild(&apple);
 }
 

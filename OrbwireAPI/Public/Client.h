@@ -92,7 +92,9 @@ private:
 
 class Client : public RefCounted {
 public:
-    // One reference for the caller; null for an empty game family.
+    // One reference for the caller; null without a host. With an empty game
+    // family the client holds its texts only: it has no services and must
+    // not be started.
     static Client* Create(const ClientConfig& config, IHost* host);
 
     virtual void AddListener(IClientListener* l) { listeners_.Add(l); }

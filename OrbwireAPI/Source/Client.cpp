@@ -65,7 +65,7 @@ void Settings::Apply(const Value* settings) {
 }
 
 Client* Client::Create(const ClientConfig& config, IHost* host) {
-    if (config.gameFamily.empty() || host == nullptr) return nullptr;
+    if (host == nullptr) return nullptr;
     auto* client = new Client(config, host);
     client->AddRef();
     return client;
@@ -74,6 +74,9 @@ Client* Client::Create(const ClientConfig& config, IHost* host) {
 Client::Client(const ClientConfig& config, IHost* host)
     : host_(host), gameFamily_(config.gameFamily), buildId_(config.buildId) {
     SetUniverse(config.universe, config.buildId);
+    // Without a game family there is nothing to build the services for: such
+    // a client holds its texts only and is never started.
+    if (gameFamily_.empty()) return;
     lua_ = RefPtr<LuaVM>::Adopt(LuaVM::Create());
     // Files that scripts include come from the client's own script folder only.
     lua_->SetScriptFolder(BuildSavePath("scripts"));
@@ -95,7 +98,7 @@ Client::Client(const ClientConfig& config, IHost* host)
 Client::~Client() {
     // Objects that scripts still hold are released while the client is whole.
     scripts_.reset();
-    lua_->Close();
+    if (lua_) lua_->Close();
     // The queue fails what is still in flight; a handler that sends again
     // then fails at once instead of reaching the queue being destroyed.
     universe_.clear();
@@ -103,7 +106,7 @@ Client::~Client() {
     downloads_.reset();
     queue_.reset();
     // The stores write their files as they go.
-    cloudObjects_->Clear();
+    if (cloudObjects_) cloudObjects_->Clear();
     cloudObjects_.Reset();
     staticData_.reset();
     catalogues_.reset();

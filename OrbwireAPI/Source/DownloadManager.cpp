@@ -18,11 +18,6 @@ bool DownloadStartsWith(const std::string& s, std::string_view prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool IsFetchableUrl(const std::string& url) {
-    return (DownloadStartsWith(url, "https://") && url.size() > 8) ||
-           (DownloadStartsWith(url, "http://") && url.size() > 7);
-}
-
 // "a/b": every part a safe file name.
 bool IsSafeRelativePath(std::string_view path) {
     for (;;) {
@@ -93,9 +88,6 @@ std::string DownloadManager::GetFinishedPath(const std::string& url) const {
 
 void DownloadManager::Download(const std::string& url, const DownloadCompletion& completion,
                                const std::string& localName, bool force) {
-    // Refused before any transfer, as a file that cannot be written is: a URL
-    // or name whose file would not land in "ota/". Its completion is dropped.
-    if (!IsFetchableUrl(url) || TargetPathFor(url, localName).empty()) return;
     if (!force) {
         auto done = finished_.find(url);
         if (done != finished_.end() && client_->PeekHost()->GetFileInfo(done->second.c_str()) == 0) {

@@ -55,7 +55,7 @@ bool ICloudLoginRecord::Write(const char* service, const char* accountId, const 
     if (!entry.isObject()) entry = Json::Value(Json::objectValue);
     Json::Value games = entry["games"];
     if (!games.isObject()) games = Json::Value(Json::objectValue);
-    if (!gameFamily.empty()) games[gameFamily] = now;
+    games[gameFamily] = now;
     entry["timestamp"] = now;
     entry["service"] = service != nullptr ? service : "";
     entry["orbwireId"] = accountId != nullptr ? accountId : "";

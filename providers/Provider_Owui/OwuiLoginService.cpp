@@ -286,6 +286,7 @@ int32_t OwuiLoginService::FinishAuth(const Flow& flow) {
     const char* id = authRequest_->GetReplyText("id");
     const bool doMerge = authRequest_->GetDoMerge();
     Provider_Orbwire* orbwire = GetOrbwireProvider();
+    // An empty token or id signs into no account: taken as missing.
     const bool usable = token != nullptr && token[0] != '\0' && id != nullptr && id[0] != '\0';
     if (!usable || orbwire == nullptr || accounts_ == nullptr) {
         Report(false, OwuiText::kNoAuthToken);

@@ -73,8 +73,18 @@ TEST_F(ClientTest, TheIdleServiceAndFriendsProviderKeepListeners) {
     EXPECT_EQ(idleListener->GetRefCount(), 1);
 }
 
-TEST_F(ClientTest, AClientNeedsAGameFamily) {
-    EXPECT_EQ(Client::Create({"", "", ""}, host_.Get()), nullptr);
+// Without a game family the client holds its texts and no services; it is
+// let go without fault. Without a host there is no client.
+TEST_F(ClientTest, AClientWithoutAGameFamilyHoldsOnlyItsTexts) {
+    RefPtr<Client> bare = RefPtr<Client>::Adopt(Client::Create({"", "https://o.test", "b-1"}, host_.Get()));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->GetRefCount(), 1);
+    EXPECT_EQ(bare->GetUniverse(), "https://o.test/");
+    EXPECT_EQ(bare->GetBuildId(), "b-1");
+    EXPECT_EQ(bare->GetGameFamily(), "");
+    EXPECT_EQ(bare->GetDownloadManager(), nullptr);
+    bare.Reset();
+    EXPECT_EQ(Client::Create({"tunemoor", "", ""}, nullptr), nullptr);
 }
 
 }  // namespace

@@ -309,34 +309,42 @@ TEST_F(FriendsTest, AFailingUrlIsRetriedOnceAfterTheDelayThenWaitsUnanswered) {
     EXPECT_EQ(downloads_->GetPendingCount(), 1u);
 }
 
-TEST_F(FriendsTest, HostileUrlsAndNamesAreRefusedAndNothingLeavesOta) {
+// Every URL is fetched. A file that would not land in "ota/" is then dropped
+// as one that cannot be written; a URL the stand-in or the transport does not
+// serve fails and stays pending. Nothing outside "ota/" is written or read.
+TEST_F(FriendsTest, HostileUrlsAndNamesWriteNothingOutsideOta) {
     WriteBytes(standin_->GetStateFolder() + "/pictures/ok.png", "OK");
+    const std::string secret = folder_ + "/secret.txt";
+    WriteBytes(secret, "SECRET");
     struct Case {
         const char* what;
         std::string url;
         std::string localName;
+        bool served;  // fetched, then dropped; else failed and pending
     } cases[] = {
-        {"URL ending in a slash", standin_->GetUniverse() + "pictures/", ""},
-        {"URL naming ..", standin_->GetUniverse() + "pictures/..", ""},
-        {"local name climbing out", PictureUrl("ok.png"), "../../x"},
-        {"local name with a backslash", PictureUrl("ok.png"), "a\\b"},
-        {"empty part", PictureUrl("ok.png"), "profilePics/"},
-        {"not http", "file:///etc/passwd", ""},
+        {"URL ending in a slash", standin_->GetUniverse() + "pictures/", "", false},
+        {"URL naming ..", standin_->GetUniverse() + "pictures/..", "", false},
+        {"local name climbing out", PictureUrl("ok.png"), "../../x", true},
+        {"local name with a backslash", PictureUrl("ok.png"), "a\\b", true},
+        {"empty part", PictureUrl("ok.png"), "profilePics/", true},
+        {"not http", "file://" + secret, "", false},
     };
     for (const Case& c : cases) {
         RefPtr<Completions> done = new Completions();
+        const size_t pending = downloads_->GetPendingCount();
         downloads_->Download(c.url, DownloadCompletion::Bind(done.Get(), &Completions::OnDone), c.localName,
                              true);
-        for (int i = 0; i < 5; ++i) client_->Update();
-        EXPECT_FALSE(downloads_->IsDownloading()) << c.what;
-        EXPECT_EQ(downloads_->GetPendingCount(), 0u) << c.what;
+        ASSERT_TRUE(PumpUntil([&] { return downloads_->IsDownloading(); })) << c.what;
+        ASSERT_TRUE(PumpUntil([&] { return !downloads_->IsDownloading(); })) << c.what;
         EXPECT_TRUE(done->paths.empty()) << c.what;
+        EXPECT_EQ(downloads_->GetPendingCount(), pending + (c.served ? 0 : 1)) << c.what;
+        EXPECT_EQ(downloads_->GetFinishedPath(c.url), "") << c.what;
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ + "/save")) {
+        if (!entry.is_regular_file()) continue;
         const std::string p = entry.path().string();
-        if (entry.is_regular_file() && p.find("/save/ota/") == std::string::npos) {
-            EXPECT_NE(p.find(".json"), std::string::npos) << p;
-        }
+        if (p.find("/save/ota/") == std::string::npos) EXPECT_NE(p.find(".json"), std::string::npos) << p;
+        EXPECT_NE(ReadBytes(p), "SECRET") << p;
     }
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/x"));
 }

@@ -7,7 +7,7 @@
 #include "engine/platform/os/AppleICloudHelper.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/ICloudKeyValueStore.h"
-#include "engine/platform/os/ICloudLoginStore.h"
+#include "providers/Provider_Owui/ICloudLoginRecord.h"
 #include "tests/engine/services/ServicesTestSupport.h"
 
 using namespace Gantry;
@@ -36,7 +36,7 @@ protected:
         ServicesTest::TearDown();
     }
     static void Reset() {
-        ICloudLoginStore::ResetForTests();
+        ::ICloudLoginRecord::DestroyInstance();
         AppleICloudHelper::ResetForTests();
         ICloudKeyValueStore::ResetForTests();
     }
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ICloudTest, TheNewestLoginElsewhereIsFoundAndOurOwnIsNot) {
     DeviceInfo::Set(DeviceInfo::kDeviceId, "dev-a");
-    const ICloudLoginRecord* latest = ICloudLoginStore::GetInstance().ReadLatestLogin();
+    const NewerLogin* latest = ::ICloudLoginRecord::GetInstance().FindNewerLogin();
     ASSERT_NE(latest, nullptr);
     EXPECT_EQ(latest->deviceId, "dev-b");
     EXPECT_EQ(latest->deviceName, "Laptop");
@@ -58,16 +58,16 @@ TEST_F(ICloudTest, TheNewestLoginElsewhereIsFoundAndOurOwnIsNot) {
     EXPECT_EQ(latest->timestamp, "2026-03-02 10:00:00");
 
     DeviceInfo::Set(DeviceInfo::kDeviceId, "dev-b");
-    EXPECT_EQ(ICloudLoginStore::GetInstance().ReadLatestLogin(), nullptr);
-    EXPECT_EQ(latest->deviceId, "dev-b");  // records live as long as the store
+    EXPECT_EQ(::ICloudLoginRecord::GetInstance().FindNewerLogin(), nullptr);
+    EXPECT_EQ(latest->deviceId, "dev-b");  // records live as long as the record object
 
     DeviceInfo::Destroy();
-    EXPECT_EQ(ICloudLoginStore::GetInstance().ReadLatestLogin(), nullptr);  // no device id
+    EXPECT_EQ(::ICloudLoginRecord::GetInstance().FindNewerLogin(), nullptr);  // no device id
 }
 
 TEST_F(ICloudTest, ClearingKeepsOnlyTheGamesAndNeedsThem) {
     DeviceInfo::Set(DeviceInfo::kDeviceId, "dev-a");
-    ICloudLoginStore::GetInstance().ClearCurrentDeviceLogin();
+    AppleICloudHelper::GetInstance().ClearCurrentDeviceLogin();
     Json::Value record = StoredRecord();
     EXPECT_EQ(record["dev-a"].getMemberNames(), std::vector<std::string>{"games"});
     EXPECT_EQ(record["dev-a"]["games"]["tunemoor"].asString(), "2026-03-01 10:00:00");
@@ -75,7 +75,7 @@ TEST_F(ICloudTest, ClearingKeepsOnlyTheGamesAndNeedsThem) {
 
     // Cleared, dev-a's entry has no time: the reader skips it rather than compare nothing.
     DeviceInfo::Set(DeviceInfo::kDeviceId, "dev-c");
-    const ICloudLoginRecord* latest = ICloudLoginStore::GetInstance().ReadLatestLogin();
+    const NewerLogin* latest = ::ICloudLoginRecord::GetInstance().FindNewerLogin();
     ASSERT_NE(latest, nullptr);
     EXPECT_EQ(latest->deviceId, "dev-b");
 
@@ -94,7 +94,7 @@ TEST_F(ICloudTest, ADamagedStoreFileReadsAsEmptyAndIsNotWrittenOver) {
         Reset();
         ServicesTesting::WriteHostFile(SavePath(ICloudKeyValueStore::kFileName), bad);
         DeviceInfo::Set(DeviceInfo::kDeviceId, "dev-a");
-        EXPECT_EQ(ICloudLoginStore::GetInstance().ReadLatestLogin(), nullptr);
+        EXPECT_EQ(::ICloudLoginRecord::GetInstance().FindNewerLogin(), nullptr);
         EXPECT_FALSE(AppleICloudHelper::GetInstance().ClearCurrentDeviceLogin());
         EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(ICloudKeyValueStore::kFileName)), bad);
     }

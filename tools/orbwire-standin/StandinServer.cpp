@@ -119,10 +119,13 @@ int64_t Server::Now() {
     });
 }
 
-ScriptedReply Server::TakeScriptedReply() {
+ScriptedReply Server::TakeScriptedReply(const std::string& service, const std::string& method) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A reply scripted for one call is left to it by every other call.
+    if (!nextFor_.empty() && nextFor_ != service + "/" + method) return ScriptedReply::kNone;
     const ScriptedReply mode = next_;
     next_ = ScriptedReply::kNone;
+    nextFor_.clear();
     return mode;
 }
 
@@ -223,7 +226,7 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
         e->AppendInt(1);
         e->AppendString(error.c_str());
     }
-    const ScriptedReply mode = TakeScriptedReply();
+    const ScriptedReply mode = TakeScriptedReply(service, method);
     if (mode == ScriptedReply::kNoErrorMember) reply->RemoveMemberByString("error");
     WriteReply(reply->ToJson(), mode, res);
     reply->Release();
@@ -323,8 +326,10 @@ void Server::HandleControl(const httplib::Request& req, httplib::Response& res) 
     if (const Value* next = command->FindMember("next"); next != nullptr && next->IsString()) {
         ScriptedReply mode;
         if (ParseScriptedReply(next->AsString(""), mode)) {
+            const Value* forCall = command->FindMember("nextFor");
             std::lock_guard<std::mutex> lock(mutex_);
             next_ = mode;
+            nextFor_ = forCall != nullptr && forCall->IsString() ? forCall->AsString("") : "";
         } else {
             answer->GetMemberByString("ok")->SetAsBool(false);
         }

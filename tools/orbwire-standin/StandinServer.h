@@ -66,7 +66,8 @@ private:
     bool Answer(const std::string& service, const std::string& method, Orbwire::Value& params,
                 Orbwire::Value& result, std::string& error);
     void WriteReply(const std::string& json, ScriptedReply mode, httplib::Response& res);
-    ScriptedReply TakeScriptedReply();
+    // The scripted reply when it is for this call (any call, unless one was named).
+    ScriptedReply TakeScriptedReply(const std::string& service, const std::string& method);
     int64_t Now();
 
     Options options_;
@@ -77,6 +78,7 @@ private:
     std::condition_variable stopped_;
     bool stopping_ = false;
     ScriptedReply next_ = ScriptedReply::kNone;
+    std::string nextFor_;           // "service/method" the scripted reply waits for; empty: the next call
     std::vector<std::string> log_;  // decoded requests, JSON texts
     std::string nextUtcText_;       // the next "utc" answer, when scripted
     int port_ = 0;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "OrbwireAPI/Public/DownloadManager.h"
 #include "providers/Provider_Orbwire/CloudTestSupport.h"
 
 namespace {
@@ -129,7 +130,10 @@ TEST_F(FriendsServiceTest, PicturesLandUnderOtaAndBadRepliesWriteNothingElsewher
     evil->DownloadProfilePicture(
         Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture),
         true);
-    for (int i = 0; i < 20; ++i) Gantry::ServiceManager::GetInstance().Update();
+    // Its URL is fetched, and the file its id names is not written: the
+    // transfer ends without a picture, and the URL is free for the next asker.
+    Orbwire::DownloadManager* downloads = GetOrbwireProvider()->GetClient()->GetDownloadManager();
+    ASSERT_TRUE(Pump([&] { return !downloads->IsDownloading() && downloads->GetPendingCount() == 0; }));
     EXPECT_EQ(pictures, 0);
     good->DownloadProfilePicture(
         Gantry::Delegate2<void, Gantry::IFriendUser*, const char*>(this, &FriendsServiceTest::OnPicture),

@@ -85,7 +85,8 @@ TEST_F(VersionServiceTest, ServerAnswersMapToEngineStates) {
 TEST_F(VersionServiceTest, AFailedRequestKeepsTheLastAnswer) {
     standin->Control("{\"updateState\":2}");
     ASSERT_TRUE(CheckAndWait());
-    standin->Control("{\"updateState\":0,\"next\":\"http-500\"}");
+    // The slot user's sign-in may still be on its way: the failure is the update's only.
+    standin->Control("{\"updateState\":0,\"next\":\"http-500\",\"nextFor\":\"game/update\"}");
     ASSERT_TRUE(CheckAndWait());
     EXPECT_EQ(counter->last, Orbwire::ClientEventCode::kFailed);
     EXPECT_EQ(service->GetUpdateState(), Gantry::kUpdateMandatory);

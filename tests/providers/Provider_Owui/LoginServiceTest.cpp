@@ -281,6 +281,7 @@ enum class Situation {
     kGoogleError,
     kGoogleNoToken,
     kReplyWithoutToken,
+    kReplyWithEmptyToken,
     kReplyWithHugeToken,
     kServiceUnreachable,
     kFacebookKnown,
@@ -348,6 +349,15 @@ protected:
                 AddAccount("facebook:FB-X");
                 EmptySlotZero();
                 standin->Control("{\"nextResult\":{\"id\":\"9\"}}");
+                owui.LoginWithFacebook(log.Delegate(), {});
+                FacebookGrants("FB-X");
+                break;
+            case Situation::kReplyWithEmptyToken:
+                // An empty token signs into nothing: taken as success, slot 0
+                // would hold an account that no request can reach.
+                AddAccount("facebook:FB-X");
+                EmptySlotZero();
+                standin->Control("{\"nextResult\":{\"id\":\"9\",\"token\":\"\"}}");
                 owui.LoginWithFacebook(log.Delegate(), {});
                 FacebookGrants("FB-X");
                 break;
@@ -445,6 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{Situation::kGoogleError, 0, "google did not authorize"},
                       StatusRow{Situation::kGoogleNoToken, 0, "google did not authorize"},
                       StatusRow{Situation::kReplyWithoutToken, 0, "failed to retrieve auth token"},
+                      StatusRow{Situation::kReplyWithEmptyToken, 0, "failed to retrieve auth token"},
                       StatusRow{Situation::kReplyWithHugeToken, 1, "google login successful"},
                       StatusRow{Situation::kServiceUnreachable, 0, "error"},
                       StatusRow{Situation::kFacebookKnown, 1, "login successful"},

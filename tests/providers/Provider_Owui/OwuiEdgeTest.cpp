@@ -329,7 +329,7 @@ TEST_F(OwuiEdgeTest, TheLoginRecordKeepsOtherDevicesAndSurvivesAGarbageFile) {
     EXPECT_EQ(record["dev-c"].getMemberNames(), std::vector<std::string>{"games"});
     // Seen from the laptop, this device signed in a day later; the cleared entry counts for nothing.
     Gantry::DeviceInfo::Set(Gantry::DeviceInfo::kDeviceId, "dev-b");
-    const Gantry::ICloudLoginRecord* newer = Gantry::ICloudLoginStore::GetInstance().ReadLatestLogin();
+    const NewerLogin* newer = ICloudLoginRecord::GetInstance().FindNewerLogin();
     ASSERT_NE(newer, nullptr);
     EXPECT_EQ(newer->deviceId, "dev-a");
     EXPECT_EQ(newer->timestamp, "2023-11-14 22:13:20");

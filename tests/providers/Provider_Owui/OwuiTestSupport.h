@@ -18,7 +18,6 @@
 #include "engine/platform/events/Notifications.h"
 #include "engine/platform/os/AppleICloudHelper.h"
 #include "engine/platform/os/ICloudKeyValueStore.h"
-#include "engine/platform/os/ICloudLoginStore.h"
 #include "providers/Provider_Facebook/SocialSdk.h"
 #include "providers/Provider_Orbwire/OrbwireProviderTestSupport.h"
 #include "providers/Provider_Owui/GoogleSignIn.h"
@@ -103,7 +102,6 @@ protected:
     }
     static void ResetRecord() {
         ICloudLoginRecord::DestroyInstance();
-        Gantry::ICloudLoginStore::ResetForTests();
         Gantry::AppleICloudHelper::ResetForTests();
         Gantry::ICloudKeyValueStore::ResetForTests();
     }

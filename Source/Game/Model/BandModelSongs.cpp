@@ -350,14 +350,14 @@ void BandModel::FinishSongSales(int32_t songId) {
 
 void BandModel::SetSongName(const std::string& name, const NameCompletion& completion) {
     Json::Value args(Json::objectValue);
-    args["index"] = currentSong_ ? currentSong_->id : 0;
+    args["index"] = currentSong_->id;
     args["name"] = name;
     Call(ScriptNames::kSetSongName, WriteScriptArguments(args), [&](const ScriptReply& reply) {
         if (reply.errorFlag) {
             completion.Invoke(0, this, kModelStatusFailed);
             return;
         }
-        if (currentSong_) ReadSongResults(reply, *currentSong_, "SONG RESULTS");
+        ReadSongResults(reply, *currentSong_, "SONG RESULTS");
         completion.Invoke(1, this, kModelStatusOk);
     });
 }

@@ -105,10 +105,6 @@ void PlayerCloudSync::OnCloudRefreshedLoad() {
 }
 
 void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
-    if (merge == nullptr) {
-        Gantry::WarningPrint("tunemoor: an account conflict came without its merge; nothing to answer\n");
-        return;
-    }
     pendingMerge_ = AccountMergeRef(merge);
     SaveHost* host = GameServices::GetSaveHost();
     if (!host) return;
@@ -124,7 +120,10 @@ void PlayerCloudSync::OnAccountConflict(AccountMerge* merge) {
     earnings_.inspirado = IntOf(attrs, ShortStatKeyOfVersion("insp_earned", 4).c_str());
 
     if (first.empty()) {
-        ResolveAccountConflict();
+        // The host refuses a null merge; the device's game is reloaded all the same.
+        host->DeclineMerge(merge);
+        player_.saveFileName.clear();
+        host->RequestReload();
     } else if (second.empty()) {
         AcceptAccountMerge();
     } else {

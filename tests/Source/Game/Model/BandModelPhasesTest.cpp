@@ -267,10 +267,13 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
             EXPECT_EQ(f.model->GetPauseReasons(), static_cast<uint32_t>(kPauseSoloPrompt));
             EXPECT_EQ(f.model->chartHoldReasons, static_cast<uint32_t>(kChartHoldSoloPrompt));
             EXPECT_TRUE(f.studio.inputEnabled) << "the room must take the tap the prompt asks for";
-            // A load drops this game: the next one is held by nothing.
+            // A load drops this game: the next one is held by nothing. A
+            // next game past the solo step is never prompted, so nothing
+            // would ever lift a hold left over.
             f.model->Reset();
             EXPECT_EQ(f.model->GetPauseReasons(), 0u);
             EXPECT_EQ(f.model->chartHoldReasons, 0u);
+            f.model->SetStat("tutorial", 6);
             f.model->SetPhase(kPhaseRecording);
             f.model->Tick(100.0f);
             EXPECT_NE(f.model->GetPhase(), static_cast<uint32_t>(kPhaseRecording))

@@ -110,8 +110,8 @@ TEST_F(CloudSync, AccountConflictDecisions) {
         EXPECT_EQ(sync.GetEarnings().inspirado, 0);
     }
     // The shown conflict's merge stays until the next conflict: each answer
-    // reaches it. A conflict without its merge changes nothing, and once
-    // the merge is gone an answer has nothing to reach.
+    // reaches it. The next conflict replaces it, also one that came without
+    // a merge, and once the merge is gone an answer has nothing to reach.
     sync.ResolveAccountConflict();
     EXPECT_EQ(cloud.host.mergesDeclined, 1);
     EXPECT_TRUE(cloud.host.reload);
@@ -119,7 +119,7 @@ TEST_F(CloudSync, AccountConflictDecisions) {
     sync.AcceptAccountMerge();
     EXPECT_EQ(cloud.host.mergesStarted, 1);
     sync.OnAccountConflict(nullptr);
-    EXPECT_EQ(sync.GetPendingAccountMerge(), &merge);
+    EXPECT_EQ(sync.GetPendingAccountMerge(), nullptr);
     EXPECT_EQ(cloud.host.conflictShown, "Source|Target");
     {
         AccountMerge gone(nullptr, nullptr, AccountMerge::Completion());

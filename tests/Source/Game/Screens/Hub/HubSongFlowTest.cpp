@@ -26,6 +26,7 @@ constexpr const char* kRecordButton = ".mainscreen@GameControls.RecordSongButton
 constexpr const char* kMatchIcon = ".mainscreen@GameControls.Mp3Slot.Mp3.Mp3Contents.MatchIcon";
 constexpr const char* kProgressBar = ".mainscreen@GameControls.Mp3Slot.Mp3.Mp3Contents.ProgressBar";
 constexpr const char* kBanner = ".mainscreen@Achievement";
+constexpr const char* kResultsNext = ".SongComplete.CenterAnchor@FloatingContainer@NextButton";
 
 class HubFlow : public ScreenHarness {
 protected:
@@ -214,7 +215,7 @@ TEST_F(HubFlow, AResetDuringTheResultsSkipsTheCharts) {
 // due, find the old song gone: nothing of it is sent, a song the save charts
 // stays charted once, and the game goes on.
 TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
-    enum Under { kPostCallDue, kCharts, kAssign };
+    enum Under { kPostCallDue, kResults, kCharts, kAssign };
     const struct {
         const char* name;
         Under under;
@@ -222,6 +223,7 @@ TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
         const char* script;
     } cases[] = {
         {"the post-completion call still due", kPostCallDue, false, "song_complete_post"},
+        {"the results open, Next pressed as the load starts", kResults, false, "set_song_name"},
         {"the charts open", kCharts, false, "song_released"},
         {"the charts open over a charted song", kCharts, true, nullptr},
         {"the assign screen open", kAssign, false, "song_record_phases"},
@@ -239,6 +241,11 @@ TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
         UIController* open = nullptr;
         if (c.under == kPostCallDue) {
             hub->GetSongFlow().StartSongCompleteSequence();
+        } else if (c.under == kResults) {
+            hub->GetSongFlow().StartSongCompleteSequence();
+            open = Child(HubChild::SongComplete);
+            for (int i = 0; i < kStepCap && !IsEnabled(kResultsNext); ++i) Step(0.05f);
+            ASSERT_TRUE(IsEnabled(kResultsNext));
         } else {
             if (c.under == kAssign) {
                 model->SetSongSettings("Old Song", "Self publish", "Rock", model->GetLyricalStyles()[0].name,
@@ -252,6 +259,7 @@ TEST_F(HubFlow, AReloadMidSongSendsNothingOfTheOldSong) {
         Step(0.5f);
         scripts.clear();
         model->LoadGame(2, 0);
+        if (c.under == kResults) Press(kResultsNext);
         if (open != nullptr) ASSERT_TRUE(StepUntilClosed(open));
         Step(HubSongFlow::kSongCompletePostDelay);
         StepFrames(60);

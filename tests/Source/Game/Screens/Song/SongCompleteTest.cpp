@@ -66,6 +66,10 @@ protected:
         song.genre = "Rock";
         song.style = "Love";
         song.chartType = 'N';
+        // Next names the model's song in the making, as after a recording.
+        model->AddSong(BandModel::SongCompletion());
+        ASSERT_NE(model->GetCurrentSong(), nullptr);
+        model->SetPhase(kPhaseIdle);
     }
 
     SongComplete* Screen() { return dynamic_cast<SongComplete*>(hub->GetChild(HubChild::SongComplete)); }

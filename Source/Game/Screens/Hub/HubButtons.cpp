@@ -183,6 +183,7 @@ void HubButtons::OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool&) {
         label->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text.c_str()));
     pane->StopAllAnimations(true);
     filter->SetEnabled(true);
+    filter->SetProperty("inputEnabled", true);
 
     sequence->Clear();
     AddStep(*sequence, UISequenceActionType::Enable, pane);
@@ -190,9 +191,7 @@ void HubButtons::OnFameTap(Gantry::Component*, const Gantry::Vector2&, bool&) {
     AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideInOverlay",
             UISequenceAction::kUntilEnded);
     AddStep(*sequence, UISequenceActionType::EnableInput, filter);
-    // The pane lives inside the filter: its slide-out ends before the filter goes.
-    const size_t slideOut = AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideOutOverlay",
-                                    UISequenceAction::kUntilEnded);
+    const size_t slideOut = AddStep(*sequence, UISequenceActionType::PlayAnimation, pane, "slideOutOverlay");
     sequence->GetAction(slideOut).delay = kFanHintSeconds;
     AddStep(*sequence, UISequenceActionType::DisableInput, filter);
     AddStep(*sequence, UISequenceActionType::Disable, filter);
@@ -234,7 +233,8 @@ void HubButtons::RunBandAlerts(float dt) {
     if (progress.GetStat("new_characters_added") > 0) lightBand();
 }
 
-void HubButtons::QueueSpecialItemHint(const std::string& hint) {
+void HubButtons::QueueSpecialItemHint(const std::string& screen, const std::string& hint) {
+    specialItemScreen_ = screen;
     specialItemHint_ = hint;
     specialItemTimer_ = kSpecialItemDelay;
 }

@@ -37,9 +37,10 @@ public:
     // the quests screen opens) and lets a quest with a prompt speak once.
     void CheckChallengeAlert();
 
-    // A deep link's item to point at, after a short wait.
-    void QueueSpecialItemHint(const std::string& hint);
+    // A deep link's screen and item to point at, after a short wait.
+    void QueueSpecialItemHint(const std::string& screen, const std::string& hint);
     float GetSpecialItemTimer() const { return specialItemTimer_; }
+    const std::string& GetSpecialItemScreen() const { return specialItemScreen_; }
 
     void OnRecordButton(ComponentButtonPush*);
     void OnStoreButton(ComponentButtonPush*);
@@ -60,6 +61,7 @@ private:
 
     MainGameScreen& hub_;
     float specialItemTimer_ = 0.0f;
+    std::string specialItemScreen_;
     std::string specialItemHint_;
 };
 

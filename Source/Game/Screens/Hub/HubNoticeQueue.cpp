@@ -12,9 +12,6 @@ void HubNoticeQueue::Release(int32_t hold) {
 }
 
 void HubNoticeQueue::Process() {
-    // The banner may have been stopped or never played its "Pulse": once it
-    // no longer plays, the queue must not wait for its end.
-    if (achievementShowing_ && !actions_.IsAchievementBannerPlaying()) achievementShowing_ = false;
     if (notices_.empty()) return;
     HubNotice& first = notices_.front();
     if (first.hold != kNoticeReady) {

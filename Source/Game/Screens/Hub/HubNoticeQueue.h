@@ -48,7 +48,6 @@ public:
     virtual ~INoticeActions() = default;
     virtual void PostNoticeEvent(const std::string& name) = 0;
     virtual void ShowAchievementBanner(const std::string& title, const std::string& description) = 0;
-    virtual bool IsAchievementBannerPlaying() = 0;
     // False when the model's table has no such entry.
     virtual bool StoreModelEntry(int32_t index, const std::string& text, int32_t value) = 0;
     virtual void ShowAward(const std::string& name, int32_t value1, int32_t value2) = 0;

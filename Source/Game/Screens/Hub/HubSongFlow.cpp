@@ -130,6 +130,8 @@ void HubSongFlow::AddLastSoloToSong() {
     BandModel* model = BandModel::GetInstance();
     SongRecord* song = model->GetCurrentSong();
     if (song == nullptr) return;
+    // A solo phase whose result the back end ignored leaves the last solo
+    // as it was: it is added once.
     if (song != soloSong_) {
         soloSong_ = song;
         solosAdded_ = 0;
@@ -233,11 +235,12 @@ void HubSongFlow::OnSongChartsClosed() {
 // ---- charts and sales ----
 
 void HubSongFlow::OnSongsCharted(const std::vector<SongRecord*>& songs) {
-    // The tickers ignore a song they already show or queue, so a load that
-    // charts its songs again after a reset brings their tickers back.
+    // Each song is announced once.
     IHubTickers* tickers = hub_.GetTickers();
-    if (tickers == nullptr) return;
-    for (SongRecord* song : songs) tickers->AddSalesTicker(song);
+    for (SongRecord* song : songs) {
+        if (!seenSongs_.insert(song).second) continue;
+        if (tickers != nullptr) tickers->AddSalesTicker(song);
+    }
 }
 
 void HubSongFlow::OnSalesFinished(SongRecord* song) {
@@ -265,11 +268,6 @@ void HubSongFlow::ShowAchievementBanner(const std::string& title, const std::str
     if (IScreenAudio* audio = hub_.GetSeams().audio) audio->PlaySound(kSoundAchievementUnlocked, -1);
 }
 
-bool HubSongFlow::IsAchievementBannerPlaying() {
-    Gantry::Component* banner = HubPaths::Achievement.Resolve();
-    return banner != nullptr && banner->IsAnimationPlaying("Pulse", true);
-}
-
 bool HubSongFlow::StoreModelEntry(int32_t index, const std::string& text, int32_t value) {
     if (index < 0 || index >= kModelEntryCount) return false;
     BandModel::GetInstance()->SetQuestSlot(index, text, value);
@@ -292,9 +290,6 @@ bool HubSongFlow::IsSalesScreenBusy() {
 
 void HubSongFlow::ShowSalesResults(SongRecord* song) {
     BandModel* model = BandModel::GetInstance();
-    // A reset since the notice was queued has let go of its song.
-    const std::vector<SongRecord*>& songs = model->GetSongs();
-    if (song == nullptr || std::find(songs.begin(), songs.end(), song) == songs.end()) return;
     if (model->GetStat("tutorial") == kTutorialFirstSales) EventBus::GetInstance()->Post("FirstSalesIn", 0);
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->OnSongSalesFinished(song);
     UIController* sales = hub_.GetChild(HubChild::SongSalesComplete);

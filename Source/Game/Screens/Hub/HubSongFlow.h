@@ -56,7 +56,6 @@ private:
     // ---- INoticeActions ----
     void PostNoticeEvent(const std::string& name) override;
     void ShowAchievementBanner(const std::string& title, const std::string& description) override;
-    bool IsAchievementBannerPlaying() override;
     bool StoreModelEntry(int32_t index, const std::string& text, int32_t value) override;
     void ShowAward(const std::string& name, int32_t value1, int32_t value2) override;
     bool IsSalesScreenBusy() override;
@@ -70,6 +69,8 @@ private:
 
     MainGameScreen& hub_;
     HubNoticeQueue notices_;
+    // Songs already announced by a sales ticker.
+    std::set<const SongRecord*> seenSongs_;
     // Solos of soloSong_ already added: a solo whose result the back end
     // ignored leaves the last solo as it was and must not count twice.
     const SongRecord* soloSong_ = nullptr;

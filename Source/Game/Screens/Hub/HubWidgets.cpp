@@ -56,7 +56,6 @@ void HubWidgets::ShowStingerText(const char* text) {
     Gantry::Component* stinger = RequireComponent(HubPaths::StingerText);
     if (stinger == nullptr) return;
     stinger->SetEnabled(true);
-    stinger->SetProperty<bool>("localiseText", false);
     stinger->SetProperty<Gantry::AsciiString>("text", Gantry::AsciiString(text != nullptr ? text : ""));
     stinger->PlayAnimation("pulse", true);
 }
@@ -69,7 +68,9 @@ void HubWidgets::FadeHud(float alpha) {
         if (Gantry::ComponentVisual* visual = RequireVisual(*path)) visual->SetColour(colour);
     Gantry::ComponentVisual* drinks = RequireVisual(HubPaths::DrinkCounter);
     if (drinks == nullptr) return;
-    // A counter switched off by the tutorial (or under a switched-off parent) keeps its look.
+    // A counter switched off by the tutorial (or under a switched-off parent)
+    // keeps its look. The walk ends at the screen's root: the UI root above
+    // it never takes input, so counting it would leave the counter unfaded.
     const Gantry::Component* uiRoot = Gantry::UIManager::GetInstance().GetRoot();
     for (Gantry::Component* c = drinks; c != nullptr && c != uiRoot; c = c->GetParent())
         if (!BoolProperty(c, "inputEnabled", true)) return;
@@ -101,9 +102,11 @@ void HubWidgets::HideMenuSlider() {
     Gantry::Component* locator = RequireComponent(HubPaths::SpotlightsLocator);
     if (locator == nullptr) return;
     if (locator->IsAnimationPlaying("slideOutLights", true)) return;
-    // Both in-animations: ShowMenuSlider plays either.
+    // Only these two entrances are turned round; the lights-on one that
+    // ShowMenuSlider plays ("slideInLightsOn") runs on and is followed by the
+    // slide-out once the slider is above the line.
     if (locator->IsAnimationPlaying("slideInLights", true) ||
-        locator->IsAnimationPlaying("slideInLightsOn", true)) {
+        locator->IsAnimationPlaying("slideInOnLights", true)) {
         locator->StopAllAnimations(true);
         locator->PlayAnimation("slideOutLights", true);
     } else if (SliderY(locator) > kLightsOutY) {

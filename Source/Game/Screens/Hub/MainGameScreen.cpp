@@ -492,7 +492,6 @@ void MainGameScreen::ResetHub() {
     if (auto* training = dynamic_cast<IHubResetScreen*>(GetChild(HubChild::Training)))
         training->ResetForHub();
     tickers_.ForgetTickers();
-    if (auto* viral = dynamic_cast<ViralEvents*>(GetChild(HubChild::ViralEvents))) viral->ResetForHub();
     // Emptying the hint controller's queue closes the popup at once and
     // re-arms the one-shot hints.
     if (hintController_ != nullptr) hintController_->ResetHints();

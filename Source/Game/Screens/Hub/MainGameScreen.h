@@ -173,10 +173,9 @@ public:
     void CancelLocalNotifications() { notifications_.CancelLocalNotifications(); }
     void ScheduleRatePrompt() { notifications_.ScheduleRatePrompt(); }
     HubNotifications& GetNotifications() { return notifications_; }
-    // A deep link's screen and item: the item names the hint (none: empty).
+    // A deep link's screen and item, both kept (none: empty); the item names the hint.
     void QueueSpecialItemHint(const char* screen, const char* highlightItem) {
-        (void)screen;
-        buttons_.QueueSpecialItemHint(highlightItem != nullptr ? highlightItem : "");
+        buttons_.QueueSpecialItemHint(screen != nullptr ? screen : "", highlightItem != nullptr ? highlightItem : "");
     }
 
     // ---- entry points ----

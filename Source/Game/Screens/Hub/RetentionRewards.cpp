@@ -77,7 +77,6 @@ void RetentionRewards::OnPopupAnimationFinished(Gantry::Component* component, co
     const std::string_view finished = name;
     if (finished == "slideOut") {
         UIController::Close();
-        UIController::FinishClose();
         Unload();
     } else if (finished == "slideIn") {
         PopupSteps::PopIn(gRetentionRewardsOkButton);

@@ -51,9 +51,6 @@ constexpr float kTitleReentryGap = 10.0f;
 constexpr float kViralStarShown = 0.01f;
 constexpr int32_t kParticleLayer = 2;
 constexpr int32_t kSalesTickersEmitterOption = 1;
-// The record's index sits in the low bits of a delayed call's argument, its
-// generation above them.
-constexpr int32_t kIndexBits = 4;
 
 // Records get their particle names from a counter shared by every pool.
 int32_t& TickerSerialCounter() {
@@ -139,29 +136,16 @@ const TickerRecord* SalesTickers::FindTicker(const SongRecord* song) const {
 }
 
 intptr_t SalesTickers::CallArgument(const TickerRecord& ticker) const {
-    const intptr_t index = &ticker - pool_.data();
-    return (static_cast<intptr_t>(ticker.generation) << kIndexBits) | index;
+    return &ticker - pool_.data();
 }
 
 TickerRecord* SalesTickers::FromCall(intptr_t argument) {
-    const intptr_t index = argument & ((intptr_t{1} << kIndexBits) - 1);
-    if (index < 0 || index >= kPoolSize) return nullptr;
-    TickerRecord* ticker = &pool_[static_cast<size_t>(index)];
-    const uint32_t generation = static_cast<uint32_t>(argument >> kIndexBits);
-    return ticker->generation == generation ? ticker : nullptr;
+    if (argument < 0 || argument >= kPoolSize) return nullptr;
+    return &pool_[static_cast<size_t>(argument)];
 }
 
-void SalesTickers::ClearForReuse(TickerRecord& ticker) {
-    // The previous song's look must not carry over: its particles, glow and
-    // viral pose go, and every per-song field starts afresh.
+void SalesTickers::ResetRecord(TickerRecord& ticker) {
     StopParticles(ticker);
-    if (Gantry::Component* c = ticker.component.Get()) {
-        c->StopAllAnimations(true);
-        c->SetAnimationTime("glow", 0.0f, true);
-        if (Gantry::Component* slider = SalesTickersChild(ticker, "SliderArea"))
-            slider->SetAnimationTime("goViral", 0.0f, true);
-    }
-    ticker.song = nullptr;
     ticker.slideState = kTickerSlidOut;
     ticker.waiting = false;
     ticker.autoCollapsePending = false;
@@ -172,7 +156,6 @@ void SalesTickers::ClearForReuse(TickerRecord& ticker) {
     ticker.pendingBursts = 0;
     ticker.burstInFlight = false;
     ticker.glowing = false;
-    ++ticker.generation;
 }
 
 bool SalesTickers::CreateTickerComponent(TickerRecord& ticker) {
@@ -215,8 +198,9 @@ void SalesTickers::AddSalesTicker(SongRecord* song) {
 }
 
 void SalesTickers::TakeRecord(SongRecord* song) {
+    // Reuse takes over the song, waiting and auto-collapse flags and the icon
+    // counts (below); the rest keeps the values of the record's last song.
     TickerRecord& ticker = *free_.back();
-    ClearForReuse(ticker);
     songs_[song] = &ticker;
     ticker.song = song;
     // Without a prototype to copy the record serves the song without a panel.
@@ -240,6 +224,8 @@ void SalesTickers::TakeRecord(SongRecord* song) {
                           ChartIconForType(song->chartType));
     ticker.waiting = true;
     ticker.autoCollapsePending = true;
+    ticker.goodIcons = 0;
+    ticker.badIcons = 0;
     for (int32_t i = 0; i < kIconSlots; ++i) {
         if (Gantry::Component* c = EventSlot(ticker, true, i)) c->SetEnabled(false);
         if (Gantry::Component* c = EventSlot(ticker, false, i)) c->SetEnabled(false);
@@ -455,8 +441,8 @@ void SalesTickers::OnTickerPressed(ComponentButtonPush* clicked) {
 
 void SalesTickers::OnTickerAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name,
                                              bool&) {
-    auto it = components_.find(component);
-    if (it == components_.end() && component != nullptr) it = components_.find(component->GetParent());
+    if (component == nullptr) return;
+    auto it = components_.find(component->GetParent());
     if (it == components_.end()) return;
     TickerRecord& ticker = *it->second;
     struct Step {
@@ -476,7 +462,7 @@ void SalesTickers::OnTickerAnimationFinished(Gantry::Component* component, const
         if (Gantry::Component* hack = HubPaths::HideTickersHack.Resolve()) hack->SetEnabled(step.hackEnabled);
         break;
     }
-    if (finished == "up" || finished == "down" || ticker.song == nullptr) return;
+    if (ticker.song == nullptr) return;
     Gantry::Component* root = ticker.component.Get();
     if (root == nullptr) return;
     const bool up = ticker.trendUp || ticker.song->currentPosition == 1;
@@ -514,8 +500,6 @@ void SalesTickers::RecycleTicker(TickerRecord& ticker) {
     std::erase(active_, &ticker);
     if (std::find(free_.begin(), free_.end(), &ticker) == free_.end() && free_.size() < pool_.size())
         free_.push_back(&ticker);
-    // Calls still pending for the song that left are dropped.
-    ++ticker.generation;
     if (!queued_.empty()) {
         SongRecord* next = queued_.front();
         queued_.pop_front();
@@ -555,7 +539,7 @@ void SalesTickers::ResetTickers() {
             root->SetAnimationToEnd("slideOut", true);
             root->SetEnabled(false);
         }
-        ClearForReuse(ticker);
+        ResetRecord(ticker);
     }
     songs_.clear();
     active_.clear();

@@ -6,8 +6,8 @@
 // in a queue until a record is free.
 //
 // Delayed calls (auto-collapse, recycle, burst arrival) carry the record's
-// generation, which moves on whenever the record is reused or the tickers
-// are reset, so a call made for one song never acts on the next.
+// place in the pool. Records live as long as the tickers, so a late call
+// acts on whatever song the record serves by then.
 #pragma once
 
 #include <array>
@@ -64,8 +64,6 @@ struct TickerRecord {
     int32_t pendingBursts = 0;
     bool burstInFlight = false;
     bool glowing = false;
-    // Moves on at every reuse and reset; delayed calls carry it.
-    uint32_t generation = 0;
 };
 
 class SalesTickers : public IHubTickers {
@@ -137,7 +135,9 @@ private:
     TickerRecord* FromCall(intptr_t argument);
     intptr_t CallArgument(const TickerRecord& ticker) const;
     void TakeRecord(SongRecord* song);
-    void ClearForReuse(TickerRecord& ticker);
+    // The hub's reset: every field as at creation; the panel, the particle
+    // anchors, the song and the serial stay.
+    void ResetRecord(TickerRecord& ticker);
     void ParkTickers();
     bool CreateTickerComponent(TickerRecord& ticker);
     void UpdateTickerStatus(TickerRecord& ticker);

@@ -16,6 +16,7 @@
 #include "Source/Game/Screens/Common/PopupSteps.h"
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/HintController.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
@@ -151,14 +152,19 @@ void ViralEvents::Setup(const std::string& textKey, SongRecord* song, MusicianHa
     musician_ = musician;
     text_.clear();
     if (textKey.empty()) return;
-    // The event's own musician, genre and song, not the hint controller's.
+    const std::string genre = song != nullptr ? song->genre : std::string();
+    const std::string songName = song != nullptr ? song->name : std::string();
+    MainGameScreen* hub = PopupSteps::HubOf(*this);
+    if (HintController* hints = hub != nullptr ? hub->GetHintController() : nullptr) {
+        text_ = hints->FormatText(textKey, musician, genre, songName);
+        return;
+    }
+    // No hint controller yet: the same expansion with the event's own values.
     HintTokenValues values;
     const MusicianRecord* record = musician != nullptr ? musician->GetRecord() : nullptr;
     if (record != nullptr) values.musicianName = record->name;
-    if (song != nullptr) {
-        values.genre = song->genre;
-        values.songName = song->name;
-    }
+    values.genre = genre;
+    values.songName = songName;
     text_ = ExpandHintTokens(TranslateHintText(textKey), values);
 }
 
@@ -276,7 +282,7 @@ void ViralEvents::RefreshSlamIt() {
 }
 
 void ViralEvents::OnSlamItPressed(ComponentButtonPush*) {
-    if (closing_ || song_ == nullptr) return;
+    if (song_ == nullptr) return;
     if (!CanPromote()) {
         // The popup stays; the store opens over it on the drinks.
         if (MainGameScreen* hub = PopupSteps::HubOf(*this)) hub->OpenShopDrinks(this);
@@ -285,7 +291,6 @@ void ViralEvents::OnSlamItPressed(ComponentButtonPush*) {
     SalesTickers* tickers = Tickers();
     if (tickers != nullptr) tickers->SetTickerViralLevel(song_, kTickerViralHit);
     BandModel::GetInstance()->Economy().PromoteViral(*song_);
-    BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskDrinks, BandModel::GetInstance(), 0);
     if (tickers != nullptr) tickers->SetTickerGlow(song_, false);
     Sound(kSoundViralAccept);
     Close();
@@ -302,7 +307,7 @@ void ViralEvents::OnViralHitOkPressed(ComponentButtonPush*) {
 }
 
 void ViralEvents::OnEventOkPressed(ComponentButtonPush*) {
-    if (closing_ || IsViralHit()) return;
+    if (IsViralHit()) return;
     SendToTicker(NamesMusician());
     Close();
 }
@@ -359,21 +364,6 @@ void ViralEvents::FinishClosing() {
     UIController::FinishClose();
     SetMainScreenInput(true);
     Unload();
-}
-
-void ViralEvents::ResetForHub() {
-    // Drops the landing still due: it would touch a song the reset let go.
-    AdvanceOpeningGeneration();
-    landingPending_ = false;
-    if (IsOpen()) {
-        if (event_ != nullptr) event_->applied = 1;
-        FinishClosing();
-    }
-    song_ = nullptr;
-    event_ = nullptr;
-    musician_ = nullptr;
-    text_.clear();
-    closing_ = false;
 }
 
 void ViralEvents::Update(float dt) {

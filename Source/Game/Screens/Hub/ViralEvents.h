@@ -43,9 +43,6 @@ public:
 
     // The event to show next; the hub pushes the popup after this.
     void Setup(const std::string& textKey, SongRecord* song, MusicianHandle* musician, ChartEvent* event);
-    // The hub's reset: the landing still due is dropped, the popup closes at
-    // once and forgets the song, event and musician it showed.
-    void ResetForHub();
 
     const std::string& GetText() const { return text_; }
     bool IsLandingPending() const { return landingPending_; }

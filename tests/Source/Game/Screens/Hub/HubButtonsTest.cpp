@@ -91,6 +91,7 @@ TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) 
     Listen("Item special");
     server->SetStat("tutorial", 13);
     hub->QueueSpecialItemHint("Store", "inap_drinks_01");
+    EXPECT_EQ(hub->GetButtons().GetSpecialItemScreen(), "Store") << "the link's screen is kept with its item";
     Step(1.9f);
     EXPECT_EQ(CountPosted("Item special"), 0);
     Step(0.2f);
@@ -102,7 +103,8 @@ TEST_F(HubButtonsTest, TheSpecialItemHintWaitsTwoSecondsAndTheEndOfTheTutorial) 
 
     // Still in the tutorial: no hint.
     server->SetStat("tutorial", 12);
-    hub->QueueSpecialItemHint("Store", nullptr);
+    hub->QueueSpecialItemHint(nullptr, nullptr);
+    EXPECT_EQ(hub->GetButtons().GetSpecialItemScreen(), "");
     Step(2.5f);
     EXPECT_EQ(CountPosted("Item special"), 1);
 }

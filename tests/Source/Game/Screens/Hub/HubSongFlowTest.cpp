@@ -306,20 +306,19 @@ TEST_F(HubFlow, TheSecondAchievementWaitsForTheBannersPulse) {
     EXPECT_EQ(reports.names, (std::vector<std::string>{"First", "Second"}));
 }
 
-// A banner stopped before its "Pulse" ended never reports the end: the
-// queue must not wait for it for ever.
-TEST_F(HubFlow, AnInterruptedBannerDoesNotFreezeTheQueue) {
-    Listen("afterBanner");
+// The banner's "Pulse" ending frees the queue, not the banner going still.
+TEST_F(HubFlow, OnlyTheEndOfThePulseLetsTheNextBannerIn) {
     hub->AddNotice(Notice(kNoticeEntry, "First", kNoticeAchievementBanner));
     hub->AddNotice(Notice(kNoticeEntry, "Second", kNoticeAchievementBanner));
-    hub->AddNotice(Notice(kNoticeEvent, "afterBanner"));
     Step();
     Find(kBanner)->StopAllAnimations(true);
     StepFrames(3);
+    EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "First");
+    EXPECT_TRUE(hub->GetSongFlow().GetNotices().IsAchievementShowing());
+    Find(kBanner)->PlayAnimation("Pulse", true);
+    ASSERT_TRUE(StepUntilAnimationEnded(kBanner, "Pulse"));
+    StepFrames(2);
     EXPECT_EQ(Text(kBanner + std::string(".AchSlider.AchievementTitle")), "Second");
-    Find(kBanner)->StopAllAnimations(true);
-    StepFrames(3);
-    EXPECT_EQ(CountPosted("afterBanner"), 1);
 }
 
 TEST_F(HubFlow, AHeldNoticeLetsOthersPassUntilTheChartsClose) {

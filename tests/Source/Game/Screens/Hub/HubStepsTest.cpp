@@ -282,6 +282,7 @@ TEST_F(HubStepsTest, TheFanHintShowsTheBandForFiveSeconds) {
             return band;
         }());
     EXPECT_TRUE(IsEnabled(kFilter));
+    EXPECT_TRUE(Property(kFilter, "inputEnabled")) << "the filter takes a tap from the start";
     Frames(30);  // shown, faded in and slid in
     EXPECT_TRUE(Property(kFilter, "inputEnabled"));
     Frames(4 * 60);

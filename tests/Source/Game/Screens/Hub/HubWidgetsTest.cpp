@@ -85,20 +85,32 @@ TEST_F(HubWidgetsTest, MenuSliderLightsSlideInAndOutWithTheirSounds) {
     EXPECT_TRUE(IsPlaying(kLocator, "slideInLightsOn"));
     w.ShowMenuSlider(true);
     EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 1) << "a second call while sliding in is silent";
-    // Hiding while the lights-on entrance plays turns it round.
+    // Hiding does not turn the lights-on entrance round ("slideInOnLights" is
+    // the name it looks for): with the slider still low only the sound plays.
+    w.HideMenuSlider();
+    EXPECT_TRUE(IsPlaying(kLocator, "slideInLightsOn"));
+    EXPECT_FALSE(IsPlaying(kLocator, "slideOutLights"));
+    EXPECT_EQ(audio.CountSound(kSoundWhooshOut), 1);
+    ASSERT_TRUE(StepUntilAnimationEnded(kLocator, "slideInLightsOn"));
+    // In: hiding slides the lights out; a second hide meanwhile is silent.
     w.HideMenuSlider();
     EXPECT_TRUE(IsPlaying(kLocator, "slideOutLights"));
-    EXPECT_FALSE(IsPlaying(kLocator, "slideInLightsOn"));
     w.HideMenuSlider();
-    EXPECT_EQ(audio.CountSound(kSoundWhooshOut), 1);
+    EXPECT_EQ(audio.CountSound(kSoundWhooshOut), 2);
     ASSERT_TRUE(StepUntilAnimationEnded(kLocator, "slideOutLights"));
+    // The plain entrance is turned round by a hide.
     w.ShowMenuSlider(false);
     EXPECT_TRUE(IsPlaying(kLocator, "slideInLights"));
+    w.HideMenuSlider();
+    EXPECT_FALSE(IsPlaying(kLocator, "slideInLights"));
+    EXPECT_TRUE(IsPlaying(kLocator, "slideOutLights"));
+    ASSERT_TRUE(StepUntilAnimationEnded(kLocator, "slideOutLights"));
+    w.ShowMenuSlider(false);
     ASSERT_TRUE(StepUntilAnimationEnded(kLocator, "slideInLights"));
     // Already in: only the sound.
     w.ShowMenuSlider(false);
     EXPECT_FALSE(IsPlaying(kLocator, "slideInLights"));
-    EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 3);
+    EXPECT_EQ(audio.CountSound(kSoundWhooshIn), 4);
 }
 
 // "SONG COMPLETE!" was left drawn over the hub, the quests and the next

@@ -125,7 +125,9 @@ TEST_F(HubWiring, EitherRetentionStatisticOpensTheRewardsFromTheHubsUpdate) {
 }
 
 // A released song gets its ticker through the game flow; a reset parks it
-// off screen and frees its record; the next load's charting brings it back.
+// off screen and frees its record. Each song record is announced once: a
+// loaded game's charting (new records) brings tickers, the same record again
+// does not.
 TEST_F(HubWiring, AReleasedSongsTickerComesThroughTheFlowAndAResetParksIt) {
     SongRecord* song = ReleaseASong();
     ASSERT_NE(song, nullptr);
@@ -142,9 +144,11 @@ TEST_F(HubWiring, AReleasedSongsTickerComesThroughTheFlowAndAResetParksIt) {
     EXPECT_FALSE(panel->IsEnabled());
     EXPECT_EQ(panel->FindProperty<Gantry::Vector3>("position")->GetValue().x, SalesTickers::kParkedX);
 
-    // The load after a reset charts the same song again: it is ticked anew.
-    hub->GetSongFlow().OnSongsCharted({song});
-    EXPECT_NE(tickers.FindTicker(song), nullptr);
+    SongRecord loaded = *song;
+    hub->GetSongFlow().OnSongsCharted({song, &loaded});
+    EXPECT_EQ(tickers.FindTicker(song), nullptr);
+    EXPECT_NE(tickers.FindTicker(&loaded), nullptr);
+    hub->GetSalesTickers().ResetTickers();
 }
 
 // The tap beside the tickers is bound by the hub: it starts disabled,

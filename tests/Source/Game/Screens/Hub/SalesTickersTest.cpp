@@ -368,7 +368,10 @@ TEST_F(SalesTickersTest, APromotedSongsBurstsLandOneAtATime) {
 
 // A recycle scheduled before a reset must not erase the ticker of the song
 // that takes the record next, and reuse starts every per-song field afresh.
-TEST_F(SalesTickersTest, CallsFromBeforeAResetOrReuseNeverReachTheNextSong) {
+// A reset puts every record back as it was made; a reuse takes over only the
+// song, the waiting and auto-collapse flags and the icon counts. Delayed calls
+// hold the record, so one made before a reset acts on the song it serves then.
+TEST_F(SalesTickersTest, AResetRestoresTheRecordsAReuseOnlyItsSongAndLateCallsActOnTheRecord) {
     SongRecord* first = Song();
     first->promoted = 1;
     Tickers().AddSalesTicker(first);
@@ -384,23 +387,44 @@ TEST_F(SalesTickersTest, CallsFromBeforeAResetOrReuseNeverReachTheNextSong) {
     Tickers().ResetTickers();
     EXPECT_TRUE(Tickers().GetActive().empty());
     EXPECT_EQ(Tickers().CountFree(), 5u);
+    EXPECT_GE(effects.Count("stop"), 2) << "the old song's bubbles stop";
 
     SongRecord* next = Song();
     Tickers().AddSalesTicker(next);
-    Seconds(2.5f);  // past the old recycle and the old auto-collapse
     const TickerRecord* ticker = Tickers().FindTicker(next);
-    ASSERT_NE(ticker, nullptr) << "the old recycle erased the next song's ticker";
+    ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(ticker->serial, serial) << "the same record serves the next song";
     EXPECT_EQ(ticker->viralLevel, kTickerNotViral);
     EXPECT_EQ(ticker->pendingBursts, 0);
     EXPECT_FALSE(ticker->burstInFlight);
     EXPECT_TRUE(ticker->trendUp);
     EXPECT_EQ(ticker->goodIcons, 0);
-    EXPECT_FALSE(ticker->glowing);
     ASSERT_NE(Find(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_0"), nullptr);
     EXPECT_FALSE(IsEnabled(std::string(kSalesTickersArea) + ".SalesTicker_1@Good.tex_event_good_0"));
-    EXPECT_GE(effects.Count("stop"), 2) << "the old song's bubbles stop";
-    EXPECT_EQ(Tickers().GetActive().size(), 1u);
+    // The recycle asked for the first song reaches the record now serving the next.
+    Seconds(1.5f);
+    EXPECT_EQ(Tickers().FindTicker(next), nullptr);
+    EXPECT_TRUE(Tickers().GetActive().empty());
+    EXPECT_EQ(Tickers().CountFree(), 5u);
+
+    // Reuse without a reset: the bursts and the trend stay with the record.
+    SongRecord* third = Song();
+    Tickers().AddSalesTicker(third);
+    Frame();
+    Tickers().AddTickerDrinkBursts(third, 2);
+    const_cast<TickerRecord*>(Tickers().FindTicker(third))->trendUp = false;
+    Tickers().AddTickerEventIcon(third, false, nullptr);
+    Tickers().OnSongSalesFinished(third);
+    Seconds(1.5f);
+    SongRecord* fourth = Song();
+    Tickers().AddSalesTicker(fourth);
+    ticker = Tickers().FindTicker(fourth);
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(ticker->pendingBursts, 2);
+    EXPECT_FALSE(ticker->trendUp);
+    EXPECT_EQ(ticker->badIcons, 0);
+    EXPECT_TRUE(ticker->waiting);
+    EXPECT_TRUE(ticker->autoCollapsePending);
 }
 
 }  // namespace

@@ -101,6 +101,11 @@ protected:
         return !Popup()->IsOpen();
     }
     const TickerRecord* Ticker(const SongRecord* song) { return hub->GetSalesTickers().FindTicker(song); }
+    bool Property(const char* path, const char* name) {
+        Gantry::Component* c = Find(path);
+        auto* property = c != nullptr ? c->FindProperty<bool>(name) : nullptr;
+        return property != nullptr && property->GetValue();
+    }
 
     ViralTestTexts texts_;
     std::vector<std::unique_ptr<SongRecord>> songs_;
@@ -244,25 +249,31 @@ TEST_F(ViralEventsTest, EventTextsExpandTheirTokens) {
     EXPECT_EQ(Text(std::string(kHitPanel) + "@ViralEventLabel").rfind("NEON TIDE is going viral!", 0), 0u);
 }
 
-// A reset while an icon flies: the popup closes at once, and the landing
-// due from before the reset neither closes the next popup nor touches the
-// song the reset let go.
-TEST_F(ViralEventsTest, AResetDropsTheLandingAndClosesThePopup) {
-    SongRecord* old = SellingSong("old news");
-    ASSERT_TRUE(Show("good_event_1", old, nullptr, AddEvent(old, 6)));
-    Press(std::string(kEventPanel) + ".OkButton");
-    ASSERT_TRUE(Popup()->IsLandingPending());
-    hub->ResetHub();
-    EXPECT_FALSE(Popup()->IsOpen());
-    EXPECT_TRUE(IsEnabled(".mainscreen"));
-    EXPECT_EQ(model->GetPauseReasons(), 0u);
-    songs_.front().reset();  // the reset let the song go
+// The hub's reset closes the popup like any child: a good event still up, or
+// its icon still flying, slides out and gives the hub its input back. Closed
+// without OK, nothing lands: the slide-out's end finishes the close, or the
+// hub would take no touch again.
+TEST_F(ViralEventsTest, AResetClosesAnEventPopupAndTheHubTakesInputAgain) {
+    for (const bool okPressed : {false, true}) {
+        SCOPED_TRACE(okPressed ? "icon flying" : "event up");
+        SongRecord* song = SellingSong(okPressed ? "in flight" : "still up");
+        ASSERT_TRUE(Show("good_event_1", song, nullptr, AddEvent(song, 6)));
+        EXPECT_FALSE(Property(".mainscreen", "inputEnabled"));
+        if (okPressed) {
+            Press(std::string(kEventPanel) + ".OkButton");
+            ASSERT_TRUE(Popup()->IsLandingPending());
+        }
+        hub->ResetHub();
+        Seconds(1.0f);
+        EXPECT_FALSE(Popup()->IsOpen());
+        EXPECT_TRUE(Property(".mainscreen", "inputEnabled")) << "the hub stays untouchable";
 
-    SongRecord* next = SellingSong("next up");
-    ASSERT_TRUE(Show("", next, nullptr, AddEvent(next, 0)));
-    Seconds(0.5f);  // past the old landing
-    EXPECT_TRUE(Popup()->IsOpen()) << "the old landing closed the next popup";
-    EXPECT_EQ(Ticker(next)->goodIcons, 0);
+        SongRecord* next = SellingSong("next up");
+        ASSERT_TRUE(Show("", next, nullptr, AddEvent(next, 0)));
+        Seconds(0.5f);
+        EXPECT_TRUE(Popup()->IsOpen());
+        ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".OkButton"));
+    }
 }
 
 }  // namespace

@@ -1200,6 +1200,33 @@ TEST_F(StoreHurryTest, ClosingDropsTheHurryStillOnItsWay) {
     EXPECT_GT(Remaining(), 7000.0f);
 }
 
+// A restore refreshes every live row, not only the first ten: a row further
+// down kept the Buy of the cash the player had before and bought a skin the
+// player could no longer pay, leaving the cash below zero.
+TEST_F(StoreTest, AStaleRowBeyondTheTenthBuysNothingItCannotPay) {
+    GiveCash(10000000);
+    hub->OpenShop("allSkins", "", nullptr);
+    ASSERT_TRUE(ListShown());
+    auto* pane = dynamic_cast<ComponentRecyclingList*>(Find(kRows));
+    ASSERT_NE(pane, nullptr);
+    auto* row0 = dynamic_cast<Gantry::ComponentVisual*>(Find(Row(0)));
+    ASSERT_NE(row0, nullptr);
+    pane->SetContentPosition({0.0f, -row0->GetHeight() * 11.0f});
+    pane->LayoutRows();
+    for (int i = 0; i < 10; ++i) Step();
+    ASSERT_NE(Find(Row(11)), nullptr);
+    ASSERT_TRUE(IsEnabled(Row(11, "@BuyButton")));
+    GiveCash(0);
+    model->OnPurchasesRestored(1);
+    if (IsEnabled(Row(11, "@BuyButton"))) {
+        Press(Row(11, "@BuyButton"));
+        StepUntil([&] { return IsEnabled(kPopup) || IsEnabled(".Import@IAPErrorDialog"); });
+        for (int i = 0; i < 120; ++i) Step();
+    }
+    EXPECT_FALSE(IsEnabled(Row(11, "@BuyButton")));
+    EXPECT_GE(server->GetStat("cash"), 0);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor::ScreenTesting

@@ -143,7 +143,7 @@ public:
     IHost* PeekHost() const { return host_.Get(); }
     RequestQueue& GetRequestQueue() { return *queue_; }
     StaticData* GetStaticData() const { return staticData_.get(); }
-    // Null until Start.
+    // Made with the client; null only for a client without a game family.
     DownloadManager* GetDownloadManager() const { return downloads_.get(); }
     const Value& GetDeviceRecord() const { return deviceRecord_; }
     // The script host (no reference added) and the script tables by script id.

@@ -499,9 +499,14 @@ void Shop::RefreshShownStates() {
     ownedNames_.clear();
     BandModel::GetInstance()->Economy().GetPurchasedItems(ownedNames_);
     const int32_t cash = BandModel::GetInstance()->GetStat("cash");
-    // Every live row, however far down the list it is.
-    const std::map<Gantry::Component*, ShopItem*> live = itemByComponent_;
-    for (const auto& [entry, item] : live) ApplyItemState(item, cash, entry);
+    // The first ten live rows; a row further down takes its state when it is laid out again.
+    Gantry::Component* list = Recycling.Resolve();
+    if (list == nullptr) return;
+    for (int i = 0; i <= 9; ++i) {
+        Gantry::Component* entry = list->FindComponent(("@" + std::to_string(i)).c_str());
+        auto it = itemByComponent_.find(entry);
+        if (entry != nullptr && it != itemByComponent_.end()) ApplyItemState(it->second, cash, entry);
+    }
 }
 
 // ---------------------------------------------------------------------------

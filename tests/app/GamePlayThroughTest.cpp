@@ -754,11 +754,19 @@ void GamePlayThrough::FirstSong() {
     PopUpWatch popUps;
     BarkWatch barks;
     std::set<uint32_t> phasesShot;
+    // The cable sparks out of the glow pool at once, at their most; the
+    // first ones looked at half a second on their way.
+    size_t sparksRunning = 0;
+    int sparkShotIn = -1;
     ASSERT_TRUE(until(
         [&] {
             const uint32_t phase = model->GetPhase();
             if (phase == kPhaseRecording) WatchPointPopUps(studio, popUps);
             WatchBarks(studio, barks);
+            const size_t sparks = static_cast<size_t>(kGlowPoolSize) - studio->GetGlowPoolSize();
+            if (sparksRunning == 0 && sparks > 0) sparkShotIn = kFramesPerSecond / 2;
+            if (sparkShotIn >= 0 && sparkShotIn-- == 0) KeepShot("look_cable_sparks");
+            sparksRunning = std::max(sparksRunning, sparks);
             if (noHint() && phasesShot.insert(phase).second)
                 KeepShot("look_phase_" + std::to_string(phase) + (assign->IsOpen() ? "_assign" : ""));
             if (assign->IsOpen() && !assign->IsCommitted() && IsReady(kAssignNext) && noHint()) {
@@ -772,6 +780,8 @@ void GamePlayThrough::FirstSong() {
     // over each, stay between the HUD's counters and its round buttons.
     ExpectPopUpsInTheOpen(popUps, "first");
     EXPECT_GT(barks.seen, 0) << "no bark drawn over the first song";
+    // The points each worker brings run along the place's cable to the counters.
+    EXPECT_GT(sparksRunning, 0u) << "no spark ran along a cable over the first song";
     ExpectBarksReadable(barks);
 
     // The results: the name typed through the keyboard.

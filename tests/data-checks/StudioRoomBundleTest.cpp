@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,102 @@ TEST_F(StudioBundle, TheDrummerSitsBehindTheKitWithHeadAndShouldersOverIt) {
     EXPECT_GT(static_cast<float>(seat.y), top) << "the drummer stands above the kit, not behind it";
     EXPECT_LE(static_cast<float>(seat.y) - top, kMostHiddenBehindTheKit)
         << "the kit, top at " << top << ", hides the drummer standing at " << seat.y;
+}
+
+// Nobody in front hides the drummer: a musician standing before the kit, at
+// the drummer's side, has the head no higher than the kit's top, over which
+// the drummer's head and shoulders show. (A singer once stood at the
+// drummer's place in front and covered the drummer when both played.)
+TEST_F(StudioBundle, NobodyInFrontOfTheKitHidesTheDrummer) {
+    static constexpr float kFigureHeight = 50.0f, kFigureWidth = 40.0f;
+    auto* kit = dynamic_cast<Tunemoor::SpriteNode*>(room_->FindNode("drums"));
+    ASSERT_TRUE(kit != nullptr && kit->GetSpriteFrame() != nullptr);
+    float quad[4];
+    kit->GetQuadBounds(quad);
+    const float top = kit->GetPosition().y - (quad[3] - quad[1]) * kit->GetAnchor().y;
+    const Tunemoor::RoomLocation& seat = *room_->GetSlots().FindSlotList("drums")->front();
+    for (const char* slot : {"bass", "decks", "guitar", "horns", "keys", "polish", "rapper", "singer",
+                             "writing", "drum_pad", "idle", "lounge"})
+        for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
+            if (place == &seat || place->z <= seat.z || std::abs(place->x - seat.x) >= kFigureWidth) continue;
+            EXPECT_GE(static_cast<float>(place->y) - kFigureHeight, top)
+                << slot << " at " << place->x << "," << place->y << " stands in front of the drummer at "
+                << seat.x << "," << seat.y << " with the head over the kit's top " << top;
+        }
+}
+
+// The barks of the writer, the polisher, the drummer and the bather sit at
+// fixed points of the screen. Each bubble's tail ends over the musician the
+// room seats there (from a head's height over the head to the feet), and the
+// "+N" score a worker shows over the head at a phase's end stays clear of
+// the bubble's body. The placeholder bubble: a body 122 high and as wide as
+// the frame, 17 over the frame's middle, the tail's tip at the frame's foot a
+// tenth of its width in from the side (tools/placeholder-art).
+TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
+    static constexpr float kRoomTop = 128.0f;  // the room's rest: room y 128 is the screen's top
+    static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 32.0f;
+    // The score's text, size 35 and tilted 15 degrees, around its point.
+    static constexpr float kScoreHalfWidth = 34.0f, kScoreHalfHeight = 25.0f;
+    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
+              0u);
+    const Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("bubble_1.png");
+    ASSERT_TRUE(frame);
+    const float w = frame->fullSize[0], h = frame->fullSize[1];
+    ASSERT_GT(h, 122.0f);
+    model_.stats["recspalevel"] = 1;  // the spa bought
+    struct Fixed {
+        const char* who;
+        uint32_t state;
+        float x, y;    // the bubble's point on screen
+        float mirror;  // -1: the tail on the right
+        bool polish;   // the polisher's score leans right
+    };
+    for (const Fixed& fixed : {Fixed{"polisher", Tunemoor::kRolePolish, 287.0f, 146.0f, 1.0f, true},
+                               Fixed{"writer", Tunemoor::kRoleWrite, 300.0f, 193.0f, -1.0f, false},
+                               Fixed{"drummer", Tunemoor::kRoleDrums, 750.0f, 150.0f, 1.0f, false},
+                               Fixed{"bather", Tunemoor::kRoleRecSpa, 700.0f, 320.0f, -1.0f, false}}) {
+        MusicianHandle musician;
+        const Tunemoor::RoomLocation* place = room_->AssignLocation(fixed.state, &musician);
+        ASSERT_NE(place, nullptr) << fixed.who;
+        const float feetX = static_cast<float>(place->x), feetY = static_cast<float>(place->y) - kRoomTop;
+        const float tipX = fixed.x - fixed.mirror * (0.5f * w - 0.1f * w), tipY = fixed.y + 0.5f * h;
+        EXPECT_LE(std::abs(tipX - feetX), kFigureHalfWidth)
+            << fixed.who << ": the tail ends at x " << tipX << ", the musician stands at " << feetX;
+        EXPECT_GE(tipY, feetY - 2.0f * kFigureHeight) << fixed.who << ": the tail ends high over the head";
+        EXPECT_LE(tipY, feetY) << fixed.who << ": the tail ends under the feet";
+        if (fixed.state == Tunemoor::kRoleRecSpa) continue;  // at leisure: no score
+        const float bodyBottom = fixed.y - 17.0f + 61.0f, bodyLeft = fixed.x - 0.5f * w,
+                    bodyRight = fixed.x + 0.5f * w;
+        const float scoreX = feetX + (fixed.polish ? 64.0f : -40.0f), scoreY = feetY - 145.0f;
+        const bool apart = scoreY - kScoreHalfHeight > bodyBottom || scoreX + kScoreHalfWidth < bodyLeft ||
+                           scoreX - kScoreHalfWidth > bodyRight;
+        EXPECT_TRUE(apart) << fixed.who << "'s score at " << scoreX << "," << scoreY
+                           << " meets the bubble's body, its foot at " << bodyBottom;
+    }
+}
+
+// Every work place has a cable: the points its musician brings run along it
+// as sparks from the musician's feet to the hub's attribute counters at the
+// bottom right. The sparks' layer stands 480 left of the room and 2 down.
+TEST_F(StudioBundle, EveryWorkPlaceHasACableToTheCounters) {
+    static constexpr float kLayerX = -480.0f, kLayerY = 2.0f;
+    for (const char* slot :
+         {"bass", "decks", "drums", "guitar", "horns", "keys", "polish", "rapper", "singer", "writing"})
+        for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
+            ASSERT_NE(place->path.Get(), nullptr) << slot << " at " << place->x << "," << place->y;
+            const std::vector<Gantry::Vector2>& points = place->path->GetPoints();
+            ASSERT_GE(points.size(), 2u) << slot;
+            EXPECT_GT(place->path->GetTotalLength(), 0) << slot;
+            const Gantry::Vector2 from = points.front(), to = points.back();
+            EXPECT_NEAR(from.x + kLayerX, place->x, 1.0f) << slot << ": the cable starts away from the feet";
+            EXPECT_NEAR(from.y + kLayerY, place->y, 1.0f) << slot << ": the cable starts away from the feet";
+            // The counters' row: the room's foot is 768.
+            EXPECT_GT(to.x + kLayerX, 600.0f) << slot;
+            EXPECT_GT(to.y + kLayerY, 700.0f) << slot;
+            EXPECT_LT(to.y + kLayerY, 768.0f) << slot;
+        }
 }
 
 TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {

@@ -817,19 +817,31 @@ void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameN
     }
     const std::string lowered = Lowered(frameName);
     if (motif == Motif::Bubble) {
-        // The body holds the bark's text box: a lower-tailed bubble ("_1")
-        // keeps the top of the frame for it, an upper-tailed one ("_2") the
-        // bottom; the tail points at the speaker from the rest.
-        static constexpr float kTail = 0.22f;
+        // The body holds the bark's text box, which stands 23 above the
+        // frame's middle in a lower-tailed bubble ("_1") and on it in an
+        // upper-tailed one ("_2"): a body 122 high, 17 above the middle or
+        // 17 below it. The tail runs from the body to the frame's edge, so a
+        // taller frame is a longer tail; the frame's other end beyond the
+        // body stays clear.
+        static constexpr float kBodyHeight = 122.0f, kBodyOffset = 17.0f;
+        // The rim, the corners and the tail's root and inner tip, in pixels.
+        static constexpr float kRim = 4.7f, kCorner = 31.0f, kRoot = 3.0f, kInnerTip = 6.0f;
         const bool upper = lowered.back() == '2';
-        const float top = upper ? kTail : 0.0f, bottom = upper ? 1.0f : 1.0f - kTail;
-        const float rootY = upper ? top + 0.02f : bottom - 0.02f, tipY = upper ? 0.0f : 1.0f;
+        const float h = static_cast<float>(image.height);
+        const float middle = upper ? 0.5f * h + kBodyOffset : 0.5f * h - kBodyOffset;
+        const float top = std::max(0.0f, (middle - 0.5f * kBodyHeight) / h);
+        const float bottom = std::min(1.0f, (middle + 0.5f * kBodyHeight) / h);
+        const float rootY = upper ? top + kRoot / h : bottom - kRoot / h, tipY = upper ? 0.0f : 1.0f;
+        const float innerTipY = upper ? kInnerTip / h : 1.0f - kInnerTip / h;
         Canvas c(image);
         const Rgba rim = Tone(colour, 1.9f), body = Tone(colour, 1);
-        c.Polygon({{0.16f, rootY}, {0.34f, rootY}, {0.1f, tipY}}, rim);
-        c.Box(0.0f, top, 1.0f, bottom, 0.2f, rim);
-        c.Box(0.012f, top + 0.03f, 0.988f, bottom - 0.03f, 0.18f, body);
-        c.Polygon({{0.18f, rootY}, {0.32f, rootY}, {0.12f, upper ? 0.04f : 0.96f}}, body);
+        // The tail's tip stands a tenth of the width in from the side, over
+        // the speaker; its root leans only a little further in, so a score
+        // beside the speaker stays clear of it.
+        c.Polygon({{0.07f, rootY}, {0.21f, rootY}, {0.1f, tipY}}, rim);
+        c.Box(0.0f, top, 1.0f, bottom, kCorner / h, rim);
+        c.Box(0.012f, top + kRim / h, 0.988f, bottom - kRim / h, (kCorner - 3.0f) / h, body);
+        c.Polygon({{0.085f, rootY}, {0.195f, rootY}, {0.1f, innerTipY}}, body);
         return;
     }
     const bool chartBadge = motif == Motif::Chart && HasToken(lowered, "icon");

@@ -213,6 +213,36 @@ void GamePlayThrough::ExpectTheHintPanelDrawnOnTop() {
     }
     const Gantry::Colour colour = fill->GetWorldColour();
     if (colour.a != 255) return;
+    // The hint's words, its pictures and its buttons sit on the fill, never on
+    // the frame or past it, and the words stay clear of the buttons.
+    {
+        const Gantry::UIRect inside = fill->GetWorldBounds();
+        auto shown = [&](const std::string& path) {
+            Gantry::Component* c = Find(panelPath + path);
+            return c != nullptr && c->IsActive() && c->GetWorldColour().a > 0 ? c : nullptr;
+        };
+        auto within = [&](const std::string& what, const Gantry::UIRect& r) {
+            EXPECT_TRUE(r.x0 >= inside.x0 && r.y0 >= inside.y0 && r.x1 <= inside.x1 && r.y1 <= inside.y1)
+                << "the hint \"" << queue.front()->name << "\": " << what << " (" << r.x0 << "," << r.y0
+                << ")-(" << r.x1 << "," << r.y1 << ") leaves the panel's fill (" << inside.x0 << "," << inside.y0
+                << ")-(" << inside.x1 << "," << inside.y1 << ")";
+        };
+        auto* text = dynamic_cast<Gantry::ComponentText*>(shown(".HintText"));
+        const bool said = text != nullptr && !std::string(text->GetDisplayText().CStr()).empty();
+        const Gantry::UIRect words = said ? TextInkOf(*text) : Gantry::UIRect{};
+        if (said) within("its text", words);
+        for (int i = 1; i <= 5; ++i)
+            if (Gantry::Component* image = shown(".HintImages.Image" + std::to_string(i)))
+                within("picture " + std::to_string(i), image->GetWorldBounds());
+        for (const char* id : {"MainButton", "SecondaryButton", "FaceBookButton"}) {
+            Gantry::Component* button = shown(std::string(".") + id);
+            if (button == nullptr) continue;
+            within(id, button->GetWorldBounds());
+            if (said)
+                EXPECT_TRUE(BoxesApart(words, button->GetWorldBounds()))
+                    << "the hint \"" << queue.front()->name << "\": its text runs into " << id;
+        }
+    }
     std::vector<Gantry::UIRect> own;
     std::function<void(Gantry::Component*)> collect = [&](Gantry::Component* part) {
         for (Gantry::Component* c = part->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {

@@ -224,8 +224,8 @@ void GamePlayThrough::ExpectTheHintPanelDrawnOnTop() {
         auto within = [&](const std::string& what, const Gantry::UIRect& r) {
             EXPECT_TRUE(r.x0 >= inside.x0 && r.y0 >= inside.y0 && r.x1 <= inside.x1 && r.y1 <= inside.y1)
                 << "the hint \"" << queue.front()->name << "\": " << what << " (" << r.x0 << "," << r.y0
-                << ")-(" << r.x1 << "," << r.y1 << ") leaves the panel's fill (" << inside.x0 << "," << inside.y0
-                << ")-(" << inside.x1 << "," << inside.y1 << ")";
+                << ")-(" << r.x1 << "," << r.y1 << ") leaves the panel's fill (" << inside.x0 << ","
+                << inside.y0 << ")-(" << inside.x1 << "," << inside.y1 << ")";
         };
         auto* text = dynamic_cast<Gantry::ComponentText*>(shown(".HintText"));
         const bool said = text != nullptr && !std::string(text->GetDisplayText().CStr()).empty();

@@ -226,8 +226,8 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
 // The idle places count: a horn player plays at the first free one.
 TEST_F(StudioBundle, EveryWorkPlaceHasACableToTheCounters) {
     static constexpr float kLayerX = -480.0f, kLayerY = 2.0f;
-    for (const char* slot :
-         {"bass", "decks", "drums", "guitar", "horns", "idle", "keys", "polish", "rapper", "singer", "writing"})
+    for (const char* slot : {"bass", "decks", "drums", "guitar", "horns", "idle", "keys", "polish", "rapper",
+                             "singer", "writing"})
         for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
             ASSERT_NE(place->path.Get(), nullptr) << slot << " at " << place->x << "," << place->y;
             const std::vector<Gantry::Vector2>& points = place->path->GetPoints();

@@ -175,7 +175,8 @@ public:
     HubNotifications& GetNotifications() { return notifications_; }
     // A deep link's screen and item, both kept (none: empty); the item names the hint.
     void QueueSpecialItemHint(const char* screen, const char* highlightItem) {
-        buttons_.QueueSpecialItemHint(screen != nullptr ? screen : "", highlightItem != nullptr ? highlightItem : "");
+        buttons_.QueueSpecialItemHint(screen != nullptr ? screen : "",
+                                      highlightItem != nullptr ? highlightItem : "");
     }
 
     // ---- entry points ----

@@ -223,7 +223,7 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
 // Every work place has a cable: the points its musician brings run along it
 // as sparks from the musician's feet to the hub's attribute counters at the
 // bottom right. The sparks' layer stands 480 left of the room and 2 down.
-// The idle places count: a horn player plays at the first free one.
+// The idle and lounge places count: a horn player plays at the first free one.
 TEST_F(StudioBundle, EveryWorkPlaceHasACableToTheCounters) {
     static constexpr float kLayerX = -480.0f, kLayerY = 2.0f;
     for (const char* slot : {"bass", "decks", "drums", "guitar", "horns", "idle", "keys", "polish", "rapper",

@@ -85,13 +85,19 @@ protected:
         paint_ = RenderTest::MakeRgbaTexture(RenderTest::GradientRgba(90), 4);
     }
 
-    void FlushOne(const std::vector<SpriteDraw>& sprites) {
+    // Opens a batch whose layer 0 draws the frame's pixels one to one.
+    static SpriteBatch& BeginPixelLayer() {
         SpriteBatch& batch = SpriteBatch::GetInstance();
         batch.Begin();
         float ortho[16];
         BuildOrthoMatrix(kFrameSize, 0, 0, kFrameSize, -1, 1, ortho);
         batch.SetLayerTransform(0, ortho);
         batch.SetCurrentLayer(0);
+        return batch;
+    }
+
+    void FlushOne(const std::vector<SpriteDraw>& sprites) {
+        SpriteBatch& batch = BeginPixelLayer();
         for (const SpriteDraw& sprite : sprites) batch.AddSprite(sprite);
         batch.Flush(kFlushInSubmissionOrder, nullptr);
     }
@@ -248,12 +254,7 @@ TEST_F(FrameReplayGL, AKeptFlushLeavesTheMatricesItsDrawWould) {
     Matrix4::Identity(moved);
     moved[12] = 7, moved[13] = 3;
     auto flush = [&](bool listLast) {
-        SpriteBatch& batch = SpriteBatch::GetInstance();
-        batch.Begin();
-        float ortho[16];
-        BuildOrthoMatrix(kFrameSize, 0, 0, kFrameSize, -1, 1, ortho);
-        batch.SetLayerTransform(0, ortho);
-        batch.SetCurrentLayer(0);
+        SpriteBatch& batch = BeginPixelLayer();
         const SpriteDraw sprite{.texture = wall_.Get(), .x = 20, .y = 20, .width = 8, .height = 8};
         if (listLast) batch.AddSprite(sprite);
         ms.SetCurrent(MatrixStack::kWorld, moved);

@@ -995,6 +995,7 @@ void GamePlayThrough::QuestsAndInfo() {
     // quests screen collected since); the button's press puts it out.
     const bool* questsFlame = Hub().GetWidgets().GetFlameFlag(Find(kQuestsButton));
     ASSERT_NE(questsFlame, nullptr);
+    EXPECT_TRUE(*questsFlame) << "the done hire lit no flame on the quests button";
     ASSERT_TRUE(TapComponent(kQuestsButton));
     EXPECT_FALSE(*questsFlame) << "the quests button's press left its flame burning";
     // A quest the hub's steps completed (the hire) is collected first.

@@ -512,17 +512,6 @@ void GamePlayThrough::SpaRest() {
         },
         3 * kFramesPerSecond, "the hub handed over again"));
     Frames(0.5f);
-    // The quests button's flame says a challenge is done: with none done it
-    // is out (it stayed on the button from the tutorial's pointing).
-    IPlayerProgress& progress = BandModel::GetInstance()->Progress();
-    bool anyDone = false;
-    for (int32_t slot = 0; slot < kQuestSlots; ++slot) {
-        const QuestRecord* quest = progress.GetActiveQuest(slot);
-        anyDone = anyDone || (quest != nullptr && progress.GetQuestProgress(*quest) >= 1.0f);
-    }
-    const bool* questsFlame = Hub().GetWidgets().GetFlameFlag(Find(kQuestsButton));
-    ASSERT_NE(questsFlame, nullptr);
-    EXPECT_TRUE(anyDone || !*questsFlame) << "the quests button burns with no challenge done";
 }
 
 // The store as the tutorial walks it: Billy points at the furniture, at the
@@ -1002,7 +991,13 @@ void GamePlayThrough::ExpectTrainingBackdrop() {
 void GamePlayThrough::QuestsAndInfo() {
     auto* quests = static_cast<QuestsScreen*>(Hub().GetChild(HubChild::Quests));
     const int32_t openedBefore = Stat("ac_open_challenge");
+    // The quests button's flame burns from a quest done (or on from one the
+    // quests screen collected since); the button's press puts it out.
+    const bool* questsFlame = Hub().GetWidgets().GetFlameFlag(Find(kQuestsButton));
+    ASSERT_NE(questsFlame, nullptr);
+    EXPECT_TRUE(*questsFlame) << "the done hire lit no flame on the quests button";
     ASSERT_TRUE(TapComponent(kQuestsButton));
+    EXPECT_FALSE(*questsFlame) << "the quests button's press left its flame burning";
     // A quest the hub's steps completed (the hire) is collected first.
     ASSERT_TRUE(FramesUntil(
         [&] {

@@ -230,7 +230,7 @@ void BandModel::RunPhaseClock(float dt) {
 
 void BandModel::SendSongCompletePhases() {
     Json::Value args(Json::objectValue);
-    args["index"] = currentSong_ ? currentSong_->id : 0;
+    args["index"] = currentSong_->id;
     int n = 0;
     for (MusicianHandle* h : bandView_) {
         const MusicianRecord* r = h->GetRecord();
@@ -247,7 +247,7 @@ void BandModel::SendSongCompletePhases() {
 }
 
 void BandModel::OnPhaseCompleteReply(const ScriptReply& reply) {
-    if (currentSong_) ReadSongResults(reply, *currentSong_, "phase complete");
+    ReadSongResults(reply, *currentSong_, "phase complete");
     ApplyPendingRewards();
 }
 

@@ -296,10 +296,6 @@ void HubButtons::UpdateFlames() {
 }
 
 void HubButtons::CheckChallengeAlert() {
-    // The open quests screen is collecting the done challenges: a flame lit
-    // now (by the hint's release of the quests button, or by the counters
-    // shown for the rewards) would burn on with none left done.
-    if (hub_.GetChild(HubChild::Quests)->IsOpen()) return;
     IPlayerProgress& progress = BandModel::GetInstance()->Progress();
     bool anyComplete = false;
     QuestRecord* toSpeak = nullptr;

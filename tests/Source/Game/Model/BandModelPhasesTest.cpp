@@ -127,6 +127,9 @@ TEST(BandModelPhases, ZeroDurationEndsOnTheFirstTickNegativeFallsBack) {
     BalanceSettings::GetInstance()->gamePhaseDurations0 = 0;
     BalanceSettings::GetInstance()->gamePhaseDurations1 = -4;
     ModelFixture f;
+    // The work phases run on the song a recording made.
+    f.model->AddSong(BandModel::SongCompletion());
+    ASSERT_NE(f.model->GetCurrentSong(), nullptr);
     f.model->SetPhase(128);
     EXPECT_EQ(f.model->GetPhaseDuration(), 0u);
     f.model->Tick(0.05f);
@@ -141,12 +144,13 @@ TEST(BandModelPhases, ZeroDurationEndsOnTheFirstTickNegativeFallsBack) {
 TEST(BandModelPhases, TimedPhasesRunInOrderAndWaitForThePlayer) {
     ModelFixture f;
     PhaseLog log;
+    f.model->AddSong(BandModel::SongCompletion());
     f.model->OnPhaseChanged.AddListener(&log, &PhaseLog::On);
     f.model->SetPhase(128);
     for (int i = 0; i < 400; ++i) f.model->Tick(0.05f);
     // 8 s writing, 2 s writing done, then assigning waits for the player.
     EXPECT_EQ(f.model->GetPhase(), 512u);
-    EXPECT_EQ(log.changes, (std::vector<std::pair<uint32_t, uint32_t>>{{128, 2}, {256, 128}, {512, 256}}));
+    EXPECT_EQ(log.changes, (std::vector<std::pair<uint32_t, uint32_t>>{{128, 32}, {256, 128}, {512, 256}}));
     EXPECT_EQ(f.model->GetPhaseProgress(), f.model->GetPhaseElapsed() / 2.0f);
 
     // Song finished and any phase beyond it other than the solo ones waits.
@@ -254,6 +258,7 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
         PhasesSoloPromptCount prompts;
         EventBus::GetInstance()->AddListener(&prompts, "FirstSoloPrompt");
         f.model->SetStat("tutorial", c.step);
+        f.model->AddSong(BandModel::SongCompletion());
         f.model->SetPhase(kPhaseRecording);
         if (c.held) {
             f.model->Pause(kPauseSoloPrompt);
@@ -274,6 +279,7 @@ TEST(BandModelPhases, TheFirstSoloPromptComesBackAfterARestart) {
             EXPECT_EQ(f.model->GetPauseReasons(), 0u);
             EXPECT_EQ(f.model->chartHoldReasons, 0u);
             f.model->SetStat("tutorial", 6);
+            f.model->AddSong(BandModel::SongCompletion());
             f.model->SetPhase(kPhaseRecording);
             f.model->Tick(100.0f);
             EXPECT_NE(f.model->GetPhase(), static_cast<uint32_t>(kPhaseRecording))

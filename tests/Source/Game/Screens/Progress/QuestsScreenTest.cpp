@@ -989,6 +989,9 @@ TEST_F(QuestsFlowTest, HireButtonWhileRecordingShowsWhy) {
     auto* hire = dynamic_cast<ComponentButtonPush*>(Find(kQuestPanel + "0@HireButton"));
     ASSERT_NE(hire, nullptr);
     hire->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString("no_hire_while_recording"));
+    // A song in the making, as a recording leaves it.
+    model->AddSong(BandModel::SongCompletion());
+    ASSERT_NE(model->GetCurrentSong(), nullptr);
     model->SetPhase(kPhaseWriting);
     Quests().OnHirePressed(hire);
     EXPECT_TRUE(IsEnabled(".QuestsScreen@InfoPopup"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Warning.h"
 #include "engine/platform/net/CurlLibrary.h"
 
 namespace Gantry {
@@ -104,6 +105,23 @@ int32_t CheckHttpRedirect(const std::string& from, const std::string& to) {
     return 0;
 }
 
+bool RestrictToWebProtocols(const CurlLibrary& curl, void* handle) {
+    CURL* easy = static_cast<CURL*>(handle);
+    // The library is opened at run time and may be older than these headers:
+    // an option it does not know is refused, not applied, so each is checked.
+#if LIBCURL_VERSION_NUM >= 0x075500
+    if (curl.EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK) return true;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    const long mask = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    const bool set = curl.EasySetopt(easy, CURLOPT_PROTOCOLS, mask) == CURLE_OK;
+#if LIBCURL_VERSION_NUM >= 0x075500
+#pragma GCC diagnostic pop
+#endif
+    return set;
+}
+
 HttpRequestLinux::HttpRequestLinux(const HttpRequest& request, void* multi)
     : HttpRequest(request), m_multi(multi) {}
 
@@ -158,14 +176,18 @@ void HttpRequestLinux::Start() {
         return;
     }
     m_currentUrl = m_url;
+    // Only the web: a URL from outside must not reach files or other protocols.
+    if (!RestrictToWebProtocols(Curl(), handle)) {
+        WarningPrint("Gantry: this libcurl cannot be limited to http and https; request refused\n");
+        Fail(kHttpErrorUnsupportedUrl);
+        return;
+    }
     Curl().EasySetopt(handle, CURLOPT_URL, m_url.c_str());
     Curl().EasySetopt(handle, CURLOPT_PRIVATE, this);
     Curl().EasySetopt(handle, CURLOPT_NOSIGNAL, 1L);
     Curl().EasySetopt(handle, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
     Curl().EasySetopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     Curl().EasySetopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Only the web: a URL from outside must not reach files or other protocols.
-    Curl().EasySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, hop by hop, so that each one is checked
     // and cookies and credentials stay with the origin they were meant for.
     Curl().EasySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);

@@ -13,6 +13,8 @@ struct curl_slist;
 
 namespace Gantry {
 
+struct CurlLibrary;
+
 // Network error codes reported as the status of a failed request. They are
 // negative, as callers expect of network failures.
 enum HttpNetworkError : int32_t {
@@ -40,6 +42,10 @@ inline constexpr int kHttpMaxRedirects = 10;
 bool IsSameHttpOrigin(const std::string& a, const std::string& b);
 // A redirect may lead only to http or https, and never from https to http.
 int32_t CheckHttpRedirect(const std::string& from, const std::string& to);  // 0 or a network error
+// Limits a curl handle to http and https, by the protocol list where libcurl
+// knows it (7.85 on) and by the older bit mask where it does not. False when
+// neither took: the handle would reach files and every other protocol.
+bool RestrictToWebProtocols(const CurlLibrary& curl, void* handle);
 
 class HttpRequestLinux : public HttpRequest {
 public:

@@ -282,6 +282,7 @@ enum class Situation {
     kGoogleNoToken,
     kReplyWithoutToken,
     kReplyWithEmptyToken,
+    kReplyWithEmptyId,
     kReplyWithHugeToken,
     kServiceUnreachable,
     kFacebookKnown,
@@ -358,6 +359,14 @@ protected:
                 AddAccount("facebook:FB-X");
                 EmptySlotZero();
                 standin->Control("{\"nextResult\":{\"id\":\"9\",\"token\":\"\"}}");
+                owui.LoginWithFacebook(log.Delegate(), {});
+                FacebookGrants("FB-X");
+                break;
+            case Situation::kReplyWithEmptyId:
+                // Nor does an empty id: no request could name the account.
+                AddAccount("facebook:FB-X");
+                EmptySlotZero();
+                standin->Control("{\"nextResult\":{\"id\":\"\",\"token\":\"T\"}}");
                 owui.LoginWithFacebook(log.Delegate(), {});
                 FacebookGrants("FB-X");
                 break;
@@ -456,6 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{Situation::kGoogleNoToken, 0, "google did not authorize"},
                       StatusRow{Situation::kReplyWithoutToken, 0, "failed to retrieve auth token"},
                       StatusRow{Situation::kReplyWithEmptyToken, 0, "failed to retrieve auth token"},
+                      StatusRow{Situation::kReplyWithEmptyId, 0, "failed to retrieve auth token"},
                       StatusRow{Situation::kReplyWithHugeToken, 1, "google login successful"},
                       StatusRow{Situation::kServiceUnreachable, 0, "error"},
                       StatusRow{Situation::kFacebookKnown, 1, "login successful"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -11,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <cstdarg>
+#include <fstream>
+
+#include "engine/platform/net/CurlLibrary.h"
 #include "engine/platform/net/Http.h"
 #include "engine/platform/net/HttpLinux.h"
 #include "testing/LoopbackServer.h"
@@ -382,6 +387,9 @@ TEST_F(HttpClientTest, MethodsAndBodies) {
 }
 
 TEST_F(HttpClientTest, FailuresReportNegativeStatusWithEmptyBody) {
+    // A readable local file: a file URL must fail, not deliver it.
+    const std::string local = ::testing::TempDir() + "http-client-local-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(local) << "local contents";
     std::atomic<bool> release{false};
     LoopbackServer silent([&](int fd, LoopbackServer& self) {
         SeenRequest r;
@@ -395,7 +403,7 @@ TEST_F(HttpClientTest, FailuresReportNegativeStatusWithEmptyBody) {
     } cases[] = {
         {Url(silent.Port()), 1, Gantry::kHttpErrorTimedOut},
         {Url(LoopbackServer::ClosedPort()), 60, Gantry::kHttpErrorCannotConnect},
-        {"file:///etc/hostname", 60, Gantry::kHttpErrorUnsupportedUrl},  // only http and https
+        {"file://" + local, 60, Gantry::kHttpErrorUnsupportedUrl},  // only http and https
         {"gopher://127.0.0.1:1/", 60, Gantry::kHttpErrorUnsupportedUrl},
     };
     for (const Case& c : cases) {
@@ -414,6 +422,54 @@ TEST_F(HttpClientTest, FailuresReportNegativeStatusWithEmptyBody) {
     }
     for (const Case& c : cases)
         EXPECT_NE(std::find(statuses.begin(), statuses.end(), c.status), statuses.end()) << c.url;
+    std::remove(local.c_str());
+}
+
+// A stand-in for a libcurl that refuses some options, as one older or newer
+// than the headers does with an option it does not know.
+struct FakeSetopt {
+    static inline bool refuseList = false, refuseMask = false;
+    static inline std::vector<std::pair<CURLoption, std::string>> asked;
+    static CURLcode Call(CURL*, CURLoption option, ...) {
+        va_list args;
+        va_start(args, option);
+        std::string value;
+        bool refused = false;
+        if (option == static_cast<CURLoption>(CURLOPTTYPE_STRINGPOINT + 318)) {  // the protocol list
+            value = va_arg(args, const char*);
+            refused = refuseList;
+        } else {
+            value = std::to_string(va_arg(args, long));
+            refused = refuseMask;
+        }
+        va_end(args);
+        asked.emplace_back(option, value);
+        return refused ? CURLE_UNKNOWN_OPTION : CURLE_OK;
+    }
+};
+
+TEST(HttpProtocolLimit, FallsBackToTheMaskAndFailsWhenNeitherTakes) {
+    Gantry::CurlLibrary curl;
+    curl.EasySetopt = &FakeSetopt::Call;
+    const auto list = static_cast<CURLoption>(CURLOPTTYPE_STRINGPOINT + 318);
+    const auto mask = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181);
+    const std::string web = std::to_string(CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    struct Case {
+        bool refuseList, refuseMask, limited;
+        std::vector<std::pair<CURLoption, std::string>> asked;
+    } cases[] = {
+        {false, false, true, {{list, "http,https"}}},
+        {true, false, true, {{list, "http,https"}, {mask, web}}},
+        {true, true, false, {{list, "http,https"}, {mask, web}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.refuseList) + std::to_string(c.refuseMask));
+        FakeSetopt::refuseList = c.refuseList;
+        FakeSetopt::refuseMask = c.refuseMask;
+        FakeSetopt::asked.clear();
+        EXPECT_EQ(Gantry::RestrictToWebProtocols(curl, nullptr), c.limited);
+        EXPECT_EQ(FakeSetopt::asked, c.asked);
+    }
 }
 
 TEST_F(HttpClientTest, HttpsToPlainServerFailsVerification) {

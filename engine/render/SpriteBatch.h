@@ -147,7 +147,6 @@ private:
     void DrawLayers(SpriteBatchLayer* layers, int count, int mode, const float* depthRange);
     // Keeps the flush for the frame's end, with the matrices left as the draw would leave them.
     void DeferFlush(FrameReplay& replay, int mode, const float* depthRange);
-    bool Reserve(SpriteBatchLayer*& layer, bool blended, bool needsRecord, bool second);
     // Draws a layer, or (draw false) only tells the damage tracker what it would draw.
     void DrawLayer(SpriteBatchLayer& layer, int mode, const float* depthRange, bool draw);
     // An entry's depth: its place among the layer's entries.

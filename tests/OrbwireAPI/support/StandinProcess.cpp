@@ -38,12 +38,19 @@ std::string MakeTempFolder(const char* prefix) {
 }
 
 StandinProcess::StandinProcess(std::string stateFolder) : stateFolder_(std::move(stateFolder)) {
-    if (stateFolder_.empty()) stateFolder_ = MakeTempFolder("orbwire-standin-") + "/state";
+    if (stateFolder_.empty()) {
+        ownedFolder_ = MakeTempFolder("orbwire-standin-");
+        stateFolder_ = ownedFolder_ + "/state";
+    }
     portFile_ = std::filesystem::path(stateFolder_).parent_path().string() + "/port";
 }
 
 StandinProcess::~StandinProcess() {
     Stop();
+    if (!ownedFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(ownedFolder_, ignored);
+    }
 }
 
 bool StandinProcess::Start() {

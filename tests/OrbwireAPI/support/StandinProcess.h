@@ -10,7 +10,8 @@ namespace OrbwireTesting {
 
 class StandinProcess {
 public:
-    // An empty folder makes a fresh one under the test's temporary folder.
+    // An empty folder makes a fresh one under the test's temporary folder,
+    // removed again with the stand-in.
     explicit StandinProcess(std::string stateFolder = "");
     StandinProcess(const StandinProcess&) = delete;
     StandinProcess& operator=(const StandinProcess&) = delete;
@@ -34,6 +35,7 @@ public:
 
 private:
     std::string stateFolder_;
+    std::string ownedFolder_;
     std::string portFile_;
     pid_t pid_ = -1;
     int parentPipe_ = -1;

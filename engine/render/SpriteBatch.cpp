@@ -48,7 +48,7 @@ void OutlineMeshWorld(const SpriteRecord& r, float z, float* world) {
     world[12] = -(r.ul + r.ur) / 2;
     world[13] = -(r.vt + r.vb) / 2;
     Matrix4::ApplyScale(world, r.width / (r.ur - r.ul), r.height / (r.vt - r.vb), 1.0f);
-    const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(r.rotation * 182.0f));
+    const uint16_t angle = static_cast<uint16_t>(TruncToAngle16(r.rotation * 182.0f));
     Matrix4::ApplyRotationZ(world, SinAngle16(angle), CosAngle16(angle));
     world[12] += r.x;
     world[13] += r.y;
@@ -759,7 +759,7 @@ void SpriteBatch::DrawSpriteQuad(SpriteBatchEntry& entry, SpriteRecord& r, float
         r.quadWriter(&r, v);
     } else {
         const float hw = r.width / 2, hh = r.height / 2;
-        const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(r.rotation * -182.0f));
+        const uint16_t angle = static_cast<uint16_t>(TruncToAngle16(r.rotation * -182.0f));
         const float s = SinAngle16(angle), c = CosAngle16(angle);
         v[0] = {r.x - hw * c + hh * s, r.y + hw * s + hh * c, z, r.ul, r.vt};
         v[1] = {r.x - hw * c - hh * s, r.y + hw * s - hh * c, z, r.ul, r.vb};

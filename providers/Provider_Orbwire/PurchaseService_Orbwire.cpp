@@ -138,6 +138,8 @@ void PurchaseService_Orbwire::Purchase(Gantry::IStorePurchase* purchase) {
     purchase->SetState(Gantry::IStorePurchase::kInitiated);
 
     Gantry::User* buyer = purchase->GetUser();
+    // A buyer without the component is an invalid user; so is one whose
+    // component holds no signed-in library user, who has no bank to read.
     Orbwire::User* libraryUser = OrbwireLibraryUser(buyer);
     auto bank = libraryUser != nullptr && banks_
                     ? Orbwire::RefPtr<Orbwire::IBank>::Adopt(banks_->GetBank(libraryUser))

@@ -56,8 +56,8 @@ const char* ScoreBark(int32_t score, const char* good, const char* bad) {
 
 }  // namespace
 
-void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point) {
-    if (musician == nullptr || Model().GetPhase() == 0) return;
+bool StudioBarks::Show(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point) {
+    if (musician == nullptr || Model().GetPhase() == 0) return false;
     if (!bubble_) {
         bubble_ = new SpeechBubbleNode();
         scene_.AddChild(bubble_.Get(), kBubbleZ);
@@ -79,7 +79,7 @@ void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
     if (state == kRoleRecSpa) tail = 2, at = {700.0f, 320.0f};
 
     MusicianActor* actor = scene_.FindMusicianActor(musician);
-    if (actor == nullptr) return;
+    if (actor == nullptr) return false;
     if (tail == 0) {
         const Gantry::Vector2 a =
             Add(point != nullptr ? *point : actor->GetPosition(), scene_.GetRoomRoot()->GetPosition());
@@ -109,6 +109,7 @@ void StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
     bubble_->SetTailType(tail);
     bubble_->Show();
     cooldown_ = kBarkCooldown;
+    return true;
 }
 
 void StudioBarks::Hide() {
@@ -171,11 +172,11 @@ bool StudioBarks::OnPurchase(const std::string& itemKey) {
     if (entry == std::end(kPurchaseBarks)) return false;
     const std::string text = PickBarkText(entry->bark);
     if (text.empty()) return false;
-    // Without an idle musician nobody speaks, and the caller hears so.
-    MusicianHandle* speaker = scene_.PickIdleBandMember();
-    Show(text, speaker);
+    // The answer is whether a bark was shown: not when nobody is idle, or
+    // when the bubble had nobody to stand over.
+    const bool shown = Show(text, scene_.PickIdleBandMember());
     cooldown_ = kPurchaseBarkCooldown;
-    return speaker != nullptr;
+    return shown;
 }
 
 void StudioBarks::FromNamedMusician(const std::string& name, const std::string& text) {

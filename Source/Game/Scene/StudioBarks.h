@@ -29,7 +29,8 @@ public:
     explicit StudioBarks(StudioScene& scene) : scene_(scene) {}
 
     // Over the musician, or over `point` in the room; starts the cooldown.
-    void Show(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point = nullptr);
+    // False when nothing was shown: no musician, no phase, or no actor.
+    bool Show(const std::string& text, MusicianHandle* musician, const Gantry::Vector2* point = nullptr);
     void Hide();
     // Quest prompts and idle chatter once the cooldown is over, then the
     // queue's next line when its delay is up.

@@ -73,6 +73,11 @@ float CosAngle16(int32_t angle) {
     return Sines().values[((angle >> 4) + 1024) & 4095];
 }
 
+int32_t TruncToAngle16(float units) {
+    if (!std::isfinite(units)) return 0;
+    return static_cast<int32_t>(std::fmod(std::trunc(units), 65536.0f));
+}
+
 int CompareFloats(float a, float b) {
     if (a >= b) return 1;
     if (a < b) return -1;

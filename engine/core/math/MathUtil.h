@@ -20,6 +20,10 @@ float GetScratchQuotient();
 const float* GetSineTable();
 float SinAngle16(int32_t angle);
 float CosAngle16(int32_t angle);
+// A 16-bit angle from a count of units (degrees × 182, say) truncated: the
+// tables read only the low 16 bits, which a count too large for an int keeps;
+// one that is not finite does not turn.
+int32_t TruncToAngle16(float units);
 
 // 1 when a >= b, -1 when a < b, 0 when unordered.
 int CompareFloats(float a, float b);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Warning.h"
 #include "engine/platform/net/CurlLibrary.h"
@@ -177,9 +178,13 @@ void HttpRequestLinux::Start() {
     }
     m_currentUrl = m_url;
     // Only the web: a URL from outside must not reach files or other protocols.
+    // Refused, the request completes as one whose connection could not be made.
     if (!RestrictToWebProtocols(Curl(), handle)) {
-        WarningPrint("Gantry: this libcurl cannot be limited to http and https; request refused\n");
-        Fail(kHttpErrorUnsupportedUrl);
+        // The library does not change while the game runs: said once.
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true))
+            WarningPrint("Gantry: this libcurl cannot be limited to http and https; requests refused\n");
+        Fail(0);
         return;
     }
     Curl().EasySetopt(handle, CURLOPT_URL, m_url.c_str());

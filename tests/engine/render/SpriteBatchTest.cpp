@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -222,6 +223,45 @@ TEST_F(SpriteBatchFake, EachQuadIsAStripFromClientMemory) {
     }
     EXPECT_EQ(batch().GetDrawCallCount(), 5u);
     EXPECT_EQ(batch().GetCurrentTexture(), b.Get());
+}
+
+// A rotation from a screen file that is not finite, or too large for an int,
+// turns neither a quad nor an outline mesh (nothing is converted out of range).
+TEST_F(SpriteBatchFake, RotationsBeyondAnIntDrawUnturned) {
+    SmartPtr<Texture> plain = MakeTexture(4, 4, false);
+    SmartPtr<Texture> outlined = MakeTexture(4, 4, true, {0, 1, 2, 0, 2, 3}, 3);
+    struct Drawn {
+        std::vector<float> quad, meshWorld;
+    };
+    auto draw = [&](float rotation) {
+        Drawn d;
+        for (Texture* t : {plain.Get(), outlined.Get()}) {
+            batch().Begin();
+            batch().AddSprite({.texture = t, .x = 3, .y = 4, .width = 10, .height = 6, .rotation = rotation});
+            gl_.state().Clear();
+            batch().Flush(0, nullptr);
+            if (t == plain.Get()) {
+                EXPECT_EQ(gl_.state().Count("DrawArrays(5,0,4)"), 1u);
+                if (!gl_.state().draws.empty()) d.quad = gl_.state().draws[0].positions;
+            } else {
+                EXPECT_EQ(gl_.state().Count("DrawArrays"), 0u);  // the mesh, not a quad
+                const float* world = MatrixStack::GetInstance().Current(MatrixStack::kWorld);
+                d.meshWorld.assign(world, world + 16);
+            }
+        }
+        return d;
+    };
+    const Drawn unturned = draw(0.0f), turned = draw(30.0f);
+    ASSERT_EQ(unturned.quad.size(), 12u);
+    EXPECT_NE(turned.quad, unturned.quad);
+    EXPECT_NE(turned.meshWorld, unturned.meshWorld);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float rotation : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f, -1e30f}) {
+        SCOPED_TRACE(rotation);
+        const Drawn d = draw(rotation);
+        EXPECT_EQ(d.quad, unturned.quad);
+        EXPECT_EQ(d.meshWorld, unturned.meshWorld);
+    }
 }
 
 TEST_F(SpriteBatchFake, FullLayersDropEntriesInsteadOfOverrunning) {

@@ -392,6 +392,8 @@ TEST_F(StorePurchaseTest, VirtualPurchasesDebitOnlyWhenEveryBalanceCovers) {
     EXPECT_EQ(inventory->GetItemQuantity(user, "amp"), 2);
 }
 
+// A null buyer or one without the component is an invalid user; so is one
+// whose component holds no library user (its bank would be read through null).
 TEST_F(StorePurchaseTest, BuyersWithoutAnOnlineSessionAreInvalidUsers) {
     SetBalance("cash", 100);
     Gantry::SmartPtr<Gantry::User> noComponent(new Gantry::User());

@@ -542,13 +542,23 @@ TEST_F(StudioSceneTest, QueuedBarksWaitOutAPauseWithoutLosingTime) {
     EXPECT_EQ(scene->GetBarkQueueTimer(), 0.0f);
 }
 
-// A purchase is remarked on by an idle musician; an item with no bark, or a
-// studio with nobody idle, says nothing and answers so.
+// A purchase is remarked on by an idle musician; an item with no bark, a
+// studio with nobody idle, or a bark the bubble does not show (its musician
+// has no actor in the room yet) says nothing and answers so.
 TEST_F(StudioSceneTest, APurchaseBarkIsShownOnlyWhenSomebodySpeaks) {
     f.model->SetPhase(kPhaseIdle);
     EXPECT_FALSE(scene->BarkOnPurchase("recspalevel")) << "nobody in the band";
     EXPECT_EQ(scene->GetSpeechBubble(), nullptr);
-    PlaceMember("Tiny Huge");
+    MusicianRecord* record = NewMusicianRecord("Tiny Huge");
+    f.server->GetPlayer().band.push_back(record);
+    MusicianHandle* h = BandModelTestAccess::AddBandHandle(*f.model, "Tiny Huge", record->spriteId);
+    h->stateCode = kRoleIdle;
+    ASSERT_EQ(scene->PickIdleBandMember(), h);
+    ASSERT_EQ(scene->FindMusicianActor(h), nullptr);
+    EXPECT_FALSE(scene->BarkOnPurchase("recspalevel")) << "an idle musician without an actor";
+    scene->RebuildActors(f.model->GetBand(), f.model, 0);
+    f.model->SetMusicianState(h, kRoleIdle);
+    Frames(120);
     f.model->SetPhase(kPhaseIdle);
     EXPECT_FALSE(scene->BarkOnPurchase("coins_pack"));
     ASSERT_TRUE(scene->BarkOnPurchase("recspalevel"));

@@ -26,6 +26,20 @@ TEST(Math, SineTableUsesShortPiAndWrapsFullTurn) {
     EXPECT_NEAR(CosAngle16(32768), -1.0f, 1e-6f);
 }
 
+// Within an int the angle is the truncated value's low 16 bits, as a cast
+// gives them; beyond it the same bits are kept, and a value that is not
+// finite does not turn.
+TEST(Math, TruncToAngle16KeepsTheLow16BitsOfAnyFiniteValue) {
+    for (float units : {0.0f, 8190.0f, -1820.0f, 1820.9f, -1820.9f, 70000.5f, 2147483520.0f, -2147483520.0f})
+        EXPECT_EQ(uint16_t(TruncToAngle16(units)), uint16_t(int32_t(units))) << units;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float units;
+        uint16_t angle;
+    } beyond[] = {{3e9f, 24064}, {-3e9f, 41472}, {1e30f, 0}, {kNaN, 0}, {inf, 0}, {-inf, 0}};
+    for (const auto& c : beyond) EXPECT_EQ(uint16_t(TruncToAngle16(c.units)), c.angle) << c.units;
+}
+
 TEST(Math, ComparisonsFollowTheirToleranceRules) {
     EXPECT_EQ(CompareFloats(2.0f, 2.0f), 1);
     EXPECT_EQ(CompareFloats(1.0f, 2.0f), -1);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <cstdarg>
 #include <fstream>
 
+#include "engine/core/Warning.h"
 #include "engine/platform/net/CurlLibrary.h"
 #include "engine/platform/net/Http.h"
 #include "engine/platform/net/HttpLinux.h"
@@ -470,6 +472,67 @@ TEST(HttpProtocolLimit, FallsBackToTheMaskAndFailsWhenNeitherTakes) {
         EXPECT_EQ(Gantry::RestrictToWebProtocols(curl, nullptr), c.limited);
         EXPECT_EQ(FakeSetopt::asked, c.asked);
     }
+}
+
+// The real libcurl, but one that takes neither protocol limit; every other
+// option goes through as it was asked.
+struct NoProtocolLimit {
+    static inline CURLcode (*real)(CURL*, CURLoption, ...) = nullptr;
+    static inline std::vector<CURLoption> asked;
+    static inline std::vector<std::string> warnings;
+    static void Warn(const char* text) { warnings.emplace_back(text); }
+    static CURLcode Call(CURL* handle, CURLoption option, ...) {
+        asked.push_back(option);
+        if (option == static_cast<CURLoption>(CURLOPTTYPE_STRINGPOINT + 318) ||
+            option == static_cast<CURLoption>(CURLOPTTYPE_LONG + 181))
+            return CURLE_UNKNOWN_OPTION;
+        va_list args;
+        va_start(args, option);
+        CURLcode code;
+        if (option < CURLOPTTYPE_OBJECTPOINT)
+            code = real(handle, option, va_arg(args, long));
+        else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
+            code = real(handle, option, va_arg(args, curl_off_t));
+        else
+            code = real(handle, option, va_arg(args, void*));
+        va_end(args);
+        return code;
+    }
+};
+
+// Where the limit cannot be set nothing is fetched: each request completes
+// as one whose connection could not be made, and the reason is told once.
+TEST_F(HttpClientTest, RequestsThatCannotBeLimitedToTheWebAreRefused) {
+    const std::string local =
+        ::testing::TempDir() + "http-client-unlimited-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(local) << "local contents";
+    LoopbackServer server(Recording(200, "text/plain", "fetched"));
+    auto* curl = const_cast<Gantry::CurlLibrary*>(Gantry::CurlLibrary::Get());
+    ASSERT_NE(curl, nullptr);
+    NoProtocolLimit::real = curl->EasySetopt;
+    NoProtocolLimit::asked.clear();
+    NoProtocolLimit::warnings.clear();
+    curl->EasySetopt = &NoProtocolLimit::Call;
+    const Gantry::DebugSink sink = Gantry::SetWarningSink(&NoProtocolLimit::Warn);
+    for (const std::string& url : {"file://" + local, Url(server.Port())}) {
+        Gantry::HttpRequest request(url, Gantry::kHttpGet);
+        request.SetCallback(Callback());
+        client->Send(request);
+    }
+    const bool delivered = PumpUntil(2);
+    curl->EasySetopt = NoProtocolLimit::real;
+    Gantry::SetWarningSink(sink);
+    std::remove(local.c_str());
+    ASSERT_TRUE(delivered);
+    for (const Completion& c : completions) {
+        EXPECT_EQ(c.status, 0);
+        EXPECT_TRUE(c.received);
+        EXPECT_FALSE(c.hadBody);
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(std::count(NoProtocolLimit::asked.begin(), NoProtocolLimit::asked.end(), CURLOPT_URL), 0);
+    // Once for the process, not once a request (none when an earlier run in it said so).
+    EXPECT_LE(NoProtocolLimit::warnings.size(), 1u);
 }
 
 TEST_F(HttpClientTest, HttpsToPlainServerFailsVerification) {

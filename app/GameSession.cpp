@@ -14,7 +14,9 @@
 #include "app/UIManagerGameUI.h"
 #include "config/Deployment.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Debug.h"
 #include "engine/core/LoadCosts.h"
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonReader.h"
 #include "engine/platform/app/AppDelegate_Linux.h"
@@ -293,7 +295,7 @@ bool GameSession::Open() {
     info.documentsPath = documents;
     info.cachesPath = caches;
     controller_->CreateGame(info);
-    if (options_.continueSaved) TunemoorGame::GetInstance()->RequestContinue();
+    continueRequested_ = options_.continueSaved;
 
     Json::Value launchNotification;
     const bool notified = !options_.notify.empty() && Gantry::ParseJson(options_.notify, launchNotification);
@@ -313,16 +315,14 @@ int64_t GameSession::GetLaunchImageShownAt() const {
 bool GameSession::Frame() {
     if (!BeginFrame()) return false;
     controller_->DrawFrame();
-    pointer_.FrameDone();
-    if (dialogPopup_) dialogPopup_->ShowPending();
+    EndFrame();
     return true;
 }
 
 bool GameSession::StepFrame() {
     if (!BeginFrame()) return false;
     controller_->StepFrame();
-    pointer_.FrameDone();
-    if (dialogPopup_) dialogPopup_->ShowPending();
+    EndFrame();
     return true;
 }
 
@@ -335,6 +335,24 @@ bool GameSession::BeginFrame() {
         Gantry::SoundManager::GetInstance().AdvanceOutput(step);
     }
     return true;
+}
+
+void GameSession::EndFrame() {
+    pointer_.FrameDone();
+    if (dialogPopup_) dialogPopup_->ShowPending();
+    // The saved band's name goes where PLAY puts it; the game's next update
+    // loads it.
+    if (!continueRequested_ || !parts_ || !TunemoorGame::GetInstance()->IsLoaded() ||
+        !parts_->IsStartScreenSettled())
+        return;
+    continueRequested_ = false;
+    std::string why;
+    if (parts_->ContinueSavedBand(&why)) {
+        Gantry::DebugPrint("tunemoor: continuing the saved band\n");
+    } else {
+        Gantry::WarningPrint("tunemoor: nothing to continue (%s): staying at the start screen\n",
+                             why.c_str());
+    }
 }
 
 bool GameSession::IsDialogUp() const {

@@ -55,6 +55,10 @@ public:
     // As Frame, but the frame is only updated: nothing is drawn or
     // presented. True when it stepped.
     bool StepFrame();
+    // Once the start screen is ready for play, go on with the saved band as
+    // PLAY would (the binary's --continue); without one the start screen
+    // stays and the log says why.
+    void RequestContinue() { continueRequested_ = true; }
     // A touch at window coordinates, given to the pointer input as the
     // window's own mouse (key kMouseTouchKey) or finger events would be.
     void Touch(uint32_t key, int32_t phase, float x, float y);
@@ -99,6 +103,9 @@ private:
     // What every frame does first: the notifications now due and the
     // headless clock's step. False while the loop does not animate.
     bool BeginFrame();
+    // What every frame does last: the --continue request, once the start
+    // screen is ready for play.
+    void EndFrame();
     static void KeepHeadlessRunInItsFolders(const std::string& documents);
     AppOptions options_;
     std::string version_;
@@ -107,6 +114,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool closed_ = false;
+    bool continueRequested_ = false;
     std::unique_ptr<FrameStepClock> stepClock_;
     Gantry::Clock* previousClock_ = nullptr;
     // The sound output's pacing before Open chose this run's.

@@ -348,7 +348,6 @@ void TunemoorGame::Update(float dt) {
         UpdateLoading(step);
         return;
     }
-    if (connected) ContinueWhenReady();
     if (connected) {
         if (!pendingSaveName_.empty()) {
             BandModel::GetInstance()->LoadGame(SlotOfSaveName(pendingSaveName_), 0);
@@ -385,18 +384,6 @@ void TunemoorGame::Update(float dt) {
     if (mainMenuTimer_ > kMainMenuEventSeconds) {
         mainMenuTimer_ = 0.0f;
         Gantry::NamedEvent("OnMainMenu").Send();
-    }
-}
-
-void TunemoorGame::ContinueWhenReady() {
-    if (!continueRequested_ || !parts_->IsStartScreenSettled()) return;
-    continueRequested_ = false;
-    std::string why;
-    if (parts_->ContinueSavedBand(&why)) {
-        Gantry::DebugPrint("tunemoor: continuing the saved band\n");
-    } else {
-        Gantry::WarningPrint("tunemoor: nothing to continue (%s): staying at the start screen\n",
-                             why.c_str());
     }
 }
 

@@ -163,10 +163,6 @@ public:
     void SetUIScreenSize(int32_t width, int32_t height);
 
     bool IsLoaded() const { return loaded_; }
-    // Once the start screen is ready for play, go on with the saved band as
-    // PLAY would (the binary's --continue); without one the start screen
-    // stays and the log says why.
-    void RequestContinue() { continueRequested_ = true; }
     // The start screen is open and has its online user, or gave up on it.
     bool IsStartScreenSettled();
     int32_t GetLoadingStage() const { return loadingStage_; }
@@ -190,8 +186,6 @@ private:
     void ReleaseUIHook();
     bool IsConnected();
     void UpdateLoading(float step);
-    // The --continue request, once the start screen is ready for play.
-    void ContinueWhenReady();
     bool UpdateLoadingStages();
     void RunLoadingStage(int32_t stage);
     void StartServices();
@@ -229,7 +223,6 @@ private:
     bool refreshPending_ = false;
     bool reloadPending_ = false;
     std::string pendingSaveName_;
-    bool continueRequested_ = false;
     SaveFolderLock saveLock_;  // held for the whole run
     std::string pausedOnlineId_;
     std::map<std::string, std::string> deepLinkParameters_;

@@ -479,7 +479,7 @@ TEST_F(HostileSave, ContinueNamesTheDamagedSlotAndKeepsItsCopy) {
         return said.find("nothing to continue") != std::string::npos;
     };
     OpenGame();
-    Game().RequestContinue();
+    session_->RequestContinue();
     const bool done = FramesUntil(answered, kNetworkWaitFrames, "the continue's answer", true);
     const bool stayed = Game().IsStartScreenOpen();
     CloseGame();

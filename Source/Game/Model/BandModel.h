@@ -412,7 +412,6 @@ private:
     int32_t restoreResult_ = 0;
     int32_t contentReplies_ = 0;
     int32_t userValueReplies_ = 0;
-    std::string deliveredImport_;
 };
 
 // Distinct chart positions for songs that each keep their shown position or

@@ -92,7 +92,11 @@ void BandModel::OnPurchaseReply(const std::string& itemName, const PurchaseCompl
     // Every answer is taken as the purchase's: the back end's item replies
     // carry no error.
     ApplyPendingRewards();
-    if (itemName == deliveredImport_ && seams_.hub && !seams_.hub->IsImportNoticeSuppressed())
+    // The purchase that takes in a delivered import announces it, whoever
+    // asked for the delivery (the tick or the open store).
+    const ImportEntry* finished = server_->GetFinishedImport();
+    if (finished != nullptr && finished->item == itemName && seams_.hub &&
+        !seams_.hub->IsImportNoticeSuppressed())
         seams_.hub->ShowImportArrived(itemName);
     const std::string display = DisplayNameOf(itemName);
     completion.Invoke(itemName, display, value, kModelStatusOk);
@@ -131,9 +135,8 @@ void BandModel::RunDeliveries(float dt) {
     ImportEntry* done = UpdateImports(dt, server_->IsTimersHeld());
     if (!done) return;
     // The entry may go with the purchase; keep the name.
-    deliveredImport_ = done->item;
-    PurchaseItem(deliveredImport_, PurchaseCompletion());
-    deliveredImport_.clear();
+    const std::string item = done->item;
+    PurchaseItem(item, PurchaseCompletion());
 }
 
 void BandModel::UpdateRoyalties(float dt) {

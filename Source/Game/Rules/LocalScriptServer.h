@@ -195,6 +195,9 @@ public:
     // The import due now (valid until the next call), or null; nothing is
     // delivered while `hold` is set.
     ImportEntry* UpdateImports(float dt, bool hold);
+    // The import the last update delivered, until its purchase takes it in
+    // or the next update; null when none.
+    const ImportEntry* GetFinishedImport() const { return finishedImport_; }
     // False, and nothing changes, for an item with no import on its way;
     // the drinks are taken whatever the balance.
     bool HurryImport(const std::string& item, float countdown);

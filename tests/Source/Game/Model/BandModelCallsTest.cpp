@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <json/reader.h>
 #include <json/value.h>
 
 #include "Source/Game/Content/ContentTables.h"
@@ -16,6 +20,15 @@ namespace Tunemoor {
 namespace {
 
 using ModelTesting::ModelFixture;
+
+// A call's argument text read back as JSON.
+Json::Value ParseArgs(const std::string& text) {
+    Json::Value args;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &args, &errors)) << text;
+    return args;
+}
 
 struct SongStatus {
     int calls = 0;
@@ -287,6 +300,94 @@ TEST(BandModelCalls, SongResultGainsStayInRange) {
             for (int32_t gain : gains) EXPECT_EQ(gain, c.part) << c.gain;
         for (int32_t total : song.attributeTotals) EXPECT_EQ(total, c.total) << c.gain;
     }
+}
+
+// When a work phase ends the back end hears the current song and, in band
+// order, every member working on it with the part it plays ("write" is
+// "writing"); the last phase's workers, set idle since, are not listed.
+TEST(BandModelCalls, AWorkPhaseEndsWithTheSongAndItsWorkersInBandOrder) {
+    ModelFixture f;
+    for (const char* name : {"Zeke Zodiac", "Con Kwest", "Tiny Huge"})
+        f.server->GetPlayer().band.push_back(NewMusicianRecord(name));
+    f.model->PollEnergy();
+    const std::vector<MusicianHandle*> band = f.model->GetBand();
+    ASSERT_EQ(band.size(), 3u);
+    f.model->AddSong(BandModel::SongCompletion());
+    f.model->SetSongSettings("A", "Self publish", "Rock", ThemeAt(0), BandModel::SongCompletion());
+    ASSERT_EQ(f.model->GetPhase(), kPhaseAssignWriters);
+    const int32_t songId = f.model->GetCurrentSong()->id;
+
+    // Runs the phase to its end; the arguments of the one call it sent.
+    auto runPhase = [&](uint32_t workPhase) {
+        const size_t before = f.sent.size();
+        for (int i = 0; i < 1000 && f.model->GetPhase() == workPhase; ++i) f.model->Tick(0.05f);
+        EXPECT_NE(f.model->GetPhase(), workPhase);
+        std::vector<Json::Value> calls;
+        for (size_t i = before; i < f.sent.size(); ++i) {
+            if (f.sent[i].script == "song_complete_phases") calls.push_back(ParseArgs(f.sent[i].args));
+        }
+        EXPECT_EQ(calls.size(), 1u);
+        return calls.empty() ? Json::Value() : calls[0];
+    };
+    auto expected = [&](std::initializer_list<std::pair<const MusicianHandle*, const char*>> workers) {
+        Json::Value v(Json::objectValue);
+        v["index"] = songId;
+        int n = 0;
+        for (const auto& [h, part] : workers) {
+            ++n;
+            v["musician_id_" + std::to_string(n)] = std::to_string(h->id);
+            v["phase_" + std::to_string(n)] = part;
+        }
+        return v;
+    };
+
+    // The last member writes.
+    f.model->RecordSongPhases({{kRoleWrite, band[2]}}, BandModel::SongCompletion());
+    ASSERT_EQ(f.model->GetPhase(), kPhaseWriting);
+    EXPECT_EQ(runPhase(kPhaseWriting), expected({{band[2], "writing"}}));
+
+    // Two parts, handed over against band order.
+    for (int i = 0; i < 1000 && f.model->GetPhase() != kPhaseAssignRecording; ++i) f.model->Tick(0.05f);
+    ASSERT_EQ(f.model->GetPhase(), kPhaseAssignRecording);
+    std::set<uint32_t> roles;
+    f.model->GetPhaseRoles(roles);
+    ASSERT_GE(roles.size(), 2u);
+    const uint32_t first = *roles.begin(), second = *std::next(roles.begin());
+    f.model->RecordSongPhases({{first, band[1]}, {second, band[0]}}, BandModel::SongCompletion());
+    ASSERT_EQ(f.model->GetPhase(), kPhaseRecording);
+    const std::string firstName = MusicianRoleFlags::NameOf(first),
+                      secondName = MusicianRoleFlags::NameOf(second);
+    EXPECT_EQ(runPhase(kPhaseRecording),
+              expected({{band[0], secondName.c_str()}, {band[1], firstName.c_str()}}));
+}
+
+// The recording's roles asked for with no song in the studio are none.
+TEST(BandModelCalls, RecordingRolesWithoutASongAreNone) {
+    ModelFixture f;
+    f.model->SetPhase(kPhaseAssignRecording);
+    std::set<uint32_t> roles{kRoleWrite};
+    f.model->GetPhaseRoles(roles);
+    EXPECT_TRUE(roles.empty());
+}
+
+// An assignment without a musician is left out of the call, which numbers
+// the rest without a gap.
+TEST(BandModelCalls, AnAssignmentWithoutAMusicianIsLeftOut) {
+    ModelFixture f;
+    f.server->GetPlayer().band.push_back(NewMusicianRecord("Zeke Zodiac"));
+    f.model->PollEnergy();
+    ASSERT_EQ(f.model->GetBand().size(), 1u);
+    MusicianHandle* writer = f.model->GetBand()[0];
+    f.model->AddSong(BandModel::SongCompletion());
+    f.model->SetSongSettings("A", "Self publish", "Rock", ThemeAt(0), BandModel::SongCompletion());
+    ASSERT_EQ(f.model->GetPhase(), kPhaseAssignWriters);
+    f.model->RecordSongPhases({{kRoleWrite, nullptr}, {kRoleWrite, writer}}, BandModel::SongCompletion());
+    ASSERT_EQ(f.sent.back().script, "song_record_phases");
+    const Json::Value args = ParseArgs(f.sent.back().args);
+    EXPECT_EQ(args["musician_id_1"].asString(), std::to_string(writer->id));
+    EXPECT_EQ(args["phase_1"].asString(), "writing");
+    EXPECT_FALSE(args.isMember("musician_id_2"));
+    EXPECT_EQ(f.model->GetPhase(), kPhaseWriting);
 }
 
 }  // namespace

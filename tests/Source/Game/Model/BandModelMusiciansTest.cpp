@@ -250,6 +250,34 @@ TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
     EXPECT_EQ(done.values, (std::vector<int32_t>{1, 0}));
 }
 
+// The purchase that takes in a delivered import announces its arrival,
+// whoever asked for the delivery: the tick, or the open store, which buys
+// what it is handed itself. A purchase with nothing delivered announces
+// nothing.
+TEST(BandModelStore, ThePurchaseOfADeliveredImportAnnouncesItsArrival) {
+    ModelTesting::ModelFixture f;
+    f.server->SetStat("cash", 100000000);
+    const std::string item = StoreCatalogue::GetItemTable()[0].name;
+    f.model->PurchaseItem(item, BandModel::PurchaseCompletion());
+    EXPECT_TRUE(f.hub.imports.empty());
+
+    f.server->GetPlayer().imports.push_back(ImportEntry(item, 1, 2));
+    f.model->Tick(0.5f);
+    EXPECT_TRUE(f.hub.imports.empty());
+    f.model->Tick(0.6f);
+    EXPECT_EQ(f.hub.imports, std::vector<std::string>{item});
+
+    f.server->GetPlayer().imports.push_back(ImportEntry(item, 1, 2));
+    const ImportEntry* delivered = f.model->UpdateImports(2.0f, false);
+    ASSERT_NE(delivered, nullptr);
+    const std::string deliveredName = delivered->item;
+    f.model->PurchaseItem(deliveredName, BandModel::PurchaseCompletion());
+    EXPECT_EQ(f.hub.imports, (std::vector<std::string>{item, item}));
+    // Taken in: the next purchase is an ordinary one.
+    f.model->PurchaseItem(item, BandModel::PurchaseCompletion());
+    EXPECT_EQ(f.hub.imports.size(), 2u);
+}
+
 }  // namespace
 
 }  // namespace Tunemoor

@@ -192,10 +192,10 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
     requestInFlight_ = false;
     auto entry = queue_.begin();
     while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
-    // 0 or a negative network error: no answer came back.
-    const int32_t status = response != nullptr ? response->GetStatusCode() : 0;
     if (entry == queue_.end()) return;  // dropped from the queue while it was out
-    if (status <= 0 || status == kPushStatusOk) {
+    // A failed connection still hands a response (status 0 or a negative
+    // network error): like any other refusal, the message stays and goes again.
+    if (response == nullptr || response->GetStatusCode() == kPushStatusOk) {
         queue_.erase(entry);
         if (queue_.empty()) {
             SaveQueue();
@@ -205,7 +205,7 @@ void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/
         return;
     }
     // Busy answers wait; any other refusal goes out again on the next update.
-    if (IsBusyStatus(status)) sendCountdown_ = kLongWaitUpdates;
+    if (IsBusyStatus(response->GetStatusCode())) sendCountdown_ = kLongWaitUpdates;
 }
 
 void PushService_OtherLevels::Enqueue(const std::string& path, const std::string& body) {

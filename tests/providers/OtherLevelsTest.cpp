@@ -305,50 +305,58 @@ TEST_F(OtherLevelsTest, WaitsAreCountedInFrames) {
     EXPECT_FALSE(push->IsRequestInFlight());
     Frames(1);
     EXPECT_TRUE(push->IsRequestInFlight());
-    // No answer at all: the message is given up; the next one goes out on the next update.
+    // No answer at all (the connection dropped): the message stays and goes
+    // out again on the next update.
     ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
     EXPECT_EQ(broker.Count(), 2u);
+    EXPECT_EQ(push->GetQueuedCount(), 3u);  // the event, "/register", "/session/start"
     Frames(1);
     EXPECT_TRUE(push->IsRequestInFlight());
     // 404: the same message goes out again on the very next update.
     ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
+    EXPECT_EQ(push->GetQueuedCount(), 3u);
     Frames(1);
     EXPECT_TRUE(push->IsRequestInFlight());
-    ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 1; }));  // 200: delivered
+    ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 2; }));  // 200: delivered
     std::vector<std::string> paths = Paths(broker);
     ASSERT_GE(paths.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 4),
-              (std::vector<std::string>{"/event", "/event", "/register", "/register"}));
+              (std::vector<std::string>{"/event", "/event", "/event", "/event"}));
 }
 
-// A refusal never drops a message: it goes again on the next update, and a
-// busy broker's answer only delays it.
+// A refusal or a dropped connection never drops a message: it goes again on
+// the next update, one request at a time, and a busy broker's answer only
+// delays it.
 TEST_F(OtherLevelsTest, RefusedMessagesStayQueued) {
     struct Case {
-        int status;
+        FixtureReply reply;
         int frames;  // between sends
         size_t sends;
-    } cases[] = {{400, 1, 6}, {503, PushService_OtherLevels::kLongWaitUpdates, 6}};
+    } cases[] = {{FixtureReply::Status(400), 1, 6},
+                 {FixtureReply::Mode(ReplyMode::kDrop), 1, 6},
+                 {FixtureReply::Status(503), PushService_OtherLevels::kLongWaitUpdates, 6}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.mode == ReplyMode::kDrop ? "dropped" : std::to_string(c.reply.status));
         Gantry::ServiceManager::ResetForTests();
         ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), "");
         ProvidersTesting::HttpFixture broker;
-        broker.SetDefault(FixtureReply::Status(c.status));
+        broker.SetDefault(c.reply);
         Launch(broker.BaseUrl());
         push->SendEvent("e", "1");
         Frames(PushService_OtherLevels::kSendWaitUpdates);
+        const size_t queued = push->GetQueuedCount();
         for (size_t sent = 1; sent <= c.sends; ++sent) {
-            ASSERT_TRUE(PumpUntil([&] { return broker.Count() == sent && !push->IsRequestInFlight(); }))
-                << c.status;
+            ASSERT_TRUE(PumpUntil([&] { return broker.Count() == sent && !push->IsRequestInFlight(); }));
             if (sent == c.sends) break;
             for (int frame = 1; frame < c.frames; ++frame) push->Update();
-            EXPECT_FALSE(push->IsRequestInFlight()) << c.status;
+            EXPECT_FALSE(push->IsRequestInFlight());
             push->Update();
         }
         const std::vector<std::string> paths = Paths(broker);
-        EXPECT_EQ(static_cast<size_t>(std::count(paths.begin(), paths.end(), "/event")), c.sends) << c.status;
+        EXPECT_EQ(static_cast<size_t>(std::count(paths.begin(), paths.end(), "/event")), c.sends);
+        EXPECT_EQ(push->GetQueuedCount(), queued);  // resent, never queued again
         ASSERT_FALSE(SavedQueue().empty());
-        EXPECT_EQ(SavedQueue().front()[0], "/event") << c.status;
+        EXPECT_EQ(SavedQueue().front()[0], "/event");
     }
 }
 

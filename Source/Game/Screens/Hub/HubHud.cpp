@@ -325,10 +325,9 @@ void HubHud::OnHomeTabPushed() {
     hub_.CloseContextualMenuIfOpen();
 }
 
-void HubHud::CloseMenuSlider(bool force) {
+void HubHud::CloseMenuSlider() {
     Gantry::Component* main = Find(HubPaths::MainScreen);
     if (main == nullptr) return;
-    if (force) main->StopAnimation("menuSliderIn", true);
     if (main->IsAnimationPlaying("menuSliderIn", true)) return;
     main->PlayAnimation("menuSliderOut", true);
     // The tab leaves the slider's layer once it is back in its place.

@@ -62,9 +62,8 @@ public:
     void PlayHudEntrance();
 
     void OnHomeTabPushed();
-    // A slider still sliding in stays, unless forced (the hub reset must not
-    // leave its pause behind).
-    void CloseMenuSlider(bool force = false);
+    // A slider still sliding in stays open.
+    void CloseMenuSlider();
     bool IsMenuSliderOpen() const { return menuSliderOpen_; }
 
 private:

@@ -232,7 +232,7 @@ int MainGameScreen::PushChild(UIController* child) {
 
 void MainGameScreen::OpenChild(UIController* child) {
     if (child == nullptr) return;
-    if (contextMenu_ != nullptr && contextMenu_ != child) CloseContextualMenuIfOpen();
+    CloseContextualMenuIfOpen();
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     // A screen closed earlier in this frame still waits for its unload: run
     // it now, so the child builds over a fresh screen and binds once. Most
@@ -365,7 +365,6 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         EventBus::GetInstance()->Post("BillyIntro", 0);
         model->SetPhase(kPhaseAdvance);
     }
-    if (child == contextMenu_ && seams_.studio != nullptr) seams_.studio->SetMenuMark(false);
     if (IsChild(child, HubChild::Challenge) && soloCleanupPending_) CleanUpAfterSolo();
 
     // The song flow moves on as its screens close.
@@ -496,9 +495,7 @@ void MainGameScreen::ResetHub() {
     // re-arms the one-shot hints.
     if (hintController_ != nullptr) hintController_->ResetHints();
     pendingPopups_.clear();
-    // No popup is left to own the modal layer.
-    Gantry::UIManager::GetInstance().SetModalLayer(-1);
-    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider(true);
+    if (hud_.IsMenuSliderOpen()) hud_.CloseMenuSlider();
     if (!GetChild(HubChild::Login)->IsOpen() && !GetChild(HubChild::Start)->IsOpen()) {
         if (GetChild(HubChild::SongComplete)->IsOpen()) skipChartsAfterSongComplete_ = true;
         CloseAllChildren();

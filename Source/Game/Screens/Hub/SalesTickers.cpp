@@ -63,6 +63,14 @@ Gantry::Component* SalesTickersChild(const TickerRecord& ticker, const char* pat
     return root != nullptr ? root->FindComponent(path) : nullptr;
 }
 
+// Off the screen's left edge, at the height it has.
+void SalesTickersParkX(Gantry::Component* c) {
+    auto* position = c->FindProperty<Gantry::Vector3>("position");
+    Gantry::Vector3 p = position != nullptr ? position->GetValue() : Gantry::Vector3{};
+    p.x = SalesTickers::kParkedX;
+    c->SetProperty<Gantry::Vector3>("position", p);
+}
+
 void SalesTickersPlay(Gantry::Component* c, const char* animation) {
     if (c != nullptr) c->PlayAnimation(animation, true);
 }
@@ -515,38 +523,31 @@ void SalesTickers::Build() {
 }
 
 void SalesTickers::ParkTickers() {
+    for (TickerRecord* ticker : active_) {
+        // A slide still running would bring the slider back on screen for a
+        // record that no longer serves a song.
+        if (Gantry::Component* root = ticker->component.Get()) root->StopAllAnimations(true);
+        if (Gantry::Component* slider = SalesTickersChild(*ticker, "SliderArea")) SalesTickersParkX(slider);
+    }
+    // The first three places by name; the tickers are numbered from 1, so
+    // only two of them are ever found.
     Gantry::Component* area = HubPaths::SalesTickersArea.Resolve();
     if (area == nullptr) return;
-    // Tickers are numbered from 1; every one that exists goes, whatever
-    // record it belongs to.
-    for (int32_t i = 1; i <= kPoolSize; ++i) {
+    for (int32_t i = 0; i < kMaxShown; ++i) {
         std::string id;
         Gantry::FormatString(id, "@SalesTicker_{0}", i);
-        Gantry::Component* ticker = area->FindComponent(id.c_str());
-        if (ticker == nullptr) continue;
-        auto* position = ticker->FindProperty<Gantry::Vector3>("position");
-        Gantry::Vector3 p = position != nullptr ? position->GetValue() : Gantry::Vector3{};
-        p.x = kParkedX;
-        ticker->SetProperty<Gantry::Vector3>("position", p);
+        if (Gantry::Component* ticker = area->FindComponent(id.c_str())) SalesTickersParkX(ticker);
     }
 }
 
 void SalesTickers::ResetTickers() {
-    // Every record that has a panel, whatever its place in the pool.
-    for (TickerRecord& ticker : pool_) {
-        if (Gantry::Component* root = ticker.component.Get()) {
-            root->StopAllAnimations(true);
-            root->SetAnimationToEnd("slideOut", true);
-            root->SetEnabled(false);
-        }
-        ResetRecord(ticker);
-    }
+    ParkTickers();
+    for (TickerRecord& ticker : pool_) ResetRecord(ticker);
     songs_.clear();
     active_.clear();
     queued_.clear();
     free_.clear();
     for (size_t i = pool_.size(); i-- > 0;) free_.push_back(&pool_[i]);
-    ParkTickers();
 }
 
 // ---- viral look and event icons ----

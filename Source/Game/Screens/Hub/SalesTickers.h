@@ -72,7 +72,7 @@ public:
     static constexpr int32_t kMaxShown = 3;
     static constexpr int32_t kIconSlots = 6;
     static constexpr float kTickerX = -25.0f;
-    // Where a reset leaves every ticker, off the screen's left edge.
+    // Where a reset leaves the tickers it moves, off the screen's left edge.
     static constexpr float kParkedX = -400.0f;
     static constexpr float kFirstRowY = 132.0f;
     static constexpr float kRowHeight = 100.0f;
@@ -110,8 +110,8 @@ public:
     void Build();
     // The press of ".mainscreen@HideTickersHack".
     void CollapseExpandedTickers();
-    // The hub's reset: every ticker off screen, every record free, the
-    // queue empty and every delayed call dropped.
+    // The hub's reset: each active ticker's slider and the first places off
+    // screen, every record free as it was made and the queue empty.
     void ResetTickers();
 
     // ---- what the viral events popup calls ----

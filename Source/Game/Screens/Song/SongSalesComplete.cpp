@@ -228,6 +228,13 @@ void RaiseRoll(ComponentPath& path, int32_t amount) {
     text->rollDuration = kBonusRollSeconds;
 }
 
+// A component and its descendants brought up to date at once.
+void RefreshLayoutTree(Gantry::Component* c) {
+    c->UpdateLayout(0.0f);
+    for (Gantry::Component* child = c->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        RefreshLayoutTree(child);
+}
+
 std::string SongSalesCompleteUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -328,7 +335,6 @@ int SongSalesComplete::OnOpened() {
     presenting_ = 1;
     salesSent_ = false;
     collected_ = false;
-    closing_ = false;
     hintsPosted_ = false;
     galacticFamePaid_ = false;
     levelUpStage_ = kStageIdle;
@@ -391,6 +397,7 @@ int SongSalesComplete::OnOpened() {
     for (const auto& [path, name] : poses) {
         if (Gantry::Component* c = RequireComponent(*path)) c->SetAnimationTime(name, 0.0f, true);
     }
+    if (Gantry::Component* panel = RequireComponent(gSongSalesCompletePanel)) panel->UpdateLayout(0.0f);
 
     UISequenceQueue<SongSalesComplete> queue(*sequence_, *this);
     queue.Animate(gSongSalesCompleteBlackout, "fadeIn");
@@ -415,7 +422,10 @@ int SongSalesComplete::OnOpened() {
     if (arrow != nullptr) {
         queue.Show(gArrow, true);
         queue.Animate(gArrow, arrow);
-        if (Gantry::Component* c = RequireComponent(gArrow)) c->SetAnimationTime(arrow, 0.0f, true);
+        if (Gantry::Component* c = RequireComponent(gArrow)) {
+            c->SetAnimationTime(arrow, 0.0f, true);
+            RefreshLayoutTree(c);
+        }
     }
     if (song.secret1 != 0) {
         PopupSteps::SetEnabled(gLabelOkShine, true);
@@ -582,8 +592,6 @@ char SongSalesComplete::ChartType() const {
 }
 
 void SongSalesComplete::BeginClose() {
-    if (closing_ || !IsOpen()) return;
-    closing_ = true;
     if (BandModel::GetInstance()->GetStat("tutorial") == kSongSalesCompleteTutorialFirstSales)
         AnalyticsReporter::GetInstance().TrackTutorialStep("T009");
     if (IsPromoted()) {
@@ -608,7 +616,6 @@ bool SongSalesComplete::Close() {
     // A label unlock's opening shows no results: the hints of the last
     // results were posted by their own close.
     const bool hints = !labelUnlockPending_;
-    closing_ = true;
     // The hints reach the hub, which the close lets go of.
     MainGameScreen* hub = Hub();
     OnSlideOutFinished();

@@ -133,8 +133,6 @@ private:
     // This opening's OK has finished the sales (the song is paid once).
     bool salesSent_ = false;
     bool collected_ = false;
-    // The close has begun (scheduled or forced): it runs once per opening.
-    bool closing_ = false;
     // This opening's sales hints are out (the close, the last popup's OK or
     // a forced close, whichever comes first).
     bool hintsPosted_ = false;

@@ -76,6 +76,7 @@ void HttpRespond(int fd, int status, const std::string& type, const std::string&
 }
 
 struct Completion {
+    std::string url;
     int status = 0;
     bool received = false;
     std::string contentType;
@@ -90,6 +91,7 @@ protected:
         EXPECT_TRUE(insideUpdate);  // completions arrive only inside Update
         EXPECT_NE(request, nullptr);
         ASSERT_NE(response, nullptr);
+        if (request != nullptr) c.url = request->GetUrl();
         c.status = response->GetStatusCode();
         c.received = response->received;
         c.contentType = response->contentType.ToStdString();
@@ -416,14 +418,18 @@ TEST_F(HttpClientTest, FailuresReportNegativeStatusWithEmptyBody) {
     }
     ASSERT_TRUE(PumpUntil(std::size(cases)));
     release = true;
-    std::vector<int32_t> statuses;
-    for (const Completion& c : completions) {
-        EXPECT_TRUE(c.received);
-        EXPECT_FALSE(c.hadBody);
-        statuses.push_back(c.status);
+    // Completions come in the order the requests end, so each is matched to
+    // its own request by its URL.
+    ASSERT_EQ(completions.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto done = std::find_if(completions.begin(), completions.end(),
+                                 [&](const Completion& d) { return d.url == c.url; });
+        ASSERT_NE(done, completions.end());
+        EXPECT_EQ(done->status, c.status);
+        EXPECT_TRUE(done->received);
+        EXPECT_FALSE(done->hadBody);
     }
-    for (const Case& c : cases)
-        EXPECT_NE(std::find(statuses.begin(), statuses.end(), c.status), statuses.end()) << c.url;
     std::remove(local.c_str());
 }
 
@@ -531,8 +537,13 @@ TEST_F(HttpClientTest, RequestsThatCannotBeLimitedToTheWebAreRefused) {
     }
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(std::count(NoProtocolLimit::asked.begin(), NoProtocolLimit::asked.end(), CURLOPT_URL), 0);
-    // Once for the process, not once a request (none when an earlier run in it said so).
-    EXPECT_LE(NoProtocolLimit::warnings.size(), 1u);
+    // Once for the process, not once a request: no other test here meets such a
+    // libcurl, so the first run of this one says it and a repeat says nothing.
+    static int runs = 0;
+    const auto told = std::count_if(NoProtocolLimit::warnings.begin(), NoProtocolLimit::warnings.end(),
+                                    [](const std::string& w) { return w.find("cannot be limited") != w.npos; });
+    EXPECT_EQ(told, ++runs == 1 ? 1 : 0);
+    EXPECT_EQ(NoProtocolLimit::warnings.size(), static_cast<size_t>(told));
 }
 
 TEST_F(HttpClientTest, HttpsToPlainServerFailsVerification) {

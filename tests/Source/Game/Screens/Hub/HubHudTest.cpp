@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Source/Game/Screens/Common/ScreenIds.h"
+#include "Source/Game/Screens/Hub/SalesTickers.h"
+#include "Source/Game/State/SongRecord.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -274,28 +276,82 @@ TEST_F(HubHudTest, TheLeaderboardShortcutOpensThePlatformsScreenWithNoParameter)
     Gantry::ServiceManager::GetInstance().UnregisterService<Gantry::IDashboardService>(&dashboard);
 }
 
-// The tickers are numbered 1 to 5; a reset parks every one that exists.
-TEST_F(HubHudTest, AResetParksEverySalesTicker) {
-    Gantry::Component* area = Find(".mainscreen@SongSalesTickersArea");
-    Gantry::Component* prototype = Find(".mainscreen@SongSalesTickersArea.SalesTickerPrototype");
-    ASSERT_NE(prototype, nullptr);
-    for (int i = 1; i <= 5; ++i) {
-        Gantry::Component* ticker = prototype->Clone();
-        ticker->SetId(("SalesTicker_" + std::to_string(i)).c_str());
-        ticker->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{10.0f, 100.0f * i, 0.0f});
-        area->AddChild(ticker);
+// A reset moves each active ticker's slider off screen and the first places
+// by name, "SalesTicker_0" to "_2" (the tickers are numbered from 1), and
+// frees every record; a song charted next takes a ticker that slides in.
+TEST_F(HubHudTest, AResetParksTheActiveSlidersAndTheFirstPlaces) {
+    SalesTickers& tickers = hub->GetSalesTickers();
+    std::vector<SongRecord> songs(4);
+    for (size_t i = 0; i < songs.size(); ++i) {
+        songs[i].name = "Selling " + std::to_string(i);
+        songs[i].chartDebutPosition = 40;
+        songs[i].currentPosition = 40;
+        songs[i].chartType = 'L';
+        tickers.AddSalesTicker(&songs[i]);
     }
+    StepFrames(60);
+    const std::string area = ".mainscreen@SongSalesTickersArea.SalesTicker_";
+    auto x = [this](const std::string& path) {
+        Gantry::Component* c = Find(path);
+        return c != nullptr ? c->FindProperty<Gantry::Vector3>("position")->GetValue().x : 1e9f;
+    };
+    ASSERT_EQ(x(area + "1.SliderArea"), 0.0f) << "the first ticker has slid in";
+    hub->ResetHub();
+    EXPECT_TRUE(tickers.GetActive().empty());
+    EXPECT_EQ(tickers.CountFree(), 5u);
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(x(area + std::to_string(i) + ".SliderArea"), SalesTickers::kParkedX);
+        EXPECT_EQ(x(area + std::to_string(i)) == SalesTickers::kParkedX, i <= 2);
+    }
+
+    SongRecord next = songs[0];
+    next.name = "Charted after";
+    tickers.AddSalesTicker(&next);
+    StepFrames(60);
+    const TickerRecord* ticker = tickers.FindTicker(&next);
+    ASSERT_NE(ticker, nullptr);
+    Gantry::Component* slider = ticker->component.Get()->FindComponent("SliderArea");
+    EXPECT_EQ(slider->FindProperty<Gantry::Vector3>("position")->GetValue().x, 0.0f);
+    EXPECT_NE(ticker->component.Get()->FindProperty<Gantry::Vector3>("position")->GetValue().x,
+              SalesTickers::kParkedX);
+    tickers.ResetTickers();
+}
+
+// A ticker caught sliding in by the reset stays off screen: its record
+// serves no song any more.
+TEST_F(HubHudTest, ATickerSlidingInWhenTheResetComesStaysOffScreen) {
+    SalesTickers& tickers = hub->GetSalesTickers();
+    SongRecord song;
+    song.name = "Caught";
+    song.chartDebutPosition = 40;
+    song.currentPosition = 40;
+    song.chartType = 'L';
+    tickers.AddSalesTicker(&song);
+    Step();
+    ASSERT_TRUE(IsPlaying(".mainscreen@SongSalesTickersArea.SalesTicker_1", "slideIn"));
+    hub->ResetHub();
+    StepFrames(60);
+    Gantry::Component* slider = Find(".mainscreen@SongSalesTickersArea.SalesTicker_1.SliderArea");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_LT(slider->FindProperty<Gantry::Vector3>("position")->GetValue().x, -300.0f)
+        << "a ticker of no song is on screen";
+}
+
+// The reset closes the menu slider by the slider's own rule: one still
+// sliding in stays open, and holds its pause until the player closes it.
+TEST_F(HubHudTest, AResetClosesTheSliderOnceItHasSlidIn) {
     hub->GetHud().OnHomeTabPushed();
     hub->ResetHub();
-    for (int i = 1; i <= 5; ++i) {
-        SCOPED_TRACE(i);
-        Gantry::Component* ticker = Find(".mainscreen@SongSalesTickersArea.SalesTicker_" + std::to_string(i));
-        ASSERT_NE(ticker, nullptr);
-        EXPECT_EQ(ticker->FindProperty<Gantry::Vector3>("position")->GetValue().x, -400.0f);
-    }
+    EXPECT_TRUE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_EQ(model->GetPauseReasons(), static_cast<uint32_t>(kPauseContextMenu));
+    EXPECT_FALSE(hub->IsResetting());
+
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    hub->ResetHub();
     EXPECT_FALSE(hub->GetHud().IsMenuSliderOpen());
     EXPECT_EQ(model->GetPauseReasons(), 0u);
-    EXPECT_FALSE(hub->IsResetting());
+    EXPECT_TRUE(IsPlaying(".mainscreen", "menuSliderOut"));
 }
 
 }  // namespace

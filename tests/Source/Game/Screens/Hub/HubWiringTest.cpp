@@ -141,8 +141,9 @@ TEST_F(HubWiring, AReleasedSongsTickerComesThroughTheFlowAndAResetParksIt) {
 
     hub->ResetHub();
     EXPECT_EQ(tickers.FindTicker(song), nullptr);
-    EXPECT_FALSE(panel->IsEnabled());
     EXPECT_EQ(panel->FindProperty<Gantry::Vector3>("position")->GetValue().x, SalesTickers::kParkedX);
+    EXPECT_EQ(panel->FindComponent("SliderArea")->FindProperty<Gantry::Vector3>("position")->GetValue().x,
+              SalesTickers::kParkedX);
 
     SongRecord loaded = *song;
     hub->GetSongFlow().OnSongsCharted({song, &loaded});

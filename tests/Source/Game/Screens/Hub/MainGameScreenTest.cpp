@@ -1,6 +1,8 @@
 // The main hub over its two screen files, the real model and rules back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Source/Game/Screens/Common/RequiredComponent.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/PendingScreen.h"
@@ -75,6 +77,25 @@ TEST_F(Hub, HudEntranceWaitsForABandAndTheStudioThenPlaysOnce) {
     ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@GameControls", "slideIn"));
     Step();
     EXPECT_FALSE(IsPlaying(".mainscreen@GameControls", "slideIn"));
+}
+
+// The start screen closing over a hub not shown yet (a returning band's,
+// before its entrance) brings the HUD back: the room under the blackout
+// the start screen brought must be uncovered once the hub shows.
+TEST_F(Hub, TheStartScreenClosingBeforeTheEntranceLeavesTheRoomUncovered) {
+    StartHub();
+    StepFrames(3);
+    ASSERT_FALSE(Find(".mainscreen")->IsActive());
+    ASSERT_TRUE(IsEnabled(".mainscreen.Blackout"));
+    UIController* start = hub->GetChild(HubChild::Start);
+    start->Close();
+    ASSERT_TRUE(StepUntilClosed(start));
+    FormBand();
+    StepFrames(60);
+    ASSERT_TRUE(Find(".mainscreen")->IsActive());
+    Gantry::Component* blackout = Find(".mainscreen.Blackout");
+    EXPECT_FALSE(blackout->IsActive() && blackout->FindProperty<Gantry::Colour>("colour")->GetValue().a > 0)
+        << "the room stays dimmed with nothing over it";
 }
 
 // Every child the hub opens, by screen id: the pause reason it holds, the
@@ -166,6 +187,27 @@ TEST_F(HubOpen, AClosingScreenLiftsItsReasonEvenWhileAnotherHoldsIt) {
     info->Close();
     EXPECT_EQ(model->GetPauseReasons(), 0u);
     EXPECT_EQ(CountScript("unpause_game"), 1);
+}
+
+// Every opening closes the musician menu first, the menu's own included: a
+// second push of the open menu opens it afresh. Its mark in the room stays
+// when it closes; the song's completion takes it down.
+TEST_F(HubOpen, OpeningClosesTheMenuFirstAndItsMarkOutlivesIt) {
+    hub->OpenChild(&contextMenu);
+    ASSERT_TRUE(contextMenu.IsOpen());
+    EXPECT_TRUE(studio.menuMark);
+    hub->OpenChild(&contextMenu);
+    EXPECT_TRUE(contextMenu.IsOpen());
+    EXPECT_EQ(contextMenu.GetOpenCount(), 2);
+    EXPECT_EQ(std::count(hub->GetChildren().begin(), hub->GetChildren().end(), &contextMenu), 1);
+
+    UIController* training = hub->GetChild(HubChild::Training);
+    hub->OpenChild(training);
+    EXPECT_FALSE(contextMenu.IsOpen());
+    EXPECT_TRUE(studio.menuMark);
+    training->Close();
+    ASSERT_TRUE(StepUntilClosed(training));
+    EXPECT_EQ(model->GetPauseReasons(), 0u);
 }
 
 TEST_F(HubOpen, PendingPopupsOpenOneAtATimeRetentionFirstInIdlePhases) {

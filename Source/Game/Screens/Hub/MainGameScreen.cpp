@@ -637,7 +637,7 @@ void MainGameScreen::OpenShopForUnlock(const std::string& item) {
 }
 
 void MainGameScreen::UpdateShopBadges() {
-    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->UpdateNewItemBadges();
 }
 
 bool MainGameScreen::IsShopOpen() const {

@@ -113,10 +113,7 @@ public:
     // The model's reply to a purchase: only a result of 1 is a success.
     void OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status);
     void HideAnnouncement() override;
-    void UpdateNewItemBadges();
-    // The badges by the back end's inventory of now: a shut store's items
-    // date from its last opening, before anything unlocked since.
-    void RefreshNewItemBadges() override;
+    void UpdateNewItemBadges() override;
     bool IsStoreOpen() const override { return isOpen_; }
     bool IsImportArrivedMode() const override { return importArrivedMode_; }
     bool IsUnlockMode() const override { return unlockMode_; }
@@ -283,7 +280,6 @@ private:
     std::map<std::string, std::string> skinTabByTag_;
     std::vector<ShopItem*> shownItems_;
     int32_t scrollResetFrames_ = 0;
-    bool pricesRequested_ = false;
     bool restorePending_ = false;
     bool keepParent_ = false;
     bool reopenParent_ = false;

@@ -28,8 +28,8 @@ public:
     // The unlock announced, pushed under the parent (the band manager stays below).
     virtual void OpenForUnlock(const std::string& item, UIController* parent) = 0;
     virtual void OnPurchasesRestored() = 0;
-    // The new-item badges by the items the store last received.
-    virtual void UpdateNewItemBadges() = 0;
+    // The new-item badges by the back end's inventory of now.
+    virtual void RefreshNewItemBadges() = 0;
     virtual bool IsStoreOpen() const = 0;
     virtual bool IsImportArrivedMode() const = 0;
     virtual bool IsUnlockMode() const = 0;

@@ -637,7 +637,7 @@ void MainGameScreen::OpenShopForUnlock(const std::string& item) {
 }
 
 void MainGameScreen::UpdateShopBadges() {
-    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->UpdateNewItemBadges();
+    if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->RefreshNewItemBadges();
 }
 
 bool MainGameScreen::IsShopOpen() const {

@@ -507,6 +507,11 @@ void Shop::OnBackOrExit(ComponentButtonPush*) {
     }
 }
 
+void Shop::RefreshNewItemBadges() {
+    if (!isOpen_ && !ShopScreenLoaded()) RequestInventory();
+    UpdateNewItemBadges();
+}
+
 void Shop::UpdateNewItemBadges() {
     bool skins = false, upgrades = false, solos = false;
     for (const auto& item : allItems_) {

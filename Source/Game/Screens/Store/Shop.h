@@ -113,7 +113,10 @@ public:
     // The model's reply to a purchase: only a result of 1 is a success.
     void OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status);
     void HideAnnouncement() override;
-    void UpdateNewItemBadges() override;
+    void UpdateNewItemBadges();
+    // The badges by the back end's inventory of now: a shut store's items
+    // date from its last opening, before anything unlocked since.
+    void RefreshNewItemBadges() override;
     bool IsStoreOpen() const override { return isOpen_; }
     bool IsImportArrivedMode() const override { return importArrivedMode_; }
     bool IsUnlockMode() const override { return unlockMode_; }

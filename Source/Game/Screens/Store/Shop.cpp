@@ -305,8 +305,7 @@ void Shop::ResetForOpen() {
     importingNames_.clear();
     announcedImports_.clear();
     if (!IsAnnouncing()) {
-        // The list itself comes with the first category chosen.
-        if (!inventoryLoaded_) RequestInventory();
+        ShowCurrentCategory();
         UpdateNewItemBadges();
     }
 }
@@ -370,7 +369,10 @@ int Shop::OnOpened() {
 // Categories
 
 void Shop::OnCategoryButton(ComponentButtonPush* button) {
-    if (expandedItem_ != nullptr) expandedItem_ = nullptr;
+    if (expandedItem_ != nullptr) {
+        expandedItem_->SetExpandedMark(false);
+        expandedItem_ = nullptr;
+    }
     int32_t visitBit = 0;
     if (button != nullptr) {
         category_ = CommentOf(button);
@@ -415,28 +417,26 @@ void Shop::PulseButtons() {
     }
 }
 
-void Shop::OnShinesFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
-    if (std::string_view(name) == "continueShine" && component != nullptr && isOpen_)
-        component->PlayAnimation("continueShine", true);
+// The shine loops for as long as the screen lasts.
+void Shop::OnShinesFinished(Gantry::Component* component, const Gantry::AsciiString&, bool&) {
+    if (component != nullptr) component->PlayAnimation("continueShine", true);
 }
 
 void Shop::OnStoreAnimationFinished(Gantry::Component* component, const Gantry::AsciiString& name, bool&) {
     const std::string_view finished = name;
     const bool onImport = component == ImportRoot.Resolve();
     const bool onShop = component != nullptr && component == Root.Resolve();
+    // The roots play the same animations: most ends are answered from either.
     if (finished == "slideOut" || finished == "slideOut2") {
-        if (!onImport && !onShop) return;
         SetRootsEnabled(false);
         if (GetParent() != nullptr) UIController::Close();
     } else if (finished == "showButtons") {
-        if (!onShop) return;
         SetInput(Root, true);
         SetEnabled(Filters, false);
         category_.clear();
         viewMode_ = 0;
         PulseButtons();
     } else if (finished == "slideIn" || finished == "slideIn2") {
-        if (!onShop) return;
         SetRootsInput(true);
         for (ComponentPath* path : {&Filters, &Clipper, &ListArea}) SetInput(*path, true);
         PulseButtons();
@@ -445,14 +445,13 @@ void Shop::OnStoreAnimationFinished(Gantry::Component* component, const Gantry::
     } else if (finished == "hideButtons") {
         if (onShop) ShowCurrentCategory();
     } else if (finished == "hideListSameCategory") {
-        if (onShop) ShowCategoryList();
+        ShowCategoryList();
     } else if (finished == "hideListForPurchase") {
-        if (onShop) StartPurchase();
+        if (!onImport) StartPurchase();
     } else if (finished == "showList") {
-        if (!onShop) return;
         SetInput(Root, true);
         viewMode_ = 1;
-        if (Tutorial() == kTutorialStore) {
+        if (Tutorial() == kTutorialStore && !onImport) {
             if (!tutorialItemExpanded_) {
                 tutorialItemExpanded_ = true;
                 Gantry::Component* recycling = Recycling.Resolve();
@@ -509,18 +508,8 @@ void Shop::OnBackOrExit(ComponentButtonPush*) {
 }
 
 void Shop::RefreshNewItemBadges() {
-    if (isOpen_ || ShopScreenLoaded()) {
-        UpdateNewItemBadges();
-        return;
-    }
-    // A shut store keeps no items and asks no prices: the next opening reads
-    // its own inventory and prices.
-    pricesRequested_ = true;
-    RequestInventory();
+    if (!isOpen_ && !ShopScreenLoaded()) RequestInventory();
     UpdateNewItemBadges();
-    allItems_.clear();
-    inventoryLoaded_ = false;
-    pricesRequested_ = false;
 }
 
 void Shop::UpdateNewItemBadges() {
@@ -588,44 +577,22 @@ void Shop::StopRootAnimations() {
 // Closing
 
 bool Shop::Close() {
-    if (!isOpen_) {
-        // A hub reset during the slide-out finishes the close now.
-        MainGameScreen* hub = FindHub();
-        if (hub != nullptr && hub->IsResetting() && GetParent() != nullptr) {
-            sequence_->Clear();
-            StopRootAnimations();
-            FinishCloseFromSequence();
-        }
-        return true;
-    }
+    if (!isOpen_) return true;
     isOpen_ = false;
     openedOnCategory_ = false;
     category_.clear();
     focusItem_.clear();
     importingNames_.clear();
     importComponents_.clear();
-    // Delayed calls of this opening (the hurry's burst and arrival) are dropped.
-    AdvanceOpeningGeneration();
     if (Tutorial() == kTutorialStore) {
         EventBus::GetInstance()->Post("StoreLeakerPurchased", 0);
         BandModel::GetInstance()->SetStat("tutorial", kTutorialAfterStore);
     }
     RevealBoughtProps();
     MainGameScreen* hub = FindHub();
-    if (hub != nullptr && hub->IsResetting()) {
-        // A hub reset drops the store at once: no slide-out to wait for, so
-        // the store can open again straight after.
-        sequence_->Clear();
-        StopRootAnimations();
-        FinishCloseFromSequence();
-        return true;
-    }
     const bool second = !IsOverHub() || unlockMode_;
     const char* animation = second ? "slideOut2" : "slideOut";
-    if (!second && hub != nullptr) {
-        hub->GetWidgets().HideMenuSlider();
-        if (hub->GetHud().IsMenuSliderOpen()) hub->GetHud().CloseMenuSlider();
-    }
+    if (!second && hub != nullptr) hub->GetWidgets().HideMenuSlider();
     sequence_->Clear();
     ComponentPath& root = IsAnnouncing() ? ImportRoot : Root;
     const size_t play = sequence_->AddAction(UISequenceActionType::PlayAnimation);
@@ -656,10 +623,10 @@ void Shop::FinishCloseFromSequence() {
 bool Shop::FinishClose() {
     MainGameScreen* hubForReopen = FindHub();
     UIController::FinishClose();
+    // The rows go with the screen; the items stay for the badges until the
+    // next opening.
     ForgetEntries();
-    allItems_.clear();
     comingSoonEntry_ = nullptr;
-    pricesRequested_ = false;
     // Closed however it was, the next opening is a plain one.
     importArrivedMode_ = unlockMode_ = revealInProgress_ = false;
     announcedName_.clear();

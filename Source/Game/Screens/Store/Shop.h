@@ -283,7 +283,6 @@ private:
     std::map<std::string, std::string> skinTabByTag_;
     std::vector<ShopItem*> shownItems_;
     int32_t scrollResetFrames_ = 0;
-    bool pricesRequested_ = false;
     bool restorePending_ = false;
     bool keepParent_ = false;
     bool reopenParent_ = false;

@@ -142,8 +142,6 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
     BandModel* model = BandModel::GetInstance();
     ownedNames_.clear();
     model->Economy().GetPurchasedItems(ownedNames_);
-    // The rows point at the old items: they go with them.
-    ForgetEntries();
     allItems_.clear();
     for (const StoreListing& listing : inventory) {
         auto item = std::make_unique<ShopItem>();
@@ -177,13 +175,7 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
         }
         allItems_.push_back(std::move(item));
     }
-    // Prices are asked for once an opening: every answer lands in the items
-    // of this inventory by name, so later inventories need no new request.
-    if (!pricesRequested_) {
-        pricesRequested_ = true;
-        StoreCatalogue::GetInstance().RequestPrices(
-            Gantry::ProductDetailsCallback(this, &Shop::OnPriceReport));
-    }
+    StoreCatalogue::GetInstance().RequestPrices(Gantry::ProductDetailsCallback(this, &Shop::OnPriceReport));
     std::stable_sort(allItems_.begin(), allItems_.end(),
                      [](const std::unique_ptr<ShopItem>& a, const std::unique_ptr<ShopItem>& b) {
                          return SortsBefore(*a, *b);
@@ -207,8 +199,10 @@ void Shop::OnPriceReport(Gantry::StoreItem* product, const char* /*productId*/, 
 }
 
 void Shop::ShowCurrentCategory() {
-    if (!inventoryLoaded_) RequestInventory();
-    if (inventoryLoaded_) ShowCategoryList();
+    if (inventoryLoaded_)
+        ShowCategoryList();
+    else
+        RequestInventory();
 }
 
 void Shop::RefreshAfterChange() {
@@ -248,11 +242,10 @@ void Shop::ShowCategoryList() {
         auto found = componentByItem_.find(focusItem_);
         auto* entry =
             found != componentByItem_.end() ? dynamic_cast<ComponentVEKListItem*>(found->second) : nullptr;
-        if (entry != nullptr && entry->IsExpandable()) {
+        if (entry != nullptr) {
             entry->StopAllAnimations(true);
             entry->SetAnimationToEnd("expand", true);
             entry->SetExpandedMark(true);
-            SetPart(entry, "@ItemDescription", true);
             expandedItem_ = entry;
             if (list != nullptr) list->LayoutRows();
             if (auto* itemList = ItemList.ResolveAs<ComponentVEKList>()) {
@@ -266,9 +259,6 @@ void Shop::ShowCategoryList() {
     }
     if (ShopScreenLoaded())
         if (Gantry::Component* root = Root.Resolve()) root->StopAllAnimations(true);
-    // Back from a list slid its area down out of sight ("hideList"); the
-    // next list shows where the first one did.
-    if (ShopScreenLoaded()) JumpToStart(ListArea, "hideList");
     if (!revealInProgress_) PlayOnRoots("showList");
     revealInProgress_ = false;
     focusItem_.clear();
@@ -336,9 +326,6 @@ Gantry::Component* Shop::CreateRow(int32_t index) {
     auto* listItem = dynamic_cast<ComponentVEKListItem*>(entry);
     if (listItem != nullptr) listItem->SetExpandedMark(false);
     entry->SetAnimationTime("expand", 0.0f, true);
-    // A collapsed row's description would lie below it, over the next row;
-    // it shows only while the row is open, as an in-app row always stands.
-    SetPart(entry, "@ItemDescription", item->inApp);
     if (item->inApp) {
         entry->SetAnimationToEnd("expand", true);
         if (listItem != nullptr) listItem->SetExpandable(false);
@@ -585,7 +572,6 @@ void Shop::OnItemAnimationFinished(Gantry::Component* entry, const Gantry::Ascii
     const std::string_view finished = name;
     if (finished != "expand" && finished != "collapse") return;
     if (itemByComponent_.count(entry) == 0) return;
-    if (finished == "collapse") SetPart(entry, "@ItemDescription", false);
     SetInput(Root, true);
     if (Tutorial() == kShopItemListTutorialStore)
         if (Gantry::Component* target = entry->FindComponent("@BuyButtonTutorialTarget")) {

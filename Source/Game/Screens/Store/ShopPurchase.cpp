@@ -121,9 +121,7 @@ void Shop::StartPurchase() {
                                                BandModel::PurchaseCompletion(this, &Shop::OnPurchaseReply));
 }
 
-void Shop::OnImportStarted(const std::string&, const std::string&, int32_t, int status) {
-    // A failed order has closed the store through the hub.
-    if (status != kModelStatusOk || !isOpen_) return;
+void Shop::OnImportStarted(const std::string&, const std::string&, int32_t, int) {
     RebuildImportingNames();
     SetInput(Root, false);
     for (ComponentPath* path : {&Filters, &Clipper, &ListArea}) SetInput(*path, true);
@@ -131,7 +129,12 @@ void Shop::OnImportStarted(const std::string&, const std::string&, int32_t, int 
     purchaseItem_ = nullptr;
     purchaseName_.clear();
     SetEnabled(Popup, false);
-    RollCashCounter(true);
+    if (auto* counter = CashValue.ResolveAs<ComponentRollingText>()) {
+        MainGameScreen* hub = FindHub();
+        const int32_t shown = hub != nullptr ? hub->GetCounters().Get(kCounterCash).shown
+                                             : BandModel::GetInstance()->GetStat("cash");
+        counter->SetTargetValue(shown, true);
+    }
 }
 
 void Shop::OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status) {
@@ -139,7 +142,6 @@ void Shop::OnPurchaseReply(const std::string& item, const std::string& reveal, i
 }
 
 void Shop::HandlePurchaseResult(const std::string& item, const std::string& reveal, bool success) {
-    if (!isOpen_) return;
     if (!success) {
         ShowPurchaseError();
         return;
@@ -190,9 +192,6 @@ void Shop::RollCashCounter(bool animated) {
 }
 
 void Shop::ShowAnnouncement(const char* title, const char* animation) {
-    // The overlay may never have seen its slide-in end (a category chosen at
-    // once plays over it), so it takes touches from here.
-    SetInput(ImportRoot, true);
     SetEnabled(Popup, true);
     SetColour(Confirm, kOpaqueWhite);
     SetInput(Confirm, true);
@@ -269,7 +268,6 @@ void Shop::OnAnnouncementRevealed() {
 
 void Shop::OnPopupConfirm(ComponentButtonPush*) {
     SetColour(Confirm, kDisabledLook);
-    SetInput(Confirm, false);
     float flight = 0.0f;
     MainGameScreen* hub = FindHub();
     if (hub != nullptr) {
@@ -328,7 +326,6 @@ void Shop::HideAnnouncement() {
 
 void Shop::ShowPurchaseError() {
     SetEnabled(ErrorDialog, true);
-    SetInput(ImportRoot, true);
     Play(ErrorDialog, "shineButton");
 }
 
@@ -365,14 +362,9 @@ void Shop::OnRestoreResult(int32_t result) {
 }
 
 void Shop::OnPurchasesRestored() {
-    // A report the store was not waiting for (a restore kept for later, or one
-    // that arrives mid-purchase) only refreshes the rows: the input stays as
-    // whatever else holds it has left it.
-    const bool held = restorePending_;
     restorePending_ = false;
-    if (!isOpen_) return;
     RefreshShownStates();
-    if (held) SetInput(Root, true);
+    SetInput(Root, true);
 }
 
 IShopStudio* Shop::Studio() {

@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "Source/Game/Screens/Common/ScreenUses.h"
 #include "Source/Game/Screens/Store/Shop.h"
@@ -23,7 +24,10 @@ std::vector<ScreenUse> GetShopUses() {
     for (const char* a : {"slideIn", "slideIn2", "slideOut", "slideOut2", "hideButtons", "showButtons",
                           "showTabs", "showList", "hideListSameCategory", "hideListForPurchase"}) {
         uses.push_back({kShop, ".Shop", "ComponentVisual", a});
-        uses.push_back({kImport, ".Import", "ComponentVisual", a});
+        // The overlay has no list to rebuild: its end would rebuild the list a
+        // second time, closing the row just opened for a returning item.
+        if (std::string_view(a) != "hideListSameCategory")
+            uses.push_back({kImport, ".Import", "ComponentVisual", a});
     }
     uses.push_back({kShop, ".Shop@Shines", "ComponentVisual", "continueShine"});
     uses.push_back({kShop, KeptUsePath(floating), "ComponentVisual", nullptr});

@@ -52,7 +52,8 @@ TEST_F(HubButtonsTest, ButtonsOpenTheirScreensOnlyWhenTheTutorialAllows) {
         // The drink screen is a popup: queued, it opens when the hub is idle.
         EXPECT_EQ(hub->IsChildOpenOrQueued(Child(c.opens)), c.expectOpen);
         hub->ResetHub();
-        StepFrames(2);
+        // The store slides out before it can open again.
+        StepFrames(30);
     }
 }
 

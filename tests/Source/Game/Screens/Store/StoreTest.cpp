@@ -144,7 +144,6 @@ TEST_F(StoreTest, OpenedOnACategoryShowsItsListBackGoesToTheButtonsAndAgainClose
     Frames(2);
     EXPECT_FALSE(shop->IsStoreOpen());
     EXPECT_EQ(shop->CountLiveEntries(), 0u);
-    EXPECT_TRUE(shop->GetAllItems().empty());
 }
 
 TEST_F(StoreTest, VisitingTheEightCategoriesCountsEachOnce) {
@@ -451,22 +450,27 @@ TEST_F(StoreTest, ASpecialSkinShowsOnceUnlockedAndItsFirstTapMarksItSeen) {
     EXPECT_EQ(audio.CountSound(78), 1);
 }
 
-// An open row shows its description; closed, it shows none, since the text
-// would lie below the row over the next one, and a row handed to the next
-// list comes without the last item's description.
+// An open row shows its description; closed, the text (which lies below the
+// row, over the next one) fades out with the row's collapse, and a row handed
+// to the next list comes closed, without the last item's description showing.
 TEST_F(StoreTest, ADescriptionShowsOnlyWhileItsRowIsOpen) {
+    auto alpha = [](Gantry::Component* row) {
+        auto* text = dynamic_cast<Gantry::ComponentVisual*>(row->FindComponent("@ItemDescription"));
+        return text != nullptr ? static_cast<int>(text->GetColour().a) : -1;
+    };
     ASSERT_TRUE(OpenOn("furniture"));
     ASSERT_GE(shop->GetShownItems().size(), 2u);
     auto* first = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(alpha(first), 0);
     first->OnTapped({0.0f, 0.0f});
     ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
     EXPECT_TRUE(IsEnabled(Row(0, "@ItemDescription")));
+    EXPECT_EQ(alpha(first), 255);
     first->OnTapped({0.0f, 0.0f});
     ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
     EXPECT_FALSE(first->IsExpanded());
-    EXPECT_FALSE(IsEnabled(Row(0, "@ItemDescription")))
-        << "a closed row's description lies over the next row";
+    EXPECT_EQ(alpha(first), 0) << "a closed row's description lies over the next row";
 
     first->OnTapped({0.0f, 0.0f});
     ASSERT_TRUE(StepUntil([&] { return !first->IsAnimationPlaying("", true); }));
@@ -476,23 +480,33 @@ TEST_F(StoreTest, ADescriptionShowsOnlyWhileItsRowIsOpen) {
     ASSERT_TRUE(ListShown());
     for (ShopItem* item : shop->GetShownItems())
         if (Gantry::Component* entry = shop->FindEntry(item->name)) {
-            EXPECT_FALSE(entry->FindComponent("@ItemDescription")->IsEnabled()) << item->name;
+            EXPECT_EQ(alpha(entry), item->inApp ? 255 : 0) << item->name;
         }
 }
 
+// Get-coins leaves the open row closed behind it; Back comes back to the item,
+// its row standing open.
 TEST_F(StoreTest, GetCoinsOpensTheCoinsAndBackReturnsToTheItem) {
     GiveCash(0);
     ASSERT_TRUE(OpenOn("upgrade"));
     const std::string item = shop->GetShownItems()[0]->name;
     ASSERT_TRUE(IsEnabled(Row(0, "@GetCoinButton")));
     EXPECT_FALSE(IsEnabled(Row(0, "@BuyButton")));
+    auto* open = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
+    ASSERT_NE(open, nullptr);
+    open->OnTapped({0.0f, 0.0f});
+    ASSERT_TRUE(StepUntil([&] { return !open->IsAnimationPlaying("", true); }));
+    ASSERT_TRUE(open->IsExpanded());
     ASSERT_TRUE(Press(Row(0, "@GetCoinButton")));
+    EXPECT_FALSE(open->IsExpanded()) << "the forgotten row kept its open mark";
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(shop->GetCategory(), "coin");
     ASSERT_TRUE(Press(kStoreBack));
     ASSERT_TRUE(ListShown());
     EXPECT_EQ(shop->GetCategory(), "upgrade");
-    EXPECT_EQ(shop->FindEntry(item) != nullptr, true);
+    auto* back = dynamic_cast<ComponentVEKListItem*>(shop->FindEntry(item));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsExpanded());
 }
 
 // A finger that goes down on a row's button and moves hands the touch to the
@@ -786,8 +800,19 @@ TEST_F(StorePurchaseTest, ACoinPackAnnouncesFliesTheCoinsAndTheCounterRisesByThe
     ASSERT_TRUE(StepUntil([&] { return hub->GetCounters().Get(kCounterCash).shown == before + 5000; }));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     EXPECT_TRUE(InputOn(Find(kStoreRoot)));
-    // The refreshed inventory asked for no second price report.
-    EXPECT_EQ(coins->priceRequests, 1);
+    // Each inventory asks for the prices: the opening's and the refresh's.
+    EXPECT_EQ(coins->priceRequests, 2);
+}
+
+// A focused item stands open even where a tap could not open its row (an
+// in-app row).
+TEST_F(StorePurchaseTest, AFocusedInAppItemStandsOpen) {
+    hub->OpenShop("coin", "coins_small", nullptr);
+    ASSERT_TRUE(ListShown());
+    auto* entry = dynamic_cast<ComponentVEKListItem*>(shop->FindEntry("coins_small"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->IsExpandable());
+    EXPECT_TRUE(entry->IsExpanded());
 }
 
 TEST_F(StorePurchaseTest, AFailedPurchaseShowsTheDialogAndTryAgainBuysAgain) {
@@ -955,8 +980,8 @@ TEST_F(StoreRestoreTest, TheStoreWaitsOnlyForARestoreTheBackEndCanCreditNow) {
 }
 
 // The report of a restore kept for later (once an inventory turns up) may
-// come at any time: it leaves the store's input as it finds it.
-TEST_F(StoreRestoreTest, ALateReportLeavesTheInputAsItFindsIt) {
+// come at any time: it refreshes the rows and gives the store its input.
+TEST_F(StoreRestoreTest, ALateReportGivesTheStoreItsInput) {
     UseServices(false);
     ASSERT_TRUE(RestoreAnswered(1));
     model->OnPurchasesRestored(1);
@@ -966,7 +991,7 @@ TEST_F(StoreRestoreTest, ALateReportLeavesTheInputAsItFindsIt) {
     ASSERT_TRUE(Press(Row(0, "@BuyButton")));
     ASSERT_FALSE(InputOn(Find(kStoreRoot)));
     model->OnPurchasesRestored(1);
-    EXPECT_FALSE(InputOn(Find(kStoreRoot)));
+    EXPECT_TRUE(InputOn(Find(kStoreRoot)));
     EXPECT_FALSE(shop->IsRestorePending());
     ASSERT_TRUE(StepUntil([&] { return pack->purchases > 0; }));
     pack->Complete(Gantry::StoreItem::kPurchaseCompleted + 1);

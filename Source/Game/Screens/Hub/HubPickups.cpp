@@ -199,13 +199,11 @@ void HubPickups::SpawnCoinPickups(Gantry::Component* source, ComponentPath* area
         for (int32_t i = 0; i < kCoinSprites; ++i) {
             Gantry::Component* coin = SlotOf(coinArea, ".Coins.Coin_" + std::to_string(i));
             if (coin == nullptr) continue;
-            coin->SetEnabled(true);
             ShowSprite(coin, kCoinFrame, nullptr);
             if (auto node = ComponentNodeAdapter::GetForComponent(coin)) node->SetOpacity(0);
         }
     }
     if (chest == nullptr) return;
-    chest->SetEnabled(true);
     ShowSprite(chest, kChestFrame, nullptr);
     if (auto node = ComponentNodeAdapter::GetForComponent(chest)) node->SetOpacity(0);
 }

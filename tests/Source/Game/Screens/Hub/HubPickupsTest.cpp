@@ -146,8 +146,7 @@ TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
 // the new one waits where it was placed, whole, for its own flight; the
 // first flight's curve and fade do not carry it off.
 TEST_F(HubPickupsTest, ASecondSpawnMidFlightReplacesTheFirstPickup) {
-    auto* fame =
-        dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.FameArea.Fame"));
+    auto* fame = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.FameArea.Fame"));
     ASSERT_NE(fame, nullptr);
     HubPickups& pickups = hub->GetPickups();
     pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);

@@ -88,7 +88,7 @@ public:
     bool HasAnySoloed() const override { return !soloedMusicians_.empty(); }
     void ResetSoloedMusicians() override;
     void CloseSoloWindow() override { soloWindowOpen_ = false; }
-    void EnableOkButton();
+    void EnableOkButton() override;
 
     // ---- the solo game ----
     bool IsSoloActive() const override { return rules_.IsActive(); }

@@ -25,8 +25,8 @@ public:
     virtual void OpenOnCategory(const std::string& category, const std::string& item) = 0;
     // The arrived import announced, pushed under the hub.
     virtual void OpenForImportArrived(const std::string& item, UIController* hub) = 0;
-    // The unlock announced, pushed under the parent (the band manager stays below).
-    virtual void OpenForUnlock(const std::string& item, UIController* parent) = 0;
+    // The unlock announced, pushed under the band manager (it stays below).
+    virtual void OpenForUnlock(const std::string& item, UIController* bandManager) = 0;
     virtual void OnPurchasesRestored() = 0;
     // The new-item badges by the back end's inventory of now.
     virtual void RefreshNewItemBadges() = 0;
@@ -58,6 +58,8 @@ public:
     virtual void StartSolo() = 0;
     virtual void OnMusicianDidStartSolo() = 0;
     virtual void EndSoloCleanup() = 0;
+    // The panel's OK takes touches (held off while the first solo's hint shows).
+    virtual void EnableOkButton() = 0;
 };
 
 // The start screen's wait for the online user.
@@ -71,6 +73,8 @@ public:
     // local saves, the band's slot) would; false, with the reason in `why`,
     // when there is no saved band to go on with.
     virtual bool ContinueSavedBand(std::string* why) = 0;
+    // The play button takes touches again, white.
+    virtual void RefreshPlayButton() = 0;
 };
 
 // The login screen's choice of the starter band.
@@ -85,6 +89,10 @@ class IAccountsScreen {
 public:
     virtual ~IAccountsScreen() = default;
     virtual void SetAccounts(const std::string& first, const std::string& second) = 0;
+    // Reset confirmation of the online save's band.
+    virtual void PrepareResetConfirm() = 0;
+    // The sign-in offer (Facebook, Google+ or skip).
+    virtual void PrepareLogin() = 0;
 };
 
 // The band manager's hold on the contacts' hire countdowns.

@@ -120,22 +120,6 @@ PlayerCloudSync* CloudSync() {
 
 }  // namespace
 
-UIController* PrepareAccounts(UIController* child, AccountsMode mode) {
-    auto* accounts = dynamic_cast<AccountsScreen*>(child);
-    if (accounts == nullptr) return child;
-    switch (mode) {
-        case AccountsMode::ResetConfirm:
-            accounts->PrepareResetConfirm();
-            break;
-        case AccountsMode::Login:
-            accounts->PrepareLogin();
-            break;
-        case AccountsMode::Conflict:
-            break;
-    }
-    return child;
-}
-
 AccountsScreen::AccountsScreen() : UIController(kScreenAccounts) {}
 
 AccountsScreen::~AccountsScreen() {

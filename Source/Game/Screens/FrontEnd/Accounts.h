@@ -35,8 +35,8 @@ public:
     // Conflict mode: the device's band first, the online account's second.
     void SetAccounts(const std::string& first, const std::string& second) override;
     // Reset confirmation of the current band (the online save's band name).
-    void PrepareResetConfirm();
-    void PrepareLogin();
+    void PrepareResetConfirm() override;
+    void PrepareLogin() override;
 
     bool IsConfirmMode() const { return confirmMode_; }
     bool IsLoginMode() const { return loginMode_; }
@@ -65,11 +65,5 @@ private:
     bool loginMode_ = false;
     bool waitingForSync_ = false;
 };
-
-enum class AccountsMode { Conflict, ResetConfirm, Login };
-
-// Sets the hub's account child to a mode and hands it back for the push (a
-// child that is not the account screen is handed back unchanged).
-UIController* PrepareAccounts(UIController* child, AccountsMode mode);
 
 }  // namespace Tunemoor

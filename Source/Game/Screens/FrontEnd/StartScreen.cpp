@@ -6,7 +6,6 @@
 #include "Source/Game/Model/PlayerProgress.h"
 #include "Source/Game/Screens/Common/FrontEndSteps.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
-#include "Source/Game/Screens/FrontEnd/Accounts.h"
 #include "Source/Game/Screens/FrontEnd/StartScreenPaths.h"
 #include "Source/Game/Screens/Hub/MainGameScreen.h"
 #include "Source/Game/State/BoolSettingsStore.h"
@@ -291,8 +290,7 @@ void StartScreen::OnPlayButton(ComponentButtonPush*) {
     FrontEnd::Enable(SocialButtons, false);
     FrontEnd::Enable(TopLeftAnchor, false);
     FrontEnd::SetLive(PlayButton, false);
-    if (MainGameScreen* hub = FrontEnd::HubOf(this))
-        hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::Login));
+    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->ShowAccountsLogin();
 }
 
 bool StartScreen::ContinueSavedBand(std::string* why) {
@@ -399,14 +397,15 @@ void StartScreen::OnLogoutResult(int32_t code, const Gantry::AsciiString&, const
 void StartScreen::OnLogoutFinished(bool success) {
     ShowSignInButtons(success);
     FrontEnd::Enable(LogoutButton, !success);
+    MainGameScreen* hub = FrontEnd::HubOf(this);
     if (!success) {
         RefreshSocialState();
-        RefreshPlayButton();
+        if (hub != nullptr) hub->RefreshStartPlayButton();
         return;
     }
     ShowSignInPrompt(true);
     RefreshSocialState();
-    RefreshPlayButton();
+    if (hub != nullptr) hub->RefreshStartPlayButton();
     FrontEnd::PoseAtEnd(FacebookLogin, "hideRight");
     FrontEnd::PoseAtEnd(GooglePlusLogin, "hideRight");
 }
@@ -475,8 +474,7 @@ void StartScreen::OnSupportButton(ComponentButtonPush*) {
 
 void StartScreen::OnResetButton(ComponentButtonPush*) {
     if (buttonsGuard_) return;
-    if (MainGameScreen* hub = FrontEnd::HubOf(this))
-        hub->PushChild(PrepareAccounts(hub->GetChild(HubChild::Accounts), AccountsMode::ResetConfirm));
+    if (MainGameScreen* hub = FrontEnd::HubOf(this)) hub->ShowAccountsResetConfirm();
 }
 
 void StartScreen::OnPrivacyPolicyButton(ComponentButtonPush*) {

@@ -48,7 +48,7 @@ public:
     std::string GetScreenFileName() const override { return kScreenFile; }
 
     // Play white with input; the login hint for a guest.
-    void RefreshPlayButton();
+    void RefreshPlayButton() override;
     // Update waits for the online user id again.
     void ResetOnlineReady() override { onlineReady_ = false; }
     void Logout();

@@ -62,7 +62,6 @@ ComponentPath SaleSticker("Hints@SaleSticker");
 ComponentPath BandInfoButton(".mainscreen@GameControls@InfoButton");
 // The store's leaker entry raises its whole row with its buy button.
 ComponentPath LeakerBuyButton(".Shop.CenterAnchor.FloatingContainer@shop_entry_the_leaker@BuyButton");
-ComponentPath SoloOkButton("ChallengeScreen.ScreenAnchor.SoloPanel@OkButton");
 
 HintController* g_hintController = nullptr;
 
@@ -630,8 +629,7 @@ void HintController::PickSoloMusicianLater(intptr_t) {
 }
 
 void HintController::EnableSoloOkButtonLater(intptr_t) {
-    if (SoloOkButton.Exists())
-        if (Gantry::Component* ok = SoloOkButton.Resolve()) ok->SetProperty("inputEnabled", true);
+    if (hub_ != nullptr) hub_->EnableSoloOkButton();
 }
 
 void HintController::CancelFollowUps() {

@@ -107,14 +107,6 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
     return sprite.Get();
 }
 
-// A slot that never got its sprite (an area whose Spawn ran only with a
-// source) gets the still frame before it flies.
-void EnsureSprite(Gantry::Component* slot, const char* frame) {
-    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
-    if (host != nullptr && host->GetNode() != nullptr) return;
-    ShowSprite(slot, frame, nullptr);
-}
-
 float Sign(float v) {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
 }
@@ -207,13 +199,11 @@ void HubPickups::SpawnCoinPickups(Gantry::Component* source, ComponentPath* area
         for (int32_t i = 0; i < kCoinSprites; ++i) {
             Gantry::Component* coin = SlotOf(coinArea, ".Coins.Coin_" + std::to_string(i));
             if (coin == nullptr) continue;
-            coin->SetEnabled(true);
             ShowSprite(coin, kCoinFrame, nullptr);
             if (auto node = ComponentNodeAdapter::GetForComponent(coin)) node->SetOpacity(0);
         }
     }
     if (chest == nullptr) return;
-    chest->SetEnabled(true);
     ShowSprite(chest, kChestFrame, nullptr);
     if (auto node = ComponentNodeAdapter::GetForComponent(chest)) node->SetOpacity(0);
 }
@@ -252,7 +242,6 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
     const int32_t extra = plan.flights % kCoinSprites;
     for (int32_t i = 0; i < sprites && coins != nullptr; ++i) {
         Gantry::Component* coin = coins->FindComponent((".Coin_" + std::to_string(i)).c_str());
-        EnsureSprite(coin, kCoinFrame);
         Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(coin);
         if (!node) continue;
         const int32_t times = rounds + (i < extra ? 1 : 0);
@@ -323,7 +312,6 @@ void HubPickups::SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry:
         auto* visual = dynamic_cast<Gantry::ComponentVisual*>(slot);
         if (visual == nullptr) continue;
         visual->SetPosition({part.at.x, part.at.y, 0.0f});
-        visual->SetEnabled(true);
         if (part.frame != nullptr) ShowSprite(visual, part.frame, nullptr);
         if (auto node = ComponentNodeAdapter::GetForComponent(visual)) {
             node->StopAllActions();
@@ -346,7 +334,6 @@ float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentP
     Gantry::Component* pickupArea = RequireComponent(area != nullptr ? *area : *info.area);
     Gantry::Component* button = RequireComponent(*info.button);
     Gantry::Component* sprite = SlotOf(pickupArea, info.slot);
-    EnsureSprite(sprite, info.frame);
     const Gantry::Vector2 target{
         InArea(pickupArea, button != nullptr ? button->FindComponent("@Icon") : nullptr).x, kCounterIconY};
     if (Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite)) {
@@ -386,7 +373,7 @@ void HubPickups::OnSlideCounterOut(intptr_t kind) {
         button->PlayAnimation("slideOut", true);
 }
 
-void HubPickups::SpawnItemPickup(Gantry::Component* source, ComponentPath* area) {
+void HubPickups::SpawnItemPickup(Gantry::Component* source, ComponentPath* area, const std::string& frame) {
     Gantry::Component* itemArea = area != nullptr ? RequireComponent(*area) : nullptr;
     auto* node = dynamic_cast<Gantry::ComponentVisual*>(SlotOf(itemArea, ".Node"));
     if (node == nullptr) return;
@@ -397,8 +384,12 @@ void HubPickups::SpawnItemPickup(Gantry::Component* source, ComponentPath* area)
     }
     node->SetPosition({at.x, at.y, 0.0f});
     node->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.5f, 0.5f, 0.5f});
-    node->SetEnabled(true);
-    if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) adapter->SetOpacity(255);
+    // The new sprite shows whole, whatever the last flight faded.
+    if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) {
+        adapter->StopAllActions();
+        adapter->SetOpacity(255);
+    }
+    ShowSprite(node, frame.c_str(), nullptr);
 }
 
 void HubPickups::FlyItemToRecordButton(ComponentPath* area) {

@@ -8,6 +8,7 @@
 #include "Source/Game/Screens/Common/HubPartSeams.h"
 
 #include <cstdint>
+#include <string>
 
 #include "Source/Game/UI/ComponentPath.h"
 #include "engine/core/math/Vector.h"
@@ -68,8 +69,9 @@ public:
     // shadow pulse; fame has none. Without the animation the still sprite stays.
     void SetupPickupAnimation(PickupKind kind, ComponentPath* area);
     float FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentPath* area);
-    // An item's sprite flies to the record button, which jiggles and pulses.
-    void SpawnItemPickup(Gantry::Component* source, ComponentPath* area);
+    // An item's sprite (the frame) placed beside the source at half size;
+    // Fly takes it to the record button, which jiggles and pulses.
+    void SpawnItemPickup(Gantry::Component* source, ComponentPath* area, const std::string& frame);
     void FlyItemToRecordButton(ComponentPath* area);
 
     // The turning can from the drink counter to the target (a ticker's icon).

@@ -629,8 +629,7 @@ void MainGameScreen::CloseFrontEnd() {
 void MainGameScreen::OpenShopForUnlock(const std::string& item) {
     auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop));
     if (shop == nullptr) return;
-    UIController* bandManager = GetChild(HubChild::BandManager);
-    shop->OpenForUnlock(item, bandManager != nullptr && bandManager->IsOpen() ? bandManager : this);
+    shop->OpenForUnlock(item, GetChild(HubChild::BandManager));
 }
 
 void MainGameScreen::UpdateShopBadges() {
@@ -652,6 +651,10 @@ bool MainGameScreen::IsAssignTouchActive() const {
     return assign != nullptr && assign->IsTouchActive();
 }
 
+void MainGameScreen::EnableSoloOkButton() {
+    if (auto* solo = dynamic_cast<ISoloScreen*>(GetChild(HubChild::Challenge))) solo->EnableOkButton();
+}
+
 void MainGameScreen::DestroyContextualMenu() {
     contextMenu_ = nullptr;
     ContextualMenu::DestroyInstance();
@@ -670,10 +673,28 @@ void MainGameScreen::RefreshStartScreen() {
     if (auto* start = dynamic_cast<IStartScreen*>(GetChild(HubChild::Start))) start->ResetOnlineReady();
 }
 
+void MainGameScreen::RefreshStartPlayButton() {
+    if (auto* start = dynamic_cast<IStartScreen*>(GetChild(HubChild::Start))) start->RefreshPlayButton();
+}
+
 void MainGameScreen::ShowAccountConflict(const std::string& first, const std::string& second) {
     UIController* accounts = GetChild(HubChild::Accounts);
-    if (auto* screen = dynamic_cast<IAccountsScreen*>(accounts)) screen->SetAccounts(first, second);
     accounts->EnsureBuilt();
+    if (auto* screen = dynamic_cast<IAccountsScreen*>(accounts)) screen->SetAccounts(first, second);
+    PushChild(accounts);
+}
+
+void MainGameScreen::ShowAccountsResetConfirm() {
+    UIController* accounts = GetChild(HubChild::Accounts);
+    accounts->EnsureBuilt();
+    if (auto* screen = dynamic_cast<IAccountsScreen*>(accounts)) screen->PrepareResetConfirm();
+    PushChild(accounts);
+}
+
+void MainGameScreen::ShowAccountsLogin() {
+    UIController* accounts = GetChild(HubChild::Accounts);
+    accounts->EnsureBuilt();
+    if (auto* screen = dynamic_cast<IAccountsScreen*>(accounts)) screen->PrepareLogin();
     PushChild(accounts);
 }
 

@@ -185,13 +185,14 @@ public:
     void OpenShopInspirado(UIController* parent) { OpenShop("inspirado", "", parent); }
     void OpenShopCoins(UIController* parent) { OpenShop("coin", "", parent); }
     void OpenShopCharacters(UIController* parent) { OpenShop("characters", "", parent); }
-    // The store for an unlock, pushed over the band manager while that is
-    // open (it stays below), else over the hub.
+    // The store for an unlock, pushed over the band manager (it stays below).
     void OpenShopForUnlock(const std::string& item);
     void UpdateShopBadges();
     bool IsShopOpen() const;
     void ShowAssignHandHintNow();
     bool IsAssignTouchActive() const;
+    // The solo panel's OK takes touches again after the first solo's hint.
+    void EnableSoloOkButton();
     // The shared contextual menu goes with the hub.
     void DestroyContextualMenu();
     void OpenRoyaltiesPopup();
@@ -222,7 +223,11 @@ public:
 
     // The main-screen part of what loading and saving ask of the game.
     void RefreshStartScreen();
+    void RefreshStartPlayButton();
     void ShowAccountConflict(const std::string& first, const std::string& second);
+    // The accounts popup, built once, in its reset confirmation or its sign-in offer.
+    void ShowAccountsResetConfirm();
+    void ShowAccountsLogin();
     // The spinner the hub shows while a merge runs.
     void CloseWaitingIndicator();
     // A finished merge takes the accounts popup away, whatever it showed.

@@ -151,21 +151,10 @@ void ViralEvents::Setup(const std::string& textKey, SongRecord* song, MusicianHa
     event_ = event;
     musician_ = musician;
     text_.clear();
-    if (textKey.empty()) return;
     const std::string genre = song != nullptr ? song->genre : std::string();
     const std::string songName = song != nullptr ? song->name : std::string();
-    MainGameScreen* hub = PopupSteps::HubOf(*this);
-    if (HintController* hints = hub != nullptr ? hub->GetHintController() : nullptr) {
-        text_ = hints->FormatText(textKey, musician, genre, songName);
-        return;
-    }
-    // No hint controller yet: the same expansion with the event's own values.
-    HintTokenValues values;
-    const MusicianRecord* record = musician != nullptr ? musician->GetRecord() : nullptr;
-    if (record != nullptr) values.musicianName = record->name;
-    values.genre = genre;
-    values.songName = songName;
-    text_ = ExpandHintTokens(TranslateHintText(textKey), values);
+    // The event's text expands as a hint's does, with the event's own values.
+    text_ = HintController::GetInstance().FormatText(textKey, musician, genre, songName);
 }
 
 void ViralEvents::Build() {
@@ -297,7 +286,6 @@ void ViralEvents::OnSlamItPressed(ComponentButtonPush*) {
 }
 
 void ViralEvents::OnViralHitOkPressed(ComponentButtonPush*) {
-    if (closing_) return;
     if (SalesTickers* tickers = Tickers()) {
         tickers->SetTickerViralLevel(song_, kTickerHit);
         tickers->SetTickerGlow(song_, false);
@@ -343,7 +331,6 @@ void ViralEvents::OnIconLanded(intptr_t) {
 }
 
 bool ViralEvents::Close() {
-    if (closing_ || !IsOpen()) return false;
     closing_ = true;
     if (event_ != nullptr) event_->applied = 1;
     PopupSteps::SetInput(gViralEventsPopup, false);

@@ -232,10 +232,7 @@ void QuestsScreen::RevealRewardIcon(int32_t index, Gantry::Component* icon) {
         pickups.SpawnCoinPickups(icon, area);
         pickups.SetupCoinChest(area);
     } else if (area != nullptr) {
-        pickups.SpawnItemPickup(icon, area);
-        PopupSteps::ShowSpriteFrame(
-            area->Resolve() != nullptr ? area->Resolve()->FindComponent(".Node") : nullptr,
-            UnlockIcon(reward.kind, reward.text));
+        pickups.SpawnItemPickup(icon, area, UnlockIcon(reward.kind, reward.text));
     }
 }
 

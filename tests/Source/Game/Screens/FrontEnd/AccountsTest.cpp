@@ -39,6 +39,9 @@ public:
     std::string pending;
 };
 
+// The popup as each hub route opens it.
+enum class AccountsMode { Conflict, ResetConfirm, Login };
+
 class AccountsTest : public ScreenHarness {
 protected:
     void SetUp() override {
@@ -66,8 +69,11 @@ protected:
         if (mode == AccountsMode::Conflict) {
             OfferMerge();
             hub->ShowAccountConflict("Local Heroes", "Cloud Nine");
-        } else
-            hub->PushChild(PrepareAccounts(accounts, mode));
+        } else if (mode == AccountsMode::ResetConfirm) {
+            hub->ShowAccountsResetConfirm();
+        } else {
+            hub->ShowAccountsLogin();
+        }
         ASSERT_TRUE(accounts->IsOpen());
         EXPECT_EQ(Modal(), AccountsScreen::kModalLayer);
         StepFrames(30);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/FrontEnd/Accounts.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -463,6 +464,25 @@ TEST_F(StartScreenAccountTest, SupportAndLogoutGoThroughTheSignInProvider) {
         EXPECT_EQ(IsEnabled(kLogoutButton), !out);
         EXPECT_EQ(server->GetPlayer().saveFileName.empty(), out);
     }
+}
+
+// The settings' reset asks the hub for the accounts popup's reset
+// confirmation.
+TEST_F(StartScreenAccountTest, TheResetButtonOpensTheResetConfirmation) {
+    constexpr const char* kReset = ".StartScreen.StartScreenPanel@SettingsPanel@ButtonReset";
+    StartHub();
+    Press(kSettings);
+    ASSERT_TRUE(StepUntilAnimationEnded(".StartScreen.StartScreenPanel@SettingsPanel", "slideInPanel"));
+    Step();
+    ASSERT_NE(Find(kReset), nullptr);
+    Find(kReset)->SetProperty<bool>("inputEnabled", true);  // a cloud band to reset
+    ASSERT_TRUE(Press(kReset)) << ExplainTouch(kReset);
+    auto* accounts = dynamic_cast<AccountsScreen*>(hub->GetChild(HubChild::Accounts));
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_TRUE(accounts->IsOpen());
+    EXPECT_TRUE(accounts->IsConfirmMode());
+    EXPECT_FALSE(accounts->IsLoginMode());
+    accounts->Close();
 }
 
 // A guest is offered both networks, with the prompt, when the screen opens

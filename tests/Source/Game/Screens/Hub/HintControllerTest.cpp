@@ -267,6 +267,31 @@ TEST_F(Hints, TheSecondaryButtonActsAndEmptiesTheQueue) {
     EXPECT_EQ(TouchLayer(), -1);
 }
 
+// The first solo's hint holds the solo panel's OK; a second after its last
+// page the hub gives the panel its OK back.
+TEST_F(Hints, TheFirstSolosHintGivesThePanelItsOkASecondAfterItEnds) {
+    constexpr const char* kSoloOk = "ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
+    server->SetStat("tutorial", 5);
+    ISoloScreen* solo = hub->GetSoloScreen();
+    ASSERT_NE(solo, nullptr);
+    solo->OpenForMusician(model->GetBand().front());
+    ASSERT_TRUE(StepUntilShown());
+    EXPECT_EQ(Text(kText), Translation("FirstSoloAppear"));
+    ASSERT_TRUE(Press(kMain));
+    ASSERT_TRUE(StepUntilAnimationEnded(kHintControllerPanel, "popText"));
+    EXPECT_EQ(Text(kText), Translation("FirstSoloAppearC"));
+    ASSERT_TRUE(Press(kMain));
+    auto okTakesTouches = [&] {
+        Gantry::Component* ok = Find(kSoloOk);
+        return ok != nullptr && ok->FindProperty<bool>("inputEnabled")->GetValue();
+    };
+    EXPECT_FALSE(okTakesTouches());
+    StepFrames(54);  // 0.9 s
+    EXPECT_FALSE(okTakesTouches());
+    StepFrames(12);
+    EXPECT_TRUE(okTakesTouches());
+}
+
 TEST_F(Hints, ButtonsAndSecondaryActionByHint) {
     struct Case {
         const char* hint;

@@ -142,6 +142,24 @@ TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
     }
 }
 
+// A second pickup of a kind spawned while the first still flies replaces it:
+// the new one waits where it was placed, whole, for its own flight; the
+// first flight's curve and fade do not carry it off.
+TEST_F(HubPickupsTest, ASecondSpawnMidFlightReplacesTheFirstPickup) {
+    auto* fame = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.FameArea.Fame"));
+    ASSERT_NE(fame, nullptr);
+    HubPickups& pickups = hub->GetPickups();
+    pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
+    pickups.FlyPickupToCounter(PickupKind::Fame, 1, nullptr);
+    Frames(30);  // mid-flight
+    ASSERT_NE(fame->GetPosition().y, 0.0f) << "the first pickup flies";
+    pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
+    Frames(120);  // past the first flight's landing and fade
+    EXPECT_EQ(fame->GetPosition().x, 0.0f);
+    EXPECT_EQ(fame->GetPosition().y, 0.0f);
+    EXPECT_EQ(fame->GetColour().a, 255);
+}
+
 // The sprite a pickup slot shows: its frame's name, or what is missing.
 std::string ShownFrame(Gantry::Component* slot) {
     auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
@@ -208,6 +226,53 @@ TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
     for (int i = 0; i < HubPickups::kCoinSprites; ++i)
         EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
     EXPECT_EQ(FrameAt(".CoinArea.CoinChest"), "3dcoin_large.png");
+}
+
+// An unlock's item pickup (the quests screen's lyrics area): the given
+// frame as a new sprite, half size, beside its source; the flight takes it
+// to the record button, fading, and the button jiggles.
+TEST_F(HubPickupSpritesTest, AnItemPickupShowsItsFrameBesideItsSourceAndFliesToTheRecordButton) {
+    UIController* quests = hub->GetChild(HubChild::Quests);
+    hub->PushChild(quests);
+    ASSERT_TRUE(quests->IsOpen());
+    Frames(2);
+    ComponentPath lyrics(".QuestsScreen@Collectibles.LyricsArea");
+    Gantry::Component* area = lyrics.Resolve();
+    ASSERT_NE(area, nullptr);
+    auto* node = dynamic_cast<Gantry::ComponentVisual*>(area->FindComponent(".Node"));
+    ASSERT_NE(node, nullptr);
+    auto* source = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon"));
+    ASSERT_NE(source, nullptr);
+
+    HubPickups& pickups = hub->GetPickups();
+    pickups.SpawnItemPickup(source, &lyrics, "lyrics_icon.png");
+    EXPECT_EQ(ShownFrame(node), "lyrics_icon.png");
+    const Gantry::Vector3 world = source->GetWorldPosition();
+    const Gantry::Vector2 at = area->WorldToLocal({world.x + 26.0f, world.y + 13.0f});
+    EXPECT_NEAR(node->GetPosition().x, at.x, 0.01f);
+    EXPECT_NEAR(node->GetPosition().y, at.y, 0.01f);
+    EXPECT_EQ(node->FindProperty<Gantry::Vector3>("scale")->GetValue().x, 0.5f);
+
+    Frames(1);  // laid out where it was placed, as the reward shows before it is collected
+    auto* record = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton"));
+    ASSERT_NE(record, nullptr);
+    const Gantry::Vector2 target =
+        area->WorldToLocal({record->GetWorldPosition().x, record->GetWorldPosition().y});
+    pickups.FlyItemToRecordButton(&lyrics);
+    EXPECT_TRUE(IsPlaying(".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton", "pulse"));
+    Frames(40);  // 0.67 s: landed and faded
+    EXPECT_NEAR(node->GetPosition().x, target.x, 0.5f);
+    EXPECT_NEAR(node->GetPosition().y, target.y, 0.5f);
+    EXPECT_EQ(node->GetColour().a, 0);
+
+    // The next unlock shows whole again, with its own frame.
+    pickups.SpawnItemPickup(nullptr, &lyrics, "coinsmall.png");
+    EXPECT_EQ(ShownFrame(node), "coinsmall.png");
+    EXPECT_EQ(node->GetColour().a, 255);
+    EXPECT_EQ(node->GetPosition().x, 0.0f);
+    quests->Close();
 }
 
 // Setup turns the still sprites into the animated looks; without the

@@ -46,8 +46,10 @@ protected:
     }
 };
 
-// An import or unlock the store announces over the hub leaves the HUD where
-// it is: no blackout, no counters sliding away, nothing brought back.
+// An import the store announces over the hub leaves the HUD where it is: no
+// blackout, no counters sliding away, nothing brought back. An unlock is
+// announced over the band manager: the hub sees neither its opening nor its
+// close, and the band manager stays.
 TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
     ASSERT_NE(Store(), nullptr);
     Frames(60);
@@ -61,19 +63,24 @@ TEST_F(HubStepsTest, TheStoreAnnouncingOverTheHubLeavesTheHudInPlace) {
     ASSERT_TRUE(StepUntilClosed(Store()));
     Frames(60);
 
-    // The unlock, with the store button's slider moved off its rest: only
-    // the unlock mode keeps the HUD from being brought back.
+    // The unlock, with the store button's slider moved off its rest.
     Gantry::Component* slider = Find(".mainscreen@GameControls.StoreButtonSlot.Slider");
     ASSERT_NE(slider, nullptr);
     slider->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, 40.0f, 0.0f});
+    UIController* bandManager = hub->GetChild(HubChild::BandManager);
+    hub->OpenBandManager();
+    ASSERT_TRUE(bandManager->IsOpen());
+    Frames(60);
     hub->OpenShopForUnlock("tut_vip");
     ASSERT_TRUE(Store()->IsOpen());
     ASSERT_TRUE(Store()->IsUnlockMode());
+    EXPECT_EQ(Store()->GetParent(), bandManager);
     EXPECT_FALSE(IsPlaying(kHubStepsBlackout, "fadeInBlackout"));
     Frames(30);
     Store()->Close();
     ASSERT_TRUE(StepUntilClosed(Store()));
-    EXPECT_FALSE(IsPlaying(kHubStepsControls, "slideIn")) << "the HUD never left";
+    EXPECT_TRUE(bandManager->IsOpen());
+    EXPECT_FALSE(IsPlaying(kHubStepsControls, "slideIn")) << "the band manager still covers the hub";
     EXPECT_FALSE(IsPlaying(kHubStepsBlackout, "fadeOutBlackout"));
 }
 

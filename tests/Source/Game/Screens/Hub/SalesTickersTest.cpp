@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -215,22 +216,31 @@ TEST_F(SalesTickersTest, ASixthSongWaitsForAFreeRecordAndSongsWithoutATickerAreI
 
 // A local slot is read on the step of delayed calls after the model's load:
 // the hub's reset for the starting load comes first, and the tickers the
-// loaded songs get stay.
+// loaded songs get stay. The hub announces each song record once; the model
+// keeps every record it made for the whole run, so a record loaded again
+// never takes the address of one the hub already announced, and every load
+// brings its tickers.
 TEST_F(SalesTickersTest, ALocalSlotLoadKeepsTheTickersOfItsChartedSongs) {
     GameTesting::ModelSaveHost host;
     GameServices::SetSaveHost(&host);
     model->RequestContentLists(BandModel::ListsCompletion());
     ASSERT_NE(ReleaseSongThroughScripts("Slot Song"), nullptr);
     ASSERT_FALSE(model->GetChartedSongs().empty());
+    std::set<const SongRecord*> announced(model->GetChartedSongs().begin(), model->GetChartedSongs().end());
     server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
-    server->GetPlayer().saveFileName.clear();
 
-    model->LoadGame(2, 0);
-    EventBus::GetInstance()->UpdateDelayed(0.0f);
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        server->GetPlayer().saveFileName.clear();
+        model->LoadGame(2, 0);
+        EventBus::GetInstance()->UpdateDelayed(0.0f);
+        ASSERT_FALSE(model->GetChartedSongs().empty()) << "the slot's charted song did not load";
+        for (const SongRecord* song : model->GetChartedSongs()) {
+            EXPECT_TRUE(announced.insert(song).second) << "a loaded record reuses an announced address";
+            EXPECT_NE(Tickers().FindTicker(song), nullptr) << "\"" << song->name << "\" has no ticker";
+        }
+    }
     GameServices::SetSaveHost(nullptr);
-    ASSERT_FALSE(model->GetChartedSongs().empty()) << "the slot's charted song did not load";
-    for (const SongRecord* song : model->GetChartedSongs())
-        EXPECT_NE(Tickers().FindTicker(song), nullptr) << "\"" << song->name << "\" has no ticker";
 }
 
 TEST_F(SalesTickersTest, EventIconsStopAtSixOfAKind) {

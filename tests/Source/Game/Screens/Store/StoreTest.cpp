@@ -1069,15 +1069,21 @@ TEST_F(StoreTest, AnAnnouncedImportClosesWithTheRevealSound) {
 }
 
 // An unlock's popup comes in with its own animation, which the store does
-// not answer as it answers a purchase's: no purchase sound.
+// not answer as it answers a purchase's: no purchase sound. The store opens
+// over the band manager, which stays below it.
 TEST_F(StoreTest, AnUnlockIsAnnouncedWithoutThePurchaseSound) {
+    UIController* bandManager = hub->GetChild(HubChild::BandManager);
+    hub->OpenBandManager();
+    ASSERT_TRUE(bandManager->IsOpen());
     hub->OpenShopForUnlock("tut_vip");
     ASSERT_TRUE(shop->IsUnlockMode());
+    EXPECT_EQ(shop->GetParent(), bandManager);
     ASSERT_TRUE(StepUntil([&] { return IsEnabled(kPopup) && !IsPlaying(kPopup, "revealVip"); }));
     EXPECT_EQ(Text(kTitle), "UNLOCK SUCCESSFUL!");
     EXPECT_EQ(audio.CountSound(80), 0);
     ASSERT_TRUE(Press(kStoreConfirm));
     ASSERT_TRUE(StepUntilClosed(shop));
+    EXPECT_TRUE(bandManager->IsOpen());
 }
 
 // An equip has no reply to wait for: an import arriving later in the same

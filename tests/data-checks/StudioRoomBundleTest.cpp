@@ -220,6 +220,83 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
     }
 }
 
+// At a phase's end every musician who worked shows a "+N" score over the
+// head at once, tilted, at the same place from the feet (the polisher's
+// leans the other way, further right). The places a band works at together
+// keep those scores apart: in a recording every player at once (the second
+// singer and guitarist at the second places; a horn player where anyone may
+// stand), in the writing the two writers, in the mixing the polisher.
+TEST_F(StudioBundle, TheScoresOfABandWorkingTogetherStayApart) {
+    // The score's text, size 35 and tilted 15 degrees, around its point.
+    static constexpr float kScoreHalfWidth = 34.0f, kScoreHalfHeight = 25.0f;
+    const std::vector<std::vector<const char*>> phases = {
+        {"singer", "singer2", "guitar", "guitar2", "bass", "drums", "keys", "horns", "dj", "rapper"},
+        {"write", "write2"},
+        {"polish"}};
+    for (const std::vector<const char*>& activities : phases) {
+        room_ = std::make_unique<StudioRoom>(Tunemoor::kStudioRoomFile, Tunemoor::kStudioNodesFile, &model_);
+        std::vector<MusicianHandle> band(activities.size());
+        struct Score {
+            std::string who;
+            float x, y;
+        };
+        std::vector<Score> scores;
+        for (size_t i = 0; i < activities.size(); ++i) {
+            const uint32_t state = MusicianRoleFlags::Parse(activities[i]);
+            const Tunemoor::RoomLocation* place = room_->AssignLocation(state, &band[i]);
+            ASSERT_NE(place, nullptr) << activities[i];
+            const bool polish = (state & Tunemoor::kRolePolish) != 0;
+            scores.push_back({std::string(activities[i]) + " at " + std::to_string(place->x) + "," +
+                                  std::to_string(place->y),
+                              static_cast<float>(place->x) + (polish ? 64.0f : -40.0f),
+                              static_cast<float>(place->y) - 145.0f});
+        }
+        for (size_t i = 0; i < scores.size(); ++i)
+            for (size_t j = i + 1; j < scores.size(); ++j)
+                EXPECT_TRUE(std::abs(scores[i].x - scores[j].x) >= 2.0f * kScoreHalfWidth ||
+                            std::abs(scores[i].y - scores[j].y) >= 2.0f * kScoreHalfHeight)
+                    << "the scores of " << scores[i].who << " and " << scores[j].who << " overlap";
+    }
+}
+
+// While the band records, the drummer's barks sit at a fixed point over the
+// kit. The points every other player brings rise over the head as icons
+// with their "+N" beside them, stepping up as newer ones come: the column
+// of the newest three stays clear of the drummer's bubble.
+TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
+    static constexpr float kRoomTop = 128.0f;
+    // The placeholder bubble's body: as wide as the frame, 122 high, 17 over its point.
+    static constexpr float kBubbleX = 750.0f, kBubbleY = 150.0f, kBodyHalfHigh = 61.0f, kBodyLift = 17.0f;
+    // An icon, 32 across, starts 130 over the feet and rises 60, then 50
+    // for each newer one; its "+N" stands 52 to its right, 50 by 45.
+    static constexpr float kIconHalf = 16.0f, kLabelRight = 52.0f + 25.0f + 5.0f, kLabelLift = 4.0f,
+                           kLabelHalfHigh = 22.5f;
+    static constexpr float kNewest = 190.0f, kThird = 290.0f;
+    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
+              0u);
+    const Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("bubble_1.png");
+    ASSERT_TRUE(frame);
+    const float halfWide = 0.5f * frame->fullSize[0];
+    const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh, bodyBottom = kBubbleY - kBodyLift + kBodyHalfHigh;
+    const char* players[] = {"singer", "singer2", "guitar", "guitar2", "bass", "keys", "horns", "dj", "rapper"};
+    std::vector<MusicianHandle> band(std::size(players));
+    MusicianHandle drummer;
+    ASSERT_NE(room_->AssignLocation(Tunemoor::kRoleDrums, &drummer), nullptr);
+    for (size_t i = 0; i < std::size(players); ++i) {
+        const Tunemoor::RoomLocation* place =
+            room_->AssignLocation(MusicianRoleFlags::Parse(players[i]), &band[i]);
+        ASSERT_NE(place, nullptr) << players[i];
+        const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+        const float x0 = x - kIconHalf, x1 = x + kLabelRight;
+        const float y0 = feet - kThird - kLabelLift - kLabelHalfHigh, y1 = feet - kNewest + kLabelHalfHigh;
+        const bool apart = x1 < kBubbleX - halfWide || x0 > kBubbleX + halfWide || y1 < bodyTop || y0 > bodyBottom;
+        EXPECT_TRUE(apart) << players[i] << " at " << place->x << "," << place->y << ": the points rising over "
+                           << x0 << "-" << x1 << ", " << y0 << "-" << y1 << " run under the drummer's bubble";
+    }
+}
+
 // Every work place has a cable: the points its musician brings run along it
 // as sparks from the musician's feet to the hub's attribute counters at the
 // bottom right. The sparks' layer stands 480 left of the room and 2 down.

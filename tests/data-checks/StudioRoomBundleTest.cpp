@@ -279,10 +279,8 @@ TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
         Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("bubble_1.png");
     ASSERT_TRUE(frame);
     const float halfWide = 0.5f * frame->fullSize[0];
-    const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh,
-                bodyBottom = kBubbleY - kBodyLift + kBodyHalfHigh;
-    const char* players[] = {"singer", "singer2", "guitar", "guitar2", "bass",
-                             "keys",   "horns",   "dj",     "rapper"};
+    const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh, bodyBottom = kBubbleY - kBodyLift + kBodyHalfHigh;
+    const char* players[] = {"singer", "singer2", "guitar", "guitar2", "bass", "keys", "horns", "dj", "rapper"};
     std::vector<MusicianHandle> band(std::size(players));
     MusicianHandle drummer;
     ASSERT_NE(room_->AssignLocation(Tunemoor::kRoleDrums, &drummer), nullptr);
@@ -293,11 +291,9 @@ TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
         const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
         const float x0 = x - kIconHalf, x1 = x + kLabelRight;
         const float y0 = feet - kThird - kLabelLift - kLabelHalfHigh, y1 = feet - kNewest + kLabelHalfHigh;
-        const bool apart =
-            x1 < kBubbleX - halfWide || x0 > kBubbleX + halfWide || y1 < bodyTop || y0 > bodyBottom;
-        EXPECT_TRUE(apart) << players[i] << " at " << place->x << "," << place->y
-                           << ": the points rising over " << x0 << "-" << x1 << ", " << y0 << "-" << y1
-                           << " run under the drummer's bubble";
+        const bool apart = x1 < kBubbleX - halfWide || x0 > kBubbleX + halfWide || y1 < bodyTop || y0 > bodyBottom;
+        EXPECT_TRUE(apart) << players[i] << " at " << place->x << "," << place->y << ": the points rising over "
+                           << x0 << "-" << x1 << ", " << y0 << "-" << y1 << " run under the drummer's bubble";
     }
 }
 

@@ -151,34 +151,38 @@ void GamePlayThrough::ExpectTheSoloPanelReadsWhole() {
     EXPECT_EQ(Find(".ChallengeScreen@OkButton.Cost"), nullptr) << "OK shows no cost";
 }
 
-// The results' line-up: each card's badges stand inside its card, the role
-// badge in the middle with the writer's and polisher's right against it, so
-// none leaves a gap and reads as the next card's.
-void GamePlayThrough::ExpectEachCardsBadgesSideBySide() {
-    static constexpr float kMostGap = 4.0f;
+// The results' line-up: at each card's foot its row of badges stands in the
+// middle of the card, whichever of them are shown, and every badge keeps
+// inside its card's width, so none reads as the next card's.
+void GamePlayThrough::ExpectEachCardsBadgesCentred() {
+    static constexpr float kSlack = 1.0f;
     int cards = 0;
     for (const char* name : {"Singer", "Spare1", "Spare2", "Spare3", "Spare4", "Drummer"}) {
         Gantry::Component* slot = Find(std::string(".SongComplete@") + name);
         if (slot == nullptr || !slot->IsActive()) continue;
-        const Gantry::UIRect card = slot->GetWorldBounds();
-        std::vector<Gantry::UIRect> shown;
-        bool role = false;
+        Gantry::Component* pose = slot->FindComponent("Pose");
+        ASSERT_NE(pose, nullptr) << name;
+        const Gantry::UIRect card = pose->GetWorldBounds();
+        float x0 = 0.0f, x1 = 0.0f;
+        bool under = false;
         for (const char* badge : {"Badge1", "Badge2", "Badge3"}) {
             Gantry::Component* b = slot->FindComponent(badge);
             if (b == nullptr || !b->IsActive()) continue;
-            shown.push_back(b->GetWorldBounds());
-            role = role || std::string(badge) == "Badge1";
-            EXPECT_TRUE(shown.back().x0 >= card.x0 && shown.back().x1 <= card.x1)
-                << name << "'s " << badge << " " << BoxText(shown.back()) << " stands outside its card "
+            const Gantry::UIRect box = b->GetWorldBounds();
+            EXPECT_TRUE(box.x0 >= card.x0 - kSlack && box.x1 <= card.x1 + kSlack)
+                << name << "'s " << badge << " " << BoxText(box) << " stands outside its card "
                 << BoxText(card);
+            if (box.y0 + box.y1 < card.y0 + card.y1)
+                continue;  // on the card's top, not in the row at its foot
+            x0 = under ? std::min(x0, box.x0) : box.x0;
+            x1 = under ? std::max(x1, box.x1) : box.x1;
+            under = true;
         }
-        if (shown.empty()) continue;
+        if (!under) continue;
         ++cards;
-        if (!role) continue;  // without a role its place in the middle stays empty
-        std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.x0 < b.x0; });
-        for (size_t i = 1; i < shown.size(); ++i)
-            EXPECT_LE(shown[i].x0 - shown[i - 1].x1, kMostGap)
-                << name << "'s badges leave a gap: " << BoxText(shown[i - 1]) << " and " << BoxText(shown[i]);
+        EXPECT_NEAR((x0 + x1) / 2, (card.x0 + card.x1) / 2, kSlack)
+            << name << "'s badges (" << x0 << " to " << x1 << ") stand off the middle of its card "
+            << BoxText(card);
     }
     EXPECT_GT(cards, 0);
 }
@@ -477,6 +481,12 @@ void GamePlayThrough::WatchBarks(StudioScene* studio, BarkWatch& watch) {
     SpeechBubbleNode* bubble = studio->GetSpeechBubble();
     if (bubble == nullptr || !bubble->IsVisible() || bubble->GetOpacity() == 0) return;
     const Gantry::Vector2 at = bubble->GetPosition();
+    // A bubble at one of the fixed points (the keys', the drummer's), once
+    // each, to look at with TUNEMOOR_PLAY_SHOTS.
+    if ((at.x == 290.0f && at.y == 270.0f) || (at.x == 750.0f && at.y == 150.0f)) {
+        const std::string name = "look_bark_at_" + std::to_string(static_cast<int>(at.x));
+        if (bubble->GetScaleY() >= 1.0f && watch.pointsShot.insert(name).second) KeepShot(name);
+    }
     LabelNode* label = bubble->GetLabel();
     const Gantry::TextBlock* lines = label != nullptr ? label->GetTextBlock() : nullptr;
     if (lines == nullptr) return;
@@ -789,7 +799,7 @@ void GamePlayThrough::FirstSong() {
                       kNetworkWaitFrames, "the results' name field"));
     KeepShot("look_results");
     ExpectTextsReadUnder(".SongComplete");
-    ExpectEachCardsBadgesSideBySide();
+    ExpectEachCardsBadgesCentred();
     ExpectLabelsClearOfTheirButtons(".SongComplete");
     ExpectTheMatchFaceBesideItsText();
     ExpectTheChartIconShowsAChart(kResultsChartIcon);
@@ -895,6 +905,10 @@ void GamePlayThrough::FirstSales() {
             if (IsReady(kHintMain)) return false;
             const int32_t tutorial = rules->GetStat("tutorial");
             if (quests->IsOpen()) {
+                if (IsReady(kRoadQuestsNext)) {
+                    KeepShot("look_quest_reward");
+                    ExpectTheRewardIconsOfOneSize();
+                }
                 press(kRoadQuestsNext, "quests next");
                 if (press(kRoadQuestsOk, "quests OK")) questsSeen = true;
             } else if (!questsSeen && tutorial == 4 && model->GetPhase() == kPhaseIdle &&

@@ -867,7 +867,7 @@ public:
     void FormBand(const std::string& name);
     void FirstSong();
     void ExpectTheSoloPanelReadsWhole();
-    void ExpectEachCardsBadgesSideBySide();
+    void ExpectEachCardsBadgesCentred();
     void ExpectTheMatchFaceBesideItsText();
     void ExpectTheChartIconShowsAChart(const std::string& path);
     void ExpectThePointingHandReadsAsAHand(const std::string& path);
@@ -901,6 +901,7 @@ public:
         // By text and place: the text's box and the button it first met.
         std::map<std::string, std::string> covered;    // placed in the window, text under a button
         std::map<std::string, std::string> placeless;  // the last placement, text under a button
+        std::set<std::string> pointsShot;              // the fixed points kept as pictures
     };
     void WatchBarks(StudioScene* studio, BarkWatch& watch);
     void ExpectBarksReadable(const BarkWatch& watch);
@@ -921,6 +922,7 @@ public:
     void SpaRest();
     void ExpectTheHandPointsAtTheMusicianAndTheTub(StudioScene* studio, SceneNode* musician, SceneNode* tub);
     void ExpectTheRewardPageOverTheList();
+    void ExpectTheRewardIconsOfOneSize();
     void ExpectTheQuestRowsDrawn();
     void BandManager();
     void Training();

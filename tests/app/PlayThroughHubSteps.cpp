@@ -239,6 +239,49 @@ void GamePlayThrough::ExpectTheRewardPageOverTheList() {
     }
 }
 
+// The rewards a completed quest shows lie side by side on its card, each as
+// its pickup (the coin chest, the bulb, the can, the star, a genre's or a
+// theme's icon): as drawn they are of one size family. The pickups' own art
+// spans 40 (the bulb) to 64 (the chest, the can, the star).
+void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
+    static constexpr float kMostApart = 1.6f;
+    Gantry::Component* collectibles = Find(".QuestsScreen.Collectibles");
+    ASSERT_NE(collectibles, nullptr);
+    std::vector<std::pair<std::string, float>> drawn;
+    for (Gantry::Component* area = collectibles->GetFirstChild(); area != nullptr;
+         area = area->GetNextSibling()) {
+        if (!area->IsActive()) continue;
+        for (Gantry::Component* slot = area->GetFirstChild(); slot != nullptr;
+             slot = slot->GetNextSibling()) {
+            auto* visual = dynamic_cast<Gantry::ComponentVisual*>(slot);
+            const std::string id = slot->GetId().CStr();
+            if (visual == nullptr || !slot->IsActive() || id.find("Shadow") != std::string::npos) continue;
+            float side = 0.0f;
+            if (auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot)) {
+                // A pickup's sprite, as the slot's layer last drew it.
+                auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
+                if (sprite == nullptr || sprite->GetSpriteFrame() == nullptr || sprite->GetOpacity() == 0)
+                    continue;
+                float quad[4];
+                sprite->GetQuadBounds(quad);
+                side = std::max(std::abs(quad[2] - quad[0]), std::abs(quad[3] - quad[1]));
+            } else if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(slot)) {
+                // An unlock's icon, the slot's own picture.
+                if (texture->GetTexture() == nullptr || visual->GetWorldColour().a == 0) continue;
+                const Gantry::UIRect box = visual->GetWorldBounds();
+                side = std::max(box.x1 - box.x0, box.y1 - box.y0);
+            }
+            if (side > 0.0f) drawn.emplace_back(std::string(area->GetId().CStr()) + "." + id, side);
+        }
+    }
+    if (drawn.size() < 2) return;
+    const auto [least, most] = std::minmax_element(
+        drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LE(most->second, kMostApart * least->second)
+        << "the reward " << most->first << " is drawn " << most->second << " across beside " << least->first
+        << " at " << least->second;
+}
+
 // Once the list has come back from a reward page and its rows have slid in,
 // every row that holds a quest is drawn: no fade is left at its start.
 void GamePlayThrough::ExpectTheQuestRowsDrawn() {
@@ -456,6 +499,7 @@ void GamePlayThrough::SpaRest() {
                         << "the reward page names no quest";
                     KeepShot("hub_quest_reward");
                     ExpectTheRewardPageOverTheList();
+                    ExpectTheRewardIconsOfOneSize();
                 }
                 rewardShown = true;
                 TapComponent(kQuestsNext);

@@ -202,7 +202,7 @@ TEST_F(SongCompleteTest, TheLineUpGivesEachMemberOneSlotWithTheirBadges) {
             EXPECT_EQ(IsEnabled(At(slot.c_str()) + "@Badge3"), badges.second);
             // The badges keep the screen file's places, whichever are shown.
             for (const auto& [badge, x] :
-                 {std::pair{"@Badge1", 37.0f}, std::pair{"@Badge2", 0.0f}, std::pair{"@Badge3", 74.0f}}) {
+                 {std::pair{"@Badge1", 37.0f}, std::pair{"@Badge2", 5.0f}, std::pair{"@Badge3", 77.0f}}) {
                 auto* at = Find(At(slot.c_str()) + badge)->FindProperty<Gantry::Vector3>("position");
                 ASSERT_NE(at, nullptr);
                 EXPECT_EQ(at->GetValue().x, x) << badge;

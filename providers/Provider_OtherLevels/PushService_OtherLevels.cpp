@@ -181,8 +181,8 @@ bool PushService_OtherLevels::SendRequest(PushRequest& request) {
     Gantry::HttpRequest http(server + request.path, Gantry::kHttpPost);
     http.SetCallback(Gantry::HttpCallback(this, &PushService_OtherLevels::OnRequestComplete));
     http.AppendBody(request.body.data(), request.body.size());
-    // Only the status matters; a broker's reply is never this large.
-    http.SetMaxBodySize(kMaxReplyBytes);
+    // Only the status matters.
+    http.SetDiscardBody(true);
     httpClient_->Send(http);
     return true;
 }

@@ -38,7 +38,6 @@ public:
     static constexpr size_t kMaxQueued = 15;
     static constexpr int64_t kRegistrationInterval = 86400;
     static constexpr size_t kMaxMessageBytes = 65536;
-    static constexpr size_t kMaxReplyBytes = 1 << 20;
 
     explicit PushService_OtherLevels(Provider_OtherLevels& provider);
     ~PushService_OtherLevels() override;

@@ -379,6 +379,18 @@ TEST_F(OtherLevelsTest, AResumeWithAMessageOutSendsItOnce) {
     EXPECT_EQ(paths.front(), "/event");
 }
 
+// Only the status counts: an accepted message is delivered however long the
+// broker's reply is.
+TEST_F(OtherLevelsTest, AnAcceptedMessageWithALongReplyIsDeliveredOnce) {
+    ProvidersTesting::HttpFixture broker;
+    broker.SetDefault(FixtureReply::Status(200, std::string(2 << 20, 'x')));
+    Launch(broker.BaseUrl());
+    Frames(PushService_OtherLevels::kSendWaitUpdates);
+    ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 0 && !push->IsRequestInFlight(); }));
+    Frames(PushService_OtherLevels::kSendWaitUpdates);
+    EXPECT_EQ(Paths(broker), (std::vector<std::string>{"/register", "/session/start"}));
+}
+
 TEST_F(OtherLevelsTest, ARedirectedMessageIsDeliveredOnceAndAStalledBrokerHoldsOneRequest) {
     ProvidersTesting::HttpFixture elsewhere;
     ProvidersTesting::HttpFixture broker;

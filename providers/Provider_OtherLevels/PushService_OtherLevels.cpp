@@ -190,12 +190,14 @@ bool PushService_OtherLevels::SendRequest(PushRequest& request) {
 void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/,
                                                 Gantry::HttpResponse* response) {
     requestInFlight_ = false;
+    // The entry sent, not merely the front: a pause's cut may have dropped it,
+    // and then the answer settles no other message.
     auto entry = queue_.begin();
     while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
-    if (entry == queue_.end()) return;  // dropped from the queue while it was out
     // A failed connection still hands a response (status 0 or a negative
     // network error): like any other refusal, the message stays and goes again.
     if (response == nullptr || response->GetStatusCode() == kPushStatusOk) {
+        if (entry == queue_.end()) return;
         queue_.erase(entry);
         if (queue_.empty()) {
             SaveQueue();

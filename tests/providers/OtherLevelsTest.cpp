@@ -379,6 +379,44 @@ TEST_F(OtherLevelsTest, AResumeWithAMessageOutSendsItOnce) {
     EXPECT_EQ(paths.front(), "/event");
 }
 
+// The pause cuts the queue to the newest fifteen, and the message out goes
+// with the oldest: its answer settles nothing that was never sent, and a busy
+// answer still makes the queue wait.
+TEST_F(OtherLevelsTest, AnAnswerForAMessageCutAtThePauseTakesNoOtherMessage) {
+    for (int status : {200, 503}) {
+        SCOPED_TRACE(status);
+        Gantry::ServiceManager::ResetForTests();
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), "");
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), "");
+        ProvidersTesting::HttpFixture broker;
+        broker.Script(FixtureReply::Status(status));
+        broker.SetDefault(FixtureReply::Status(200));
+        Launch(broker.BaseUrl());
+        Frames(PushService_OtherLevels::kSendWaitUpdates);
+        ASSERT_TRUE(push->IsRequestInFlight());  // "/register"; answers arrive in the update
+        for (int i = 0; i < 20; ++i) push->SendEvent("e", std::to_string(i).c_str());
+        Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+        ASSERT_EQ(push->GetQueuedCount(), 15u);  // events 6 to 19 and the session end
+        ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
+        if (status != 200) {
+            Frames(PushService_OtherLevels::kLongWaitUpdates - 1);
+            EXPECT_FALSE(push->IsRequestInFlight());
+            Frames(1);
+            EXPECT_TRUE(push->IsRequestInFlight());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 0 && !push->IsRequestInFlight(); }));
+        std::vector<std::string> labels;
+        for (const auto& e : broker.Received()) {
+            const size_t at = e.body.find("\"eventLabel\":\"");
+            if (at != std::string::npos)
+                labels.push_back(e.body.substr(at + 14, e.body.find('"', at + 14) - at - 14));
+        }
+        std::vector<std::string> expected;
+        for (int i = 6; i < 20; ++i) expected.push_back(std::to_string(i));
+        EXPECT_EQ(labels, expected);
+    }
+}
+
 // Only the status counts: an accepted message is delivered however long the
 // broker's reply is.
 TEST_F(OtherLevelsTest, AnAcceptedMessageWithALongReplyIsDeliveredOnce) {

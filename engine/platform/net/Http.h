@@ -47,8 +47,8 @@ class HttpRequest {
 public:
     HttpRequest();
     HttpRequest(const std::string& url, int32_t method);
-    // Copies url, method, callback, timeout, body limit, discard, headers,
-    // body and cookies; never the response.
+    // Copies url, method, callback, timeout, body limit, discard, headers
+    // and body; never the cookies or the response.
     HttpRequest(const HttpRequest& other);
     HttpRequest& operator=(const HttpRequest&) = delete;
     virtual ~HttpRequest();

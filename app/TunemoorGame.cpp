@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "Source/Game/EventBus.h"
 #include "Source/Game/Model/BandModel.h"
@@ -99,6 +100,27 @@ enum LoadingStage : int32_t {
     kSettingsStage = 22,
 };
 static_assert(kLastSheetStage - kFirstSheetStage + 1 == kSpriteSheetCount, "one loading stage per sheet");
+
+// The engine's input bindings, handed to the model for its keys.
+class EngineKeyBindings : public IKeyBindings {
+public:
+    void SetBindingHandler(const char* name, bool (*handler)()) override {
+        const uint32_t id = Gantry::HashName(name);
+        KeyForward& forward = forwards_[id];
+        forward.handler = handler;
+        Gantry::InputManager::GetInstance().SetBindingHandler(id, Gantry::InputHandler(&forward, &KeyForward::On));
+    }
+
+private:
+    struct KeyForward {
+        bool (*handler)() = nullptr;
+        int32_t On(Gantry::InputEvent* /*event*/) { return handler != nullptr && handler() ? 1 : 0; }
+    };
+    // A map: the bound addresses stay put as bindings are added.
+    std::map<uint32_t, KeyForward> forwards_;
+};
+
+EngineKeyBindings g_keyBindings;
 
 Gantry::StdioFileSource* FolderSource(const std::string& folder) {
     auto* source = new Gantry::StdioFileSource;
@@ -251,7 +273,7 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.CreateTouchDevices(kAllTouchDevices);
     input.LoadBindings(kInputBindings);
-    BindFastModeKey();
+    InstallKeyBindings();
     // Makes the text field at its stored place and size.
     Gantry::Keyboard::GetInstance().Show();
     Gantry::ServiceManager& services = Gantry::ServiceManager::GetInstance();
@@ -260,14 +282,8 @@ void TunemoorGame::Initialise(int32_t, int32_t) {
     RegisterServiceProviders();
 }
 
-void TunemoorGame::BindFastModeKey() {
-    Gantry::InputManager::GetInstance().SetBindingHandler(Gantry::HashName("FastMode"),
-                                                          Gantry::InputHandler(&TunemoorGame::OnFastModeKey));
-}
-
-// Reaches the model of the moment: tests replace it.
-int32_t TunemoorGame::OnFastModeKey(Gantry::InputEvent* /*event*/) {
-    return BandModel::GetInstance()->OnFastModeBinding() ? 1 : 0;
+void TunemoorGame::InstallKeyBindings() {
+    BandModel::SetKeyBindings(&g_keyBindings);
 }
 
 void TunemoorGame::Start(int32_t, int32_t) {

@@ -96,9 +96,9 @@ public:
     int32_t RequestStateRefresh() override;
     void RegisterComponentTypes() override;
     virtual void RegisterServiceProviders();
-    // Hands the bindings' "FastMode" key to the game model's fast-mode toggle;
-    // the bindings must be loaded first.
-    static void BindFastModeKey();
+    // Hands the game model the engine's input bindings, for the keys it binds
+    // when it is made; the bindings must be loaded first.
+    static void InstallKeyBindings();
 
     // SaveHost
     void RequestReload() override { reloadPending_ = true; }
@@ -120,7 +120,6 @@ public:
 
     // Handlers.
     static void OnShouldAutorotate(int32_t orientation, bool* allow);
-    static int32_t OnFastModeKey(Gantry::InputEvent* event);
     void OnDidEnterBackground();
     // Writes what was played since the last save; nothing before a game is
     // loaded, so an empty state never replaces a save.

@@ -83,7 +83,8 @@ PushService_OtherLevels::PushService_OtherLevels(Provider_OtherLevels& provider)
     hub.OnAnimationStopped.AddListener(this, &PushService_OtherLevels::OnPause);
     hub.OnDidEnterBackground.AddListener(this, &PushService_OtherLevels::OnEnterBackground);
     hub.OnAnimationStarted.AddListener(this, &PushService_OtherLevels::OnResume);
-    hub.OnSpareEvent.AddListener(this, &PushService_OtherLevels::OnTerminate);
+    // Raised as the application ends: the pause's flush.
+    hub.OnSpareEvent.AddListener(this, &PushService_OtherLevels::OnPause);
 }
 
 PushService_OtherLevels::~PushService_OtherLevels() {
@@ -92,7 +93,7 @@ PushService_OtherLevels::~PushService_OtherLevels() {
     hub.OnAnimationStopped.RemoveListener(this, &PushService_OtherLevels::OnPause);
     hub.OnDidEnterBackground.RemoveListener(this, &PushService_OtherLevels::OnEnterBackground);
     hub.OnAnimationStarted.RemoveListener(this, &PushService_OtherLevels::OnResume);
-    hub.OnSpareEvent.RemoveListener(this, &PushService_OtherLevels::OnTerminate);
+    hub.OnSpareEvent.RemoveListener(this, &PushService_OtherLevels::OnPause);
     if (Gantry::RegisteredVarRegistry::Find(kSplitIdVariable).Get() == splitIdVar_.Get())
         Gantry::RegisteredVarRegistry::Unregister(kSplitIdVariable);
     // The client goes first: no completion may reach a half-destroyed service.
@@ -156,7 +157,8 @@ void PushService_OtherLevels::Update() {
             if (Gantry::GetNetworkStatus() == Gantry::kNotReachable) {
                 sendCountdown_ = kLongWaitUpdates;
             } else if (!requestInFlight_) {
-                if (SendRequest(queue_.front())) {
+                const PushRequest& front = queue_.front();
+                if (SendRequest(front.path, front.body)) {
                     requestInFlight_ = true;
                     inFlightId_ = queue_.front().id;
                 } else {
@@ -168,21 +170,18 @@ void PushService_OtherLevels::Update() {
     if (httpClient_) httpClient_->Update();
 }
 
-bool PushService_OtherLevels::SendRequest(PushRequest& request) {
+bool PushService_OtherLevels::SendRequest(std::string path, std::string body) {
     const std::string server = provider_.GetServerUrl();
-    if (server.empty() || deviceToken_.empty() || Gantry::GetNetworkStatus() == Gantry::kNotReachable ||
-        !httpClient_)
+    if (server.empty() || deviceToken_.empty() || Gantry::GetNetworkStatus() == Gantry::kNotReachable)
         return false;
-    // Queued before the token was known: build it now, and keep what is sent.
-    if (request.body.size() < 2 && (request.path == kPathRegister || request.path == kPathUnregister)) {
-        request.body = BuildRegisterPayload();
-        WriteQueueFile();
-    }
-    Gantry::HttpRequest http(server + request.path, Gantry::kHttpPost);
+    // Queued before the token was known: this send carries one built now; the
+    // queued message stays empty, so a resend is built again.
+    if (body.size() < 2 && (path == kPathRegister || path == kPathUnregister)) body = BuildRegisterPayload();
+    Gantry::HttpRequest http(server + path, Gantry::kHttpPost);
     http.SetCallback(Gantry::HttpCallback(this, &PushService_OtherLevels::OnRequestComplete));
-    http.AppendBody(request.body.data(), request.body.size());
-    // Only the status matters; a broker's reply is never this large.
-    http.SetMaxBodySize(kMaxReplyBytes);
+    http.AppendBody(body.data(), body.size());
+    // Only the status matters.
+    http.SetDiscardBody(true);
     httpClient_->Send(http);
     return true;
 }
@@ -190,18 +189,16 @@ bool PushService_OtherLevels::SendRequest(PushRequest& request) {
 void PushService_OtherLevels::OnRequestComplete(Gantry::HttpRequest* /*request*/,
                                                 Gantry::HttpResponse* response) {
     requestInFlight_ = false;
+    // The entry sent, not merely the front: a pause's cut may have dropped it,
+    // and then the answer settles no other message.
     auto entry = queue_.begin();
     while (entry != queue_.end() && entry->id != inFlightId_) ++entry;
-    if (entry == queue_.end()) return;  // dropped from the queue while it was out
     // A failed connection still hands a response (status 0 or a negative
     // network error): like any other refusal, the message stays and goes again.
     if (response == nullptr || response->GetStatusCode() == kPushStatusOk) {
+        if (entry == queue_.end()) return;
         queue_.erase(entry);
-        if (queue_.empty()) {
-            SaveQueue();
-        } else {
-            WriteQueueFile();
-        }
+        if (queue_.empty()) SaveQueue();
         return;
     }
     // Busy answers wait; any other refusal goes out again on the next update.
@@ -214,23 +211,13 @@ void PushService_OtherLevels::Enqueue(const std::string& path, const std::string
     request.body = body;
     request.id = nextRequestId_++;
     queue_.push_back(std::move(request));
-    // On disk at once: a process killed before its pause keeps its messages.
-    WriteQueueFile();
 }
 
-// The pause's save: the oldest go until fifteen are left, here and in the file.
+// The oldest go until fifteen are left, here and in the file.
 void PushService_OtherLevels::SaveQueue() {
     while (queue_.size() > kMaxQueued) queue_.pop_front();
-    WriteQueueFile();
-}
-
-// The newest fifteen, the form the file keeps; the queue itself is cut only by
-// the pause's save.
-void PushService_OtherLevels::WriteQueueFile() {
     std::vector<Gantry::MessageQueueEntry> entries;
-    const size_t skip = queue_.size() > kMaxQueued ? queue_.size() - kMaxQueued : 0;
-    for (auto r = queue_.begin() + static_cast<std::ptrdiff_t>(skip); r != queue_.end(); ++r)
-        entries.push_back({r->path, r->body});
+    for (const PushRequest& r : queue_) entries.push_back({r.path, r.body});
     Gantry::WriteSaveFile(kQueueFile, Gantry::EncodeMessageQueue(entries, 2));
 }
 
@@ -490,10 +477,6 @@ void PushService_OtherLevels::OnPause() {
 void PushService_OtherLevels::OnResume() {
     LoadQueue();
     StartSession();
-}
-
-void PushService_OtherLevels::OnTerminate() {
-    EndSession();
 }
 
 }  // namespace Tunemoor

@@ -38,7 +38,6 @@ public:
     static constexpr size_t kMaxQueued = 15;
     static constexpr int64_t kRegistrationInterval = 86400;
     static constexpr size_t kMaxMessageBytes = 65536;
-    static constexpr size_t kMaxReplyBytes = 1 << 20;
 
     explicit PushService_OtherLevels(Provider_OtherLevels& provider);
     ~PushService_OtherLevels() override;
@@ -83,10 +82,9 @@ private:
     };
 
     void Enqueue(const std::string& path, const std::string& body);
-    bool SendRequest(PushRequest& request);
+    bool SendRequest(std::string path, std::string body);
     void OnRequestComplete(Gantry::HttpRequest* request, Gantry::HttpResponse* response);
     void SaveQueue();
-    void WriteQueueFile();
     void LoadQueue();
     bool NeedsRegistration() const;
     void WriteRegisterTime(bool registered);
@@ -102,7 +100,6 @@ private:
     // The frame loop stops (the application resigns active) and starts again.
     void OnPause();
     void OnResume();
-    void OnTerminate();
 
     Provider_OtherLevels& provider_;
     std::unique_ptr<Gantry::HttpClient> httpClient_;

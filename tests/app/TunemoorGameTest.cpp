@@ -476,21 +476,28 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoe
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
 }
 
-// The bindings' fast-mode key toggles the model of the moment's fast mode.
+// The model made after the bindings are installed binds the fast-mode key
+// itself; the key toggles the model of the moment's fast mode.
 TEST_F(GameLogicTest, TheFastModeKeyTogglesTheModelsFastMode) {
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.ResetForTests();
     input.CreateTouchDevices(15);
     const std::string bindings = "FastMode : MouseButton3 ; pressed\n";
     input.LoadBindingsData(bindings.data(), bindings.size(), Gantry::HashName("test"));
-    TunemoorGame::BindFastModeKey();
+    Gantry::InputDevice& device = *input.GetDevices().front();
+    // A model made before the bindings are handed over binds no key.
     BandModel::ResetForTests();
     ASSERT_FALSE(BandModel::GetInstance()->IsFastMode());
-    Gantry::InputDevice& device = *input.GetDevices().front();
+    TunemoorGame::InstallKeyBindings();
+    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
+    BandModel::ResetForTests();
+    BandModel::GetInstance();
     device.SendButtonEvent(128, 1, 1.0f, 0, 0);
     EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
     device.SendButtonEvent(128, 1, 1.0f, 0, 0);
     EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
+    BandModel::SetKeyBindings(nullptr);
     input.ResetForTests();
 }
 

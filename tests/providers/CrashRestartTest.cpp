@@ -1,5 +1,5 @@
-// Messages queued for the push broker and for analytics survive a process
-// killed outright, and go out once after the restart.
+// Messages queued for the push broker (kept at the pause) and for analytics
+// survive a process killed outright, and go out once after the restart.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -71,6 +71,9 @@ TEST_F(CrashRestartTest, QueuedMessagesOutliveAKillAndAreDeliveredOnce) {
     if (child == 0) {
         Launch("", "");
         push->SendEvent("quest", "crash-push");
+        // The push queue is kept from the pause the system gives an
+        // application before it kills it; the analytics queue from the send.
+        Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
         analytics_->SendCustomEvent("crash-kt", nullptr, nullptr, nullptr, nullptr, nullptr, Json::Value());
         raise(SIGKILL);  // no destructor, no save on the way out
         _exit(0);

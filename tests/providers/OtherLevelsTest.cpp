@@ -171,20 +171,31 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     EXPECT_TRUE(SavedQueue().empty());
 }
 
+// Each send builds it with the token known then; the queued message stays empty.
 TEST_F(OtherLevelsTest, ARegistrationQueuedBeforeTheTokenIsBuiltWhenItIsKnown) {
     unsetenv("TUNEMOOR_PUSH_DEVICE_TOKEN");
     ProvidersTesting::HttpFixture broker;
+    broker.Script(FixtureReply::Status(400));
     Launch(broker.BaseUrl());
     push->RegisterDevice();
-    ASSERT_EQ(SavedQueue().size(), 1u);
-    EXPECT_EQ(SavedQueue()[0][1], "");
+    ASSERT_EQ(push->GetQueuedCount(), 1u);
     Frames(1300);
     EXPECT_FALSE(push->IsRequestInFlight());  // nothing goes out without a token
-    Gantry::ApplicationEvents::GetInstance().OnRegisteredForRemoteNotifications.Raise("<0102 0a0b>");
-    ASSERT_TRUE(PumpUntil([&] { return broker.Count() >= 1; }));
-    const std::string body = broker.Received()[0].body;
+    Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
+    events.OnRegisteredForRemoteNotifications.Raise("<0102 0a0b>");
+    ASSERT_TRUE(PumpUntil([&] { return broker.Count() >= 1 && !push->IsRequestInFlight(); }));
     EXPECT_EQ(broker.Received()[0].target, "/register");
-    EXPECT_NE(body.find("\"deviceToken\":\"01020a0b\""), std::string::npos) << body;
+    EXPECT_NE(broker.Received()[0].body.find("\"deviceToken\":\"01020a0b\""), std::string::npos);
+    events.OnAnimationStopped.Raise();
+    ASSERT_FALSE(SavedQueue().empty());
+    EXPECT_EQ(SavedQueue()[0], (Gantry::MessageQueueEntry{"/register", ""}));
+
+    // Refused: the resend carries the token known now.
+    events.OnRegisteredForRemoteNotifications.Raise("<ffee>");
+    ASSERT_TRUE(PumpUntil([&] { return broker.Count() >= 2; }));
+    EXPECT_EQ(broker.Received()[1].target, "/register");
+    EXPECT_NE(broker.Received()[1].body.find("\"deviceToken\":\"ffee\""), std::string::npos)
+        << broker.Received()[1].body;
 }
 
 TEST_F(OtherLevelsTest, RegistrationIsDueOncePerDay) {
@@ -233,6 +244,7 @@ TEST_F(OtherLevelsTest, NotificationsMarkMessagesUntilTheSessionEnds) {
     push->EndSession();
     push->SendEvent("c", "d");
     EXPECT_STREQ(Gantry::RegisteredVarRegistry::Find("pushSplitId")->GetString().CStr(), "");
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves; the session is over
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 5u);  // register, start, event, end, event
     EXPECT_NE(saved[2][1].find("\"phash\":\"ph1\""), std::string::npos);
@@ -355,6 +367,7 @@ TEST_F(OtherLevelsTest, RefusedMessagesStayQueued) {
         const std::vector<std::string> paths = Paths(broker);
         EXPECT_EQ(static_cast<size_t>(std::count(paths.begin(), paths.end(), "/event")), c.sends);
         EXPECT_EQ(push->GetQueuedCount(), queued);  // resent, never queued again
+        Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
         ASSERT_FALSE(SavedQueue().empty());
         EXPECT_EQ(SavedQueue().front()[0], "/event");
     }
@@ -377,6 +390,56 @@ TEST_F(OtherLevelsTest, AResumeWithAMessageOutSendsItOnce) {
     const std::vector<std::string> paths = Paths(broker);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/event"), 1);
     EXPECT_EQ(paths.front(), "/event");
+}
+
+// The pause cuts the queue to the newest fifteen, and the message out goes
+// with the oldest: its answer settles nothing that was never sent, and a busy
+// answer still makes the queue wait.
+TEST_F(OtherLevelsTest, AnAnswerForAMessageCutAtThePauseTakesNoOtherMessage) {
+    for (int status : {200, 503}) {
+        SCOPED_TRACE(status);
+        Gantry::ServiceManager::ResetForTests();
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile), "");
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), "");
+        ProvidersTesting::HttpFixture broker;
+        broker.Script(FixtureReply::Status(status));
+        broker.SetDefault(FixtureReply::Status(200));
+        Launch(broker.BaseUrl());
+        Frames(PushService_OtherLevels::kSendWaitUpdates);
+        ASSERT_TRUE(push->IsRequestInFlight());  // "/register"; answers arrive in the update
+        for (int i = 0; i < 20; ++i) push->SendEvent("e", std::to_string(i).c_str());
+        Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+        ASSERT_EQ(push->GetQueuedCount(), 15u);  // events 6 to 19 and the session end
+        ASSERT_TRUE(PumpUntil([&] { return !push->IsRequestInFlight(); }));
+        if (status != 200) {
+            Frames(PushService_OtherLevels::kLongWaitUpdates - 1);
+            EXPECT_FALSE(push->IsRequestInFlight());
+            Frames(1);
+            EXPECT_TRUE(push->IsRequestInFlight());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 0 && !push->IsRequestInFlight(); }));
+        std::vector<std::string> labels;
+        for (const auto& e : broker.Received()) {
+            const size_t at = e.body.find("\"eventLabel\":\"");
+            if (at != std::string::npos)
+                labels.push_back(e.body.substr(at + 14, e.body.find('"', at + 14) - at - 14));
+        }
+        std::vector<std::string> expected;
+        for (int i = 6; i < 20; ++i) expected.push_back(std::to_string(i));
+        EXPECT_EQ(labels, expected);
+    }
+}
+
+// Only the status counts: an accepted message is delivered however long the
+// broker's reply is.
+TEST_F(OtherLevelsTest, AnAcceptedMessageWithALongReplyIsDeliveredOnce) {
+    ProvidersTesting::HttpFixture broker;
+    broker.SetDefault(FixtureReply::Status(200, std::string(2 << 20, 'x')));
+    Launch(broker.BaseUrl());
+    Frames(PushService_OtherLevels::kSendWaitUpdates);
+    ASSERT_TRUE(PumpUntil([&] { return push->GetQueuedCount() == 0 && !push->IsRequestInFlight(); }));
+    Frames(PushService_OtherLevels::kSendWaitUpdates);
+    EXPECT_EQ(Paths(broker), (std::vector<std::string>{"/register", "/session/start"}));
 }
 
 TEST_F(OtherLevelsTest, ARedirectedMessageIsDeliveredOnceAndAStalledBrokerHoldsOneRequest) {
@@ -433,54 +496,51 @@ TEST_F(OtherLevelsTest, PauseEndsTheSessionAndResumeStartsItFromTheSavedQueue) {
         for (const auto& entry : SavedQueue()) n += entry[0] == path ? 1 : 0;
         return n;
     };
-    ASSERT_EQ(count("/session/start"), 1u);
+    EXPECT_TRUE(SavedQueue().empty()) << "saved at the pause, not as queued";
     Gantry::ApplicationEvents& events = Gantry::ApplicationEvents::GetInstance();
     events.OnAnimationStopped.Raise();
-    EXPECT_EQ(count("/session/end"), 1u);
-    events.OnWillEnterForeground.Raise();
     EXPECT_EQ(count("/session/start"), 1u);
+    EXPECT_EQ(count("/session/end"), 1u);
+    const size_t queued = push->GetQueuedCount();
+    events.OnWillEnterForeground.Raise();
+    EXPECT_EQ(push->GetQueuedCount(), queued);
 
     // What the file holds on resume is the queue.
     const std::vector<Gantry::MessageQueueEntry> onDisk = {{"/event", "payload={}"}};
     ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kQueueFile),
                                    Gantry::EncodeMessageQueue(onDisk, 2));
     events.OnAnimationStarted.Raise();
+    EXPECT_EQ(push->GetQueuedCount(), 2u);  // the file's event, then the new session's start
+    events.OnAnimationStopped.Raise();
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
-    ASSERT_GE(saved.size(), 2u);
-    EXPECT_EQ(saved.front()[0], "/event");
-    EXPECT_EQ(saved.back()[0], "/session/start");
-    EXPECT_EQ(count("/session/end"), 0u) << "the queue came from the file";
-    EXPECT_EQ(push->GetQueuedCount(), saved.size());
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0], onDisk[0]);
+    EXPECT_EQ(saved[1][0], "/session/start");
+    EXPECT_EQ(saved[2][0], "/session/end");
 }
 
-// The file holds the newest fifteen after every change; the queue itself is
-// cut to them only when the application pauses.
+// The pause cuts the queue to the newest fifteen and saves them.
 TEST_F(OtherLevelsTest, TheQueueKeepsTheNewestFifteenOnDiskAndIsCutAtThePause) {
     Launch("");
     for (int i = 0; i < 20; ++i) push->SendEvent("e", std::to_string(i).c_str());
     EXPECT_EQ(push->GetQueuedCount(), 20u);
-    std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+    EXPECT_EQ(push->GetQueuedCount(), 15u);
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 15u);
     EXPECT_NE(saved.front()[1].find("\"eventLabel\":\"5\""), std::string::npos);
     EXPECT_NE(saved.back()[1].find("\"eventLabel\":\"19\""), std::string::npos);
     // The file's form: count, then path and body each behind a big-endian length.
     const std::string bytes = ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kQueueFile));
     EXPECT_EQ(bytes.substr(0, 14), std::string("\0\0\0\x0f\0\0\0\x06/event", 14));
-
-    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
-    EXPECT_EQ(push->GetQueuedCount(), 15u);
-    saved = SavedQueue();
-    ASSERT_EQ(saved.size(), 15u);
-    EXPECT_NE(saved.front()[1].find("\"eventLabel\":\"5\""), std::string::npos);
-    EXPECT_NE(saved.back()[1].find("\"eventLabel\":\"19\""), std::string::npos);
 }
 
-// A process killed between pauses (no pause, no delivery) keeps what it
-// queued: the file follows every change.
-TEST_F(OtherLevelsTest, MessagesQueuedBeforeAKillAreThereAfterTheRestart) {
+// The application's end flushes the queue as a pause does.
+TEST_F(OtherLevelsTest, MessagesQueuedBeforeTheApplicationEndsAreThereAfterTheRestart) {
     Launch("");
     for (int i = 0; i < 3; ++i) push->SendEvent("e", std::to_string(i).c_str());
-    Gantry::ServiceManager::ResetForTests();  // gone without a pause
+    Gantry::ApplicationEvents::GetInstance().OnSpareEvent.Raise();
+    Gantry::ServiceManager::ResetForTests();
     Launch("");
     EXPECT_EQ(push->GetQueuedCount(), 3u);
 }
@@ -519,6 +579,7 @@ TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
     payload.options[1] = "a";
     push->SendUserPushWithOptions("ow-2", payload);
     push->SendUserMessage("ow-3", "hi");
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves the queue
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0][0], "/corvale");
@@ -533,6 +594,7 @@ TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
 TEST_F(OtherLevelsTest, ConfiguredTriggersQueueOneEventPerBuilder) {
     Launch("");
     Gantry::NamedEvent("tutorialStep").SetString("step", "hire").Send();
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves the queue
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_NE(saved[0][1].find("\"eventLabel\":\"hire\",\"eventType\":\"tutorial\""), std::string::npos);

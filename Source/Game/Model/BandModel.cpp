@@ -31,6 +31,13 @@ std::unique_ptr<BandModel>& BandModelSlot() {
     return instance;
 }
 
+IKeyBindings* g_keyBindings = nullptr;
+
+// Reaches the model of the moment: tests replace it.
+bool OnFastModeKey() {
+    return BandModel::GetInstance()->OnFastModeBinding();
+}
+
 const BandModel::BandTitle kBandTitles[] = {
     {6, "Bedroom Band"},
     {12, "Prom Band"},
@@ -160,6 +167,10 @@ BandModel* BandModel::GetInstance() {
     return slot.get();
 }
 
+void BandModel::SetKeyBindings(IKeyBindings* bindings) {
+    g_keyBindings = bindings;
+}
+
 void BandModel::ResetForTests() {
     BandModelSlot().reset();
     BandModelSlot() = std::make_unique<BandModel>();
@@ -169,6 +180,7 @@ BandModel::BandModel() {
     server_ = LocalScriptServer::GetInstance();
     progress_ = std::make_unique<RulesPlayerProgress>();
     RebuildPhaseDurations();
+    if (g_keyBindings != nullptr) g_keyBindings->SetBindingHandler("FastMode", &OnFastModeKey);
     server_->SetStat("tutorial", 0);
     for (int i = 0; i < 5; ++i) questSlots_[i].name = "QUEST" + std::to_string(i + 1);
     bandTitles_.assign(std::begin(kBandTitles), std::end(kBandTitles));

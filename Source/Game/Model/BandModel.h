@@ -129,6 +129,9 @@ public:
     static BandModel* GetInstance();
     // Replaces the model by a fresh one; for tests only.
     static void ResetForTests();
+    // The input bindings a model binds its keys to when it is made; null
+    // (the default) binds none.
+    static void SetKeyBindings(IKeyBindings* bindings);
 
     BandModel();
     ~BandModel();

@@ -98,6 +98,16 @@ public:
     virtual std::string Translate(const std::string& key) = 0;
 };
 
+// The named bindings of the engine's input. The app installs them once its
+// bindings are loaded, before the model is first made.
+class IKeyBindings {
+public:
+    virtual ~IKeyBindings() = default;
+    // `handler` runs when the binding named `name` fires; true when it took
+    // the key.
+    virtual void SetBindingHandler(const char* name, bool (*handler)()) = 0;
+};
+
 struct BandModelSeams {
     IStudioScene* studio = nullptr;
     IMainGameScreen* hub = nullptr;

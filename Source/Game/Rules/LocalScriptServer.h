@@ -195,8 +195,8 @@ public:
     // The import due now (valid until the next call), or null; nothing is
     // delivered while `hold` is set.
     ImportEntry* UpdateImports(float dt, bool hold);
-    // The import the last update delivered, until its purchase takes it in
-    // or the next update; null when none.
+    // The import the last update delivered, until the next update or a reset
+    // of the player's state; null when none.
     const ImportEntry* GetFinishedImport() const { return finishedImport_; }
     // False, and nothing changes, for an item with no import on its way;
     // the drinks are taken whatever the balance.
@@ -227,6 +227,7 @@ public:
     // The start energy of the song slot the musician plays; 0 when none.
     int32_t GetSongPartValue(const MusicianRecord* musician) const override;
     void ForgetMusician(const MusicianRecord* musician) override { song_.ForgetMusician(musician); }
+    void ForgetFinishedImport() override { finishedImport_ = nullptr; }
     // ---- musician rules: auditions, the VIP lounge, hiring ----
     // Audition countdown and costs; true when candidates arrived in this call.
     bool UpdateAudition(float dt);

@@ -125,7 +125,7 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
     }
     const std::string itemName = item->name;
     const std::string& key = item->key;
-    const bool arrived = finishedImport_ != nullptr && EqualsNoCase(finishedImport_->item, itemName.c_str());
+    const bool arrived = finishedImport_ != nullptr && finishedImport_->item == itemName;
     const bool owned = player_.purchases.count(itemName) != 0;
     const CharacterPack* pack = FindCharacterPack(itemName);
     // An item is paid for once: an owned one (a skin selected again to equip
@@ -159,9 +159,7 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
     if (EqualsNoCase(itemName, "orchard_blade_arcade")) SetAchievementStat("ac_orchard_blade", 1);
     Save(true);
 
-    // The delivery is used up; the caller still sees it while it is answered.
     ReplyItem(delegate, EmptyResultReply(), 1);
-    if (arrived) finishedImport_ = nullptr;
 }
 
 void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarget& reply) {

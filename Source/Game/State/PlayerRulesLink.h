@@ -30,6 +30,8 @@ public:
     virtual int32_t GetSongPartValue(const MusicianRecord* musician) const = 0;
     // Before the record is freed: the song in progress must stop naming it.
     virtual void ForgetMusician(const MusicianRecord* musician) = 0;
+    // The import list was emptied: a delivery taken from it is gone too.
+    virtual void ForgetFinishedImport() = 0;
 };
 
 }  // namespace Tunemoor

@@ -501,6 +501,7 @@ void PlayerState::Reset() {
     }
     royalties.clear();
     imports.clear();
+    if (rules != nullptr) rules->ForgetFinishedImport();
     hires.clear();
     purchases.clear();
     for (const char* item : kStartingPurchases) purchases[item] = 1;

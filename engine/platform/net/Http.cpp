@@ -45,7 +45,8 @@ HttpRequest::HttpRequest(const HttpRequest& other)
       m_body(other.m_body),
       m_callback(other.m_callback),
       m_timeout(other.m_timeout),
-      m_maxBodySize(other.m_maxBodySize) {}
+      m_maxBodySize(other.m_maxBodySize),
+      m_discardBody(other.m_discardBody) {}
 
 HttpRequest::~HttpRequest() = default;
 

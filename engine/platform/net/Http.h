@@ -47,8 +47,8 @@ class HttpRequest {
 public:
     HttpRequest();
     HttpRequest(const std::string& url, int32_t method);
-    // Copies url, method, callback, timeout, body limit, headers, body and
-    // cookies; never the response.
+    // Copies url, method, callback, timeout, body limit, discard, headers
+    // and body; never the cookies or the response.
     HttpRequest(const HttpRequest& other);
     HttpRequest& operator=(const HttpRequest&) = delete;
     virtual ~HttpRequest();
@@ -82,6 +82,11 @@ public:
     // it and the request fails.
     void SetMaxBodySize(size_t bytes) { m_maxBodySize = bytes; }
     size_t GetMaxBodySize() const { return m_maxBodySize; }
+    // For a sender that needs only the status: the reply's body is read off
+    // the connection and thrown away, so it neither counts against the limit
+    // nor takes memory.
+    void SetDiscardBody(bool discard) { m_discardBody = discard; }
+    bool GetDiscardBody() const { return m_discardBody; }
 
 protected:
     std::string m_url;
@@ -93,6 +98,7 @@ protected:
     std::vector<std::string> m_cookies;
     int32_t m_timeout = 60;
     size_t m_maxBodySize = kHttpDefaultMaxBodySize;
+    bool m_discardBody = false;
 };
 
 class HttpClient {

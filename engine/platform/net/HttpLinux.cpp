@@ -141,6 +141,7 @@ void HttpRequestLinux::CreateResponse() {
 size_t HttpRequestLinux::OnData(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<HttpRequestLinux*>(self);
     const size_t n = size * count;
+    if (request->m_discardBody) return n;
     std::vector<uint8_t>& body = request->m_response->body;
     // Checked on the decoded bytes as they arrive: a small compressed reply
     // never gets to grow past the limit in memory.

@@ -230,6 +230,28 @@ TEST(ChartStep, FinishedSongsLeaveOnlyWhenIdleAfterTheTutorial) {
     EXPECT_EQ(left.count, 1);
 }
 
+// A finished song waits at its best place while the next song is made, and
+// every second it waits there is one more day at that place on the sales
+// results: three minutes of recording after its run reads as 185 days.
+TEST(ChartStep, AFinishedSongWaitingToLeaveKeepsCountingItsDaysAtTheTop) {
+    ModelFixture f;
+    SongRecord* song = Chart(f, 'L', 37, 40);
+    f.server->SetStat("tutorial", 7);
+    f.model->SetPhase(16);
+    f.model->StepCharts(0.5f);
+    ASSERT_EQ(song->chartHighestPosition, 37);
+    ASSERT_FLOAT_EQ(song->timeAtHighestPosition, 0.0f);
+    song->week = song->releaseTime;
+    f.model->SetPhase(128);
+    for (int second = 0; second < 185; ++second) f.model->StepCharts(1.0f);
+    EXPECT_EQ(f.model->GetChartedSongs().size(), 1u);
+    EXPECT_FLOAT_EQ(song->timeAtHighestPosition, 185.0f);
+    f.model->SetPhase(16);
+    f.model->StepCharts(0.25f);
+    EXPECT_TRUE(f.model->GetChartedSongs().empty());
+    EXPECT_FLOAT_EQ(song->timeAtHighestPosition, 185.25f);
+}
+
 TEST(ChartStep, RandomEventNamesABandMember) {
     ModelFixture f;
     BandModelTestAccess::AddBandHandle(*f.model, "Zeke Zodiac", 3);

@@ -1,5 +1,7 @@
 // Musician handles, roster, recovery, training types and statistics in the
 // game model.
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "Source/Game/Content/ContentTables.h"
@@ -253,7 +255,7 @@ TEST(BandModelStore, PurchasesCompleteWithTheirStatus) {
 // The purchase that takes in a delivered import announces its arrival,
 // whoever asked for the delivery: the tick, or the open store, which buys
 // what it is handed itself. A purchase with nothing delivered announces
-// nothing.
+// nothing. The names are compared as they are.
 TEST(BandModelStore, ThePurchaseOfADeliveredImportAnnouncesItsArrival) {
     ModelTesting::ModelFixture f;
     f.server->SetStat("cash", 100000000);
@@ -271,11 +273,38 @@ TEST(BandModelStore, ThePurchaseOfADeliveredImportAnnouncesItsArrival) {
     const ImportEntry* delivered = f.model->UpdateImports(2.0f, false);
     ASSERT_NE(delivered, nullptr);
     const std::string deliveredName = delivered->item;
+    std::string upper = deliveredName;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    f.model->PurchaseItem(upper, BandModel::PurchaseCompletion());
+    EXPECT_EQ(f.hub.imports.size(), 1u);
     f.model->PurchaseItem(deliveredName, BandModel::PurchaseCompletion());
     EXPECT_EQ(f.hub.imports, (std::vector<std::string>{item, item}));
-    // Taken in: the next purchase is an ordinary one.
+    // The delivery stands until the next import update: a purchase of the
+    // same item before it is announced again, and none after it.
     f.model->PurchaseItem(item, BandModel::PurchaseCompletion());
-    EXPECT_EQ(f.hub.imports.size(), 2u);
+    EXPECT_EQ(f.hub.imports.size(), 3u);
+    f.model->UpdateImports(0.1f, false);
+    f.model->PurchaseItem(item, BandModel::PurchaseCompletion());
+    EXPECT_EQ(f.hub.imports.size(), 3u);
+}
+
+// A delivery left untaken when the player's state is reset (a new game, a
+// load, a reload after a cloud conflict) goes with the import list: the next
+// purchase of that item is an ordinary one, charged and not announced.
+TEST(BandModelStore, AResetDropsADeliveredImport) {
+    ModelTesting::ModelFixture f;
+    const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem("orchard_blade_arcade");
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->cost, 0);
+    f.server->GetPlayer().imports.push_back(ImportEntry(item->name, 1, 2));
+    ASSERT_NE(f.model->UpdateImports(2.0f, false), nullptr);
+
+    f.server->GetPlayer().Reset();
+    EXPECT_EQ(f.server->GetFinishedImport(), nullptr);
+    f.server->SetStat("cash", 100000000);
+    f.model->PurchaseItem(item->name, BandModel::PurchaseCompletion());
+    EXPECT_TRUE(f.hub.imports.empty());
+    EXPECT_EQ(f.server->GetStat("cash"), 100000000 - item->cost);
 }
 
 }  // namespace

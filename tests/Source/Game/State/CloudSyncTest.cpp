@@ -238,6 +238,7 @@ struct RoyaltyRules : IPlayerRulesLink {
     void SetPendingRoyalties(int32_t amount) override { pending = amount; }
     int32_t GetSongPartValue(const MusicianRecord*) const override { return 0; }
     void ForgetMusician(const MusicianRecord*) override {}
+    void ForgetFinishedImport() override {}
     bool active = false;
     int32_t pending = 500;
 };

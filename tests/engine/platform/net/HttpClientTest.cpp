@@ -167,7 +167,8 @@ protected:
         };
     }
 
-    Completion Fetch(const std::string& url, int32_t method = Gantry::kHttpGet, size_t maxBody = 0) {
+    Completion Fetch(const std::string& url, int32_t method = Gantry::kHttpGet, size_t maxBody = 0,
+                     bool discard = false) {
         Gantry::HttpRequest request(url, method);
         request.AddHeader("Authorization:Bearer session-token");
         // The client's cookies go with every request it sends.
@@ -175,6 +176,7 @@ protected:
         cookieSet_ = true;
         request.AppendBody("form=1", 6);
         if (maxBody != 0) request.SetMaxBodySize(maxBody);
+        request.SetDiscardBody(discard);
         request.SetCallback(Callback());
         client->Send(request);
         EXPECT_TRUE(PumpUntil(completions.size() + 1));
@@ -194,6 +196,7 @@ std::string Deflated(const std::string& plain) {
     return out;
 }
 
+// A request that discards the body keeps the real status whatever the size.
 TEST_F(HttpRoutesTest, DecodedBodiesStopAtTheRequestsLimit) {
     LoopbackServer server(Routes());
     const std::string big(4u << 20, 'z');
@@ -205,15 +208,18 @@ TEST_F(HttpRoutesTest, DecodedBodiesStopAtTheRequestsLimit) {
         size_t limit;
         int32_t status;
         size_t bodySize;
+        bool discard = false;
     } cases[] = {
         {"/plain", 1000, 200, 1000},
         {"/plain", 999, Gantry::kHttpErrorBodyTooLarge, 0},
         {"/packed", 256 * 1024, Gantry::kHttpErrorBodyTooLarge, 0},
         {"/packed", 0, 200, big.size()},  // the default limit takes it
+        {"/plain", 999, 200, 0, true},
+        {"/packed", 256 * 1024, 200, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
-        const Completion done = Fetch(Url(server.Port(), c.path), Gantry::kHttpGet, c.limit);
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit) + (c.discard ? " discarded" : ""));
+        const Completion done = Fetch(Url(server.Port(), c.path), Gantry::kHttpGet, c.limit, c.discard);
         EXPECT_TRUE(done.received);
         EXPECT_EQ(done.status, c.status);
         EXPECT_EQ(done.hadBody ? done.body.Length() : 0u, c.bodySize);

@@ -633,6 +633,25 @@ TEST_F(TrainingScreenTest, AMixTapeShowsCreativityAloneAndPutsEveryLabelBackAfte
     BalanceSettings::GetInstance()->trainingSuccessBarkChance = 60;
 }
 
+// The pluses of what a training raises stand just right of the level they
+// raise, so each reads as that level's: they stood far out at the panel's
+// right edge.
+TEST_F(TrainingScreenTest, AGainsPlusesStandBesideTheLevelTheyRaise) {
+    MusicianHandle* m = Member(0);
+    m->GetRecord()->creativity = 40;
+    Open(m);
+    Select("Make a Mix Tape");
+    const std::string overlay = std::string(kTrainingScreenPanel) + ".PanelOverlay";
+    auto* plus = dynamic_cast<Gantry::ComponentVisual*>(Find(overlay + ".PlusesArea.pluses_1.plus_0"));
+    auto* level = dynamic_cast<Gantry::ComponentVisual*>(Find(overlay + ".AttributeLabels.Att_1.Level_0"));
+    ASSERT_TRUE(plus != nullptr && level != nullptr);
+    ASSERT_TRUE(plus->IsActive()) << "the mix tape shows no plus by creativity";
+    const Gantry::UIRect p = plus->GetWorldBounds(), l = level->GetWorldBounds();
+    EXPECT_GE(p.x0, l.x1) << "the plus lies over the level";
+    EXPECT_LT(p.x0 - l.x1, 16.0f) << "the plus stands " << p.x0 - l.x1 << " right of its level";
+    EXPECT_TRUE(p.y0 < l.y1 && l.y0 < p.y1) << "the plus is off its level's line";
+}
+
 // Opening the screen finishes the reduced texture under way, so that its
 // lines are not still being made while the musician trains.
 TEST_F(TrainingScreenTest, OpeningFinishesTheTextureBeingReduced) {

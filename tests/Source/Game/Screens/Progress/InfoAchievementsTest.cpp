@@ -168,6 +168,26 @@ TEST_F(InfoAchievementsTest, ExpandingASecondItemCollapsesTheFirstWithOneSound) 
     EXPECT_EQ(source->GetExpandedItem(), nullptr);
 }
 
+// An open row stands whole on its capsule, which shrinks back with it: the
+// capsule kept its closed height and left a bare band across the open row.
+TEST_F(InfoAchievementsTest, AnOpenRowStandsOnItsCapsuleWhole) {
+    OpenAchievements();
+    ComponentVEKListItem* item = Item(0);
+    ASSERT_NE(item, nullptr);
+    auto* capsule = dynamic_cast<Gantry::ComponentVisual*>(item->FindComponent("Background"));
+    ASSERT_NE(capsule, nullptr);
+    const float closedGap = item->GetHeight() - capsule->GetHeight();
+    ASSERT_GE(closedGap, 0.0f);
+    item->ToggleExpand();
+    StepFrames(30);
+    ASSERT_TRUE(item->IsExpanded());
+    EXPECT_FLOAT_EQ(item->GetHeight() - capsule->GetHeight(), closedGap)
+        << "the open row is " << item->GetHeight() << " tall on a capsule of " << capsule->GetHeight();
+    item->ToggleExpand();
+    StepFrames(30);
+    EXPECT_FLOAT_EQ(item->GetHeight() - capsule->GetHeight(), closedGap);
+}
+
 TEST_F(InfoAchievementsTest, AnExpandedItemScrolledOutOfViewIsNeverPooled) {
     OpenAchievements();
     ComponentVEKListItem* a = Item(0);

@@ -104,6 +104,39 @@ TEST_F(InfoScreenTest, EachPageEnablesOnlyItsPanelUnderItsTitle) {
     }
 }
 
+// Each page's list and scrollbar stand on the panel's backdrop, inside its
+// frame: the rows covered the frame's left side and its foot.
+TEST_F(InfoScreenTest, EachPagesListStandsInsideThePanelsFrame) {
+    ASSERT_NE(Screen(), nullptr);
+    const std::string panel = kInfoScreenPanel;
+    const struct {
+        int32_t page;
+        const char* list;
+    } cases[] = {{1, "Achievements@ComponentRecyclingList"},
+                 {2, "BandHistory@ComponentList"},
+                 {3, "MySongs@ComponentList"},
+                 {4, "FanRank@ComponentList"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        Open(c.page);
+        // Until the panel has slid in.
+        StepFrames(60);
+        const Gantry::UIRect inner = Find(panel + ".Backdrop")->GetWorldBounds();
+        const std::string page = std::string(c.list).substr(0, std::string(c.list).find('@'));
+        for (const std::string& part : {panel + "." + c.list, panel + "." + page + ".Scrollbar"}) {
+            Gantry::Component* component = Find(part);
+            ASSERT_NE(component, nullptr) << part;
+            const Gantry::UIRect box = component->GetWorldBounds();
+            EXPECT_TRUE(box.x0 >= inner.x0 && box.x1 <= inner.x1 && box.y0 >= inner.y0 && box.y1 <= inner.y1)
+                << part << " (" << box.x0 << "," << box.y0 << ")-(" << box.x1 << "," << box.y1
+                << ") leaves the frame's inside (" << inner.x0 << "," << inner.y0 << ")-(" << inner.x1 << ","
+                << inner.y1 << ")";
+        }
+        Screen()->Close();
+        Step();
+    }
+}
+
 // The title's text changes with the page; whether it is localised is the
 // screen file's to say.
 TEST_F(InfoScreenTest, TheTitleKeepsItsLocalisingAsItStands) {

@@ -108,7 +108,8 @@ public:
         const uint32_t id = Gantry::HashName(name);
         KeyForward& forward = forwards_[id];
         forward.handler = handler;
-        Gantry::InputManager::GetInstance().SetBindingHandler(id, Gantry::InputHandler(&forward, &KeyForward::On));
+        Gantry::InputManager::GetInstance().SetBindingHandler(
+            id, Gantry::InputHandler(&forward, &KeyForward::On));
     }
 
 private:

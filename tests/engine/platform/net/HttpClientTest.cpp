@@ -546,8 +546,9 @@ TEST_F(HttpClientTest, RequestsThatCannotBeLimitedToTheWebAreRefused) {
     // Once for the process, not once a request: no other test here meets such a
     // libcurl, so the first run of this one says it and a repeat says nothing.
     static int runs = 0;
-    const auto told = std::count_if(NoProtocolLimit::warnings.begin(), NoProtocolLimit::warnings.end(),
-                                    [](const std::string& w) { return w.find("cannot be limited") != w.npos; });
+    const auto told =
+        std::count_if(NoProtocolLimit::warnings.begin(), NoProtocolLimit::warnings.end(),
+                      [](const std::string& w) { return w.find("cannot be limited") != w.npos; });
     EXPECT_EQ(told, ++runs == 1 ? 1 : 0);
     EXPECT_EQ(NoProtocolLimit::warnings.size(), static_cast<size_t>(told));
 }

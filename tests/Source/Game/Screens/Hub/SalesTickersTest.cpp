@@ -395,7 +395,8 @@ TEST_F(SalesTickersTest, AResetRestoresTheRecordsAReuseOnlyItsSongAndLateCallsAc
     Tickers().ResetTickers();
     EXPECT_TRUE(Tickers().GetActive().empty());
     EXPECT_EQ(Tickers().CountFree(), 5u);
-    EXPECT_GE(effects.Count("stop"), 2) << "the old song's bubbles stop";
+    for (const char* bubbles : {"blue_bubbles_", "orange_bubbles_"})
+        EXPECT_EQ(LastStartOrStop(bubbles + std::to_string(serial)), "stop") << "the old song's bubbles stop";
 
     SongRecord* next = Song();
     Tickers().AddSalesTicker(next);

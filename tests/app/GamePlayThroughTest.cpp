@@ -626,6 +626,9 @@ constexpr const char* kRoadSalesSongName = ".SongSalesComplete@NewSalesCompleteP
 constexpr int32_t kTutorialAfterFirstSales = 8;
 // The tutorial's step while the first solo is offered.
 constexpr int32_t kTutorialFirstSolo = 5;
+constexpr int32_t kTutorialAfterFirstSolo = 6;
+// The challenge the tutorial's store step asks for: "Buy something for the studio."
+constexpr const char* kStoreQuest = "challenge1_2";
 // The second song and the first song's sales take about 4,000 passes of the
 // walk (each a frame or a tap); a stall ends the walk at four times that.
 constexpr int kFirstSalesWaits = 16000;
@@ -667,6 +670,12 @@ std::vector<std::string> SparksOver(std::initializer_list<const char*> names, co
         }
     }
     return over;
+}
+
+// The key of the challenge in an active slot, empty when the slot is empty.
+std::string ActiveQuest(int slot) {
+    const QuestRecord* quest = LocalScriptServer::GetInstance()->GetActiveQuests()[slot];
+    return quest != nullptr ? quest->key : std::string();
 }
 
 // The rules back end's record of a released song, by name.
@@ -904,6 +913,20 @@ void GamePlayThrough::FirstSales() {
             if (sales->IsOpen()) return true;
             if (IsReady(kHintMain)) return false;
             const int32_t tutorial = rules->GetStat("tutorial");
+            // Past the solo, as a player at a window went: the challenges'
+            // flame followed, the solo's reward collected, and the quit came
+            // over the list that now asks for a purchase.
+            if (quitOverTheStoreChallenge_ && tutorial == kTutorialAfterFirstSolo && !challenge->IsOpen()) {
+                if (!quests->IsOpen()) {
+                    if (IsLive(kRoadQuestsButton)) press(kRoadQuestsButton, "quests after the solo");
+                } else if (IsReady(kRoadQuestsNext)) {
+                    press(kRoadQuestsNext, "quests next after the solo");
+                } else if (IsReady(kRoadQuestsOk) && ActiveQuest(0) == kStoreQuest) {
+                    quitting = true;
+                    return true;
+                }
+                return false;
+            }
             if (quests->IsOpen()) {
                 if (IsReady(kRoadQuestsNext)) {
                     KeepShot("look_quest_reward");
@@ -985,6 +1008,25 @@ void GamePlayThrough::FirstSales() {
             return sales->IsOpen();
         },
         kFirstSalesWaits, "the first sales", true));
+    if (quitting && quitOverTheStoreChallenge_) {
+        // The recording in the making goes with the quit; the band records
+        // the second song again, and the first one's sales follow.
+        quitOverTheStoreChallenge_ = false;
+        // Which musician barks, and which line, are drawn from the scene's
+        // random numbers, and after a restart how many were drawn before the
+        // recording depends on how many frames the sign-in and load waits
+        // took; the barks' places are checked on the road before any quit.
+        barksDrawnAfterARestart_ = true;
+        const int32_t tutorial = rules->GetStat("tutorial");
+        std::printf("[ road ] quit over the challenges after the solo (%s)\n", DescribeGame().c_str());
+        ReturnToTheBand();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), tutorial)
+            << "the tutorial moved with the quit";
+        ExpectEachSongOnce();
+        FirstSales();
+        return;
+    }
     if (quitting) {
         // The window closed over the prompt. The unfinished recording goes
         // with the quit (a save keeps no song in the making): the band comes
@@ -1009,7 +1051,7 @@ void GamePlayThrough::FirstSales() {
     }
     EXPECT_TRUE(secondCharted) << "the second song was released without its charts";
     ExpectPopUpsInTheOpen(laterPopUps, "second");
-    ExpectBarksReadable(laterBarks);
+    if (!barksDrawnAfterARestart_) ExpectBarksReadable(laterBarks);
     ASSERT_NE(ReleasedSong(kSongName), nullptr);
     // The menu that offered the solo faded with it, not seen over what came after.
     EXPECT_FALSE(IsSeen(".ContextualMenu.ContextualScreen")) << "the contextual menu is still seen";

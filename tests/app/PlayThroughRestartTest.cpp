@@ -7,6 +7,8 @@
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
+#include "Source/Game/Screens/Hub/HintController.h"
+#include "Source/Game/Screens/Store/Shop.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -114,6 +116,132 @@ TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSal
     rules = LocalScriptServer::GetInstance();
     EXPECT_GT(rules->GetStat("fame"), fame) << "the sales brought no fame";
     EXPECT_EQ(BandModel::GetInstance()->chartHoldReasons, 0u) << "the charts are still held";
+}
+
+namespace {
+
+constexpr const char* kStoreStepQuests = ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
+constexpr const char* kStoreStepButton = ".mainscreen@GameControls.StoreButtonSlot.Slider.StoreButton";
+constexpr const char* kStoreStepQuestsOk = ".QuestsScreen@ChallengesWindow@OKButton";
+constexpr const char* kStoreStepQuestsNext = ".QuestsScreen@NextButton";
+const std::string kStoreStepShelves = ".Shop.CenterAnchor.FloatingContainer.Clipper";
+const std::string kStoreStepFurniture = kStoreStepShelves + ".ButtonUpgrades";
+const std::string kStoreStepBuy =
+    kStoreStepShelves + ".ItemListArea.ItemListRecycling@0@BuyButtonTutorialTarget";
+constexpr const char* kStoreStepConfirm = ".Import.CenterAnchor.ShopPopup.ShopPopupScreen.ConfirmButton";
+constexpr const char* kStoreStepBack = ".Shop.CenterAnchor.FloatingContainer.HeaderArea.BackButton";
+// The tutorial's store step: from the first sales to the purchase.
+constexpr int32_t kTutorialStoreStep = 8;
+constexpr int32_t kTutorialSpaBought = 9;
+// How long a player waits for Billy before going on alone.
+constexpr int kPlayerWaitFrames = 5 * kFramesPerSecond;
+
+}  // namespace
+
+// The tutorial's store step, and a quit at two moments of it: over the
+// challenges that ask for a purchase (past the first solo, before the
+// sales), and over Billy's "StoreChallenge" (his pointer at the store holds
+// nothing a save keeps more). After each restart the player goes on as the
+// game shows, from Billy's pointers and the buttons that take a press, to
+// the store's purchase.
+class PlayThroughStoreStepRestart : public PlayThroughRestart {
+protected:
+    // Hints read and answered, a pointed button pressed, the challenges
+    // paged through and closed, until `done`; false after `cap` frames.
+    bool GoOnAsShown(const std::function<bool()>& done, int cap, const char* what) {
+        UIController* quests = Hub().GetChild(HubChild::Quests);
+        auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
+        int unguided = 0;
+        return FramesUntil(
+            [&] {
+                if (done()) return true;
+                TapHintsAway();
+                if (quests->IsOpen()) {
+                    if (IsReady(kStoreStepQuestsNext))
+                        TapComponent(kStoreStepQuestsNext);
+                    else if (IsReady(kStoreStepQuestsOk))
+                        TapComponent(kStoreStepQuestsOk);
+                    return false;
+                }
+                if (IsShown(kHintMain)) return false;
+                if (!HintController::GetInstance().IsPointing()) {
+                    // In the store, with nothing said for a few seconds, the
+                    // player goes where the challenge says: the furniture.
+                    const bool shelves =
+                        shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(kStoreStepFurniture);
+                    unguided = shelves ? unguided + 1 : 0;
+                    if (unguided > kPlayerWaitFrames) {
+                        unguided = 0;
+                        TapComponent(kStoreStepFurniture);
+                    }
+                    return false;
+                }
+                unguided = 0;
+                for (const std::string& button :
+                     {std::string(kStoreStepQuests), std::string(kStoreStepButton), kStoreStepFurniture,
+                      kStoreStepBuy, std::string(kStoreStepConfirm), std::string(kStoreStepBack)}) {
+                    Gantry::Component* pointed = Find(button);
+                    if (pointed != nullptr && pointed->GetLayer() == HintController::kHintLayer &&
+                        IsReady(button) && !done()) {
+                        TapComponent(button);
+                        break;
+                    }
+                }
+                return false;
+            },
+            cap, what, true);
+    }
+    bool StoreChallengeShown() {
+        const auto& queue = HintController::GetInstance().GetQueue();
+        return IsReady(kHintMain) && !queue.empty() && queue.front()->name == "StoreChallenge";
+    }
+    // The store button takes the player's press: no hint over it, and
+    // Billy, if he points, points at it.
+    bool StoreTakesAPress() {
+        Gantry::Component* store = Find(kStoreStepButton);
+        return !IsShown(kHintMain) && IsReady(kStoreStepButton) &&
+               !Hub().GetChild(HubChild::Quests)->IsOpen() &&
+               (!HintController::GetInstance().IsPointing() ||
+                store->GetLayer() == HintController::kHintLayer);
+    }
+    void QuitAndComeBack(const char* when) {
+        const int32_t tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
+        std::printf("[ store step ] quit %s (%s)\n", when, DescribeGame().c_str());
+        ReturnToTheBand();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), tutorial)
+            << "the tutorial moved with the quit " << when;
+        std::printf("[ store step ] back (%s)\n", DescribeGame().c_str());
+    }
+};
+
+TEST_F(PlayThroughStoreStepRestart, EachQuitStillLeadsToTheStoresPurchase) {
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    // The first quit comes over the challenges after the solo; the road
+    // records the second song again and reaches the first sales.
+    quitOverTheStoreChallenge_ = true;
+    FirstSong();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(quitOverTheStoreChallenge_) << "the road never quit over the challenges after the solo";
+    ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), kTutorialStoreStep) << DescribeGame();
+
+    // Billy's pointer at the challenges; their close asks for the purchase.
+    ASSERT_TRUE(GoOnAsShown([&] { return StoreChallengeShown(); }, kNetworkWaitFrames, "\"StoreChallenge\""));
+    QuitAndComeBack("over \"StoreChallenge\"");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(
+        GoOnAsShown([&] { return StoreTakesAPress(); }, kNetworkWaitFrames, "a store button to press"));
+    // The store as the hints lead through it, to the purchase and out.
+    ASSERT_TRUE(TapComponent(kStoreStepButton));
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    ASSERT_TRUE(GoOnAsShown([&] { return rules->GetStat("tutorial") == kTutorialSpaBought; },
+                            kNetworkWaitFrames, "the purchase and the store's close"))
+        << "spa " << rules->GetStat("recspalevel")
+        << "; hints shown: " << ::testing::PrintToString(hintsShown_);
+    EXPECT_EQ(rules->GetStat("recspalevel"), 1);
 }
 
 // A returning player whose network is down: the game waits for the service

@@ -241,18 +241,7 @@ void HubHud::ShowHud() {
 
     Play(HubPaths::GameControls, "slideIn");
     SetControlsState("");
-    // The hub's screen runs no animations while it is hidden (a returning
-    // band's hub waits for its entrance): a fade played then would stay on
-    // its first, dark pose, so the room is uncovered at once.
-    Gantry::Component* main = HubPaths::MainScreen.Resolve();
-    if (main != nullptr && !main->IsActive()) {
-        if (Gantry::Component* blackout = Find(HubPaths::Blackout)) {
-            blackout->StopAllAnimations(true);
-            blackout->SetAnimationToEnd("fadeOutBlackout", true);
-        }
-    } else {
-        Play(HubPaths::Blackout, "fadeOutBlackout");
-    }
+    Play(HubPaths::Blackout, "fadeOutBlackout");
     hub_.CheckChallengeAlert();
     if (Mp3Slot* slot = hub_.GetSongSlot()) slot->WobbleRays();
 

@@ -486,6 +486,16 @@ void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiS
 
 // ---- reset ----
 
+void MainGameScreen::OnGameLoaded() {
+    // Under the start screen, or under a screen that hides the HUD, the HUD
+    // comes back when that screen closes.
+    if (IsStartScreenOpen()) return;
+    for (const UIController* child : GetChildren())
+        if (child->IsOpen() && child != hintController_ && child != contextMenu_) return;
+    ShowEnergyDrinkCounter();
+    ShowHud();
+}
+
 void MainGameScreen::ResetHub() {
     resetting_ = true;
     if (auto* training = dynamic_cast<IHubResetScreen*>(GetChild(HubChild::Training)))

@@ -356,4 +356,26 @@ TEST_F(HubHudTest, AResetClosesTheSliderOnceItHasSlidIn) {
 
 }  // namespace
 
+// Closing the menu slider leaves no screen counted open: a song charted
+// after it gets its ticker on screen.
+TEST_F(HubHudTest, ATickerChartedAfterTheSliderClosedSlidesIn) {
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_FALSE(hub->GetHud().IsMenuSliderOpen());
+    EXPECT_EQ(model->GetOpenScreens(), 0u);
+    SalesTickers& tickers = hub->GetSalesTickers();
+    SongRecord song;
+    song.name = "After the slider";
+    song.chartDebutPosition = 40;
+    song.currentPosition = 40;
+    song.chartType = 'L';
+    tickers.AddSalesTicker(&song);
+    StepFrames(5);
+    const TickerRecord* ticker = tickers.FindTicker(&song);
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_FALSE(ticker->waiting) << "the ticker waits for a screen that is not open";
+    tickers.ResetTickers();
+}
+
 }  // namespace Tunemoor::ScreenTesting

@@ -54,6 +54,14 @@ protected:
         return song;
     }
     SalesTickers& Tickers() { return hub->GetSalesTickers(); }
+    // The last start or stop asked of an effect instance ("" when none).
+    std::string LastStartOrStop(const std::string& instance) const {
+        std::string last;
+        for (const EffectCall& call : effects.calls)
+            if (call.instance == instance && call.what.rfind("option", 0) != 0)
+                last = call.what == "stop" ? "stop" : "start";
+        return last;
+    }
     Gantry::ComponentVisual* Panel(const SongRecord* song) {
         const TickerRecord* ticker = Tickers().FindTicker(song);
         return ticker ? dynamic_cast<Gantry::ComponentVisual*>(ticker->component.Get()) : nullptr;
@@ -397,7 +405,8 @@ TEST_F(SalesTickersTest, AResetRestoresTheRecordsAReuseOnlyItsSongAndLateCallsAc
     Tickers().ResetTickers();
     EXPECT_TRUE(Tickers().GetActive().empty());
     EXPECT_EQ(Tickers().CountFree(), 5u);
-    EXPECT_GE(effects.Count("stop"), 2) << "the old song's bubbles stop";
+    for (const char* bubbles : {"blue_bubbles_", "orange_bubbles_"})
+        EXPECT_EQ(LastStartOrStop(bubbles + std::to_string(serial)), "stop") << "the old song's bubbles stop";
 
     SongRecord* next = Song();
     Tickers().AddSalesTicker(next);
@@ -438,5 +447,20 @@ TEST_F(SalesTickersTest, AResetRestoresTheRecordsAReuseOnlyItsSongAndLateCallsAc
 }
 
 }  // namespace
+
+// A reset forgets a viral ticker's song: its bubbles do not stay on.
+TEST_F(SalesTickersTest, AResetLeavesNoBubblesRunning) {
+    SongRecord* song = Song();
+    song->promoted = 1;
+    Tickers().AddSalesTicker(song);
+    Frame();
+    Tickers().SetTickerViralLevel(song, kTickerViralHit);
+    const std::string serial = std::to_string(Tickers().FindTicker(song)->serial);
+    Tickers().ResetTickers();
+    for (const std::string& instance : {"blue_bubbles_" + serial, "orange_bubbles_" + serial}) {
+        SCOPED_TRACE(instance);
+        EXPECT_EQ(LastStartOrStop(instance), "stop") << "the bubbles of a forgotten song stay on";
+    }
+}
 
 }  // namespace Tunemoor::ScreenTesting

@@ -30,6 +30,16 @@ ButtonSlot Slot(const char* name, const std::string& slot, const char* button) {
     return {name, slider + "." + button, slider + ".Ghost"};
 }
 
+// A song just charted in the local chart at No. 40, for a ticker to serve.
+SongRecord LocalChartEntry(const char* name) {
+    SongRecord song;
+    song.name = name;
+    song.chartDebutPosition = 40;
+    song.currentPosition = 40;
+    song.chartType = 'L';
+    return song;
+}
+
 class HubHudTest : public ScreenHarness {
 protected:
     void SetUp() override {
@@ -322,11 +332,7 @@ TEST_F(HubHudTest, AResetParksTheActiveSlidersAndTheFirstPlaces) {
 // serves no song any more.
 TEST_F(HubHudTest, ATickerSlidingInWhenTheResetComesStaysOffScreen) {
     SalesTickers& tickers = hub->GetSalesTickers();
-    SongRecord song;
-    song.name = "Caught";
-    song.chartDebutPosition = 40;
-    song.currentPosition = 40;
-    song.chartType = 'L';
+    SongRecord song = LocalChartEntry("Caught");
     tickers.AddSalesTicker(&song);
     Step();
     ASSERT_TRUE(IsPlaying(".mainscreen@SongSalesTickersArea.SalesTicker_1", "slideIn"));
@@ -365,11 +371,7 @@ TEST_F(HubHudTest, ATickerChartedAfterTheSliderClosedSlidesIn) {
     ASSERT_FALSE(hub->GetHud().IsMenuSliderOpen());
     EXPECT_EQ(model->GetOpenScreens(), 0u);
     SalesTickers& tickers = hub->GetSalesTickers();
-    SongRecord song;
-    song.name = "After the slider";
-    song.chartDebutPosition = 40;
-    song.currentPosition = 40;
-    song.chartType = 'L';
+    SongRecord song = LocalChartEntry("After the slider");
     tickers.AddSalesTicker(&song);
     StepFrames(5);
     const TickerRecord* ticker = tickers.FindTicker(&song);

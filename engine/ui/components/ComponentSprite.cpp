@@ -155,9 +155,7 @@ Matrix4 AxisRotation(Axis axis, int32_t angle) {
 // The turn tables read only the low 16 bits: an angle from a screen file
 // too large for an int keeps them, one that is not finite does not turn.
 int32_t ToTurnUnits(float degrees) {
-    const float units = degrees * kTurnUnitsPerDegree;
-    if (!std::isfinite(units)) return 0;
-    return int32_t(std::fmod(std::trunc(units), 65536.0f));
+    return TruncToAngle16(degrees * kTurnUnitsPerDegree);
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include <cstdarg>
 #include <fstream>
 
 #include "engine/core/Warning.h"
 #include "engine/platform/net/CurlLibrary.h"
+#include "engine/platform/net/CurlSetoptTrampoline.h"
 #include "engine/platform/net/Http.h"
 #include "engine/platform/net/HttpLinux.h"
 #include "testing/LoopbackServer.h"
@@ -444,27 +444,25 @@ TEST_F(HttpClientTest, FailuresReportNegativeStatusWithEmptyBody) {
 struct FakeSetopt {
     static inline bool refuseList = false, refuseMask = false;
     static inline std::vector<std::pair<CURLoption, std::string>> asked;
-    static CURLcode Call(CURL*, CURLoption option, ...) {
-        va_list args;
-        va_start(args, option);
-        std::string value;
+    static CURLcode Handle(CURL*, CURLoption option, const SetoptValue* value) {
+        std::string text;
         bool refused = false;
         if (option == static_cast<CURLoption>(CURLOPTTYPE_STRINGPOINT + 318)) {  // the protocol list
-            value = va_arg(args, const char*);
+            text = static_cast<const char*>(value->pointer);
             refused = refuseList;
         } else {
-            value = std::to_string(va_arg(args, long));
+            text = std::to_string(value->number);
             refused = refuseMask;
         }
-        va_end(args);
-        asked.emplace_back(option, value);
+        asked.emplace_back(option, text);
         return refused ? CURLE_UNKNOWN_OPTION : CURLE_OK;
     }
 };
 
 TEST(HttpProtocolLimit, FallsBackToTheMaskAndFailsWhenNeitherTakes) {
     Gantry::CurlLibrary curl;
-    curl.EasySetopt = &FakeSetopt::Call;
+    curl.EasySetopt = &SetoptTrampoline;
+    SetSetoptHandler(&FakeSetopt::Handle);
     const auto list = static_cast<CURLoption>(CURLOPTTYPE_STRINGPOINT + 318);
     const auto mask = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181);
     const std::string web = std::to_string(CURLPROTO_HTTP | CURLPROTO_HTTPS);
@@ -487,28 +485,28 @@ TEST(HttpProtocolLimit, FallsBackToTheMaskAndFailsWhenNeitherTakes) {
 }
 
 // The real libcurl, but one that takes neither protocol limit; every other
-// option goes through as it was asked.
+// option goes through as it was asked, with the type its kind has.
 struct NoProtocolLimit {
     static inline CURLcode (*real)(CURL*, CURLoption, ...) = nullptr;
     static inline std::vector<CURLoption> asked;
     static inline std::vector<std::string> warnings;
     static void Warn(const char* text) { warnings.emplace_back(text); }
-    static CURLcode Call(CURL* handle, CURLoption option, ...) {
+    static CURLcode Handle(CURL* handle, CURLoption option, const SetoptValue* value) {
         asked.push_back(option);
         if (option == static_cast<CURLoption>(CURLOPTTYPE_STRINGPOINT + 318) ||
             option == static_cast<CURLoption>(CURLOPTTYPE_LONG + 181))
             return CURLE_UNKNOWN_OPTION;
-        va_list args;
-        va_start(args, option);
-        CURLcode code;
-        if (option < CURLOPTTYPE_OBJECTPOINT)
-            code = real(handle, option, va_arg(args, long));
-        else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
-            code = real(handle, option, va_arg(args, curl_off_t));
-        else
-            code = real(handle, option, va_arg(args, void*));
-        va_end(args);
-        return code;
+        switch (value->kind) {
+            case kSetoptLong:
+                return real(handle, option, value->number);
+            case kSetoptOffset:
+                return real(handle, option, value->offset);
+            case kSetoptWriteFunction:
+                return real(handle, option, value->writeFunction);
+            case kSetoptPointer:
+                break;
+        }
+        return real(handle, option, value->pointer);
     }
 };
 
@@ -524,7 +522,8 @@ TEST_F(HttpClientTest, RequestsThatCannotBeLimitedToTheWebAreRefused) {
     NoProtocolLimit::real = curl->EasySetopt;
     NoProtocolLimit::asked.clear();
     NoProtocolLimit::warnings.clear();
-    curl->EasySetopt = &NoProtocolLimit::Call;
+    curl->EasySetopt = &SetoptTrampoline;
+    SetSetoptHandler(&NoProtocolLimit::Handle);
     const Gantry::DebugSink sink = Gantry::SetWarningSink(&NoProtocolLimit::Warn);
     for (const std::string& url : {"file://" + local, Url(server.Port())}) {
         Gantry::HttpRequest request(url, Gantry::kHttpGet);

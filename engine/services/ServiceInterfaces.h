@@ -43,7 +43,9 @@ public:
     virtual void UnregisterDevice() {}
     virtual void SendEvent(const char* /*eventType*/, const char* /*eventName*/) {}
     virtual void SendUserMessage(const char* /*recipient*/, const char* /*message*/) {}
-    virtual void SendUserMessageWithData(const char* /*recipient*/, const char* /*data*/) {}
+    // A push to another player carrying the payload's alert and options; the
+    // recipient's "orbwireId" value names the player.
+    virtual void SendUserMessageWithData(const User* /*recipient*/, const NotificationPayload& /*payload*/) {}
     virtual bool HasPendingRequests() { return false; }
     virtual void SetNotificationHandler(const NotificationHandler& /*handler*/) {}
     // Copies the last received notification; false when none.

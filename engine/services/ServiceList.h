@@ -95,8 +95,8 @@ public:
     void SendUserMessage(const char* recipient, const char* message) override {
         ForEachEnabled([&](IPushService* s) { s->SendUserMessage(recipient, message); });
     }
-    void SendUserMessageWithData(const char* recipient, const char* data) override {
-        ForEachEnabled([&](IPushService* s) { s->SendUserMessageWithData(recipient, data); });
+    void SendUserMessageWithData(const User* recipient, const NotificationPayload& payload) override {
+        ForEachEnabled([&](IPushService* s) { s->SendUserMessageWithData(recipient, payload); });
     }
     // Asks every child, enabled or not.
     bool HasPendingRequests() override {

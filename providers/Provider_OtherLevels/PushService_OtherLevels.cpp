@@ -167,7 +167,7 @@ void PushService_OtherLevels::Update() {
             }
         }
     }
-    if (httpClient_) httpClient_->Update();
+    httpClient_->Update();
 }
 
 bool PushService_OtherLevels::SendRequest(std::string path, std::string body) {
@@ -319,25 +319,14 @@ void PushService_OtherLevels::SendUserMessage(const char* recipientOnlineId, con
     Enqueue(kPathUserPush, FormatBody(payload));
 }
 
-void PushService_OtherLevels::SendUserMessageWithData(const char* recipientOnlineId, const char* data) {
-    if (!IsActive() || recipientOnlineId == nullptr) return;
-    Json::Value payload(Json::objectValue);
-    payload["toOrbwireId"] = recipientOnlineId;
-    payload["message"] = "";
-    payload["metaData"]["o"] = Text(data);
-    payload["buildId"] = provider_.GetBuildId();
-    payload["fromOrbwireId"] = GetOnlineUserId();
-    Enqueue(kPathUserPush, FormatBody(payload));
-}
-
-void PushService_OtherLevels::SendUserPushWithOptions(const char* recipientOnlineId,
+void PushService_OtherLevels::SendUserMessageWithData(const Gantry::User* recipient,
                                                       const Gantry::NotificationPayload& notification) {
-    if (!IsActive() || recipientOnlineId == nullptr) return;
+    if (!IsActive() || recipient == nullptr) return;
     std::string options;
     for (const auto& [id, text] : notification.options)
         options += std::to_string(id) + "||" + text.ToStdString() + "|,|";
     Json::Value payload(Json::objectValue);
-    payload["toOrbwireId"] = recipientOnlineId;
+    payload["toOrbwireId"] = Text(recipient->GetValue("orbwireId"));
     payload["message"] = notification.alert.ToStdString();
     payload["metaData"]["o"] = options;
     payload["buildId"] = provider_.GetBuildId();
@@ -346,7 +335,7 @@ void PushService_OtherLevels::SendUserPushWithOptions(const char* recipientOnlin
 }
 
 bool PushService_OtherLevels::HasPendingRequests() {
-    return httpClient_ && httpClient_->HasPendingRequests() && !deviceToken_.empty() && !queue_.empty() &&
+    return httpClient_->HasPendingRequests() && !deviceToken_.empty() && !queue_.empty() &&
            Gantry::GetNetworkStatus() != Gantry::kNotReachable;
 }
 
@@ -456,8 +445,8 @@ std::string PushService_OtherLevels::GetOnlineUserId() const {
     Gantry::ServiceManager& manager = Gantry::ServiceManager::GetInstance();
     if (!manager.HasProvider("Provider_Orbwire")) return kUnknownUser;
     Gantry::User* user = manager.GetPrimaryUser();
-    const char* id = user != nullptr ? user->GetValue("owid") : nullptr;
-    return id != nullptr && id[0] != '\0' ? id : kUnknownUser;
+    const char* id = user != nullptr ? user->GetValue(Gantry::kUserValueOrbwireId) : nullptr;
+    return id != nullptr ? id : kUnknownUser;
 }
 
 void PushService_OtherLevels::OnDeviceToken(const std::string& token) {

@@ -2,8 +2,9 @@
 // reports sessions and named events, sends pushes to other players and hands
 // received notifications to the game. Every broker message is a POST of
 // "payload=" and a compact JSON object; messages wait in a queue that is
-// drained one request at a time from the frame update and saved after every
-// change, so they survive a crash. Waits are counted in frame updates.
+// drained one request at a time from the frame update and saved at a pause,
+// at the application's end and when a delivery empties it, so they survive a
+// restart. Waits are counted in frame updates.
 // Main thread only.
 #pragma once
 
@@ -53,14 +54,13 @@ public:
     void UnregisterDevice() override;
     void SendEvent(const char* eventType, const char* eventLabel) override;
     void SendUserMessage(const char* recipientOnlineId, const char* message) override;
-    // data: the options already joined as "id||text|,|…".
-    void SendUserMessageWithData(const char* recipientOnlineId, const char* data) override;
+    // The recipient's "orbwireId" value names the player; nothing without a recipient.
+    void SendUserMessageWithData(const Gantry::User* recipient,
+                                 const Gantry::NotificationPayload& payload) override;
     bool HasPendingRequests() override;
     void SetNotificationHandler(const Gantry::NotificationHandler& handler) override;
     bool GetLastNotification(Gantry::NotificationPayload& payload) override;
 
-    // A push to another player carrying the payload's alert and options.
-    void SendUserPushWithOptions(const char* recipientOnlineId, const Gantry::NotificationPayload& payload);
     // Every notification the provider receives.
     void HandleNotification(const Gantry::NotificationPayload& payload);
 

@@ -16,6 +16,7 @@
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/MessageQueueFile.h"
 #include "engine/platform/os/PlatformHelpers.h"
+#include "engine/services/users/User.h"
 #include "providers/Provider_OtherLevels/DeepLinkService_OtherLevels.h"
 #include "providers/Provider_OtherLevels/Provider_OtherLevels.h"
 #include "providers/Provider_OtherLevels/PushService_OtherLevels.h"
@@ -47,6 +48,13 @@ constexpr const char* kOtherLevelsDocument = R"(<provider>
   </IDeepLinkService>
 </provider>)";
 
+// Stands for the online service: only its presence matters here.
+class OnlineServiceProvider : public Gantry::Provider {
+public:
+    bool Init() override { return true; }
+    const char* GetName() const override { return "Provider_Orbwire"; }
+};
+
 struct Heard {
     void OnNotification(const Gantry::NotificationPayload& p) { alerts.push_back(p.alert.ToStdString()); }
     void OnLink(const std::map<std::string, std::string>& link) { links.push_back(link); }
@@ -74,8 +82,10 @@ protected:
     }
 
     // Starts the provider with the broker at `broker` (empty: no remote configuration).
-    void Launch(const std::string& broker, const char* buildId = "b7") {
+    // With online, the online service's provider is there too.
+    void Launch(const std::string& broker, const char* buildId = "b7", bool online = false) {
         manager = &Start("<serviceManager/>");
+        if (online) manager->AddProvider(new OnlineServiceProvider);
         if (!broker.empty()) {
             Json::Value remote;
             remote["push"]["uri"] = broker;
@@ -577,8 +587,13 @@ TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
     payload.alert = "Gig tonight";
     payload.options[3] = "b";
     payload.options[1] = "a";
-    push->SendUserPushWithOptions("ow-2", payload);
-    push->SendUserMessage("ow-3", "hi");
+    Gantry::SmartPtr<Gantry::User> recipient(new Gantry::User);
+    recipient->SetValue(Gantry::kUserValueOrbwireId, "ow-2", Gantry::SaveMode::kSave);
+    // Through the list, as any caller reaches it; no recipient, no message.
+    auto* pushes = manager->GetServiceList<Gantry::IPushService>();
+    pushes->SendUserMessageWithData(recipient.Get(), payload);
+    pushes->SendUserMessageWithData(nullptr, payload);
+    pushes->SendUserMessage("ow-3", "hi");
     Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves the queue
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 2u);
@@ -589,6 +604,33 @@ TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
     EXPECT_EQ(saved[1][1],
               "payload={\"buildId\":\"b7\",\"fromOrbwireId\":\"unknown_user\",\"message\":\"hi\","
               "\"toOrbwireId\":\"ow-3\"}\n");
+}
+
+// With the online service, the sender is the primary user's "owid" as it
+// stands, an empty one too; only a missing value makes the user unknown.
+TEST_F(OtherLevelsTest, TheSenderIsThePrimaryUsersOnlineIdAsItStands) {
+    Launch("https://push.example", "b7", true);
+    Gantry::User* user = manager->GetPrimaryUser();
+    ASSERT_NE(user, nullptr);
+    struct Case {
+        const char* owid;  // null: no value
+        const char* sent;
+    };
+    const Case cases[] = {{nullptr, "unknown_user"}, {"", ""}, {"ow-7", "ow-7"}};
+    for (const Case& c : cases) {
+        if (c.owid != nullptr)
+            user->SetValue(Gantry::kUserValueOrbwireId, c.owid, Gantry::SaveMode::kSave);
+        else
+            user->RemoveValue(Gantry::kUserValueOrbwireId, Gantry::SaveMode::kSave);
+        push->SendUserMessage("ow-3", "hi");
+    }
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves the queue
+    const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
+    ASSERT_EQ(saved.size(), std::size(cases));
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_NE(saved[i][1].find(std::string("\"fromOrbwireId\":\"") + cases[i].sent + "\""),
+                  std::string::npos)
+            << saved[i][1];
 }
 
 TEST_F(OtherLevelsTest, ConfiguredTriggersQueueOneEventPerBuilder) {

@@ -15,9 +15,6 @@
 namespace Tunemoor {
 
 namespace {
-// More ids than this in one link are not from the network.
-constexpr size_t kMaxRequestIds = 32;
-
 bool ContainsNoCase(const std::string& text, const char* needle) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -222,10 +219,11 @@ void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
     for (const auto& [key, value] : SplitLinkParts(target))
         if (ContainsNoCase(key, "request_ids")) requestIds = value;
 
-    // Every id the link names is read, handed on and then deleted on its own.
+    // The last request is read and handed on; then every request the link
+    // names is deleted.
     std::vector<std::string> ids;
     size_t start = 0;
-    while (start <= requestIds.size() && ids.size() < kMaxRequestIds) {
+    while (start <= requestIds.size()) {
         size_t comma = requestIds.find(',', start);
         std::string id =
             requestIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
@@ -233,17 +231,17 @@ void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    if (ids.empty()) return;
     std::shared_ptr<DeepLinkService_Facebook*> token = token_;
-    for (const std::string& id : ids) {
-        Social::Sdk::GetInstance().StartGraphRequest(id, Gantry::kHttpGet,
-                                                     [token, id](const Social::GraphResult& result) {
-                                                         if (DeepLinkService_Facebook* self = *token)
-                                                             self->OnAppRequestLoaded(id, result);
-                                                     });
-    }
+    Social::Sdk::GetInstance().StartGraphRequest(ids.back(), Gantry::kHttpGet,
+                                                 [token, ids](const Social::GraphResult& result) {
+                                                     if (DeepLinkService_Facebook* self = *token)
+                                                         self->OnAppRequestLoaded(ids, result);
+                                                 });
 }
 
-void DeepLinkService_Facebook::OnAppRequestLoaded(const std::string& id, const Social::GraphResult& result) {
+void DeepLinkService_Facebook::OnAppRequestLoaded(const std::vector<std::string>& ids,
+                                                  const Social::GraphResult& result) {
     // A failed read hands on nothing and deletes nothing.
     if (!result.ok) return;
     const Json::Value& request = result.object;
@@ -266,8 +264,10 @@ void DeepLinkService_Facebook::OnAppRequestLoaded(const std::string& id, const S
 
     const Json::Value* to = Member(request, "to");
     const std::string recipient = TextOf(to != nullptr ? Member(*to, "id") : nullptr);
-    const std::string path = recipient.empty() ? id : id + "_" + recipient;
-    Social::Sdk::GetInstance().StartGraphRequest(path, Gantry::kHttpDelete, nullptr);
+    for (const std::string& id : ids) {
+        const std::string path = recipient.empty() ? id : id + "_" + recipient;
+        Social::Sdk::GetInstance().StartGraphRequest(path, Gantry::kHttpDelete, nullptr);
+    }
 }
 
 }  // namespace Tunemoor

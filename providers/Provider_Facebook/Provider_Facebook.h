@@ -74,7 +74,8 @@ public:
     static const std::vector<std::string>& AllowedKeys();
 
 private:
-    void OnAppRequestLoaded(const std::string& id, const Social::GraphResult& result);
+    // The link's last request, read; ids: every request the link names.
+    void OnAppRequestLoaded(const std::vector<std::string>& ids, const Social::GraphResult& result);
 
     Gantry::DeepLinkHandler handler_;
     std::shared_ptr<DeepLinkService_Facebook*> token_;

@@ -165,11 +165,13 @@ TEST_F(FacebookTest, RequestDataIsWrittenAsGivenAndLimited) {
     EXPECT_EQ(Tunemoor::RequestDataText(&data).size(), 253u);
 }
 
-TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
-    graph.Answer("/111", {200, R"({"from":{"id":"9","name":"Ann"},"created_time":"2012-05-01T10:00:00+0000",
-        "to":{"id":"555"},"data":"{\"giveItem\":\"guitar\",\"otherKey\":\"x\",\"createdTime\":\"mine\"}"})"});
-    graph.Answer("/222",
+// Only the link's last request is read and handed on; every request it
+// names is deleted, under the recipient the read request names.
+TEST_F(FacebookTest, AppRequestLinkReadsTheLastRequestAndDeletesEachOne) {
+    graph.Answer("/111",
                  {200, R"({"from":{"id":"8","name":"Bob"},"created_time":"2012-05-02T10:00:00+0000"})"});
+    graph.Answer("/222", {200, R"({"from":{"id":"9","name":"Ann"},"created_time":"2012-05-01T10:00:00+0000",
+        "to":{"id":"555"},"data":"{\"giveItem\":\"guitar\",\"otherKey\":\"x\",\"createdTime\":\"mine\"}"})"});
     Logged().clear();
     Gantry::DebugSink previous = Gantry::SetDebugSink(&Capture);
     Gantry::QueueOpenedUrl(AppRequestLink("111,222").c_str());
@@ -177,16 +179,16 @@ TEST_F(FacebookTest, AppRequestLinkReadsHandsOnAndDeletesEachRequest) {
     Gantry::SetDebugSink(previous);
     EXPECT_NE(Logged().find("Result: {\"created_time\":\"2012-05-01T10:00:00+0000\",\"data\":"),
               std::string::npos);
-    ASSERT_EQ(Seen::Links().size(), 2u);
-    std::map<std::string, std::string> first =
-        Seen::Links()[0]["sentFromFacebookId"] == "9" ? Seen::Links()[0] : Seen::Links()[1];
-    EXPECT_EQ(first.at("sentFromFacebookName"), "Ann");
-    EXPECT_EQ(first.at("giveItem"), "guitar");
-    EXPECT_EQ(first.count("otherKey"), 0u);
-    EXPECT_EQ(first.at("createdTime"), "mine");  // the data's own member replaces it
+    ASSERT_EQ(Seen::Links().size(), 1u);
+    const std::map<std::string, std::string>& link = Seen::Links()[0];
+    EXPECT_EQ(link.at("sentFromFacebookId"), "9");
+    EXPECT_EQ(link.at("sentFromFacebookName"), "Ann");
+    EXPECT_EQ(link.at("giveItem"), "guitar");
+    EXPECT_EQ(link.count("otherKey"), 0u);
+    EXPECT_EQ(link.at("createdTime"), "mine");  // the data's own member replaces it
     std::vector<std::string> requests = graph.Requests();
     std::sort(requests.begin(), requests.end());
-    EXPECT_EQ(requests, (std::vector<std::string>{"DELETE /111_555", "DELETE /222", "GET /111", "GET /222"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"DELETE /111_555", "DELETE /222_555", "GET /222"}));
 }
 
 // Any opened URL tells the active session the game is active again: a
@@ -242,7 +244,9 @@ TEST_F(FacebookTest, BadGraphRepliesHandOnNothingAndDeleteNothing) {
     graph.Answer("/4", {200, R"([1,2,3])"});                               // no object
     graph.Answer("/5",
                  {200, R"({"from":7,"created_time":[1],"data":{"giveItem":1},"to":"x"})"});  // wrong types
-    Gantry::QueueOpenedUrl(AppRequestLink("1,2,3,4,5").c_str());
+    // A link each; when the last request of "6,1" cannot be read, request 6 is not deleted either.
+    for (const char* ids : {"1", "2", "3", "4", "5", "6,1"})
+        Gantry::QueueOpenedUrl(AppRequestLink(ids).c_str());
     Settle();
     ASSERT_EQ(Seen::Links().size(), 1u);  // only the object, with what it had of the right type
     EXPECT_EQ(Seen::Links()[0].at("sentFromFacebookId"), "");

@@ -55,13 +55,14 @@ void LeaderboardService_GameCenter::Send(const GameNetwork::Score& score, const 
         Gantry::MainThreadQueue::GetInstance().Post([callback, score, description,
                                                      failed = error.has_value()] {
             GANTRY_ASSERT_MAIN_THREAD();
+            // The caller hears first; the log follows.
+            callback(failed ? kSubmitNetworkError : kSubmitDone);
             if (failed) {
                 Gantry::WarningPrint("There was an error submitting the score: %s\n", description.c_str());
             } else {
                 Gantry::DebugPrint("Successfully submitted the score '%" PRId64 "' to '%s'\n", score.value,
                                    score.category.c_str());
             }
-            callback(failed ? kSubmitNetworkError : kSubmitDone);
         });
     });
 }

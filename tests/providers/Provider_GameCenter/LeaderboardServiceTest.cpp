@@ -72,29 +72,38 @@ struct ScoreLog {
         return text;
     }
     static void Capture(const char* text) { Text() += text; }
+    // The caller's answer, in the log's order.
+    static void Answer(int32_t code) {
+        Results::Record(code);
+        Text() += "answered " + std::to_string(code) + "\n";
+    }
 };
 
 // A refused score is answered and logged once, to a caller that asked, and
-// never sent again: not with the next score, not after any wait.
+// never sent again: not with the next score, not after any wait. The caller
+// hears the answer before it is logged.
 TEST_F(LeaderboardTest, ARefusedScoreIsNotSentAgain) {
     ScoreLog::Text().clear();
     Gantry::DebugSink previous = Gantry::SetDebugSink(&ScoreLog::Capture);
     GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
-    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 40, Gantry::ScoreCallback(&Results::Record));
+    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 40, Gantry::ScoreCallback(&ScoreLog::Answer));
     Pump();
     EXPECT_EQ(Results::Codes(), std::vector<int32_t>{4});
-    EXPECT_NE(ScoreLog::Text().find("There was an error submitting the score: "), std::string::npos);
+    EXPECT_EQ(ScoreLog::Text().rfind("answered 4\nThere was an error submitting the score: ", 0), 0u)
+        << ScoreLog::Text();
 
     ScoreLog::Text().clear();
     GN::Network::GetInstance().FailNext(GN::kOpReportScore, GN::kErrorUnknown);
     service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 7, Gantry::ScoreCallback());
-    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 41, Gantry::ScoreCallback(&Results::Record));
+    service->SubmitScore(nullptr, "INTERNATIONAL_CHARTS", 41, Gantry::ScoreCallback(&ScoreLog::Answer));
     Pump();
     clock.AdvanceSeconds(3600);
     service->Update();
     Pump();
     Gantry::SetDebugSink(previous);
     EXPECT_EQ(ScoreLog::Text().find("There was an error"), std::string::npos);  // nobody asked
+    EXPECT_EQ(ScoreLog::Text().rfind("answered 0\nSuccessfully submitted the score '41' to '", 0), 0u)
+        << ScoreLog::Text();
     std::vector<int64_t> values;
     for (const GN::Score& score : GN::Network::GetInstance().GetReportedScores())
         values.push_back(score.value);

@@ -45,9 +45,16 @@ std::string TextOf(const Json::Value* value) {
 }
 
 // "key=value&..." split the way app-request links are: the key is what stands
-// before the first "=", the value what follows up to a second one, decoded.
-std::vector<std::pair<std::string, std::string>> SplitLinkParts(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> parts;
+// before the first "=", the value what follows up to a second one, decoded;
+// parts without "=" are left out.
+struct LinkPart {
+    std::string text;  // the whole part, as it stands in the link
+    std::string key;
+    std::string value;
+};
+
+std::vector<LinkPart> SplitLinkParts(const std::string& text) {
+    std::vector<LinkPart> parts;
     size_t start = 0;
     while (start <= text.size()) {
         size_t amp = text.find('&', start);
@@ -57,7 +64,8 @@ std::vector<std::pair<std::string, std::string>> SplitLinkParts(const std::strin
             size_t second = part.find('=', eq + 1);
             std::string value =
                 part.substr(eq + 1, second == std::string::npos ? std::string::npos : second - eq - 1);
-            parts.emplace_back(part.substr(0, eq), Social::PercentDecode(value));
+            std::string key = part.substr(0, eq);
+            parts.push_back({std::move(part), std::move(key), Social::PercentDecode(value)});
         }
         if (amp == std::string::npos) break;
         start = amp + 1;
@@ -208,16 +216,18 @@ void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
 
     std::string target;
     bool hasTarget = false;
-    for (const auto& [key, value] : SplitLinkParts(text)) {
-        if (key == "target_url") {
-            target = value;
+    for (const LinkPart& part : SplitLinkParts(text)) {
+        if (part.key == "target_url") {
+            target = part.value;
             hasTarget = true;
         }
     }
     if (!hasTarget) return;
     std::string requestIds;
-    for (const auto& [key, value] : SplitLinkParts(target))
-        if (ContainsNoCase(key, "request_ids")) requestIds = value;
+    // Any part naming the ids, whatever stands before its "=": the first part
+    // begins with the page's address.
+    for (const LinkPart& part : SplitLinkParts(target))
+        if (ContainsNoCase(part.text, "request_ids")) requestIds = part.value;
 
     // The last request is read and handed on; then every request the link
     // names is deleted.

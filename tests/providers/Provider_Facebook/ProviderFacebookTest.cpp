@@ -191,6 +191,16 @@ TEST_F(FacebookTest, AppRequestLinkReadsTheLastRequestAndDeletesEachOne) {
     EXPECT_EQ(requests, (std::vector<std::string>{"DELETE /111_555", "DELETE /222_555", "GET /222"}));
 }
 
+// The ids are taken from the last part of the target that names them,
+// before its "=" or after it.
+TEST_F(FacebookTest, TheLastPartNamingTheRequestIdsGivesThem) {
+    const std::string target = "https://apps.facebook.com/tunemoor/?request_ids=1&ref=notif_Request_Ids";
+    Gantry::QueueOpenedUrl(
+        ("fb123://authorize?expires_in=0&target_url=" + Social::PercentEncode(target)).c_str());
+    Settle();
+    EXPECT_EQ(graph.Requests(), std::vector<std::string>{"GET /notif_Request_Ids"});
+}
+
 // Any opened URL tells the active session the game is active again: a
 // sign-in still waiting for its return by the next update was left by the
 // player; one whose return came with the URL stays open, whichever listener

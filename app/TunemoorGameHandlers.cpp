@@ -149,11 +149,11 @@ void TunemoorGame::StartServices() {
     if (gameCloud_) gameCloud_->Install();
     if (auto* analytics = services.GetServiceList<Gantry::IAnalyticsService>()) analytics->TrackUserInfo();
     if (auto* push = services.GetServiceList<Gantry::IPushService>()) {
-        push->RegisterDevice();
+        push->Register();
         push->SetNotificationHandler(Gantry::NotificationHandler(this, &TunemoorGame::OnPushNotification));
     }
     if (auto* deepLinks = services.GetServiceList<Gantry::IDeepLinkService>()) {
-        deepLinks->SetDeepLinkHandler(Gantry::DeepLinkHandler(this, &TunemoorGame::OnDeepLink));
+        deepLinks->SetLinkHandler(Gantry::DeepLinkHandler(this, &TunemoorGame::OnDeepLink));
     }
     // A URL held since launch reaches the URL listeners now.
     Gantry::FlushOpenedUrl();

@@ -28,7 +28,7 @@ using DeepLinkHandler = Delegate1<void, const std::map<std::string, std::string>
 class IDeepLinkService : public Service {
 public:
     static constexpr const char* kInterfaceName = "IDeepLinkService";
-    virtual void SetDeepLinkHandler(const DeepLinkHandler& /*handler*/) {}
+    virtual void SetLinkHandler(const DeepLinkHandler& /*handler*/) {}
 };
 
 // Receives a parsed push notification.
@@ -39,14 +39,14 @@ public:
     static constexpr const char* kInterfaceName = "IPushService";
     virtual void StartSession() {}
     virtual void EndSession() {}
-    virtual void RegisterDevice() {}
-    virtual void UnregisterDevice() {}
+    virtual void Register() {}
+    virtual void Unregister() {}
     virtual void SendEvent(const char* /*eventType*/, const char* /*eventName*/) {}
-    virtual void SendUserMessage(const char* /*recipient*/, const char* /*message*/) {}
+    virtual void SendUserPush(const char* /*recipient*/, const char* /*message*/) {}
     // A push to another player carrying the payload's alert and options; the
     // recipient's "orbwireId" value names the player.
-    virtual void SendUserMessageWithData(const User* /*recipient*/, const NotificationPayload& /*payload*/) {}
-    virtual bool HasPendingRequests() { return false; }
+    virtual void SendUserPushWithOptions(const User* /*recipient*/, const NotificationPayload& /*payload*/) {}
+    virtual bool IsSending() { return false; }
     virtual void SetNotificationHandler(const NotificationHandler& /*handler*/) {}
     // Copies the last received notification; false when none.
     virtual bool GetLastNotification(NotificationPayload& /*payload*/) { return false; }

@@ -69,8 +69,8 @@ class ServiceList final : public ServiceListBase<I, Service> {};
 template <>
 class ServiceList<IDeepLinkService> final : public ServiceListBase<IDeepLinkService, IDeepLinkService> {
 public:
-    void SetDeepLinkHandler(const DeepLinkHandler& handler) override {
-        ForEachEnabled([&](IDeepLinkService* s) { s->SetDeepLinkHandler(handler); });
+    void SetLinkHandler(const DeepLinkHandler& handler) override {
+        ForEachEnabled([&](IDeepLinkService* s) { s->SetLinkHandler(handler); });
     }
 };
 
@@ -83,25 +83,25 @@ public:
     void EndSession() override {
         ForEachEnabled([](IPushService* s) { s->EndSession(); });
     }
-    void RegisterDevice() override {
-        ForEachEnabled([](IPushService* s) { s->RegisterDevice(); });
+    void Register() override {
+        ForEachEnabled([](IPushService* s) { s->Register(); });
     }
-    void UnregisterDevice() override {
-        ForEachEnabled([](IPushService* s) { s->UnregisterDevice(); });
+    void Unregister() override {
+        ForEachEnabled([](IPushService* s) { s->Unregister(); });
     }
     void SendEvent(const char* type, const char* name) override {
         ForEachEnabled([&](IPushService* s) { s->SendEvent(type, name); });
     }
-    void SendUserMessage(const char* recipient, const char* message) override {
-        ForEachEnabled([&](IPushService* s) { s->SendUserMessage(recipient, message); });
+    void SendUserPush(const char* recipient, const char* message) override {
+        ForEachEnabled([&](IPushService* s) { s->SendUserPush(recipient, message); });
     }
-    void SendUserMessageWithData(const User* recipient, const NotificationPayload& payload) override {
-        ForEachEnabled([&](IPushService* s) { s->SendUserMessageWithData(recipient, payload); });
+    void SendUserPushWithOptions(const User* recipient, const NotificationPayload& payload) override {
+        ForEachEnabled([&](IPushService* s) { s->SendUserPushWithOptions(recipient, payload); });
     }
     // Asks every child, enabled or not.
-    bool HasPendingRequests() override {
+    bool IsSending() override {
         for (size_t i = 0; i < m_children.size(); ++i)
-            if (GetTypedChild(static_cast<int32_t>(i))->HasPendingRequests()) return true;
+            if (GetTypedChild(static_cast<int32_t>(i))->IsSending()) return true;
         return false;
     }
     void SetNotificationHandler(const NotificationHandler& handler) override {

@@ -67,7 +67,7 @@ public:
     ~DeepLinkService_Facebook() override;
 
     const Gantry::AsciiString& GetProviderName() const override { return Provider_Facebook::GetStaticName(); }
-    void SetDeepLinkHandler(const Gantry::DeepLinkHandler& handler) override { handler_ = handler; }
+    void SetLinkHandler(const Gantry::DeepLinkHandler& handler) override { handler_ = handler; }
     // Every URL the game is opened with.
     void OnOpenUrl(const char* url);
 

@@ -42,7 +42,7 @@ bool DeepLinkService_OtherLevels::Configure() {
     return true;
 }
 
-void DeepLinkService_OtherLevels::SetDeepLinkHandler(const Gantry::DeepLinkHandler& handler) {
+void DeepLinkService_OtherLevels::SetLinkHandler(const Gantry::DeepLinkHandler& handler) {
     linkHandler_ = handler;
     if (launchLinkPending_) {
         launchLinkPending_ = false;

@@ -22,7 +22,7 @@ public:
     // document's "IDeepLinkService" element, and keeps a launch notification.
     bool Configure() override;
     const Gantry::AsciiString& GetProviderName() const override;
-    void SetDeepLinkHandler(const Gantry::DeepLinkHandler& handler) override;
+    void SetLinkHandler(const Gantry::DeepLinkHandler& handler) override;
     void Dispatch(const Gantry::NotificationPayload& payload);
 
 private:

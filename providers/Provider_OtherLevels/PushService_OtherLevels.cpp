@@ -9,6 +9,8 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/io/BinaryStream.h"
+#include "engine/core/io/FileSystem.h"
 #include "engine/platform/events/ApplicationEvents.h"
 #include "engine/platform/os/DeviceInfo.h"
 #include "engine/platform/os/MessageQueueFile.h"
@@ -65,11 +67,6 @@ int32_t LocalUtcOffsetSeconds() {
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<int32_t>(local.tm_gmtoff);
-}
-
-Gantry::MessageQueueLimits QueueLimits() {
-    return Gantry::LimitsForEntries(2, PushService_OtherLevels::kMaxQueued,
-                                    PushService_OtherLevels::kMaxMessageBytes);
 }
 
 }  // namespace
@@ -237,13 +234,18 @@ void PushService_OtherLevels::LoadQueue() {
         }
     }
     queue_.clear();
-    std::vector<Gantry::MessageQueueEntry> entries;
-    Gantry::ReadMessageQueueFile(kQueueFile, QueueLimits(), entries);
-    for (Gantry::MessageQueueEntry& e : entries) {
-        if (e[0].empty()) continue;
+    std::string bytes;
+    // The file layer holds at most 4 GB; no file this service writes is larger.
+    if (!Gantry::ReadFileCapped(kQueueFile, UINT32_MAX, bytes)) return;
+    Gantry::BinaryReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()), Gantry::kEndianBig);
+    const uint32_t count = reader.ReadUInt32();
+    // A short file reads as empty texts, which are skipped; past the end
+    // nothing more can come, however large the count.
+    for (uint32_t n = 0; n < count && !reader.IsAtEnd(); ++n) {
         PushRequest request;
-        request.path = std::move(e[0]);
-        request.body = std::move(e[1]);
+        reader.ReadStdString(request.path);
+        reader.ReadStdString(request.body);
+        if (request.path.empty()) continue;
         if (outFound && request.path == outPath && request.body == outBody) {
             request.id = inFlightId_;
             outFound = false;
@@ -255,11 +257,15 @@ void PushService_OtherLevels::LoadQueue() {
 }
 
 bool PushService_OtherLevels::NeedsRegistration() const {
-    std::string bytes;
-    if (!Gantry::ReadFileCapped(kRegisterTimeFile, 64, bytes) || bytes.size() != 8) return true;
+    Gantry::File file(kRegisterTimeFile, Gantry::kFileModeRead, 0);
+    if (!file.Open() || file.GetSize() == 0) return true;
+    // The first eight bytes; a shorter file reads as 0.
     uint64_t stored = 0;
-    for (unsigned char c : bytes) stored = (stored << 8) | c;
-    const int64_t age = Gantry::GetClock().WallSeconds() - static_cast<int64_t>(stored);
+    uint8_t bytes[8];
+    if (file.GetSize() >= sizeof(bytes) && file.Read(bytes, sizeof(bytes)))
+        for (uint8_t c : bytes) stored = (stored << 8) | c;
+    // Wrapping: a stored time far enough off cannot overflow the difference.
+    const auto age = static_cast<int64_t>(static_cast<uint64_t>(Gantry::GetClock().WallSeconds()) - stored);
     return age >= kRegistrationInterval;
 }
 
@@ -275,7 +281,7 @@ void PushService_OtherLevels::WriteRegisterTime(bool registered) {
 
 void PushService_OtherLevels::StartSession() {
     if (!IsActive() || sessionStarted_) return;
-    RegisterDevice();
+    Register();
     Enqueue(kPathSessionStart, BuildSessionPayload());
     sessionStarted_ = true;
 }
@@ -292,13 +298,13 @@ void PushService_OtherLevels::EndSession() {
     SetSplitId("");
 }
 
-void PushService_OtherLevels::RegisterDevice() {
+void PushService_OtherLevels::Register() {
     if (!IsActive() || !NeedsRegistration()) return;
     Enqueue(kPathRegister, BuildRegisterPayload());
     WriteRegisterTime(true);
 }
 
-void PushService_OtherLevels::UnregisterDevice() {
+void PushService_OtherLevels::Unregister() {
     if (!IsActive()) return;
     Enqueue(kPathUnregister, BuildRegisterPayload());
     WriteRegisterTime(false);
@@ -309,7 +315,7 @@ void PushService_OtherLevels::SendEvent(const char* eventType, const char* event
     Enqueue(kPathEvent, BuildEventPayload(eventType, eventLabel));
 }
 
-void PushService_OtherLevels::SendUserMessage(const char* recipientOnlineId, const char* message) {
+void PushService_OtherLevels::SendUserPush(const char* recipientOnlineId, const char* message) {
     if (!IsActive()) return;
     Json::Value payload(Json::objectValue);
     payload["toOrbwireId"] = Text(recipientOnlineId);
@@ -319,7 +325,7 @@ void PushService_OtherLevels::SendUserMessage(const char* recipientOnlineId, con
     Enqueue(kPathUserPush, FormatBody(payload));
 }
 
-void PushService_OtherLevels::SendUserMessageWithData(const Gantry::User* recipient,
+void PushService_OtherLevels::SendUserPushWithOptions(const Gantry::User* recipient,
                                                       const Gantry::NotificationPayload& notification) {
     if (!IsActive() || recipient == nullptr) return;
     std::string options;
@@ -334,7 +340,7 @@ void PushService_OtherLevels::SendUserMessageWithData(const Gantry::User* recipi
     Enqueue(kPathUserPush, FormatBody(payload));
 }
 
-bool PushService_OtherLevels::HasPendingRequests() {
+bool PushService_OtherLevels::IsSending() {
     return httpClient_->HasPendingRequests() && !deviceToken_.empty() && !queue_.empty() &&
            Gantry::GetNetworkStatus() != Gantry::kNotReachable;
 }

@@ -38,7 +38,6 @@ public:
     static constexpr int32_t kIdWaitUpdates = 600;
     static constexpr size_t kMaxQueued = 15;
     static constexpr int64_t kRegistrationInterval = 86400;
-    static constexpr size_t kMaxMessageBytes = 65536;
 
     explicit PushService_OtherLevels(Provider_OtherLevels& provider);
     ~PushService_OtherLevels() override;
@@ -50,21 +49,21 @@ public:
 
     void StartSession() override;
     void EndSession() override;
-    void RegisterDevice() override;
-    void UnregisterDevice() override;
+    void Register() override;
+    void Unregister() override;
     void SendEvent(const char* eventType, const char* eventLabel) override;
-    void SendUserMessage(const char* recipientOnlineId, const char* message) override;
+    void SendUserPush(const char* recipientOnlineId, const char* message) override;
     // The recipient's "orbwireId" value names the player; nothing without a recipient.
-    void SendUserMessageWithData(const Gantry::User* recipient,
+    void SendUserPushWithOptions(const Gantry::User* recipient,
                                  const Gantry::NotificationPayload& payload) override;
-    bool HasPendingRequests() override;
+    bool IsSending() override;
     void SetNotificationHandler(const Gantry::NotificationHandler& handler) override;
     bool GetLastNotification(Gantry::NotificationPayload& payload) override;
 
     // Every notification the provider receives.
     void HandleNotification(const Gantry::NotificationPayload& payload);
 
-    // "+0530", "-0500", "-0030": the sign of the whole offset, then hours and minutes.
+    // "0530", "-0500", "0030": hours and minutes; a minus sign only with negative hours.
     static std::string FormatTimezoneOffset(int32_t offsetSeconds);
     // The broker's body: "payload=", the compact JSON and a line feed.
     static std::string FormatBody(const Json::Value& payload);

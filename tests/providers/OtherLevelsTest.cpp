@@ -106,11 +106,14 @@ protected:
         for (const auto& e : broker.Received()) paths.push_back(e.target);
         return paths;
     }
-    void WriteRegisterTime(int64_t when) {
+    static std::string TimeBytes(int64_t when) {
         std::string bytes;
         for (int shift = 56; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<char>((uint64_t(when) >> shift) & 0xFF));
-        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), bytes);
+        return bytes;
+    }
+    void WriteRegisterTime(int64_t when) {
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), TimeBytes(when));
     }
     std::vector<Gantry::MessageQueueEntry> SavedQueue() {
         Gantry::MessageQueueLimits limits;
@@ -140,7 +143,7 @@ TEST_F(OtherLevelsTest, BrokerMessagesAreByteExact) {
     ProvidersTesting::HttpFixture broker;
     Launch(broker.BaseUrl());
     EXPECT_EQ(push->GetDeviceToken(), "ab12cd34");
-    push->RegisterDevice();
+    push->Register();
     push->SendEvent("tut", "step \"1\"");
     ASSERT_TRUE(PumpUntil([&] { return broker.Count() == 3 && !push->IsRequestInFlight(); }));
 
@@ -187,7 +190,7 @@ TEST_F(OtherLevelsTest, ARegistrationQueuedBeforeTheTokenIsBuiltWhenItIsKnown) {
     ProvidersTesting::HttpFixture broker;
     broker.Script(FixtureReply::Status(400));
     Launch(broker.BaseUrl());
-    push->RegisterDevice();
+    push->Register();
     ASSERT_EQ(push->GetQueuedCount(), 1u);
     Frames(1300);
     EXPECT_FALSE(push->IsRequestInFlight());  // nothing goes out without a token
@@ -217,18 +220,26 @@ TEST_F(OtherLevelsTest, RegistrationIsDueOncePerDay) {
     for (Case c : {Case{86399, false}, Case{86400, true}, Case{-50, false}, Case{400000, true}}) {
         WriteRegisterTime(clock.wallSeconds - c.age);
         const size_t before = push->GetQueuedCount();
-        push->RegisterDevice();
+        push->Register();
         EXPECT_EQ(push->GetQueuedCount() - before, c.due ? 1u : 0u) << c.age;
     }
     ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), "abc");
     const size_t before = push->GetQueuedCount();
-    push->RegisterDevice();  // a damaged time file counts as never registered
+    push->Register();  // a short time file reads as 1970
     EXPECT_EQ(push->GetQueuedCount(), before + 1);
-    push->RegisterDevice();
+    push->Register();
     EXPECT_EQ(push->GetQueuedCount(), before + 1);
-    push->UnregisterDevice();
+    // The time is the file's first eight bytes, whatever follows; a stored
+    // time so far off that the difference leaves 64 bits wraps around.
+    for (const std::string& bytes :
+         {TimeBytes(clock.wallSeconds - 10) + "junk", std::string("\x80\0\0\0\0\0\0\0", 8)}) {
+        ServicesTesting::WriteHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile), bytes);
+        push->Register();
+        EXPECT_EQ(push->GetQueuedCount(), before + 1) << bytes.size();
+    }
+    push->Unregister();
     EXPECT_EQ(ServicesTesting::ReadHostFile(SavePath(PushService_OtherLevels::kRegisterTimeFile)), "");
-    push->RegisterDevice();
+    push->Register();
     EXPECT_EQ(push->GetQueuedCount(), before + 3);
 }
 
@@ -236,7 +247,7 @@ TEST_F(OtherLevelsTest, NotificationsMarkMessagesUntilTheSessionEnds) {
     ProvidersTesting::HttpFixture broker;
     Launch(broker.BaseUrl());
     push->SetNotificationHandler(Gantry::NotificationHandler(&heard, &Heard::OnNotification));
-    manager->GetServiceList<Gantry::IDeepLinkService>()->SetDeepLinkHandler(
+    manager->GetServiceList<Gantry::IDeepLinkService>()->SetLinkHandler(
         Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
     push->StartSession();
     Json::Value payload;
@@ -273,8 +284,8 @@ TEST_F(OtherLevelsTest, TheLaunchNotificationReachesEachHandlerOnce) {
     push->SetNotificationHandler(Gantry::NotificationHandler(&heard, &Heard::OnNotification));
     push->SetNotificationHandler(Gantry::NotificationHandler(&heard, &Heard::OnNotification));
     auto* links = manager->GetServiceList<Gantry::IDeepLinkService>();
-    links->SetDeepLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
-    links->SetDeepLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    links->SetLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    links->SetLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
     EXPECT_EQ(heard.alerts, std::vector<std::string>{"launched"});
     ASSERT_EQ(heard.links.size(), 1u);
     EXPECT_EQ(heard.links[0].at("highlightItem"), "shopItem");
@@ -283,7 +294,7 @@ TEST_F(OtherLevelsTest, TheLaunchNotificationReachesEachHandlerOnce) {
 TEST_F(OtherLevelsTest, DeepLinksFollowTheMappingAndTheWhitelist) {
     Launch("");
     auto* links = provider->GetDeepLinkService();
-    links->SetDeepLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
+    links->SetLinkHandler(Gantry::DeepLinkHandler(&heard, &Heard::OnLink));
     struct Case {
         std::map<int32_t, const char*> options;
         std::map<std::string, std::string> link;  // empty: no call
@@ -555,6 +566,17 @@ TEST_F(OtherLevelsTest, MessagesQueuedBeforeTheApplicationEndsAreThereAfterTheRe
     EXPECT_EQ(push->GetQueuedCount(), 3u);
 }
 
+// Nothing in a message's size or the queue's length is lost over a restart.
+TEST_F(OtherLevelsTest, ALongMessageAndTheOnesAfterItSurviveARestart) {
+    Launch("");
+    push->SendEvent("e", std::string(70000, 'x').c_str());
+    push->SendEvent("e", "after");
+    Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();
+    Gantry::ServiceManager::ResetForTests();
+    Launch("");
+    EXPECT_EQ(push->GetQueuedCount(), 2u);
+}
+
 TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
     auto be = [](uint32_t v) {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
@@ -569,7 +591,13 @@ TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
     const std::vector<Case> cases = {
         {"huge count", be(0xFFFFFFFF) + good, 1},
         {"length past the end", be(2) + good + be(0x7FFFFFFF) + "abc", 1},
-        {"ten megabytes", be(1) + good + std::string(10 << 20, 'x'), 0},
+        {"ten megabytes after the entries", be(1) + good + std::string(10 << 20, 'x'), 1},
+        {"twenty entries", be(20) + [&] {
+             std::string all;
+             for (int i = 0; i < 20; ++i) all += good;
+             return all;
+         }(),
+         20},
         {"empty path skipped", be(2) + be(0) + be(0) + good, 1},
         {"truncated", be(1) + be(6) + "/ev", 0},
     };
@@ -591,9 +619,9 @@ TEST_F(OtherLevelsTest, PushesToAnotherPlayerCarryTheOptionsInOrder) {
     recipient->SetValue(Gantry::kUserValueOrbwireId, "ow-2", Gantry::SaveMode::kSave);
     // Through the list, as any caller reaches it; no recipient, no message.
     auto* pushes = manager->GetServiceList<Gantry::IPushService>();
-    pushes->SendUserMessageWithData(recipient.Get(), payload);
-    pushes->SendUserMessageWithData(nullptr, payload);
-    pushes->SendUserMessage("ow-3", "hi");
+    pushes->SendUserPushWithOptions(recipient.Get(), payload);
+    pushes->SendUserPushWithOptions(nullptr, payload);
+    pushes->SendUserPush("ow-3", "hi");
     Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves the queue
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();
     ASSERT_EQ(saved.size(), 2u);
@@ -622,7 +650,7 @@ TEST_F(OtherLevelsTest, TheSenderIsThePrimaryUsersOnlineIdAsItStands) {
             user->SetValue(Gantry::kUserValueOrbwireId, c.owid, Gantry::SaveMode::kSave);
         else
             user->RemoveValue(Gantry::kUserValueOrbwireId, Gantry::SaveMode::kSave);
-        push->SendUserMessage("ow-3", "hi");
+        push->SendUserPush("ow-3", "hi");
     }
     Gantry::ApplicationEvents::GetInstance().OnAnimationStopped.Raise();  // saves the queue
     const std::vector<Gantry::MessageQueueEntry> saved = SavedQueue();

@@ -49,7 +49,7 @@ public:
     void SendEvent(const char* type, const char* name) override {
         Log(tag + ".SendEvent " + type + " " + name);
     }
-    bool HasPendingRequests() override { return pending; }
+    bool IsSending() override { return pending; }
     bool pending = false;
 };
 
@@ -315,7 +315,7 @@ TEST_F(ServiceManagerTest, ListsForwardToEnabledChildrenAndAnswerFromAll) {
     push.SendEvent("type", "name");
     push.Update();
     EXPECT_EQ(log, (std::vector<std::string>{"a.StartSession", "a.SendEvent type name", "a.Update"}));
-    EXPECT_TRUE(push.HasPendingRequests());
+    EXPECT_TRUE(push.IsSending());
     EXPECT_EQ(push.GetChild(-1), nullptr);
     EXPECT_EQ(push.GetChild(2), nullptr);
 

@@ -60,7 +60,7 @@ protected:
         provider = manager.GetProvider<Tunemoor::Provider_Facebook>();
         ASSERT_TRUE(provider->IsEnabled());
         social = manager.GetService<Gantry::ISocialService>("Provider_Facebook");
-        manager.GetServiceList<Gantry::IDeepLinkService>()->SetDeepLinkHandler(
+        manager.GetServiceList<Gantry::IDeepLinkService>()->SetLinkHandler(
             Gantry::DeepLinkHandler(&Seen::Link));
         Social::Sdk::GetInstance().SetDialogResponder([this](const Social::DialogRequest& request) {
             dialogs.push_back(request);

@@ -237,11 +237,11 @@ void DeepLinkService_Facebook::OnOpenUrl(const char* url) {
         size_t comma = requestIds.find(',', start);
         std::string id =
             requestIds.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!id.empty()) ids.push_back(id);
+        ids.push_back(id);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (ids.empty()) return;
+    if (ids.empty() || ids.back().empty()) return;
     std::shared_ptr<DeepLinkService_Facebook*> token = token_;
     Social::Sdk::GetInstance().StartGraphRequest(ids.back(), Gantry::kHttpGet,
                                                  [token, ids](const Social::GraphResult& result) {
@@ -273,9 +273,8 @@ void DeepLinkService_Facebook::OnAppRequestLoaded(const std::vector<std::string>
     if (handler_) handler_(values);
 
     const Json::Value* to = Member(request, "to");
-    const std::string recipient = TextOf(to != nullptr ? Member(*to, "id") : nullptr);
     for (const std::string& id : ids) {
-        const std::string path = recipient.empty() ? id : id + "_" + recipient;
+        const std::string path = to != nullptr ? id + "_" + TextOf(Member(*to, "id")) : id;
         Social::Sdk::GetInstance().StartGraphRequest(path, Gantry::kHttpDelete, nullptr);
     }
 }

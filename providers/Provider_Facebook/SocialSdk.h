@@ -170,7 +170,7 @@ private:
 // "a=1&b=2" pairs; parts without exactly one "=" are skipped, a later key
 // replaces an earlier one, nothing is decoded.
 std::map<std::string, std::string> SplitPairs(const std::string& text);
-// %XX and '+' decoding; malformed escapes stay as they are.
+// %XX decoding (a '+' stays a '+'); malformed escapes stay as they are.
 std::string PercentDecode(const std::string& text);
 std::string PercentEncode(const std::string& text);
 

@@ -239,12 +239,17 @@ TEST_F(FacebookTest, LinksWithoutTheMarkersOrIdsDoNothing) {
          {std::string("fb123://x?notif=1&target_url=a%3Frequest_ids%3D1"),
           std::string("fb123://authorize?notif_t=1"),
           std::string("fb123://authorize?target_url=https%3A%2F%2Fa%2F%3Fref%3Dnotif"),
-          AppRequestLink(",,,")}) {
+          AppRequestLink(",,,"), AppRequestLink("111,222,")}) {  // the last id is empty
         Gantry::QueueOpenedUrl(url.c_str());
     }
     Settle();
     EXPECT_TRUE(graph.Requests().empty());
     EXPECT_TRUE(Seen::Links().empty());
+}
+
+// Only %XX escapes are decoded: a "+" in a link's value stays a "+".
+TEST(FacebookLinkText, PercentDecodingLeavesPlusSigns) {
+    EXPECT_EQ(Social::PercentDecode("a+b%20c%2B%zz%4"), "a+b c+%zz%4");
 }
 
 TEST_F(FacebookTest, BadGraphRepliesHandOnNothingAndDeleteNothing) {
@@ -262,7 +267,8 @@ TEST_F(FacebookTest, BadGraphRepliesHandOnNothingAndDeleteNothing) {
     EXPECT_EQ(Seen::Links()[0].at("sentFromFacebookId"), "");
     EXPECT_EQ(Seen::Links()[0].count("giveItem"), 0u);
     std::vector<std::string> requests = graph.Requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), "DELETE /5"), 1);
+    // A "to" without an id still names the recipient's part: empty.
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "DELETE /5_"), 1);
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                             [](const std::string& r) { return r.rfind("DELETE", 0) == 0; }),
               1);

@@ -24,8 +24,9 @@ GameCenterLeaderboard::GameCenterLeaderboard(LeaderboardService_GameCenter* owne
 GameCenterLeaderboard::~GameCenterLeaderboard() = default;
 
 GameCenterScoreRequest* GameCenterLeaderboard::GetScoreRequest(bool friendsOnly, int32_t timeSpan) {
-    if (timeSpan != kTimeSpanAllTime && timeSpan != kTimeSpanThisWeek && timeSpan != kTimeSpanToday)
-        return nullptr;
+    // Last week and yesterday are not kept by the game network; any other
+    // span is asked for as all time.
+    if (timeSpan == kTimeSpanLastWeek || timeSpan == kTimeSpanYesterday) return nullptr;
     for (const auto& request : requests_)
         if (request->GetFriendsOnly() == friendsOnly && request->GetTimeSpan() == timeSpan)
             return request.get();

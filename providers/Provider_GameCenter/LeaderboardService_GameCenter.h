@@ -43,8 +43,8 @@ public:
     const std::string& GetProviderId() const { return providerId_; }
     const std::string& GetDisplayText() const { return displayText_; }
 
-    // One request per (friends-only, time span); null for the spans Game
-    // Center does not serve.
+    // One request per (friends-only, time span); null for last week and
+    // yesterday, which Game Center does not keep.
     GameCenterScoreRequest* GetScoreRequest(bool friendsOnly, int32_t timeSpan);
     // done hears the result on the main thread.
     void SubmitScore(Gantry::User* user, int64_t score, const Gantry::ScoreCallback& done);

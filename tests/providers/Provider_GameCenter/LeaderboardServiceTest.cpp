@@ -120,6 +120,11 @@ TEST_F(LeaderboardTest, ScoreRequestsAreCachedPerScopeAndSpan) {
     EXPECT_NE(fans->GetScoreRequest(true, Tunemoor::kTimeSpanThisWeek), week);
     EXPECT_EQ(fans->GetScoreRequest(false, Tunemoor::kTimeSpanYesterday), nullptr);
     EXPECT_EQ(fans->GetScoreRequest(false, Tunemoor::kTimeSpanLastWeek), nullptr);
+    for (int32_t span : {5, -1}) {  // not a span the network knows: asked for as all time
+        auto* other = fans->GetScoreRequest(false, span);
+        ASSERT_NE(other, nullptr) << span;
+        EXPECT_EQ(other->GetTimeSpan(), span);
+    }
     EXPECT_EQ(service->FindLeaderboard("nothing"), nullptr);
 }
 

@@ -5,6 +5,25 @@
 
 static SetoptHandler handler_;
 
+/* The list options share the object pointers' numbers: known by name. */
+static int IsListOption(CURLoption option) {
+    switch (option) {
+        case CURLOPT_HTTPHEADER:
+        case CURLOPT_QUOTE:
+        case CURLOPT_POSTQUOTE:
+        case CURLOPT_TELNETOPTIONS:
+        case CURLOPT_PREQUOTE:
+        case CURLOPT_HTTP200ALIASES:
+        case CURLOPT_MAIL_RCPT:
+        case CURLOPT_RESOLVE:
+        case CURLOPT_PROXYHEADER:
+        case CURLOPT_CONNECT_TO:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
 void SetSetoptHandler(SetoptHandler handler) {
     handler_ = handler;
 }
@@ -17,6 +36,9 @@ CURLcode SetoptTrampoline(CURL* handle, CURLoption option, ...) {
     if (option < CURLOPTTYPE_OBJECTPOINT) {
         value.kind = kSetoptLong;
         value.number = va_arg(args, long);
+    } else if (IsListOption(option)) {
+        value.kind = kSetoptList;
+        value.list = va_arg(args, struct curl_slist*);
     } else if (option < CURLOPTTYPE_FUNCTIONPOINT || option >= CURLOPTTYPE_BLOB) {
         value.kind = kSetoptPointer;
         value.pointer = va_arg(args, void*);

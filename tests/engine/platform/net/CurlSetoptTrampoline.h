@@ -14,6 +14,7 @@ extern "C" {
 enum SetoptValueKind {
     kSetoptLong,
     kSetoptPointer,
+    kSetoptList,  // a struct curl_slist*: the object-pointer options that take a list
     kSetoptWriteFunction,
     kSetoptOffset,
 };
@@ -22,6 +23,7 @@ struct SetoptValue {
     enum SetoptValueKind kind;
     long number;
     void* pointer;
+    struct curl_slist* list;
     curl_write_callback writeFunction;
     curl_off_t offset;
 };

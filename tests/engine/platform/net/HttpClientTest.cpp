@@ -459,6 +459,29 @@ struct FakeSetopt {
     }
 };
 
+// The stand-in reads each option's value with the type curl gives it.
+TEST(CurlSetoptStandIn, ReadsEachOptionsValueByItsKind) {
+    static SetoptValue seen;
+    SetSetoptHandler([](CURL*, CURLoption, const SetoptValue* value) {
+        seen = *value;
+        return CURLE_OK;
+    });
+    curl_slist item{const_cast<char*>("A: b"), nullptr};
+    char text[] = "x";
+    SetoptTrampoline(nullptr, CURLOPT_HTTPHEADER, &item);
+    EXPECT_EQ(seen.kind, kSetoptList);
+    EXPECT_EQ(seen.list, &item);
+    SetoptTrampoline(nullptr, CURLOPT_RESOLVE, &item);
+    EXPECT_EQ(seen.kind, kSetoptList);
+    SetoptTrampoline(nullptr, CURLOPT_URL, text);
+    EXPECT_EQ(seen.kind, kSetoptPointer);
+    EXPECT_EQ(seen.pointer, text);
+    SetoptTrampoline(nullptr, CURLOPT_TIMEOUT, 30L);
+    EXPECT_EQ(seen.kind, kSetoptLong);
+    EXPECT_EQ(seen.number, 30L);
+    SetSetoptHandler(nullptr);
+}
+
 TEST(HttpProtocolLimit, FallsBackToTheMaskAndFailsWhenNeitherTakes) {
     Gantry::CurlLibrary curl;
     curl.EasySetopt = &SetoptTrampoline;
@@ -503,6 +526,8 @@ struct NoProtocolLimit {
                 return real(handle, option, value->offset);
             case kSetoptWriteFunction:
                 return real(handle, option, value->writeFunction);
+            case kSetoptList:
+                return real(handle, option, value->list);
             case kSetoptPointer:
                 break;
         }

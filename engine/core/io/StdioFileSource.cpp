@@ -12,15 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace Gantry {
 
@@ -45,118 +41,30 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// A written file waiting for its batch's commit and the name it replaces:
-// either its temporary, still open (written through a temporary stream),
-// or its bytes alone, which the commit writes to a temporary of its own.
-struct StagedFile {
-    std::FILE* file = nullptr;
-    std::string bytes;
-    std::string temporary;
-    std::string target;
-};
-
-struct OpenReplaceBatch {
-    int32_t depth = 0;
-    std::vector<StagedFile> staged;
-};
-thread_local OpenReplaceBatch t_replaceBatch;
-
-// Puts a staged file's bytes on the disk and closes it; false (the temporary
-// gone) when that fails.
-bool SyncStaged(const StagedFile& staged) {
-    int err = ::fsync(fileno(staged.file)) != 0 ? errno : 0;
+// Puts a written temporary's bytes on the disk and closes it; false (the
+// temporary gone) when that fails.
+bool SyncTemporary(std::FILE* file, const std::string& temporary, const std::string& target) {
+    int err = ::fsync(fileno(file)) != 0 ? errno : 0;
     if (err == 0) ReachStep(ReplaceStep::Synced);
-    if (std::fclose(staged.file) != 0 && err == 0) err = errno;
+    if (std::fclose(file) != 0 && err == 0) err = errno;
     if (err == 0) return true;
-    WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(),
-                 std::strerror(err));
-    ::unlink(staged.temporary.c_str());
+    WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", target.c_str(), std::strerror(err));
+    ::unlink(temporary.c_str());
     return false;
 }
 
 // Replaces the target with a synced temporary; false (the temporary gone,
 // the target untouched) when the rename fails.
-bool RenameStaged(const StagedFile& staged) {
-    if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+bool RenameTemporary(const std::string& temporary, const std::string& target) {
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         // perror's line, through the warning sink.
         WarningPrint("Error renaming file: %s\nGantry: replacing %s failed; kept the old file\n",
-                     std::strerror(errno), staged.target.c_str());
-        ::unlink(staged.temporary.c_str());
+                     std::strerror(errno), target.c_str());
+        ::unlink(temporary.c_str());
         return false;
     }
     ReachStep(ReplaceStep::Renamed);
     return true;
-}
-
-// Drops a staged file that will not replace its target.
-void DropStaged(const StagedFile& staged) {
-    if (staged.file == nullptr) return;
-    std::fclose(staged.file);
-    ::unlink(staged.temporary.c_str());
-}
-
-int CreateTemporary(const std::string& target, std::string& name);
-bool WriteAll(int fd, const uint8_t* bytes, size_t count);
-
-// Gives a staged file kept as bytes its temporary: created, written and
-// left open; false (nothing left behind) when that fails.
-bool WriteStaged(StagedFile& staged) {
-    if (staged.file != nullptr) return true;
-    const int fd = CreateTemporary(staged.target, staged.temporary);
-    int err = fd < 0 ? errno : 0;
-    if (err == 0) {
-        ReachStep(ReplaceStep::TemporaryCreated);
-        if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(staged.bytes.data()), staged.bytes.size()))
-            err = errno != 0 ? errno : EIO;
-    }
-    if (err == 0) {
-        ReachStep(ReplaceStep::PartWritten);
-        staged.file = ::fdopen(fd, "wb");
-        if (staged.file == nullptr) err = errno;
-    }
-    if (err != 0) {
-        WarningPrint("Gantry: writing %s failed (%s); kept the old file\n", staged.target.c_str(),
-                     std::strerror(err));
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(staged.temporary.c_str());
-        }
-        return false;
-    }
-    ReachStep(ReplaceStep::Flushed);
-    std::string().swap(staged.bytes);
-    return true;
-}
-
-// Before `target` is replaced here: a background replacer's file for it
-// that still waits is dropped, and one being committed is waited for.
-void SettleTarget(const std::string& target);
-
-// Every file's bytes first, then the renames, then each folder once: a sync
-// after a rename would wait for a disk commit of its own, while the syncs of
-// files whose writes are under way together share the same few commits.
-// Answers the targets that kept their old version.
-std::vector<std::string> CommitStaged(std::vector<StagedFile>& staged, bool settle) {
-    std::vector<std::string> failed;
-    std::vector<bool> synced(staged.size());
-    for (size_t i = 0; i < staged.size(); ++i) synced[i] = WriteStaged(staged[i]);
-    // The disk writes of every file start together, so that the syncs find
-    // them all under way.
-    for (size_t i = 0; i < staged.size(); ++i)
-        if (synced[i]) ::sync_file_range(fileno(staged[i].file), 0, 0, SYNC_FILE_RANGE_WRITE);
-    for (size_t i = 0; i < staged.size(); ++i) synced[i] = synced[i] && SyncStaged(staged[i]);
-    std::vector<std::string> folders;
-    for (size_t i = 0; i < staged.size(); ++i) {
-        if (synced[i] && settle) SettleTarget(staged[i].target);
-        if (!synced[i] || !RenameStaged(staged[i])) {
-            failed.push_back(staged[i].target);
-            continue;
-        }
-        const std::string folder = FolderOf(staged[i].target);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    }
-    for (const std::string& folder : folders) SyncFolder(folder);
-    return failed;
 }
 
 // A new empty file beside `target`, readable by its owner only; its name
@@ -205,64 +113,6 @@ bool CopyContents(int in, int out) {
     }
     return ::ftruncate(out, length) == 0;
 }
-
-// A file written while a replace batch is open on the thread: its bytes are
-// kept here, and closing it stages them in the batch (or, with no batch open
-// any more, replaces the file at once). Whoever commits the batch creates
-// and writes the temporary, so the writing thread never waits for the file
-// system.
-class StagedBytesStream final : public FileStream {
-public:
-    StagedBytesStream(FileSource* source, std::string target)
-        : FileStream(source), target_(std::move(target)) {}
-
-    int32_t GetSize() const override { return 0; }
-    bool Read(void* buffer, uint32_t count) override {
-        if (closed_ || position_ > bytes_.size() || count > bytes_.size() - position_) return false;
-        std::memcpy(buffer, bytes_.data() + position_, count);
-        position_ += count;
-        return true;
-    }
-    bool Write(const void* buffer, uint32_t count) override {
-        if (closed_ || count > static_cast<size_t>(INT32_MAX) - position_) return false;
-        // A write past the end (after a seek) leaves zeros in between.
-        if (bytes_.size() < position_ + count) bytes_.resize(position_ + count);
-        std::memcpy(bytes_.data() + position_, buffer, count);
-        position_ += count;
-        return true;
-    }
-    bool Seek(int origin, int32_t offset) override {
-        if (origin < 0 || origin > 2) return false;
-        const int64_t base = origin == 0   ? 0
-                             : origin == 1 ? static_cast<int64_t>(position_)
-                                           : static_cast<int64_t>(bytes_.size());
-        const int64_t at = base + offset;
-        if (at < 0 || at > INT32_MAX) return false;
-        position_ = static_cast<size_t>(at);
-        return true;
-    }
-    int32_t Tell() const override { return static_cast<int32_t>(position_); }
-    bool Close() override {
-        if (closed_) return true;
-        closed_ = true;
-        StagedFile staged;
-        staged.bytes = std::move(bytes_);
-        staged.target = std::move(target_);
-        if (t_replaceBatch.depth > 0) {
-            t_replaceBatch.staged.push_back(std::move(staged));
-            return true;
-        }
-        std::vector<StagedFile> alone;
-        alone.push_back(std::move(staged));
-        return CommitStaged(alone, true).empty();
-    }
-
-private:
-    std::string bytes_;
-    std::string target_;
-    size_t position_ = 0;
-    bool closed_ = false;
-};
 
 }  // namespace
 
@@ -332,10 +182,6 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
         f = OpenRegularFileStream(name.c_str(), O_RDONLY, "rb");
     } else {
         if (readOnly_) return nullptr;
-        // Inside a batch a new file only gathers its bytes: the commit
-        // writes them.
-        if (mode == kFileModeWrite && t_replaceBatch.depth > 0)
-            return new StagedBytesStream(this, std::move(target));
         const int fd = CreateTemporary(target, name);
         if (fd < 0) return nullptr;
         bool ok = true;
@@ -370,7 +216,6 @@ FileStream* StdioFileSource::OpenStream(const char* path, int mode) {
 bool StdioFileSource::DeleteFile(const char* path) {
     if (readOnly_) return false;
     const std::string name = ResolvePath(path);
-    SettleTarget(name);
     if (std::remove(name.c_str()) == 0) return true;
     if (RemoveItem(name.c_str())) return true;
     std::perror("Error deleting file");
@@ -405,7 +250,6 @@ bool StdioFileSource::CopyFile(const char* from, const char* to) {
         if (copy >= 0) ::close(copy);
     }
     ::close(in);
-    if (ok) SettleTarget(target);
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -502,165 +346,10 @@ bool StdioFileStream::Close() {
         return false;
     }
     ReachStep(ReplaceStep::Flushed);
-    StagedFile staged{f, {}, name_, target_};
-    if (t_replaceBatch.depth > 0) {
-        // The commit starts the disk writes of all its files at once (on
-        // the thread that commits: a busy disk can make even that wait).
-        t_replaceBatch.staged.push_back(std::move(staged));
-        return true;
-    }
-    if (!SyncStaged(staged)) return false;
-    SettleTarget(target_);
-    if (!RenameStaged(staged)) return false;
+    if (!SyncTemporary(f, name_, target_)) return false;
+    if (!RenameTemporary(name_, target_)) return false;
     SyncFolder(FolderOf(target_));
     return true;
-}
-
-// ---------------------------------------------------------------------------
-
-ReplaceBatch::ReplaceBatch() : outermost_(t_replaceBatch.depth++ == 0) {}
-
-ReplaceBatch::~ReplaceBatch() {
-    Commit();
-    --t_replaceBatch.depth;
-}
-
-std::vector<std::string> ReplaceBatch::Commit() {
-    if (!outermost_) return {};
-    std::vector<StagedFile> staged;
-    staged.swap(t_replaceBatch.staged);
-    return CommitStaged(staged, true);
-}
-
-// ---------------------------------------------------------------------------
-// BackgroundReplacer
-
-struct BackgroundReplacer::State {
-    std::mutex mutex;
-    std::condition_variable wake;     // files to commit, or the end
-    std::condition_variable settled;  // a commit finished
-    std::vector<StagedFile> waiting;
-    std::vector<std::string> committing;  // the targets of the batch on the thread
-    uint64_t taken = 0;
-    uint64_t finished = 0;
-    std::vector<std::string> failed;
-    bool stopping = false;
-    std::thread thread;
-};
-
-namespace {
-
-// The live replacers, so that a replacement on another road can settle its
-// target with each. Made on first use and never destroyed.
-std::mutex& ReplacersMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-std::vector<BackgroundReplacer::State*>& Replacers() {
-    static auto* replacers = new std::vector<BackgroundReplacer::State*>;
-    return *replacers;
-}
-
-void RunReplacer(BackgroundReplacer::State* state) {
-    std::unique_lock<std::mutex> lock(state->mutex);
-    for (;;) {
-        state->wake.wait(lock, [state] { return state->stopping || !state->waiting.empty(); });
-        // Stopping only once nothing waits: every taken file is committed.
-        if (state->waiting.empty()) return;
-        std::vector<StagedFile> batch;
-        batch.swap(state->waiting);
-        const uint64_t ticket = state->taken;
-        for (const StagedFile& file : batch) state->committing.push_back(file.target);
-        lock.unlock();
-        std::vector<std::string> failed = CommitStaged(batch, false);
-        lock.lock();
-        state->committing.clear();
-        // With nothing waiting, every ticket taken so far is done (a waiting
-        // batch may have lost all its files to other replacements).
-        state->finished = state->waiting.empty() ? state->taken : ticket;
-        state->failed.insert(state->failed.end(), failed.begin(), failed.end());
-        state->settled.notify_all();
-    }
-}
-
-void SettleTarget(const std::string& target) {
-    std::lock_guard<std::mutex> registry(ReplacersMutex());
-    for (BackgroundReplacer::State* state : Replacers()) {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        auto waiting = std::find_if(state->waiting.begin(), state->waiting.end(),
-                                    [&](const StagedFile& file) { return file.target == target; });
-        if (waiting != state->waiting.end()) {
-            DropStaged(*waiting);
-            state->waiting.erase(waiting);
-            if (state->waiting.empty() && state->committing.empty()) state->finished = state->taken;
-        }
-        state->settled.wait(lock, [&] {
-            return std::find(state->committing.begin(), state->committing.end(), target) ==
-                   state->committing.end();
-        });
-    }
-}
-
-}  // namespace
-
-BackgroundReplacer::BackgroundReplacer() : state_(new State) {
-    {
-        std::lock_guard<std::mutex> registry(ReplacersMutex());
-        Replacers().push_back(state_);
-    }
-    state_->thread = std::thread(RunReplacer, state_);
-}
-
-BackgroundReplacer::~BackgroundReplacer() {
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->wake.notify_one();
-    state_->thread.join();
-    {
-        std::lock_guard<std::mutex> registry(ReplacersMutex());
-        std::vector<State*>& replacers = Replacers();
-        replacers.erase(std::remove(replacers.begin(), replacers.end(), state_), replacers.end());
-    }
-    delete state_;
-}
-
-uint64_t BackgroundReplacer::Take(ReplaceBatch& batch) {
-    if (!batch.outermost_) return 0;
-    std::vector<StagedFile> staged;
-    staged.swap(t_replaceBatch.staged);
-    if (staged.empty()) return 0;
-    uint64_t ticket = 0;
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        for (StagedFile& file : staged) {
-            auto older =
-                std::find_if(state_->waiting.begin(), state_->waiting.end(),
-                             [&](const StagedFile& waiting) { return waiting.target == file.target; });
-            if (older != state_->waiting.end()) {
-                DropStaged(*older);
-                *older = std::move(file);
-            } else {
-                state_->waiting.push_back(std::move(file));
-            }
-        }
-        ticket = ++state_->taken;
-    }
-    state_->wake.notify_one();
-    return ticket;
-}
-
-void BackgroundReplacer::Drain() {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->settled.wait(lock, [this] { return state_->waiting.empty() && state_->committing.empty(); });
-}
-
-uint64_t BackgroundReplacer::TakeFinished(std::vector<std::string>& failed) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    failed.insert(failed.end(), state_->failed.begin(), state_->failed.end());
-    state_->failed.clear();
-    return state_->finished;
 }
 
 // ---------------------------------------------------------------------------

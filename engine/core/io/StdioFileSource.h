@@ -4,8 +4,7 @@
 // one file never share it); closing the stream checks that every byte reached
 // the disk and then replaces the real file with one rename, so the file under
 // its final name is always either the complete old version or the complete
-// new one. A file written while a replace batch is open gathers its bytes
-// in memory instead; whoever commits the batch writes its temporary.
+// new one.
 #pragma once
 
 #include "engine/core/io/FileStream.h"
@@ -30,70 +29,6 @@ using ReplaceStepHook = void (*)(ReplaceStep step);
 // Called at each step of every replacement; null (the default) calls
 // nothing. Crash tests install one that stops the process at a chosen step.
 void SetReplaceStepHook(ReplaceStepHook hook);
-
-// Replaces several files together at the cost of about one disk commit
-// instead of one per file. While one lives on this thread, a file opened
-// for writing keeps its bytes in memory (no temporary is made) and closing
-// it only stages them; a stream opened for update, or before the batch,
-// stages its temporary with every byte handed to the system. Commit (or the
-// end of the batch) then writes each staged file's temporary, starts the
-// disk writes of all of them, syncs each, renames each over its target in
-// the order they were closed, and syncs each folder once; a file whose
-// temporary cannot be made or written is named among the failed ones. A
-// file is renamed only once its bytes are on the disk, so a crash at any
-// point leaves every target whole, old or new. A batch opened inside another
-// joins it: only the outermost one commits.
-class ReplaceBatch {
-public:
-    ReplaceBatch();
-    ~ReplaceBatch();
-    ReplaceBatch(const ReplaceBatch&) = delete;
-    ReplaceBatch& operator=(const ReplaceBatch&) = delete;
-    // The host paths of the staged files that could not replace their
-    // target (each keeps its old version); empty when all landed, and
-    // always for a joined batch.
-    std::vector<std::string> Commit();
-
-private:
-    friend class BackgroundReplacer;
-    bool outermost_;
-};
-
-// Commits replace batches on a thread of its own, so that the thread that
-// wrote the files never waits for the file system. Take ends the open batch
-// of the calling thread: its staged files get their temporaries made and
-// written, and are synced, renamed and their folders synced by the
-// replacer's thread, one batch after another in the order taken, with the crash
-// guarantee of Commit. A batch taken while an earlier one still waits joins
-// it, a newer file for the same target taking the waiting one's place; the
-// batch being committed is never touched. Any other replacement of a target
-// (a close outside a batch, a batch committed in place, a copy, a delete)
-// first drops a file still waiting for that target and waits for one being
-// committed, so an older version never lands after a newer one.
-class BackgroundReplacer {
-public:
-    BackgroundReplacer();
-    // Commits everything taken, then stops its thread.
-    ~BackgroundReplacer();
-    BackgroundReplacer(const BackgroundReplacer&) = delete;
-    BackgroundReplacer& operator=(const BackgroundReplacer&) = delete;
-
-    // The ticket of the commit that lands the batch's files, counting from
-    // 1; 0 when the batch staged nothing or is joined to an outer one (whose
-    // own end commits it).
-    uint64_t Take(ReplaceBatch& batch);
-    // Returns once every file taken so far has landed or failed.
-    void Drain();
-    // The highest ticket whose commit has finished (every lower one has
-    // too); `failed` gets the host paths of the taken files that could not
-    // replace their target since the last call (each kept its old version).
-    uint64_t TakeFinished(std::vector<std::string>& failed);
-
-    struct State;
-
-private:
-    State* state_;
-};
 
 // Whether a name is one of the temporaries that replacements write: the
 // target's name with "tmp" and six random letters or digits appended.

@@ -65,7 +65,7 @@ public:
 private:
     // As the engine saves: a temporary file (mode 0600) synced and renamed over the old one.
     // Folders under the save folder ("ota/profilePics/", user folders) come with their first
-    // file, made by whoever writes it (inside a replace batch, the batch's committer).
+    // file, made by whoever writes it.
     bool Commit() {
         Gantry::StdioFileSource files;
         std::unique_ptr<Gantry::FileStream> stream(files.OpenStream(path_.c_str(), Gantry::kFileModeWrite));

@@ -135,8 +135,6 @@ public:
     // children go; the song settings closing in it add no song.
     void ResetHub();
     bool IsResetting() const { return resetting_; }
-    // The model's game reset: hints, the hub, the pickups, then the HUD.
-    void OnGameReset();
 
     // ---- game flow ----
     HubSongFlow& GetSongFlow() { return songFlow_; }
@@ -274,7 +272,6 @@ private:
     void OnCurrencyChanged(uint32_t mask, BandModel* model, intptr_t silent);
     void OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel* model, intptr_t flag);
     void OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment);
-    void OnGameResetEvent(BandModel* model, intptr_t flag);
     void OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel* model, intptr_t flag);
     void OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel* model, intptr_t flag);
     void OnSalesFinished(SongRecord* song, BandModel* model, intptr_t flag);

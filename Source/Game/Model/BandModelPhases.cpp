@@ -53,6 +53,7 @@ void BandModel::RebuildPhaseDurations() {
 }
 
 void BandModel::SetPhase(uint32_t value) {
+    const bool soloOver = value == kPhaseAdvance && phases_.GetPhase() == kPhaseSoloDone;
     if (value != kPhaseAdvance) {
         phases_.Start(value);
     } else {
@@ -125,6 +126,8 @@ void BandModel::SetPhase(uint32_t value) {
     phases_.TakeDuration(GetStat("tutorial") == 3);
     analytics.SetBreadcrumb("riffbook_state", static_cast<int32_t>(phase));
     OnPhaseChanged.Raise(phase, phases_.GetPreviousPhase(), this, 0);
+    // The solo game is over: the hub cleans up after it.
+    if (soloOver && seams_.hub != nullptr) seams_.hub->CleanUpAfterSolo();
 }
 
 bool BandModel::StudioTakesTouches() const {

@@ -70,6 +70,8 @@ public:
     virtual void OnLoadStarted() = 0;
     virtual void OnGameLoaded() = 0;
     virtual void OnTutorialStep(int32_t step) = 0;
+    // A solo game is over: the model has left its collection.
+    virtual void CleanUpAfterSolo() = 0;
 };
 
 class IHintPrompts {

@@ -142,7 +142,9 @@ public:
         loadSteps.push_back("loaded");
     }
     void OnTutorialStep(int32_t) override {}
+    void CleanUpAfterSolo() override { ++soloCleanUps; }
 
+    int soloCleanUps = 0;
     int returns = 0, shopCloses = 0, restores = 0, loadsStarted = 0, gamesLoaded = 0;
     int32_t pendingCounter = 0;
     bool applyEvents = true;

@@ -135,9 +135,11 @@ void ChallengeCollection::Finish(intptr_t) {
     PopupSteps::Play(ChallengeParts::GameRoot, "finishSolo");
     if (Gantry::Component* buckets = RequireComponent(HubPaths::Buckets))
         buckets->PlayAnimation("finishSolo", true);
+    // Leaving the collection has the hub clean up after the solo, which
+    // forgets the soloist: the drum count below is the soloist's.
+    const MusicianHandle* musician = screen_.GetMusician();
     model->SetPhase(kPhaseAdvance);
 
-    const MusicianHandle* musician = screen_.GetMusician();
     if (musician != nullptr && musician->stateCode == ChallengeParts::kRoleDrummer) {
         IPlayerProgress& progress = model->Progress();
         const int32_t left = progress.GetStat("numDrumSolosLeftForUnlock");

@@ -363,7 +363,6 @@ void MainGameScreen::OnChildClosing(UIController* child) {
         EventBus::GetInstance()->Post("BillyIntro", 0);
         model->SetPhase(kPhaseAdvance);
     }
-    if (IsChild(child, HubChild::Challenge) && soloCleanupPending_) CleanUpAfterSolo();
 
     // The song flow moves on as its screens close.
     if (IsChild(child, HubChild::AssignMusicians)) {
@@ -401,7 +400,6 @@ void MainGameScreen::OnGameEvent(const GameEvent* event) {
     if (event == nullptr || event->name != "MusicianDidStartSolo") return;
     ISoloScreen* challenge = GetSoloScreen();
     if (challenge == nullptr) return;
-    soloCleanupPending_ = true;
     challenge->OnMusicianDidStartSolo();
 }
 
@@ -534,7 +532,6 @@ void MainGameScreen::StartSolo() {
 }
 
 void MainGameScreen::CleanUpAfterSolo() {
-    soloCleanupPending_ = false;
     if (ISoloScreen* challenge = GetSoloScreen()) challenge->EndSoloCleanup();
     if (auto* shop = dynamic_cast<IStoreScreen*>(GetChild(HubChild::Shop))) shop->HideAnnouncement();
 }

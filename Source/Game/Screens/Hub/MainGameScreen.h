@@ -152,9 +152,6 @@ public:
     ISoloScreen* GetSoloScreen();
     // The studio's solo intro has ended: the game starts.
     void StartSolo();
-    // After a solo game: the solo screen forgets its musician and restores the
-    // studio; the store takes down its announcement.
-    void CleanUpAfterSolo();
     // The challenge alert's check (every 31st frame and from ShowHud).
     void CheckChallengeAlert() { buttons_.CheckChallengeAlert(); }
 
@@ -261,6 +258,9 @@ public:
     void OnGameLoaded() override;
     // The tutorial's steps show through the hints; the hub keeps no step of its own.
     void OnTutorialStep(int32_t) override {}
+    // After a solo game, asked by the model: the solo screen forgets its
+    // musician and restores the studio; the store takes down its announcement.
+    void CleanUpAfterSolo() override;
 
     // Program-wide frame counter pacing the challenge alert.
     static int32_t& FrameCounter();
@@ -299,8 +299,6 @@ private:
     HubPickups pickups_{counters_};
     SalesTickers tickers_;
     float soloNudgeTimer_ = 0.0f;
-    // A solo game started; its screen's close cleans up after it.
-    bool soloCleanupPending_ = false;
     bool skipChartsAfterSongComplete_ = false;
     bool hudEntrancePending_ = true;
     bool bandHasMembers_ = false;

@@ -142,6 +142,8 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
     BandModel* model = BandModel::GetInstance();
     ownedNames_.clear();
     model->Economy().GetPurchasedItems(ownedNames_);
+    // The shown list's items stay until it is replaced; any others go now.
+    if (!shownItems_.empty() && replacedItems_.empty()) replacedItems_ = std::move(allItems_);
     allItems_.clear();
     for (const StoreListing& listing : inventory) {
         auto item = std::make_unique<ShopItem>();
@@ -234,6 +236,7 @@ void Shop::ShowCategoryList() {
         list->SetRowProvider(this);
         list->LayoutRows();
     }
+    replacedItems_.clear();
     RefreshShownStates();
     SetEnabled(Spinner, false);
     SetEnabled(ListArea, true);

@@ -416,10 +416,15 @@ TEST(BandModelPhases, SoloInterruptsAndResumesTheWorkPhase) {
     f.model->SetPhase(0);
     EXPECT_EQ(f.model->GetPhase(), 0x20000u);
     EXPECT_EQ(f.model->GetPhaseElapsed(), soloElapsed);
+    EXPECT_EQ(f.hub.soloCleanUps, 0) << "the points are still to collect";
     f.model->SetPhase(0);
     EXPECT_EQ(f.model->GetPhase(), 1024u);
     EXPECT_NEAR(f.model->GetPhaseElapsed(), 3.0f, 1e-5);
     EXPECT_EQ(f.model->GetPauseReasons(), 0u);
+    EXPECT_EQ(f.hub.soloCleanUps, 1) << "the solo game is over: the hub cleans up";
+    f.model->SetPhase(0);
+    EXPECT_EQ(f.model->GetPhase(), 2048u);
+    EXPECT_EQ(f.hub.soloCleanUps, 1);
 }
 
 TEST(BandModelPhases, TutorialWritingLastsLonger) {

@@ -1,7 +1,7 @@
 // The hub's side of the solo: its solo button opens the challenge panel for
 // the first band member free to solo, the solo's start notice and the
 // studio's start reach the game, the inspirado button keeps a running game
-// under the store, and the screen's close after a game cleans up.
+// under the store, and the model has the hub clean up after a game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,10 +131,18 @@ TEST_F(HubSoloTest, TheHubCarriesASoloFromItsStartToItsCleanUp) {
 
     for (int i = 0; i < 1200 && model->GetPhase() == kPhaseSolo; ++i) Frames(1);
     ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseSoloDone));
+    // The model, leaving the collection, has the hub clean up after the
+    // solo while the game screen still plays its way out.
+    const int restoresBefore = studio.CountAsked("restore view");
     challenge->OnCollectPressed();
+    for (int i = 0; i < kStepCap && model->GetPhase() == kPhaseSoloDone; ++i) Frames(1);
+    ASSERT_EQ(model->GetPhase(), static_cast<uint32_t>(kPhaseRecording));
+    EXPECT_TRUE(challenge->IsOpen());
+    EXPECT_EQ(challenge->GetMusician(), nullptr) << "the hub's clean-up forgets the soloist";
+    EXPECT_EQ(studio.CountAsked("restore view"), restoresBefore + 1) << "the studio's view comes back";
     ASSERT_TRUE(StepUntilClosed(challenge));
-    EXPECT_EQ(challenge->GetMusician(), nullptr);
-    EXPECT_EQ(challenge->GetLastMusician(), nullptr) << "the hub's clean-up forgets the soloist";
+    EXPECT_EQ(challenge->GetLastMusician(), nullptr);
+    EXPECT_EQ(studio.CountAsked("restore view"), restoresBefore + 1);
 
     // The back end's solo record joined the song's attribute when the
     // collection ended, and the hub's counter (raised point by point by the

@@ -168,6 +168,31 @@ TEST_F(InfoAchievementsTest, ExpandingASecondItemCollapsesTheFirstWithOneSound) 
     EXPECT_EQ(source->GetExpandedItem(), nullptr);
 }
 
+// A second row tapped while the first still opens: one row stands open, and
+// the source's open row stays the one the list shows open, tap after tap.
+TEST_F(InfoAchievementsTest, ARowTappedWhileAnotherOpensLeavesOneOpenRow) {
+    OpenAchievements();
+    ComponentVEKListItem* a = Item(0);
+    ComponentVEKListItem* b = Item(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    AchievementsListSource* source = Screen()->GetAchievementsSource();
+    a->ToggleExpand();
+    b->ToggleExpand();
+    StepFrames(30);
+    EXPECT_FALSE(a->IsExpanded()) << "two rows open";
+    EXPECT_TRUE(b->IsExpanded());
+    EXPECT_EQ(source->GetExpandedItem(), b);
+    EXPECT_FLOAT_EQ(source->GetRowHeight(0), a->GetHeight());
+    for (ComponentVEKListItem* tapped : {a, a, b}) {
+        tapped->ToggleExpand();
+        StepFrames(30);
+        ComponentVEKListItem* open = a->IsExpanded() ? a : b->IsExpanded() ? b : nullptr;
+        EXPECT_FALSE(a->IsExpanded() && b->IsExpanded());
+        EXPECT_EQ(source->GetExpandedItem(), open) << "after a tap on row " << (tapped == a ? 0 : 1);
+    }
+}
+
 // An open row stands whole on its capsule, which shrinks back with it: the
 // capsule kept its closed height and left a bare band across the open row.
 TEST_F(InfoAchievementsTest, AnOpenRowStandsOnItsCapsuleWhole) {

@@ -318,7 +318,6 @@ void Shop::ForgetEntries() {
     componentPool_.clear();
     importComponents_.clear();
     shownItems_.clear();
-    replacedItems_.clear();
     expandedItem_ = expandingItem_ = collapsingItem_ = nullptr;
     hurryButton_ = nullptr;
     pressedButton_ = nullptr;

@@ -113,8 +113,6 @@ public:
     // The model's reply to a purchase: only a result of 1 is a success.
     void OnPurchaseReply(const std::string& item, const std::string& reveal, int32_t result, int status);
     void HideAnnouncement() override;
-    // The back end's answer to the inventory request.
-    void OnInventoryReply(const std::vector<StoreListing>& inventory, IPlayerEconomy*, int32_t);
     void UpdateNewItemBadges();
     // The badges by the back end's inventory of now: a shut store's items
     // date from its last opening, before anything unlocked since.
@@ -189,6 +187,7 @@ private:
     // ---- item list ----
     void RequestInventory();
     void OnInventory(const std::vector<StoreListing>& inventory);
+    void OnInventoryReply(const std::vector<StoreListing>& inventory, IPlayerEconomy*, int32_t);
     void OnPriceReport(Gantry::StoreItem* product, const char* productId, const char* priceText);
     void ShowCategoryList();
     void ShowCurrentCategory();
@@ -283,9 +282,6 @@ private:
     std::map<std::string, std::string> categoryByTag_;
     std::map<std::string, std::string> skinTabByTag_;
     std::vector<ShopItem*> shownItems_;
-    // The items the shown list was made from, when an inventory came since:
-    // its rows point at them until the next list replaces it.
-    std::vector<std::unique_ptr<ShopItem>> replacedItems_;
     int32_t scrollResetFrames_ = 0;
     bool restorePending_ = false;
     bool keepParent_ = false;

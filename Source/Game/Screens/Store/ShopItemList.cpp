@@ -142,8 +142,6 @@ void Shop::OnInventory(const std::vector<StoreListing>& inventory) {
     BandModel* model = BandModel::GetInstance();
     ownedNames_.clear();
     model->Economy().GetPurchasedItems(ownedNames_);
-    // The shown list's items stay until it is replaced; any others go now.
-    if (!shownItems_.empty() && replacedItems_.empty()) replacedItems_ = std::move(allItems_);
     allItems_.clear();
     for (const StoreListing& listing : inventory) {
         auto item = std::make_unique<ShopItem>();
@@ -236,7 +234,6 @@ void Shop::ShowCategoryList() {
         list->SetRowProvider(this);
         list->LayoutRows();
     }
-    replacedItems_.clear();
     RefreshShownStates();
     SetEnabled(Spinner, false);
     SetEnabled(ListArea, true);

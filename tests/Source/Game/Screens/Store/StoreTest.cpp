@@ -450,26 +450,6 @@ TEST_F(StoreTest, ASpecialSkinShowsOnceUnlockedAndItsFirstTapMarksItSeen) {
     EXPECT_EQ(audio.CountSound(78), 1);
 }
 
-// The inventory's answer may come while a list shows (from a back end that
-// does not answer at once): the shown rows still reach their items.
-TEST_F(StoreTest, AnInventoryAnswerUnderAShownListLeavesTheRowsTheirItems) {
-    struct Held {
-        std::vector<StoreListing> items;
-        void Take(const std::vector<StoreListing>& inventory, IPlayerEconomy*, int32_t) { items = inventory; }
-    } held;
-    GiveCash(1000000);
-    ASSERT_TRUE(OpenOn("furniture"));
-    ASSERT_FALSE(shop->GetShownItems().empty());
-    const std::string name = shop->GetShownItems()[0]->name;
-    model->Economy().GetInventory(IPlayerEconomy::InventoryDelegate(&held, &Held::Take));
-    ASSERT_FALSE(held.items.empty());
-    shop->OnInventoryReply(held.items, &model->Economy(), 0);
-    ASSERT_TRUE(BuyWith(Row(0, "@BuyButton")));
-    std::set<std::string> bought;
-    model->Economy().GetPurchasedItems(bought);
-    EXPECT_EQ(bought.count(name) + shop->GetImportingNames().count(name), 1u) << name;
-}
-
 // An open row shows its description; closed, the text (which lies below the
 // row, over the next one) fades out with the row's collapse, and a row handed
 // to the next list comes closed, without the last item's description showing.

@@ -18,6 +18,7 @@
 #include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -115,10 +116,13 @@ Gantry::SmartPtr<SceneNode> SpriteOf(Gantry::Component* slot) {
     return host != nullptr ? Gantry::SmartPtr<SceneNode>(host->GetNode()) : Gantry::SmartPtr<SceneNode>();
 }
 
-// A coin's node: the sprite its slot shows, or, for a slot that shows none
-// (the store's coins, drawn by their screen file), the slot itself.
+// A coin's node: the sprite its slot shows. A slot that shows none but draws
+// a picture of its own (the store's coins, from their screen file) flies
+// itself. Null when the slot has nothing to fly.
 Gantry::SmartPtr<SceneNode> CoinNodeOf(Gantry::Component* coin) {
     if (Gantry::SmartPtr<SceneNode> sprite = SpriteOf(coin)) return sprite;
+    auto* picture = dynamic_cast<Gantry::ComponentTexture*>(coin);
+    if (picture == nullptr || picture->GetSpriteFrameName().IsEmpty()) return nullptr;
     return Gantry::SmartPtr<SceneNode>(ComponentNodeAdapter::GetForComponent(coin).Get());
 }
 

@@ -695,6 +695,12 @@ void GamePlayThrough::PaidShelves() {
     EXPECT_EQ(textOf(kStorePopupTitle), "PURCHASE SUCCESSFUL!");
     EXPECT_EQ(Stat("cash"), cashBefore + row->level) << "the coin pack was not credited";
     ASSERT_TRUE(TapComponent(kStoreConfirm));
+    // The coins leave the chest, drawn as they fly.
+    Gantry::Component* coin = Find(".Import@CoinArea.Coins.Coin_0");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_TRUE(FramesUntil([&] { return coin->IsActive() && coin->GetWorldColour().a == 255; },
+                            kFramesPerSecond, "a flying coin"));
+    KeepShot("store_coins_flying");
     ASSERT_TRUE(
         FramesUntil([&] { return !IsShown(kStoreConfirm); }, 5 * kFramesPerSecond, "the purchase's end"));
     LeaveStoreFromAShelf(shop);

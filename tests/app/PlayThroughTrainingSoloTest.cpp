@@ -44,6 +44,12 @@ constexpr int32_t kSoloInspirado = 90;
 constexpr float kTiredEnergy = 3.0f;
 // A window's click: the button held a tenth of a second.
 constexpr int kClickHoldFrames = 6;
+// The room's middle across, the solo's close-up scale, and how much more red
+// than green or blue a pixel of the window's red clear colour shows (the
+// room's wood and walls stay far below it).
+constexpr float kRoomMiddleX = 480.0f;
+constexpr float kCloseUpZoom = 1.3f;
+constexpr int kClearRedMargin = 120;
 // The bits of "tutorial2" the first training's two hints set.
 constexpr int32_t kFirstTrainingHints = 0x3;
 
@@ -357,7 +363,7 @@ TEST_F(PlayThroughTrainingSolo, TheCourseListRestsWithItsChoiceInTheFrameAtEvery
 // A song in its recording: a tired musician's menu gives a drink at the
 // first press of DRINK, and a playing musician's menu starts the solo at
 // the first press of SOLO, whose panel shows the player's inspirado from
-// its first frame.
+// its first frame; the solo's close-up keeps the room to the window's edges.
 TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
     ReachTheIdleHub();
     if (HasFatalFailure()) return;
@@ -378,9 +384,17 @@ TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
         },
         4 * kNetworkWaitFrames, "the recording"));
     Frames(1.0f);
+    // The player farthest from the room's middle: the close-up on him shows
+    // the room nearest its sides.
+    StudioScene* studio = session_->GetParts().GetStudioScene();
     MusicianHandle* soloist = nullptr;
-    for (MusicianHandle* m : model->GetBand())
-        if (soloist == nullptr && SoloContextOption::CanMusicianSolo(m)) soloist = m;
+    float farthest = -1.0f;
+    for (MusicianHandle* m : model->GetBand()) {
+        SceneNode* actor = studio->FindMusicianActor(m);
+        if (actor == nullptr || !SoloContextOption::CanMusicianSolo(m)) continue;
+        const float off = std::abs(actor->GetPosition().x - kRoomMiddleX);
+        if (off > farthest) farthest = off, soloist = m;
+    }
     ASSERT_NE(soloist, nullptr) << "nobody plays a part in the recording";
 
     MusicianHandle* tired = model->GetBand().back();
@@ -413,6 +427,32 @@ TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
     ASSERT_TRUE(TapComponent(kSoloPanelBack));
     EXPECT_TRUE(FramesUntilPastHints([&] { return !challenge->IsOpen(); }, 5 * kFramesPerSecond,
                                      "the solo panel's close"));
+
+    // The solo itself: the room closes up on the soloist, and the window's
+    // red clear colour shows down neither side.
+    Frames(1.0f);
+    OpenMenuWith(soloist, kMenuOption + "Solo.button");
+    if (HasFatalFailure()) return;
+    ClickOn(kMenuOption + "Solo.button");
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kSoloPanelOk); }, 5 * kFramesPerSecond,
+                                     "the solo panel's OK"));
+    ASSERT_TRUE(TapComponent(kSoloPanelOk));
+    ASSERT_TRUE(FramesUntilPastHints(
+        [&] { return model->GetPhase() == kPhaseSolo && std::abs(studio->GetScale() - kCloseUpZoom) < 1e-3f; },
+        5 * kFramesPerSecond, "the solo's close-up"));
+    Frames(0.5f);
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    for (const int x : {0, shot.width - 1}) {
+        int red = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+            if (p[0] - std::max(p[1], p[2]) > kClearRedMargin) ++red;
+        }
+        EXPECT_EQ(red, 0) << red << " pixels of the clear colour down the window's "
+                          << (x == 0 ? "left" : "right") << " edge in the close-up on " << soloist->name
+                          << " at x " << studio->FindMusicianActor(soloist)->GetPosition().x;
+    }
 }
 
 }  // namespace Tunemoor::PlayThrough

@@ -12,6 +12,7 @@
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioRoom.h"
+#include "Source/Game/Scene/StudioScene.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "tests/Source/Game/Scene/StudioRoomFixture.h"
@@ -241,6 +242,59 @@ TEST_F(StudioBundle, EveryWorkPlaceHasACableToTheCounters) {
             EXPECT_GT(to.y + kLayerY, 700.0f) << slot;
             EXPECT_LT(to.y + kLayerY, 768.0f) << slot;
         }
+}
+
+// The solo's close-up scales the room 1.3 about the soloist, who comes to
+// stand 38 under the window's middle: wherever a part is played, the back
+// wall and the floor still reach every edge of the window, so the red the
+// window is cleared to never shows beside the room. (The floor was exactly
+// the window's width: a close-up on the drummer showed red down the right.)
+TEST_F(StudioBundle, TheSolosCloseUpKeepsTheRoomToEveryEdgeOfTheWindow) {
+    static constexpr float kWidth = 960.0f, kHeight = 640.0f, kZoom = 1.3f, kLift = 38.0f;
+    struct Backdrop {
+        const char* id;
+        float x0, y0, x1, y1;
+    };
+    std::vector<Backdrop> backdrops;
+    for (const char* id : {"walls", "studio_floor"}) {
+        auto* node = dynamic_cast<Tunemoor::SpriteNode*>(room_->FindNode(id));
+        ASSERT_TRUE(node != nullptr && node->GetSpriteFrame() != nullptr) << id;
+        const float* size = node->GetSpriteFrame()->fullSize;
+        const float w = size[0] * node->GetScaleX(), h = size[1] * node->GetScaleY();
+        const Gantry::Vector2 at = node->GetPosition(), anchor = node->GetAnchor();
+        backdrops.push_back({id, at.x - w * anchor.x, at.y - h * anchor.y, at.x + w * (1.0f - anchor.x),
+                             at.y + h * (1.0f - anchor.y)});
+    }
+    const Gantry::Vector2 root{room_->GetRoot()->GetPosition().x, Tunemoor::kRoomRestY};
+    // A window point seen through the close-up on feet at (x, y), as a room
+    // point; without a soloist, the room at rest.
+    auto covered = [&](float sx, float sy, const Tunemoor::RoomLocation* soloist) {
+        float zoom = 1.0f, tx = 0.0f, ty = 0.0f;
+        if (soloist != nullptr) {
+            const float ax = static_cast<float>(soloist->x) + root.x, ay = static_cast<float>(soloist->y) + root.y;
+            zoom = kZoom;
+            tx = kWidth * 0.5f - ax * kZoom;
+            ty = kHeight * 0.5f - ay * kZoom + kLift;
+        }
+        const float rx = (sx - tx) / zoom - root.x, ry = (sy - ty) / zoom - root.y;
+        return std::any_of(backdrops.begin(), backdrops.end(), [&](const Backdrop& b) {
+            return rx >= b.x0 && rx <= b.x1 && ry >= b.y0 && ry <= b.y1;
+        });
+    };
+    auto expectEdgesCovered = [&](const Tunemoor::RoomLocation* soloist, const std::string& what) {
+        for (float t = 0.0f; t <= 1.0f; t += 1.0f / 32.0f) {
+            for (const float sx : {0.0f, kWidth})
+                EXPECT_TRUE(covered(sx, t * kHeight, soloist))
+                    << what << ": red at the window's point " << sx << "," << t * kHeight;
+            for (const float sy : {0.0f, kHeight})
+                EXPECT_TRUE(covered(t * kWidth, sy, soloist))
+                    << what << ": red at the window's point " << t * kWidth << "," << sy;
+        }
+    };
+    expectEdgesCovered(nullptr, "the room at rest");
+    for (const char* slot : {"bass", "decks", "drums", "guitar", "horns", "keys", "rapper", "singer"})
+        for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot))
+            expectEdgesCovered(place, std::string("a solo of ") + slot + " at " + std::to_string(place->x));
 }
 
 TEST_F(StudioBundle, EveryFrameTheRoomAppliesIsInItsSheets) {

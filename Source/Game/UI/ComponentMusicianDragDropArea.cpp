@@ -74,18 +74,20 @@ void ComponentMusicianDragDropArea::Draw() {
     const float cx = GetWidth() / 2 - origin.x, cy = GetHeight() / 2 - origin.y;
     const Vector2 centre{m.m[0] * cx + m.m[4] * cy + m.m[12], m.m[1] * cx + m.m[5] * cy + m.m[13]};
     const Gantry::Colour c = GetWorldColour();
-    // A sprite draws its own opacity times its parent's, never its colour's
-    // alpha, so the main node takes the world alpha as its opacity too: a slot
-    // faded out (a landed pickup) shows nothing, while its shadow and glow
-    // keep their own look.
-    if (node_) {
-        node_->SetColour(c.r, c.g, c.b, c.a);
-        node_->SetOpacity(c.a);
-    }
+    if (node_) node_->SetColour(c.r, c.g, c.b, c.a);
     layer_->SetPosition(centre);
     layer_->SetScaleX(scale.x);
     layer_->SetScaleY(scale.y);
+    // A sprite draws its own opacity times its parent's, never its colour's
+    // alpha, so for the draw the main node's opacity is scaled by the world
+    // alpha: a slot faded out shows nothing, a node faded by its own actions
+    // (a pickup's flight) keeps its fade, and the shadow and glow keep their
+    // own look.
+    const Gantry::SmartPtr<SceneNode> main = node_;
+    const uint8_t own = main ? main->GetOpacity() : uint8_t{255};
+    if (main) main->SetOpacity(static_cast<uint8_t>(own * c.a / 255));
     layer_->Draw();
+    if (main) main->SetOpacity(own);
 }
 
 }  // namespace Tunemoor

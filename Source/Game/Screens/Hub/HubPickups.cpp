@@ -18,6 +18,7 @@
 #include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -80,7 +81,8 @@ std::string PathOf(Gantry::Component* c) {
 // frame, or an animation. A slot that cannot host a sprite, a frame missing
 // from the loaded sheets or an unknown animation is reported; the slot then
 // keeps what it showed. Returns the new sprite, or null.
-SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* animation) {
+SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* animation,
+                       uint8_t opacity = 255) {
     if (slot == nullptr) return nullptr;
     auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
     if (host == nullptr) {
@@ -102,9 +104,26 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
             Gantry::WarningPrint("Pickups: no sprite frame \"%s\" for %s\n", frame, PathOf(slot).c_str());
     }
     sprite->SetAnchor(Gantry::Vector2{0.5f, 0.5f});
+    sprite->SetOpacity(opacity);
     host->SetNode(sprite.Get());
     host->InvalidateLayout();
     return sprite.Get();
+}
+
+// The sprite node a slot shows (its flights move and fade it), or null.
+Gantry::SmartPtr<SceneNode> SpriteOf(Gantry::Component* slot) {
+    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    return host != nullptr ? Gantry::SmartPtr<SceneNode>(host->GetNode()) : Gantry::SmartPtr<SceneNode>();
+}
+
+// A coin's node: the sprite its slot shows. A slot that shows none but draws
+// a picture of its own (the store's coins, from their screen file) flies
+// itself. Null when the slot has nothing to fly.
+Gantry::SmartPtr<SceneNode> CoinNodeOf(Gantry::Component* coin) {
+    if (Gantry::SmartPtr<SceneNode> sprite = SpriteOf(coin)) return sprite;
+    auto* picture = dynamic_cast<Gantry::ComponentTexture*>(coin);
+    if (picture == nullptr || picture->GetSpriteFrameName().IsEmpty()) return nullptr;
+    return Gantry::SmartPtr<SceneNode>(ComponentNodeAdapter::GetForComponent(coin).Get());
 }
 
 float Sign(float v) {
@@ -199,13 +218,11 @@ void HubPickups::SpawnCoinPickups(Gantry::Component* source, ComponentPath* area
         for (int32_t i = 0; i < kCoinSprites; ++i) {
             Gantry::Component* coin = SlotOf(coinArea, ".Coins.Coin_" + std::to_string(i));
             if (coin == nullptr) continue;
-            ShowSprite(coin, kCoinFrame, nullptr);
-            if (auto node = ComponentNodeAdapter::GetForComponent(coin)) node->SetOpacity(0);
+            ShowSprite(coin, kCoinFrame, nullptr, 0);
         }
     }
     if (chest == nullptr) return;
-    ShowSprite(chest, kChestFrame, nullptr);
-    if (auto node = ComponentNodeAdapter::GetForComponent(chest)) node->SetOpacity(0);
+    ShowSprite(chest, kChestFrame, nullptr, 0);
 }
 
 void HubPickups::SetupCoinChest(ComponentPath* area) {
@@ -213,7 +230,7 @@ void HubPickups::SetupCoinChest(ComponentPath* area) {
     Gantry::Component* chest = SlotOf(coinArea, ".CoinChest");
     if (chest == nullptr) return;
     chest->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString("0"));
-    if (auto node = ComponentNodeAdapter::GetForComponent(chest)) node->SetOpacity(255);
+    if (auto node = SpriteOf(chest)) node->SetOpacity(255);
 }
 
 float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* area) {
@@ -242,7 +259,7 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
     const int32_t extra = plan.flights % kCoinSprites;
     for (int32_t i = 0; i < sprites && coins != nullptr; ++i) {
         Gantry::Component* coin = coins->FindComponent((".Coin_" + std::to_string(i)).c_str());
-        Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(coin);
+        Gantry::SmartPtr<SceneNode> node = CoinNodeOf(coin);
         if (!node) continue;
         const int32_t times = rounds + (i < extra ? 1 : 0);
         node->SetScale(0.2f);
@@ -258,7 +275,7 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
 
     if (Gantry::Component* chest = SlotOf(coinArea, ".CoinChest")) {
         chest->SetProperty<Gantry::AsciiString>("comment", Gantry::AsciiString("1"));
-        if (auto node = ComponentNodeAdapter::GetForComponent(chest)) {
+        if (auto node = SpriteOf(chest)) {
             // One shake per further coin; a single coin only tips.
             TimedAction* shakes = nullptr;
             if (plan.flights > 1) {
@@ -313,10 +330,6 @@ void HubPickups::SpawnPickup(PickupKind kind, Gantry::Component* source, Gantry:
         if (visual == nullptr) continue;
         visual->SetPosition({part.at.x, part.at.y, 0.0f});
         if (part.frame != nullptr) ShowSprite(visual, part.frame, nullptr);
-        if (auto node = ComponentNodeAdapter::GetForComponent(visual)) {
-            node->StopAllActions();
-            node->SetOpacity(255);
-        }
     }
 }
 
@@ -336,7 +349,7 @@ float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentP
     Gantry::Component* sprite = SlotOf(pickupArea, info.slot);
     const Gantry::Vector2 target{
         InArea(pickupArea, button != nullptr ? button->FindComponent("@Icon") : nullptr).x, kCounterIconY};
-    if (Gantry::SmartPtr<ComponentNodeAdapter> node = ComponentNodeAdapter::GetForComponent(sprite)) {
+    if (Gantry::SmartPtr<SceneNode> node = SpriteOf(sprite)) {
         const FlightCurve curve = MakeFlightCurve(InArea(pickupArea, sprite), target);
         node->RunAction(Spawn::Create(
             EasedFlight(kPickupFlightSeconds, curve),
@@ -344,7 +357,7 @@ float HubPickups::FlyPickupToCounter(PickupKind kind, int32_t amount, ComponentP
     }
     if (kind != PickupKind::Fame) {
         Gantry::Component* shadow = pickupArea != nullptr ? pickupArea->FindComponent(info.shadow) : nullptr;
-        if (auto node = ComponentNodeAdapter::GetForComponent(shadow)) node->RunAction(FadeOut::Create(0.2f));
+        if (auto node = SpriteOf(shadow)) node->RunAction(FadeOut::Create(0.2f));
     }
     switch (kind) {
         case PickupKind::Fame:
@@ -384,11 +397,6 @@ void HubPickups::SpawnItemPickup(Gantry::Component* source, ComponentPath* area,
     }
     node->SetPosition({at.x, at.y, 0.0f});
     node->SetProperty<Gantry::Vector3>("scale", Gantry::Vector3{0.5f, 0.5f, 0.5f});
-    // The new sprite shows whole, whatever the last flight faded.
-    if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) {
-        adapter->StopAllActions();
-        adapter->SetOpacity(255);
-    }
     ShowSprite(node, frame.c_str(), nullptr);
 }
 
@@ -397,9 +405,9 @@ void HubPickups::FlyItemToRecordButton(ComponentPath* area) {
     Gantry::Component* node = SlotOf(itemArea, ".Node");
     Gantry::Component* record = RequireComponent(HubPaths::RecordButton);
     if (node == nullptr || record == nullptr) return;
-    if (auto adapter = ComponentNodeAdapter::GetForComponent(node)) {
+    if (auto sprite = SpriteOf(node)) {
         const FlightCurve curve = MakeFlightCurve(InArea(itemArea, node), InArea(itemArea, record));
-        adapter->RunAction(Spawn::Create(
+        sprite->RunAction(Spawn::Create(
             EasedFlight(kItemFlightSeconds, curve),
             Sequence::Create(DelayTime::Create(kItemFadeDelay), FadeOut::Create(0.15f), nullptr), nullptr));
     }
@@ -415,8 +423,7 @@ void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {
     SpawnPickup(PickupKind::Drinks, hudIcon, hudIcon, nullptr);
     SetupPickupAnimation(PickupKind::Drinks, nullptr);
     Gantry::Component* area = RequireComponent(HubPaths::DrinksArea);
-    Gantry::SmartPtr<ComponentNodeAdapter> node =
-        ComponentNodeAdapter::GetForComponent(SlotOf(area, ".Drinks"));
+    Gantry::SmartPtr<SceneNode> node = SpriteOf(SlotOf(area, ".Drinks"));
     if (!node) return;
     // The flight runs in design units; a UI drawn smaller than designed
     // shortens the world distance by its scale.
@@ -430,25 +437,31 @@ void HubPickups::FlyDrinkBurst(Gantry::Component* target, float seconds) {
     node->RunAction(Spawn::Create(
         EasedFlight(seconds, curve),
         Sequence::Create(DelayTime::Create(seconds), FadeOut::Create(0.05f), nullptr), nullptr));
-    if (auto shadow = ComponentNodeAdapter::GetForComponent(SlotOf(area, ".DrinksShadow")))
-        shadow->RunAction(FadeOut::Create(0.2f));
+    if (auto shadow = SpriteOf(SlotOf(area, ".DrinksShadow"))) shadow->RunAction(FadeOut::Create(0.2f));
 }
 
 void HubPickups::ClearPickups() {
+    // Every kind placed once with no source (the coins' sprites made), then
+    // each collectible hidden: a sprite slot's sprite turns clear (the next
+    // Spawn gives a new one), a plain component turns clear itself.
     SpawnCoinPickups(nullptr, nullptr);
+    for (PickupKind kind : {PickupKind::Fame, PickupKind::Drinks, PickupKind::Inspirado})
+        SpawnPickup(kind, nullptr, nullptr, nullptr);
+    const auto hide = [](Gantry::Component* area, const char* name) {
+        Gantry::Component* c = area != nullptr ? area->FindComponent(name) : nullptr;
+        if (c == nullptr) return;
+        if (dynamic_cast<ComponentMusicianDragDropArea*>(c) != nullptr) {
+            if (auto sprite = SpriteOf(c)) sprite->SetOpacity(0);
+        } else if (auto node = ComponentNodeAdapter::GetForComponent(c)) {
+            node->SetOpacity(0);
+        }
+    };
     Gantry::Component* coinArea = HubPaths::CoinArea.Resolve();
-    for (const char* name : {".CoinChest", ".CoinChestShadow"}) {
-        Gantry::Component* c = coinArea != nullptr ? coinArea->FindComponent(name) : nullptr;
-        if (auto node = ComponentNodeAdapter::GetForComponent(c)) node->SetOpacity(0);
-    }
+    for (const char* name : {".CoinChest", ".CoinChestShadow"}) hide(coinArea, name);
     for (PickupKind kind : {PickupKind::Fame, PickupKind::Drinks, PickupKind::Inspirado}) {
         const PickupInfo& info = InfoOf(kind);
         Gantry::Component* area = info.area->Resolve();
-        if (area == nullptr) continue;
-        for (const char* name : {info.slot, info.shadow}) {
-            if (auto node = ComponentNodeAdapter::GetForComponent(area->FindComponent(name)))
-                node->SetOpacity(0);
-        }
+        for (const char* name : {info.slot, info.shadow}) hide(area, name);
     }
 }
 

@@ -1,8 +1,10 @@
 // The collectibles that fly along a curve into the hub's counters: coins out
 // of a shaking chest into the cash counter (or the store's header), and the
 // drink cans of the sales tickers' bursts. The flights run as scene actions
-// on the slot components of ".PlayerAttributes.Collectibles"; the counters
-// are credited through HubCounters' delayed updates as the pickups land.
+// on the sprite nodes the slot components of ".PlayerAttributes.Collectibles"
+// show (each Spawn gives a slot a new one, so a flight never reaches the next
+// pickup); the counters are credited through HubCounters' delayed updates as
+// the pickups land.
 #pragma once
 
 #include "Source/Game/Screens/Common/HubPartSeams.h"
@@ -47,7 +49,8 @@ public:
 
     // The hub's counters-shown flag: while set, the counter buttons stay in.
     void SetCountersShown(bool shown) { countersShown_ = shown; }
-    // After a reset: no pickup of any kind waits and every collectible hides.
+    // After a reset: every kind placed once with no source, and every
+    // collectible hidden.
     void ClearPickups() override;
 
     // Swings to one side and back, differently each time.

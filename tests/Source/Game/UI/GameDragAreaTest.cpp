@@ -70,8 +70,10 @@ TEST_F(GameDragArea, TintReachesOnlyTheMainNodeAndTheLayerSitsOnTheCentre) {
 }
 
 // The shown figure fades with its slot: a pickup whose slot was faded out
-// must not stay drawn over the hub. Its shadow and glow keep their own alpha.
-TEST_F(GameDragArea, OnlyTheMainSpriteDrawsAtTheSlotsWorldAlpha) {
+// must not stay drawn over the hub. A figure faded by its own actions (a
+// pickup's flight) keeps that fade under an opaque slot, and its opacity
+// stays its own. Its shadow and glow keep their own alpha.
+TEST_F(GameDragArea, TheMainSpriteDrawsItsOwnOpacityTimesTheSlotsWorldAlpha) {
     SmartPtr<Gantry::Texture> texture(new FakeTexture(32, 32));
     SmartPtr<Gantry::SpriteFrame> frame(PutFrame("drag_area_pickup.png", 32, 32, texture.Get()));
     SmartPtr<SpriteNode> back(new SpriteNode()), front(new SpriteNode());
@@ -79,18 +81,24 @@ TEST_F(GameDragArea, OnlyTheMainSpriteDrawsAtTheSlotsWorldAlpha) {
     front->SetSpriteFrame(frame.Get());
     a->SetBackNode(back.Get());
     a->SetFrontNode(front.Get());
-    for (const uint8_t alpha : {uint8_t{0}, uint8_t{128}, uint8_t{255}}) {
-        SCOPED_TRACE(int{alpha});
+    struct Case {
+        uint8_t own, world;
+        float drawn;
+    };
+    for (const Case& c : {Case{255, 0, 0.0f}, Case{255, 128, 128.0f}, Case{255, 255, 255.0f},
+                          Case{0, 255, 0.0f}, Case{128, 255, 128.0f}, Case{128, 128, 64.0f}}) {
+        SCOPED_TRACE(testing::Message() << int{c.own} << " under " << int{c.world});
         SmartPtr<SpriteNode> main(new SpriteNode());
         main->SetSpriteFrame(frame.Get());
+        main->SetOpacity(c.own);
         a->SetNode(main.Get());
-        a->SetColour(Gantry::Colour(255, 255, 255, alpha));
+        a->SetColour(Gantry::Colour(255, 255, 255, c.world));
         ui().Update(0.0f);
-        a->Draw();
-        for (SpriteNode* node : {main.Get(), back.Get(), front.Get()}) node->UpdateQuad();
-        EXPECT_FLOAT_EQ(main->GetVertices()[0].a, static_cast<float>(alpha));
+        a->Draw();  // the quads as drawn
+        EXPECT_FLOAT_EQ(main->GetVertices()[0].a, c.drawn);
         EXPECT_FLOAT_EQ(back->GetVertices()[0].a, 255.0f);
         EXPECT_FLOAT_EQ(front->GetVertices()[0].a, 255.0f);
+        EXPECT_EQ(main->GetOpacity(), c.own);
     }
 }
 

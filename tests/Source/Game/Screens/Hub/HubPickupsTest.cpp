@@ -142,24 +142,6 @@ TEST_F(HubPickupsTest, FameAndDrinksCreditTheirCounterAsTheSpriteLands) {
     }
 }
 
-// A second pickup of a kind spawned while the first still flies replaces it:
-// the new one waits where it was placed, whole, for its own flight; the
-// first flight's curve and fade do not carry it off.
-TEST_F(HubPickupsTest, ASecondSpawnMidFlightReplacesTheFirstPickup) {
-    auto* fame = dynamic_cast<Gantry::ComponentVisual*>(Find(".PlayerAttributes.Collectibles.FameArea.Fame"));
-    ASSERT_NE(fame, nullptr);
-    HubPickups& pickups = hub->GetPickups();
-    pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
-    pickups.FlyPickupToCounter(PickupKind::Fame, 1, nullptr);
-    Frames(30);  // mid-flight
-    ASSERT_NE(fame->GetPosition().y, 0.0f) << "the first pickup flies";
-    pickups.SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
-    Frames(120);  // past the first flight's landing and fade
-    EXPECT_EQ(fame->GetPosition().x, 0.0f);
-    EXPECT_EQ(fame->GetPosition().y, 0.0f);
-    EXPECT_EQ(fame->GetColour().a, 255);
-}
-
 // The sprite a pickup slot shows: its frame's name, or what is missing.
 std::string ShownFrame(Gantry::Component* slot) {
     auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
@@ -167,6 +149,16 @@ std::string ShownFrame(Gantry::Component* slot) {
     auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
     if (sprite == nullptr) return "(no sprite)";
     return sprite->GetSpriteFrame() != nullptr ? sprite->GetSpriteFrame()->name.CStr() : "(no frame)";
+}
+
+SpriteNode* SpriteIn(Gantry::Component* slot) {
+    auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
+    return host != nullptr ? dynamic_cast<SpriteNode*>(host->GetNode()) : nullptr;
+}
+
+float RotationOf(Gantry::Component* c) {
+    auto* rotation = c->FindProperty<Gantry::Rotation>("rotation");
+    return rotation != nullptr ? rotation->GetValue().z : 0.0f;
 }
 
 class HubPickupSpritesTest : public HubPickupsTest {
@@ -228,6 +220,61 @@ TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
     EXPECT_EQ(FrameAt(".CoinArea.CoinChest"), "3dcoin_large.png");
 }
 
+// A reward spawned while the last one of its kind still flies, or after it
+// landed, waits whole and upright where it was placed: the flights move,
+// turn and fade the sprite each Spawn replaces, never the slot, so neither
+// the last flight's curve, shakes and fade nor its end pose reach the next.
+TEST_F(HubPickupSpritesTest, ARewardSpawnedDuringOrAfterAFlightWaitsWholeWhereItWasPlaced) {
+    auto* source = dynamic_cast<Gantry::ComponentVisual*>(
+        Find(".PlayerAttributes.BucketsContainer.FameButton")->FindComponent("@Icon"));
+    ASSERT_NE(source, nullptr);
+    HubPickups& pickups = hub->GetPickups();
+    struct Case {
+        bool coins;
+        int framesFlown;
+    };
+    for (const Case& c : {Case{true, 20}, Case{true, 150}, Case{false, 30}, Case{false, 150}}) {
+        SCOPED_TRACE(testing::Message() << (c.coins ? "coins" : "fame") << " after " << c.framesFlown);
+        auto* slot = dynamic_cast<Gantry::ComponentVisual*>(
+            Find(c.coins ? ".PlayerAttributes.Collectibles.CoinArea.CoinChest"
+                         : ".PlayerAttributes.Collectibles.FameArea.Fame"));
+        ASSERT_NE(slot, nullptr);
+        const auto spawn = [&] {
+            if (c.coins) {
+                pickups.SpawnCoinPickups(source, nullptr);
+                pickups.SetupCoinChest(nullptr);
+            } else {
+                pickups.SpawnPickup(PickupKind::Fame, source, source, nullptr);
+            }
+        };
+        spawn();
+        const Gantry::Vector3 placed = slot->GetPosition();
+        SpriteNode* first = SpriteIn(slot);
+        ASSERT_NE(first, nullptr);
+        if (c.coins)
+            pickups.FlyCoinsToChest(12000, false, nullptr);
+        else
+            pickups.FlyPickupToCounter(PickupKind::Fame, 1, nullptr);
+        Frames(c.framesFlown);
+        if (c.framesFlown < 60) {
+            EXPECT_NE(first->GetPosition().y, 0.0f) << "the first reward's sprite flies";
+        }
+        spawn();
+        SpriteNode* second = SpriteIn(slot);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, first);
+        Frames(150);  // past every flight's end
+        EXPECT_EQ(slot->GetPosition().x, placed.x);
+        EXPECT_EQ(slot->GetPosition().y, placed.y);
+        EXPECT_EQ(RotationOf(slot), 0.0f);
+        EXPECT_EQ(slot->GetColour().a, 255);
+        EXPECT_EQ(second->GetPosition().x, 0.0f);
+        EXPECT_EQ(second->GetPosition().y, 0.0f);
+        EXPECT_EQ(second->GetRotation(), 0.0f);
+        EXPECT_EQ(second->GetOpacity(), 255);
+    }
+}
+
 // An unlock's item pickup (the quests screen's lyrics area): the given
 // frame as a new sprite, half size, beside its source; the flight takes it
 // to the record button, fading, and the button jiggles.
@@ -260,17 +307,24 @@ TEST_F(HubPickupSpritesTest, AnItemPickupShowsItsFrameBesideItsSourceAndFliesToT
     ASSERT_NE(record, nullptr);
     const Gantry::Vector2 target =
         area->WorldToLocal({record->GetWorldPosition().x, record->GetWorldPosition().y});
+    const Gantry::Vector3 placed = node->GetPosition();
+    SpriteNode* item = SpriteIn(node);
+    ASSERT_NE(item, nullptr);
     pickups.FlyItemToRecordButton(&lyrics);
     EXPECT_TRUE(IsPlaying(".mainscreen@GameControls.RecordSongButtonSlot.Slider.RecordButton", "pulse"));
     Frames(40);  // 0.67 s: landed and faded
-    EXPECT_NEAR(node->GetPosition().x, target.x, 0.5f);
-    EXPECT_NEAR(node->GetPosition().y, target.y, 0.5f);
-    EXPECT_EQ(node->GetColour().a, 0);
+    // The sprite flew the curve from the slot to the record button; the slot stayed.
+    EXPECT_NEAR(item->GetPosition().x, target.x - placed.x, 0.5f);
+    EXPECT_NEAR(item->GetPosition().y, target.y - placed.y, 0.5f);
+    EXPECT_EQ(item->GetOpacity(), 0);
+    EXPECT_EQ(node->GetPosition().x, placed.x);
+    EXPECT_EQ(node->GetColour().a, 255);
 
-    // The next unlock shows whole again, with its own frame.
+    // The next unlock shows whole again, with its own frame, at its place.
     pickups.SpawnItemPickup(nullptr, &lyrics, "coinsmall.png");
     EXPECT_EQ(ShownFrame(node), "coinsmall.png");
-    EXPECT_EQ(node->GetColour().a, 255);
+    EXPECT_EQ(SpriteIn(node)->GetOpacity(), 255);
+    EXPECT_EQ(SpriteIn(node)->GetPosition().x, 0.0f);
     EXPECT_EQ(node->GetPosition().x, 0.0f);
     quests->Close();
 }
@@ -342,12 +396,12 @@ TEST_F(HubPickupSpritesTest, ADrinkBurstFliesTheTurningCanAcrossTheScaledDistanc
         EXPECT_EQ(can->GetAnimation(),
                   AnimationManager::GetInstance().FindAnimation("energydrink_pickup").Get())
             << "the can turns as it flies";
-        const Gantry::Vector3 start = drinks->GetPosition();
         Frames(31);
         const float divide = std::min(1.0f, uiScale);
-        EXPECT_NEAR(drinks->GetPosition().x - start.x, (to.x - from.x) / divide, 0.5f);
-        EXPECT_NEAR(drinks->GetPosition().y - start.y, (to.y - from.y) / divide, 0.5f);
+        EXPECT_NEAR(can->GetPosition().x, (to.x - from.x) / divide, 0.5f);
+        EXPECT_NEAR(can->GetPosition().y, (to.y - from.y) / divide, 0.5f);
         Frames(10);
+        EXPECT_EQ(can->GetOpacity(), 0) << "the can fades as it lands";
     }
 }
 

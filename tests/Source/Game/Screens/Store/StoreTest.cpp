@@ -32,6 +32,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 #include "tests/Source/Game/FakeStore.h"
 #include "tests/Source/Game/Scene/StudioSceneParts.h"
@@ -796,7 +797,16 @@ TEST_F(StorePurchaseTest, ACoinPackAnnouncesFliesTheCoinsAndTheCounterRisesByThe
     EXPECT_EQ(server->GetStat("cash"), 6000);
     ASSERT_TRUE(StepUntil([&] { return !IsPlaying(kPopup, "reveal"); }));
     EXPECT_TRUE(IsEnabled(".Import@CoinArea"));
+    // The coin waits unseen in the chest, its picture given by the screen
+    // file; it shows as it flies out.
+    auto* coin = dynamic_cast<Gantry::ComponentTexture*>(Find(".Import@CoinArea.Coins.Coin_0"));
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(std::string(coin->GetSpriteFrameName().CStr()), "coinsmall.png");
+    EXPECT_NE(coin->GetTexture(), nullptr) << "the coin's frame is not in its sheet";
+    EXPECT_EQ(coin->GetWorldColour().a, 0);
     ASSERT_TRUE(Press(kStoreConfirm));
+    EXPECT_TRUE(StepUntil([&] { return coin->GetWorldColour().a == 255 && coin->IsActive(); }))
+        << "the coin never shows";
     ASSERT_TRUE(StepUntil([&] { return hub->GetCounters().Get(kCounterCash).shown == before + 5000; }));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     EXPECT_TRUE(InputOn(Find(kStoreRoot)));

@@ -847,7 +847,7 @@ IntegerBounds TextBlock::GetIntegerBounds() {
 
 void TextBlock::DrawLines(const float* transform, float scaleX, float scaleY, float degrees, float originX,
                           float originY) {
-    const int32_t angle = int32_t(degrees * 182.0f);
+    const int32_t angle = TruncToAngle16(degrees * 182.0f);
     const float s = SinAngle16(angle), c = CosAngle16(angle);
     const float ySign = FontManager::GetInstance().YSign;
     for (auto& line : m_lines) {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -268,6 +269,29 @@ TEST_F(TextBlockDrawTest, RotationTurnsTheWholeBlock) {
         EXPECT_NEAR(worlds[i][13], 20.0f + line.x * s + line.y * c, 1e-3f) << i;
     }
     EXPECT_NE(worlds[0][12], worlds[1][12]);
+}
+
+// A label's rotation comes from a screen file: the turn is the truncated
+// degrees x 182 read as a 16-bit angle, whatever its size; one that is not
+// finite does not turn.
+TEST_F(TextBlockDrawTest, RotationIsTheLow16BitsOfTheTruncatedAngle) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float degrees;
+        uint16_t angle;
+    } cases[] = {
+        {90.0f, 16380}, {-90.0f, 49156}, {3e7f, 64512}, {-3e7f, 1024},
+        {1e9f, 32768},  {inf, 0},        {-inf, 0},     {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        SpriteBatch::GetInstance().Begin();
+        TextBlock block(font_, 24, 300, 100, 0, 0, 0);
+        block.SetText("Hi");
+        block.Draw(1, 1, c.degrees, false);
+        std::vector<const float*> worlds = Worlds();
+        ASSERT_EQ(worlds.size(), 1u) << c.degrees;
+        EXPECT_EQ(worlds[0][0], CosAngle16(c.angle)) << c.degrees;
+        EXPECT_EQ(worlds[0][1], SinAngle16(c.angle)) << c.degrees;
+    }
 }
 
 TEST_F(TextBlockDrawTest, BadInputDrawsNothingAndNeverCrashes) {

@@ -1,5 +1,6 @@
 #include "engine/core/math/MathUtil.h"
 
+#include <climits>
 #include <cmath>
 
 namespace Gantry {
@@ -76,6 +77,13 @@ float CosAngle16(int32_t angle) {
 int32_t TruncToAngle16(float units) {
     if (!std::isfinite(units)) return 0;
     return static_cast<int32_t>(std::fmod(std::trunc(units), 65536.0f));
+}
+
+int32_t TruncToInt32(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 int CompareFloats(float a, float b) {

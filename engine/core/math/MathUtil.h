@@ -24,6 +24,10 @@ float CosAngle16(int32_t angle);
 // tables read only the low 16 bits, which a count too large for an int keeps;
 // one that is not finite does not turn.
 int32_t TruncToAngle16(float units);
+// A float truncated toward zero as an int, for sizes and places read from
+// files: one past the int range takes the nearest end, one that is not a
+// number gives 0.
+int32_t TruncToInt32(float value);
 
 // 1 when a >= b, -1 when a < b, 0 when unordered.
 int CompareFloats(float a, float b);

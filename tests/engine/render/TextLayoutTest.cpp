@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 
 namespace {
@@ -179,6 +181,36 @@ TEST(TextLayout, PlaceLinesByAlignment) {
     const auto stacked = PlaceLines(two, p);
     EXPECT_EQ(stacked[0].y, -9);
     EXPECT_EQ(stacked[1].y, -9 - 8);
+}
+
+// A screen's box may be as wide and high as an int holds (2^31 as a float):
+// places past the int range take its nearest end. Floats of that size step
+// by 64 or more, so the lines' own few pixels are lost in them.
+TEST(TextLayout, PlacesInABoxAsLargeAsAnIntStopAtItsEnds) {
+    const std::vector<InkBox> two = {{0, 10, 40, -2}, {0, 9, 20, -3}};
+    const float most = float(INT32_MAX);
+    const struct {
+        uint32_t flags;
+        int x, y;  // both lines
+    } cases[] = {
+        {0x02, INT32_MAX, 0},                    // right: x = 2^31 - the ink width
+        {0x03 | 0x0C, 1073741824, -1073741824},  // centred: half of the box either way
+        {0x08, 0, INT32_MIN},                    // bottom: y = -2^31 - the ink's bottom
+    };
+    for (const auto& c : cases) {
+        LinePlacement p;
+        p.flags = c.flags;
+        p.effectiveSize = 12;
+        p.lineGap = 2;
+        p.boxWidth = most;
+        p.boxHeight = most;
+        const std::vector<LinePosition> got = PlaceLines(two, p);
+        ASSERT_EQ(got.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(got[i].x, c.x) << c.flags << " line " << i;
+            if (c.y != 0) EXPECT_EQ(got[i].y, c.y) << c.flags << " line " << i;
+        }
+    }
 }
 
 TEST(TextLayout, MarkupColoursAndStripsTags) {

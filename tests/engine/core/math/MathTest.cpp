@@ -40,6 +40,25 @@ TEST(Math, TruncToAngle16KeepsTheLow16BitsOfAnyFiniteValue) {
     for (const auto& c : beyond) EXPECT_EQ(uint16_t(TruncToAngle16(c.units)), c.angle) << c.units;
 }
 
+TEST(Math, TruncToInt32CutsTowardZeroAndStopsAtTheEnds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        int32_t whole;
+    } cases[] = {{0.0f, 0},
+                 {2.9f, 2},
+                 {-2.9f, -2},
+                 {2147483520.0f, 2147483520},
+                 {-2147483648.0f, INT32_MIN},
+                 {2147483648.0f, INT32_MAX},
+                 {1e30f, INT32_MAX},
+                 {-1e30f, INT32_MIN},
+                 {inf, INT32_MAX},
+                 {-inf, INT32_MIN},
+                 {kNaN, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TruncToInt32(c.value), c.whole) << c.value;
+}
+
 TEST(Math, ComparisonsFollowTheirToleranceRules) {
     EXPECT_EQ(CompareFloats(2.0f, 2.0f), 1);
     EXPECT_EQ(CompareFloats(1.0f, 2.0f), -1);

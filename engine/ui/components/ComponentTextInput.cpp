@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentSprite.h"
 
@@ -119,8 +120,8 @@ void ComponentTextInput::BeginEdit() {
     Keyboard& keyboard = Keyboard::GetInstance();
     keyboard.SetKind(KeyboardKindOf(m_pKeyboardType->GetValue()));
     keyboard.SetTextChangedCallback(Handler());
-    keyboard.Open(m_typedText.c_str(),
-                  static_cast<int32_t>(GetAbsolutePosition().y + m_pScrollOffset->GetValue()));
+    // A screen file's place may be past what an int holds: the nearest end.
+    keyboard.Open(m_typedText.c_str(), TruncToInt32(GetAbsolutePosition().y + m_pScrollOffset->GetValue()));
     m_bCaretVisible = true;
     m_caretTimer = kCaretRestartSeconds;
     if (ITextBlock* block = GetTextBlock()) block->SetNoWrap();

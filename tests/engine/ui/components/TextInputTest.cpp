@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -205,6 +207,28 @@ TEST_F(TextInput, OnlyAPlaceholderIsLocalised) {
     keyboard.Type("hint");
     EXPECT_EQ(field->GetDisplayText(), "hint");
     ui().SetDefaultStringTable(nullptr);
+}
+
+// The keyboard opens at the field's absolute y plus "scrollOffset", cut to
+// whole pixels; a screen file's place past the int range gives its nearest end.
+TEST_F(TextInput, TheKeyboardOpensAtTheFieldsHeightCutToWholePixels) {
+    const struct {
+        const char *position, *scrollOffset;
+        int32_t atY;
+    } cases[] = {{"100,100,0", "0", 100},
+                 {"100,100,0", "-30.9", 69},
+                 {"100,3e9,0", "0", INT32_MAX},
+                 {"100,-3e9,0", "0", INT32_MIN},
+                 {"100,100,0", "1e30", INT32_MAX}};
+    AddField();
+    for (const auto& c : cases) {
+        Testing::SetPropertyText(field, "position", c.position);
+        Testing::SetPropertyText(field, "scrollOffset", c.scrollOffset);
+        tree.Update(0);
+        field->RequestFocus();
+        EXPECT_EQ(keyboard.y, c.atY) << c.position << " + " << c.scrollOffset;
+        field->ReleaseFocus();
+    }
 }
 
 TEST_F(TextInput, FocusByCodeOpensAtOnceATouchOnRelease) {

@@ -97,6 +97,30 @@ TEST_F(ScrollingList, TheSettleAcceleratesAndStopsExactlyAtTheBegin) {
     EXPECT_FALSE(list->IsScrollLocked());
 }
 
+// A snapping list settles on a whole item: the offset less half an item, cut
+// to whole pixels and down to a multiple of the item height. An item as high
+// as a screen file allows (past the int range) snaps by the largest int.
+TEST_F(ScrollingList, ASnappingListSettlesOnAWholeItem) {
+    const struct {
+        const char* itemHeight;
+        float scrollBy, settled;
+    } cases[] = {{"100", -60, -100}, {"100", -40, 0}, {"3e9", -150, 0}};
+    for (const auto& c : cases) {
+        AddList(200, 3,
+                {{"softClamping", "True"},
+                 {"snapToItem", "True"},
+                 {"softClampingSpeedInc", "2"},
+                 {"softClampingSpeedMax", "20"}});
+        for (Component* item : list->Items()) Testing::SetPropertyText(item, "height", c.itemHeight);
+        list->LayoutItems();
+        list->ScrollBy(c.scrollBy);
+        Step(200);
+        EXPECT_FLOAT_EQ(list->GetScrollOffset(), c.settled) << c.itemHeight << " by " << c.scrollBy;
+        Component* doomed = list;
+        ui().DestroyComponent(doomed);
+    }
+}
+
 // Speeds below one unit per update are the settings' own.
 TEST_F(ScrollingList, ASlowSettleKeepsItsSpeedsBelowOne) {
     AddList(200, 3,

@@ -2,6 +2,7 @@
 
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/Path.h"
+#include "engine/core/math/MathUtil.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -204,7 +205,8 @@ uint32_t Font::MapCode(uint32_t code) const {
 
 void Font::SetSize(float size) {
     if (size == m_cachedSize && m_manager.GetResolution() == m_cachedResolution) return;
-    const FT_F26Dot6 height = FT_F26Dot6(static_cast<uint32_t>(size * m_scale * 64.0f));
+    // Sizes come from screen files: below 0 is 0, past 32 bits the largest.
+    const FT_F26Dot6 height = FT_F26Dot6(TruncToUint32(size * m_scale * 64.0f));
     FT_Set_Char_Size(static_cast<FT_Face>(m_face), 0, height, 0, FT_UInt(m_manager.GetResolution()));
     m_cachedSize = size;
     m_cachedResolution = m_manager.GetResolution();
@@ -219,13 +221,13 @@ AtlasKey Font::MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect
     AtlasKeyBuilder key;
     key.AppendValue(code, 21);
     key.AppendValue(uint32_t(m_id), 8);
-    key.AppendValue(static_cast<uint32_t>(size * 64.0f), 16);
+    key.AppendValue(TruncToUint32(size * 64.0f), 16);
     key.AppendValue(uint32_t(effect.kind), 3);
     switch (effect.kind) {
         case GlyphEffect::kStroke:
         case GlyphEffect::kBlur:
         case GlyphEffect::kGlow:
-            key.AppendValue(static_cast<uint32_t>(effect.parameters[0] * m_scale), 32);
+            key.AppendValue(TruncToUint32(effect.parameters[0] * m_scale), 32);
             break;
         case GlyphEffect::kBevel: {
             const float bevel = effect.parameters[0] * m_scale;
@@ -238,7 +240,7 @@ AtlasKey Font::MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect
         default:
             break;
     }
-    key.AppendValue(static_cast<uint32_t>(m_scale * 64.0f), 16);
+    key.AppendValue(TruncToUint32(m_scale * 64.0f), 16);
     return key.GetKey();
 }
 

@@ -86,6 +86,12 @@ int32_t TruncToInt32(float value) {
     return static_cast<int32_t>(value);
 }
 
+uint32_t TruncToUint32(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967296.0f) return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
 int CompareFloats(float a, float b) {
     if (a >= b) return 1;
     if (a < b) return -1;

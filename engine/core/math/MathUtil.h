@@ -28,6 +28,8 @@ int32_t TruncToAngle16(float units);
 // files: one past the int range takes the nearest end, one that is not a
 // number gives 0.
 int32_t TruncToInt32(float value);
+// The same for an unsigned: below 0 and not a number give 0.
+uint32_t TruncToUint32(float value);
 
 // 1 when a >= b, -1 when a < b, 0 when unordered.
 int CompareFloats(float a, float b);

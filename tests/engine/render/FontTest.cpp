@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -230,6 +231,33 @@ TEST_F(FontTest, GlyphKeysPackOnlyThePresentEffectsFields) {
     EXPECT_EQ(KeyBits(bevel, 66, 16), 128u);
     EXPECT_EQ(KeyBits(bevel, 82, 14), 0u);
     EXPECT_NE(font->MakeGlyphKey('A', 12, GlyphEffect()), font->MakeGlyphKey('A', 12, GlyphEffect::Glow(0)));
+}
+
+// A screen file's font size or stroke may be below 0 or past 32 bits: the
+// size in 64ths and the stroke are truncated to unsigned with 0 below and the
+// largest above, and a later glyph at a sound size is as before.
+TEST_F(FontTest, SizesNoUnsignedHoldsStopAtItsEnds) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    std::unique_ptr<Glyph> before = font->GetGlyphMetrics('W', 20);
+    ASSERT_NE(before, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float size;
+        uint64_t sizeBits, strokeBits;
+    } cases[] = {{12.5f, 800, 12},
+                 {-12.0f, 0, 0},
+                 {1e30f, 0xFFFF, 0xFFFFFFFF},
+                 {-inf, 0, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0, 0}};
+    for (const auto& c : cases) {
+        const AtlasKey key = font->MakeGlyphKey('A', c.size, GlyphEffect::Stroke(c.size));
+        EXPECT_EQ(KeyBits(key, 29, 16), c.sizeBits) << c.size;
+        EXPECT_EQ(KeyBits(key, 48, 32), c.strokeBits) << c.size;
+        font->GetGlyphMetrics('W', c.size);
+    }
+    std::unique_ptr<Glyph> after = font->GetGlyphMetrics('W', 20);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->advanceX, before->advanceX);
 }
 
 TEST_F(FontTest, GlyphsAreCachedInTheAtlas) {

@@ -59,6 +59,25 @@ TEST(Math, TruncToInt32CutsTowardZeroAndStopsAtTheEnds) {
     for (const auto& c : cases) EXPECT_EQ(TruncToInt32(c.value), c.whole) << c.value;
 }
 
+TEST(Math, TruncToUint32CutsTowardZeroAndStopsAtTheEnds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        uint32_t whole;
+    } cases[] = {{0.0f, 0},
+                 {2.9f, 2},
+                 {-0.9f, 0},
+                 {-12.0f, 0},
+                 {4294967040.0f, 4294967040u},
+                 {4294967296.0f, UINT32_MAX},
+                 {1e30f, UINT32_MAX},
+                 {-1e30f, 0},
+                 {inf, UINT32_MAX},
+                 {-inf, 0},
+                 {kNaN, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TruncToUint32(c.value), c.whole) << c.value;
+}
+
 TEST(Math, ComparisonsFollowTheirToleranceRules) {
     EXPECT_EQ(CompareFloats(2.0f, 2.0f), 1);
     EXPECT_EQ(CompareFloats(1.0f, 2.0f), -1);

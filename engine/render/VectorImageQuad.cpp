@@ -38,10 +38,11 @@ void PixelSpan(const float* p, float* lo, float* size) {
 }  // namespace
 
 float WrapAngle(float angle) {
-    if (!std::isfinite(angle)) return 0.0f;
-    // From 2^27 on a step of one turn no longer changes a float: whole turns
+    // An endless angle has no turn to take off.
+    if (std::isinf(angle)) return 0.0f;
+    // Past 2^27 a step of one turn no longer changes a float: whole turns
     // come off at once.
-    if (std::fabs(angle) >= 134217728.0f) angle = std::fmod(angle, 6.28318f);
+    if (std::fabs(angle) > 134217728.0f) angle = std::fmod(angle, 6.28318f);
     while (angle > 3.14159f) angle -= 6.28318f;
     while (angle < -3.14159f) angle += 6.28318f;
     return angle;

@@ -44,8 +44,11 @@ TEST(VectorImageQuadAngles, WrapIntoHalfATurn) {
         EXPECT_LE(std::fabs(wrapped), 3.14159f) << angle;
         EXPECT_NEAR(wrapped, std::remainder(double(angle), 6.28318f), 1e-3) << angle;
     }
+    // At 2^27 itself the steps still end: the last one lands a few turns short.
+    EXPECT_FLOAT_EQ(WrapAngle(134217728.0f), -2.56015778f);
+    EXPECT_FLOAT_EQ(WrapAngle(-134217728.0f), 2.56015778f);
     EXPECT_EQ(WrapAngle(std::numeric_limits<float>::infinity()), 0.0f);
-    EXPECT_EQ(WrapAngle(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_TRUE(std::isnan(WrapAngle(std::numeric_limits<float>::quiet_NaN())));
 }
 
 // A size from a screen file that no raster can have (not finite, or past 32
@@ -78,6 +81,13 @@ TEST_F(VectorImageQuadTest, ASideNoRasterCanHaveIsZero) {
         EXPECT_EQ(bytes, 0u) << c.w << " x " << c.h;
         quad.Draw();
     }
+    // A rotation that is not a number turns every corner into one: no raster
+    // either, and drawing it converts nothing out of range.
+    VectorImageQuad quad;
+    quad.Setup(renderer_, Vector3{0, 0, 0}, Vector2{50, 50}, nan, &transform_);
+    EXPECT_EQ(quad.GetRasterParameters().width, 0u);
+    EXPECT_EQ(quad.GetRasterParameters().height, 0u);
+    quad.Draw();
 }
 
 TEST_F(VectorImageQuadTest, RasterMatchesTheCoveredPixels) {

@@ -266,9 +266,11 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
         } else {
             float tallest = 0.0f;
             for (const InkBox& b : lines) tallest = std::max(tallest, b.Height());
-            const int first =
-                TruncToInt32(-tallest) / 2 + int(count) * h / 2 - TruncToInt32(p.boxHeight) / 2 - h / 2;
-            for (size_t i = 0; i < count; ++i) ys[i] = float(first - int(i) * h);
+            // In 64 bits: a size near the int range takes the lines past it,
+            // and each place then takes the nearest end.
+            const int32_t first = ClampToInt32(int64_t{TruncToInt32(-tallest) / 2} + int64_t(count) * h / 2 -
+                                               TruncToInt32(p.boxHeight) / 2 - h / 2);
+            for (size_t i = 0; i < count; ++i) ys[i] = float(ClampToInt32(first - int64_t(i) * h));
         }
     } else if (p.flags & kAlignBottom) {
         const float first = -p.boxHeight - lines[0].minY;

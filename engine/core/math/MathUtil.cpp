@@ -1,5 +1,6 @@
 #include "engine/core/math/MathUtil.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -90,6 +91,10 @@ uint32_t TruncToUint32(float value) {
     if (!(value > 0.0f)) return 0;
     if (value >= 4294967296.0f) return UINT32_MAX;
     return static_cast<uint32_t>(value);
+}
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int CompareFloats(float a, float b) {

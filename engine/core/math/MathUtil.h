@@ -30,6 +30,8 @@ int32_t TruncToAngle16(float units);
 int32_t TruncToInt32(float value);
 // The same for an unsigned: below 0 and not a number give 0.
 uint32_t TruncToUint32(float value);
+// A sum taken in 64 bits brought back to an int: the nearest end past it.
+int32_t ClampToInt32(int64_t value);
 
 // 1 when a >= b, -1 when a < b, 0 when unordered.
 int CompareFloats(float a, float b);

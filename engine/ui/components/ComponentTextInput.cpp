@@ -185,7 +185,8 @@ void ComponentTextInput::UpdateCaret(float dt) {
                       (marginRight ? static_cast<float>(marginRight->GetValue()) : 0.0f) - caret->GetWidth();
         offset.x = std::min(offset.x, right);
     }
-    const float advance = static_cast<float>(static_cast<int32_t>(block->GetLineAdvance()));
+    // A line advance past the int range (a huge font size) takes its nearest end.
+    const float advance = static_cast<float>(TruncToInt32(block->GetLineAdvance()));
     if (std::fabs(caret->GetHeight() - kCaretHeightFactor * advance) > 0.001f) {
         caret->SetSize(caret->GetWidth(), kCaretHeightFactor * advance);
         SetIfPresent(m_caret, "origin", Vector3{0.0f, kCaretDropFactor * advance, 0.0f});

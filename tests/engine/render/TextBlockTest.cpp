@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/testing/SystemFonts.h"
 
 #include <cmath>
@@ -197,6 +199,20 @@ TEST_F(TextBlockTest, BoundsMirrorWithTheYSign) {
     const InkBox none = empty.GetBounds();
     EXPECT_EQ(none.minX, 0.0f);
     EXPECT_EQ(none.maxY, 0.0f);
+}
+
+// A letter spacing from a screen file as large as an int takes the ink and
+// the advance past the int range: the bounds take its nearest end.
+TEST_F(TextBlockTest, InkPastTheIntRangeIsBoundedByItsEnd) {
+    TextBlock block(font_, 24, 1e10f, 100, 0, 0, 0);  // a box wide enough to keep the size
+    block.SetLetterSpacing(INT32_MAX);
+    block.SetText("ABC");
+    block.Update();
+    ASSERT_EQ(block.GetLineCount(), 1u);
+    const IntegerBounds& b = block.GetLine(0).GetLayer(TextLine::kText)->GetBounds();
+    EXPECT_EQ(b.maxX, INT32_MAX);
+    EXPECT_LE(b.minX, 2);
+    EXPECT_GT(b.maxY, 0);
 }
 
 TEST_F(TextBlockTest, ClippingKeepsOnlyTheInside) {

@@ -213,6 +213,31 @@ TEST(TextLayout, PlacesInABoxAsLargeAsAnIntStopAtItsEnds) {
     }
 }
 
+// Centred lines of a size near the int range: the first line's place is
+// taken in 64 bits (half of count x h is past the range with two lines), and
+// a place past the range takes its nearest end. Floats there step by 64.
+TEST(TextLayout, CentredLinesOfASizeNearTheIntRange) {
+    const struct {
+        size_t count;
+        std::vector<double> ys;
+    } cases[] = {
+        {2, {-6 + 1.5e9 - 50 - 7.5e8, -6 + 1.5e9 - 50 - 7.5e8 - 1.5e9}},
+        {4, {INT32_MAX, INT32_MAX - 1.5e9, INT32_MAX - 3e9, INT32_MIN}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<InkBox> lines(c.count, InkBox{0, 10, 40, -2});
+        LinePlacement p;
+        p.flags = 0x0C;
+        p.effectiveSize = 1.5e9f;
+        p.requestedSize = 1.5e9f;
+        p.boxWidth = 100;
+        p.boxHeight = 100;
+        const std::vector<LinePosition> got = PlaceLines(lines, p);
+        ASSERT_EQ(got.size(), c.count);
+        for (size_t i = 0; i < c.count; ++i) EXPECT_NEAR(got[i].y, c.ys[i], 64) << c.count << " line " << i;
+    }
+}
+
 TEST(TextLayout, MarkupColoursAndStripsTags) {
     EXPECT_EQ(ParseMarkupMode("Colourise"), 1);
     EXPECT_EQ(ParseMarkupMode("StripTagsOnly"), 2);

@@ -59,6 +59,14 @@ TEST(Math, TruncToInt32CutsTowardZeroAndStopsAtTheEnds) {
     for (const auto& c : cases) EXPECT_EQ(TruncToInt32(c.value), c.whole) << c.value;
 }
 
+TEST(Math, ClampToInt32StopsAtTheEnds) {
+    EXPECT_EQ(ClampToInt32(-5), -5);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MAX}), INT32_MAX);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MAX} + 1), INT32_MAX);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MIN} - 1), INT32_MIN);
+    EXPECT_EQ(ClampToInt32(INT64_MAX), INT32_MAX);
+}
+
 TEST(Math, TruncToUint32CutsTowardZeroAndStopsAtTheEnds) {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {

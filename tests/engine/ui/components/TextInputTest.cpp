@@ -268,3 +268,23 @@ TEST_F(TextInput, TheCaretWaitsAfterAChangeThenBlinksHalfASecondOnAndOff) {
     Step();
     EXPECT_FALSE(field->GetCaret()->IsEnabled());
 }
+
+// A line advance past the int range (a huge font size in a screen file) takes
+// its nearest end for the caret's height, as a whole number of pixels.
+TEST_F(TextInput, TheCaretOfALineAdvancePastTheIntRangeStopsAtItsEnd) {
+    AddField({}, true);
+    field->RequestFocus();
+    keyboard.Type("hi");
+    ASSERT_NE(text.lastBlock, nullptr);
+    const struct {
+        float advance, whole;
+    } cases[] = {{24.7f, 24}, {3e9f, float(INT32_MAX)}};
+    for (const auto& c : cases) {
+        text.lastBlock->lineAdvance = c.advance;
+        for (int frame = 1; frame <= 10; ++frame) Step();
+        ASSERT_TRUE(field->GetCaret()->IsEnabled());
+        EXPECT_FLOAT_EQ(static_cast<ComponentVisual*>(field->GetCaret())->GetHeight(),
+                        ComponentTextInput::kCaretHeightFactor * c.whole)
+            << c.advance;
+    }
+}

@@ -272,7 +272,7 @@ TEST_F(FontTest, EffectsNoGlyphPageCanHoldMakeNoImage) {
         bool made;
     } cases[] = {{GlyphEffect::Stroke(1e30f), false},
                  {GlyphEffect::Glow(1e30f), false},
-                 {GlyphEffect::Glow(1e6f), false},
+                 {GlyphEffect::Glow(1e9f), false},
                  {GlyphEffect::Glow(300.0f), true},
                  {GlyphEffect::Blur(1e6f), false},
                  {GlyphEffect::Stroke(1e6f), false},

@@ -1,7 +1,9 @@
 #include "engine/render/Font.h"
 
+#include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/Path.h"
+#include "engine/core/math/MathUtil.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -204,7 +206,8 @@ uint32_t Font::MapCode(uint32_t code) const {
 
 void Font::SetSize(float size) {
     if (size == m_cachedSize && m_manager.GetResolution() == m_cachedResolution) return;
-    const FT_F26Dot6 height = FT_F26Dot6(static_cast<uint32_t>(size * m_scale * 64.0f));
+    // Sizes come from screen files: below 0 is 0, past 32 bits the largest.
+    const FT_F26Dot6 height = FT_F26Dot6(TruncToUint32(size * m_scale * 64.0f));
     FT_Set_Char_Size(static_cast<FT_Face>(m_face), 0, height, 0, FT_UInt(m_manager.GetResolution()));
     m_cachedSize = size;
     m_cachedResolution = m_manager.GetResolution();
@@ -219,13 +222,13 @@ AtlasKey Font::MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect
     AtlasKeyBuilder key;
     key.AppendValue(code, 21);
     key.AppendValue(uint32_t(m_id), 8);
-    key.AppendValue(static_cast<uint32_t>(size * 64.0f), 16);
+    key.AppendValue(uint32_t(TruncToInt32(size * 64.0f)), 16);
     key.AppendValue(uint32_t(effect.kind), 3);
     switch (effect.kind) {
         case GlyphEffect::kStroke:
         case GlyphEffect::kBlur:
         case GlyphEffect::kGlow:
-            key.AppendValue(static_cast<uint32_t>(effect.parameters[0] * m_scale), 32);
+            key.AppendValue(TruncToUint32(effect.parameters[0] * m_scale), 32);
             break;
         case GlyphEffect::kBevel: {
             const float bevel = effect.parameters[0] * m_scale;
@@ -238,7 +241,7 @@ AtlasKey Font::MakeGlyphKey(uint32_t code, float size, const GlyphEffect& effect
         default:
             break;
     }
-    key.AppendValue(static_cast<uint32_t>(m_scale * 64.0f), 16);
+    key.AppendValue(TruncToUint32(m_scale * 64.0f), 16);
     return key.GetKey();
 }
 
@@ -352,15 +355,31 @@ bool Font::RenderGlyph(uint32_t code, float size, const GlyphEffect& effect, Gly
         if (format == 2) out->pixels[0] = out->pixels[1] = out->pixels[2] = 255;
         return true;
     }
-    int marginX = 0, marginY = 1;
+    double paddingX = 0.0, paddingY = 1.0;
     if (effect.kind == GlyphEffect::kStroke || effect.kind == GlyphEffect::kBlur) {
-        marginX = int(effect.parameters[0]) + 1;
-        marginY = int(effect.parameters[0] + 2.0f);
+        paddingX = std::trunc(double(effect.parameters[0])) + 1.0;
+        paddingY = std::trunc(double(effect.parameters[0] + 2.0f));
     } else if (effect.kind == GlyphEffect::kBevel) {
-        marginX = marginY = 1;
+        paddingX = paddingY = 1.0;
     }
-    const int width = int(bitmap.width) + 2 * marginX;
-    const int height = int(bitmap.rows) + 2 * marginY;
+    // An image wider or higher than a glyph page is refused by the atlas; a
+    // radius from a screen file can ask for one of terabytes, so it is not
+    // made at all. A negative margin would cut the glyph out of its own image.
+    // A glow adds no margin, but its kernel grows with its radius: one wider
+    // than a page is refused as well.
+    const double paddedWidth = double(bitmap.width) + 2.0 * paddingX;
+    const double paddedHeight = double(bitmap.rows) + 2.0 * paddingY;
+    const bool glowTooWide = effect.kind == GlyphEffect::kGlow && effect.parameters[0] > 0.0f &&
+                             std::trunc(double(effect.parameters[0])) > kGlyphPageSize;
+    if (!(paddingX >= 0.0 && paddingY >= 0.0 && paddedWidth <= kGlyphPageSize &&
+          paddedHeight <= kGlyphPageSize) ||
+        glowTooWide) {
+        WarningPrint("glyph %u at size %g: effect %d of %g makes no image a glyph page can hold\n",
+                     unsigned(code), double(size), int(effect.kind), double(effect.parameters[0]));
+        return false;
+    }
+    const int marginX = int(paddingX), marginY = int(paddingY);
+    const int width = int(paddedWidth), height = int(paddedHeight);
     auto* work = reinterpret_cast<uint16_t*>(m_manager.GetScratchBuffer(size_t(width) * size_t(height) * 2));
     std::fill(work, work + size_t(width) * size_t(height), uint16_t(255));
     for (unsigned row = 0; row < bitmap.rows; ++row) {

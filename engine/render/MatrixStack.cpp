@@ -181,7 +181,7 @@ void Camera::UpdatePerspective() {
         const Vector3 eye{m_position.x + m_offset.x, m_position.y + m_offset.y, m_position.z + m_offset.z};
         const Vector3 target{m_target.x + m_offset.x, m_target.y + m_offset.y, m_target.z + m_offset.z};
         ms.LookAt(eye, m_up, target);
-        const uint16_t angle = static_cast<uint16_t>(static_cast<int32_t>(m_viewB / m_zoom * 182.0f));
+        const uint16_t angle = static_cast<uint16_t>(TruncToAngle16(m_viewB / m_zoom * 182.0f));
         ms.Perspective(SinAngle16(angle), CosAngle16(angle), m_viewA / m_viewB, m_near, m_far);
         CopyCurrentView(&m_view);
         std::memcpy(m_projection, ms.Current(MatrixStack::kProjection), sizeof(m_projection));

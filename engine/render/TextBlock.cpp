@@ -103,10 +103,11 @@ void BoundsOf(const std::vector<UIVertex>& vertices, IntegerBounds* out) {
         minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
     }
     if (vertices.empty()) minX = maxX = minY = maxY = 0.0f;
-    out->minX = int32_t(std::floor(minX));
-    out->maxY = int32_t(std::ceil(maxY));
-    out->maxX = int32_t(std::ceil(maxX));
-    out->minY = int32_t(std::floor(minY));
+    // Ink past the int range (a spacing from a screen file) takes its nearest end.
+    out->minX = TruncToInt32(std::floor(minX));
+    out->maxY = TruncToInt32(std::ceil(maxY));
+    out->maxX = TruncToInt32(std::ceil(maxX));
+    out->minY = TruncToInt32(std::floor(minY));
 }
 
 ClipPlanes Shifted(const ClipPlanes& planes, float dx, float dy) {
@@ -282,8 +283,11 @@ void GlyphRun::ColourBatches() {
         m_bounds.minX = std::min(m_bounds.minX, b.minX), m_bounds.maxX = std::max(m_bounds.maxX, b.maxX);
         m_bounds.minY = std::min(m_bounds.minY, b.minY), m_bounds.maxY = std::max(m_bounds.maxY, b.maxY);
     }
-    if (!m_batches.empty() && m_advanceWidth > float(m_bounds.maxX - m_bounds.minX))
-        m_bounds.maxX = m_bounds.minX + int32_t(std::lround(m_advanceWidth));
+    // In 64 bits: a spacing from a screen file can take the advance past the int range.
+    if (!m_batches.empty() && m_advanceWidth > float(int64_t{m_bounds.maxX} - m_bounds.minX)) {
+        const double right = double(m_bounds.minX) + std::round(double(m_advanceWidth));
+        m_bounds.maxX = right >= double(INT32_MAX) ? INT32_MAX : int32_t(right);
+    }
     if (m_stops.size() < 2) return;
 
     const float top = float(m_bounds.maxY), bottom = float(m_bounds.minY);
@@ -847,7 +851,7 @@ IntegerBounds TextBlock::GetIntegerBounds() {
 
 void TextBlock::DrawLines(const float* transform, float scaleX, float scaleY, float degrees, float originX,
                           float originY) {
-    const int32_t angle = int32_t(degrees * 182.0f);
+    const int32_t angle = TruncToAngle16(degrees * 182.0f);
     const float s = SinAngle16(angle), c = CosAngle16(angle);
     const float ySign = FontManager::GetInstance().YSign;
     for (auto& line : m_lines) {

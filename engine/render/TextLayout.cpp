@@ -1,5 +1,6 @@
 #include "engine/render/TextLayout.h"
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/text/Unicode.h"
 #include "engine/render/Font.h"
 
@@ -253,7 +254,7 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
     std::vector<LinePosition> out(lines.size());
     if (lines.empty()) return out;
     const float e = p.effectiveSize;
-    const int h = int(LineAdvance(e, p.requestedSize, p.lineGap));
+    const int h = TruncToInt32(LineAdvance(e, p.requestedSize, p.lineGap));
     const size_t count = lines.size();
     std::vector<float> ys(count);
     if (p.flags & kAlignBaseline) {
@@ -265,8 +266,11 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
         } else {
             float tallest = 0.0f;
             for (const InkBox& b : lines) tallest = std::max(tallest, b.Height());
-            const int first = int(-tallest) / 2 + int(count) * h / 2 - int(p.boxHeight) / 2 - h / 2;
-            for (size_t i = 0; i < count; ++i) ys[i] = float(first - int(i) * h);
+            // In 64 bits: a size near the int range takes the lines past it,
+            // and each place then takes the nearest end.
+            const int32_t first = ClampToInt32(int64_t{TruncToInt32(-tallest) / 2} + int64_t(count) * h / 2 -
+                                               TruncToInt32(p.boxHeight) / 2 - h / 2);
+            for (size_t i = 0; i < count; ++i) ys[i] = float(ClampToInt32(first - int64_t(i) * h));
         }
     } else if (p.flags & kAlignBottom) {
         const float first = -p.boxHeight - lines[0].minY;
@@ -287,8 +291,9 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
         } else if ((p.flags & 3) == 3) {
             x = p.boxWidth / 2.0f - inkWidth / 2.0f;
         }
-        out[i].x = int(x + p.offsetX);
-        out[i].y = int(ys[i] + p.offsetY);
+        // A box as large as an int reaches past it: the nearest end.
+        out[i].x = TruncToInt32(x + p.offsetX);
+        out[i].y = TruncToInt32(ys[i] + p.offsetY);
     }
     if (p.reverseLineOrder) {
         for (size_t i = 0; i < count / 2; ++i) std::swap(out[i].y, out[count - 1 - i].y);

@@ -15,7 +15,13 @@ namespace Gantry {
 namespace {
 
 int32_t Angle16(float radians) {
-    return int32_t(radians * 180.0f / 3.14159f * 182.0f);
+    return TruncToAngle16(radians * 180.0f / 3.14159f * 182.0f);
+}
+
+// A raster side in whole pixels; a span no raster can have (not finite, or
+// past 32 bits) gets none.
+uint32_t RasterSide(float pixels) {
+    return pixels >= 0.0f && pixels < 4294967296.0f ? uint32_t(pixels) : 0u;
 }
 
 // The pixel span [lo, hi) of corners symmetric about 0; never empty, so that
@@ -32,7 +38,11 @@ void PixelSpan(const float* p, float* lo, float* size) {
 }  // namespace
 
 float WrapAngle(float angle) {
-    if (!std::isfinite(angle)) return 0.0f;
+    // An endless angle has no turn to take off.
+    if (std::isinf(angle)) return 0.0f;
+    // Past 2^27 a step of one turn no longer changes a float: whole turns
+    // come off at once.
+    if (std::fabs(angle) > 134217728.0f) angle = std::fmod(angle, 6.28318f);
     while (angle > 3.14159f) angle -= 6.28318f;
     while (angle < -3.14159f) angle += 6.28318f;
     return angle;
@@ -89,8 +99,8 @@ void VectorImageQuad::Layout() {
     float x0, w, y0, h;
     PixelSpan(px, &x0, &w);
     PixelSpan(py, &y0, &h);
-    m_params.width = uint32_t(w);
-    m_params.height = uint32_t(h);
+    m_params.width = RasterSide(w);
+    m_params.height = RasterSide(h);
     m_params.unused = 0;
     m_params.a = px[1] / w - px[0] / w;
     m_params.b = py[1] / h - py[0] / h;

@@ -10,6 +10,7 @@
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Rules/QuestRewards.h"
 #include "Source/Game/Rules/SongWork.h"
+#include "engine/core/math/MathUtil.h"
 
 namespace Tunemoor {
 
@@ -300,12 +301,12 @@ void QuestRecord::ScaleRewards(const LocalScriptServer& server) {
     const float q = server.AverageRecentSongQuality();
     const float s = q * q;
     if (cashReward > 0) {
-        int32_t scaled = RoundToNiceStep(TruncateToInt32(s * 5.0f));
+        int32_t scaled = RoundToNiceStep(Gantry::TruncToInt32(s * 5.0f));
         if (scaled < 5000) scaled = 5000;
         const int64_t cash = static_cast<int64_t>(cashBase) * scaled / 10;
         cashReward = static_cast<int32_t>(std::clamp<int64_t>(cash, INT32_MIN, INT32_MAX));
     }
-    if (fame > 0) fame = RoundToNiceStep(TruncateToInt32(s * 1.5f));
+    if (fame > 0) fame = RoundToNiceStep(Gantry::TruncToInt32(s * 1.5f));
 }
 
 void QuestRecord::GrantRewards(LocalScriptServer& server) const {

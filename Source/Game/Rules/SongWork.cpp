@@ -8,6 +8,7 @@
 #include "Source/Game/Rules/ScriptReply.h"
 #include "Source/Game/RulesRandom.h"
 #include "Source/Game/ScriptNames.h"
+#include "engine/core/math/MathUtil.h"
 
 namespace Tunemoor {
 
@@ -106,26 +107,17 @@ float SumSongPoints(const SongWork& song) {
     return sum;
 }
 
-int32_t TruncateToInt32(float value) {
-    // A converted float outside the range is undefined; a restored song's
-    // points may be anything finite.
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 SongTotals SongAttributeTotals(const SongWork& song) {
     SongTotals t;
     for (const PhaseSlot& slot : song.slots) {
-        t.creativity += static_cast<float>(TruncateToInt32(slot.creativity));
-        t.melody += static_cast<float>(TruncateToInt32(slot.melody));
-        t.rhythm += static_cast<float>(TruncateToInt32(slot.rhythm));
-        t.lyrics += static_cast<float>(TruncateToInt32(slot.lyrics));
-        t.polish += static_cast<float>(TruncateToInt32(slot.polish));
+        t.creativity += static_cast<float>(Gantry::TruncToInt32(slot.creativity));
+        t.melody += static_cast<float>(Gantry::TruncToInt32(slot.melody));
+        t.rhythm += static_cast<float>(Gantry::TruncToInt32(slot.rhythm));
+        t.lyrics += static_cast<float>(Gantry::TruncToInt32(slot.lyrics));
+        t.polish += static_cast<float>(Gantry::TruncToInt32(slot.polish));
     }
     for (const SongChallenge& c : song.challenges) {
-        const float points = static_cast<float>(TruncateToInt32(c.points));
+        const float points = static_cast<float>(Gantry::TruncToInt32(c.points));
         switch (c.kind) {
             case 0:
                 t.lyrics += points;
@@ -150,9 +142,9 @@ SongTotals SongAttributeTotals(const SongWork& song) {
 }
 
 int32_t SongPointsForSlot(const PhaseSlot& slot, const SongWork& song) {
-    int32_t r = TruncateToInt32(slot.total);
+    int32_t r = Gantry::TruncToInt32(slot.total);
     for (const SongChallenge& c : song.challenges) {
-        if (slot.role && c.role == slot.role) r = TruncateToInt32(static_cast<float>(r) + c.points);
+        if (slot.role && c.role == slot.role) r = Gantry::TruncToInt32(static_cast<float>(r) + c.points);
     }
     return r;
 }

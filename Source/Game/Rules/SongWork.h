@@ -77,8 +77,6 @@ bool IsSingingOnSong(SongWork& song, const std::string& musicianName);
 bool IsMusicianOnSong(const SongWork& song, const std::string& musicianName);
 void ApplyPhaseContribution(PhaseSlot& slot, MusicianRecord* musician, float budget);
 float SumSongPoints(const SongWork& song);
-// Truncation toward zero, held to the 32-bit range; NaN gives 0.
-int32_t TruncateToInt32(float value);
 SongTotals SongAttributeTotals(const SongWork& song);
 int32_t SongPointsForSlot(const PhaseSlot& slot, const SongWork& song);
 void ScaleSongPoints(SongWork& song, float factor);

@@ -6,6 +6,7 @@
 #include "Source/Game/Model/BandPhases.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/StudioRoom.h"
+#include "engine/core/math/MathUtil.h"
 
 namespace Tunemoor {
 
@@ -106,7 +107,7 @@ void PowerDecorations::UpdatePowerPropsAt(uint32_t placeFlag, uint32_t tableFlag
         SpriteNode* sprite = sprites_[i][slot].Get();
         const PowerImageEntry& entry = set->second.GetEntry(static_cast<size_t>(slot));
         const Gantry::Vector2 position{anchor.x + entry.x, anchor.y + entry.y};
-        root->ReorderChild(sprite, static_cast<int32_t>(std::trunc(position.y + entry.depth)));
+        root->ReorderChild(sprite, Gantry::TruncToInt32(position.y + entry.depth));
         sprite->SetPosition(position);
         sprite->SetSpriteFrameByName(entry.image.c_str());
         const int32_t value = room_.GetModel().GetStat(entry.statistic);

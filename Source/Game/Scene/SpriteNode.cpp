@@ -150,8 +150,8 @@ void SpriteNode::UpdateQuad() {
     const QuadGeometry g = GetQuadGeometry();
     double alpha = opacity_;
     if (parent_ != nullptr) alpha = std::trunc(opacity_ * (parent_->GetOpacity() / 255.0));
-    const int32_t angle =
-        static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(rotation_ * kAngleFactor)) & 0xFFFFu);
+    const int32_t angle = static_cast<int32_t>(
+        static_cast<uint32_t>(Gantry::TruncToAngle16(rotation_ * kAngleFactor)) & 0xFFFFu);
     const float s = Gantry::SinAngle16(angle), c = Gantry::CosAngle16(angle);
     const float dx[4] = {-g.w / 2, g.w / 2, g.w / 2, -g.w / 2};
     const float dy[4] = {-g.h / 2, -g.h / 2, g.h / 2, g.h / 2};

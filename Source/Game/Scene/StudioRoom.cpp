@@ -11,6 +11,7 @@
 #include "engine/core/io/FileSystem.h"
 #include "engine/core/io/JsonMember.h"
 #include "engine/core/io/JsonReader.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace Tunemoor {
@@ -45,15 +46,6 @@ bool ReadWhole(const Json::Value* member, int32_t& out) {
         return false;
     out = static_cast<int32_t>(value);
     return true;
-}
-
-// A node without "z" is drawn in the order of its y; a y past what the depth
-// holds (the file allows any float) takes the nearest end.
-int32_t RoomDepthOfY(float y) {
-    if (std::isnan(y)) return 0;
-    if (y >= 2147483648.0f) return INT32_MAX;
-    if (y <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(std::trunc(y));
 }
 
 // The member when it is a number; one of another type reads as absent.
@@ -169,7 +161,9 @@ void StudioRoom::BuildNode(const Json::Value& object, RoomSpriteNode* node, Room
     if (const Json::Value* v = FindNumber(r, "scale")) node->SetScale(ToFloat(v->asDouble()));
 
     int32_t z = 0;
-    if (!ReadWhole(r.Find("z"), z)) z = RoomDepthOfY(node->GetPosition().y);
+    // A node without "z" is drawn in the order of its y; a y past what the
+    // depth holds (the file allows any float) takes the nearest end.
+    if (!ReadWhole(r.Find("z"), z)) z = Gantry::TruncToInt32(node->GetPosition().y);
 
     if (const Json::Value* id = FindText(r, "id")) {
         node->SetName(id->asString());

@@ -1,5 +1,7 @@
 #include "engine/core/math/MathUtil.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace Gantry {
@@ -76,6 +78,23 @@ float CosAngle16(int32_t angle) {
 int32_t TruncToAngle16(float units) {
     if (!std::isfinite(units)) return 0;
     return static_cast<int32_t>(std::fmod(std::trunc(units), 65536.0f));
+}
+
+int32_t TruncToInt32(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+uint32_t TruncToUint32(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967296.0f) return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int CompareFloats(float a, float b) {

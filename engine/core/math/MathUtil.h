@@ -24,6 +24,14 @@ float CosAngle16(int32_t angle);
 // tables read only the low 16 bits, which a count too large for an int keeps;
 // one that is not finite does not turn.
 int32_t TruncToAngle16(float units);
+// A float truncated toward zero as an int, for sizes and places read from
+// files: one past the int range takes the nearest end, one that is not a
+// number gives 0.
+int32_t TruncToInt32(float value);
+// The same for an unsigned: below 0 and not a number give 0.
+uint32_t TruncToUint32(float value);
+// A sum taken in 64 bits brought back to an int: the nearest end past it.
+int32_t ClampToInt32(int64_t value);
 
 // 1 when a >= b, -1 when a < b, 0 when unordered.
 int CompareFloats(float a, float b);

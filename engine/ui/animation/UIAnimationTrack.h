@@ -9,6 +9,7 @@
 
 #include "engine/core/BindableProperty.h"
 #include "engine/core/math/Colour.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/text/AsciiString.h"
 
@@ -48,15 +49,6 @@ inline float Lerp(float a, float b, float e) {
     return a + e * (b - a);
 }
 
-// Truncation toward zero that stays defined for values an overshooting curve
-// carries outside the int range.
-inline int32_t TruncateToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 }  // namespace TrackBlend
 
 // The value between keyframe values a and b at eased weight e. Bools and
@@ -90,7 +82,8 @@ template <>
 inline int32_t BlendTrackValue<int32_t>(const int32_t& a, const int32_t& b, float e) {
     // The difference is a 32-bit integer: far-apart values wrap.
     const int32_t difference = static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a));
-    return TrackBlend::TruncateToInt(static_cast<float>(a) + e * static_cast<float>(difference));
+    // An overshooting curve may carry the value past the int range.
+    return TruncToInt32(static_cast<float>(a) + e * static_cast<float>(difference));
 }
 template <>
 inline Colour BlendTrackValue<Colour>(const Colour& a, const Colour& b, float e) {

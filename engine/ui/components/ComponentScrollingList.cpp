@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/ui/UIManager.h"
 
 namespace Gantry {
@@ -276,12 +277,15 @@ void ComponentScrollingList::Settle(float) {
     if (m_bScrollLocked) {
         target = m_scrollTarget;
     } else if (m_pSnapToItem->GetValue() && !m_items.empty()) {
-        const int32_t h = static_cast<int32_t>(ItemHeight(m_items[0]));
-        // Items without height give nothing to snap to.
-        if (h > 0) {
+        // An item height or offset from a screen file past the int range
+        // takes its nearest end.
+        const int32_t h = TruncToInt32(ItemHeight(m_items[0]));
+        // Items without height give nothing to divide by.
+        if (h != 0) {
             const float x = target - b;
-            int32_t m = static_cast<int32_t>(x - static_cast<float>(h / 2));
-            m = m / h * h;
+            int32_t m = TruncToInt32(x - static_cast<float>(h / 2));
+            // In 64 bits: the least int over a height of -1 has no int quotient.
+            m = static_cast<int32_t>(int64_t{m} / h * h);
             const float snapped = static_cast<float>(m) + b;
             if (!wrap || x - static_cast<float>(h) / 2.0f < 0.0f) {
                 target = snapped;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/text/StringTable.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentScreen.h"
@@ -193,10 +194,11 @@ void ComponentText::RebuildText() {
     if (!CanLayOut(font)) return;
     m_fontName = font;
     m_snapshotFontSize = m_pFontSize->GetValue();
-    m_snapshotWrapWidth = static_cast<int32_t>(GetWidth() - static_cast<float>(m_pMarginsLeft->GetValue()) -
-                                               static_cast<float>(m_pMarginsRight->GetValue()));
-    m_snapshotWrapHeight = static_cast<int32_t>(GetHeight() - static_cast<float>(m_pMarginsTop->GetValue()) -
-                                                static_cast<float>(m_pMarginsBottom->GetValue()));
+    // A screen file's size may be past what an int holds: the nearest end.
+    m_snapshotWrapWidth = TruncToInt32(GetWidth() - static_cast<float>(m_pMarginsLeft->GetValue()) -
+                                       static_cast<float>(m_pMarginsRight->GetValue()));
+    m_snapshotWrapHeight = TruncToInt32(GetHeight() - static_cast<float>(m_pMarginsTop->GetValue()) -
+                                        static_cast<float>(m_pMarginsBottom->GetValue()));
     m_snapshotFlags = m_alignFlags;
     m_snapshotMaxLines = m_pMaxLines->GetValue();
     m_snapshotLineSpacing = m_pVerticalSpacing->GetValue();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/MathUtil.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentSprite.h"
 
@@ -119,8 +120,8 @@ void ComponentTextInput::BeginEdit() {
     Keyboard& keyboard = Keyboard::GetInstance();
     keyboard.SetKind(KeyboardKindOf(m_pKeyboardType->GetValue()));
     keyboard.SetTextChangedCallback(Handler());
-    keyboard.Open(m_typedText.c_str(),
-                  static_cast<int32_t>(GetAbsolutePosition().y + m_pScrollOffset->GetValue()));
+    // A screen file's place may be past what an int holds: the nearest end.
+    keyboard.Open(m_typedText.c_str(), TruncToInt32(GetAbsolutePosition().y + m_pScrollOffset->GetValue()));
     m_bCaretVisible = true;
     m_caretTimer = kCaretRestartSeconds;
     if (ITextBlock* block = GetTextBlock()) block->SetNoWrap();
@@ -184,7 +185,8 @@ void ComponentTextInput::UpdateCaret(float dt) {
                       (marginRight ? static_cast<float>(marginRight->GetValue()) : 0.0f) - caret->GetWidth();
         offset.x = std::min(offset.x, right);
     }
-    const float advance = static_cast<float>(static_cast<int32_t>(block->GetLineAdvance()));
+    // A line advance past the int range (a huge font size) takes its nearest end.
+    const float advance = static_cast<float>(TruncToInt32(block->GetLineAdvance()));
     if (std::fabs(caret->GetHeight() - kCaretHeightFactor * advance) > 0.001f) {
         caret->SetSize(caret->GetWidth(), kCaretHeightFactor * advance);
         SetIfPresent(m_caret, "origin", Vector3{0.0f, kCaretDropFactor * advance, 0.0f});

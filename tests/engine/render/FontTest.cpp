@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -230,6 +231,67 @@ TEST_F(FontTest, GlyphKeysPackOnlyThePresentEffectsFields) {
     EXPECT_EQ(KeyBits(bevel, 66, 16), 128u);
     EXPECT_EQ(KeyBits(bevel, 82, 14), 0u);
     EXPECT_NE(font->MakeGlyphKey('A', 12, GlyphEffect()), font->MakeGlyphKey('A', 12, GlyphEffect::Glow(0)));
+}
+
+// A screen file's font size or stroke may be below 0 or past 32 bits: the
+// size in 64ths is truncated as an int (the nearest end past the range), the
+// stroke to unsigned with 0 below and the largest above, and a later glyph at
+// a sound size is as before.
+TEST_F(FontTest, SizesNoUnsignedHoldsStopAtItsEnds) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    std::unique_ptr<Glyph> before = font->GetGlyphMetrics('W', 20);
+    ASSERT_NE(before, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float size;
+        uint64_t sizeBits, strokeBits;
+    } cases[] = {{12.5f, 800, 12},
+                 {-12.0f, 0xFD00, 0},  // -768 as an int, its low 16 bits
+                 {1e30f, 0xFFFF, 0xFFFFFFFF},
+                 {-inf, 0, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0, 0}};
+    for (const auto& c : cases) {
+        const AtlasKey key = font->MakeGlyphKey('A', c.size, GlyphEffect::Stroke(c.size));
+        EXPECT_EQ(KeyBits(key, 29, 16), c.sizeBits) << c.size;
+        EXPECT_EQ(KeyBits(key, 48, 32), c.strokeBits) << c.size;
+        font->GetGlyphMetrics('W', c.size);
+    }
+    std::unique_ptr<Glyph> after = font->GetGlyphMetrics('W', 20);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->advanceX, before->advanceX);
+}
+
+// A glyph image no glyph page can hold is not made (a radius from a screen
+// file could ask for terabytes), nor one whose margin is negative (the glyph
+// would be copied outside it), nor a glow wider than a page (its kernel grows
+// with it); the glyph has no image and a sound one still renders.
+TEST_F(FontTest, EffectsNoGlyphPageCanHoldMakeNoImage) {
+    Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
+    const struct {
+        GlyphEffect effect;
+        bool made;
+    } cases[] = {{GlyphEffect::Stroke(1e30f), false},
+                 {GlyphEffect::Glow(1e30f), false},
+                 {GlyphEffect::Glow(1e9f), false},
+                 {GlyphEffect::Glow(300.0f), true},
+                 {GlyphEffect::Blur(1e6f), false},
+                 {GlyphEffect::Stroke(1e6f), false},
+                 {GlyphEffect::Stroke(std::numeric_limits<float>::quiet_NaN()), false},
+                 {GlyphEffect::Stroke(-3.0f), false},
+                 {GlyphEffect::Blur(-1.5f), true},  // margins 0 and 0
+                 {GlyphEffect::Stroke(200.0f), true}};
+    for (const auto& c : cases) {
+        GlyphImage image;
+        EXPECT_EQ(font->RenderGlyph('H', 24, c.effect, &image), c.made)
+            << int(c.effect.kind) << " " << c.effect.parameters[0];
+        EXPECT_EQ(font->GetGlyph('H', 24, c.effect) != nullptr, c.made)
+            << int(c.effect.kind) << " " << c.effect.parameters[0];
+        if (c.made) {
+            EXPECT_LE(image.width, 512);
+            EXPECT_EQ(image.pixels.size(), size_t(image.width * image.height * 2));
+        }
+    }
+    EXPECT_NE(font->GetGlyph('H', 24, GlyphEffect::Stroke(2)), nullptr);
 }
 
 TEST_F(FontTest, GlyphsAreCachedInTheAtlas) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -138,6 +139,28 @@ TEST(Camera, PerspectiveUsesTheSixteenBitAngleAndRecomputesOnce) {
     float id[16];
     Matrix4::Identity(id);
     EXPECT_TRUE(Matrix4::Equal(ms.Current(MatrixStack::kWorld), id));
+}
+
+// The field of view divided by the zoom, times 182, truncated to a 16-bit
+// angle: a zoom of 0 makes it infinite or not a number, which turns by
+// nothing (element 5 = cos 0 / sin 0 = infinity); a huge one keeps its low
+// 16 bits.
+TEST(Camera, PerspectiveAngleOfAnyZoomIsItsLow16Bits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float viewB, zoom;
+        uint16_t angle;
+    } cases[] = {{45.0f, 1.0f, 8190}, {45.0f, -1.0f, 57346}, {45.0f, 0.0f, 0},      {-45.0f, 0.0f, 0},
+                 {45.0f, -0.0f, 0},   {0.0f, 0.0f, 0},       {30.0f, 1e-6f, 64512}, {45.0f, inf, 0}};
+    for (const auto& c : cases) {
+        Camera cam;
+        cam.SetPerspective(1.0f, 100.0f, 60.0f, c.viewB);
+        cam.SetProjectionParameter(c.zoom);
+        cam.Apply();
+        EXPECT_EQ(cam.GetProjection()[5], CosAngle16(c.angle) / SinAngle16(c.angle))
+            << c.viewB << " / " << c.zoom;
+        EXPECT_FALSE(cam.IsDirty());
+    }
 }
 
 TEST(Camera, OrthographicZoomMirrorsAndBadModeIsIgnored) {

@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/testing/SystemFonts.h"
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -198,6 +201,20 @@ TEST_F(TextBlockTest, BoundsMirrorWithTheYSign) {
     EXPECT_EQ(none.maxY, 0.0f);
 }
 
+// A letter spacing from a screen file as large as an int takes the ink and
+// the advance past the int range: the bounds take its nearest end.
+TEST_F(TextBlockTest, InkPastTheIntRangeIsBoundedByItsEnd) {
+    TextBlock block(font_, 24, 1e10f, 100, 0, 0, 0);  // a box wide enough to keep the size
+    block.SetLetterSpacing(INT32_MAX);
+    block.SetText("ABC");
+    block.Update();
+    ASSERT_EQ(block.GetLineCount(), 1u);
+    const IntegerBounds& b = block.GetLine(0).GetLayer(TextLine::kText)->GetBounds();
+    EXPECT_EQ(b.maxX, INT32_MAX);
+    EXPECT_LE(b.minX, 2);
+    EXPECT_GT(b.maxY, 0);
+}
+
 TEST_F(TextBlockTest, ClippingKeepsOnlyTheInside) {
     TextBlock block(font_, 24, 300, 100, 0, 0, 0);
     block.SetText("Hello");
@@ -268,6 +285,29 @@ TEST_F(TextBlockDrawTest, RotationTurnsTheWholeBlock) {
         EXPECT_NEAR(worlds[i][13], 20.0f + line.x * s + line.y * c, 1e-3f) << i;
     }
     EXPECT_NE(worlds[0][12], worlds[1][12]);
+}
+
+// A label's rotation comes from a screen file: the turn is the truncated
+// degrees x 182 read as a 16-bit angle, whatever its size; one that is not
+// finite does not turn.
+TEST_F(TextBlockDrawTest, RotationIsTheLow16BitsOfTheTruncatedAngle) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float degrees;
+        uint16_t angle;
+    } cases[] = {
+        {90.0f, 16380}, {-90.0f, 49156}, {3e7f, 64512}, {-3e7f, 1024},
+        {1e9f, 32768},  {inf, 0},        {-inf, 0},     {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        SpriteBatch::GetInstance().Begin();
+        TextBlock block(font_, 24, 300, 100, 0, 0, 0);
+        block.SetText("Hi");
+        block.Draw(1, 1, c.degrees, false);
+        std::vector<const float*> worlds = Worlds();
+        ASSERT_EQ(worlds.size(), 1u) << c.degrees;
+        EXPECT_EQ(worlds[0][0], CosAngle16(c.angle)) << c.degrees;
+        EXPECT_EQ(worlds[0][1], SinAngle16(c.angle)) << c.degrees;
+    }
 }
 
 TEST_F(TextBlockDrawTest, BadInputDrawsNothingAndNeverCrashes) {

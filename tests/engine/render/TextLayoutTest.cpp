@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 
 namespace {
@@ -179,6 +181,61 @@ TEST(TextLayout, PlaceLinesByAlignment) {
     const auto stacked = PlaceLines(two, p);
     EXPECT_EQ(stacked[0].y, -9);
     EXPECT_EQ(stacked[1].y, -9 - 8);
+}
+
+// A screen's box may be as wide and high as an int holds (2^31 as a float):
+// places past the int range take its nearest end. Floats of that size step
+// by 64 or more, so the lines' own few pixels are lost in them.
+TEST(TextLayout, PlacesInABoxAsLargeAsAnIntStopAtItsEnds) {
+    const std::vector<InkBox> two = {{0, 10, 40, -2}, {0, 9, 20, -3}};
+    const float most = float(INT32_MAX);
+    const struct {
+        uint32_t flags;
+        int x, y;  // both lines
+    } cases[] = {
+        {0x02, INT32_MAX, 0},                    // right: x = 2^31 - the ink width
+        {0x03 | 0x0C, 1073741824, -1073741824},  // centred: half of the box either way
+        {0x08, 0, INT32_MIN},                    // bottom: y = -2^31 - the ink's bottom
+    };
+    for (const auto& c : cases) {
+        LinePlacement p;
+        p.flags = c.flags;
+        p.effectiveSize = 12;
+        p.lineGap = 2;
+        p.boxWidth = most;
+        p.boxHeight = most;
+        const std::vector<LinePosition> got = PlaceLines(two, p);
+        ASSERT_EQ(got.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(got[i].x, c.x) << c.flags << " line " << i;
+            if (c.y != 0) EXPECT_EQ(got[i].y, c.y) << c.flags << " line " << i;
+        }
+    }
+}
+
+// Centred lines of a size near the int range: the first line's place is
+// taken in 64 bits (half of count x h is past the range with two lines), and
+// a place past the range takes its nearest end. Floats there step by 64.
+TEST(TextLayout, CentredLinesOfASizeNearTheIntRange) {
+    const struct {
+        size_t count;
+        std::vector<double> ys;
+    } cases[] = {
+        {2, {-6 + 1.5e9 - 50 - 7.5e8, -6 + 1.5e9 - 50 - 7.5e8 - 1.5e9}},
+        {4, {INT32_MAX, INT32_MAX - 1.5e9, INT32_MAX - 3e9, INT32_MIN}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<InkBox> lines(c.count, InkBox{0, 10, 40, -2});
+        LinePlacement p;
+        p.flags = 0x0C;
+        p.effectiveSize = 1.5e9f;
+        p.requestedSize = 1.5e9f;
+        p.boxWidth = 100;
+        p.boxHeight = 100;
+        const std::vector<LinePosition> got = PlaceLines(lines, p);
+        ASSERT_EQ(got.size(), c.count);
+        for (size_t i = 0; i < c.count; ++i) EXPECT_NEAR(got[i].y, c.ys[i], 64) << c.count << " line " << i;
+    }
 }
 
 TEST(TextLayout, MarkupColoursAndStripsTags) {

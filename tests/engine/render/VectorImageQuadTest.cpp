@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -36,6 +37,57 @@ TEST(VectorImageQuadAngles, WrapIntoHalfATurn) {
     EXPECT_NEAR(WrapAngle(7.0f), 0.71682f, 1e-5f);
     EXPECT_NEAR(WrapAngle(-3.2f), 3.08318f, 1e-5f);
     EXPECT_EQ(WrapAngle(1.0f), 1.0f);
+    // Past 2^27 a step of a turn no longer changes a float: the angle is
+    // reduced by whole turns at once, and the result still lies in the range.
+    for (float angle : {1.5e8f, -1e9f, 3e38f}) {
+        const float wrapped = WrapAngle(angle);
+        EXPECT_LE(std::fabs(wrapped), 3.14159f) << angle;
+        EXPECT_NEAR(wrapped, std::remainder(double(angle), 6.28318f), 1e-3) << angle;
+    }
+    // At 2^27 itself the steps still end: the last one lands a few turns short.
+    EXPECT_FLOAT_EQ(WrapAngle(134217728.0f), -2.56015778f);
+    EXPECT_FLOAT_EQ(WrapAngle(-134217728.0f), 2.56015778f);
+    EXPECT_EQ(WrapAngle(std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_TRUE(std::isnan(WrapAngle(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// A size from a screen file that no raster can have (not finite, or past 32
+// bits of pixels) gets a raster side of 0 rather than an undefined conversion;
+// the source then makes no pixels for it.
+TEST_F(VectorImageQuadTest, ASideNoRasterCanHaveIsZero) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float w, h;
+        uint32_t width, height;
+    } cases[] = {// not finite: the corners through the transform are not numbers on either axis
+                 {inf, 50, 0, 0},
+                 {50, -inf, 0, 0},
+                 {nan, 50, 0, 0},
+                 // past 32 bits on one axis only
+                 {1e30f, 50, 0, 50},
+                 {50, 5e9f, 50, 0},
+                 // within 32 bits: the side is kept, and the source's own limit makes no image
+                 {3e9f, 50, 3000000000u, 50}};
+    for (const auto& c : cases) {
+        VectorImageQuad quad;
+        quad.Setup(renderer_, Vector3{0, 0, 0}, Vector2{c.w, c.h}, 0, &transform_);
+        EXPECT_EQ(quad.GetRasterParameters().width, c.width) << c.w << " x " << c.h;
+        EXPECT_EQ(quad.GetRasterParameters().height, c.height) << c.w << " x " << c.h;
+        size_t bytes = 0;
+        if (TextureImage* image = quad.GetSource()->AcquireImage()) {
+            image->GetLevelData(0, 0, &bytes);
+            quad.GetSource()->ReleaseImage(image);
+        }
+        EXPECT_EQ(bytes, 0u) << c.w << " x " << c.h;
+        quad.Draw();
+    }
+    // A rotation that is not a number turns every corner into one: no raster
+    // either, and drawing it converts nothing out of range.
+    VectorImageQuad quad;
+    quad.Setup(renderer_, Vector3{0, 0, 0}, Vector2{50, 50}, nan, &transform_);
+    EXPECT_EQ(quad.GetRasterParameters().width, 0u);
+    EXPECT_EQ(quad.GetRasterParameters().height, 0u);
+    quad.Draw();
 }
 
 TEST_F(VectorImageQuadTest, RasterMatchesTheCoveredPixels) {

@@ -6,6 +6,7 @@
 
 #include "Source/Game/Rules/SongWork.h"
 #include "Source/Game/RulesRandom.h"
+#include "engine/core/math/MathUtil.h"
 
 namespace Tunemoor {
 
@@ -135,7 +136,7 @@ TEST(SongWork, SlotPointsOutOfRangeAreHeld) {
         song.challenges.push_back({0, c.solo, nullptr, "singer"});
         EXPECT_EQ(SongPointsForSlot(song.slots[0], song), c.points) << c.total << " + " << c.solo;
         const SongTotals totals = SongAttributeTotals(song);
-        EXPECT_EQ(totals.creativity, static_cast<float>(TruncateToInt32(c.total))) << c.total;
+        EXPECT_EQ(totals.creativity, static_cast<float>(Gantry::TruncToInt32(c.total))) << c.total;
     }
 }
 

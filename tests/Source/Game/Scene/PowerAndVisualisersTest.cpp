@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "Source/Game/Model/BandPhases.h"
@@ -78,6 +79,19 @@ TEST_F(PowerAndVisualisersTest, PowerSpritesShowFromTheirLevels) {
     for (const auto& child : Power().GetSprite(kGuitar, 1)->GetChildren())
         glows += child->GetTag() == kPurchaseGlowTag;
     EXPECT_EQ(glows, 2);
+}
+
+// A slots file may place an instrument anywhere an int reaches: a drawing
+// depth past the int range takes the nearest end.
+TEST_F(PowerAndVisualisersTest, ADecorationFarDownTheRoomDrawsLast) {
+    Load(ReadStudioFixture("room_tiny.json"), R"({"slots": {
+        "guitar": { "locations": [ {"x": 560, "y": 2147483647} ], "actions": ["guitar"] }
+    }})");
+    model.stats["guitar_power"] = 5;
+    room->UpdatePowerProps();
+    const SpriteNode* first = Power().GetSprite(kGuitar, 0);
+    EXPECT_FLOAT_EQ(first->GetPosition().y, 2147483647.0f - 12);
+    EXPECT_EQ(first->GetZ(), INT32_MAX);
 }
 
 TEST_F(PowerAndVisualisersTest, MicrophoneSpritesHideWhileWriting) {

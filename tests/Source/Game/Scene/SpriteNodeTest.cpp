@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +165,29 @@ TEST_F(SpriteNodeTest, QuadTurnsBy90AndTakesTheParentsOpacity) {
     EXPECT_FLOAT_EQ(v[0].a, 64);
     EXPECT_FLOAT_EQ(v[0].r, 30);
     EXPECT_FLOAT_EQ(v[0].b, 10);
+}
+
+// A room file's rotation is any whole number and actions add to it: the turn
+// is the low 16 bits of the truncated degrees x -182, and one that is not
+// finite does not turn.
+TEST_F(SpriteNodeTest, QuadTurnsByTheLow16BitsOfAnyRotation) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float degrees;
+        int32_t angle;
+    } cases[] = {{90.0f, 49156}, {2e7f, 512}, {-2e7f, 65024},
+                 {1e9f, 32768},  {inf, 0},    {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        SmartPtr<SpriteNode> sprite(new SpriteNode());
+        sprite->SetSpriteFrame(frames[0]);
+        sprite->SetRotation(c.degrees);
+        sprite->UpdateTransform();
+        sprite->UpdateQuad();
+        const Gantry::UIVertex* v = sprite->GetVertices();
+        const float s = Gantry::SinAngle16(c.angle), co = Gantry::CosAngle16(c.angle);
+        EXPECT_FLOAT_EQ(v[0].x, -32 * co + -32 * s) << c.degrees;
+        EXPECT_FLOAT_EQ(v[0].y, 32 * s + -32 * co) << c.degrees;
+    }
 }
 
 TEST_F(SpriteNodeTest, FrameLookupGuards) {

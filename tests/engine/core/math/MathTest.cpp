@@ -40,6 +40,52 @@ TEST(Math, TruncToAngle16KeepsTheLow16BitsOfAnyFiniteValue) {
     for (const auto& c : beyond) EXPECT_EQ(uint16_t(TruncToAngle16(c.units)), c.angle) << c.units;
 }
 
+TEST(Math, TruncToInt32CutsTowardZeroAndStopsAtTheEnds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        int32_t whole;
+    } cases[] = {{0.0f, 0},
+                 {2.9f, 2},
+                 {-2.9f, -2},
+                 {2147483520.0f, 2147483520},
+                 {-2147483648.0f, INT32_MIN},
+                 {2147483648.0f, INT32_MAX},
+                 {1e30f, INT32_MAX},
+                 {-1e30f, INT32_MIN},
+                 {inf, INT32_MAX},
+                 {-inf, INT32_MIN},
+                 {kNaN, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TruncToInt32(c.value), c.whole) << c.value;
+}
+
+TEST(Math, ClampToInt32StopsAtTheEnds) {
+    EXPECT_EQ(ClampToInt32(-5), -5);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MAX}), INT32_MAX);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MAX} + 1), INT32_MAX);
+    EXPECT_EQ(ClampToInt32(int64_t{INT32_MIN} - 1), INT32_MIN);
+    EXPECT_EQ(ClampToInt32(INT64_MAX), INT32_MAX);
+}
+
+TEST(Math, TruncToUint32CutsTowardZeroAndStopsAtTheEnds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        uint32_t whole;
+    } cases[] = {{0.0f, 0},
+                 {2.9f, 2},
+                 {-0.9f, 0},
+                 {-12.0f, 0},
+                 {4294967040.0f, 4294967040u},
+                 {4294967296.0f, UINT32_MAX},
+                 {1e30f, UINT32_MAX},
+                 {-1e30f, 0},
+                 {inf, UINT32_MAX},
+                 {-inf, 0},
+                 {kNaN, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TruncToUint32(c.value), c.whole) << c.value;
+}
+
 TEST(Math, ComparisonsFollowTheirToleranceRules) {
     EXPECT_EQ(CompareFloats(2.0f, 2.0f), 1);
     EXPECT_EQ(CompareFloats(1.0f, 2.0f), -1);

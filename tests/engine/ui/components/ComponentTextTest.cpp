@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "engine/core/io/FileSystem.h"
@@ -124,6 +125,35 @@ TEST_F(TextTest, StringTableLookups) {
     ComponentText* bare = Text({{"text", "greeting"}, {"localiseText", "true"}});
     EXPECT_EQ(bare->GetDisplayText(), "greeting");  // no table at all: the key
     FileSystem::GetInstance().Clear();
+}
+
+// The wrap box is the size less the margins, in floats, cut to whole pixels;
+// a screen file's size past the int range gives the nearest end.
+TEST_F(TextTest, WrapBoxIsTheSizeLessTheMarginsCutToWholePixels) {
+    const struct {
+        const char *width, *height;
+        int32_t wrapWidth, wrapHeight;
+    } cases[] = {{"100", "50.9", 90, 40},
+                 {"30.7", "10", 20, 0},
+                 {"1e30", "50", INT32_MAX, 40},
+                 {"3e9", "1e30", INT32_MAX, INT32_MAX},
+                 {"100", "2147483520", 90, 2147483520}};
+    for (const auto& c : cases) {
+        ComponentText* t = Text({{"text", "Hi"},
+                                 {"width", c.width},
+                                 {"height", c.height},
+                                 {"marginsLeft", "4"},
+                                 {"marginsRight", "6"},
+                                 {"marginsTop", "3"},
+                                 {"marginsBottom", "7"}});
+        t->FinishLoading();
+        tree.Update(0);
+        ASSERT_TRUE(t->GetTextBlock()) << c.width;
+        EXPECT_EQ(fake.lastWrap[0], c.wrapWidth) << c.width;
+        EXPECT_EQ(fake.lastWrap[1], c.wrapHeight) << c.height;
+        Component* doomed = t;
+        ui().DestroyComponent(doomed);
+    }
 }
 
 TEST_F(TextTest, AlphaThirteenIsNotDrawnFourteenIs) {

@@ -97,6 +97,40 @@ TEST_F(ScrollingList, TheSettleAcceleratesAndStopsExactlyAtTheBegin) {
     EXPECT_FALSE(list->IsScrollLocked());
 }
 
+// A snapping list settles on a whole item: the offset less half an item, cut
+// to whole pixels and down to a multiple of the item height. An item as high
+// as a screen file allows (past the int range) snaps by the largest int.
+// Negative heights snap too (an end below the content lets the offset stay
+// where they lead), and the least int over a height of -1 still has a
+// multiple.
+TEST_F(ScrollingList, ASnappingListSettlesOnAWholeItem) {
+    const struct {
+        const char* itemHeight;
+        const char* extentsEnd;
+        float scrollBy, settled;
+    } cases[] = {{"100", "-1", -60, -100},
+                 {"100", "-1", -40, 0},
+                 {"3e9", "-1", -150, 0},
+                 {"-100", "-400", -60, 0},
+                 {"-1", "-4e9", -3e9f, -2147483648.0f}};
+    for (const auto& c : cases) {
+        AddList(200, 3,
+                {{"softClamping", "True"},
+                 {"snapToItem", "True"},
+                 {"extentsEnd", c.extentsEnd},
+                 {"softClampingSpeedInc", "1e9"},
+                 {"softClampingSpeedMax", "1e9"}});
+        for (Component* item : list->Items()) Testing::SetPropertyText(item, "height", c.itemHeight);
+        list->LayoutItems();
+        list->ScrollBy(c.scrollBy);
+        Step(200);
+        EXPECT_FLOAT_EQ(list->GetScrollOffset(), c.settled) << c.itemHeight << " by " << c.scrollBy;
+        EXPECT_FALSE(list->IsScrollLocked()) << c.itemHeight << " by " << c.scrollBy;
+        Component* doomed = list;
+        ui().DestroyComponent(doomed);
+    }
+}
+
 // Speeds below one unit per update are the settings' own.
 TEST_F(ScrollingList, ASlowSettleKeepsItsSpeedsBelowOne) {
     AddList(200, 3,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -207,6 +209,28 @@ TEST_F(TextInput, OnlyAPlaceholderIsLocalised) {
     ui().SetDefaultStringTable(nullptr);
 }
 
+// The keyboard opens at the field's absolute y plus "scrollOffset", cut to
+// whole pixels; a screen file's place past the int range gives its nearest end.
+TEST_F(TextInput, TheKeyboardOpensAtTheFieldsHeightCutToWholePixels) {
+    const struct {
+        const char *position, *scrollOffset;
+        int32_t atY;
+    } cases[] = {{"100,100,0", "0", 100},
+                 {"100,100,0", "-30.9", 69},
+                 {"100,3e9,0", "0", INT32_MAX},
+                 {"100,-3e9,0", "0", INT32_MIN},
+                 {"100,100,0", "1e30", INT32_MAX}};
+    AddField();
+    for (const auto& c : cases) {
+        Testing::SetPropertyText(field, "position", c.position);
+        Testing::SetPropertyText(field, "scrollOffset", c.scrollOffset);
+        tree.Update(0);
+        field->RequestFocus();
+        EXPECT_EQ(keyboard.y, c.atY) << c.position << " + " << c.scrollOffset;
+        field->ReleaseFocus();
+    }
+}
+
 TEST_F(TextInput, FocusByCodeOpensAtOnceATouchOnRelease) {
     AddField();
     field->RequestFocus();
@@ -243,4 +267,24 @@ TEST_F(TextInput, TheCaretWaitsAfterAChangeThenBlinksHalfASecondOnAndOff) {
     field->ReleaseFocus();
     Step();
     EXPECT_FALSE(field->GetCaret()->IsEnabled());
+}
+
+// A line advance past the int range (a huge font size in a screen file) takes
+// its nearest end for the caret's height, as a whole number of pixels.
+TEST_F(TextInput, TheCaretOfALineAdvancePastTheIntRangeStopsAtItsEnd) {
+    AddField({}, true);
+    field->RequestFocus();
+    keyboard.Type("hi");
+    ASSERT_NE(text.lastBlock, nullptr);
+    const struct {
+        float advance, whole;
+    } cases[] = {{24.7f, 24}, {3e9f, float(INT32_MAX)}};
+    for (const auto& c : cases) {
+        text.lastBlock->lineAdvance = c.advance;
+        for (int frame = 1; frame <= 10; ++frame) Step();
+        ASSERT_TRUE(field->GetCaret()->IsEnabled());
+        EXPECT_FLOAT_EQ(static_cast<ComponentVisual*>(field->GetCaret())->GetHeight(),
+                        ComponentTextInput::kCaretHeightFactor * c.whole)
+            << c.advance;
+    }
 }

@@ -63,8 +63,8 @@ bool ComponentPicker::GetThumbRect(UIRect& rect) {
     const float b = GetExtentsBegin(), e = GetExtentsEnd();
     const float h = GetHeight(), w = GetWidth();
     const float total = GetContentLength() + b + e;
-    // Nothing to scroll over gives no position to show.
-    if (total <= 0.0f) return false;
+    // A total of 0 would place the thumb at 0 / 0.
+    if (total == 0.0f) return false;
     const float ratio = std::min(h / total, 1.0f);
     // A picker shorter than the caps gets a negative length: no point is on
     // the thumb, and the strip steps by one item.
@@ -146,9 +146,7 @@ void ComponentPicker::Draw() {
     auto topPlace = FindFrame("scrollbartop.png"), midPlace = FindFrame("scrollbarmid.png"),
          bottomPlace = FindFrame("scrollbarbottom.png");
     const Gantry::Vector3& abs = GetAbsolutePosition();
-    // The thumb and its frames are laid out in local units; the world scale
-    // takes them to the screen, as it does the picker itself.
-    const float sx = m_worldScale.x, sy = m_worldScale.y;
+    // The thumb and its frames are laid out in the picker's units from its corner.
     const float w = GetWidth();
     const float topW = FrameWidth(top.Get()), topH = FrameHeight(top.Get());
     const float bottomW = FrameWidth(bottom.Get()), bottomH = FrameHeight(bottom.Get());
@@ -156,8 +154,8 @@ void ComponentPicker::Draw() {
     const float middle = thumb.y1 - thumb.y0 + 2.0f;
     const Gantry::Colour colour = GetWorldColour();
     auto part = [&](const Gantry::SpriteFrame& frame, float left, float width, float y, float height) {
-        DrawFrameQuad(frame, abs.x + sx * (left + width / 2), abs.y + sy * (y + height / 2), sx * width,
-                      -(sy * height), colour, QuadBlend::Blended);
+        DrawFrameQuad(frame, abs.x + left + width / 2, abs.y + y + height / 2, width, -height, colour,
+                      QuadBlend::Blended);
     };
     part(*top, w - FrameWidth(topPlace.Get()), topW, thumb.y0, topH);
     part(*mid, w - FrameWidth(midPlace.Get()), midW, thumb.y0 + topH, middle);

@@ -136,8 +136,10 @@ TEST_F(GamePicker, NothingToScrollOverShowsNoThumbAndTakesNoStripTouch) {
         const char* extentsEnd;
         size_t quads;
     } cases[] = {
+        // A total of 0 would place the thumb at 0 / 0: no thumb, no strip touch.
         {0, "0", 0},     // content, begin and end all 0
         {3, "-300", 0},  // the extents cancel the content
+        {3, "-400", 3},  // a negative total still gives a thumb by the lengths
         {3, "200", 3},
     };
     for (const Case& c : cases) {
@@ -167,7 +169,8 @@ TEST_F(GamePicker, TheThumbDrawsInThreePartsPlacedByTheBarFrames) {
     PutFrame("scrollbartop.png", 20, 4);
     PutFrame("scrollbarmid.png", 18, 4);
     PutFrame("scrollbarbottom.png", 20, 4);
-    // A scaled picker draws its thumb at the same place, scaled about its corner.
+    // The thumb is laid out in the picker's own units from its corner: the
+    // picker's scale does not enter.
     MakePicker(3, {{"scrollbar", "True"}, {"extentsEnd", "200"}, {"position", "100,50,0"}});
     for (float k : {1.0f, 0.5f}) {
         SCOPED_TRACE(k);
@@ -185,10 +188,10 @@ TEST_F(GamePicker, TheThumbDrawsInThreePartsPlacedByTheBarFrames) {
         };
         for (size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_FLOAT_EQ(batch.calls[i].centreX, 100 + k * expected[i].x);
-            EXPECT_FLOAT_EQ(batch.calls[i].centreY, 50 + k * expected[i].y);
-            EXPECT_FLOAT_EQ(batch.calls[i].width, k * expected[i].w);
-            EXPECT_FLOAT_EQ(batch.calls[i].height, k * expected[i].h);
+            EXPECT_FLOAT_EQ(batch.calls[i].centreX, 100 + expected[i].x);
+            EXPECT_FLOAT_EQ(batch.calls[i].centreY, 50 + expected[i].y);
+            EXPECT_FLOAT_EQ(batch.calls[i].width, expected[i].w);
+            EXPECT_FLOAT_EQ(batch.calls[i].height, expected[i].h);
         }
     }
 }

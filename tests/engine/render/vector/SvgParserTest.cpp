@@ -261,11 +261,12 @@ TEST(SvgUse, FanOutAndChainsAreBounded) {
         fanOut += "</g>";
     }
     fanOut += "</defs><use xlink:href='#l12'/></svg>";
-    // A chain of references far deeper than any file nests.
+    // A chain of references deeper than the stack takes (5000 overflows it
+    // when walked to its end).
     std::string chain = "<svg>";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 5000; ++i)
         chain += "<g id='c" + std::to_string(i) + "'><use xlink:href='#c" + std::to_string(i + 1) + "'/></g>";
-    chain += "<rect id='c1000' width='2' height='2'/></svg>";
+    chain += "<rect id='c5000' width='2' height='2'/></svg>";
     for (const std::string* svg : {&fanOut, &chain}) {
         auto document = Parse(*svg);
         ASSERT_TRUE(document);

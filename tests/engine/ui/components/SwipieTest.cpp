@@ -92,7 +92,9 @@ TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
         {"0.65", -2.0f, -300.0f},
         {"0.65", 2.0f, 0.0f},
         {"0.65", 0.0f, 0.0f},
-        // Outside [0, 1) the factor is clamped; without drift the nearest page wins.
+        // Outside [0, 1) the factor is clamped: unclamped, a drift by 1 never
+        // ends (held past the edge) and one by 2 grows to a NaN position.
+        // Without drift the nearest page wins.
         {"1", -2.0f, -300.0f},
         {"2", -2.0f, -300.0f},
         {"0", -2.0f, 0.0f},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Gantry {
 
@@ -365,12 +366,12 @@ bool Font::RenderGlyph(uint32_t code, float size, const GlyphEffect& effect, Gly
     // An image wider or higher than a glyph page is refused by the atlas; a
     // radius from a screen file can ask for one of terabytes, so it is not
     // made at all. A negative margin would cut the glyph out of its own image.
-    // A glow adds no margin, but its kernel grows with its radius: one wider
-    // than a page is refused as well.
+    // A glow adds no margin and its kernel reaches no further than the image,
+    // but its radius must still be one an int holds.
     const double paddedWidth = double(bitmap.width) + 2.0 * paddingX;
     const double paddedHeight = double(bitmap.rows) + 2.0 * paddingY;
     const bool glowTooWide = effect.kind == GlyphEffect::kGlow && effect.parameters[0] > 0.0f &&
-                             std::trunc(double(effect.parameters[0])) > kGlyphPageSize;
+                             std::trunc(double(effect.parameters[0])) > double(INT32_MAX);
     if (!(paddingX >= 0.0 && paddingY >= 0.0 && paddedWidth <= kGlyphPageSize &&
           paddedHeight <= kGlyphPageSize) ||
         glowTooWide) {

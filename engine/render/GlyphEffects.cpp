@@ -132,22 +132,59 @@ void StrokeStampCache::Stamp(const GlyphEdge& edge, uint16_t* image, int width, 
     }
 }
 
-const std::vector<float>& BlurKernelCache::Get(int radius) {
-    auto it = m_kernels.find(radius);
-    if (it != m_kernels.end()) return it->second;
-    std::vector<float> weights;
+namespace {
+
+float BlurWeight(int k, int radius) {
+    const float w = std::clamp(1.0f - float(std::abs(k)) / float(radius) + 0.2f, 0.0f, 1.0f);
+    return w * w;
+}
+
+// The sum of the weights over -radius..radius, added in that order in floats.
+// The weights rise towards the middle and fall after it, so a run of weights
+// too small to change the sum is stepped over whole: the sum comes out the
+// same, and a radius as large as an int costs no more than the sum's own steps.
+float BlurWeightSum(int radius) {
     float sum = 0.0f;
-    for (int k = -radius; k <= radius; ++k) {
-        float w = std::clamp(1.0f - float(std::abs(k)) / float(radius) + 0.2f, 0.0f, 1.0f);
-        w *= w;
-        weights.push_back(w);
-        sum += w;
+    int k = -radius;
+    while (k <= 0) {
+        if (sum + BlurWeight(k, radius) != sum) {
+            sum += BlurWeight(k, radius);
+            ++k;
+            continue;
+        }
+        // The first offset up to the middle whose weight changes the sum.
+        int lo = k + 1, hi = 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (sum + BlurWeight(mid, radius) != sum) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        k = lo;
     }
-    std::vector<float> table(weights.size() * 256);
-    for (size_t k = 0; k < weights.size(); ++k) {
-        for (int v = 0; v < 256; ++v) table[k * 256 + size_t(v)] = weights[k] / sum * float(v);
+    for (k = 1; k <= radius; ++k) {
+        const float next = sum + BlurWeight(k, radius);
+        if (next == sum) break;  // the weights only fall from here
+        sum = next;
     }
-    return m_kernels.emplace(radius, std::move(table)).first->second;
+    return sum;
+}
+
+}  // namespace
+
+const std::vector<float>& BlurKernelCache::Get(int radius, int reach) {
+    reach = std::clamp(reach, 0, radius);
+    auto it = m_kernels.find({radius, reach});
+    if (it != m_kernels.end()) return it->second;
+    const float sum = BlurWeightSum(radius);
+    std::vector<float> table((size_t(reach) * 2 + 1) * 256);
+    for (int k = -reach; k <= reach; ++k) {
+        const float weight = BlurWeight(k, radius);
+        for (int v = 0; v < 256; ++v) table[size_t(k + reach) * 256 + size_t(v)] = weight / sum * float(v);
+    }
+    return m_kernels.emplace(std::make_pair(radius, reach), std::move(table)).first->second;
 }
 
 void ApplyStroke(GlyphEffectCaches& caches, uint16_t* image, int width, int height, int radius) {
@@ -160,16 +197,18 @@ void ApplyStroke(GlyphEffectCaches& caches, uint16_t* image, int width, int heig
 
 void ApplyBlur(GlyphEffectCaches& caches, uint16_t* image, int width, int height, int radius) {
     if (radius < 1 || width <= 0 || height <= 0) return;
-    const std::vector<float>& table = caches.kernels.Get(radius);
+    const std::vector<float>& table = caches.kernels.Get(radius, std::max(width, height) - 1);
+    // Offsets past the image add nothing.
+    const int reach = std::min(radius, std::max(width, height) - 1);
     std::vector<uint8_t> source(size_t(width) * size_t(height)), temp(source.size());
     for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(Coverage(image[i]));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             float sum = 0.0f;
-            for (int k = -radius; k <= radius; ++k) {
+            for (int k = -reach; k <= reach; ++k) {
                 const int row = y + k;
                 if (row < 0 || row >= height) continue;
-                sum += table[size_t(k + radius) * 256 + source[size_t(row) * width + x]];
+                sum += table[size_t(k + reach) * 256 + source[size_t(row) * width + x]];
             }
             temp[size_t(y) * width + x] = uint8_t(std::min(int(sum), 255));
         }
@@ -177,10 +216,10 @@ void ApplyBlur(GlyphEffectCaches& caches, uint16_t* image, int width, int height
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             float sum = 0.0f;
-            for (int k = -radius; k <= radius; ++k) {
+            for (int k = -reach; k <= reach; ++k) {
                 const int col = x + k;
                 if (col < 0 || col >= width) continue;
-                sum += table[size_t(k + radius) * 256 + temp[size_t(y) * width + col]];
+                sum += table[size_t(k + reach) * 256 + temp[size_t(y) * width + col]];
             }
             image[size_t(y) * width + x] = Pixel(std::min(int(sum), 255));
         }

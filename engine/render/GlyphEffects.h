@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Gantry {
@@ -43,10 +44,14 @@ private:
 // Products of blur weights with every byte value, per radius.
 class BlurKernelCache {
 public:
-    const std::vector<float>& Get(int radius);
+    // The weights of offsets -reach..reach of a kernel of the given radius,
+    // each scaled by 0..255; the weights are divided by the sum over the whole
+    // radius. An image reaches no further than its own size, so neither does
+    // the table.
+    const std::vector<float>& Get(int radius, int reach);
 
 private:
-    std::map<int, std::vector<float>> m_kernels;
+    std::map<std::pair<int, int>, std::vector<float>> m_kernels;
 };
 
 // The per-font state the effects reuse between glyphs.

@@ -268,8 +268,8 @@ std::vector<LinePosition> PlaceLines(const std::vector<InkBox>& lines, const Lin
             for (const InkBox& b : lines) tallest = std::max(tallest, b.Height());
             // In 64 bits: a size near the int range takes the lines past it,
             // and each place then takes the nearest end.
-            const int32_t first = ClampToInt32(int64_t{TruncToInt32(-tallest) / 2} + int64_t(count) * h / 2 -
-                                               TruncToInt32(p.boxHeight) / 2 - h / 2);
+            const int64_t first = int64_t{TruncToInt32(-tallest) / 2} + int64_t(count) * h / 2 -
+                                  TruncToInt32(p.boxHeight) / 2 - h / 2;
             for (size_t i = 0; i < count; ++i) ys[i] = float(ClampToInt32(first - int64_t(i) * h));
         }
     } else if (p.flags & kAlignBottom) {

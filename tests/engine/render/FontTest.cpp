@@ -263,8 +263,10 @@ TEST_F(FontTest, SizesNoUnsignedHoldsStopAtItsEnds) {
 
 // A glyph image no glyph page can hold is not made (a radius from a screen
 // file could ask for terabytes), nor one whose margin is negative (the glyph
-// would be copied outside it), nor a glow wider than a page (its kernel grows
-// with it); the glyph has no image and a sound one still renders.
+// would be copied outside it), nor a glow of a radius no int holds; the glyph
+// has no image and a sound one still renders. A glow adds no margin and its
+// kernel reaches no further than the image, so a glow wider than a page, even
+// of a radius of 10^9, renders without a kernel of terabytes.
 TEST_F(FontTest, EffectsNoGlyphPageCanHoldMakeNoImage) {
     Font* font = manager().GetOrCreateFont("fontstruetype/default-font.ttf");
     const struct {
@@ -272,8 +274,12 @@ TEST_F(FontTest, EffectsNoGlyphPageCanHoldMakeNoImage) {
         bool made;
     } cases[] = {{GlyphEffect::Stroke(1e30f), false},
                  {GlyphEffect::Glow(1e30f), false},
-                 {GlyphEffect::Glow(1e9f), false},
+                 {GlyphEffect::Glow(3e9f), false},
+                 {GlyphEffect::Glow(1e9f), true},
                  {GlyphEffect::Glow(300.0f), true},
+                 {GlyphEffect::Glow(513.0f), true},
+                 {GlyphEffect::Glow(1000.0f), true},
+                 {GlyphEffect::Glow(5000.0f), true},
                  {GlyphEffect::Blur(1e6f), false},
                  {GlyphEffect::Stroke(1e6f), false},
                  {GlyphEffect::Stroke(std::numeric_limits<float>::quiet_NaN()), false},

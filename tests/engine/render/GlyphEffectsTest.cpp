@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -92,6 +93,53 @@ TEST(GlyphEffects, GlowIsHollow) {
     EXPECT_EQ(img.At(10, 10), 0);  // the body itself
     EXPECT_GT(img.At(5, 10), 0);   // the ring just outside
     EXPECT_EQ(img.At(0, 0), 0);
+}
+
+// A blur over the whole kernel, offsets past the image skipped one by one.
+void WholeKernelBlur(std::vector<uint16_t>& image, int w, int h, int radius) {
+    std::vector<float> weights;
+    float sum = 0.0f;
+    for (int k = -radius; k <= radius; ++k) {
+        float x = std::clamp(1.0f - float(std::abs(k)) / float(radius) + 0.2f, 0.0f, 1.0f);
+        weights.push_back(x * x);
+        sum += x * x;
+    }
+    const auto pass = [&](const std::vector<int>& in, int x, int y, bool down) {
+        float s = 0.0f;
+        for (int k = -radius; k <= radius; ++k) {
+            const int at = (down ? y : x) + k;
+            if (at < 0 || at >= (down ? h : w)) continue;
+            s += weights[size_t(k + radius)] / sum * float(in[down ? size_t(at) * w + x : size_t(y) * w + at]);
+        }
+        return std::min(int(s), 255);
+    };
+    std::vector<int> source(image.size()), temp(image.size());
+    for (size_t i = 0; i < image.size(); ++i) source[i] = image[i] >> 8;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) temp[size_t(y) * w + x] = pass(source, x, y, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = uint16_t(pass(temp, x, y, false) * 256 + 255);
+}
+
+// The kernel reaches no further than the image: a radius within it, one past
+// it and one far past it blur exactly as the whole kernel does, and a glow of
+// a radius of 10^9 takes no kernel of its size.
+TEST(GlyphEffects, BlurKernelReachesNoFurtherThanTheImage) {
+    GlyphEffectCaches caches;
+    for (int radius : {3, 12, 40, 1000, 100000, 1500000}) {
+        Image img(18, 11), whole(18, 11);
+        img.Fill(5, 3, 9, 8, 255);
+        img.Set(14, 2, 90);
+        whole.px = img.px;
+        ApplyBlur(caches, img.px.data(), img.w, img.h, radius);
+        WholeKernelBlur(whole.px, whole.w, whole.h, radius);
+        EXPECT_EQ(img.px, whole.px) << radius;
+        if (radius <= 40) EXPECT_GT(img.Total(), 0) << radius;
+    }
+    Image huge(20, 20);
+    huge.Fill(6, 6, 14, 14, 255);
+    ApplyGlow(caches, huge.px.data(), huge.w, huge.h, 1000000000);
+    EXPECT_EQ(huge.At(10, 10), 0);
 }
 
 // Two covered pixels side by side, both edges. Each edge pixel's own pass

@@ -214,15 +214,16 @@ TEST(TextLayout, PlacesInABoxAsLargeAsAnIntStopAtItsEnds) {
 }
 
 // Centred lines of a size near the int range: the first line's place is
-// taken in 64 bits (half of count x h is past the range with two lines), and
-// a place past the range takes its nearest end. Floats there step by 64.
+// taken in 64 bits (half of count x h is past the range with two lines), the
+// others are worked out from it there, and only each line's own place past the
+// range takes its nearest end. Floats there step by 64.
 TEST(TextLayout, CentredLinesOfASizeNearTheIntRange) {
     const struct {
         size_t count;
         std::vector<double> ys;
     } cases[] = {
         {2, {-6 + 1.5e9 - 50 - 7.5e8, -6 + 1.5e9 - 50 - 7.5e8 - 1.5e9}},
-        {4, {INT32_MAX, INT32_MAX - 1.5e9, INT32_MAX - 3e9, INT32_MIN}},
+        {4, {INT32_MAX, -6 + 3e9 - 50 - 7.5e8 - 1.5e9, -6 + 3e9 - 50 - 7.5e8 - 3e9, INT32_MIN}},
     };
     for (const auto& c : cases) {
         const std::vector<InkBox> lines(c.count, InkBox{0, 10, 40, -2});

@@ -1,6 +1,7 @@
 #include "Source/Game/UI/ComponentPicker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Source/Game/UI/GameUIDraw.h"
 #include "engine/ui/UIManager.h"
@@ -63,14 +64,16 @@ bool ComponentPicker::GetThumbRect(UIRect& rect) {
     const float b = GetExtentsBegin(), e = GetExtentsEnd();
     const float h = GetHeight(), w = GetWidth();
     const float total = GetContentLength() + b + e;
-    // A total of 0 would place the thumb at 0 / 0.
-    if (total == 0.0f) return false;
     const float ratio = std::min(h / total, 1.0f);
     // A picker shorter than the caps gets a negative length: no point is on
     // the thumb, and the strip steps by one item.
     const float length = (h - kThumbCapsLength) * ratio;
+    // A total of 0 puts the top at an infinity, which the clamps below bring
+    // into the picker; only 0 / 0 (the offset at the begin extent, or no
+    // height) leaves no place for the thumb.
     float y0 = std::max(h * (b - GetScrollOffset()) / total, 0.0f);
     if (y0 + length > h) y0 = h - length;
+    if (std::isnan(y0) || std::isnan(length)) return false;
     rect = UIRect{w - kThumbStripWidth, y0, w, y0 + length};
     return true;
 }

@@ -124,10 +124,13 @@ float ComponentSwipie::Ext(Component* c) const {
     return ExtentAlong(c, m_drag.IsHorizontal());
 }
 
-// The release's projection: a factor of 1 would project without end, one
-// outside [0, 1] would grow or flip: kept within [0, 0.99].
+// The release's projection runs with a factor in [0, 1): one of 1 or more
+// would project without end (or grow), so it is held at 0.99; a negative one
+// would flip the projection and counts as no drift.
 float ComponentSwipie::DriftFactor() const {
-    return std::clamp(m_motion.driftDelta->GetValue(), 0.0f, kMaxDriftDelta);
+    const float d = m_motion.driftDelta->GetValue();
+    if (d < 0.0f) return 0.0f;
+    return d >= 1.0f ? kMaxDriftDelta : d;
 }
 
 // Each drift step moves by the factor times the last step: a factor of 1 or

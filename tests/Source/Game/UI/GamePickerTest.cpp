@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Source/Game/UI/ComponentPicker.h"
@@ -133,23 +134,34 @@ TEST_F(GamePicker, NothingToScrollOverShowsNoThumbAndTakesNoStripTouch) {
     PutFrame("scroll_btm.png", 10, 4);
     struct Case {
         int items;
+        const char* extentsBegin;
         const char* extentsEnd;
         size_t quads;
+        bool held;     // by a touch in the strip at y 100
+        float offset;  // after that touch
     } cases[] = {
-        // A total of 0 would place the thumb at 0 / 0: no thumb, no strip touch.
-        {0, "0", 0},     // content, begin and end all 0
-        {3, "-300", 0},  // the extents cancel the content
-        {3, "-400", 3},  // a negative total still gives a thumb by the lengths
-        {3, "200", 3},
+        // 0 / 0 gives the thumb no place: no thumb, and the strip takes no touch.
+        {0, "0", "0", 0, false, 0.0f},     // content, begin and end all 0
+        {3, "0", "-300", 0, false, 0.0f},  // the extents cancel the content
+        // A total of 0 with the offset off the begin extent: the top at
+        // infinity is brought back to 200 - 130, the thumb at the bottom.
+        {3, "100", "-400", 3, true, 0.0f},
+        // A negative total still gives a thumb by the lengths (here one with
+        // no point on it, so the touch below its top steps one item on).
+        {3, "0", "-400", 3, false, -100.0f},
+        {3, "0", "200", 3, false, -100.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.extentsEnd);
-        MakePicker(c.items, {{"scrollbar", "True"}, {"extentsEnd", c.extentsEnd}});
+        SCOPED_TRACE(std::string(c.extentsBegin) + " " + c.extentsEnd);
+        MakePicker(c.items,
+                   {{"scrollbar", "True"}, {"extentsBegin", c.extentsBegin}, {"extentsEnd", c.extentsEnd}});
         Gantry::UIRect thumb;
         EXPECT_EQ(picker->GetThumbRect(thumb), c.quads != 0);
-        Down(190, 10);
-        Up(190, 10);
+        Down(190, 100);
+        EXPECT_EQ(picker->IsThumbHeld(), c.held);
+        Up(190, 100);
         EXPECT_FALSE(picker->IsThumbHeld());
+        EXPECT_FLOAT_EQ(picker->GetScrollOffset(), c.offset);
         Gantry::Testing::RecordingSpriteBatch batch;
         picker->Draw();
         ASSERT_EQ(batch.calls.size(), c.quads);

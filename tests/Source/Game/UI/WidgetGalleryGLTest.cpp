@@ -1,6 +1,6 @@
 // The sample widget gallery, one of each game widget over the bundle's
-// placeholder art, drawn on llvmpipe at a quarter of its design size and
-// held against a golden image.
+// placeholder art, drawn on llvmpipe at its design size (the screen file's
+// 960 × 640, world scale 1) and held against a golden image.
 #include <gtest/gtest.h>
 
 #include "Source/Game/UI/ComponentPicker.h"
@@ -23,8 +23,8 @@
 namespace Tunemoor {
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 160;
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 class WidgetGalleryGL : public GLTest::Fixture {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -252,6 +255,27 @@ TEST(SvgUse, CyclesEnd) {
     EXPECT_EQ(image.At(1, 0)[3], 0);
 }
 
+// A stack an eighth of the main thread's: a walk down a chain of 5000
+// references overflows it (it takes several times this), while one bounded
+// in depth needs under half of it, with the sanitizers' larger frames too.
+constexpr size_t kSmallStack = 1024 * 1024;
+
+// Runs `body` on a thread with a stack of `bytes` and waits for it.
+void RunOnStackOf(size_t bytes, const std::function<void()>& body) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body));
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(created, 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
 TEST(SvgUse, FanOutAndChainsAreBounded) {
     // Each level uses the one below four times: 4^12 rects if nothing stopped it.
     std::string fanOut = "<svg viewBox='0 0 4 4'><defs><rect id='l0' width='1' height='1'/>";
@@ -261,20 +285,29 @@ TEST(SvgUse, FanOutAndChainsAreBounded) {
         fanOut += "</g>";
     }
     fanOut += "</defs><use xlink:href='#l12'/></svg>";
-    // A chain of references deeper than the stack takes (5000 overflows it
-    // when walked to its end).
+    {
+        auto document = Parse(fanOut);
+        ASSERT_TRUE(document);
+        document->SvgGroup::GetBounds();
+        const Image image = Render(fanOut, 16, 16);
+        ASSERT_EQ(image.width, 16u);
+        EXPECT_EQ(image.At(0, 0)[3], 255);  // what fits in the budget is drawn
+    }
+    // A chain of 5000 references, walked on a stack of kSmallStack: walked
+    // to its end it overflows that stack for sure; the bounded walk fits.
     std::string chain = "<svg>";
     for (int i = 0; i < 5000; ++i)
         chain += "<g id='c" + std::to_string(i) + "'><use xlink:href='#c" + std::to_string(i + 1) + "'/></g>";
     chain += "<rect id='c5000' width='2' height='2'/></svg>";
-    for (const std::string* svg : {&fanOut, &chain}) {
-        auto document = Parse(*svg);
-        ASSERT_TRUE(document);
+    int drawnAlpha = -1;
+    RunOnStackOf(kSmallStack, [&] {
+        auto document = Parse(chain);
+        if (!document) return;
         document->SvgGroup::GetBounds();
-        const Image image = Render(*svg, 16, 16);
-        ASSERT_EQ(image.width, 16u);
-        EXPECT_EQ(image.At(0, 0)[3], 255);  // what fits in the budget is drawn
-    }
+        const Image image = Render(chain, 16, 16);
+        if (image.width == 16u) drawnAlpha = image.At(0, 0)[3];
+    });
+    EXPECT_EQ(drawnAlpha, 255);
 }
 
 // Only what "use" repeats is bounded: a large file of plain groups draws whole.

@@ -112,6 +112,28 @@ TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
     }
 }
 
+// Released at -100 with -1.5 per update: a factor of 0.99 projects about
+// 148 on, inside the bounds, and the velocity is scaled to end on page 1
+// (by 200 / 148); one of 0.995 projects about 298 on, past the last page,
+// and leaves the velocity as it is.
+TEST_F(Swipie, TheReleaseProjectsWithAFactorJustBelowOneAsItIs) {
+    struct Case {
+        const char* driftDelta;
+        float velocity;
+    } cases[] = {
+        {"0.99", -2.0203f},
+        {"0.995", -1.5f},
+        {"1", -2.0203f},  // held at 0.99
+    };
+    for (const Case& c : cases) {
+        AddSwipie(300, 300, 2, {{"driftDelta", c.driftDelta}});
+        Release(-100.0f, -1.5f);
+        EXPECT_NEAR(swipie->GetDrag().velocity.x, c.velocity, 0.001f) << c.driftDelta;
+        swipie->RemoveFromParent();
+        delete swipie;
+    }
+}
+
 TEST_F(Swipie, ATapOnTheCurrentPageRaisesOnlyTheHighlightedTap) {
     AddSwipie(300, 100, 3);
     ASSERT_EQ(CurrentPage(), 0);

@@ -254,6 +254,44 @@ void HubHud::ShowHud() {
     }
 }
 
+bool HubHud::IsHudShown() const {
+    const Gantry::Component* main = HubPaths::MainScreen.Resolve();
+    const Gantry::Component* controls = HubPaths::GameControls.Resolve();
+    const std::string state = ControlsState();
+    return main != nullptr && main->IsEnabled() && controls != nullptr && controls->IsEnabled() &&
+           state != kControlsHidden && state != kControlsHiding;
+}
+
+void HubHud::ApplyTutorialStep() {
+    const uint32_t phase = BandModel::GetInstance()->GetPhase();
+    const int32_t tutorial = HubHudTutorialStep();
+    for (const HubButtonGating& gating : kGating) {
+        Gantry::Component* button = gating.path->Resolve();
+        if (button == nullptr) continue;
+        button->SetEnabled(false);
+        if (Gantry::Component* ghost = GhostOf(button)) ghost->SetEnabled(false);
+    }
+    ApplyButtonGating(phase);
+
+    const bool tutorialOver = tutorial > kTutorialOver;
+    const bool inspiradoShort =
+        hub_.GetCounters().GetSpendableInspirado() < BalanceSettings::GetInstance()->soloInspiradoCost;
+    HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorialOver);
+    if (auto* solo = RequireVisual(HubPaths::SoloButton)) {
+        const bool blocked = inspiradoShort && !tutorialOver;
+        solo->SetProperty("inputEnabled", !blocked);
+        solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
+    }
+    Gantry::Component* tab = Find(HubPaths::HomeButtonTab);
+    const bool tabWasShown = tab != nullptr && tab->IsEnabled();
+    HubHudSetVisible(HubPaths::HomeButtonTab, tutorialOver);
+    if (tutorialOver && !tabWasShown) Play(HubPaths::HomeButtonTab, "slideIn");
+
+    HubHudSetVisible(HubPaths::DrinkCounter, tutorial > kDrinksShownFromTutorial);
+    const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
+    HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && tutorialOver);
+}
+
 void HubHud::ApplyButtonGating(uint32_t phase) {
     const int32_t tutorial = HubHudTutorialStep();
     for (HubButton which : groups_[GroupForPhase(phase)]) {

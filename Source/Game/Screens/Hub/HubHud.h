@@ -55,6 +55,11 @@ public:
     void Build();
 
     void ShowHud();
+    // True while the controls are shown and not sliding out.
+    bool IsHudShown() const;
+    // The buttons, ghosts and counters the tutorial's step and the phase
+    // offer, set on a HUD already shown: nothing slides in again.
+    void ApplyTutorialStep();
     void ShowBlackout();
     void HideMenuButtons();
     void ShowEnergyDrinkCounter();

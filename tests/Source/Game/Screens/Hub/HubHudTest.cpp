@@ -93,6 +93,29 @@ TEST_F(HubHudTest, TutorialStepsShowGhostAndButtonAsTheTableSays) {
     }
 }
 
+// A load over the idle hub: the HUD takes the step the load's set-up leaves
+// (the tutorial's state is restored last: the spa bought at step 8 moves it
+// to 9) and slides nothing in again.
+TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
+    server->SetStat("tutorial", 8);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(kControls, "slideIn"));
+    const std::string drinks = ".PlayerAttributes.BucketsContainer.EnergyDrinkCounter";
+    hub->ShowEnergyDrinkCounter();
+    ASSERT_TRUE(StepUntilAnimationEnded(".PlayerAttributes.BucketsContainer", "slideIn"));
+    ASSERT_TRUE(IsEnabled(store.ghost));
+    ASSERT_FALSE(IsEnabled(drinks));  // shown from step 9
+    server->SetStat("recspalevel", 1);
+    model->OnGameLoadedFromStore(0);
+    Step();
+    ASSERT_EQ(server->GetStat("tutorial"), 9);
+    EXPECT_TRUE(IsEnabled(store.button));
+    EXPECT_FALSE(IsEnabled(store.ghost));
+    EXPECT_TRUE(IsEnabled(drinks));
+    for (const char* path : {kControls, ".PlayerAttributes.BucketsContainer"})
+        EXPECT_FALSE(IsPlaying(path, "slideIn")) << path << " slides in again";
+}
+
 TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
     server->SetStat("tutorial", 14);
     struct Case {

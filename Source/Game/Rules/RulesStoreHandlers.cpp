@@ -85,11 +85,12 @@ void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& 
     const StoreItemDef* table = StoreCatalogue::GetItemTable();
     const bool compiled = item >= table && item < table + StoreCatalogue::GetItemCount();
     if (compiled && !item->fromStoreService) {
-        GrantItem(item->name.c_str(), 1, delegate);
+        GrantItem(name, 1, delegate);
         return;
     }
-    // The platform answers the latest purchase's reply.
-    const std::string key = item->name;
+    // The platform answers the latest purchase's reply. The catalogue found
+    // the row whatever the case; the item goes on under the name asked for.
+    const std::string key = name;
     purchaseReplies_[key] = delegate;
     catalogue.PurchaseFromStoreService(
         key.c_str(), StoreCatalogue::PurchaseCallback(this, &LocalScriptServer::PurchaseCompleted));
@@ -171,7 +172,7 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
     // No such item: nothing is ordered and nothing is answered.
     if (item == nullptr) return;
     // One entry per item; an order is paid for whether or not one was on its way.
-    player_.AddImport(ImportEntry(item->name, item->delay, item->drinkshurry));
+    player_.AddImport(ImportEntry(name, item->delay, item->drinkshurry));
     SpendCash(item->cost);
     call.Reply(EmptyResultReply());
     Save(true);

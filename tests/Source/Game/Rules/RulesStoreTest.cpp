@@ -248,6 +248,25 @@ TEST_F(RulesStoreTest, OnlyTheOrderedNameOfADeliveredImportIsFree) {
     EXPECT_EQ(replies.replies[1].result, 1);
 }
 
+// The catalogue finds a row whatever the case; a purchase and an order go on
+// under the name they were asked for, so an import ordered in other letters
+// is free when it arrives under those letters.
+TEST_F(RulesStoreTest, AnItemAskedForInOtherLettersGoesOnUnderThatName) {
+    Buy("The_Leaker");  // 500
+    EXPECT_EQ(Stat("recspalevel"), 1);
+    EXPECT_EQ(server.GetPlayer().purchases.count("The_Leaker"), 1u);
+    EXPECT_EQ(server.GetPlayer().purchases.count("the_leaker"), 0u);
+
+    ScriptReplyTarget none;
+    server.CompletePurchase("Skyward_Sprocket_Arcade", none);  // 250,000
+    ASSERT_EQ(server.GetPlayer().imports.size(), 1u);
+    EXPECT_EQ(server.GetPlayer().imports[0].item, "Skyward_Sprocket_Arcade");
+    ASSERT_NE(server.UpdateImports(28801.0f, false), nullptr);
+    server.GrantItem("Skyward_Sprocket_Arcade", 1, replies.Delegate());
+    EXPECT_EQ(Stat("cash"), 1000000 - 500 - 250000);
+    EXPECT_EQ(server.GetPlayer().purchases.count("Skyward_Sprocket_Arcade"), 1u);
+}
+
 // The delivery the back end took from the import list stays the same entry
 // when an order makes the list grow and move.
 TEST_F(RulesStoreTest, AnOrderThatMovesTheImportListKeepsTheDelivery) {

@@ -417,10 +417,6 @@ void MainGameScreen::Update(float dt) {
         hudEntrancePending_ = false;
         PlayHudEntrance();
     }
-    if (loadedHudPending_) {
-        loadedHudPending_ = false;
-        ShowHudForLoadedGame();
-    }
     tickers_.UpdateSalesTickers();
 
     const uint32_t phase = model->GetPhase();
@@ -491,12 +487,6 @@ void MainGameScreen::OnAchievementEnded(Gantry::Component*, const Gantry::AsciiS
 // ---- reset ----
 
 void MainGameScreen::OnGameLoaded() {
-    // The model restores the tutorial's state after telling the hub: the
-    // step is read at the next frame.
-    loadedHudPending_ = true;
-}
-
-void MainGameScreen::ShowHudForLoadedGame() {
     // Under the start screen, or under a screen that hides the HUD, the HUD
     // comes back when that screen closes.
     if (IsStartScreenOpen()) return;

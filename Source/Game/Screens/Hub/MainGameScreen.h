@@ -258,12 +258,10 @@ public:
     void OnPurchasesRestored() override;
     void OnLoadStarted() override { ResetHub(); }
     // The load's set-up reaches the hub through the model's events; the HUD
-    // shown when the front end closed, before the save was read, takes the
-    // loaded game's tutorial step at the next frame.
+    // shown when the front end closed, before the save was read, is shown
+    // again for the loaded game's tutorial step; one on screen takes the
+    // step where it stands.
     void OnGameLoaded() override;
-    // The HUD brought to the loaded game's tutorial step once its set-up,
-    // the tutorial's state last, has run.
-    void ShowHudForLoadedGame();
     // The tutorial's steps show through the hints; the hub keeps no step of its own.
     void OnTutorialStep(int32_t) override {}
 
@@ -309,8 +307,6 @@ private:
     bool soloCleanupPending_ = false;
     bool skipChartsAfterSongComplete_ = false;
     bool hudEntrancePending_ = true;
-    // A game was loaded: its HUD is shown at the next frame.
-    bool loadedHudPending_ = false;
     bool bandHasMembers_ = false;
     int32_t studioHint_ = 0;
     std::vector<UIController*> pendingPopups_;

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/EventBus.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
+#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -93,11 +96,28 @@ TEST_F(HubHudTest, TutorialStepsShowGhostAndButtonAsTheTableSays) {
     }
 }
 
+// The game as it stands saved in slot 2, then loaded from there by the model
+// as the load screen does.
+struct SlotReload {
+    SlotReload() { GameServices::SetSaveHost(&host); }
+    ~SlotReload() { GameServices::SetSaveHost(nullptr); }
+    void Run(ScreenHarness& f) {
+        f.server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+        f.server->GetPlayer().saveFileName.clear();
+        f.model->LoadGame(2, 0);
+        EventBus::GetInstance()->UpdateDelayed(0.0f);
+        f.Step();
+    }
+    GameTesting::ModelSaveHost host;
+};
+
 // A load over the idle hub: the HUD takes the step the load's set-up leaves
-// (the tutorial's state is restored last: the spa bought at step 8 moves it
-// to 9) and slides nothing in again.
+// (the tutorial's state is restored with the save: the spa bought at step 8
+// moves it to 9) and slides nothing in again.
 TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
+    SlotReload reload;
     server->SetStat("tutorial", 8);
+    server->SetStat("recspalevel", 1);
     hub->ShowHud();
     ASSERT_TRUE(StepUntilAnimationEnded(kControls, "slideIn"));
     const std::string drinks = ".PlayerAttributes.BucketsContainer.EnergyDrinkCounter";
@@ -105,15 +125,14 @@ TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
     ASSERT_TRUE(StepUntilAnimationEnded(".PlayerAttributes.BucketsContainer", "slideIn"));
     ASSERT_TRUE(IsEnabled(store.ghost));
     ASSERT_FALSE(IsEnabled(drinks));  // shown from step 9
-    server->SetStat("recspalevel", 1);
-    model->OnGameLoadedFromStore(0);
-    Step();
+    reload.Run(*this);
     ASSERT_EQ(server->GetStat("tutorial"), 9);
     EXPECT_TRUE(IsEnabled(store.button));
     EXPECT_FALSE(IsEnabled(store.ghost));
     EXPECT_TRUE(IsEnabled(drinks));
-    for (const char* path : {kControls, ".PlayerAttributes.BucketsContainer"})
-        EXPECT_FALSE(IsPlaying(path, "slideIn")) << path << " slides in again";
+    // The counters come in with the loaded band's own phase; the controls
+    // stay where they stand.
+    EXPECT_FALSE(IsPlaying(kControls, "slideIn")) << "the controls slide in again";
 }
 
 TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {

@@ -279,7 +279,10 @@ void HubHud::ApplyTutorialStep() {
     ApplyButtonGating(BandModel::GetInstance()->GetPhase());
     TintSoloButton(blocked);
 
+    // The drink counter as ShowEnergyDrinkCounter leaves it, without its slide:
+    // a "done" phase of the game before may have greyed it.
     const int32_t tutorial = HubHudTutorialStep();
+    SetComponentEnabledLook(RequireVisual(HubPaths::DrinkCounter), true);
     HubHudSetVisible(HubPaths::DrinkCounter, tutorial > kDrinksShownFromTutorial);
     const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
     HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && tutorial > kTutorialOver);

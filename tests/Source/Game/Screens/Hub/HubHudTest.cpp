@@ -135,6 +135,28 @@ TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
     EXPECT_FALSE(IsPlaying(kControls, "slideIn")) << "the controls slide in again";
 }
 
+// A "done" phase greys the drink counter; a game loaded over the idle hub
+// gives it back its enabled look.
+TEST_F(HubHudTest, ALoadAfterADonePhaseGivesTheDrinkCounterItsLookBack) {
+    SlotReload reload;
+    const std::string drinks = ".PlayerAttributes.BucketsContainer.EnergyDrinkCounter";
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(kControls, "slideIn"));
+    hub->ShowEnergyDrinkCounter();
+    ASSERT_TRUE(StepUntilAnimationEnded(".PlayerAttributes.BucketsContainer", "slideIn"));
+    auto look = [&] {
+        auto* colour = Find(drinks)->FindProperty<Gantry::Colour>("colour");
+        auto* input = Find(drinks)->FindProperty<bool>("inputEnabled");
+        return std::pair<int, bool>(colour != nullptr ? colour->GetValue().a : -1,
+                                    input != nullptr && input->GetValue());
+    };
+    model->SetPhase(kPhaseWritingDone);
+    ASSERT_EQ(look(), (std::pair<int, bool>(100, false)));
+    reload.Run(*this);
+    EXPECT_EQ(look(), (std::pair<int, bool>(255, true)));
+}
+
 TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {
     server->SetStat("tutorial", 14);
     struct Case {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "app/TunemoorGame.h"
 #include "engine/core/io/FileSystem.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/app/SystemInfo.h"
 #include "engine/platform/app/ViewController.h"
 #include "engine/platform/events/ApplicationEvents.h"
+#include "engine/platform/input/InputManager.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/PlatformFrame.h"
 #include "engine/services/ServiceManager.h"
@@ -114,6 +116,52 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     EXPECT_EQ(TunemoorGame::GetCurrent(), nullptr);
     ASSERT_EQ(Gantry::ServiceManager::GetInstance().GetProviders().size(), 1u);
     EXPECT_STREQ(Gantry::ServiceManager::GetInstance().GetProviders()[0]->GetName(), "Provider_Default");
+}
+
+// The game's own start binds the model's fast-mode key, also for a model
+// made before it (a game of the same process before this one leaves one).
+TEST_F(StartupOrder, TheFirstFrameBindsTheFastModeKeyOfAModelMadeBefore) {
+    if (IsSkipped() || HasFailure()) return;
+    folder = fs::temp_directory_path() / ("tunemoor-startup-keys-" + std::to_string(getpid()));
+    fs::create_directories(folder / "docs" / "Tunemoor");
+    Gantry::Testing::ScopedManualClock clock;
+    AppTest::RecordingParts parts;
+    AppTest::RecordingUI ui;
+    Gantry::InputManager& input = Gantry::InputManager::GetInstance();
+    input.ResetForTests();
+    BandModel::SetKeyBindings(nullptr);
+    BandModel::ResetForTests();
+    ASSERT_FALSE(BandModel::GetInstance()->IsFastMode());
+    Gantry::GantryGame::SetAccessor([]() -> Gantry::GantryGame* { return TunemoorGame::GetInstance(); });
+    Gantry::HeadlessGLView view(Width(), Height());
+    ASSERT_TRUE(view.Create());
+    Gantry::RenderDeviceFrameRenderer renderer;
+    Gantry::ViewController_Linux controller(&view, &renderer);
+    TunemoorGame::GetInstance()->SetParts(&parts);
+    TunemoorGame::GetInstance()->SetUI(&ui);
+    Gantry::GameLaunchInfo info;
+    info.version = "1.2.3";
+    info.bundlePath = TUNEMOOR_APP_BUNDLE;
+    info.documentsPath = (folder / "docs").string();
+    info.cachesPath = (folder / "cache").string();
+    ASSERT_TRUE(controller.CreateGame(info));
+    controller.StartAnimation();
+    clock.AdvanceSeconds(1.0 / 60.0);
+    controller.DrawFrame();
+    ASSERT_TRUE(controller.IsGameInitialised());
+    ASSERT_FALSE(input.GetDevices().empty());
+
+    // The bundle's "FastMode" binding: the pointer's third button.
+    Gantry::InputDevice& device = *input.GetDevices().front();
+    device.SendButtonEvent(128, Gantry::kInputPressed, 1.0f, 0, 0);
+    EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
+    device.SendButtonEvent(128, Gantry::kInputPressed, 1.0f, 0, 0);
+    EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
+    controller.StopAnimation();
+    controller.DestroyGame();
+    BandModel::SetKeyBindings(nullptr);
+    BandModel::ResetForTests();
+    input.ResetForTests();
 }
 
 }  // namespace

@@ -476,26 +476,36 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoe
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
 }
 
-// The model made after the bindings are installed binds the fast-mode key
-// itself; the key toggles the model of the moment's fast mode.
+// The model binds the fast-mode key when it is made, or, made before the
+// bindings are installed, when they are; the key toggles the model of the
+// moment's fast mode.
 TEST_F(GameLogicTest, TheFastModeKeyTogglesTheModelsFastMode) {
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.ResetForTests();
     input.CreateTouchDevices(15);
     const std::string bindings = "FastMode : MouseButton3 ; pressed\n";
     input.LoadBindingsData(bindings.data(), bindings.size(), Gantry::HashName("test"));
-    Gantry::InputDevice& device = *input.GetDevices().front();
-    // A model made before the bindings are handed over binds no key.
+    // The pointer's third button, on the devices of the moment.
+    auto press = [&] { input.GetDevices().front()->SendButtonEvent(128, 1, 1.0f, 0, 0); };
+    // A model made before the bindings are handed over binds its key then.
+    BandModel::SetKeyBindings(nullptr);
     BandModel::ResetForTests();
+    press();
     ASSERT_FALSE(BandModel::GetInstance()->IsFastMode());
     TunemoorGame::InstallKeyBindings();
-    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    press();
+    EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
+    press();
     EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
+    // A model made after binds it itself.
+    input.ResetForTests();
+    input.CreateTouchDevices(15);
+    input.LoadBindingsData(bindings.data(), bindings.size(), Gantry::HashName("test"));
     BandModel::ResetForTests();
     BandModel::GetInstance();
-    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    press();
     EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
-    device.SendButtonEvent(128, 1, 1.0f, 0, 0);
+    press();
     EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
     BandModel::SetKeyBindings(nullptr);
     input.ResetForTests();

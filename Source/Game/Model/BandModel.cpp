@@ -169,6 +169,8 @@ BandModel* BandModel::GetInstance() {
 
 void BandModel::SetKeyBindings(IKeyBindings* bindings) {
     g_keyBindings = bindings;
+    // A model made before the bindings came binds its key now.
+    if (bindings != nullptr && BandModelSlot()) bindings->SetBindingHandler("FastMode", &OnFastModeKey);
 }
 
 void BandModel::ResetForTests() {

@@ -129,8 +129,8 @@ public:
     static BandModel* GetInstance();
     // Replaces the model by a fresh one; for tests only.
     static void ResetForTests();
-    // The input bindings a model binds its keys to when it is made; null
-    // (the default) binds none.
+    // The input bindings the model binds its keys to: when it is made, and
+    // at once for a model made before the app installed them.
     static void SetKeyBindings(IKeyBindings* bindings);
 
     BandModel();

@@ -101,7 +101,7 @@ public:
 };
 
 // The named bindings of the engine's input. The app installs them once its
-// bindings are loaded, before the model is first made.
+// bindings are loaded; a model already made binds its keys then.
 class IKeyBindings {
 public:
     virtual ~IKeyBindings() = default;

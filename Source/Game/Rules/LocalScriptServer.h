@@ -228,6 +228,8 @@ public:
     int32_t GetSongPartValue(const MusicianRecord* musician) const override;
     void ForgetMusician(const MusicianRecord* musician) override { song_.ForgetMusician(musician); }
     void ForgetFinishedImport() override { finishedImport_ = nullptr; }
+    std::ptrdiff_t GetFinishedImportIndex() const override;
+    void SetFinishedImportIndex(std::ptrdiff_t index) override;
     // ---- musician rules: auditions, the VIP lounge, hiring ----
     // Audition countdown and costs; true when candidates arrived in this call.
     bool UpdateAudition(float dt);

@@ -63,6 +63,15 @@ float LocalScriptServer::GetNextImportTime() const {
     return next;
 }
 
+std::ptrdiff_t LocalScriptServer::GetFinishedImportIndex() const {
+    return finishedImport_ != nullptr ? finishedImport_ - player_.imports.data() : -1;
+}
+
+void LocalScriptServer::SetFinishedImportIndex(std::ptrdiff_t index) {
+    const bool inList = index >= 0 && static_cast<size_t>(index) < player_.imports.size();
+    finishedImport_ = inList ? &player_.imports[static_cast<size_t>(index)] : nullptr;
+}
+
 ImportEntry* LocalScriptServer::UpdateImports(float dt, bool hold) {
     finishedImport_ = nullptr;
     std::vector<ImportEntry>& imports = player_.imports;

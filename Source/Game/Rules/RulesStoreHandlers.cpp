@@ -85,11 +85,12 @@ void LocalScriptServer::PurchaseItem(const char* name, const ItemReplyDelegate& 
     const StoreItemDef* table = StoreCatalogue::GetItemTable();
     const bool compiled = item >= table && item < table + StoreCatalogue::GetItemCount();
     if (compiled && !item->fromStoreService) {
-        GrantItem(item->name.c_str(), 1, delegate);
+        GrantItem(name, 1, delegate);
         return;
     }
-    // The platform answers the latest purchase's reply.
-    const std::string key = item->name;
+    // The platform answers the latest purchase's reply. The catalogue found
+    // the row whatever the case; the item goes on under the name asked for.
+    const std::string key = name;
     purchaseReplies_[key] = delegate;
     catalogue.PurchaseFromStoreService(
         key.c_str(), StoreCatalogue::PurchaseCallback(this, &LocalScriptServer::PurchaseCompleted));
@@ -123,18 +124,21 @@ void LocalScriptServer::GrantItem(const char* name, int32_t result, const ItemRe
         ReplyItem(delegate, EmptyResultReply(), 0);
         return;
     }
+    // The catalogue finds a row whatever the letters' case; what arrived and
+    // what is owned are kept under the name exactly as it was asked for.
+    const std::string asked = name;
     const std::string itemName = item->name;
     const std::string& key = item->key;
-    const bool arrived = finishedImport_ != nullptr && finishedImport_->item == itemName;
-    const bool owned = player_.purchases.count(itemName) != 0;
-    const CharacterPack* pack = FindCharacterPack(itemName);
+    const bool arrived = finishedImport_ != nullptr && finishedImport_->item == asked;
+    const bool owned = player_.purchases.count(asked) != 0;
+    const CharacterPack* pack = FindCharacterPack(asked);
     // An item is paid for once: an owned one (a skin selected again to equip
     // it) and an import, paid when it was ordered, are free.
     const bool charge = !arrived && item->cost != 0 && !owned;
 
     if (pack != nullptr) pendingPackName_ = pack->statistic;
     if (charge) SpendCash(item->cost);
-    if (pack == nullptr) player_.purchases[itemName] = 1;
+    if (pack == nullptr) player_.purchases[asked] = 1;
 
     if (EqualsNoCase(key, "cash"))
         AddCash(item->level, 0);
@@ -167,17 +171,8 @@ void LocalScriptServer::CompletePurchase(const char* name, const ScriptReplyTarg
     const StoreItemDef* item = StoreCatalogue::GetInstance().FindItem(name);
     // No such item: nothing is ordered and nothing is answered.
     if (item == nullptr) return;
-    bool ordered = false;
-    for (const ImportEntry& entry : player_.imports) ordered = ordered || entry.item == item->name;
     // One entry per item; an order is paid for whether or not one was on its way.
-    if (!ordered) {
-        // The finished import points into the list, which may move as it grows.
-        const std::string finished = finishedImport_ != nullptr ? finishedImport_->item : std::string();
-        player_.imports.emplace_back(item->name, item->delay, item->drinkshurry);
-        if (finishedImport_ != nullptr)
-            for (ImportEntry& entry : player_.imports)
-                if (entry.item == finished) finishedImport_ = &entry;
-    }
+    player_.AddImport(ImportEntry(name, item->delay, item->drinkshurry));
     SpendCash(item->cost);
     call.Reply(EmptyResultReply());
     Save(true);

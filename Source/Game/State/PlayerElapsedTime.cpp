@@ -189,7 +189,10 @@ int PlayerState::AddImport(const ImportEntry& entry) {
     for (const ImportEntry& existing : imports) {
         if (existing.item == entry.item) return 0;
     }
+    // The back end's delivery points into the list, which may move as it grows.
+    const std::ptrdiff_t finished = rules != nullptr ? rules->GetFinishedImportIndex() : -1;
     imports.push_back(entry);
+    if (finished >= 0) rules->SetFinishedImportIndex(finished);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // The back end installs itself as the player state's `rules`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
     virtual void ForgetMusician(const MusicianRecord* musician) = 0;
     // The import list was emptied: a delivery taken from it is gone too.
     virtual void ForgetFinishedImport() = 0;
+    // Where the delivery taken from the import list stands in it, -1 when
+    // none; the list grew and moved: the delivery is the entry at `index`.
+    virtual std::ptrdiff_t GetFinishedImportIndex() const = 0;
+    virtual void SetFinishedImportIndex(std::ptrdiff_t index) = 0;
 };
 
 }  // namespace Tunemoor

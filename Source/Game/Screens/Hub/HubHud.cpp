@@ -194,33 +194,48 @@ void HubHud::ShowEnergyDrinkCounter() {
     HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && HubHudTutorialStep() > kTutorialOver);
 }
 
-void HubHud::ShowHud() {
-    BandModel* model = BandModel::GetInstance();
-    const uint32_t phase = model->GetPhase();
+bool HubHud::ShowStepControls(bool entrance) {
     const int32_t tutorial = HubHudTutorialStep();
-    SetHudEnabled(true);
-    StopAll(HubPaths::GameControls);
-    StopAll(HubPaths::HomeButtonTab);
-    HubHudSetVisible(HubPaths::GameControls, true);
-    StopAll(HubPaths::Mp3Slot);
     for (const HubButtonGating& gating : kGating) {
         Gantry::Component* button = gating.path->Resolve();
         if (button == nullptr) continue;
-        if (button->GetParent() != nullptr) button->GetParent()->StopAllAnimations(true);
+        if (entrance && button->GetParent() != nullptr) button->GetParent()->StopAllAnimations(true);
         button->SetEnabled(false);
         if (Gantry::Component* ghost = GhostOf(button)) ghost->SetEnabled(false);
     }
 
     const bool inspiradoShort =
         hub_.GetCounters().GetSpendableInspirado() < BalanceSettings::GetInstance()->soloInspiradoCost;
-    HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorial > kTutorialOver);
     const bool tutorialOver = tutorial > kTutorialOver;
+    HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorialOver);
     const bool blocked = inspiradoShort && !tutorialOver;
-    auto* solo = RequireVisual(HubPaths::SoloButton);
-    if (solo != nullptr) solo->SetProperty("inputEnabled", !blocked);
+    if (auto* solo = RequireVisual(HubPaths::SoloButton)) solo->SetProperty("inputEnabled", !blocked);
 
+    // The tab slides in with the HUD's entrance, or when the step first offers it.
+    Gantry::Component* tab = Find(HubPaths::HomeButtonTab);
+    const bool tabWasShown = tab != nullptr && tab->IsEnabled();
     HubHudSetVisible(HubPaths::HomeButtonTab, tutorialOver);
-    if (tutorialOver) Play(HubPaths::HomeButtonTab, "slideIn");
+    if (tutorialOver && (entrance || !tabWasShown)) Play(HubPaths::HomeButtonTab, "slideIn");
+    return blocked;
+}
+
+void HubHud::TintSoloButton(bool blocked) {
+    if (auto* solo = RequireVisual(HubPaths::SoloButton)) {
+        solo->SetProperty("inputEnabled", !blocked);
+        solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
+    }
+}
+
+void HubHud::ShowHud() {
+    BandModel* model = BandModel::GetInstance();
+    const uint32_t phase = model->GetPhase();
+    SetHudEnabled(true);
+    StopAll(HubPaths::GameControls);
+    StopAll(HubPaths::HomeButtonTab);
+    HubHudSetVisible(HubPaths::GameControls, true);
+    StopAll(HubPaths::Mp3Slot);
+    const bool blocked = ShowStepControls(true);
+    auto* solo = RequireVisual(HubPaths::SoloButton);
 
     if (IHubTickers* tickers = hub_.GetTickers()) tickers->ShowTickersCollapsed();
 
@@ -245,13 +260,32 @@ void HubHud::ShowHud() {
     hub_.CheckChallengeAlert();
     if (Mp3Slot* slot = hub_.GetSongSlot()) slot->WobbleRays();
 
-    if (solo != nullptr) {
-        solo->SetProperty("inputEnabled", !blocked);
-        solo->SetProperty("colour", blocked ? kSoloShortTint : kHubHudWhite);
-        // While a song records the button shows the solo art, grey once nobody may solo.
-        if (phase == kPhaseAssignRecording || phase == kPhaseRecording)
-            PopupSteps::ShowSpriteFrame(solo, noSolosLeft ? kHubSoloFrameGrey : kHubSoloFrame);
-    }
+    TintSoloButton(blocked);
+    // While a song records the button shows the solo art, grey once nobody may solo.
+    if (solo != nullptr && (phase == kPhaseAssignRecording || phase == kPhaseRecording))
+        PopupSteps::ShowSpriteFrame(solo, noSolosLeft ? kHubSoloFrameGrey : kHubSoloFrame);
+}
+
+bool HubHud::IsHudShown() const {
+    const Gantry::Component* main = HubPaths::MainScreen.Resolve();
+    const Gantry::Component* controls = HubPaths::GameControls.Resolve();
+    const std::string state = ControlsState();
+    return main != nullptr && main->IsEnabled() && controls != nullptr && controls->IsEnabled() &&
+           state != kControlsHidden && state != kControlsHiding;
+}
+
+void HubHud::ApplyTutorialStep() {
+    const bool blocked = ShowStepControls(false);
+    ApplyButtonGating(BandModel::GetInstance()->GetPhase());
+    TintSoloButton(blocked);
+
+    // The drink counter as ShowEnergyDrinkCounter leaves it, without its slide:
+    // a "done" phase of the game before may have greyed it.
+    const int32_t tutorial = HubHudTutorialStep();
+    SetComponentEnabledLook(RequireVisual(HubPaths::DrinkCounter), true);
+    HubHudSetVisible(HubPaths::DrinkCounter, tutorial > kDrinksShownFromTutorial);
+    const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
+    HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && tutorial > kTutorialOver);
 }
 
 void HubHud::ApplyButtonGating(uint32_t phase) {

@@ -55,6 +55,11 @@ public:
     void Build();
 
     void ShowHud();
+    // True while the controls are shown and not sliding out.
+    bool IsHudShown() const;
+    // The buttons, ghosts and counters the tutorial's step and the phase
+    // offer, set on a HUD already shown: nothing slides in again.
+    void ApplyTutorialStep();
     void ShowBlackout();
     void HideMenuButtons();
     void ShowEnergyDrinkCounter();
@@ -88,6 +93,13 @@ private:
     void OnNumberOneEnded(Gantry::Component*, const Gantry::AsciiString& animation, bool& handled);
     void OnCounterEnded(Gantry::Component* button, const Gantry::AsciiString& animation, bool& handled);
     void ApplyButtonGating(uint32_t phase);
+    // Hides every button and ghost, sets the solo button's plus sign and
+    // input and the home tab for the tutorial's step; `entrance` stops the
+    // button slots' animations and slides the tab in again. Answers whether
+    // the solo button is blocked (inspirado short during the tutorial).
+    bool ShowStepControls(bool entrance);
+    // The solo button's input and colour: grey while blocked.
+    void TintSoloButton(bool blocked);
 
     MainGameScreen& hub_;
     std::vector<HubButton> groups_[kGroupCount];

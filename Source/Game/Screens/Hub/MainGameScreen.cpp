@@ -488,6 +488,11 @@ void MainGameScreen::OnGameLoaded() {
     if (IsStartScreenOpen()) return;
     for (const UIController* child : GetChildren())
         if (child->IsOpen() && child != hintController_ && child != contextMenu_) return;
+    // A HUD on screen takes the loaded step where it stands.
+    if (hud_.IsHudShown()) {
+        hud_.ApplyTutorialStep();
+        return;
+    }
     ShowEnergyDrinkCounter();
     ShowHud();
 }

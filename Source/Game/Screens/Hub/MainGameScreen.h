@@ -254,7 +254,8 @@ public:
     void OnLoadStarted() override { ResetHub(); }
     // The load's set-up reaches the hub through the model's events; the HUD
     // shown when the front end closed, before the save was read, is shown
-    // again for the loaded game's tutorial step.
+    // again for the loaded game's tutorial step; one on screen takes the
+    // step where it stands.
     void OnGameLoaded() override;
     // The tutorial's steps show through the hints; the hub keeps no step of its own.
     void OnTutorialStep(int32_t) override {}

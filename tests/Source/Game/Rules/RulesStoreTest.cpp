@@ -226,6 +226,79 @@ TEST_F(RulesStoreTest, ImportsArePaidAtEveryOrderAndListedOnce) {
     EXPECT_EQ(server.GetPlayer().imports[1].item, "jet_stream");
 }
 
+// A delivered import is free only under the name it was ordered by: the
+// catalogue finds the row whatever the case, but a name in other letters is
+// neither the import that arrived nor the item already owned.
+TEST_F(RulesStoreTest, OnlyTheOrderedNameOfADeliveredImportIsFree) {
+    ScriptReplyTarget none;
+    server.CompletePurchase("skyward_sprocket_arcade", none);  // 250,000
+    ASSERT_NE(server.UpdateImports(28801.0f, false), nullptr);
+    EXPECT_EQ(Stat("cash"), 750000);
+
+    server.GrantItem("Skyward_Sprocket_Arcade", 1, replies.Delegate());
+    EXPECT_EQ(Stat("cash"), 500000);
+    EXPECT_EQ(server.GetPlayer().purchases.count("Skyward_Sprocket_Arcade"), 1u);
+    EXPECT_EQ(server.GetPlayer().purchases.count("skyward_sprocket_arcade"), 0u);
+
+    server.GrantItem("skyward_sprocket_arcade", 1, replies.Delegate());
+    EXPECT_EQ(Stat("cash"), 500000);
+    EXPECT_EQ(server.GetPlayer().purchases.count("skyward_sprocket_arcade"), 1u);
+    ASSERT_EQ(replies.replies.size(), 2u);
+    EXPECT_EQ(replies.replies[0].result, 1);
+    EXPECT_EQ(replies.replies[1].result, 1);
+}
+
+// The catalogue finds a row whatever the case; a purchase and an order go on
+// under the name they were asked for, so an import ordered in other letters
+// is free when it arrives under those letters.
+TEST_F(RulesStoreTest, AnItemAskedForInOtherLettersGoesOnUnderThatName) {
+    Buy("The_Leaker");  // 500
+    EXPECT_EQ(Stat("recspalevel"), 1);
+    EXPECT_EQ(server.GetPlayer().purchases.count("The_Leaker"), 1u);
+    EXPECT_EQ(server.GetPlayer().purchases.count("the_leaker"), 0u);
+
+    ScriptReplyTarget none;
+    server.CompletePurchase("Skyward_Sprocket_Arcade", none);  // 250,000
+    ASSERT_EQ(server.GetPlayer().imports.size(), 1u);
+    EXPECT_EQ(server.GetPlayer().imports[0].item, "Skyward_Sprocket_Arcade");
+    ASSERT_NE(server.UpdateImports(28801.0f, false), nullptr);
+    server.GrantItem("Skyward_Sprocket_Arcade", 1, replies.Delegate());
+    EXPECT_EQ(Stat("cash"), 1000000 - 500 - 250000);
+    EXPECT_EQ(server.GetPlayer().purchases.count("Skyward_Sprocket_Arcade"), 1u);
+}
+
+// The delivery the back end took from the import list stays the same entry
+// when an order makes the list grow and move.
+TEST_F(RulesStoreTest, AnOrderThatMovesTheImportListKeepsTheDelivery) {
+    ScriptReplyTarget none;
+    std::vector<ImportEntry>& imports = server.GetPlayer().imports;
+    server.CompletePurchase("skyward_sprocket_arcade", none);
+    ASSERT_NE(server.UpdateImports(28801.0f, false), nullptr);
+    bool moved = false;
+    // Orders, then direct additions of the player state (one already listed
+    // adds nothing).
+    for (const char* item : {"jet_stream", "the_leaker", "skyward_sprocket_arcade"}) {
+        const ImportEntry* was = imports.data();
+        server.CompletePurchase(item, none);
+        moved = moved || imports.data() != was;
+        ASSERT_EQ(server.GetFinishedImport(), &imports[0]) << item;
+    }
+    const std::pair<const char*, int> additions[] = {
+        {"golden_horn", 1}, {"deep_gold", 1}, {"skyward_sprocket_arcade", 0}};
+    for (const auto& [item, added] : additions) {
+        const ImportEntry* was = imports.data();
+        EXPECT_EQ(server.GetPlayer().AddImport(ImportEntry(item, 5, 0)), added) << item;
+        moved = moved || imports.data() != was;
+        ASSERT_EQ(server.GetFinishedImport(), &imports[0]) << item;
+    }
+    EXPECT_TRUE(moved) << "the list never moved";
+    ASSERT_EQ(imports.size(), 5u);
+    // Granting the delivery reads it: free.
+    const int32_t cash = Stat("cash");
+    server.GrantItem("skyward_sprocket_arcade", 1, replies.Delegate());
+    EXPECT_EQ(Stat("cash"), cash);
+}
+
 // The listing adds the statistics it reads and the player lacks, as 0.
 TEST_F(RulesStoreTest, InventoryListsTheCatalogueAddingMissingStatistics) {
     struct Seen {

@@ -239,6 +239,8 @@ struct RoyaltyRules : IPlayerRulesLink {
     int32_t GetSongPartValue(const MusicianRecord*) const override { return 0; }
     void ForgetMusician(const MusicianRecord*) override {}
     void ForgetFinishedImport() override {}
+    std::ptrdiff_t GetFinishedImportIndex() const override { return -1; }
+    void SetFinishedImportIndex(std::ptrdiff_t) override {}
     bool active = false;
     int32_t pending = 500;
 };

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "Source/Game/EventBus.h"
 #include "Source/Game/Screens/Common/ScreenIds.h"
 #include "Source/Game/Screens/Hub/SalesTickers.h"
+#include "Source/Game/State/SaveHost.h"
 #include "Source/Game/State/SongRecord.h"
 #include "engine/services/ServiceManager.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "tests/Source/Game/ModelSaveHost.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -91,6 +94,67 @@ TEST_F(HubHudTest, TutorialStepsShowGhostAndButtonAsTheTableSays) {
             EXPECT_EQ(IsEnabled(e.slot->ghost), e.ghost(step));
         }
     }
+}
+
+// The game as it stands saved in slot 2, then loaded from there by the model
+// as the load screen does.
+struct SlotReload {
+    SlotReload() { GameServices::SetSaveHost(&host); }
+    ~SlotReload() { GameServices::SetSaveHost(nullptr); }
+    void Run(ScreenHarness& f) {
+        f.server->SaveAs(LocalScriptServer::SaveSlotFileName(2).c_str());
+        f.server->GetPlayer().saveFileName.clear();
+        f.model->LoadGame(2, 0);
+        EventBus::GetInstance()->UpdateDelayed(0.0f);
+        f.Step();
+    }
+    GameTesting::ModelSaveHost host;
+};
+
+// A load over the idle hub: the HUD takes the step the load's set-up leaves
+// (the tutorial's state is restored with the save: the spa bought at step 8
+// moves it to 9) and slides nothing in again.
+TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
+    SlotReload reload;
+    server->SetStat("tutorial", 8);
+    server->SetStat("recspalevel", 1);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(kControls, "slideIn"));
+    const std::string drinks = ".PlayerAttributes.BucketsContainer.EnergyDrinkCounter";
+    hub->ShowEnergyDrinkCounter();
+    ASSERT_TRUE(StepUntilAnimationEnded(".PlayerAttributes.BucketsContainer", "slideIn"));
+    ASSERT_TRUE(IsEnabled(store.ghost));
+    ASSERT_FALSE(IsEnabled(drinks));  // shown from step 9
+    reload.Run(*this);
+    ASSERT_EQ(server->GetStat("tutorial"), 9);
+    EXPECT_TRUE(IsEnabled(store.button));
+    EXPECT_FALSE(IsEnabled(store.ghost));
+    EXPECT_TRUE(IsEnabled(drinks));
+    // The counters come in with the loaded band's own phase; the controls
+    // stay where they stand.
+    EXPECT_FALSE(IsPlaying(kControls, "slideIn")) << "the controls slide in again";
+}
+
+// A "done" phase greys the drink counter; a game loaded over the idle hub
+// gives it back its enabled look.
+TEST_F(HubHudTest, ALoadAfterADonePhaseGivesTheDrinkCounterItsLookBack) {
+    SlotReload reload;
+    const std::string drinks = ".PlayerAttributes.BucketsContainer.EnergyDrinkCounter";
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(kControls, "slideIn"));
+    hub->ShowEnergyDrinkCounter();
+    ASSERT_TRUE(StepUntilAnimationEnded(".PlayerAttributes.BucketsContainer", "slideIn"));
+    auto look = [&] {
+        auto* colour = Find(drinks)->FindProperty<Gantry::Colour>("colour");
+        auto* input = Find(drinks)->FindProperty<bool>("inputEnabled");
+        return std::pair<int, bool>(colour != nullptr ? colour->GetValue().a : -1,
+                                    input != nullptr && input->GetValue());
+    };
+    model->SetPhase(kPhaseWritingDone);
+    ASSERT_EQ(look(), (std::pair<int, bool>(100, false)));
+    reload.Run(*this);
+    EXPECT_EQ(look(), (std::pair<int, bool>(255, true)));
 }
 
 TEST_F(HubHudTest, ThePhaseChoosesTheButtonsOnOffer) {

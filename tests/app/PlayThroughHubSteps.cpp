@@ -547,10 +547,8 @@ void GamePlayThrough::SpaRest() {
                    IsReady(kStoreButton);
         },
         10 * kFramesPerSecond, "the band button's hints"));
-    // The hub as a load leaves it: reset when the load starts, its HUD back
-    // when the game is loaded.
-    Hub().OnLoadStarted();
-    Hub().OnGameLoaded();
+    // The hub reset as after a load.
+    Hub().OnGameReset();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
@@ -1697,10 +1695,9 @@ void GamePlayThrough::HandTheStudioOver() {
     LocalScriptServer::GetInstance()->SaveNow();
     // The counters read the statistics afresh, as at a load.
     BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
-    // The hub as a load leaves it: the tutorial's pointer at the record
-    // button goes with the hints.
-    Hub().OnLoadStarted();
-    Hub().OnGameLoaded();
+    // The hub as the band model resets it after a load: the tutorial's
+    // pointer at the record button goes with the hints.
+    Hub().OnGameReset();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();

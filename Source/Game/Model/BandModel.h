@@ -150,6 +150,8 @@ public:
 
     RoyaltiesEvent OnRoyaltiesPaid;
     ModelEvent OnGameLoaded;
+    // Raised when a load drops the game that was running (flag 0).
+    ModelEvent OnGameReset;
     CurrencyEvent OnCurrencyChanged;
     ModelEvent OnHireTimerExpired;
     HandleEvent OnEnergyDrinkGiven;

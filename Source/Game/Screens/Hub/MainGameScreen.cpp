@@ -118,6 +118,7 @@ MainGameScreen::MainGameScreen(const ScreenSeams& seams,
     model->OnCurrencyChanged.AddListener(this, &MainGameScreen::OnCurrencyChanged);
     model->OnPhaseChanged.AddListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.AddListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->OnGameReset.AddListener(this, &MainGameScreen::OnGameResetEvent);
     model->BandChangedListeners.push_back(BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
     model->OnSongsCharted.AddListener(this, &MainGameScreen::OnSongsCharted);
     model->OnSongLeftCharts.AddListener(this, &MainGameScreen::OnSalesFinished);
@@ -131,6 +132,7 @@ MainGameScreen::~MainGameScreen() {
     model->OnCurrencyChanged.RemoveListener(this, &MainGameScreen::OnCurrencyChanged);
     model->OnPhaseChanged.RemoveListener(this, &MainGameScreen::OnPhaseChanged);
     model->OnRoyaltiesPaid.RemoveListener(this, &MainGameScreen::OnRoyaltiesPaid);
+    model->OnGameReset.RemoveListener(this, &MainGameScreen::OnGameResetEvent);
     std::erase(model->BandChangedListeners,
                BandModel::BandListener(this, &MainGameScreen::OnBandListChanged));
     model->OnSongsCharted.RemoveListener(this, &MainGameScreen::OnSongsCharted);
@@ -520,6 +522,16 @@ void MainGameScreen::ResetHub() {
 void MainGameScreen::ResumeNotices() {
     if (seams_.studio != nullptr) seams_.studio->RemoveTemporaryEffects(0.0f);
     ReleaseNotices(kNoticeHeldForResume);
+}
+
+void MainGameScreen::OnGameResetEvent(BandModel*, intptr_t flag) {
+    if (flag == 0) OnGameReset();
+}
+
+void MainGameScreen::OnGameReset() {
+    ResetHub();
+    pickups_.ClearPickups();
+    ShowHud();
 }
 
 ISoloScreen* MainGameScreen::GetSoloScreen() {

@@ -135,6 +135,8 @@ public:
     // children go; the song settings closing in it add no song.
     void ResetHub();
     bool IsResetting() const { return resetting_; }
+    // The model's game reset: hints, the hub, the pickups, then the HUD.
+    void OnGameReset();
 
     // ---- game flow ----
     HubSongFlow& GetSongFlow() { return songFlow_; }
@@ -273,6 +275,7 @@ private:
     void OnCurrencyChanged(uint32_t mask, BandModel* model, intptr_t silent);
     void OnPhaseChanged(uint32_t phase, uint32_t previous, BandModel* model, intptr_t flag);
     void OnRoyaltiesPaid(const BandModel::RoyaltyPayment& payment);
+    void OnGameResetEvent(BandModel* model, intptr_t flag);
     void OnBandListChanged(const std::vector<MusicianHandle*>& band, BandModel* model, intptr_t flag);
     void OnSongsCharted(const std::vector<SongRecord*>& songs, BandModel* model, intptr_t flag);
     void OnSalesFinished(SongRecord* song, BandModel* model, intptr_t flag);

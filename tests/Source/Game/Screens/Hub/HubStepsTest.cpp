@@ -1,4 +1,4 @@
-// Hub steps around the store's announcements, the reload's reset, the slider's
+// Hub steps around the store's announcements, the game reset, the slider's
 // home tab, the solo button's look, the song-attribute rays and the fan hint.
 #include <gtest/gtest.h>
 
@@ -123,14 +123,15 @@ TEST_F(HubStepsTest, TheCleanUpAfterASoloHidesTheStoresAnnouncement) {
     ASSERT_TRUE(StepUntilClosed(Store()));
 }
 
-// Reloading the saved game resets the hub as the load starts: the open
-// screens close and the studio takes touches again.
-TEST_F(HubStepsTest, AReloadResetsTheHub) {
+TEST_F(HubStepsTest, TheModelsGameResetResetsTheHubUnlessFlagged) {
     hub->OpenBandManager();
     ASSERT_TRUE(hub->GetChild(HubChild::BandManager)->IsOpen());
+    model->OnGameReset.Raise(model, 1);
+    EXPECT_TRUE(hub->GetChild(HubChild::BandManager)->IsOpen()) << "a flagged reset is ignored";
     const int restoresBefore = studio.interactionRestores;
-    model->LoadGame(-1, 0);
+    model->OnGameReset.Raise(model, 0);
     EXPECT_EQ(studio.interactionRestores, restoresBefore + 1) << "the studio takes touches again";
+    EXPECT_TRUE(IsPlaying(kHubStepsControls, "slideIn")) << "the HUD comes back";
     EXPECT_TRUE(StepUntilClosed(hub->GetChild(HubChild::BandManager)));
 }
 

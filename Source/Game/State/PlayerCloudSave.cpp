@@ -420,15 +420,17 @@ void PlayerCloudSave::Save(bool force) {
             SetInt((p + "countdown").c_str(), static_cast<int32_t>(player_.imports[i].countdown));
             SetInt((p + "drinkshurry").c_str(), player_.imports[i].drinksHurry);
         }
-        // Finished hires are not written, so they are not counted either.
-        int32_t written = 0;
-        for (const HireEntry& h : player_.hires) {
-            if (h.countdown == 0.0f) continue;
-            std::string p = Printf("hire%i.", written++);
+        // Every hire keeps its own index and is counted. A finished one is
+        // written too, with its countdown of 0: left out, its slot would read
+        // back the keys an earlier save left there, a hire that ran out
+        // or went.
+        SetInt("numHires", static_cast<int32_t>(player_.hires.size()));
+        for (size_t i = 0; i < player_.hires.size(); ++i) {
+            const HireEntry& h = player_.hires[i];
+            std::string p = Printf("hire%i.", static_cast<int>(i));
             SetInt((p + "id").c_str(), h.musicianId);
             SetInt((p + "countdown").c_str(), static_cast<int32_t>(h.countdown));
         }
-        SetInt("numHires", written);
         document_->Commit();
     }
 

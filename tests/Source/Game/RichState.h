@@ -97,7 +97,7 @@ inline void FillRichState(PlayerState& p, int songCount, std::vector<SongRecord*
     p.royalties.back().countdown = 17.0f;
     p.imports.emplace_back("studio_mixer", 120, 4);
     p.hires.emplace_back(6, 30);
-    p.hires.emplace_back(7, 0);  // finished: neither form keeps it
+    p.hires.emplace_back(7, 0);  // finished: only the cloud keeps it
     p.hires.emplace_back(13, 90);
 }
 

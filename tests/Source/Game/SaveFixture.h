@@ -174,9 +174,10 @@ protected:
             EXPECT_EQ(a.imports[i].countdown, b.imports[i].countdown);
             EXPECT_EQ(a.imports[i].drinksHurry, b.imports[i].drinksHurry);
         }
+        // The file drops a finished hire; the cloud keeps it, with no time left.
         std::vector<HireEntry> kept;
         for (const HireEntry& h : a.hires) {
-            if (h.countdown != 0.0f) kept.push_back(h);
+            if (cloudForm || h.countdown != 0.0f) kept.push_back(h);
         }
         ASSERT_EQ(kept.size(), b.hires.size());
         for (size_t i = 0; i < kept.size(); ++i) {

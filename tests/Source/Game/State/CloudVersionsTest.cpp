@@ -182,7 +182,8 @@ TEST_F(CloudVersions, Version2LoadForcesAFullRewrite) {
     EXPECT_GE(cloud.Doc("save").writes, 6);
     EXPECT_EQ(cloud.Doc("songs1").writes, 3);
     EXPECT_EQ(cloud.Doc("songs1").GetString("s0001"), PackSongRecord(player.songs[0]));
-    EXPECT_EQ(cloud.Doc("buys").GetInt("numHires", -1), 1);
+    // Both hires read, the unwritten one as no time left, written back as read.
+    EXPECT_EQ(cloud.Doc("buys").GetInt("numHires", -1), 2);
 
     PlayerState again;
     PlayerSaveFile againFile(again);

@@ -62,9 +62,11 @@ TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     EXPECT_EQ(cloud.Doc("save").GetInt("version", 0), 4);
     EXPECT_EQ(cloud.bank.balances["cash"], 5000);
     EXPECT_EQ(cloud.bank.balances["drinks"], 3);
-    // Finished hires are neither written nor counted.
-    EXPECT_EQ(cloud.Doc("buys").GetInt("numHires", 0), 2);
-    EXPECT_EQ(cloud.Doc("buys").GetInt("hire1.id", 0), 13);
+    // Every hire at its own index, the finished one with no time left.
+    EXPECT_EQ(cloud.Doc("buys").GetInt("numHires", 0), 3);
+    EXPECT_EQ(cloud.Doc("buys").GetInt("hire1.id", 0), 7);
+    EXPECT_EQ(cloud.Doc("buys").GetInt("hire1.countdown", -1), 0);
+    EXPECT_EQ(cloud.Doc("buys").GetInt("hire2.id", 0), 13);
     EXPECT_EQ(syncPoints, 1);  // the currencies changed
     std::vector<SongRecord*> saved = TakeActive();
 
@@ -77,8 +79,8 @@ TEST_F(PlayerSave, CloudRoundTripKeepsEveryRecord) {
     Free(saved);
 }
 
-// The cloud save keeps the hires it writes under consecutive keys and counts
-// only those. Keys of a finished hire left unwritten would still hold what an
+// The cloud save writes every hire at its own index, a finished one with no
+// time left. Keys of a finished hire left unwritten would still hold what an
 // earlier save put there: read back, that stale entry would run out later and
 // take a musician the player owns out of the lounge.
 TEST_F(PlayerSave, AFinishedHireLeavesNoStaleEntryInTheCloud) {
@@ -101,6 +103,66 @@ TEST_F(PlayerSave, AFinishedHireLeavesNoStaleEntryInTheCloud) {
     ASSERT_EQ(loaded.vipLounge.size(), 1u);
     for (const HireEntry& entry : loaded.hires)
         EXPECT_NE(entry.musicianId, owned->spriteId) << "a stale hire would take the owned musician away";
+    Free(saved);
+}
+
+// The same stale entry through the steps play takes: an audition leaves two
+// candidates and saves; the second one's time runs out (its countdown held at
+// 0 until the hub is free to announce it) while the band manager is open, and
+// the first is hired into a full band: owned, it stays in the lounge, its
+// hire goes, and the hire saves. Then a load.
+TEST_F(PlayerSave, AHireEndingWhileAnotherRanOutLeavesNoStaleEntry) {
+    SetBackends("orbwire", "orbwire");
+    MusicianRecord* x = NewMusicianRecord("Zeke Zodiac");
+    MusicianRecord* y = NewMusicianRecord("Con Kwest");
+    x->cost = 2000;
+    y->cost = 2000;
+    player.vipLounge = {x, y};
+    player.hires = {HireEntry(x->spriteId, 3000), HireEntry(y->spriteId, 20)};
+    saveFile.Save(true, nullptr);
+    player.hires[1].countdown = 0.0f;  // expired, not yet announced
+    x->cost = 0;                       // hired into a full band
+    ASSERT_EQ(player.RemoveHire(x->spriteId), 1);
+    saveFile.Save(true, nullptr);
+    std::vector<SongRecord*> saved = TakeActive();
+
+    PlayerState loaded;
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
+    for (const HireEntry& entry : loaded.hires)
+        EXPECT_NE(entry.musicianId, x->spriteId) << "owned musician has a hire timer again: "
+                                                 << entry.countdown << " s";
+    // The candidate whose time ran out still has the timer that takes it away.
+    bool yInLounge = false, yHasTimer = false;
+    for (const MusicianRecord* m : loaded.vipLounge) yInLounge |= m->spriteId == y->spriteId;
+    for (const HireEntry& entry : loaded.hires) yHasTimer |= entry.musicianId == y->spriteId;
+    EXPECT_FALSE(yInLounge && !yHasTimer) << "expired candidate back in the lounge with no timer: never leaves";
+    Free(saved);
+}
+
+// A candidate whose time ran out, saved before the hub was free to announce
+// it (its countdown held at exactly 0): loaded again, it still has its timer,
+// so it still leaves the lounge.
+TEST_F(PlayerSave, ACandidateWhoseTimeRanOutStillLeavesAfterALoad) {
+    SetBackends("orbwire", "orbwire");
+    MusicianRecord* x = NewMusicianRecord("Zeke Zodiac");
+    MusicianRecord* y = NewMusicianRecord("Con Kwest");
+    x->cost = 2000;
+    y->cost = 2000;
+    player.vipLounge = {x, y};
+    player.hires = {HireEntry(x->spriteId, 3000), HireEntry(y->spriteId, 20)};
+    saveFile.Save(true, nullptr);
+    player.hires[1].countdown = 0.0f;
+    saveFile.Save(true, nullptr);
+    std::vector<SongRecord*> saved = TakeActive();
+    PlayerState loaded;
+    PlayerSaveFile loadedFile(loaded);
+    loadedFile.Load("");
+    bool yInLounge = false, yHasTimer = false;
+    for (const MusicianRecord* m : loaded.vipLounge) yInLounge |= m->spriteId == y->spriteId;
+    for (const HireEntry& entry : loaded.hires) yHasTimer |= entry.musicianId == y->spriteId;
+    EXPECT_TRUE(yInLounge);
+    EXPECT_TRUE(yHasTimer) << "expired candidate back in the lounge with no timer: never leaves";
     Free(saved);
 }
 

@@ -163,6 +163,9 @@ public:
     RemovedEvent OnMusicianRemoved;
     LevelEvent OnBandLevelChanged;
     PurchaseEvent OnItemPurchased;
+    // Raised when instrument skins are applied (a game's start of play, skin
+    // rewards): the studio room re-reads the props that wait on a statistic.
+    ModelEvent OnChanged;
 
     // ---- rewards, band level and prompts ----
     void ApplyPendingRewards();

@@ -205,12 +205,16 @@ protected:
                (!HintController::GetInstance().IsPointing() ||
                 store->GetLayer() == HintController::kHintLayer);
     }
-    void ExpectTheSpaInTheStudio(const char* when) {
+    // The spa of the level bought shows, and no other level's.
+    void ExpectTheSpaInTheStudio(const char* when, int level = 1) {
         StudioScene* studio = session_->GetParts().GetStudioScene();
         ASSERT_NE(studio, nullptr);
-        SceneNode* spa = studio->FindRoomNode("spa_1");
-        ASSERT_NE(spa, nullptr);
-        EXPECT_TRUE(spa->IsVisible()) << "the spa is gone from the studio (" << when << ")";
+        for (int shown = 1; shown <= 3; ++shown) {
+            SceneNode* spa = studio->FindRoomNode(("spa_" + std::to_string(shown)).c_str());
+            ASSERT_NE(spa, nullptr) << shown;
+            EXPECT_EQ(spa->IsVisible(), shown == level)
+                << "the level " << shown << " spa, level " << level << " bought (" << when << ")";
+        }
     }
     void QuitAndComeBack(const char* when) {
         const int32_t tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
@@ -259,6 +263,14 @@ TEST_F(PlayThroughStoreStepRestart, EachQuitStillLeadsToTheStoresPurchase) {
         ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("recspalevel"), 1) << when;
         ExpectTheSpaInTheStudio(when);
     }
+    // An upgraded spa shows over a start of the game as well.
+    LocalScriptServer::GetInstance()->SetStat("recspalevel", 2);
+    QuitAndComeBack("after the upgrade");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("recspalevel"), 2);
+    ExpectTheSpaInTheStudio("after the upgrade", 2);
+    if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
+        GLTest::WritePam(Screenshot(), (fs::path(shots) / "spa_level_2.pam").string());
 }
 
 // A returning player whose network is down: the game waits for the service

@@ -143,7 +143,8 @@ constexpr int kPlayerWaitFrames = 5 * kFramesPerSecond;
 // sales), and over Billy's "StoreChallenge" (his pointer at the store holds
 // nothing a save keeps more). After each restart the player goes on as the
 // game shows, from Billy's pointers and the buttons that take a press, to
-// the store's purchase.
+// the store's purchase. The bought spa then stands in the studio over two
+// more starts of the game.
 class PlayThroughStoreStepRestart : public PlayThroughRestart {
 protected:
     // Hints read and answered, a pointed button pressed, the challenges
@@ -204,6 +205,17 @@ protected:
                (!HintController::GetInstance().IsPointing() ||
                 store->GetLayer() == HintController::kHintLayer);
     }
+    // The spa of the level bought shows, and no other level's.
+    void ExpectTheSpaInTheStudio(const char* when, int level = 1) {
+        StudioScene* studio = session_->GetParts().GetStudioScene();
+        ASSERT_NE(studio, nullptr);
+        for (int shown = 1; shown <= 3; ++shown) {
+            SceneNode* spa = studio->FindRoomNode(("spa_" + std::to_string(shown)).c_str());
+            ASSERT_NE(spa, nullptr) << shown;
+            EXPECT_EQ(spa->IsVisible(), shown == level)
+                << "the level " << shown << " spa, level " << level << " bought (" << when << ")";
+        }
+    }
     void QuitAndComeBack(const char* when) {
         const int32_t tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
         std::printf("[ store step ] quit %s (%s)\n", when, DescribeGame().c_str());
@@ -242,6 +254,23 @@ TEST_F(PlayThroughStoreStepRestart, EachQuitStillLeadsToTheStoresPurchase) {
         << "spa " << rules->GetStat("recspalevel")
         << "; hints shown: " << ::testing::PrintToString(hintsShown_);
     EXPECT_EQ(rules->GetStat("recspalevel"), 1);
+    ExpectTheSpaInTheStudio("bought");
+
+    // The spa stays in the studio over two more starts of the game.
+    for (const char* when : {"after the purchase", "a second time"}) {
+        QuitAndComeBack(when);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("recspalevel"), 1) << when;
+        ExpectTheSpaInTheStudio(when);
+    }
+    // An upgraded spa shows over a start of the game as well.
+    LocalScriptServer::GetInstance()->SetStat("recspalevel", 2);
+    QuitAndComeBack("after the upgrade");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("recspalevel"), 2);
+    ExpectTheSpaInTheStudio("after the upgrade", 2);
+    if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
+        GLTest::WritePam(Screenshot(), (fs::path(shots) / "spa_level_2.pam").string());
 }
 
 // A returning player whose network is down: the game waits for the service

@@ -106,7 +106,8 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
         EXPECT_FALSE(place.draggable) << trophy;
     }
     // The bought leisure props are where a tired musician is dropped to rest,
-    // on the node the spa hint points at.
+    // the first level's on the node the spa hint points at (the list of the
+    // activity goes on with the upgrades' places).
     struct Leisure {
         const char* slot;
         const char* node;
@@ -116,7 +117,7 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
          {Leisure{"leisure_spa", "spa_1", "rec_spa"}, Leisure{"leisure_game", "arcade", "rec_video_game"}}) {
         const Tunemoor::LocationList* slot = room_->GetSlots().FindSlotList(leisure.slot);
         ASSERT_NE(slot, nullptr) << leisure.slot;
-        ASSERT_EQ(slot->size(), 1u) << leisure.slot;
+        ASSERT_EQ(slot->size(), 3u) << leisure.slot;
         const Tunemoor::RoomLocation& place = *slot->front();
         EXPECT_TRUE(place.draggable) << leisure.slot << " refuses a dropped musician";
         EXPECT_EQ(place.sprite.Get(), room_->FindNode(leisure.node)) << leisure.slot;
@@ -124,6 +125,41 @@ TEST_F(StudioBundle, EveryDressedNodeAndEveryActivityHasItsPlace) {
     }
     for (int i = 0; i < Tunemoor::PowerDecorations::kInstruments; ++i)
         EXPECT_NE(room_->GetPowerDecorations().GetSprite(i, 0)->GetParent(), nullptr);
+}
+
+// The store sells the arcade and the spa in three levels, and the statistic
+// names the level bought: at each level exactly one of the prop's sprites
+// shows, and a tired musician has a place to rest at it.
+TEST_F(StudioBundle, EachBoughtLevelOfTheArcadeAndTheSpaShowsOnePropAndARestPlace) {
+    struct Leisure {
+        const char* stat;
+        const char* activity;
+        std::vector<const char*> nodes;
+    };
+    for (const Leisure& leisure : {Leisure{"recspalevel", "rec_spa", {"spa_1", "spa_2", "spa_3"}},
+                                   Leisure{"recgamelevel", "rec_video_game", {"arcade", "arcade_2", "arcade_3"}}}) {
+        for (int level = 0; level <= 3; ++level) {
+            model_.stats[leisure.stat] = level;
+            room_->RefreshRequirementSprites();
+            int shown = 0;
+            for (const char* id : leisure.nodes) {
+                const Tunemoor::RoomSpriteNode* node = room_->FindNode(id);
+                ASSERT_NE(node, nullptr) << id;
+                shown += node->IsVisible() ? 1 : 0;
+            }
+            EXPECT_EQ(shown, level > 0 ? 1 : 0) << leisure.stat << " " << level;
+            if (level == 0) continue;
+            MusicianHandle musician;
+            const Tunemoor::RoomLocation* place =
+                room_->AssignLocation(MusicianRoleFlags::Parse(leisure.activity), &musician);
+            ASSERT_NE(place, nullptr) << leisure.stat << " " << level << ": no place to rest";
+            ASSERT_NE(place->sprite.Get(), nullptr);
+            EXPECT_TRUE(place->sprite->IsVisible()) << leisure.stat << " " << level << ": resting at a hidden prop";
+            EXPECT_TRUE(place->draggable) << leisure.stat << " " << level;
+            room_->RemoveMusician(&musician);
+        }
+        model_.stats[leisure.stat] = 0;
+    }
 }
 
 // The drummer sits behind the kit, drawn before it, with the feet close

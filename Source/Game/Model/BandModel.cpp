@@ -289,13 +289,16 @@ void BandModel::ApplyPendingRewards() {
 }
 
 void BandModel::ApplyInstrumentSkins(const std::map<std::string, int32_t>& rewards) {
+    bool applied = false;
     for (const auto& [key, amount] : rewards) {
         for (const SkinPrefix& skin : kSkins) {
             if (!StartsWith(key, skin.prefix)) continue;
             if (seams_.studio) seams_.studio->SetInstrumentLevel(skin.instrument, amount);
+            applied = true;
             break;
         }
     }
+    if (applied) OnChanged.Raise(this, 0);
 }
 
 int32_t BandModel::LevelForScore(int32_t score) {

@@ -163,6 +163,11 @@ public:
     RemovedEvent OnMusicianRemoved;
     LevelEvent OnBandLevelChanged;
     PurchaseEvent OnItemPurchased;
+    // Raised when instrument skins are applied (a game's start of play, skin
+    // rewards) and by the tick when the back end hands over a royalty, an
+    // import or a due hire: the studio room re-reads the props that wait on
+    // a statistic.
+    ModelEvent OnChanged;
 
     // ---- rewards, band level and prompts ----
     void ApplyPendingRewards();
@@ -303,7 +308,8 @@ public:
     void SetUserValues(const std::string& nickname, const std::string& bandName,
                        const NameCompletion& completion);
     void CollectRoyalties(int32_t amount);
-    void UpdateRoyalties(float dt);
+    // True when the back end paid a royalty.
+    bool UpdateRoyalties(float dt);
     // The sales results wait for the payout's cash (A) and fame (B).
     void SetPostSalesFlagA(bool value) { postSalesA_ = value; }
     void SetPostSalesFlagB(bool value) { postSalesB_ = value; }
@@ -354,8 +360,10 @@ private:
     void OnPhaseCompleteReply(const ScriptReply& reply);
     void SendSongCompletePhases();
     void RunPhaseClock(float dt);
-    void UpdateHireAnnouncements(float dt);
-    void RunDeliveries(float dt);
+    // Each true when the back end handed over something (a due hire, a
+    // finished import).
+    bool UpdateHireAnnouncements(float dt);
+    bool RunDeliveries(float dt);
     void OnPurchaseReply(const std::string& itemName, const PurchaseCompletion& completion,
                          const ScriptReply& reply, int32_t value);
     void FinishChartRun(SongRecord& song);

@@ -92,6 +92,7 @@ void BandModel::BeginPlay() {
     if (seams_.studio) {
         for (const auto& skin : kSkins) seams_.studio->SetInstrumentLevel(skin[1], GetStat(skin[0]));
     }
+    OnChanged.Raise(this, 0);
     if (!started_) {
         SetPhase(GetStat("default_band") != 0 ? kPhaseBandFormed : kPhaseFormingBand);
         started_ = true;

@@ -166,10 +166,12 @@ void BandModel::Tick(float dt) {
 
     if (chartHoldReasons == 0 && (GetPhase() == kPhaseIdle || IsWorkPhase(GetPhase()))) StepCharts(dt);
 
-    if (!server_->IsTimersHeld()) UpdateRoyalties(dt);
-
-    RunDeliveries(dt);
-    UpdateHireAnnouncements(dt);
+    bool changed = !server_->IsTimersHeld() && UpdateRoyalties(dt);
+    changed = RunDeliveries(dt) || changed;
+    changed = UpdateHireAnnouncements(dt) || changed;
+    // What the back end handed over may change what the studio shows (an
+    // import's prop arriving while another screen is open).
+    if (changed) OnChanged.Raise(this, 0);
 
     if ((pauseReasons_ & kClockStoppingPauses) == 0) {
         RunPhaseClock(dt);
@@ -254,16 +256,20 @@ void BandModel::OnPhaseCompleteReply(const ScriptReply& reply) {
     ApplyPendingRewards();
 }
 
-void BandModel::UpdateHireAnnouncements(float dt) {
+bool BandModel::UpdateHireAnnouncements(float dt) {
     IMainGameScreen* hub = seams_.hub;
+    bool handed = false;
     if (!hireTimer_ && hub && hub->IsHubIdle()) {
-        if (const HireEntry* due = server_->UpdateHires(dt)) hireTimer_ = *due;
+        if (const HireEntry* due = server_->UpdateHires(dt)) {
+            hireTimer_ = *due;
+            handed = true;
+        }
     }
-    if (!hireTimer_) return;
+    if (!hireTimer_) return handed;
     // A held announcement waits for the hub to be free to say it.
     const bool ready = seams_.hints && seams_.hints->IsReady();
     if (!ready || !hub || hub->IsStartScreenOpen() || GetPhase() < kPhaseIdle || hub->IsPopupShowing())
-        return;
+        return handed;
     const intptr_t top = hub->GetTopController();
     const bool post = top == 0 || seams_.hints->CountQueued() == 0;
     if (hireTimer_->countdown <= 0.0f) {
@@ -275,6 +281,7 @@ void BandModel::UpdateHireAnnouncements(float dt) {
         hireTimer_.reset();
         if (post) EventBus::GetInstance()->Post("hire_timer_remainder", top);
     }
+    return handed;
 }
 
 }  // namespace Tunemoor

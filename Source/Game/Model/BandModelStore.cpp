@@ -130,22 +130,24 @@ ImportEntry* BandModel::UpdateImports(float dt, bool held) {
     return server_->UpdateImports(dt, held);
 }
 
-void BandModel::RunDeliveries(float dt) {
-    if (seams_.hub && seams_.hub->HoldsDeliveries()) return;
+bool BandModel::RunDeliveries(float dt) {
+    if (seams_.hub && seams_.hub->HoldsDeliveries()) return false;
     ImportEntry* done = UpdateImports(dt, server_->IsTimersHeld());
-    if (!done) return;
+    if (!done) return false;
     // The entry may go with the purchase; keep the name.
     const std::string item = done->item;
     PurchaseItem(item, PurchaseCompletion());
+    return true;
 }
 
-void BandModel::UpdateRoyalties(float dt) {
+bool BandModel::UpdateRoyalties(float dt) {
     const RoyaltyEntry* paid = server_->UpdateRoyalties(dt);
-    if (!paid) return;
+    if (!paid) return false;
     royaltyPayment_.text = paid->songName;
     royaltyPayment_.amount = paid->amount;
     OnCurrencyChanged.Raise(2, this, 0);
     OnRoyaltiesPaid.Raise(royaltyPayment_);
+    return true;
 }
 
 void BandModel::CollectRoyalties(int32_t amount) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "engine/core/Warning.h"
 #include "engine/core/io/FileSystem.h"
@@ -90,9 +91,14 @@ StudioRoom::StudioRoom(TextsTag, const char* roomFile, const char* nodesFile, st
       recording_(*this),
       power_(*this) {
     Build(roomText, nodesText);
+    // Statistics that arrive after the room is built (a loaded game's spa)
+    // reach the props when the band model reports a change.
+    BandModel::GetInstance()->OnChanged.AddListener(this, &StudioRoom::OnBandModelChanged);
 }
 
-StudioRoom::~StudioRoom() = default;
+StudioRoom::~StudioRoom() {
+    BandModel::GetInstance()->OnChanged.RemoveListener(this, &StudioRoom::OnBandModelChanged);
+}
 
 void StudioRoom::Build(std::string_view roomText, std::string_view nodesText) {
     LoadRoomText(roomText, root_.Get());

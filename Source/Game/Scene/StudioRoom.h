@@ -30,6 +30,8 @@ class Value;
 
 namespace Tunemoor {
 
+class BandModel;
+
 inline constexpr char kStudioRoomFile[] = "Studios/Studio1_ios_hd.json";
 inline constexpr char kStudioNodesFile[] = "Studios/Studio1Nodes_ios_hd.json";
 
@@ -113,6 +115,7 @@ private:
                std::string_view nodesText, const IStudioRoomModel* model);
     void Build(std::string_view roomText, std::string_view nodesText);
     void BuildNode(const Json::Value& object, RoomSpriteNode* node, RoomSpriteNode* parent);
+    void OnBandModelChanged(BandModel*, intptr_t) { RefreshRequirementSprites(); }
 
     std::string roomFile_, nodesFile_;
     const IStudioRoomModel* model_;

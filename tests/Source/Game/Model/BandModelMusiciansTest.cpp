@@ -288,6 +288,27 @@ TEST(BandModelStore, ThePurchaseOfADeliveredImportAnnouncesItsArrival) {
     EXPECT_EQ(f.hub.imports.size(), 3u);
 }
 
+// An import that arrives in the tick (the store shut, another screen open)
+// raises the change event once its statistic is bought, so the studio shows
+// its prop; a tick that hands nothing over raises nothing.
+TEST(BandModelStore, AnImportArrivingInTheTickRaisesTheChangeEvent) {
+    ModelTesting::ModelFixture f;
+    struct Changed {
+        BandModel* model = nullptr;
+        std::vector<int32_t> levels;
+        void On(BandModel*, intptr_t) { levels.push_back(model->GetStat("recgamelevel")); }
+    } changed{f.model};
+    f.model->OnChanged.AddListener(&changed, &Changed::On);
+    f.server->GetPlayer().imports.push_back(ImportEntry("arcade_machine", 7200, 4));
+    f.model->Tick(7000.0f);
+    EXPECT_TRUE(changed.levels.empty());
+    f.model->Tick(300.0f);
+    EXPECT_EQ(changed.levels, std::vector<int32_t>{1});
+    f.model->Tick(1.0f);
+    EXPECT_EQ(changed.levels.size(), 1u);
+    f.model->OnChanged.RemoveListener(&changed, &Changed::On);
+}
+
 // A delivery left untaken when the player's state is reset (a new game, a
 // load, a reload after a cloud conflict) goes with the import list: the next
 // purchase of that item is an ordinary one, charged and not announced.

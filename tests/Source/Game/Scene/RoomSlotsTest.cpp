@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Source/Game/Model/BandModel.h"
 #include "StudioRoomFixture.h"
 
 namespace Tunemoor {
@@ -220,6 +221,25 @@ TEST_F(RoomSlotsTest, RequirementSpritesFollowTheirStatisticsAndGlowOnceBought) 
     EXPECT_FALSE(Slots().HasPurchasedItem("arcade"));
     EXPECT_EQ(Slots().CollectLeisureLocations().size(), 2u);
     EXPECT_EQ(Slots().CollectLeisureLocations()[0]->x, 880);
+}
+
+// A loaded game's statistics arrive after the room is built: the props they
+// bought show when the band model applies its skins at the start of play,
+// without a glow (nothing was bought in this session).
+TEST_F(RoomSlotsTest, PropsBoughtBeforeTheRoomWasBuiltShowWhenTheModelChanges) {
+    AddFrame("arcade_cab.png");
+    AddFrame("arcade_glow.png");
+    Load(ReadStudioFixture("room_tiny.json"), R"({"slots": {
+        "arcade": { "is_dynamic": true, "requirement": {"id": "arcade"},
+                    "locations": [ {"x": 880, "y": 230, "sprite": "arcade"} ], "actions": ["rec_video_game"] }
+    }})");
+    RoomSpriteNode* arcade = room->FindNode("arcade");
+    ASSERT_NE(arcade, nullptr);
+    EXPECT_FALSE(arcade->IsVisible());
+    model.stats["arcade"] = 1;
+    BandModel::GetInstance()->ApplyInstrumentSkins({{"guitar_skin", 2}});
+    EXPECT_TRUE(arcade->IsVisible());
+    EXPECT_EQ(arcade->GetChildByTag(kPurchaseGlowTag), nullptr);
 }
 
 // Props won in play (the chart trophies): hidden until their statistic is

@@ -448,6 +448,11 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_FALSE(Screen()->IsTrainingInProgress()) << "the train-again button took no press";
     ASSERT_TRUE(StepUntilState(TrainingState::Idle));
     EXPECT_TRUE(IsEnabled(kBackButton));
+    // Back to choosing, the musician's row shows the energy the training spent.
+    auto* rowBar =
+        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
+    ASSERT_NE(rowBar, nullptr);
+    EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 4);
     // The stage leaves with the training: the pickers show where it stood.
     EXPECT_FALSE(IsEnabled(std::string(kTrainingScreenPanel) + ".TrainingTypeReplicaArea"));
     for (int i = 0; i < 60; ++i) {  // the train button pops back in

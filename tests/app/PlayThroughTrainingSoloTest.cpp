@@ -438,7 +438,9 @@ TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
                                      "the solo panel's OK"));
     ASSERT_TRUE(TapComponent(kSoloPanelOk));
     ASSERT_TRUE(FramesUntilPastHints(
-        [&] { return model->GetPhase() == kPhaseSolo && std::abs(studio->GetScale() - kCloseUpZoom) < 1e-3f; },
+        [&] {
+            return model->GetPhase() == kPhaseSolo && std::abs(studio->GetScale() - kCloseUpZoom) < 1e-3f;
+        },
         5 * kFramesPerSecond, "the solo's close-up"));
     Frames(0.5f);
     const GLTest::Image shot = Screenshot();

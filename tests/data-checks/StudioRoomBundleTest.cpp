@@ -136,8 +136,9 @@ TEST_F(StudioBundle, EachBoughtLevelOfTheArcadeAndTheSpaShowsOnePropAndARestPlac
         const char* activity;
         std::vector<const char*> nodes;
     };
-    for (const Leisure& leisure : {Leisure{"recspalevel", "rec_spa", {"spa_1", "spa_2", "spa_3"}},
-                                   Leisure{"recgamelevel", "rec_video_game", {"arcade", "arcade_2", "arcade_3"}}}) {
+    for (const Leisure& leisure :
+         {Leisure{"recspalevel", "rec_spa", {"spa_1", "spa_2", "spa_3"}},
+          Leisure{"recgamelevel", "rec_video_game", {"arcade", "arcade_2", "arcade_3"}}}) {
         for (int level = 0; level <= 3; ++level) {
             model_.stats[leisure.stat] = level;
             room_->RefreshRequirementSprites();
@@ -154,7 +155,8 @@ TEST_F(StudioBundle, EachBoughtLevelOfTheArcadeAndTheSpaShowsOnePropAndARestPlac
                 room_->AssignLocation(MusicianRoleFlags::Parse(leisure.activity), &musician);
             ASSERT_NE(place, nullptr) << leisure.stat << " " << level << ": no place to rest";
             ASSERT_NE(place->sprite.Get(), nullptr);
-            EXPECT_TRUE(place->sprite->IsVisible()) << leisure.stat << " " << level << ": resting at a hidden prop";
+            EXPECT_TRUE(place->sprite->IsVisible())
+                << leisure.stat << " " << level << ": resting at a hidden prop";
             EXPECT_TRUE(place->draggable) << leisure.stat << " " << level;
             room_->RemoveMusician(&musician);
         }
@@ -307,7 +309,8 @@ TEST_F(StudioBundle, TheSolosCloseUpKeepsTheRoomToEveryEdgeOfTheWindow) {
     auto covered = [&](float sx, float sy, const Tunemoor::RoomLocation* soloist) {
         float zoom = 1.0f, tx = 0.0f, ty = 0.0f;
         if (soloist != nullptr) {
-            const float ax = static_cast<float>(soloist->x) + root.x, ay = static_cast<float>(soloist->y) + root.y;
+            const float ax = static_cast<float>(soloist->x) + root.x,
+                        ay = static_cast<float>(soloist->y) + root.y;
             zoom = kZoom;
             tx = kWidth * 0.5f - ax * kZoom;
             ty = kHeight * 0.5f - ay * kZoom + kLift;

@@ -592,11 +592,13 @@ TEST_F(OtherLevelsTest, DamagedQueueFilesLoadWhatIsThereAndNoMore) {
         {"huge count", be(0xFFFFFFFF) + good, 1},
         {"length past the end", be(2) + good + be(0x7FFFFFFF) + "abc", 1},
         {"ten megabytes after the entries", be(1) + good + std::string(10 << 20, 'x'), 1},
-        {"twenty entries", be(20) + [&] {
-             std::string all;
-             for (int i = 0; i < 20; ++i) all += good;
-             return all;
-         }(),
+        {"twenty entries",
+         be(20) +
+             [&] {
+                 std::string all;
+                 for (int i = 0; i < 20; ++i) all += good;
+                 return all;
+             }(),
          20},
         {"empty path skipped", be(2) + be(0) + be(0) + good, 1},
         {"truncated", be(1) + be(6) + "/ev", 0},

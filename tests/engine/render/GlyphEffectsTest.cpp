@@ -109,7 +109,8 @@ void WholeKernelBlur(std::vector<uint16_t>& image, int w, int h, int radius) {
         for (int k = -radius; k <= radius; ++k) {
             const int at = (down ? y : x) + k;
             if (at < 0 || at >= (down ? h : w)) continue;
-            s += weights[size_t(k + radius)] / sum * float(in[down ? size_t(at) * w + x : size_t(y) * w + at]);
+            s +=
+                weights[size_t(k + radius)] / sum * float(in[down ? size_t(at) * w + x : size_t(y) * w + at]);
         }
         return std::min(int(s), 255);
     };

@@ -238,8 +238,8 @@ TEST_F(FacebookTest, LinksWithoutTheMarkersOrIdsDoNothing) {
     for (const std::string& url :
          {std::string("fb123://x?notif=1&target_url=a%3Frequest_ids%3D1"),
           std::string("fb123://authorize?notif_t=1"),
-          std::string("fb123://authorize?target_url=https%3A%2F%2Fa%2F%3Fref%3Dnotif"),
-          AppRequestLink(",,,"), AppRequestLink("111,222,")}) {  // the last id is empty
+          std::string("fb123://authorize?target_url=https%3A%2F%2Fa%2F%3Fref%3Dnotif"), AppRequestLink(",,,"),
+          AppRequestLink("111,222,")}) {  // the last id is empty
         Gantry::QueueOpenedUrl(url.c_str());
     }
     Settle();

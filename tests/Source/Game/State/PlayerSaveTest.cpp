@@ -130,13 +130,14 @@ TEST_F(PlayerSave, AHireEndingWhileAnotherRanOutLeavesNoStaleEntry) {
     PlayerSaveFile loadedFile(loaded);
     loadedFile.Load("");
     for (const HireEntry& entry : loaded.hires)
-        EXPECT_NE(entry.musicianId, x->spriteId) << "owned musician has a hire timer again: "
-                                                 << entry.countdown << " s";
+        EXPECT_NE(entry.musicianId, x->spriteId)
+            << "owned musician has a hire timer again: " << entry.countdown << " s";
     // The candidate whose time ran out still has the timer that takes it away.
     bool yInLounge = false, yHasTimer = false;
     for (const MusicianRecord* m : loaded.vipLounge) yInLounge |= m->spriteId == y->spriteId;
     for (const HireEntry& entry : loaded.hires) yHasTimer |= entry.musicianId == y->spriteId;
-    EXPECT_FALSE(yInLounge && !yHasTimer) << "expired candidate back in the lounge with no timer: never leaves";
+    EXPECT_FALSE(yInLounge && !yHasTimer)
+        << "expired candidate back in the lounge with no timer: never leaves";
     Free(saved);
 }
 

@@ -121,9 +121,7 @@ TEST_F(Swipie, TheReleaseProjectsWithAFactorJustBelowOneAsItIs) {
         const char* driftDelta;
         float velocity;
     } cases[] = {
-        {"0.99", -2.0203f},
-        {"0.995", -1.5f},
-        {"1", -2.0203f},  // held at 0.99
+        {"0.99", -2.0203f}, {"0.995", -1.5f}, {"1", -2.0203f},  // held at 0.99
     };
     for (const Case& c : cases) {
         AddSwipie(300, 300, 2, {{"driftDelta", c.driftDelta}});

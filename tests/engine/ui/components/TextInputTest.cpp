@@ -276,9 +276,7 @@ TEST_F(TextInput, TheCaretOfALineAdvancePastTheIntRangeStopsAtItsEnd) {
     field->RequestFocus();
     keyboard.Type("hi");
     ASSERT_NE(text.lastBlock, nullptr);
-    const struct {
-        float advance, whole;
-    } cases[] = {{24.7f, 24}, {3e9f, float(INT32_MAX)}};
+    const struct { float advance, whole; } cases[] = {{24.7f, 24}, {3e9f, float(INT32_MAX)}};
     for (const auto& c : cases) {
         text.lastBlock->lineAdvance = c.advance;
         for (int frame = 1; frame <= 10; ++frame) Step();

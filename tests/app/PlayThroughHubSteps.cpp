@@ -693,12 +693,26 @@ void GamePlayThrough::PaidShelves() {
     EXPECT_EQ(textOf(kStorePopupTitle), "PURCHASE SUCCESSFUL!");
     EXPECT_EQ(Stat("cash"), cashBefore + row->level) << "the coin pack was not credited";
     ASSERT_TRUE(TapComponent(kStoreConfirm));
-    // The coins leave the chest, drawn as they fly.
+    // The chest flies out with its sprite; the coins' slots, never given a
+    // sprite here, stay unseen.
+    auto* chest = dynamic_cast<ComponentMusicianDragDropArea*>(Find(".Import@CoinArea.CoinChest"));
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(chest->GetNode(), nullptr) << "the chest has no sprite";
+    const Gantry::SmartPtr<SceneNode> chestSprite(chest->GetNode());
+    const Gantry::Vector2 chestFrom = chestSprite->GetPosition();
+    EXPECT_TRUE(FramesUntil(
+        [&] {
+            const Gantry::Vector2 p = chestSprite->GetPosition();
+            return chestSprite->GetOpacity() > 0 && (p.x != chestFrom.x || p.y != chestFrom.y);
+        },
+        kFramesPerSecond, "the chest flying"));
     Gantry::Component* coin = Find(".Import@CoinArea.Coins.Coin_0");
     ASSERT_NE(coin, nullptr);
-    EXPECT_TRUE(FramesUntil([&] { return coin->IsActive() && coin->GetWorldColour().a == 255; },
-                            kFramesPerSecond, "a flying coin"));
+    EXPECT_EQ(coin->GetWorldColour().a, 0);
     KeepShot("store_coins_flying");
+    EXPECT_TRUE(FramesUntil([&] { return chestSprite->GetOpacity() == 0; }, 3 * kFramesPerSecond,
+                            "the chest fading as it lands"));
+    EXPECT_EQ(coin->GetWorldColour().a, 0);
     ASSERT_TRUE(
         FramesUntil([&] { return !IsShown(kStoreConfirm); }, 5 * kFramesPerSecond, "the purchase's end"));
     LeaveStoreFromAShelf(shop);

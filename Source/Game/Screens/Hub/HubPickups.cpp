@@ -18,7 +18,6 @@
 #include "engine/core/Warning.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
 
 namespace Tunemoor {
@@ -114,16 +113,6 @@ SpriteNode* ShowSprite(Gantry::Component* slot, const char* frame, const char* a
 Gantry::SmartPtr<SceneNode> SpriteOf(Gantry::Component* slot) {
     auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot);
     return host != nullptr ? Gantry::SmartPtr<SceneNode>(host->GetNode()) : Gantry::SmartPtr<SceneNode>();
-}
-
-// A coin's node: the sprite its slot shows. A slot that shows none but draws
-// a picture of its own (the store's coins, from their screen file) flies
-// itself. Null when the slot has nothing to fly.
-Gantry::SmartPtr<SceneNode> CoinNodeOf(Gantry::Component* coin) {
-    if (Gantry::SmartPtr<SceneNode> sprite = SpriteOf(coin)) return sprite;
-    auto* picture = dynamic_cast<Gantry::ComponentTexture*>(coin);
-    if (picture == nullptr || picture->GetSpriteFrameName().IsEmpty()) return nullptr;
-    return Gantry::SmartPtr<SceneNode>(ComponentNodeAdapter::GetForComponent(coin).Get());
 }
 
 float Sign(float v) {
@@ -259,7 +248,7 @@ float HubPickups::FlyCoinsToChest(int32_t amount, bool toShop, ComponentPath* ar
     const int32_t extra = plan.flights % kCoinSprites;
     for (int32_t i = 0; i < sprites && coins != nullptr; ++i) {
         Gantry::Component* coin = coins->FindComponent((".Coin_" + std::to_string(i)).c_str());
-        Gantry::SmartPtr<SceneNode> node = CoinNodeOf(coin);
+        Gantry::SmartPtr<SceneNode> node = SpriteOf(coin);
         if (!node) continue;
         const int32_t times = rounds + (i < extra ? 1 : 0);
         node->SetScale(0.2f);

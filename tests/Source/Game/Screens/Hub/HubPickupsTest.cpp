@@ -220,6 +220,53 @@ TEST_F(HubPickupSpritesTest, FlownPickupsShowTheirSprites) {
     EXPECT_EQ(FrameAt(".CoinArea.CoinChest"), "3dcoin_large.png");
 }
 
+// A game reset leaves every collectible hidden, a flight under way included:
+// the coins get their sprites, unseen; the chest, the pickups and their
+// shadows turn clear; the next Spawn shows its kind again.
+TEST_F(HubPickupSpritesTest, AGameResetHidesEveryCollectibleUntilTheNextSpawn) {
+    hub->GetPickups().SpawnPickup(PickupKind::Fame, nullptr, nullptr, nullptr);
+    hub->GetPickups().FlyPickupToCounter(PickupKind::Fame, 1, nullptr);
+    hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    Frames(10);
+    model->OnGameReset.Raise(model, 0);
+
+    for (int i = 0; i < HubPickups::kCoinSprites; ++i) {
+        SCOPED_TRACE(i);
+        const std::string coin = ".CoinArea.Coins.Coin_" + std::to_string(i);
+        EXPECT_EQ(FrameAt(coin), "coinsmall.png");
+        if (SpriteNode* sprite = SpriteIn(Find(".PlayerAttributes.Collectibles" + coin)))
+            EXPECT_EQ(sprite->GetOpacity(), 0);
+    }
+    // A sprite slot's sprite, or a plain component's own colour.
+    const auto opacity = [&](const char* slot) -> int {
+        Gantry::Component* c = Find(std::string(".PlayerAttributes.Collectibles") + slot);
+        if (c == nullptr) return -1;
+        if (dynamic_cast<ComponentMusicianDragDropArea*>(c) != nullptr) {
+            SpriteNode* sprite = SpriteIn(c);
+            return sprite != nullptr ? sprite->GetOpacity() : -2;
+        }
+        auto* colour = c->FindProperty<Gantry::Colour>("colour");
+        return colour != nullptr ? colour->GetValue().a : -3;
+    };
+    const char* hidden[] = {".CoinArea.CoinChest",      ".CoinArea.CoinChestShadow",
+                            ".FameArea.Fame",           ".DrinksArea.Drinks",
+                            ".DrinksArea.DrinksShadow", ".InspiradoArea.Inspirado",
+                            ".InspiradoArea.InspiradoShadow"};
+    for (const char* slot : hidden) EXPECT_EQ(opacity(slot), 0) << slot;
+    Frames(90);
+    for (const char* slot : hidden) EXPECT_EQ(opacity(slot), 0) << slot << " shows again by itself";
+
+    for (PickupKind kind : {PickupKind::Fame, PickupKind::Drinks, PickupKind::Inspirado})
+        hub->GetPickups().SpawnPickup(kind, nullptr, nullptr, nullptr);
+    hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    for (const char* slot : {".CoinArea.CoinChest", ".FameArea.Fame", ".DrinksArea.Drinks",
+                             ".DrinksArea.DrinksShadow", ".InspiradoArea.Inspirado",
+                             ".InspiradoArea.InspiradoShadow"})
+        EXPECT_EQ(opacity(slot), 255) << slot;
+}
+
 // A reward spawned while the last one of its kind still flies, or after it
 // landed, waits whole and upright where it was placed: the flights move,
 // turn and fade the sprite each Spawn replaces, never the slot, so neither

@@ -797,19 +797,32 @@ TEST_F(StorePurchaseTest, ACoinPackAnnouncesFliesTheCoinsAndTheCounterRisesByThe
     EXPECT_EQ(server->GetStat("cash"), 6000);
     ASSERT_TRUE(StepUntil([&] { return !IsPlaying(kPopup, "reveal"); }));
     EXPECT_TRUE(IsEnabled(".Import@CoinArea"));
-    // The coin waits unseen in the chest, its picture given by the screen
-    // file; it shows as it flies out.
-    auto* coin = dynamic_cast<Gantry::ComponentTexture*>(Find(".Import@CoinArea.Coins.Coin_0"));
+    // The chest waits shown with its sprite; the coins' slots, given no
+    // sprite when the coins are placed at a source, stay as the screen file
+    // leaves them: unseen and in place, with nothing to fly.
+    auto* chest = dynamic_cast<ComponentMusicianDragDropArea*>(Find(".Import@CoinArea.CoinChest"));
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(chest->GetNode(), nullptr) << "the chest has no sprite";
+    const Gantry::SmartPtr<SceneNode> chestSprite(chest->GetNode());
+    EXPECT_EQ(chestSprite->GetOpacity(), 255);
+    const Gantry::Vector2 chestFrom = chestSprite->GetPosition();
+    auto* coin = dynamic_cast<ComponentMusicianDragDropArea*>(Find(".Import@CoinArea.Coins.Coin_0"));
     ASSERT_NE(coin, nullptr);
-    EXPECT_EQ(std::string(coin->GetSpriteFrameName().CStr()), "coinsmall.png");
-    EXPECT_NE(coin->GetTexture(), nullptr) << "the coin's frame is not in its sheet";
+    const Gantry::Vector3 coinAt = coin->GetPosition();
+    EXPECT_EQ(coin->GetNode(), nullptr);
     EXPECT_EQ(coin->GetWorldColour().a, 0);
     ASSERT_TRUE(Press(kStoreConfirm));
-    EXPECT_TRUE(StepUntil([&] { return coin->GetWorldColour().a == 255 && coin->IsActive(); }))
-        << "the coin never shows";
+    EXPECT_TRUE(StepUntil([&] {
+        const Gantry::Vector2 p = chestSprite->GetPosition();
+        return chestSprite->GetOpacity() == 0 && (p.x != chestFrom.x || p.y != chestFrom.y);
+    })) << "the chest never flies out";
     ASSERT_TRUE(StepUntil([&] { return hub->GetCounters().Get(kCounterCash).shown == before + 5000; }));
     ASSERT_TRUE(StepUntil([&] { return !IsEnabled(kPopup); }));
     EXPECT_TRUE(InputOn(Find(kStoreRoot)));
+    EXPECT_EQ(coin->GetNode(), nullptr);
+    EXPECT_EQ(coin->GetWorldColour().a, 0);
+    EXPECT_EQ(coin->GetPosition().x, coinAt.x);
+    EXPECT_EQ(coin->GetPosition().y, coinAt.y);
     // Each inventory asks for the prices: the opening's and the refresh's.
     EXPECT_EQ(coins->priceRequests, 2);
 }

@@ -249,9 +249,12 @@ TEST_F(HubPickupSpritesTest, AGameResetHidesEveryCollectibleUntilTheNextSpawn) {
         auto* colour = c->FindProperty<Gantry::Colour>("colour");
         return colour != nullptr ? colour->GetValue().a : -3;
     };
-    const char* hidden[] = {".CoinArea.CoinChest",      ".CoinArea.CoinChestShadow",
-                            ".FameArea.Fame",           ".DrinksArea.Drinks",
-                            ".DrinksArea.DrinksShadow", ".InspiradoArea.Inspirado",
+    const char* hidden[] = {".CoinArea.CoinChest",
+                            ".CoinArea.CoinChestShadow",
+                            ".FameArea.Fame",
+                            ".DrinksArea.Drinks",
+                            ".DrinksArea.DrinksShadow",
+                            ".InspiradoArea.Inspirado",
                             ".InspiradoArea.InspiradoShadow"};
     for (const char* slot : hidden) EXPECT_EQ(opacity(slot), 0) << slot;
     Frames(90);
@@ -261,9 +264,9 @@ TEST_F(HubPickupSpritesTest, AGameResetHidesEveryCollectibleUntilTheNextSpawn) {
         hub->GetPickups().SpawnPickup(kind, nullptr, nullptr, nullptr);
     hub->GetPickups().SpawnCoinPickups(nullptr, nullptr);
     hub->GetPickups().SetupCoinChest(nullptr);
-    for (const char* slot : {".CoinArea.CoinChest", ".FameArea.Fame", ".DrinksArea.Drinks",
-                             ".DrinksArea.DrinksShadow", ".InspiradoArea.Inspirado",
-                             ".InspiradoArea.InspiradoShadow"})
+    for (const char* slot :
+         {".CoinArea.CoinChest", ".FameArea.Fame", ".DrinksArea.Drinks", ".DrinksArea.DrinksShadow",
+          ".InspiradoArea.Inspirado", ".InspiradoArea.InspiradoShadow"})
         EXPECT_EQ(opacity(slot), 255) << slot;
 }
 

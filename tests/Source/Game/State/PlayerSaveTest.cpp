@@ -33,7 +33,22 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-class PlayerSave : public SaveFixture {};
+class PlayerSave : public SaveFixture {
+protected:
+    // An audition's two candidates in the lounge, X with 3000 s left and Y
+    // with 20 s, saved to the cloud.
+    std::pair<MusicianRecord*, MusicianRecord*> SaveTwoAuditionCandidates() {
+        SetBackends("orbwire", "orbwire");
+        MusicianRecord* x = NewMusicianRecord("Zeke Zodiac");
+        MusicianRecord* y = NewMusicianRecord("Con Kwest");
+        x->cost = 2000;
+        y->cost = 2000;
+        player.vipLounge = {x, y};
+        player.hires = {HireEntry(x->spriteId, 3000), HireEntry(y->spriteId, 20)};
+        saveFile.Save(true, nullptr);
+        return {x, y};
+    }
+};
 
 TEST_F(PlayerSave, XmlRoundTripKeepsEveryRecord) {
     GameTesting::FillRichState(player, 300, cloud.host.active);
@@ -112,14 +127,7 @@ TEST_F(PlayerSave, AFinishedHireLeavesNoStaleEntryInTheCloud) {
 // the first is hired into a full band: owned, it stays in the lounge, its
 // hire goes, and the hire saves. Then a load.
 TEST_F(PlayerSave, AHireEndingWhileAnotherRanOutLeavesNoStaleEntry) {
-    SetBackends("orbwire", "orbwire");
-    MusicianRecord* x = NewMusicianRecord("Zeke Zodiac");
-    MusicianRecord* y = NewMusicianRecord("Con Kwest");
-    x->cost = 2000;
-    y->cost = 2000;
-    player.vipLounge = {x, y};
-    player.hires = {HireEntry(x->spriteId, 3000), HireEntry(y->spriteId, 20)};
-    saveFile.Save(true, nullptr);
+    auto [x, y] = SaveTwoAuditionCandidates();
     player.hires[1].countdown = 0.0f;  // expired, not yet announced
     x->cost = 0;                       // hired into a full band
     ASSERT_EQ(player.RemoveHire(x->spriteId), 1);
@@ -145,14 +153,7 @@ TEST_F(PlayerSave, AHireEndingWhileAnotherRanOutLeavesNoStaleEntry) {
 // it (its countdown held at exactly 0): loaded again, it still has its timer,
 // so it still leaves the lounge.
 TEST_F(PlayerSave, ACandidateWhoseTimeRanOutStillLeavesAfterALoad) {
-    SetBackends("orbwire", "orbwire");
-    MusicianRecord* x = NewMusicianRecord("Zeke Zodiac");
-    MusicianRecord* y = NewMusicianRecord("Con Kwest");
-    x->cost = 2000;
-    y->cost = 2000;
-    player.vipLounge = {x, y};
-    player.hires = {HireEntry(x->spriteId, 3000), HireEntry(y->spriteId, 20)};
-    saveFile.Save(true, nullptr);
+    auto [x, y] = SaveTwoAuditionCandidates();
     player.hires[1].countdown = 0.0f;
     saveFile.Save(true, nullptr);
     std::vector<SongRecord*> saved = TakeActive();

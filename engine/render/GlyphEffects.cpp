@@ -197,9 +197,9 @@ void ApplyStroke(GlyphEffectCaches& caches, uint16_t* image, int width, int heig
 
 void ApplyBlur(GlyphEffectCaches& caches, uint16_t* image, int width, int height, int radius) {
     if (radius < 1 || width <= 0 || height <= 0) return;
-    const std::vector<float>& table = caches.kernels.Get(radius, std::max(width, height) - 1);
     // Offsets past the image add nothing.
     const int reach = std::min(radius, std::max(width, height) - 1);
+    const std::vector<float>& table = caches.kernels.Get(radius, reach);
     std::vector<uint8_t> source(size_t(width) * size_t(height)), temp(source.size());
     for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(Coverage(image[i]));
     for (int y = 0; y < height; ++y) {

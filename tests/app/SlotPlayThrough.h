@@ -13,6 +13,8 @@
 
 #include "PlayThrough.h"
 #include "Source/Game/Content/BalanceSettings.h"
+#include "Source/Game/State/CloudServices.h"
+#include "engine/core/events/Delegate.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -50,6 +52,19 @@ protected:
                                 kNetworkWaitFrames, "the start screen", true));
         ASSERT_TRUE(
             FramesUntil([&] { return IsLive(kPlayButton); }, kNetworkWaitFrames, "a live play button"));
+        // The sign-in that made PLAY live also started a cloud refresh, which
+        // loads the online save when the user's next sync lands. A slot picked
+        // before that would be loaded over by it, so the player here waits
+        // for the sync as a player at a slow connection would not.
+        GameServices::CloudUser* user = GameServices::GetPrimaryUser();
+        ASSERT_NE(user, nullptr);
+        const GameServices::UserChangeListener synced = Gantry::MakeDelegate(&OnUserSynced);
+        SyncsSeen() = 0;
+        user->AddChangeListener(synced);
+        const bool landed =
+            FramesUntil([] { return SyncsSeen() > 0; }, kNetworkWaitFrames, "the cloud refresh");
+        user->RemoveChangeListener(synced);
+        ASSERT_TRUE(landed);
     }
 
     void PlaySlotOne() {
@@ -60,6 +75,12 @@ protected:
     }
 
 private:
+    static int& SyncsSeen() {
+        static int seen = 0;
+        return seen;
+    }
+    static void OnUserSynced() { ++SyncsSeen(); }
+
     std::pair<std::string, std::string> shippedBackends_;
 };
 

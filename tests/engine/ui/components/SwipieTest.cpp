@@ -113,7 +113,8 @@ TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
         Release(-100.0f, c.velocity);
         EXPECT_TRUE(std::isfinite(swipie->GetDrag().velocity.x)) << c.driftDelta;
         Step(1500);  // a clamped factor of 0.99 drifts for long
-        EXPECT_EQ(swipie->GetState(), kSwipieIdle) << c.driftDelta << " " << c.velocity << " " << c.snapToPages;
+        EXPECT_EQ(swipie->GetState(), kSwipieIdle)
+            << c.driftDelta << " " << c.velocity << " " << c.snapToPages;
         EXPECT_NEAR(Pos(), c.settled, 0.01f) << c.driftDelta << " " << c.velocity << " " << c.snapToPages;
         swipie->RemoveFromParent();
         delete swipie;

@@ -142,7 +142,8 @@ GlyphRun::GlyphRun(Font* font, const char* text, float size, const Colour& colou
     m_stops.push_back({colour, 0.0f});
     m_effect = effect;
     const float scale = font != nullptr ? font->GetScale() : 1.0f;
-    m_spacing = float(letterSpacing + manager.ExtraSpacing) / scale;
+    // Summed in 64 bits: a spacing from a screen file can be as large as an int.
+    m_spacing = float(int64_t(letterSpacing) + manager.ExtraSpacing) / scale;
     if (effect.kind == GlyphEffect::kStroke || effect.kind == GlyphEffect::kBlur ||
         effect.kind == GlyphEffect::kGlow)
         m_effect.parameters[0] = std::ceil(effect.parameters[0] * scale);
@@ -837,14 +838,18 @@ IntegerBounds TextBlock::GetIntegerBounds() {
         GlyphRun* run = line->GetLayer(TextLine::kText);
         run->Build();
         const IntegerBounds& b = run->GetBounds();
-        const int32_t dx = int32_t(line->x), dy = int32_t(line->y);
+        // A line placed at the int range's end moves its ink past it: each
+        // edge stops at the end.
+        const int64_t dx = TruncToInt32(line->x), dy = TruncToInt32(line->y);
+        const IntegerBounds moved{ClampToInt32(b.minX + dx), ClampToInt32(b.maxY + dy),
+                                  ClampToInt32(b.maxX + dx), ClampToInt32(b.minY + dy)};
         if (!any) {
-            out = IntegerBounds{b.minX + dx, b.maxY + dy, b.maxX + dx, b.minY + dy};
+            out = moved;
             any = true;
             continue;
         }
-        out.minX = std::min(out.minX, b.minX + dx), out.maxX = std::max(out.maxX, b.maxX + dx);
-        out.minY = std::min(out.minY, b.minY + dy), out.maxY = std::max(out.maxY, b.maxY + dy);
+        out.minX = std::min(out.minX, moved.minX), out.maxX = std::max(out.maxX, moved.maxX);
+        out.minY = std::min(out.minY, moved.minY), out.maxY = std::max(out.maxY, moved.maxY);
     }
     return out;
 }

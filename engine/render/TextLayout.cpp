@@ -130,8 +130,9 @@ void TakeLine(Font& font, AsciiString& text, AsciiString& remainder, float size,
     std::vector<size_t> offsets;
     const std::vector<uint32_t> codes = Decode(text.CStr(), &offsets);
     const size_t n = codes.size();
-    const float spacing =
-        float(letterSpacing + FontManager::GetInstance().ExtraSpacing) / std::max(font.GetScale(), 1e-6f);
+    // Summed in 64 bits: a spacing from a screen file can be as large as an int.
+    const float spacing = float(int64_t(letterSpacing) + FontManager::GetInstance().ExtraSpacing) /
+                          std::max(font.GetScale(), 1e-6f);
     float total = 0.0f;
     long breakAt = -1;
     bool skip = false;

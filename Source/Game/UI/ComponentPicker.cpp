@@ -40,6 +40,7 @@ ComponentPicker::ComponentPicker() : ComponentScrollingList(StaticTypeInfo()) {
     scrollbar_ = GetOrCreateProperty<bool>("scrollbar", false);
     centerSelection_ = GetOrCreateProperty<bool>("centerSelection", false);
     isPaged_ = GetOrCreateProperty<bool>("isPaged", false);
+    extentsEnd_ = FindProperty<float>("extentsEnd");
     DetachTouchDownAndUp();
     OnTouchDownEvent.AddListener(this, &ComponentPicker::OnPickerDown);
     OnTouchUpEvent.AddListener(this, &ComponentPicker::OnPickerUp);
@@ -61,7 +62,9 @@ void ComponentPicker::OnLoaded(Component*, bool&) {
 }
 
 bool ComponentPicker::GetThumbRect(UIRect& rect) {
-    const float b = GetExtentsBegin(), e = GetExtentsEnd();
+    // The thumb takes the end extent as it is written: the list's reading of
+    // -1 as its height is not the thumb's.
+    const float b = GetExtentsBegin(), e = extentsEnd_->GetValue();
     const float h = GetHeight(), w = GetWidth();
     const float total = GetContentLength() + b + e;
     const float ratio = std::min(h / total, 1.0f);

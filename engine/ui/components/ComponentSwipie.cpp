@@ -126,17 +126,20 @@ float ComponentSwipie::Ext(Component* c) const {
 
 // The release's projection runs with a factor in [0, 1): one of 1 or more
 // would project without end (or grow), so it is held at 0.99; a negative one
-// would flip the projection and counts as no drift.
+// would flip the projection, and one that is not a number would never end
+// it: both count as no drift.
 float ComponentSwipie::DriftFactor() const {
     const float d = m_motion.driftDelta->GetValue();
-    if (d < 0.0f) return 0.0f;
+    if (!(d >= 0.0f)) return 0.0f;
     return d >= 1.0f ? kMaxDriftDelta : d;
 }
 
 // Each drift step moves by the factor times the last step: a factor of 1 or
-// more in size never settles, or grows until the content is lost.
+// more in size never settles, or grows until the content is lost; one that
+// is not a number loses the position at once and counts as no drift.
 float ComponentSwipie::DriftMoveFactor() const {
     const float d = m_motion.driftDelta->GetValue();
+    if (std::isnan(d)) return 0.0f;
     return std::fabs(d) < 1.0f ? d : std::copysign(kMaxDriftDelta, d);
 }
 

@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         manager().YSign = 1.0f;
+        manager().ExtraSpacing = 0;
         manager().Shutdown();
         manager().SetScale(1.0f);
         RenderTest::ResetRenderer();
@@ -213,6 +214,67 @@ TEST_F(TextBlockTest, InkPastTheIntRangeIsBoundedByItsEnd) {
     EXPECT_EQ(b.maxX, INT32_MAX);
     EXPECT_LE(b.minX, 2);
     EXPECT_GT(b.maxY, 0);
+}
+
+// The letter spacing (from a screen file) and the manager's extra spacing
+// add up whole; placed glyphs and measured lines take the same sum.
+TEST_F(TextBlockTest, LetterAndExtraSpacingAddUpPastTheIntRange) {
+    struct Case {
+        int letter, extra;
+        float sum;
+    } cases[] = {
+        {3, 2, 5.0f},
+        {INT32_MAX, 1, 2147483648.0f},
+        {INT32_MIN, -1, -2147483649.0f},
+    };
+    const float scale = font_->GetScale();
+    float plainWidth = 0.0f;
+    bool forced = false;
+    int count = 0;
+    AsciiString line("AB"), rest;
+    TakeLine(*font_, line, rest, 24, 0, -1, &plainWidth, &forced, &count);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        manager().ExtraSpacing = c.extra;
+        GlyphRun run(font_, "AB", 24, kColourWhite, c.letter, GlyphEffect{});
+        run.Build();
+        ASSERT_EQ(run.GetGlyphCount(), 2u);
+        const float advance = run.GetGlyph(0).GetAdvance(&run.GetGlyph(1));
+        EXPECT_FLOAT_EQ(run.GetGlyph(1).x, advance + c.sum / scale + 1.0f);
+        float width = 0.0f;
+        line = "AB";
+        TakeLine(*font_, line, rest, 24, c.letter, -1, &width, &forced, &count);
+        EXPECT_FLOAT_EQ(width, plainWidth + 2.0f * c.sum / scale);
+    }
+}
+
+// The integer bounds are the text layers' ink moved by each line's place,
+// as the float bounds are, but never mirrored by the y sign.
+TEST_F(TextBlockTest, IntegerBoundsAreTheLinesInkMovedByTheirPlaces) {
+    TextBlock block(font_, 24, 300, 100, 0, 0, 0);
+    block.SetText("Hello\nworld");
+    const InkBox ink = block.GetBounds();
+    manager().YSign = -1.0f;
+    const IntegerBounds b = block.GetIntegerBounds();
+    EXPECT_EQ(b.minX, int32_t(ink.minX));
+    EXPECT_EQ(b.maxX, int32_t(ink.maxX));
+    EXPECT_EQ(b.minY, int32_t(ink.minY));
+    EXPECT_EQ(b.maxY, int32_t(ink.maxY));
+    EXPECT_LT(b.minY, -24);  // the second line lies below the first
+
+    TextBlock empty(font_, 24, 300, 100, 0, 0, 0);
+    const IntegerBounds none = empty.GetIntegerBounds();
+    EXPECT_EQ(none.minX, 0);
+    EXPECT_EQ(none.maxX, 0);
+
+    // Right-aligned in a box wider than the int range, a line is placed at
+    // the range's end and its ink lies past it: the bounds stop at the end.
+    TextBlock wide(font_, 24, 1e10f, 100, 2, 0, 0);
+    wide.SetText("ABC");
+    const IntegerBounds far = wide.GetIntegerBounds();
+    EXPECT_EQ(far.maxX, INT32_MAX);
+    EXPECT_GE(far.minX, INT32_MAX - 2);
+    EXPECT_GT(far.maxY, 0);
 }
 
 TEST_F(TextBlockTest, ClippingKeepsOnlyTheInside) {

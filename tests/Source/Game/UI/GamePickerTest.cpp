@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,6 +113,33 @@ TEST_F(GamePicker, TheRightStripStepsByOneItemOrHoldsTheThumbWithoutScrolling) {
     EXPECT_FLOAT_EQ(picker->GetScrollOffset(), -100.0f);
     Up(190, thumb.y0 + 60);
     EXPECT_FALSE(picker->IsThumbHeld());
+}
+
+// The thumb counts -1 as 0 only at the beginning: an end of -1 is -1 to the
+// thumb, while the list itself still reads it as its height.
+TEST_F(GamePicker, TheThumbTakesTheEndExtentAsWritten) {
+    struct Case {
+        const char* extentsBegin;
+        const char* extentsEnd;
+        float total;  // content 300 + begin + end
+    } cases[] = {
+        {"-1", "-1", 299.0f},
+        {"-1", "200", 500.0f},
+        {"20", "-1", 319.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extentsBegin) + " " + c.extentsEnd);
+        MakePicker(3, {{"extentsBegin", c.extentsBegin}, {"extentsEnd", c.extentsEnd}});
+        EXPECT_FLOAT_EQ(picker->GetExtentsEnd(), 200.0f);
+        ScrollTo(-100.0f);
+        const float begin = std::max(std::stof(c.extentsBegin), 0.0f);
+        Gantry::UIRect thumb;
+        ASSERT_TRUE(picker->GetThumbRect(thumb));
+        EXPECT_FLOAT_EQ(thumb.y0, 200.0f * (begin + 100.0f) / c.total);
+        EXPECT_FLOAT_EQ(thumb.y1 - thumb.y0, 130.0f * 200.0f / c.total);
+        Gantry::Component* doomed = picker;
+        ui().DestroyComponent(doomed);
+    }
 }
 
 TEST_F(GamePicker, APickerShorterThanTheThumbsCapsKeepsItsStrip) {

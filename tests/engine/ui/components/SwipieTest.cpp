@@ -88,6 +88,7 @@ TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
         const char* driftDelta;
         float velocity;
         float settled;
+        const char* snapToPages = "True";
     } cases[] = {
         {"0.65", -2.0f, -300.0f},
         {"0.65", 2.0f, 0.0f},
@@ -99,14 +100,22 @@ TEST_F(Swipie, TheDirectionOfTheReleaseDecidesThePage) {
         {"2", -2.0f, -300.0f},
         {"0", -2.0f, 0.0f},
         {"-1", -2.0f, 0.0f},
+        // A factor that is not a number is no drift: taken as it is, the
+        // release's projection never ends, and without snapping the drift
+        // step turns the position into NaN.
+        {"nan", -2.0f, 0.0f},
+        {"-nan", 2.0f, 0.0f},
+        {"nan", -2.0f, -100.0f, "False"},
+        {"0", -2.0f, -100.0f, "False"},
     };
     for (const Case& c : cases) {
-        AddSwipie(300, 300, 2, {{"driftDelta", c.driftDelta}});
+        AddSwipie(300, 300, 2, {{"driftDelta", c.driftDelta}, {"snapToPages", c.snapToPages}});
         Release(-100.0f, c.velocity);
         EXPECT_TRUE(std::isfinite(swipie->GetDrag().velocity.x)) << c.driftDelta;
         Step(1500);  // a clamped factor of 0.99 drifts for long
-        EXPECT_EQ(swipie->GetState(), kSwipieIdle) << c.driftDelta << " " << c.velocity;
-        EXPECT_NEAR(Pos(), c.settled, 0.01f) << c.driftDelta << " " << c.velocity;
+        EXPECT_EQ(swipie->GetState(), kSwipieIdle)
+            << c.driftDelta << " " << c.velocity << " " << c.snapToPages;
+        EXPECT_NEAR(Pos(), c.settled, 0.01f) << c.driftDelta << " " << c.velocity << " " << c.snapToPages;
         swipie->RemoveFromParent();
         delete swipie;
     }

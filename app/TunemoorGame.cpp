@@ -288,9 +288,15 @@ void TunemoorGame::InstallKeyBindings() {
 }
 
 void TunemoorGame::Start(int32_t, int32_t) {
-    if (!IsPlugged()) {
+    if (parts_ == nullptr || ui_ == nullptr) {
         Gantry::WarningPrint("tunemoor: the game has no %s plugged in and does not start\n",
                              parts_ == nullptr ? "parts" : "UI");
+        return;
+    }
+    // Without the bindings no key of the model would work, and nothing would say so.
+    startRefused_ = !BandModel::HasKeyBindings();
+    if (startRefused_) {
+        Gantry::WarningPrint("tunemoor: the game has no key bindings installed and does not start\n");
         return;
     }
     // Every touch goes to the UI first; the bindings see what it leaves.

@@ -79,7 +79,8 @@ public:
     ~TunemoorGame() override;
 
     // Where the parts and the UI are reached; the game does not own them.
-    // Without both the game does not start (Start says so and stops).
+    // Without both, or without the model's key bindings (Initialise installs
+    // them), the game does not start (Start says so and stops).
     void SetParts(GameParts* parts);
     void SetUI(GameUI* ui);
 
@@ -177,9 +178,10 @@ public:
     const Gantry::FrameTimer& GetFrameTimer() const { return frameTimer_; }
 
 private:
-    // True once the parts and the UI are plugged in; without them the game
-    // neither starts, updates nor draws.
-    bool IsPlugged() const { return parts_ != nullptr && ui_ != nullptr; }
+    // True once the parts and the UI are plugged in and Start found the
+    // model's key bindings; otherwise the game neither starts, updates, draws
+    // nor saves.
+    bool IsPlugged() const { return parts_ != nullptr && ui_ != nullptr && !startRefused_; }
     // The merge user, when the user store still holds it.
     static Gantry::User* LiveMergeUser(AccountMerge* merge, bool source);
     void ReleaseUIHook();
@@ -213,6 +215,8 @@ private:
     Gantry::FrameTimer frameTimer_;
     bool loaded_ = false;
     bool resetHookInstalled_ = false;
+    // Start found no key bindings installed and stopped.
+    bool startRefused_ = false;
     // A save was written and no frame has run since: it holds the last change.
     bool savedSinceLastFrame_ = false;
     int32_t loadingStage_ = 0;

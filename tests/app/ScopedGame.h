@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Source/Game/Model/BandModel.h"
 #include "Source/Game/State/BoolSettingsStore.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "app/GameParts.h"
@@ -35,9 +36,12 @@ public:
         game->SetParts(&parts);
         game->SetUI(&ui);
         game->MountFileSystems("/nonexistent-bundle", folder.c_str(), nullptr);
+        // What the engine's start-up would have the game install before Start.
+        TunemoorGame::InstallKeyBindings();
     }
     ~ScopedGame() {
         TunemoorGame::DestroyForTests();
+        BandModel::SetKeyBindings(nullptr);
         BoolSettingsStore::GetInstance()->ResetForTests();
         Gantry::FileSystem::GetInstance().Clear();
         Gantry::DialogManager::GetInstance().Clear();

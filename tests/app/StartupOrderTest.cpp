@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ protected:
     int Width() const override { return 96; }
     int Height() const override { return 64; }
     void TearDown() override {
+        controller.reset();
+        view.reset();
         TunemoorGame::DestroyForTests();
         Gantry::GantryGame::SetAccessor(nullptr);
         Gantry::ServiceManager::ResetForTests();
@@ -43,35 +46,51 @@ protected:
         Gantry::SystemInfo::ResetForTests();
         if (!folder.empty()) fs::remove_all(folder);
     }
+    // A fresh folder named from `prefix` with an empty documents folder, and
+    // the launch info over it: version "1.2.3", the bundle inside the folder.
+    Gantry::GameLaunchInfo LaunchInfo(const std::string& prefix) {
+        folder = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+        fs::create_directories(folder / "docs" / "Tunemoor");
+        Gantry::GameLaunchInfo info;
+        info.version = "1.2.3";
+        info.bundlePath = (folder / "bundle").string();
+        info.documentsPath = (folder / "docs").string();
+        info.cachesPath = (folder / "cache").string();
+        return info;
+    }
+    // The shell's creation of the game on the headless view, with the
+    // recording parts and UI plugged in.
+    void CreateGame(const Gantry::GameLaunchInfo& info) {
+        Gantry::GantryGame::SetAccessor([]() -> Gantry::GantryGame* { return TunemoorGame::GetInstance(); });
+        view = std::make_unique<Gantry::HeadlessGLView>(Width(), Height());
+        ASSERT_TRUE(view->Create());
+        controller = std::make_unique<Gantry::ViewController_Linux>(view.get(), &renderer);
+        TunemoorGame::GetInstance()->SetParts(&parts);
+        TunemoorGame::GetInstance()->SetUI(&ui);
+        ASSERT_TRUE(controller->CreateGame(info));
+    }
+    // The loop starts and draws its first frame, 1/60 s on.
+    void DrawFirstFrame() {
+        controller->StartAnimation();
+        clock.AdvanceSeconds(1.0 / 60.0);
+        controller->DrawFrame();
+    }
+
     fs::path folder;
+    Gantry::Testing::ScopedManualClock clock;
+    AppTest::RecordingParts parts;
+    AppTest::RecordingUI ui;
+    std::unique_ptr<Gantry::HeadlessGLView> view;
+    Gantry::RenderDeviceFrameRenderer renderer;
+    std::unique_ptr<Gantry::ViewController_Linux> controller;
 };
 
 TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesThenStarts) {
     if (IsSkipped() || HasFailure()) return;
-    folder = fs::temp_directory_path() / ("tunemoor-startup-" + std::to_string(getpid()));
-    fs::create_directories(folder / "docs" / "Tunemoor");
-    Gantry::Testing::ScopedManualClock clock;
-    AppTest::RecordingParts parts;
-    AppTest::RecordingUI ui;
-    Gantry::GantryGame::SetAccessor([]() -> Gantry::GantryGame* {
-        TunemoorGame* game = TunemoorGame::GetInstance();
-        return game;
-    });
-    Gantry::HeadlessGLView view(Width(), Height());
-    ASSERT_TRUE(view.Create());
-    Gantry::RenderDeviceFrameRenderer renderer;
-    Gantry::ViewController_Linux controller(&view, &renderer);
-    TunemoorGame::GetInstance()->SetParts(&parts);
-    TunemoorGame::GetInstance()->SetUI(&ui);
-
-    Gantry::GameLaunchInfo info;
-    info.version = "1.2.3";
+    Gantry::GameLaunchInfo info = LaunchInfo("tunemoor-startup-");
     info.deviceName = "Linux desktop";
     info.language = "pt-PT";
-    info.bundlePath = (folder / "bundle").string();
-    info.documentsPath = (folder / "docs").string();
-    info.cachesPath = (folder / "cache").string();
-    ASSERT_TRUE(controller.CreateGame(info));
+    ASSERT_NO_FATAL_FAILURE(CreateGame(info));
     TunemoorGame* game = TunemoorGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     EXPECT_STREQ(game->GetVersionText(), "1.2.3");
@@ -87,10 +106,8 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     EXPECT_TRUE(parts.log.empty());  // nothing starts before the first frame
     EXPECT_TRUE(ui.log.empty());
 
-    controller.StartAnimation();
-    clock.AdvanceSeconds(1.0 / 60.0);
-    controller.DrawFrame();
-    EXPECT_TRUE(controller.IsGameInitialised());
+    DrawFirstFrame();
+    EXPECT_TRUE(controller->IsGameInitialised());
     ASSERT_GE(parts.log.size(), 2u);
     EXPECT_EQ(parts.log[0], "InitGameUI");
     EXPECT_EQ(parts.log[1], "audio manager");
@@ -100,7 +117,7 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
     EXPECT_EQ(game->GetLoadingStage(), 1);  // the first frame's update ran stage 0
     ASSERT_NE(Gantry::ServiceManager::GetInstance().GetUserStore(), nullptr);
     EXPECT_EQ(Gantry::ServiceManager::GetInstance().GetUserStore()->GetSlotCount(), 2);
-    controller.StopAnimation();
+    controller->StopAnimation();
 
     // The providers start in this order, and go with the game, last first,
     // the manager's own default staying.
@@ -112,7 +129,7 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
         "Provider_Owui",    "Provider_Facebook",   "Provider_Twitter",
         "Provider_Apple",   "Provider_GameCenter", "Provider_OtherLevels"};
     EXPECT_EQ(providers, order);
-    controller.DestroyGame();
+    controller->DestroyGame();
     EXPECT_EQ(TunemoorGame::GetCurrent(), nullptr);
     ASSERT_EQ(Gantry::ServiceManager::GetInstance().GetProviders().size(), 1u);
     EXPECT_STREQ(Gantry::ServiceManager::GetInstance().GetProviders()[0]->GetName(), "Provider_Default");
@@ -122,33 +139,16 @@ TEST_F(StartupOrder, CreationHandsOverTheLaunchInfoAndTheFirstFrameInitialisesTh
 // made before it (a game of the same process before this one leaves one).
 TEST_F(StartupOrder, TheFirstFrameBindsTheFastModeKeyOfAModelMadeBefore) {
     if (IsSkipped() || HasFailure()) return;
-    folder = fs::temp_directory_path() / ("tunemoor-startup-keys-" + std::to_string(getpid()));
-    fs::create_directories(folder / "docs" / "Tunemoor");
-    Gantry::Testing::ScopedManualClock clock;
-    AppTest::RecordingParts parts;
-    AppTest::RecordingUI ui;
     Gantry::InputManager& input = Gantry::InputManager::GetInstance();
     input.ResetForTests();
     BandModel::SetKeyBindings(nullptr);
     BandModel::ResetForTests();
     ASSERT_FALSE(BandModel::GetInstance()->IsFastMode());
-    Gantry::GantryGame::SetAccessor([]() -> Gantry::GantryGame* { return TunemoorGame::GetInstance(); });
-    Gantry::HeadlessGLView view(Width(), Height());
-    ASSERT_TRUE(view.Create());
-    Gantry::RenderDeviceFrameRenderer renderer;
-    Gantry::ViewController_Linux controller(&view, &renderer);
-    TunemoorGame::GetInstance()->SetParts(&parts);
-    TunemoorGame::GetInstance()->SetUI(&ui);
-    Gantry::GameLaunchInfo info;
-    info.version = "1.2.3";
+    Gantry::GameLaunchInfo info = LaunchInfo("tunemoor-startup-keys-");
     info.bundlePath = TUNEMOOR_APP_BUNDLE;
-    info.documentsPath = (folder / "docs").string();
-    info.cachesPath = (folder / "cache").string();
-    ASSERT_TRUE(controller.CreateGame(info));
-    controller.StartAnimation();
-    clock.AdvanceSeconds(1.0 / 60.0);
-    controller.DrawFrame();
-    ASSERT_TRUE(controller.IsGameInitialised());
+    ASSERT_NO_FATAL_FAILURE(CreateGame(info));
+    DrawFirstFrame();
+    ASSERT_TRUE(controller->IsGameInitialised());
     ASSERT_FALSE(input.GetDevices().empty());
 
     // The bundle's "FastMode" binding: the pointer's third button.
@@ -157,8 +157,8 @@ TEST_F(StartupOrder, TheFirstFrameBindsTheFastModeKeyOfAModelMadeBefore) {
     EXPECT_TRUE(BandModel::GetInstance()->IsFastMode());
     device.SendButtonEvent(128, Gantry::kInputPressed, 1.0f, 0, 0);
     EXPECT_FALSE(BandModel::GetInstance()->IsFastMode());
-    controller.StopAnimation();
-    controller.DestroyGame();
+    controller->StopAnimation();
+    controller->DestroyGame();
     BandModel::SetKeyBindings(nullptr);
     BandModel::ResetForTests();
     input.ResetForTests();

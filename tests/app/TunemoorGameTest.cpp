@@ -476,6 +476,37 @@ TEST_F(GameLogicTest, StartWiresTheModelsTextsAndTheRulesServicesUntilTheGameGoe
     EXPECT_EQ(LocalScriptServer::GetInstance()->GetServices().giftCodes, nullptr);
 }
 
+// Without its parts or the model's key bindings (the engine's start-up has
+// the game install them) Start says what is missing and the game neither
+// starts nor loads.
+TEST_F(GameLogicTest, AStartWithoutItsPartsOrKeyBindingsSaysSoAndRunsNothing) {
+    struct Case {
+        bool bindings;
+        bool parts;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, true, "tunemoor: the game has no key bindings installed and does not start\n"},
+        {true, false, "tunemoor: the game has no parts plugged in and does not start\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        GameLogicTest::TearDown();
+        GameLogicTest::SetUp();
+        if (!c.bindings) BandModel::SetKeyBindings(nullptr);
+        if (!c.parts) game->SetParts(nullptr);
+        ::testing::internal::CaptureStderr();
+        game->Start(0, 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(BandModel::GetInstance()->GetSeams().texts, nullptr);
+        time.status = 1;
+        Updates(30);
+        EXPECT_EQ(game->GetLoadingStage(), 0);
+        EXPECT_TRUE(parts.log.empty());
+        EXPECT_TRUE(ui.log.empty());
+    }
+}
+
 // The model binds the fast-mode key when it is made, or, made before the
 // bindings are installed, when they are; the key toggles the model of the
 // moment's fast mode.

@@ -173,6 +173,10 @@ void BandModel::SetKeyBindings(IKeyBindings* bindings) {
     if (bindings != nullptr && BandModelSlot()) bindings->SetBindingHandler("FastMode", &OnFastModeKey);
 }
 
+bool BandModel::HasKeyBindings() {
+    return g_keyBindings != nullptr;
+}
+
 void BandModel::ResetForTests() {
     BandModelSlot().reset();
     BandModelSlot() = std::make_unique<BandModel>();

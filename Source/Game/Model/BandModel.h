@@ -132,6 +132,8 @@ public:
     // The input bindings the model binds its keys to: when it is made, and
     // at once for a model made before the app installed them.
     static void SetKeyBindings(IKeyBindings* bindings);
+    // Whether the app has installed them; the game does not start without.
+    static bool HasKeyBindings();
 
     BandModel();
     ~BandModel();

@@ -187,11 +187,17 @@ void HubHud::ShowEnergyDrinkCounter() {
         StopAll(*p);
         if (Gantry::Component* c = Find(*p)) c->SetAnimationToEnd("wobble", true);
     }
-    HubHudSetVisible(HubPaths::DrinkCounter, HubHudTutorialStep() > kDrinksShownFromTutorial);
+    // Before the slide: a hidden counter does not slide in.
+    ShowDrinkCounterForStep();
     hub_.GetCounters().ResetCounterRays();
     Play(HubPaths::Buckets, "slideIn");
+}
+
+void HubHud::ShowDrinkCounterForStep() {
+    const int32_t tutorial = HubHudTutorialStep();
+    HubHudSetVisible(HubPaths::DrinkCounter, tutorial > kDrinksShownFromTutorial);
     const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
-    HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && HubHudTutorialStep() > kTutorialOver);
+    HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && tutorial > kTutorialOver);
 }
 
 bool HubHud::ShowStepControls(bool entrance) {
@@ -209,7 +215,6 @@ bool HubHud::ShowStepControls(bool entrance) {
     const bool tutorialOver = tutorial > kTutorialOver;
     HubHudSetVisible(HubPaths::SoloPlus, inspiradoShort && tutorialOver);
     const bool blocked = inspiradoShort && !tutorialOver;
-    if (auto* solo = RequireVisual(HubPaths::SoloButton)) solo->SetProperty("inputEnabled", !blocked);
 
     // The tab slides in with the HUD's entrance, or when the step first offers it.
     Gantry::Component* tab = Find(HubPaths::HomeButtonTab);
@@ -281,11 +286,8 @@ void HubHud::ApplyTutorialStep() {
 
     // The drink counter as ShowEnergyDrinkCounter leaves it, without its slide:
     // a "done" phase of the game before may have greyed it.
-    const int32_t tutorial = HubHudTutorialStep();
     SetComponentEnabledLook(RequireVisual(HubPaths::DrinkCounter), true);
-    HubHudSetVisible(HubPaths::DrinkCounter, tutorial > kDrinksShownFromTutorial);
-    const int32_t drinks = BandModel::GetInstance()->GetStat("energy_drinks");
-    HubHudSetVisible(HubPaths::DrinkPlus, drinks <= 0 && tutorial > kTutorialOver);
+    ShowDrinkCounterForStep();
 }
 
 void HubHud::ApplyButtonGating(uint32_t phase) {

@@ -93,13 +93,16 @@ private:
     void OnNumberOneEnded(Gantry::Component*, const Gantry::AsciiString& animation, bool& handled);
     void OnCounterEnded(Gantry::Component* button, const Gantry::AsciiString& animation, bool& handled);
     void ApplyButtonGating(uint32_t phase);
-    // Hides every button and ghost, sets the solo button's plus sign and
-    // input and the home tab for the tutorial's step; `entrance` stops the
-    // button slots' animations and slides the tab in again. Answers whether
-    // the solo button is blocked (inspirado short during the tutorial).
+    // Hides every button and ghost, sets the solo button's plus sign and the
+    // home tab for the tutorial's step; `entrance` stops the button slots'
+    // animations and slides the tab in again. Answers whether the solo button
+    // is blocked (inspirado short during the tutorial), for TintSoloButton.
     bool ShowStepControls(bool entrance);
     // The solo button's input and colour: grey while blocked.
     void TintSoloButton(bool blocked);
+    // The drink counter, shown past its tutorial step, and its "+", shown
+    // once the tutorial is over with no drink left.
+    void ShowDrinkCounterForStep();
 
     MainGameScreen& hub_;
     std::vector<HubButton> groups_[kGroupCount];

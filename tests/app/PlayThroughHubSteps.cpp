@@ -274,7 +274,10 @@ void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
             if (side > 0.0f) drawn.emplace_back(std::string(area->GetId().CStr()) + "." + id, side);
         }
     }
-    if (drawn.size() < 2) return;
+    // Every reward page the roads reach draws at least two rewards; with
+    // fewer there would be nothing to compare, and the check would pass
+    // without looking.
+    ASSERT_GE(drawn.size(), 2u) << "the reward page draws fewer than two reward icons";
     const auto [least, most] = std::minmax_element(
         drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_LE(most->second, kMostApart * least->second)

@@ -91,7 +91,7 @@ inline bool BoxesApart(const Gantry::UIRect& a, const Gantry::UIRect& b) {
 }
 
 // A fixed start: the draws the rules make from the clock's seed repeat.
-constexpr int64_t kStartWallSeconds = 1796256000;  // 2026-12-01 00:00 UTC
+constexpr int64_t kStartWallSeconds = 1796256000;  // 2026-12-03 00:00 UTC
 constexpr int kFramesPerSecond = 60;
 // Waits on the stand-in are also bounded in game time; each such frame
 // also gives the service a moment of real time.
@@ -169,6 +169,11 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         ASSERT_TRUE(standin_.Start());
+        // The service's clock stands at the road's start, as the game's does:
+        // the server time a save is stamped with and an absence is measured
+        // by is then the road's own, not the date the suite runs on nor how
+        // much slower than its frames a machine plays the road.
+        ASSERT_NE(standin_.Control("{\"clock\":" + std::to_string(kStartWallSeconds) + "}"), "");
         setenv("TUNEMOOR_ORBWIRE_UNIVERSE", standin_.GetUniverse().c_str(), 1);
         g_faults = &faults_;
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "SlotPlayThrough.h"
+#include "Source/Game/Screens/Hub/RetentionRewards.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -54,6 +55,11 @@ TEST_F(PlayThroughSlotLoad, TheLoadedSlotsChartedSongKeepsItsTicker) {
             return !start->IsOpen() && model != nullptr && !model->GetBand().empty();
         },
         kNetworkWaitFrames, "the hub with the saved band"));
+    // Saved at the road's start: the load applied no absence, so it brought
+    // no reward for one.
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    EXPECT_EQ(rules->GetStat(RetentionRewards::kDrinksStat), 0) << "a long absence was applied";
+    EXPECT_EQ(rules->GetStat(RetentionRewards::kCoinsStat), 0) << "an absence was applied";
     Frames(1.0f);
     ASSERT_EQ(GetPlayerBandName(), kRegularsBand);
 

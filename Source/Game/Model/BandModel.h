@@ -150,7 +150,8 @@ public:
 
     RoyaltiesEvent OnRoyaltiesPaid;
     ModelEvent OnGameLoaded;
-    // Raised when a load drops the game that was running (flag 0).
+    // Raised (flag 0) when the player's game is reset for a new game or a
+    // load, after the model has let go of the old game's songs and hire.
     ModelEvent OnGameReset;
     CurrencyEvent OnCurrencyChanged;
     ModelEvent OnHireTimerExpired;

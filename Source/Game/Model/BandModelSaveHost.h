@@ -22,7 +22,8 @@ public:
     const std::string& GetBandName() const override;
 
     // The player state's reset hook: a new or loaded game starts without the
-    // old game's songs on the charts or its hire notice.
+    // old game's songs on the charts or its hire notice, and the screens hear
+    // of the reset through the model's game-reset event.
     static void OnPlayerReset(void* context);
 };
 

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Hub/HubPickups.h"
+#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -323,6 +325,24 @@ TEST_F(HubPickupSpritesTest, ARewardSpawnedDuringOrAfterAFlightWaitsWholeWhereIt
         EXPECT_EQ(second->GetRotation(), 0.0f);
         EXPECT_EQ(second->GetOpacity(), 255);
     }
+}
+
+// The song-sales coins as the game flies them after a load: the ten coin
+// sprites come from the hub's answer to the model's game reset, which the
+// load's reset of the player's state raises (the game installs the model's
+// reset hook); nothing here spawns them without a source.
+TEST_F(HubPickupSpritesTest, SalesCoinsAfterALoadShowTheirSprites) {
+    PlayerState::SetResetHook(&BandModelSaveHost::OnPlayerReset, nullptr);
+    model->LoadGame(-1, 0);
+    PlayerState::SetResetHook(nullptr, nullptr);
+    Frames(30);
+    Gantry::Component* source = Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon");
+    hub->GetPickups().SpawnCoinPickups(source, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    hub->GetPickups().FlyCoinsToChest(12000, false, nullptr);
+    Frames(10);
+    for (int i = 0; i < HubPickups::kCoinSprites; ++i)
+        EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
 }
 
 // An unlock's item pickup (the quests screen's lyrics area): the given

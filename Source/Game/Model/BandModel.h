@@ -150,8 +150,8 @@ public:
 
     RoyaltiesEvent OnRoyaltiesPaid;
     ModelEvent OnGameLoaded;
-    // Raised (flag 0) when the player's game is reset for a new game or a
-    // load, after the model has let go of the old game's songs and hire.
+    // Raised (flag 0) when a loaded or new game replaces whatever ran before,
+    // before the model sets it up.
     ModelEvent OnGameReset;
     CurrencyEvent OnCurrencyChanged;
     ModelEvent OnHireTimerExpired;

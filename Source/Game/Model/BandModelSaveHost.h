@@ -22,8 +22,7 @@ public:
     const std::string& GetBandName() const override;
 
     // The player state's reset hook: a new or loaded game starts without the
-    // old game's songs on the charts or its hire notice, and the screens hear
-    // of the reset through the model's game-reset event.
+    // old game's songs on the charts or its hire notice.
     static void OnPlayerReset(void* context);
 };
 

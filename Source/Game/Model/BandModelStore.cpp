@@ -235,7 +235,6 @@ void BandModelSaveHost::OnPlayerReset(void* /*context*/) {
     for (SongRecord* song : charted) model->DropChartedSong(song);
     // An expired hire of the old game is not announced in the new one.
     model->ClearHireTimer();
-    model->OnGameReset.Raise(model, 0);
 }
 
 void BandModelLink::PollEnergy() {

@@ -6,12 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Source/Game/Model/BandModelSaveHost.h"
 #include "Source/Game/Scene/Action.h"
 #include "Source/Game/Scene/Animation.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Hub/HubPickups.h"
-#include "Source/Game/State/PlayerState.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "Source/Game/UI/ComponentRollingText.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -329,12 +327,10 @@ TEST_F(HubPickupSpritesTest, ARewardSpawnedDuringOrAfterAFlightWaitsWholeWhereIt
 
 // The song-sales coins as the game flies them after a load: the ten coin
 // sprites come from the hub's answer to the model's game reset, which the
-// load's reset of the player's state raises (the game installs the model's
-// reset hook); nothing here spawns them without a source.
+// model raises as it takes the loaded game (the store reports the finished
+// load); nothing here spawns them without a source.
 TEST_F(HubPickupSpritesTest, SalesCoinsAfterALoadShowTheirSprites) {
-    PlayerState::SetResetHook(&BandModelSaveHost::OnPlayerReset, nullptr);
-    model->LoadGame(-1, 0);
-    PlayerState::SetResetHook(nullptr, nullptr);
+    model->OnGameLoadedFromStore(0);
     Frames(30);
     Gantry::Component* source = Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon");
     hub->GetPickups().SpawnCoinPickups(source, nullptr);

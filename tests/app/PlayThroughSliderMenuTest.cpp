@@ -192,8 +192,7 @@ protected:
             auto* sprite = slot != nullptr ? dynamic_cast<SpriteNode*>(slot->GetNode()) : nullptr;
             const bool coin = sprite != nullptr && sprite->GetSpriteFrame() != nullptr &&
                               std::string(sprite->GetSpriteFrame()->name.CStr()) == "coinsmall.png";
-            EXPECT_TRUE(coin)
-                << when << ": coin " << i << " has no coin sprite";
+            EXPECT_TRUE(coin) << when << ": coin " << i << " has no coin sprite";
         }
     }
     bool IsHubFree() {

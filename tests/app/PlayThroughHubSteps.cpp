@@ -550,8 +550,9 @@ void GamePlayThrough::SpaRest() {
                    IsReady(kStoreButton);
         },
         10 * kFramesPerSecond, "the band button's hints"));
-    // The hub reset as after a load.
-    Hub().OnGameReset();
+    // A reload of the saved game: the hub's answer to the game reset.
+    LocalScriptServer::GetInstance()->SaveNow();
+    Game().RequestReload();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
@@ -1712,9 +1713,9 @@ void GamePlayThrough::HandTheStudioOver() {
     LocalScriptServer::GetInstance()->SaveNow();
     // The counters read the statistics afresh, as at a load.
     BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
-    // The hub as the band model resets it after a load: the tutorial's
-    // pointer at the record button goes with the hints.
-    Hub().OnGameReset();
+    // A reload of the saved game: the hub's answer to the game reset takes
+    // the tutorial's pointer at the record button away with the hints.
+    Game().RequestReload();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();

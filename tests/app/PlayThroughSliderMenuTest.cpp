@@ -9,12 +9,17 @@
 
 #include "PlayThrough.h"
 #include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/Screens/Hub/HubHud.h"
+#include "Source/Game/Screens/Hub/HubPaths.h"
+#include "Source/Game/Screens/Hub/HubPickups.h"
 #include "Source/Game/Screens/Progress/InfoScreen.h"
 #include "Source/Game/Screens/Song/SongCharts.h"
 #include "Source/Game/Screens/Song/SongSalesComplete.h"
 #include "Source/Game/State/SongRecord.h"
+#include "Source/Game/UI/ComponentMusicianDragDropArea.h"
+#include "engine/render/SpriteFrameCache.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -177,6 +182,19 @@ protected:
     SongSalesComplete* Sales() {
         return static_cast<SongSalesComplete*>(Hub().GetChild(HubChild::SongSalesComplete));
     }
+    // The ten coins the song sales fly each hold the coin sprite.
+    void ExpectTheCoinSprites(const char* when) {
+        Gantry::Component* coinArea = HubPaths::CoinArea.Resolve();
+        ASSERT_NE(coinArea, nullptr);
+        for (int i = 0; i < HubPickups::kCoinSprites; ++i) {
+            auto* slot = dynamic_cast<ComponentMusicianDragDropArea*>(
+                coinArea->FindComponent((".Coins.Coin_" + std::to_string(i)).c_str()));
+            auto* sprite = slot != nullptr ? dynamic_cast<SpriteNode*>(slot->GetNode()) : nullptr;
+            const bool coin = sprite != nullptr && sprite->GetSpriteFrame() != nullptr &&
+                              std::string(sprite->GetSpriteFrame()->name.CStr()) == "coinsmall.png";
+            EXPECT_TRUE(coin) << when << ": coin " << i << " has no coin sprite";
+        }
+    }
     bool IsHubFree() {
         return Model()->GetPhase() == kPhaseIdle && IsLive(kRecordButton) && !IsShown(kHintMain);
     }
@@ -239,6 +257,7 @@ protected:
     // The reload a cloud conflict asks for, and the hub free again after it.
     void ReloadAndCarryOn(UIController* open) {
         ASSERT_TRUE(open->IsOpen());
+        ExpectTheCoinSprites("before the reload");
         Game().RequestReload();
         ASSERT_TRUE(FramesUntilPastHints(
             [&] {
@@ -249,6 +268,7 @@ protected:
         EXPECT_EQ(GetPlayerBandName(), kBandName);
         EXPECT_TRUE(FramesUntil([&] { return Model()->GetBand().size() == static_cast<size_t>(kBandSize); },
                                 kNetworkWaitFrames, "the band back after the reload", true));
+        ExpectTheCoinSprites("after the reload");
     }
 };
 

@@ -152,7 +152,8 @@ public:
 
     RoyaltiesEvent OnRoyaltiesPaid;
     ModelEvent OnGameLoaded;
-    // Raised when a load drops the game that was running (flag 0).
+    // Raised (flag 0) when a loaded or new game replaces whatever ran before,
+    // before the model sets it up.
     ModelEvent OnGameReset;
     CurrencyEvent OnCurrencyChanged;
     ModelEvent OnHireTimerExpired;

@@ -66,6 +66,10 @@ void BandModel::Reset() {
 
 void BandModel::OnGameLoadedFromStore(int errorFlag) {
     if (errorFlag) return;
+    // The screens start the game afresh (the hub's pickups among them) once
+    // the player's state is read whole: nothing they do as they close can
+    // reach a state still being read.
+    OnGameReset.Raise(this, 0);
     RequestSongList();
     SendRewardsOnly(ScriptNames::kCheckForRefund, std::string(), 2, true);
     BeginPlay();

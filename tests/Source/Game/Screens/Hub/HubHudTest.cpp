@@ -113,8 +113,9 @@ struct SlotReload {
 
 // A load over the idle hub: the HUD takes the step the load's set-up leaves
 // (the tutorial's state is restored with the save: the spa bought at step 8
-// moves it to 9) and slides nothing in again.
-TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
+// moves it to 9) at once, after the game reset has brought the controls
+// back (they slide in, as after any load).
+TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepAtOnce) {
     SlotReload reload;
     server->SetStat("tutorial", 8);
     server->SetStat("recspalevel", 1);
@@ -130,9 +131,7 @@ TEST_F(HubHudTest, ALoadOverTheIdleHubTakesTheRestoredStepWithoutANewEntrance) {
     EXPECT_TRUE(IsEnabled(store.button));
     EXPECT_FALSE(IsEnabled(store.ghost));
     EXPECT_TRUE(IsEnabled(drinks));
-    // The counters come in with the loaded band's own phase; the controls
-    // stay where they stand.
-    EXPECT_FALSE(IsPlaying(kControls, "slideIn")) << "the controls slide in again";
+    EXPECT_TRUE(IsPlaying(kControls, "slideIn")) << "the load's game reset did not bring the controls back";
 }
 
 // A "done" phase greys the drink counter; a game loaded over the idle hub

@@ -325,6 +325,22 @@ TEST_F(HubPickupSpritesTest, ARewardSpawnedDuringOrAfterAFlightWaitsWholeWhereIt
     }
 }
 
+// The song-sales coins as the game flies them after a load: the ten coin
+// sprites come from the hub's answer to the model's game reset, which the
+// model raises as it takes the loaded game (the store reports the finished
+// load); nothing here spawns them without a source.
+TEST_F(HubPickupSpritesTest, SalesCoinsAfterALoadShowTheirSprites) {
+    model->OnGameLoadedFromStore(0);
+    Frames(30);
+    Gantry::Component* source = Find(".PlayerAttributes.BucketsContainer.CashButton")->FindComponent("@Icon");
+    hub->GetPickups().SpawnCoinPickups(source, nullptr);
+    hub->GetPickups().SetupCoinChest(nullptr);
+    hub->GetPickups().FlyCoinsToChest(12000, false, nullptr);
+    Frames(10);
+    for (int i = 0; i < HubPickups::kCoinSprites; ++i)
+        EXPECT_EQ(FrameAt(".CoinArea.Coins.Coin_" + std::to_string(i)), "coinsmall.png") << i;
+}
+
 // An unlock's item pickup (the quests screen's lyrics area): the given
 // frame as a new sprite, half size, beside its source; the flight takes it
 // to the record button, fading, and the button jiggles.

@@ -550,9 +550,10 @@ void GamePlayThrough::SpaRest() {
                    IsReady(kStoreButton);
         },
         10 * kFramesPerSecond, "the band button's hints"));
-    // A reload of the saved game: the hub's answer to the game reset.
-    LocalScriptServer::GetInstance()->SaveNow();
-    Game().RequestReload();
+    // The hub reset as after a load. (A real reload waits on the service for
+    // a number of frames the machine decides, and the scene's draws after it
+    // would differ run to run; the reload road is walked on its own.)
+    Hub().OnGameReset();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
@@ -1713,9 +1714,9 @@ void GamePlayThrough::HandTheStudioOver() {
     LocalScriptServer::GetInstance()->SaveNow();
     // The counters read the statistics afresh, as at a load.
     BandModel::GetInstance()->OnCurrencyChanged.Raise(kCounterMaskAll, BandModel::GetInstance(), 0);
-    // A reload of the saved game: the hub's answer to the game reset takes
-    // the tutorial's pointer at the record button away with the hints.
-    Game().RequestReload();
+    // The hub as the band model resets it after a load: the tutorial's
+    // pointer at the record button goes with the hints.
+    Hub().OnGameReset();
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();

@@ -142,9 +142,9 @@ TEST_F(Credits, AFlingDiesOutWhateverItsDriftFactor) {
         float factor;
         bool looped = false;
     } cases[] = {
-        {"0.65", 0.65f}, {"0", 0.0f},       {"-0.5", -0.5f},      {"1", 0.99f},  {"1", 0.99f, true},
-        {"1.5", 0.99f},  {"-1", -0.99f},    {"-2", -0.99f},       {"nan", 0.0f}, {"nan", 0.0f, true},
-        {"-nan", 0.0f},  {"inf", 0.99f},
+        {"0.65", 0.65f},    {"0", 0.0f},         {"-0.5", -0.5f}, {"1", 0.99f},
+        {"1", 0.99f, true}, {"1.5", 0.99f},      {"-1", -0.99f},  {"-2", -0.99f},
+        {"nan", 0.0f},      {"nan", 0.0f, true}, {"-nan", 0.0f},  {"inf", 0.99f},
     };
     for (const Case& c : cases) {
         AddRoll("horizontal", c.looped, 300, 100, 300, 100, 3);

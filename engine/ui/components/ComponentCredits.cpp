@@ -153,7 +153,7 @@ void ComponentCredits::UpdateMotion(float dt) {
     if (following)
         move = m_drag.FollowMove(pos, m_motion.draggedMovementDelta->GetValue());
     else if (state == kCreditsDrifting)
-        move = m_motion.driftDelta->GetValue() * velocity;
+        move = DragDriftModel::DriftMoveFactor(m_motion.driftDelta->GetValue()) * velocity;
     else if (state == kCreditsAutoScrolling)
         move = (1.0f - kAutoScrollEase) * velocity + kAutoScrollEase * m_pAutoScrollSpeed->GetValue() * dt;
 

@@ -131,16 +131,7 @@ float ComponentSwipie::Ext(Component* c) const {
 float ComponentSwipie::DriftFactor() const {
     const float d = m_motion.driftDelta->GetValue();
     if (!(d >= 0.0f)) return 0.0f;
-    return d >= 1.0f ? kMaxDriftDelta : d;
-}
-
-// Each drift step moves by the factor times the last step: a factor of 1 or
-// more in size never settles, or grows until the content is lost; one that
-// is not a number loses the position at once and counts as no drift.
-float ComponentSwipie::DriftMoveFactor() const {
-    const float d = m_motion.driftDelta->GetValue();
-    if (std::isnan(d)) return 0.0f;
-    return std::fabs(d) < 1.0f ? d : std::copysign(kMaxDriftDelta, d);
+    return d >= 1.0f ? DragDriftModel::kMaxDriftDelta : d;
 }
 
 float ComponentSwipie::PageStart(ComponentSwipiePage* page) const {
@@ -368,7 +359,7 @@ void ComponentSwipie::Motion() {
     if (following)
         move = m_drag.FollowMove(pos, m_motion.draggedMovementDelta->GetValue());
     else if (state == kSwipieDrifting || state == kSwipieSnapToPage)
-        move = DriftMoveFactor() * velocity;
+        move = DragDriftModel::DriftMoveFactor(m_motion.driftDelta->GetValue()) * velocity;
     const float k =
         following ? m_motion.outOfBoundsDraggedDelta->GetValue() : m_motion.outOfBoundsDriftDelta->GetValue();
     const float corr = DragDriftModel::Correction(pos + move, min, max, k);

@@ -44,8 +44,6 @@ public:
     static const ComponentTypeInfo& StaticTypeInfo();
     // A release slower than this, without a drag, is a tap.
     static constexpr float kTapSpeed = 3.0f;
-    // The release projection needs a drift factor below 1 to end.
-    static constexpr float kMaxDriftDelta = 0.99f;
 
     ComponentSwipie();
     ~ComponentSwipie() override;
@@ -91,7 +89,6 @@ public:
 private:
     float Ext(Component* c) const;
     float DriftFactor() const;
-    float DriftMoveFactor() const;
     float PageStart(ComponentSwipiePage* page) const;
     float PageExtent(ComponentSwipiePage* page) const;
     float PageNotch(ComponentSwipiePage* page) const;

@@ -118,6 +118,11 @@ float DragDriftModel::FollowMove(float pos, float delta) const {
     return delta * (Along(contentStart) + (Along(lastTouch) - Along(touchStart)) - pos);
 }
 
+float DragDriftModel::DriftMoveFactor(float driftDelta) {
+    if (std::isnan(driftDelta)) return 0.0f;
+    return std::fabs(driftDelta) < 1.0f ? driftDelta : std::copysign(kMaxDriftDelta, driftDelta);
+}
+
 float DragDriftModel::Correction(float newPos, float min, float max, float k) {
     if (newPos < min) return k * (min - newPos);
     if (newPos > max) return k * (max - newPos);

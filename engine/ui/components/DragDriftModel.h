@@ -39,6 +39,8 @@ public:
     static constexpr float kStartThreshold = 3.5f;
     // Magnitudes below this count as still; NaN never does.
     static constexpr float kStopThreshold = 0.0001f;
+    // The largest drift factor in size: at 1 or more a drift never dies out.
+    static constexpr float kMaxDriftDelta = 0.99f;
 
     explicit DragDriftModel(ComponentGenericScrollingPane& owner) : owner_(owner) {}
 
@@ -74,6 +76,12 @@ public:
 
     // The follow term: the share of the gap to where the finger puts the content.
     float FollowMove(float pos, float delta) const;
+    // The factor a drift step applies to the last move: "driftDelta" as it
+    // is below 1 in size. At 1 or more a drift never dies out (held past an
+    // end, swinging, rolling on, or growing to a NaN position), so it is held
+    // at 0.99 in size; one that is not a number would lose the position at
+    // once and counts as no drift.
+    static float DriftMoveFactor(float driftDelta);
     // The pull-back of newPos into [min, max] with factor k.
     static float Correction(float newPos, float min, float max, float k);
     // Keeps the move as the velocity and moves the content when anything moves.

@@ -130,3 +130,41 @@ TEST_F(Credits, LoweringThePageCountDestroysTheSurplusAtOnce) {
     roll->SetNumPages(-3);
     EXPECT_EQ(roll->GetPageCount(), 0u);
 }
+
+// A fling drifts by the factor times the last move and dies out. A factor of
+// 1 or more in size never lets it: the pull-back holds a drift by 1 past the
+// end, looped content rolls on by it for ever, -1 swings for ever, and 1.5 or
+// -2 grow to a NaN position; one that is not a number loses the position at
+// once. Those are held at 0.99 in size, and no number at all is no drift.
+TEST_F(Credits, AFlingDiesOutWhateverItsDriftFactor) {
+    struct Case {
+        const char* driftDelta;
+        float factor;
+        bool looped = false;
+    } cases[] = {
+        {"0.65", 0.65f},    {"0", 0.0f},         {"-0.5", -0.5f}, {"1", 0.99f},
+        {"1", 0.99f, true}, {"1.5", 0.99f},      {"-1", -0.99f},  {"-2", -0.99f},
+        {"nan", 0.0f},      {"nan", 0.0f, true}, {"-nan", 0.0f},  {"inf", 0.99f},
+    };
+    for (const Case& c : cases) {
+        AddRoll("horizontal", c.looped, 300, 100, 300, 100, 3);
+        Testing::SetPropertyText(roll, "driftDelta", c.driftDelta);
+        Down(200, 50);
+        Move(150, 50);
+        Step();
+        const float fling = roll->GetDrag().velocity.x;
+        ASSERT_LT(fling, -1.0f);
+        Up(150, 50);
+        Step();
+        EXPECT_FLOAT_EQ(roll->GetDrag().velocity.x, c.factor * fling) << c.driftDelta;
+        Step(2000);  // a factor held at 0.99 drifts for long
+        EXPECT_EQ(roll->GetState(), kCreditsIdle) << c.driftDelta << " looped " << c.looped;
+        EXPECT_TRUE(std::isfinite(Along())) << c.driftDelta << " looped " << c.looped;
+        if (!c.looped) {
+            EXPECT_GE(Along(), roll->GetScrollMin() - 0.01f) << c.driftDelta;
+            EXPECT_LE(Along(), 0.01f) << c.driftDelta;
+        }
+        roll->RemoveFromParent();
+        delete roll;
+    }
+}

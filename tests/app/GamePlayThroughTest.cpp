@@ -1138,6 +1138,8 @@ void GamePlayThrough::AnswerTheSoloPromptLikeAWindowPlayer(StudioScene* studio) 
     Frames(2.0f);
     ASSERT_FALSE(IsShown(kHintMain)) << "the prompt came back moments after its OK";
     if (whileTheSoloHandPoints_) whileTheSoloHandPoints_(*studio);
+    // The test's own player took the solo from there.
+    if (Hub().GetChild(HubChild::Challenge)->IsOpen()) return;
     SceneNode* soloist = studio->GetHintFrom();
     ASSERT_NE(soloist, nullptr);
     ClickInOneFrame(UiPointOfStudioNode(studio, soloist));

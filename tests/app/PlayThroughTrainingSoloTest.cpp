@@ -1,5 +1,6 @@
 // The band's first training from each of its doors, and the musician menu's
-// options, each pressed once by a player who is past the tutorial.
+// options, each pressed once: by a player past the tutorial, and at the
+// tutorial's first solo.
 #include "PlayThrough.h"
 
 #include "Source/Game/Screens/Band/BandManager.h"
@@ -455,6 +456,37 @@ TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
                           << (x == 0 ? "left" : "right") << " edge in the close-up on " << soloist->name
                           << " at x " << studio->FindMusicianActor(soloist)->GetPosition().x;
     }
+}
+
+// The tutorial's first solo, as a player at a window takes it: the prompt's
+// OK, a click on a musician the hand does not point at and, well inside the
+// menu's five seconds, a click on SOLO, which opens his solo there and then.
+TEST_F(PlayThroughTrainingSolo, TheTutorialsFirstSoloOpensAtTheFirstPressOfSolo) {
+    int pressed = 0;
+    whileTheSoloHandPoints_ = [&](StudioScene& studio) {
+        ++pressed;
+        auto* challenge = static_cast<ChallengeScreen*>(Hub().GetChild(HubChild::Challenge));
+        MusicianHandle* other = nullptr;
+        for (MusicianHandle* m : BandModel::GetInstance()->GetBand())
+            if (studio.FindMusicianActor(m) != nullptr &&
+                studio.FindMusicianActor(m) != studio.GetHintFrom() &&
+                SoloContextOption::CanMusicianSolo(m) && m->GetRecord() != nullptr &&
+                m->GetRecord()->energy > 0.0f)
+                other = m;
+        ASSERT_NE(other, nullptr) << "nobody beside the hinted musician plays a part";
+        OpenMenuWith(other, kMenuOption + "Solo.button");
+        if (HasFatalFailure()) return;
+        ClickOn(kMenuOption + "Solo.button");
+        ASSERT_TRUE(challenge->IsOpen()) << "the first press of SOLO did not open the tutorial's solo";
+        EXPECT_EQ(challenge->GetMusician(), other);
+    };
+    FirstStart();
+    if (HasFatalFailure()) return;
+    NewBand();
+    if (HasFatalFailure()) return;
+    FirstSong();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(pressed, 1) << "the road met no hand pointing at the first solo's musician";
 }
 
 }  // namespace Tunemoor::PlayThrough

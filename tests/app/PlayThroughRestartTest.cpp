@@ -175,16 +175,18 @@ protected:
                         shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(kStoreStepFurniture);
                     const bool list = wanders_ && shop->IsStoreOpen() && shop->GetViewMode() == 1 &&
                                       shop->GetCategory() != "furniture" && IsReady(kStoreStepBack);
-                    const bool studio = wanders_ && !shop->IsStoreOpen() && !shop->IsOpen() &&
-                                        LocalScriptServer::GetInstance()->GetStat("tutorial") ==
-                                            kTutorialStoreStep &&
-                                        StoreTakesAPress();
+                    const bool studio =
+                        wanders_ && !shop->IsStoreOpen() && !shop->IsOpen() &&
+                        LocalScriptServer::GetInstance()->GetStat("tutorial") == kTutorialStoreStep &&
+                        StoreTakesAPress();
                     unguided = shelves || list || studio ? unguided + 1 : 0;
                     if (unguided > kPlayerWaitFrames) {
                         unguided = 0;
-                        TapComponent(shelves  ? kStoreStepFurniture
-                                     : list   ? std::string(kStoreStepBack)
-                                              : std::string(kStoreStepButton));
+                        const std::string button = shelves ? kStoreStepFurniture
+                                                   : list  ? std::string(kStoreStepBack)
+                                                           : std::string(kStoreStepButton);
+                        std::printf("[ store step ] nothing said: the player presses %s\n", button.c_str());
+                        TapComponent(button);
                     }
                     return false;
                 }

@@ -454,7 +454,8 @@ void Shop::OnStoreAnimationFinished(Gantry::Component* component, const Gantry::
         // The tutorial's pointer is for the spa, the first furniture item:
         // another list shown first gets no pointer, so that no other item
         // is bought in the spa's place.
-        if (Tutorial() == kTutorialStore && !onImport && (tutorialItemExpanded_ || category_ == "furniture")) {
+        if (Tutorial() == kTutorialStore && !onImport &&
+            (tutorialItemExpanded_ || category_ == "furniture")) {
             if (!tutorialItemExpanded_) {
                 tutorialItemExpanded_ = true;
                 Gantry::Component* recycling = Recycling.Resolve();

@@ -168,12 +168,25 @@ protected:
                 if (!HintController::GetInstance().IsPointing()) {
                     // In the store, with nothing said for a few seconds, the
                     // player goes where the challenge says: the furniture.
+                    // A wandering player also leaves another list by Back and
+                    // opens the store again from the studio while the
+                    // challenge still asks for a purchase.
                     const bool shelves =
                         shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(kStoreStepFurniture);
-                    unguided = shelves ? unguided + 1 : 0;
+                    const bool list = wanders_ && shop->IsStoreOpen() && shop->GetViewMode() == 1 &&
+                                      shop->GetCategory() != "furniture" && IsReady(kStoreStepBack);
+                    const bool studio =
+                        wanders_ && !shop->IsStoreOpen() && !shop->IsOpen() &&
+                        LocalScriptServer::GetInstance()->GetStat("tutorial") == kTutorialStoreStep &&
+                        StoreTakesAPress();
+                    unguided = shelves || list || studio ? unguided + 1 : 0;
                     if (unguided > kPlayerWaitFrames) {
                         unguided = 0;
-                        TapComponent(kStoreStepFurniture);
+                        const std::string button = shelves ? kStoreStepFurniture
+                                                   : list  ? std::string(kStoreStepBack)
+                                                           : std::string(kStoreStepButton);
+                        std::printf("[ store step ] nothing said: the player presses %s\n", button.c_str());
+                        TapComponent(button);
                     }
                     return false;
                 }
@@ -216,6 +229,8 @@ protected:
                 << "the level " << shown << " spa, level " << level << " bought (" << when << ")";
         }
     }
+    // Set by a road whose player looks around the store on his own.
+    bool wanders_ = false;
     void QuitAndComeBack(const char* when) {
         const int32_t tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
         std::printf("[ store step ] quit %s (%s)\n", when, DescribeGame().c_str());
@@ -271,6 +286,45 @@ TEST_F(PlayThroughStoreStepRestart, EachQuitStillLeadsToTheStoresPurchase) {
     ExpectTheSpaInTheStudio("after the upgrade", 2);
     if (const char* shots = std::getenv("TUNEMOOR_PLAY_SHOTS"))
         GLTest::WritePam(Screenshot(), (fs::path(shots) / "spa_level_2.pam").string());
+}
+
+// The store step with GEAR opened before the furniture: the list the
+// player picked first gets no pointer (no other item is bought in the spa's
+// place), and the tutorial moves on only once the spa is bought, however the
+// player leaves the store before that.
+class PlayThroughStoreStepGearFirst : public PlayThroughStoreStepRestart {};
+
+TEST_F(PlayThroughStoreStepGearFirst, TheTutorialStillLeadsToTheSpa) {
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    FirstSong();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), kTutorialStoreStep) << DescribeGame();
+    ASSERT_TRUE(
+        GoOnAsShown([&] { return StoreTakesAPress(); }, kNetworkWaitFrames, "a store button to press"));
+    ASSERT_TRUE(TapComponent(kStoreStepButton));
+    auto* shop = static_cast<Shop*>(Hub().GetChild(HubChild::Shop));
+    const std::string gear = kStoreStepShelves + ".ButtonGear";
+    ASSERT_TRUE(FramesUntil([&] { return shop->IsStoreOpen() && shop->GetViewMode() == 0 && IsReady(gear); },
+                            3 * kFramesPerSecond, "the store's shelves"));
+    ASSERT_TRUE(TapComponent(gear));
+    ASSERT_TRUE(FramesUntil([&] { return shop->GetViewMode() == 1 && shop->GetCategory() == "upgrade"; },
+                            3 * kFramesPerSecond, "the gear list"));
+
+    // From here the player follows Billy, and looks around when he says nothing.
+    wanders_ = true;
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    const int32_t cash = rules->GetStat("cash");
+    ASSERT_TRUE(GoOnAsShown([&] { return rules->GetStat("tutorial") != kTutorialStoreStep; },
+                            4 * kNetworkWaitFrames, "the store step's end"))
+        << "hints shown: " << ::testing::PrintToString(hintsShown_);
+    EXPECT_EQ(rules->GetStat("tutorial"), kTutorialSpaBought);
+    ASSERT_EQ(rules->GetStat("recspalevel"), 1) << "the tutorial left the store without the spa";
+    EXPECT_EQ(rules->GetStat("cash"), cash - 500) << "something besides the spa was bought";
+    Frames(1.0f);
+    ExpectTheSpaInTheStudio("bought after the gear");
 }
 
 // A returning player whose network is down: the game waits for the service

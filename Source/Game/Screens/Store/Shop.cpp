@@ -451,7 +451,11 @@ void Shop::OnStoreAnimationFinished(Gantry::Component* component, const Gantry::
     } else if (finished == "showList") {
         SetInput(Root, true);
         viewMode_ = 1;
-        if (Tutorial() == kTutorialStore && !onImport) {
+        // The tutorial's pointer is for the spa, the first furniture item:
+        // another list shown first gets no pointer, so that no other item
+        // is bought in the spa's place.
+        if (Tutorial() == kTutorialStore && !onImport &&
+            (tutorialItemExpanded_ || category_ == "furniture")) {
             if (!tutorialItemExpanded_) {
                 tutorialItemExpanded_ = true;
                 Gantry::Component* recycling = Recycling.Resolve();
@@ -584,7 +588,9 @@ bool Shop::Close() {
     focusItem_.clear();
     importingNames_.clear();
     importComponents_.clear();
-    if (Tutorial() == kTutorialStore) {
+    // The tutorial moves on only with the spa bought: the steps after the
+    // store send a tired musician into it.
+    if (Tutorial() == kTutorialStore && BandModel::GetInstance()->GetStat("recspalevel") > 0) {
         EventBus::GetInstance()->Post("StoreLeakerPurchased", 0);
         BandModel::GetInstance()->SetStat("tutorial", kTutorialAfterStore);
     }

@@ -203,6 +203,53 @@ TEST_F(StoreTest, StoreTutorialExpandsTheFirstItemAndClosingMovesTheTutorialOn) 
     ASSERT_EQ(shop->GetShownItems().size() > 0, true);
     EXPECT_EQ(shop->GetShownItems()[0]->name, "the_leaker");
 
+    ASSERT_TRUE(BuyWith(Row(0, "@BuyButtonTutorialTarget")));
+    EXPECT_EQ(model->GetStat("recspalevel"), 1);
+    shop->Close();
+    EXPECT_EQ(CountPosted("StoreLeakerPurchased"), 1);
+    EXPECT_EQ(model->GetStat("tutorial"), 9);
+    EXPECT_TRUE(StepUntilClosed(shop));
+}
+
+// The tutorial's pointer is for the spa: another list opened first gets no
+// expanded item and no pointer, and a store left without the spa keeps the
+// tutorial at its store step (the steps after it send a musician into the
+// spa). The furniture then still gets the pointer on the next visit.
+TEST_F(StoreTest, StoreTutorialWaitsForTheSpaWhateverListOpensFirst) {
+    Listen("StoreUpgradesOpen");
+    Listen("StoreLeakerPurchased");
+    server->SetStat("tutorial", 8);
+    GiveCash(100000);
+    for (const char* button : {"ButtonGear", "ButtonDrinks"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(OpenOnButtons());
+        ASSERT_TRUE(Press(std::string(kClipper) + "." + button));
+        ASSERT_TRUE(ListShown());
+        EXPECT_EQ(CountPosted("StoreUpgradesOpen"), 0);
+        EXPECT_EQ(Find(Row(0, "@BuyButtonTutorialTarget")), nullptr);
+        auto* first = dynamic_cast<ComponentVEKListItem*>(Find(Row(0)));
+        EXPECT_TRUE(first == nullptr || !first->IsExpanded());
+        // Back during the tutorial closes the store at once.
+        ASSERT_TRUE(Press(kStoreBack));
+        ASSERT_TRUE(StepUntilClosed(shop));
+        Frames(2);
+        EXPECT_EQ(CountPosted("StoreLeakerPurchased"), 0);
+        EXPECT_EQ(model->GetStat("tutorial"), 8);
+    }
+    // Leaving from the category buttons keeps the step as well.
+    ASSERT_TRUE(OpenOnButtons());
+    ASSERT_TRUE(Press(".Shop.CenterAnchor.FloatingContainer.HeaderArea.ExitButton"));
+    ASSERT_TRUE(StepUntilClosed(shop));
+    Frames(2);
+    EXPECT_EQ(model->GetStat("tutorial"), 8);
+
+    ASSERT_TRUE(OpenOnButtons());
+    ASSERT_TRUE(Press(std::string(kClipper) + ".ButtonUpgrades"));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(CountPosted("StoreUpgradesOpen"), 1);
+    Gantry::UIManager::GetInstance().SetModalLayer(-1);
+    ASSERT_EQ(shop->GetShownItems().at(0)->name, "the_leaker");
+    ASSERT_TRUE(BuyWith(Row(0, "@BuyButtonTutorialTarget")));
     shop->Close();
     EXPECT_EQ(CountPosted("StoreLeakerPurchased"), 1);
     EXPECT_EQ(model->GetStat("tutorial"), 9);

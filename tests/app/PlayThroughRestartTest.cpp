@@ -263,13 +263,22 @@ protected:
                 << "the level " << shown << " spa, level " << level << " bought (" << when << ")";
         }
     }
+    // The tutorial's place and the currencies as they stood (coins below 0
+    // come back as 0: the online bank holds no debt).
     void QuitAndComeBack(const char* when) {
-        const int32_t tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
-        std::printf("[ store step ] quit %s (%s)\n", when, DescribeGame().c_str());
+        LocalScriptServer* rules = LocalScriptServer::GetInstance();
+        const int32_t tutorial = rules->GetStat("tutorial");
+        const int32_t cash = rules->GetStat("cash"), inspirado = rules->GetStat("inspirado");
+        const int32_t drinks = rules->GetStat("energy_drinks");
+        std::printf("[ store step ] quit %s with %d coins, %d inspirado, %d drinks (%s)\n", when, cash,
+                    inspirado, drinks, DescribeGame().c_str());
         ReturnToTheBand();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), tutorial)
-            << "the tutorial moved with the quit " << when;
+        rules = LocalScriptServer::GetInstance();
+        EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial moved with the quit " << when;
+        EXPECT_EQ(rules->GetStat("cash"), std::max(cash, 0)) << when;
+        EXPECT_EQ(rules->GetStat("inspirado"), inspirado) << when;
+        EXPECT_EQ(rules->GetStat("energy_drinks"), std::max(drinks, 0)) << when;
         std::printf("[ store step ] back (%s)\n", DescribeGame().c_str());
     }
 };

@@ -120,7 +120,7 @@ TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSal
 
 // Coins spent below 0, as the store's tutorial purchase can leave them, and
 // gains made while they stay below: quest rewards in inspirado and coins,
-// sales coins, a bought item, fans. The quit's save and the next start keep
+// sales coins, drinks, fans, and a bought spa. The quit's save and the next start keep
 // all of them; the online bank holds no debt, so coins come back at 0.
 TEST_F(PlayThroughRestart, GainsMadeWithCoinsBelowZeroSurviveARestart) {
     FirstStart();
@@ -139,10 +139,12 @@ TEST_F(PlayThroughRestart, GainsMadeWithCoinsBelowZeroSurviveARestart) {
     Frames(2.0f);
     rules->AddEarnedCash(5000, 1);
     rules->AddInspirado(90, 1);
-    rules->AddEarnedCash(2825, 1);
+    rules->AddEarnedCash(2825, 1);  // -175, as the walk left them
     rules->AddEnergyDrinks(3, 1);
     rules->SetStat("fame", rules->GetStat("fame") + 1578);
-    ASSERT_EQ(rules->GetStat("cash"), -175);
+    rules->PurchaseItem("the_leaker", LocalScriptServer::ItemReplyDelegate());  // the spa, 500
+    ASSERT_EQ(rules->GetStat("cash"), -675);
+    ASSERT_EQ(rules->GetStat("recspalevel"), 1);
     const int32_t inspirado = rules->GetStat("inspirado");
     const int32_t drinks = rules->GetStat("energy_drinks");
     const int32_t fame = rules->GetStat("fame");
@@ -154,6 +156,8 @@ TEST_F(PlayThroughRestart, GainsMadeWithCoinsBelowZeroSurviveARestart) {
     EXPECT_EQ(rules->GetStat("inspirado"), inspirado) << "the inspirado gained was lost";
     EXPECT_EQ(rules->GetStat("energy_drinks"), drinks) << "the drinks gained were lost";
     EXPECT_EQ(rules->GetStat("fame"), fame);
+    EXPECT_EQ(rules->GetStat("recspalevel"), 1) << "the spa bought is gone";
+    EXPECT_EQ(rules->GetPlayer().purchases.count("the_leaker"), 1u);
     EXPECT_EQ(rules->GetStat("cash"), 0) << "coins below 0 come back as the bank's floor, not an old balance";
 
     // Coins earned back above 0 are kept to the coin.

@@ -118,6 +118,57 @@ TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSal
     EXPECT_EQ(BandModel::GetInstance()->chartHoldReasons, 0u) << "the charts are still held";
 }
 
+// Coins spent below 0, as the store's tutorial purchase can leave them, and
+// gains made while they stay below: quest rewards in inspirado and coins,
+// sales coins, drinks, fans, and a bought spa. The quit's save and the next start keep
+// all of them; the online bank holds no debt, so coins come back at 0.
+TEST_F(PlayThroughRestart, GainsMadeWithCoinsBelowZeroSurviveARestart) {
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    rules->AddEarnedCash(3204 - rules->GetStat("cash"), 1);
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
+    rules = LocalScriptServer::GetInstance();
+    ASSERT_EQ(rules->GetStat("cash"), 3204);
+
+    rules->SpendCash(3204 + 8000);
+    ASSERT_EQ(rules->GetStat("cash"), -8000);
+    Frames(2.0f);
+    rules->AddEarnedCash(5000, 1);
+    rules->AddInspirado(90, 1);
+    rules->AddEarnedCash(2825, 1);  // -175, as the walk left them
+    rules->AddEnergyDrinks(3, 1);
+    rules->SetStat("fame", rules->GetStat("fame") + 1578);
+    rules->PurchaseItem("the_leaker", LocalScriptServer::ItemReplyDelegate());  // the spa, 500
+    ASSERT_EQ(rules->GetStat("cash"), -675);
+    ASSERT_EQ(rules->GetStat("recspalevel"), 1);
+    const int32_t inspirado = rules->GetStat("inspirado");
+    const int32_t drinks = rules->GetStat("energy_drinks");
+    const int32_t fame = rules->GetStat("fame");
+    Frames(2.0f);
+
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
+    rules = LocalScriptServer::GetInstance();
+    EXPECT_EQ(rules->GetStat("inspirado"), inspirado) << "the inspirado gained was lost";
+    EXPECT_EQ(rules->GetStat("energy_drinks"), drinks) << "the drinks gained were lost";
+    EXPECT_EQ(rules->GetStat("fame"), fame);
+    EXPECT_EQ(rules->GetStat("recspalevel"), 1) << "the spa bought is gone";
+    EXPECT_EQ(rules->GetPlayer().purchases.count("the_leaker"), 1u);
+    EXPECT_EQ(rules->GetStat("cash"), 0) << "coins below 0 come back as the bank's floor, not an old balance";
+
+    // Coins earned back above 0 are kept to the coin.
+    rules->AddEarnedCash(3621, 1);
+    Frames(2.0f);
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("cash"), 3621);
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("inspirado"), inspirado);
+}
+
 namespace {
 
 constexpr const char* kStoreStepQuests = ".mainscreen@GameControls.QuestsButtonSlot.Slider.InfoButton";
@@ -231,13 +282,22 @@ protected:
     }
     // Set by a road whose player looks around the store on his own.
     bool wanders_ = false;
+    // The tutorial's place and the currencies as they stood (coins below 0
+    // come back as 0: the online bank holds no debt).
     void QuitAndComeBack(const char* when) {
-        const int32_t tutorial = LocalScriptServer::GetInstance()->GetStat("tutorial");
-        std::printf("[ store step ] quit %s (%s)\n", when, DescribeGame().c_str());
+        LocalScriptServer* rules = LocalScriptServer::GetInstance();
+        const int32_t tutorial = rules->GetStat("tutorial");
+        const int32_t cash = rules->GetStat("cash"), inspirado = rules->GetStat("inspirado");
+        const int32_t drinks = rules->GetStat("energy_drinks");
+        std::printf("[ store step ] quit %s with %d coins, %d inspirado, %d drinks (%s)\n", when, cash,
+                    inspirado, drinks, DescribeGame().c_str());
         ReturnToTheBand();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), tutorial)
-            << "the tutorial moved with the quit " << when;
+        rules = LocalScriptServer::GetInstance();
+        EXPECT_EQ(rules->GetStat("tutorial"), tutorial) << "the tutorial moved with the quit " << when;
+        EXPECT_EQ(rules->GetStat("cash"), std::max(cash, 0)) << when;
+        EXPECT_EQ(rules->GetStat("inspirado"), inspirado) << when;
+        EXPECT_EQ(rules->GetStat("energy_drinks"), std::max(drinks, 0)) << when;
         std::printf("[ store step ] back (%s)\n", DescribeGame().c_str());
     }
 };

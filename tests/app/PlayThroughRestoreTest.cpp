@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kPackItem = "inap_char_monsters";
 constexpr const char* kPackSku = "com.tunemoor.pack.monsters";
 constexpr const char* kRestoredTransaction = "restored-monsters-1";
+constexpr const char* kCoinsSku = "com.tunemoor.coins.small";
 
 struct RestoreAnswers {
     void On(int32_t result) { results.push_back(result); }
@@ -90,6 +91,37 @@ TEST_F(PlayThroughRestore, ARestoredPackIsCreditedOnceAlsoAfterARestart) {
     Restore();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(PacksHeld(), 1) << "the purchase was credited again after the restart";
+}
+
+// Coins bought with real money: the platform store reports the purchase,
+// the rules credit the coins, and the next start of the game keeps them.
+TEST_F(PlayThroughRestore, CoinsBoughtWithRealMoneyStayOverARestart) {
+    saveAsTheGameLeftIt_ = true;
+    FirstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    NewBand();
+    ASSERT_FALSE(HasFatalFailure());
+    Gantry::IStoreService* store = Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>();
+    ASSERT_TRUE(FramesUntil([&] { return store->FindItemBySku("Apple", kCoinsSku) != nullptr; },
+                            kNetworkWaitFrames, "the online store", true));
+    LocalScriptServer* rules = LocalScriptServer::GetInstance();
+    const int32_t cash = rules->GetStat("cash");
+    struct Replies {
+        void On(const ScriptReply&, int32_t result) { results.push_back(result); }
+        std::vector<int32_t> results;
+    } replies;
+    rules->PurchaseItem("coins_stack", LocalScriptServer::ItemReplyDelegate(&replies, &Replies::On));
+    PaymentQueue::GetInstance().ScriptTransactions(
+        {{kCoinsSku, "bought-coins-1", TransactionState::kPurchased}});
+    ASSERT_TRUE(
+        FramesUntil([&] { return !replies.results.empty(); }, 2 * kFramesPerSecond, "the purchase's end"));
+    ASSERT_EQ(replies.results.back(), 1);
+    ASSERT_EQ(rules->GetStat("cash"), cash + 25000);
+    Frames(1.0f);
+
+    ReturnToTheBand();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LocalScriptServer::GetInstance()->GetStat("cash"), cash + 25000);
 }
 
 }  // namespace Tunemoor::PlayThrough

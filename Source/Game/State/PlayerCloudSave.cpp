@@ -317,14 +317,16 @@ void PlayerCloudSave::Save(bool force) {
 
     // The statistics overwrite the bank balances, also right after a load
     // from an XML save, whose currencies are statistics: saved files rely on
-    // it.
+    // it. The bank holds no debt: a change that would take a balance below 0
+    // fails the save's whole transaction, the other currencies' changes with
+    // it, so a statistic below 0 is carried to the bank as 0.
     bool currencyChanged = false;
     if (GameServices::BankService* bank = GameServices::GetBankService()) {
         for (const auto& currency : kCurrencies) {
             int32_t balance = 0;
             // Without a balance the bank cannot be brought in line; leave it.
             if (!bank->Adjust(user, currency[1], 0, balance)) continue;
-            int32_t stat = player_.GetStat(currency[0]);
+            const int32_t stat = std::max(player_.GetStat(currency[0]), 0);
             if (stat != balance) {
                 currencyChanged = true;
                 int32_t ignored = 0;

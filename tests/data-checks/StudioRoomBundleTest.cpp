@@ -569,6 +569,11 @@ TEST_F(StudioBundle, TheSolosCloseUpKeepsTheRoomToEveryEdgeOfTheWindow) {
         backdrops.push_back({id, at.x - w * anchor.x, at.y - h * anchor.y, at.x + w * (1.0f - anchor.x),
                              at.y + h * (1.0f - anchor.y)});
     }
+    // Edge to edge, wall and floor left a seam of the clear colour in a
+    // close-up (the zoom puts their shared edge between two pixel rows).
+    ASSERT_EQ(backdrops.size(), 2u);
+    EXPECT_GE(backdrops[0].y1 - backdrops[1].y0, 1.0f)
+        << "the wall ends at " << backdrops[0].y1 << ", the floor starts at " << backdrops[1].y0;
     const Gantry::Vector2 root{room_->GetRoot()->GetPosition().x, Tunemoor::kRoomRestY};
     // A window point seen through the close-up on feet at (x, y), as a room
     // point; without a soloist, the room at rest.

@@ -1012,11 +1012,6 @@ void GamePlayThrough::FirstSales() {
         // The recording in the making goes with the quit; the band records
         // the second song again, and the first one's sales follow.
         quitOverTheStoreChallenge_ = false;
-        // Which musician barks, and which line, are drawn from the scene's
-        // random numbers, and after a restart how many were drawn before the
-        // recording depends on how many frames the sign-in and load waits
-        // took; the barks' places are checked on the road before any quit.
-        barksDrawnAfterARestart_ = true;
         const int32_t tutorial = rules->GetStat("tutorial");
         std::printf("[ road ] quit over the challenges after the solo (%s)\n", DescribeGame().c_str());
         ReturnToTheBand();
@@ -1051,7 +1046,12 @@ void GamePlayThrough::FirstSales() {
     }
     EXPECT_TRUE(secondCharted) << "the second song was released without its charts";
     ExpectPopUpsInTheOpen(laterPopUps, "second");
-    if (!barksDrawnAfterARestart_) ExpectBarksReadable(laterBarks);
+    // Which musician barks, and which line, are drawn from the scene's random
+    // numbers, and after a restart how many were drawn before the recording
+    // depends on how many frames the sign-in and load waits took: the room
+    // keeps every line a recording player may say clear of the round buttons
+    // wherever the player stands, so the barks are checked after a restart too.
+    ExpectBarksReadable(laterBarks);
     ASSERT_NE(ReleasedSong(kSongName), nullptr);
     // The menu that offered the solo faded with it, not seen over what came after.
     EXPECT_FALSE(IsSeen(".ContextualMenu.ContextualScreen")) << "the contextual menu is still seen";
@@ -1224,8 +1224,19 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
         return menu.IsOpen() && IsReady(kRoadSoloOption) &&
                !Find(kMenuScreen)->IsAnimationPlaying("FadeIn", true);
     };
-    // The soloist tapped for it; the count starts once it shows.
+    // The soloist tapped for it; the count starts once it shows. At the
+    // solo's step a musician without energy has no SOLO: one who worked
+    // himself out during the minute rests, and the player taps him again once
+    // he has some back (a menu opened on him without SOLO first runs out).
+    auto* soloistActor = dynamic_cast<MusicianActor*>(soloist);
+    MusicianHandle* soloistMusician = soloistActor != nullptr ? soloistActor->GetMusician() : nullptr;
+    EXPECT_NE(soloistMusician, nullptr) << "the hand points at no musician";
+    auto rested = [&] {
+        const MusicianRecord* record = soloistMusician != nullptr ? soloistMusician->GetRecord() : nullptr;
+        return record != nullptr && record->energy > 0.0f && (!menu.IsOpen() || IsReady(kRoadSoloOption));
+    };
     auto openMenu = [&] {
+        if (!FramesUntil(rested, 20 * kFramesPerSecond, "the soloist's rest")) return false;
         if (!menu.IsOpen()) TapStudioNode(studio, soloist);
         const bool open = FramesUntil(soloShown, kFramesPerSecond, "the soloist's menu");
         roomTaps.count = 0;

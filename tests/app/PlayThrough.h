@@ -953,7 +953,6 @@ public:
     // the challenges, collects the solo's reward and quits over the list that
     // asks for a purchase; it starts again and plays the second song again.
     bool quitOverTheStoreChallenge_ = false;
-    bool barksDrawnAfterARestart_ = false;
     // Set by a test: called with an assignment screen whose Next is ready,
     // just before the road presses it (the first and second songs).
     std::function<void(AssignMusicians&)> beforeAssignNext_;

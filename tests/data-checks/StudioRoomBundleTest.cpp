@@ -5,16 +5,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BundleSupport.h"
 #include "Source/Game/Scene/RoomGlow.h"
+#include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioScene.h"
 #include "engine/core/io/FileSystem.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextBlock.h"
+#include "engine/ui/UIManager.h"
 #include "tests/Source/Game/Scene/StudioRoomFixture.h"
 #include "tests/engine/render/GLTestContext.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -198,7 +208,7 @@ TEST_F(StudioBundle, NobodyInFrontOfTheKitHidesTheDrummer) {
     const float top = kit->GetPosition().y - (quad[3] - quad[1]) * kit->GetAnchor().y;
     const Tunemoor::RoomLocation& seat = *room_->GetSlots().FindSlotList("drums")->front();
     for (const char* slot : {"bass", "decks", "guitar", "horns", "keys", "polish", "rapper", "singer",
-                             "writing", "drum_pad", "idle", "lounge"})
+                             "writing", "drum_pad", "idle", "couch"})
         for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
             if (place == &seat || place->z <= seat.z || std::abs(place->x - seat.x) >= kFigureWidth) continue;
             EXPECT_GE(static_cast<float>(place->y) - kFigureHeight, top)
@@ -259,6 +269,262 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
     }
 }
 
+// At a phase's end every musician who worked shows a "+N" score over the
+// head at once, tilted, at the same place from the feet (the polisher's
+// leans the other way, further right). The places a band works at together
+// keep those scores apart: in a recording every player at once (the second
+// singer and guitarist at the second places; a horn player where anyone may
+// stand), in the writing the two writers, in the mixing the polisher.
+TEST_F(StudioBundle, TheScoresOfABandWorkingTogetherStayApart) {
+    // The score's text, size 35 and tilted 15 degrees, around its point.
+    static constexpr float kScoreHalfWidth = 34.0f, kScoreHalfHeight = 25.0f;
+    const std::vector<std::vector<const char*>> phases = {
+        {"singer", "singer2", "guitar", "guitar2", "bass", "drums", "keys", "horns", "dj", "rapper"},
+        {"write", "write2"},
+        {"polish"}};
+    for (const std::vector<const char*>& activities : phases) {
+        room_ = std::make_unique<StudioRoom>(Tunemoor::kStudioRoomFile, Tunemoor::kStudioNodesFile, &model_);
+        std::vector<MusicianHandle> band(activities.size());
+        struct Score {
+            std::string who;
+            float x, y;
+        };
+        std::vector<Score> scores;
+        for (size_t i = 0; i < activities.size(); ++i) {
+            const uint32_t state = MusicianRoleFlags::Parse(activities[i]);
+            const Tunemoor::RoomLocation* place = room_->AssignLocation(state, &band[i]);
+            ASSERT_NE(place, nullptr) << activities[i];
+            const bool polish = (state & Tunemoor::kRolePolish) != 0;
+            scores.push_back({std::string(activities[i]) + " at " + std::to_string(place->x) + "," +
+                                  std::to_string(place->y),
+                              static_cast<float>(place->x) + (polish ? 64.0f : -40.0f),
+                              static_cast<float>(place->y) - 145.0f});
+        }
+        for (size_t i = 0; i < scores.size(); ++i)
+            for (size_t j = i + 1; j < scores.size(); ++j)
+                EXPECT_TRUE(std::abs(scores[i].x - scores[j].x) >= 2.0f * kScoreHalfWidth ||
+                            std::abs(scores[i].y - scores[j].y) >= 2.0f * kScoreHalfHeight)
+                    << "the scores of " << scores[i].who << " and " << scores[j].who << " overlap";
+    }
+}
+
+// While the band records, the drummer's barks sit at a fixed point over the
+// kit. The points every other player brings rise over the head as icons
+// with their "+N" beside them, stepping up as newer ones come: the column
+// of the newest three stays clear of the drummer's bubble.
+TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
+    static constexpr float kRoomTop = 128.0f;
+    // The placeholder bubble's body: as wide as the frame, 122 high, 17 over its point.
+    static constexpr float kBubbleX = 750.0f, kBubbleY = 150.0f, kBodyHalfHigh = 61.0f, kBodyLift = 17.0f;
+    // An icon, 32 across, starts 130 over the feet and rises 60, then 50
+    // for each newer one; its "+N" stands 52 to its right, 50 by 45.
+    static constexpr float kIconHalf = 16.0f, kLabelRight = 52.0f + 25.0f + 5.0f, kLabelLift = 4.0f,
+                           kLabelHalfHigh = 22.5f;
+    static constexpr float kNewest = 190.0f, kThird = 290.0f;
+    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
+              0u);
+    const Gantry::SmartPtr<Gantry::SpriteFrame> frame =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("bubble_1.png");
+    ASSERT_TRUE(frame);
+    const float halfWide = 0.5f * frame->fullSize[0];
+    const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh,
+                bodyBottom = kBubbleY - kBodyLift + kBodyHalfHigh;
+    const char* players[] = {"singer", "singer2", "guitar", "guitar2", "bass",
+                             "keys",   "horns",   "dj",     "rapper"};
+    std::vector<MusicianHandle> band(std::size(players));
+    MusicianHandle drummer;
+    ASSERT_NE(room_->AssignLocation(Tunemoor::kRoleDrums, &drummer), nullptr);
+    for (size_t i = 0; i < std::size(players); ++i) {
+        const Tunemoor::RoomLocation* place =
+            room_->AssignLocation(MusicianRoleFlags::Parse(players[i]), &band[i]);
+        ASSERT_NE(place, nullptr) << players[i];
+        const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+        const float x0 = x - kIconHalf, x1 = x + kLabelRight;
+        const float y0 = feet - kThird - kLabelLift - kLabelHalfHigh, y1 = feet - kNewest + kLabelHalfHigh;
+        const bool apart =
+            x1 < kBubbleX - halfWide || x0 > kBubbleX + halfWide || y1 < bodyTop || y0 > bodyBottom;
+        EXPECT_TRUE(apart) << players[i] << " at " << place->x << "," << place->y
+                           << ": the points rising over " << x0 << "-" << x1 << ", " << y0 << "-" << y1
+                           << " run under the drummer's bubble";
+    }
+}
+
+// The hub's round buttons along the bottom (the game controls' buttons and
+// their ghosts, the home tab) where the screen file places them.
+std::vector<std::pair<std::string, Gantry::UIRect>> HubRoundButtons() {
+    std::vector<std::pair<std::string, Gantry::UIRect>> buttons;
+    DataChecks::StartHeadlessUI();
+    const std::unique_ptr<Gantry::ComponentDefinition> screen =
+        DataChecks::LoadScreenDefinition("mainscreen");
+    EXPECT_NE(screen, nullptr);
+    auto first = [](const Gantry::ComponentDefinition& node, const char* name, auto fallback) {
+        auto value = fallback;
+        if (const auto* values = node.FindValues<decltype(fallback)>(name); values != nullptr) {
+            bool taken = false;
+            values->ForEachValue([&](const Gantry::SkuEntry*, const decltype(fallback)& v) {
+                if (!taken) value = v;
+                taken = true;
+            });
+        }
+        return value;
+    };
+    std::function<void(const Gantry::ComponentDefinition&, const std::string&, float, float)> visit =
+        [&](const Gantry::ComponentDefinition& node, const std::string& path, float x, float y) {
+            for (const auto& child : node.children) {
+                const std::string at = path + "." + child->id.CStr();
+                const Gantry::Vector3 position = first(*child, "position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+                const float left = x + position.x, top = y + position.y;
+                const float w = first(*child, "width", 0.0f), h = first(*child, "height", 0.0f);
+                const std::string type = child->typeName.CStr(), id = child->id.CStr();
+                if (w > 0.0f && h > 0.0f && (type == "ComponentButtonPush" || id == "Ghost"))
+                    buttons.emplace_back(at, Gantry::UIRect{left, top, left + w, top + h});
+                visit(*child, at, left, top);
+            }
+        };
+    if (screen)
+        for (const auto& child : screen->children) {
+            const std::string id = child->id.CStr();
+            if (id != "GameControls" && id != "HomeButtonTab") continue;
+            const Gantry::Vector3 at = first(*child, "position", Gantry::Vector3{0.0f, 0.0f, 0.0f});
+            visit(*child, "." + id, at.x, at.y);
+        }
+    Gantry::UIManager::GetInstance().ResetForTests();
+    return buttons;
+}
+
+// While the band records, a player's bark stands beside the player: below
+// the feet (the decks' above) wherever its centre fits the scene's window
+// for barks, else below on the right; the keys' and the drummer's at fixed
+// points. Which player speaks and which line is drawn at random, and after
+// a restart the draw falls differently: so every place a player may be
+// given (the activity's own places, then those where anyone may stand)
+// with every line the recording can say keeps its text, as large as the
+// bubble's pop-in draws it, clear of the hub's round buttons. (A restart
+// once drew "Here we go!" under a round button.)
+TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
+    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f;
+    static constexpr float kFitTop = 100.0f, kFitBottom = 450.0f, kFitRight = 800.0f;
+    const auto buttons = HubRoundButtons();
+    ASSERT_GE(buttons.size(), 8u);
+    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
+                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
+              0u);
+    Tunemoor::SpeechBubbleNode::LoadFont();
+    std::vector<std::string> lines = {"Here we go! Our first recording session!",
+                                      "I can't believe we're actually doing this!", "Sounding pretty good!",
+                                      "Agreed! Keep it together."};
+    {
+        std::ifstream in(TUNEMOOR_SOURCE_DIR "/data/stringtables/translations.txt");
+        const std::regex entry(
+            R"(^bark(RecordingGood|RecordingBad|RecordingFun|EnergyDrink)_[0-9]+\t[^\t]+\t(.*)$)");
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_match(line, m, entry)) lines.push_back(m[2]);
+        }
+    }
+    ASSERT_GE(lines.size(), 44u) << "the recording's bark lines are missing from the table";
+
+    Gantry::SmartPtr<Tunemoor::SpeechBubbleNode> bubble(new Tunemoor::SpeechBubbleNode());
+    // The placements read the bubble's frame as the last bark left it.
+    std::vector<float> heights;
+    for (const int32_t tail : {1, 8}) {
+        bubble->SetTailType(tail);
+        bubble->Show();
+        const float* rect = bubble->GetContentRect();
+        heights.push_back(rect[3] - rect[1]);
+    }
+    const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
+    struct Speaker {
+        const char* activity;
+        int32_t mask;                  // the placements the player's bark may take
+        const Gantry::Vector2* fixed;  // or its fixed point, with its tail
+        int32_t fixedTail;
+    };
+    static const Gantry::Vector2 kKeys{290.0f, 270.0f}, kDrums{750.0f, 150.0f};
+    const Speaker speakers[] = {
+        {"singer", 12, nullptr, 0},  {"singer2", 12, nullptr, 0}, {"singer3", 12, nullptr, 0},
+        {"guitar", 12, nullptr, 0},  {"guitar2", 12, nullptr, 0}, {"guitar3", 12, nullptr, 0},
+        {"bass", 12, nullptr, 0},    {"bass2", 12, nullptr, 0},   {"rapper", 12, nullptr, 0},
+        {"rapper2", 12, nullptr, 0}, {"horns", 12, nullptr, 0},   {"horns2", 12, nullptr, 0},
+        {"dj", 3, nullptr, 0},       {"dj2", 3, nullptr, 0},      {"keys", 0, &kKeys, 4},
+        {"drums", 0, &kDrums, 1}};
+    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
+    // Each bubble the recording may show, by its point and tail, with who says it from where.
+    std::map<std::tuple<float, float, int32_t>, std::string> bubbles;
+    for (const Speaker& speaker : speakers) {
+        const uint32_t state = MusicianRoleFlags::Parse(speaker.activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if ((state & Tunemoor::kRoleHorns) == 0) {
+            const Tunemoor::LocationList* own =
+                room_->GetSlots().FindActivityList(state & ~(Tunemoor::kRoleSecond | Tunemoor::kRoleThird));
+            ASSERT_TRUE(own != nullptr && !own->empty()) << speaker.activity;
+            places.insert(places.end(), own->begin(), own->end());
+        }
+        for (const Tunemoor::RoomLocation* place : places)
+            for (const float h : heights) {
+                const Gantry::Vector2 a{static_cast<float>(place->x),
+                                        static_cast<float>(place->y) - kRoomTop};
+                Gantry::Vector2 at;
+                int32_t tail = 0;
+                if (speaker.fixed != nullptr) {
+                    at = *speaker.fixed, tail = speaker.fixedTail;
+                } else {
+                    const Gantry::Vector2 placements[4] = {
+                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
+                        {a.x - (w * 0.5f - 0.5f) + 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
+                        {a.x - (w * 0.5f + 0.5f) + 25.0f, a.y + 55.0f},
+                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y + 55.0f}};
+                    int32_t chosen = 3;
+                    for (int32_t i = 0; i < 4; ++i) {
+                        const Gantry::Vector2& c = placements[i];
+                        if ((speaker.mask & (1 << i)) != 0 && c.y > kFitTop && c.y < kFitBottom &&
+                            c.x < kFitRight) {
+                            chosen = i;
+                            break;
+                        }
+                    }
+                    at = placements[chosen], tail = 1 << chosen;
+                }
+                bubbles.emplace(std::make_tuple(at.x, at.y, tail), std::string(speaker.activity) + " at " +
+                                                                       std::to_string(place->x) + "," +
+                                                                       std::to_string(place->y));
+            }
+    }
+    for (const auto& [where, who] : bubbles) {
+        const auto [x, y, tail] = where;
+        std::string met;
+        for (const std::string& line : lines) {
+            bubble->SetPosition({x, y});
+            bubble->SetText(line.c_str());
+            bubble->SetTailType(tail);
+            bubble->Show();
+            Tunemoor::LabelNode* label = bubble->GetLabel();
+            Gantry::TextBlock* block = label->GetTextBlock();
+            ASSERT_NE(block, nullptr);
+            block->Update();
+            ASSERT_GT(block->GetLineCount(), 0u) << line;
+            // The label's box and its lines around the label's point, at the pop-in's largest.
+            const float* box = label->GetContentRect();
+            const float linesHigh = block->GetFirstLineHeight() +
+                                    block->GetLineHeight() * static_cast<float>(block->GetLineCount() - 1);
+            const float halfWide = 0.5f * (box[2] - box[0]) * kPopInScale;
+            const float halfHigh = 0.5f * std::max(box[3] - box[1], linesHigh) * kPopInScale;
+            const float middle = y + label->GetPosition().y * kPopInScale;
+            const Gantry::UIRect text{x - halfWide, middle - halfHigh, x + halfWide, middle + halfHigh};
+            for (const auto& [path, button] : buttons)
+                if (met.empty() && !(text.x1 <= button.x0 || text.x0 >= button.x1 || text.y1 <= button.y0 ||
+                                     text.y0 >= button.y1))
+                    met = "\"" + line + "\" drawn " + std::to_string(text.x0) + "," +
+                          std::to_string(text.y0) + " to " + std::to_string(text.x1) + "," +
+                          std::to_string(text.y1) + " under " + path;
+        }
+        EXPECT_TRUE(met.empty()) << who << ": " << met;
+    }
+    EXPECT_GT(bubbles.size(), 10u);
+}
+
 // Every work place has a cable: the points its musician brings run along it
 // as sparks from the musician's feet to the hub's attribute counters at the
 // bottom right. The sparks' layer stands 480 left of the room and 2 down.
@@ -303,6 +569,11 @@ TEST_F(StudioBundle, TheSolosCloseUpKeepsTheRoomToEveryEdgeOfTheWindow) {
         backdrops.push_back({id, at.x - w * anchor.x, at.y - h * anchor.y, at.x + w * (1.0f - anchor.x),
                              at.y + h * (1.0f - anchor.y)});
     }
+    // Edge to edge, wall and floor left a seam of the clear colour in a
+    // close-up (the zoom puts their shared edge between two pixel rows).
+    ASSERT_EQ(backdrops.size(), 2u);
+    EXPECT_GE(backdrops[0].y1 - backdrops[1].y0, 1.0f)
+        << "the wall ends at " << backdrops[0].y1 << ", the floor starts at " << backdrops[1].y0;
     const Gantry::Vector2 root{room_->GetRoot()->GetPosition().x, Tunemoor::kRoomRestY};
     // A window point seen through the close-up on feet at (x, y), as a room
     // point; without a soloist, the room at rest.

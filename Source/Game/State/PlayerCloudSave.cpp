@@ -326,12 +326,12 @@ void PlayerCloudSave::Save(bool force) {
             int32_t balance = 0;
             // Without a balance the bank cannot be brought in line; leave it.
             if (!bank->Adjust(user, currency[1], 0, balance)) continue;
-            const int32_t stat = std::max(player_.GetStat(currency[0]), 0);
-            if (stat != balance) {
-                currencyChanged = true;
-                int32_t ignored = 0;
-                bank->Adjust(user, currency[1], stat - balance, ignored);
-            }
+            const int32_t stat = player_.GetStat(currency[0]);
+            if (stat == balance) continue;
+            currencyChanged = true;
+            const int32_t carried = std::max(stat, 0);
+            int32_t ignored = 0;
+            if (carried != balance) bank->Adjust(user, currency[1], carried - balance, ignored);
         }
     }
 

@@ -1224,19 +1224,8 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
         return menu.IsOpen() && IsReady(kRoadSoloOption) &&
                !Find(kMenuScreen)->IsAnimationPlaying("FadeIn", true);
     };
-    // The soloist tapped for it; the count starts once it shows. At the
-    // solo's step a musician without energy has no SOLO: one who worked
-    // himself out during the minute rests, and the player taps him again once
-    // he has some back (a menu opened on him without SOLO first runs out).
-    auto* soloistActor = dynamic_cast<MusicianActor*>(soloist);
-    MusicianHandle* soloistMusician = soloistActor != nullptr ? soloistActor->GetMusician() : nullptr;
-    EXPECT_NE(soloistMusician, nullptr) << "the hand points at no musician";
-    auto rested = [&] {
-        const MusicianRecord* record = soloistMusician != nullptr ? soloistMusician->GetRecord() : nullptr;
-        return record != nullptr && record->energy > 0.0f && (!menu.IsOpen() || IsReady(kRoadSoloOption));
-    };
+    // The soloist tapped for it; the count starts once it shows.
     auto openMenu = [&] {
-        if (!FramesUntil(rested, 20 * kFramesPerSecond, "the soloist's rest")) return false;
         if (!menu.IsOpen()) TapStudioNode(studio, soloist);
         const bool open = FramesUntil(soloShown, kFramesPerSecond, "the soloist's menu");
         roomTaps.count = 0;
@@ -1245,10 +1234,30 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
     if (openMenu()) {
         const Gantry::UIRect box = Find(kRoadSoloOption)->GetWorldBounds();
         const Gantry::Vector2 solo{(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f};
-        Drag(solo, {solo.x - 150.0f, solo.y + 40.0f}, kDragSteps);
+        // The drag ends beside the menu where nobody stands: let go over
+        // another musician, it opens that one's menu instead (a resting one's
+        // shows his name alone), and the soloist is not tapped while it shows.
+        auto onAMusician = [&](const Gantry::Vector2& p) {
+            for (const auto& actor : studio->GetActors()) {
+                const Gantry::UIRect r = UiRectOfStudioNode(studio, actor.Get());
+                if (p.x >= r.x0 - 8.0f && p.x <= r.x1 + 8.0f && p.y >= r.y0 - 8.0f && p.y <= r.y1 + 8.0f)
+                    return true;
+            }
+            return false;
+        };
+        Gantry::Vector2 end{};
+        for (const float dx : {-150.0f, 150.0f, -220.0f, 220.0f}) {
+            end = {solo.x + dx, solo.y + 40.0f};
+            if (!onAMusician(end)) break;
+        }
+        ASSERT_FALSE(onAMusician(end)) << "no empty floor beside the menu at " << end.x << "," << end.y;
+        std::printf("[ solo menu ] drag from SOLO at %.0f,%.0f to the floor at %.0f,%.0f\n", solo.x, solo.y,
+                    end.x, end.y);
+        Drag(solo, end, kDragSteps);
         EXPECT_EQ(roomTaps.count, 0) << "a drag from SOLO reached the room";
         EXPECT_EQ(MusicianAppearance::Instance().heldMusician, nullptr)
             << "a drag from SOLO lifted a musician";
+        EXPECT_FALSE(menu.IsOpen()) << "a drag from SOLO let go on no musician left the menu open";
     }
     Frames(0.5f);
     if (openMenu()) {

@@ -54,6 +54,13 @@ protected:
     bool HasFrame(const std::string& name) {
         return static_cast<bool>(Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(name.c_str()));
     }
+    // The generic UI sheet loaded, and the bubble frame the barks are drawn in.
+    Gantry::SmartPtr<Gantry::SpriteFrame> BubbleFrame() {
+        Gantry::SpriteFrameCache& frames = Gantry::SpriteFrameCache::GetInstance();
+        if (frames.AddSpriteFramesWithFile("spritesheets/ui_generic_ios_hd.plist", nullptr, "") == 0)
+            return {};
+        return frames.GetSpriteFrame("bubble_1.png");
+    }
 
     Tunemoor::FakeRoomModel model_;
     std::unique_ptr<StudioRoom> room_;
@@ -229,11 +236,7 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
     static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 32.0f;
     // The score's text, size 35 and tilted 15 degrees, around its point.
     static constexpr float kScoreHalfWidth = 34.0f, kScoreHalfHeight = 25.0f;
-    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
-                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
-              0u);
-    const Gantry::SmartPtr<Gantry::SpriteFrame> frame =
-        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("bubble_1.png");
+    const Gantry::SmartPtr<Gantry::SpriteFrame> frame = BubbleFrame();
     ASSERT_TRUE(frame);
     const float w = frame->fullSize[0], h = frame->fullSize[1];
     ASSERT_GT(h, 122.0f);
@@ -321,11 +324,7 @@ TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
     static constexpr float kIconHalf = 16.0f, kLabelRight = 52.0f + 25.0f + 5.0f, kLabelLift = 4.0f,
                            kLabelHalfHigh = 22.5f;
     static constexpr float kNewest = 190.0f, kThird = 290.0f;
-    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
-                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
-              0u);
-    const Gantry::SmartPtr<Gantry::SpriteFrame> frame =
-        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame("bubble_1.png");
+    const Gantry::SmartPtr<Gantry::SpriteFrame> frame = BubbleFrame();
     ASSERT_TRUE(frame);
     const float halfWide = 0.5f * frame->fullSize[0];
     const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh,
@@ -407,9 +406,7 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
     static constexpr float kFitTop = 100.0f, kFitBottom = 450.0f, kFitRight = 800.0f;
     const auto buttons = HubRoundButtons();
     ASSERT_GE(buttons.size(), 8u);
-    ASSERT_NE(Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile(
-                  "spritesheets/ui_generic_ios_hd.plist", nullptr, ""),
-              0u);
+    ASSERT_TRUE(BubbleFrame());
     Tunemoor::SpeechBubbleNode::LoadFont();
     std::vector<std::string> lines = {"Here we go! Our first recording session!",
                                       "I can't believe we're actually doing this!", "Sounding pretty good!",

@@ -373,12 +373,18 @@ void GameSession::UpdatePointerSizes() {
     Gantry::ViewSizes sizes{width_, height_, width_, height_};
     if (window_ != nullptr && window_->GetWindow() != nullptr) {
         SDL_GetWindowSize(window_->GetWindow(), &sizes.windowWidth, &sizes.windowHeight);
-        sizes.drawableWidth = window_->GetFramebufferWidth();
-        sizes.drawableHeight = window_->GetFramebufferHeight();
+        sizes.drawableWidth = window_->GetDrawableWidth();
+        sizes.drawableHeight = window_->GetDrawableHeight();
+        // A window of another shape holds the picture centred: pointers are read in it.
+        sizes.pictureLeft = window_->GetPictureLeft();
+        sizes.pictureTop = window_->GetPictureTop();
+        sizes.pictureWidth = window_->GetFramebufferWidth();
+        sizes.pictureHeight = window_->GetFramebufferHeight();
     }
     pointer_.SetSizes(sizes);
-    Gantry::MatchmakingUI::GetInstance().SetViewSize(static_cast<float>(sizes.drawableWidth),
-                                                     static_cast<float>(sizes.drawableHeight));
+    Gantry::MatchmakingUI::GetInstance().SetViewSize(
+        static_cast<float>(sizes.pictureWidth > 0 ? sizes.pictureWidth : sizes.drawableWidth),
+        static_cast<float>(sizes.pictureHeight > 0 ? sizes.pictureHeight : sizes.drawableHeight));
 }
 
 void GameSession::WindowResized() {

@@ -97,13 +97,16 @@ bool KeptFrameView::PresentFramebuffer() {
     gl.GetIntegerv(GL_SCISSOR_TEST, &scissor);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor != 0) gl.Disable(GL_SCISSOR_TEST);
+    // The target is the picture; the surface holds it where its picture sits.
+    const int32_t left = surface_->GetPictureLeft(), bottom = surface_->GetPictureBottom();
     const int32_t whole[4] = {0, 0, width_, height_};
     if (blit_ != nullptr) {
         gl.BindFramebuffer(kReadFramebuffer, target_.Framebuffer());
-        blit_(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        blit_(0, 0, width_, height_, left, bottom, left + width_, bottom + height_, GL_COLOR_BUFFER_BIT,
+              GL_NEAREST);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
-        gl.Viewport(whole[0], whole[1], whole[2], whole[3]);
+        gl.Viewport(left, bottom, width_, height_);
         target_.Draw(whole);
     }
     const bool presented = surface_->PresentFramebuffer();

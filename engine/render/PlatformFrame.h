@@ -15,6 +15,8 @@ public:
     int GetFramebufferHeight() override { return Gantry::GetFramebufferHeight(); }
     void CreateCustomFramebuffer(int width, int height) override { SetCustomFramebufferSize(width, height); }
     unsigned GetDefaultFramebuffer() override { return Gantry::GetDefaultFramebuffer(); }
+    int GetPictureLeft() override { return Gantry::GetPictureLeft(); }
+    int GetPictureBottom() override { return Gantry::GetPictureBottom(); }
 };
 
 class RenderDeviceFrameRenderer : public FrameRenderer {

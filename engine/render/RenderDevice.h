@@ -22,6 +22,9 @@ public:
     virtual int GetFramebufferHeight() = 0;
     virtual void CreateCustomFramebuffer(int width, int height) = 0;
     virtual unsigned GetDefaultFramebuffer() = 0;
+    // The framebuffer's picture in the view, from its bottom-left corner.
+    virtual int GetPictureLeft() { return 0; }
+    virtual int GetPictureBottom() { return 0; }
 };
 
 struct ViewportRect {

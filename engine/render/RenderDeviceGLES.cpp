@@ -92,8 +92,10 @@ void RenderDeviceGLES::BeginFrame() {
     Gl().DepthMask(GL_TRUE);
     Gl().DepthFunc(GL_LEQUAL);
     g_state.depthFunc = kDepthLessEqual;
-    const int32_t drawn[4] = {0, 0, GetViewportWidth() / rasterDivisor_,
-                              GetViewportHeight() / rasterDivisor_};
+    // A window of another shape than the picture holds it centred.
+    const int32_t drawn[4] = {view_ != nullptr ? view_->GetPictureLeft() : 0,
+                              view_ != nullptr ? view_->GetPictureBottom() : 0,
+                              GetViewportWidth() / rasterDivisor_, GetViewportHeight() / rasterDivisor_};
     GLint framebuffer = 0;
     if (replay_ != nullptr) Gl().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     // A deferred frame is cleared where it is drawn again, at its end.

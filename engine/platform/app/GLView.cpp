@@ -42,6 +42,14 @@ unsigned GetDefaultFramebuffer() {
     return g_current != nullptr ? g_current->GetDefaultFramebuffer() : 0;
 }
 
+int GetPictureLeft() {
+    return g_current != nullptr ? g_current->GetPictureLeft() : 0;
+}
+
+int GetPictureBottom() {
+    return g_current != nullptr ? g_current->GetPictureBottom() : 0;
+}
+
 void SetCustomFramebufferSize(int width, int height) {
     if (g_current != nullptr) g_current->CreateCustomFramebuffer(width, height);
 }

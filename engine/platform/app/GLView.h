@@ -23,6 +23,11 @@ public:
     virtual int GetFramebufferWidth() const = 0;
     virtual int GetFramebufferHeight() const = 0;
     virtual unsigned GetDefaultFramebuffer() const { return 0; }
+    // Where the picture (framebuffer width x height) sits in the surface, in
+    // pixels from its bottom-left corner: a window of another shape than the
+    // picture centres it between even margins.
+    virtual int GetPictureLeft() const { return 0; }
+    virtual int GetPictureBottom() const { return 0; }
     // Makes the surface the drawing target.
     virtual void SetFramebuffer() = 0;
     virtual bool PresentFramebuffer() = 0;
@@ -48,6 +53,8 @@ GLView* GetGLView();
 int GetFramebufferWidth();
 int GetFramebufferHeight();
 unsigned GetDefaultFramebuffer();
+int GetPictureLeft();
+int GetPictureBottom();
 void SetCustomFramebufferSize(int width, int height);
 
 }  // namespace Gantry

@@ -1,10 +1,10 @@
 #include "engine/platform/app/GLView_Linux.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/core/Debug.h"
 
@@ -51,10 +51,68 @@ bool GLView_Linux::Create(const char* title, int width, int height) {
         return Fail("SDL_GL_MakeCurrent");
     }
     vsync_ = SDL_GL_SetSwapInterval(1) == 0;
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
     shapeWidth_ = width;
     shapeHeight_ = height;
+    ReadDrawable();
     return true;
+}
+
+bool GLView_Linux::ReadDrawable() {
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+    const Size picture = FitToShape(drawableWidth, drawableHeight, shapeWidth_, shapeHeight_);
+    // The spare pixels split evenly; an odd one goes to the right and the top.
+    const int left = std::max(drawableWidth - picture.width, 0) / 2;
+    const int bottom = std::max(drawableHeight - picture.height, 0) / 2;
+    const bool changed = drawableWidth != drawableWidth_ || drawableHeight != drawableHeight_ ||
+                         picture.width != width_ || picture.height != height_ || left != left_ ||
+                         bottom != bottom_;
+    drawableWidth_ = drawableWidth;
+    drawableHeight_ = drawableHeight;
+    width_ = picture.width;
+    height_ = picture.height;
+    left_ = left;
+    bottom_ = bottom;
+    return changed;
+}
+
+void GLView_Linux::ClearMargins() const {
+    if (width_ >= drawableWidth_ && height_ >= drawableHeight_) return;
+    using GetIntegerv = void (*)(GLenum, GLint*);
+    using GetFloatv = void (*)(GLenum, GLfloat*);
+    using Toggle = void (*)(GLenum);
+    using Box = void (*)(GLint, GLint, GLsizei, GLsizei);
+    using ClearColour = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
+    using Clear = void (*)(GLbitfield);
+    const auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    const auto getFloatv = reinterpret_cast<GetFloatv>(SDL_GL_GetProcAddress("glGetFloatv"));
+    const auto enable = reinterpret_cast<Toggle>(SDL_GL_GetProcAddress("glEnable"));
+    const auto disable = reinterpret_cast<Toggle>(SDL_GL_GetProcAddress("glDisable"));
+    const auto scissor = reinterpret_cast<Box>(SDL_GL_GetProcAddress("glScissor"));
+    const auto clearColour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
+    const auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    if (!getIntegerv || !getFloatv || !enable || !disable || !scissor || !clearColour || !clear) return;
+    GLint wasScissored = 0, box[4] = {};
+    GLfloat colour[4] = {};
+    getIntegerv(GL_SCISSOR_TEST, &wasScissored);
+    getIntegerv(GL_SCISSOR_BOX, box);
+    getFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    enable(GL_SCISSOR_TEST);
+    clearColour(0.0f, 0.0f, 0.0f, 1.0f);
+    // Left and right of the picture, then below and above it.
+    const int right = left_ + width_, top = bottom_ + height_;
+    const GLint margins[4][4] = {{0, 0, left_, drawableHeight_},
+                                 {right, 0, drawableWidth_ - right, drawableHeight_},
+                                 {0, 0, drawableWidth_, bottom_},
+                                 {0, top, drawableWidth_, drawableHeight_ - top}};
+    for (const auto& m : margins) {
+        if (m[2] <= 0 || m[3] <= 0) continue;
+        scissor(m[0], m[1], m[2], m[3]);
+        clear(GL_COLOR_BUFFER_BIT);
+    }
+    clearColour(colour[0], colour[1], colour[2], colour[3]);
+    scissor(box[0], box[1], box[2], box[3]);
+    if (wasScissored == 0) disable(GL_SCISSOR_TEST);
 }
 
 void GLView_Linux::SetFramebuffer() {
@@ -64,13 +122,14 @@ void GLView_Linux::SetFramebuffer() {
 
 bool GLView_Linux::PresentFramebuffer() {
     if (context_ == nullptr) return false;
+    ClearMargins();
     SDL_GL_SwapWindow(window_);
     return true;
 }
 
 void GLView_Linux::CreateCustomFramebuffer(int, int) {
     if (window_ == nullptr || context_ == nullptr) return;
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    ReadDrawable();
     DeleteFramebuffer();
 }
 
@@ -92,18 +151,7 @@ GLView_Linux::Size GLView_Linux::FitToShape(int width, int height, int aspectWid
 
 void GLView_Linux::OnResized() {
     if (window_ == nullptr) return;
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    const Size fitted = FitToShape(windowWidth, windowHeight, shapeWidth_, shapeHeight_);
-    // A pixel either way is the rounding of the shape, not another shape.
-    if (std::abs(fitted.width - windowWidth) > 1 || std::abs(fitted.height - windowHeight) > 1)
-        SDL_SetWindowSize(window_, fitted.width, fitted.height);
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    if (width == width_ && height == height_) return;
-    width_ = width;
-    height_ = height;
-    DeleteFramebuffer();
+    if (ReadDrawable()) DeleteFramebuffer();
 }
 
 }  // namespace Gantry

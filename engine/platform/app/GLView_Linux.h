@@ -1,9 +1,11 @@
 // The game's window: an SDL window with an OpenGL ES 2.0 context (EGL on
 // Mesa). Drawing goes to the window's own framebuffer (0); presenting swaps.
 // A size change drops the framebuffer, so the next frame presents nothing.
-// The game lays its picture out once, for the shape the window opens with,
-// and the frame fills the whole drawable: a resize keeps that shape, so the
-// picture scales evenly (round buttons stay round).
+// The game lays its picture out once, for the shape the window opens with.
+// A window resized to another shape keeps the size it was given and holds
+// the largest picture of that shape centred, with even black margins: the
+// picture scales evenly (round buttons stay round). The framebuffer size is
+// the picture's.
 #pragma once
 
 #include <string>
@@ -49,17 +51,31 @@ public:
     // window has no content scale to set. It is read again and dropped, so
     // the next frame rebinds it and presents nothing.
     void CreateCustomFramebuffer(int width, int height) override;
-    // The window was resized: a size of another shape than the window opened
-    // with is brought back to that shape, inside the size asked for.
+    int GetPictureLeft() const override { return left_; }
+    int GetPictureBottom() const override { return bottom_; }
+    // The picture's margin above it, for pointers (whose origin is the top left).
+    int GetPictureTop() const { return drawableHeight_ - height_ - bottom_; }
+    int GetDrawableWidth() const { return drawableWidth_; }
+    int GetDrawableHeight() const { return drawableHeight_; }
+    // The window was resized: the picture is fitted and centred again.
     void OnResized();
 
 private:
     bool Fail(const char* step);
+    // Reads the drawable's size and places the picture in it; true when
+    // anything changed.
+    bool ReadDrawable();
+    // Paints the drawable outside the picture black, before a swap.
+    void ClearMargins() const;
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    int width_ = 0;
+    int width_ = 0;  // the picture
     int height_ = 0;
+    int left_ = 0;  // the picture's margins left of and below it
+    int bottom_ = 0;
+    int drawableWidth_ = 0;
+    int drawableHeight_ = 0;
     int shapeWidth_ = 0;  // the size the window opened with
     int shapeHeight_ = 0;
     bool vsync_ = false;

@@ -34,9 +34,9 @@ bool SdlPointerInput::Handle(const SDL_Event& event) {
                                   : event.type == SDL_FINGERUP ? kTouchEnded
                                                                : kTouchMoved;
             // Finger positions are already shares of the window.
-            Touch(kFirstFingerKey + static_cast<uint32_t>(event.tfinger.fingerId), phase,
-                  event.tfinger.x * static_cast<float>(sizes_.drawableWidth),
-                  event.tfinger.y * static_cast<float>(sizes_.drawableHeight));
+            PictureTouch(kFirstFingerKey + static_cast<uint32_t>(event.tfinger.fingerId), phase,
+                         event.tfinger.x * static_cast<float>(sizes_.drawableWidth),
+                         event.tfinger.y * static_cast<float>(sizes_.drawableHeight));
             return true;
         }
         default:
@@ -52,7 +52,23 @@ void SdlPointerInput::MouseTouch(int32_t phase, int32_t x, int32_t y) {
     const float scaleY = sizes_.windowHeight > 0 ? static_cast<float>(sizes_.drawableHeight) /
                                                        static_cast<float>(sizes_.windowHeight)
                                                  : 1.0f;
-    Touch(kMouseTouchKey, phase, static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY);
+    PictureTouch(kMouseTouchKey, phase, static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY);
+}
+
+void SdlPointerInput::PictureTouch(uint32_t key, int32_t phase, float drawableX, float drawableY) {
+    const bool whole = sizes_.pictureWidth <= 0 || sizes_.pictureHeight <= 0;
+    Touch(key, phase, drawableX - static_cast<float>(whole ? 0 : sizes_.pictureLeft),
+          drawableY - static_cast<float>(whole ? 0 : sizes_.pictureTop));
+}
+
+float SdlPointerInput::PictureWidth() const {
+    const bool whole = sizes_.pictureWidth <= 0 || sizes_.pictureHeight <= 0;
+    return static_cast<float>(whole ? sizes_.drawableWidth : sizes_.pictureWidth);
+}
+
+float SdlPointerInput::PictureHeight() const {
+    const bool whole = sizes_.pictureWidth <= 0 || sizes_.pictureHeight <= 0;
+    return static_cast<float>(whole ? sizes_.drawableHeight : sizes_.pictureHeight);
 }
 
 bool SdlPointerInput::Waits(uint32_t key) const {
@@ -98,11 +114,10 @@ void SdlPointerInput::FrameDone() {
 void SdlPointerInput::Send(const Held& touch) {
     PlatformTouch platform{touch.key, touch.pixelX, touch.pixelY};
     ApplicationEvents::GetInstance().OnTouches.Raise(&platform, 1, touch.phase);
-    if (sizes_.drawableWidth <= 0 || sizes_.drawableHeight <= 0) return;
+    if (PictureWidth() <= 0.0f || PictureHeight() <= 0.0f) return;
     if (TouchInputDevice* device = TouchInputDevice::GetCurrentDevice()) {
-        device->SetTouch(touch.key, touch.phase == kTouchEnded ? 0 : 1,
-                         touch.pixelX / static_cast<float>(sizes_.drawableWidth),
-                         touch.pixelY / static_cast<float>(sizes_.drawableHeight));
+        device->SetTouch(touch.key, touch.phase == kTouchEnded ? 0 : 1, touch.pixelX / PictureWidth(),
+                         touch.pixelY / PictureHeight());
     }
 }
 

@@ -1,6 +1,6 @@
 // Mouse and finger events of the window, turned into the platform's touches:
-// the touch listeners get drawable pixels, the touch device gets the share of
-// the drawable. The mapping follows the window's current size, so a resized
+// the touch listeners get pixels of the picture (which a window of another
+// shape holds centred), the touch device gets the share of the picture. The mapping follows the window's current size, so a resized
 // (or high-density) window still hits what is under the pointer.
 #pragma once
 
@@ -17,6 +17,12 @@ struct ViewSizes {
     int windowHeight = 0;
     int drawableWidth = 0;
     int drawableHeight = 0;
+    // The picture in the drawable, in pixels from its top left; a width or
+    // height of 0 is the whole drawable.
+    int pictureLeft = 0;
+    int pictureTop = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 class SdlPointerInput {
@@ -51,6 +57,11 @@ private:
     bool Waits(uint32_t key) const;
     // A mouse position in window units, in drawable pixels.
     void MouseTouch(int32_t phase, int32_t x, int32_t y);
+
+    // Drawable pixels, as pixels of the picture.
+    void PictureTouch(uint32_t key, int32_t phase, float drawableX, float drawableY);
+    float PictureWidth() const;
+    float PictureHeight() const;
 
     ViewSizes sizes_;
     std::vector<uint32_t> down_;   // touches the device was last told are down

@@ -68,22 +68,38 @@ TEST_F(GLViewLinuxWindow, AContextThatCannotBeCreatedIsNamedInTheLog) {
 
 // A resize to another shape is brought back to the shape the window opened
 // with, inside the size asked for: the picture scales evenly.
-TEST_F(GLViewLinuxWindow, AResizeKeepsTheShapeTheWindowOpenedWith) {
+// A window resized to another shape keeps its size and holds the picture
+// of the shape it opened with centred, the margins split evenly.
+TEST_F(GLViewLinuxWindow, AResizedWindowHoldsThePictureCentred) {
     Gantry::GLView_Linux view;
     ASSERT_TRUE(view.Create("test", 96, 64)) << view.GetError();
     struct Case {
-        int width, height, keptWidth, keptHeight;
+        int width, height, pictureWidth, pictureHeight, left, bottom, top;
     };
-    for (const Case& c : {Case{300, 64, 96, 64}, Case{192, 400, 192, 128}, Case{150, 100, 150, 100}}) {
+    const Case cases[] = {
+        {300, 64, 96, 64, 102, 0, 0},    // wider: margins left and right
+        {301, 64, 96, 64, 102, 0, 0},    // the odd pixel goes right
+        {192, 400, 192, 128, 0, 136, 136},  // taller: margins below and above
+        {97, 201, 97, 64, 0, 68, 69},    // the odd pixel goes above
+        {150, 100, 150, 100, 0, 0, 0},   // the same shape fills the window
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         SDL_SetWindowSize(view.GetWindow(), c.width, c.height);
         view.OnResized();
         int width = 0, height = 0;
         SDL_GetWindowSize(view.GetWindow(), &width, &height);
-        EXPECT_EQ(width, c.keptWidth);
-        EXPECT_EQ(height, c.keptHeight);
-        EXPECT_EQ(view.GetFramebufferWidth(), c.keptWidth);
-        EXPECT_EQ(view.GetFramebufferHeight(), c.keptHeight);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(view.GetDrawableWidth(), c.width);
+        EXPECT_EQ(view.GetDrawableHeight(), c.height);
+        EXPECT_EQ(view.GetFramebufferWidth(), c.pictureWidth);
+        EXPECT_EQ(view.GetFramebufferHeight(), c.pictureHeight);
+        EXPECT_EQ(view.GetPictureLeft(), c.left);
+        EXPECT_EQ(view.GetPictureBottom(), c.bottom);
+        EXPECT_EQ(view.GetPictureTop(), c.top);
+        EXPECT_TRUE(view.IsFramebufferLost());
+        view.CreateFrameBufferIfNeeded();
     }
 }
 

@@ -1,5 +1,5 @@
-// The window's mouse and fingers as touches: listeners get drawable pixels,
-// the touch device the share of the drawable, at the window's current size.
+// The window's mouse and fingers as touches: listeners get pixels of the picture,
+// the touch device the share of the picture, at the window's current size.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -68,6 +68,13 @@ TEST_F(SdlPointerInputTest, AClickMapsThroughTheWindowsCurrentSize) {
         {"a window made larger", {1920, 1280, 1920, 1280}, 480.0f, 320.0f, 0.25f, 0.25f},
         {"a window made smaller", {480, 320, 480, 320}, 480.0f, 320.0f, 1.0f, 1.0f},
         {"a high-density window", {960, 640, 1920, 1280}, 960.0f, 640.0f, 0.5f, 0.5f},
+        // A window of another shape holds the picture centred: the click is read in it.
+        {"a window widened past the picture", {1440, 640, 1440, 640, 240, 0, 960, 640}, 240.0f, 320.0f,
+         0.25f, 0.5f},
+        {"a window made taller than the picture", {960, 1000, 960, 1000, 0, 180, 960, 640}, 480.0f,
+         140.0f, 0.5f, 0.21875f},
+        {"a high-density widened window", {720, 320, 1440, 640, 240, 0, 960, 640}, 720.0f, 640.0f,
+         0.75f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,7 +95,8 @@ TEST_F(SdlPointerInputTest, AClickMapsThroughTheWindowsCurrentSize) {
 }
 
 TEST_F(SdlPointerInputTest, FingersAreSharesOfTheWindowAndOtherEventsAreLeftAlone) {
-    input.SetSizes({960, 640, 1920, 1280});
+    // A picture 160 pixels in from the drawable's left edge.
+    input.SetSizes({960, 640, 1920, 1280, 160, 0, 1600, 1280});
     SDL_Event finger{};
     finger.type = SDL_FINGERUP;
     finger.tfinger.fingerId = 3;
@@ -98,11 +106,12 @@ TEST_F(SdlPointerInputTest, FingersAreSharesOfTheWindowAndOtherEventsAreLeftAlon
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_EQ(pixels[0].key, Gantry::SdlPointerInput::kFirstFingerKey + 3);
     EXPECT_EQ(pixels[0].phase, Gantry::kTouchEnded);
-    EXPECT_FLOAT_EQ(pixels[0].x, 480.0f);
+    EXPECT_FLOAT_EQ(pixels[0].x, 320.0f);
     EXPECT_FLOAT_EQ(pixels[0].y, 960.0f);
     ASSERT_EQ(device.shares.size(), 1u);
     EXPECT_EQ(device.shares[0].phase, 0);
-    EXPECT_FLOAT_EQ(device.shares[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(device.shares[0].x, 0.2f);
+    EXPECT_FLOAT_EQ(device.shares[0].y, 0.75f);
 
     SDL_Event key{};
     key.type = SDL_KEYDOWN;

@@ -19,6 +19,7 @@
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteBatch.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,24 @@ public:
         return presented;
     }
     GLTest::Image shown, afterSwap;
+};
+
+// A window of another shape: the picture is the lower-left quarter's size,
+// held a quarter in from the left and the bottom.
+class CentringSurface final : public HeadlessGLView {
+public:
+    static constexpr int kPicture = kKeptViewSize / 2;
+    static constexpr int kMargin = kKeptViewSize / 4;
+    CentringSurface() : HeadlessGLView(kKeptViewSize, kKeptViewSize) {}
+    int GetFramebufferWidth() const override { return kPicture; }
+    int GetFramebufferHeight() const override { return kPicture; }
+    int GetPictureLeft() const override { return kMargin; }
+    int GetPictureBottom() const override { return kMargin; }
+    bool PresentFramebuffer() override {
+        shown = GLTest::Context::ReadBack();
+        return HeadlessGLView::PresentFramebuffer();
+    }
+    GLTest::Image shown;
 };
 
 struct KeptFrameScript {
@@ -216,6 +235,35 @@ TEST_F(KeptFrameViewGL, ADroppedFramebufferOrALostContextDrawsTheNextFrameWhole)
                    {.name = "after the loss", .kind = Kind::Whole, .reason = Reason::FirstFrame}, stillWhole);
     EXPECT_EQ(view.GetContentAge(), 1);
     DrawAndPresent(view, surface, replay, moved, movedWhole);
+}
+
+// The kept frame is the picture; presenting puts it where the surface holds
+// its picture, not at the surface's corner.
+TEST_F(KeptFrameViewGL, APictureHeldInFromTheCornerIsPresentedThere) {
+    const KeptFrameScript frame{.name = "first", .kind = Kind::Whole};
+    const GLTest::Image whole = DrawWhole(frame);
+
+    auto owned = std::make_unique<CentringSurface>();
+    CentringSurface& surface = *owned;
+    ASSERT_TRUE(surface.Create());
+    KeptFrameView view(std::move(owned));
+    ASSERT_TRUE(view.Create());
+    view.CreateFrameBufferIfNeeded();
+    Draw(frame);
+    ASSERT_TRUE(view.PresentFramebuffer());
+    ASSERT_EQ(surface.shown.width, kKeptViewSize);
+    ASSERT_EQ(surface.shown.height, kKeptViewSize);
+    // Rows are top first: the picture's lowest row sits kMargin rows above the surface's.
+    constexpr int kPicture = CentringSurface::kPicture, kMargin = CentringSurface::kMargin;
+    int differing = 0;
+    for (int y = 0; y < kPicture; ++y) {
+        for (int x = 0; x < kPicture; ++x) {
+            const uint8_t* drawn = whole.At(x, kKeptViewSize - 1 - y);
+            const uint8_t* shown = surface.shown.At(x + kMargin, kKeptViewSize - 1 - (y + kMargin));
+            if (!std::equal(drawn, drawn + 4, shown)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -129,6 +129,27 @@ TEST_F(RenderDeviceFake, ARasterDivisorNarrowsOnlyTheDrawnPixels) {
     d.SetRasterDivisor(1);
 }
 
+// A window of another shape holds the picture centred: the frame is drawn
+// there, at the picture's size.
+TEST_F(RenderDeviceFake, APictureHeldInTheViewIsDrawnWhereItSits) {
+    struct PillarboxedView final : RenderView {
+        int GetFramebufferWidth() override { return 300; }
+        int GetFramebufferHeight() override { return 200; }
+        void CreateCustomFramebuffer(int, int) override {}
+        unsigned GetDefaultFramebuffer() override { return 0; }
+        int GetPictureLeft() override { return 90; }
+        int GetPictureBottom() override { return 4; }
+    } view;
+    RenderDeviceGLES& d = device();
+    d.SetRenderView(&view);
+    d.BeginFrame();
+    EXPECT_TRUE(gl_.state().Has("Viewport(90,4,300,200)"));
+    EXPECT_EQ(d.GetViewportWidth(), 300);
+    d.FinishFrame();
+    d.EndFrame();
+    d.SetRenderView(nullptr);
+}
+
 // Every BeginFrame takes the mutex, also of a frame already open (which it
 // does not clear again); each needs its EndFrame before another thread gets
 // the mutex.

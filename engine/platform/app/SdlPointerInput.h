@@ -1,7 +1,8 @@
 // Mouse and finger events of the window, turned into the platform's touches:
 // the touch listeners get pixels of the picture (which a window of another
-// shape holds centred), the touch device gets the share of the picture. The mapping follows the window's current size, so a resized
-// (or high-density) window still hits what is under the pointer.
+// shape holds centred), the touch device gets the share of the picture. The
+// mapping follows the window's current size, so a resized (or high-density)
+// window still hits what is under the pointer.
 #pragma once
 
 #include <cstdint>

@@ -77,11 +77,11 @@ TEST_F(GLViewLinuxWindow, AResizedWindowHoldsThePictureCentred) {
         int width, height, pictureWidth, pictureHeight, left, bottom, top;
     };
     const Case cases[] = {
-        {300, 64, 96, 64, 102, 0, 0},    // wider: margins left and right
-        {301, 64, 96, 64, 102, 0, 0},    // the odd pixel goes right
+        {300, 64, 96, 64, 102, 0, 0},       // wider: margins left and right
+        {301, 64, 96, 64, 102, 0, 0},       // the odd pixel goes right
         {192, 400, 192, 128, 0, 136, 136},  // taller: margins below and above
-        {97, 201, 97, 64, 0, 68, 69},    // the odd pixel goes above
-        {150, 100, 150, 100, 0, 0, 0},   // the same shape fills the window
+        {97, 201, 97, 64, 0, 68, 69},       // the odd pixel goes above
+        {150, 100, 150, 100, 0, 0, 0},      // the same shape fills the window
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -66,8 +66,6 @@ TEST_F(GLViewLinuxWindow, AContextThatCannotBeCreatedIsNamedInTheLog) {
     EXPECT_EQ(g_printed, "Failed to create ES context\n");
 }
 
-// A resize to another shape is brought back to the shape the window opened
-// with, inside the size asked for: the picture scales evenly.
 // A window resized to another shape keeps its size and holds the picture
 // of the shape it opened with centred, the margins split evenly.
 TEST_F(GLViewLinuxWindow, AResizedWindowHoldsThePictureCentred) {

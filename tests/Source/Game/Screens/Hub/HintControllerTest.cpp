@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <string>
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Model/MusicianHandle.h"
@@ -118,6 +120,35 @@ TEST_F(Hints, EveryHintNameHasItsText) {
         EXPECT_TRUE(controller->HasTranslation(GetHint(i).name));
     }
     EXPECT_FALSE(controller->HasTranslation("noSuchHint"));
+}
+
+// Every bracketed word in a hint's text is one the hints fill in; any other
+// would reach the player as written.
+TEST_F(Hints, EveryHintTextUsesOnlyTokensTheHintsFill) {
+    const std::set<std::string> filled = {"[MUSO]",  "[BESTATTR]", "[BANDNAME]",     "[ROLE]",  "[HESHE]",
+                                          "[HISHER]", "[HIMHER]",  "[CHART NUMBER]", "[ITEM]",  "[HOURS]",
+                                          "[GENRE]",  "[LYRICS]",  "[SONGNAME]",     "[PTS]",   "[NRESTORED]"};
+    for (size_t i = 0; i < GetHintCount(); ++i) {
+        const std::string text = TranslateHintText(GetHint(i).name);
+        for (size_t open = text.find('['); open != std::string::npos; open = text.find('[', open + 1)) {
+            const size_t close = text.find(']', open);
+            const std::string token = text.substr(open, close == std::string::npos ? close : close - open + 1);
+            EXPECT_TRUE(filled.count(token)) << GetHint(i).name << ": " << text;
+        }
+    }
+}
+
+// The repeat warning comes while the next song is being chosen, when a game
+// just loaded has no current song to take a genre from (seen after a restart
+// at the third song): its text reads whole without one.
+TEST_F(Hints, TheRepeatWarningReadsWholeWithoutACurrentSong) {
+    ASSERT_EQ(model->GetCurrentSong(), nullptr);
+    Post("goOnRepeatGenre");
+    ASSERT_TRUE(StepUntilShown());
+    const std::string shown = Text(kText);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown.find('['), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('*'), std::string::npos) << shown;
 }
 
 TEST_F(Hints, AChainShowsInTurnAndTheLastPressDismisses) {
@@ -667,8 +698,8 @@ TEST_F(Hints, TokensExpandAsATable) {
     // A name without a translation reads as any missing text does.
     controller->SetSpecialOffer("no_such_item", 12);
     EXPECT_EQ(controller->ExpandTokens("[ITEM]!"), "*NO_SUCH_ITEM!");
-    EXPECT_EQ(controller->FormatText("goOnRepeatGenre", nullptr, "Polka Noir", ""),
-              "Another *POLKA NOIR song? The fans want something new.");
+    EXPECT_EQ(controller->FormatText("good_event_7", nullptr, "Polka Noir", "hit"),
+              "A *POLKA NOIR magazine gave 'HIT' five stars!");
 
     // A later attribute wins a tie; lyrics must beat all four alone.
     record->polish = 10;
@@ -700,8 +731,8 @@ TEST_F(Hints, FormatTextFillsSongAndGenreAndRestoresTheValues) {
     EXPECT_EQ(controller->GetTokens().musicianName, "");
     EXPECT_EQ(controller->GetTokens().songName, "");
     EXPECT_EQ(controller->GetTokens().genre, "");
-    controller->PrepareEventText("goOnRepeatGenre", nullptr, "Polish", "");
-    EXPECT_EQ(controller->GetPreparedEventText(), "Another POLISH song? The fans want something new.");
+    controller->PrepareEventText("good_event_7", nullptr, "Polish", "hit");
+    EXPECT_EQ(controller->GetPreparedEventText(), "A POLISH magazine gave 'HIT' five stars!");
 }
 
 }  // namespace

@@ -125,14 +125,16 @@ TEST_F(Hints, EveryHintNameHasItsText) {
 // Every bracketed word in a hint's text is one the hints fill in; any other
 // would reach the player as written.
 TEST_F(Hints, EveryHintTextUsesOnlyTokensTheHintsFill) {
-    const std::set<std::string> filled = {"[MUSO]",  "[BESTATTR]", "[BANDNAME]",     "[ROLE]",  "[HESHE]",
-                                          "[HISHER]", "[HIMHER]",  "[CHART NUMBER]", "[ITEM]",  "[HOURS]",
-                                          "[GENRE]",  "[LYRICS]",  "[SONGNAME]",     "[PTS]",   "[NRESTORED]"};
+    const std::set<std::string> filled = {"[MUSO]",     "[BESTATTR]", "[BANDNAME]", "[ROLE]",
+                                          "[HESHE]",    "[HISHER]",   "[HIMHER]",   "[CHART NUMBER]",
+                                          "[ITEM]",     "[HOURS]",    "[GENRE]",    "[LYRICS]",
+                                          "[SONGNAME]", "[PTS]",      "[NRESTORED]"};
     for (size_t i = 0; i < GetHintCount(); ++i) {
         const std::string text = TranslateHintText(GetHint(i).name);
         for (size_t open = text.find('['); open != std::string::npos; open = text.find('[', open + 1)) {
             const size_t close = text.find(']', open);
-            const std::string token = text.substr(open, close == std::string::npos ? close : close - open + 1);
+            const std::string token =
+                text.substr(open, close == std::string::npos ? close : close - open + 1);
             EXPECT_TRUE(filled.count(token)) << GetHint(i).name << ": " << text;
         }
     }

@@ -382,9 +382,10 @@ void GameSession::UpdatePointerSizes() {
         sizes.pictureHeight = window_->GetFramebufferHeight();
     }
     pointer_.SetSizes(sizes);
+    const bool held = sizes.HoldsPicture();
     Gantry::MatchmakingUI::GetInstance().SetViewSize(
-        static_cast<float>(sizes.pictureWidth > 0 ? sizes.pictureWidth : sizes.drawableWidth),
-        static_cast<float>(sizes.pictureHeight > 0 ? sizes.pictureHeight : sizes.drawableHeight));
+        static_cast<float>(held ? sizes.pictureWidth : sizes.drawableWidth),
+        static_cast<float>(held ? sizes.pictureHeight : sizes.drawableHeight));
 }
 
 void GameSession::WindowResized() {

@@ -56,19 +56,17 @@ void SdlPointerInput::MouseTouch(int32_t phase, int32_t x, int32_t y) {
 }
 
 void SdlPointerInput::PictureTouch(uint32_t key, int32_t phase, float drawableX, float drawableY) {
-    const bool whole = sizes_.pictureWidth <= 0 || sizes_.pictureHeight <= 0;
-    Touch(key, phase, drawableX - static_cast<float>(whole ? 0 : sizes_.pictureLeft),
-          drawableY - static_cast<float>(whole ? 0 : sizes_.pictureTop));
+    const bool held = sizes_.HoldsPicture();
+    Touch(key, phase, drawableX - static_cast<float>(held ? sizes_.pictureLeft : 0),
+          drawableY - static_cast<float>(held ? sizes_.pictureTop : 0));
 }
 
 float SdlPointerInput::PictureWidth() const {
-    const bool whole = sizes_.pictureWidth <= 0 || sizes_.pictureHeight <= 0;
-    return static_cast<float>(whole ? sizes_.drawableWidth : sizes_.pictureWidth);
+    return static_cast<float>(sizes_.HoldsPicture() ? sizes_.pictureWidth : sizes_.drawableWidth);
 }
 
 float SdlPointerInput::PictureHeight() const {
-    const bool whole = sizes_.pictureWidth <= 0 || sizes_.pictureHeight <= 0;
-    return static_cast<float>(whole ? sizes_.drawableHeight : sizes_.pictureHeight);
+    return static_cast<float>(sizes_.HoldsPicture() ? sizes_.pictureHeight : sizes_.drawableHeight);
 }
 
 bool SdlPointerInput::Waits(uint32_t key) const {

@@ -24,6 +24,8 @@ struct ViewSizes {
     int pictureTop = 0;
     int pictureWidth = 0;
     int pictureHeight = 0;
+
+    bool HoldsPicture() const { return pictureWidth > 0 && pictureHeight > 0; }
 };
 
 class SdlPointerInput {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/Debug.h"
 
@@ -21,6 +22,7 @@ bool GLView_Linux::Fail(const char* step) {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
+    margins_ = MarginCalls{};
     return false;
 }
 
@@ -51,6 +53,7 @@ bool GLView_Linux::Create(const char* title, int width, int height) {
         return Fail("SDL_GL_MakeCurrent");
     }
     vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    margins_ = LookUpMarginCalls();
     shapeWidth_ = width;
     shapeHeight_ = height;
     ReadDrawable();
@@ -76,29 +79,30 @@ bool GLView_Linux::ReadDrawable() {
     return changed;
 }
 
+GLView_Linux::MarginCalls GLView_Linux::LookUpMarginCalls() {
+    const auto find = [](auto* call, const char* name) {
+        *call = reinterpret_cast<std::remove_pointer_t<decltype(call)>>(SDL_GL_GetProcAddress(name));
+        return *call != nullptr;
+    };
+    MarginCalls calls;
+    const bool found = find(&calls.getIntegerv, "glGetIntegerv") && find(&calls.getFloatv, "glGetFloatv") &&
+                       find(&calls.enable, "glEnable") && find(&calls.disable, "glDisable") &&
+                       find(&calls.scissor, "glScissor") && find(&calls.clearColour, "glClearColor") &&
+                       find(&calls.clear, "glClear");
+    return found ? calls : MarginCalls{};
+}
+
 void GLView_Linux::ClearMargins() const {
     if (width_ >= drawableWidth_ && height_ >= drawableHeight_) return;
-    using GetIntegerv = void (*)(GLenum, GLint*);
-    using GetFloatv = void (*)(GLenum, GLfloat*);
-    using Toggle = void (*)(GLenum);
-    using Box = void (*)(GLint, GLint, GLsizei, GLsizei);
-    using ClearColour = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
-    using Clear = void (*)(GLbitfield);
-    const auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    const auto getFloatv = reinterpret_cast<GetFloatv>(SDL_GL_GetProcAddress("glGetFloatv"));
-    const auto enable = reinterpret_cast<Toggle>(SDL_GL_GetProcAddress("glEnable"));
-    const auto disable = reinterpret_cast<Toggle>(SDL_GL_GetProcAddress("glDisable"));
-    const auto scissor = reinterpret_cast<Box>(SDL_GL_GetProcAddress("glScissor"));
-    const auto clearColour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
-    const auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
-    if (!getIntegerv || !getFloatv || !enable || !disable || !scissor || !clearColour || !clear) return;
+    const MarginCalls& gl = margins_;
+    if (gl.clear == nullptr) return;
     GLint wasScissored = 0, box[4] = {};
     GLfloat colour[4] = {};
-    getIntegerv(GL_SCISSOR_TEST, &wasScissored);
-    getIntegerv(GL_SCISSOR_BOX, box);
-    getFloatv(GL_COLOR_CLEAR_VALUE, colour);
-    enable(GL_SCISSOR_TEST);
-    clearColour(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.getIntegerv(GL_SCISSOR_TEST, &wasScissored);
+    gl.getIntegerv(GL_SCISSOR_BOX, box);
+    gl.getFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    gl.enable(GL_SCISSOR_TEST);
+    gl.clearColour(0.0f, 0.0f, 0.0f, 1.0f);
     // Left and right of the picture, then below and above it.
     const int right = left_ + width_, top = bottom_ + height_;
     const GLint margins[4][4] = {{0, 0, left_, drawableHeight_},
@@ -107,12 +111,12 @@ void GLView_Linux::ClearMargins() const {
                                  {0, top, drawableWidth_, drawableHeight_ - top}};
     for (const auto& m : margins) {
         if (m[2] <= 0 || m[3] <= 0) continue;
-        scissor(m[0], m[1], m[2], m[3]);
-        clear(GL_COLOR_BUFFER_BIT);
+        gl.scissor(m[0], m[1], m[2], m[3]);
+        gl.clear(GL_COLOR_BUFFER_BIT);
     }
-    clearColour(colour[0], colour[1], colour[2], colour[3]);
-    scissor(box[0], box[1], box[2], box[3]);
-    if (wasScissored == 0) disable(GL_SCISSOR_TEST);
+    gl.clearColour(colour[0], colour[1], colour[2], colour[3]);
+    gl.scissor(box[0], box[1], box[2], box[3]);
+    if (wasScissored == 0) gl.disable(GL_SCISSOR_TEST);
 }
 
 void GLView_Linux::SetFramebuffer() {

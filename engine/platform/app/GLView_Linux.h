@@ -67,6 +67,19 @@ private:
     bool ReadDrawable();
     // Paints the drawable outside the picture black, before a swap.
     void ClearMargins() const;
+    // The GL calls ClearMargins makes, looked up through SDL once the
+    // context is made (the platform links no GL of its own); all null when
+    // any cannot be found, and the margins are then left as they are.
+    struct MarginCalls {
+        void (*getIntegerv)(unsigned, int*) = nullptr;
+        void (*getFloatv)(unsigned, float*) = nullptr;
+        void (*enable)(unsigned) = nullptr;
+        void (*disable)(unsigned) = nullptr;
+        void (*scissor)(int, int, int, int) = nullptr;
+        void (*clearColour)(float, float, float, float) = nullptr;
+        void (*clear)(unsigned) = nullptr;
+    };
+    static MarginCalls LookUpMarginCalls();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -79,6 +92,7 @@ private:
     int shapeWidth_ = 0;  // the size the window opened with
     int shapeHeight_ = 0;
     bool vsync_ = false;
+    MarginCalls margins_;
     std::string error_;
 };
 

@@ -1,9 +1,12 @@
 #include "engine/platform/app/GLView_Linux.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Debug.h"
 
@@ -98,6 +101,91 @@ TEST_F(GLViewLinuxWindow, AResizedWindowHoldsThePictureCentred) {
         EXPECT_EQ(view.GetPictureTop(), c.top);
         EXPECT_TRUE(view.IsFramebufferLost());
         view.CreateFrameBufferIfNeeded();
+    }
+}
+
+// What a present leaves in the window's back buffer: the offscreen driver's
+// surface keeps it over the swap (and keeps the size the window opened
+// with, so a resized window is looked at only within it). Bottom row first,
+// RGBA.
+struct BackBuffer {
+    using GetIntegerv = void (*)(GLenum, GLint*);
+    using GetFloatv = void (*)(GLenum, GLfloat*);
+    using ClearColour = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
+    using Clear = void (*)(GLbitfield);
+    using Toggle = void (*)(GLenum);
+    using ReadPixels = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    template <typename F>
+    static F Find(const char* name) {
+        return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    }
+    GetIntegerv getIntegerv = Find<GetIntegerv>("glGetIntegerv");
+    GetFloatv getFloatv = Find<GetFloatv>("glGetFloatv");
+    ClearColour clearColour = Find<ClearColour>("glClearColor");
+    Clear clear = Find<Clear>("glClear");
+    Toggle disable = Find<Toggle>("glDisable");
+    ReadPixels readPixels = Find<ReadPixels>("glReadPixels");
+
+    std::vector<uint8_t> Read(int width, int height) const {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+
+// The drawable outside the picture is painted black at each present, over
+// whatever the frame left there; the picture and the renderer's clear colour
+// and scissor stay as they were.
+TEST_F(GLViewLinuxWindow, APresentPaintsTheMarginsBlackAndLeavesThePicture) {
+    Gantry::GLView_Linux view;
+    ASSERT_TRUE(view.Create("test", 200, 100)) << view.GetError();
+    const BackBuffer gl;
+    ASSERT_TRUE(gl.getIntegerv && gl.getFloatv && gl.clearColour && gl.clear && gl.disable && gl.readPixels);
+    struct Case {
+        int width, height;
+    };
+    // Wider (margins left and right), taller (below and above, the odd
+    // pixel above), and the opening size (no margins: the whole drawable
+    // is the frame's).
+    const Case cases[] = {{200, 60}, {101, 81}, {200, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(view.GetWindow(), c.width, c.height);
+        view.OnResized();
+        view.CreateFrameBufferIfNeeded();
+        view.SetFramebuffer();
+        // A frame that covered the whole drawable in red.
+        gl.disable(GL_SCISSOR_TEST);
+        gl.clearColour(1.0f, 0.0f, 0.0f, 1.0f);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(view.PresentFramebuffer());
+        const int width = view.GetDrawableWidth(), height = view.GetDrawableHeight();
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(height, c.height);
+        const std::vector<uint8_t> pixels = gl.Read(width, height);
+        const int left = view.GetPictureLeft(), bottom = view.GetPictureBottom();
+        const int right = left + view.GetFramebufferWidth(), top = bottom + view.GetFramebufferHeight();
+        int wrongMargin = 0, wrongPicture = 0, margin = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                const bool inPicture = x >= left && x < right && y >= bottom && y < top;
+                const uint8_t want[3] = {uint8_t(inPicture ? 255 : 0), 0, 0};
+                const bool same = p[0] == want[0] && p[1] == want[1] && p[2] == want[2] && p[3] == 255;
+                if (!inPicture) ++margin;
+                if (!same) ++(inPicture ? wrongPicture : wrongMargin);
+            }
+        }
+        EXPECT_EQ(margin, c.width * c.height - view.GetFramebufferWidth() * view.GetFramebufferHeight());
+        EXPECT_EQ(wrongMargin, 0) << "margin pixels not black";
+        EXPECT_EQ(wrongPicture, 0) << "picture pixels not as the frame left them";
+        GLfloat colour[4] = {};
+        gl.getFloatv(GL_COLOR_CLEAR_VALUE, colour);
+        EXPECT_EQ(colour[0], 1.0f);
+        EXPECT_EQ(colour[1], 0.0f);
+        GLint scissored = -1;
+        gl.getIntegerv(GL_SCISSOR_TEST, &scissored);
+        EXPECT_EQ(scissored, 0);
     }
 }
 

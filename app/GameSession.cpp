@@ -141,8 +141,11 @@ public:
             format, pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4, true));
         delete[] pixels;
         Gantry::SmartPtr<Gantry::Texture> texture = Gantry::Texture2D::Create(source.Get(), 0, 0);
+        // The image goes where the view holds the picture.
         if (texture && view_ != nullptr &&
-            Gantry::LaunchImageQuad::Draw(texture->GetGLName(), width_, height_) &&
+            Gantry::LaunchImageQuad::Draw(texture->GetGLName(), view_->GetPictureLeft(),
+                                          view_->GetPictureBottom(), view_->GetFramebufferWidth(),
+                                          view_->GetFramebufferHeight()) &&
             view_->PresentFramebuffer()) {
             shownAt_ = Gantry::LoadCosts::Now();
         }

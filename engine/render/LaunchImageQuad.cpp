@@ -25,10 +25,12 @@ constexpr const char* kFragmentSource =
 
 }  // namespace
 
-bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t viewWidth, int32_t viewHeight) {
+bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t pictureLeft, int32_t pictureBottom,
+                           int32_t pictureWidth, int32_t pictureHeight) {
     FrameReplay::BeforeDirectDraw();
     const GLApi& gl = Gl();
-    gl.Viewport(0, 0, viewWidth, viewHeight);
+    // The clear takes the whole framebuffer, margins and all.
+    gl.Viewport(pictureLeft, pictureBottom, pictureWidth, pictureHeight);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     if (glTexture == 0) return false;

@@ -1,6 +1,5 @@
 #include "app/GameRunner.h"
 
-#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -12,14 +11,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include <json/value.h>
 #include <json/writer.h>
 
 #include "app/DebugLog.h"
+#include "app/FrameCapture.h"
 #include "app/GameSession.h"
 #include "app/TunemoorGame.h"
 #include "engine/core/Debug.h"
@@ -96,50 +94,31 @@ std::FILE* CreateOutputFile(const std::string& path) {
     return file;
 }
 
-// Keeps the pixels of one frame, read back right after its render: the
-// frame numbered `frame`, or an earlier one that `isLast` says ends the run.
-class FrameCapture {
-public:
-    FrameCapture(int64_t frame, int width, int height, std::function<bool()> isLast)
-        : frame_(frame), width_(width), height_(height), isLast_(std::move(isLast)) {}
-    void OnPostRender() {
-        if (drawn_++ != frame_ && !isLast_()) return;
-        pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+// Writes the captured frame as a PNG; false (after saying why) when there
+// is none or it cannot be written.
+bool WritePng(const FrameCapture& capture, const std::string& path) {
+    if (!capture.HasPixels()) {
+        std::fprintf(stderr, "tunemoor: no frame was drawn for the screenshot\n");
+        return false;
     }
-    bool WritePng(const std::string& path) const {
-        if (pixels_.empty()) {
-            std::fprintf(stderr, "tunemoor: no frame was drawn for the screenshot\n");
-            return false;
-        }
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ABGR8888);
-        if (surface == nullptr) return false;
-        const size_t row = static_cast<size_t>(width_) * 4;
-        // GL rows run bottom first.
-        for (int y = 0; y < height_; ++y) {
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                        pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
-        }
-        std::FILE* file = CreateOutputFile(path);
-        SDL_RWops* out = file != nullptr ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
-        if (out == nullptr && file != nullptr) std::fclose(file);
-        const bool ok = out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
-        if (!ok && out != nullptr)
-            std::fprintf(stderr, "tunemoor: cannot write %s: %s\n", path.c_str(), IMG_GetError());
-        SDL_FreeSurface(surface);
-        return ok;
+    const int width = capture.GetWidth(), height = capture.GetHeight();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) return false;
+    const size_t row = static_cast<size_t>(width) * 4;
+    // GL rows run bottom first.
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    capture.GetPixels().data() + static_cast<size_t>(height - 1 - y) * row, row);
     }
-
-private:
-    int64_t frame_;
-    int width_;
-    int height_;
-    std::function<bool()> isLast_;
-    int64_t drawn_ = 0;
-    std::vector<uint8_t> pixels_;
-};
+    std::FILE* file = CreateOutputFile(path);
+    SDL_RWops* out = file != nullptr ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (out == nullptr && file != nullptr) std::fclose(file);
+    const bool ok = out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
+    if (!ok && out != nullptr)
+        std::fprintf(stderr, "tunemoor: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
 
 // When the run showed its first frame (the launch image, or the game's own
 // first frame when there is none), the game's first frame, the start screen
@@ -298,8 +277,7 @@ int RunGame(const AppOptions& options, const char* version) {
     // A screen opened by a frame's update shows from the next frame on: a
     // run that reached its stop point draws one frame more, its last.
     bool stopReached = false;
-    FrameCapture capture(options.frames - 1, session.GetWidth(), session.GetHeight(),
-                         [&stopReached] { return stopReached; });
+    FrameCapture capture(options.frames - 1, [&stopReached] { return stopReached; });
     if (!options.screenshot.empty()) {
         Gantry::ApplicationEvents::GetInstance().OnPostRender.AddListener(&capture,
                                                                           &FrameCapture::OnPostRender);
@@ -338,7 +316,7 @@ int RunGame(const AppOptions& options, const char* version) {
             SDL_WaitEventTimeout(nullptr, kIdleWaitMs);
         }
     }
-    if (!options.screenshot.empty() && !capture.WritePng(options.screenshot)) status = kExitFailure;
+    if (!options.screenshot.empty() && !WritePng(capture, options.screenshot)) status = kExitFailure;
     if (!options.timings.empty() && !milestones.Write(options.timings)) status = kExitFailure;
     Gantry::ApplicationEvents::GetInstance().OnPostRender.RemoveListener(&capture,
                                                                          &FrameCapture::OnPostRender);

@@ -192,7 +192,7 @@ protected:
         options.bundleDir = TUNEMOOR_APP_BUNDLE;
         options.saveDir = (home / "save").string();
         options.cacheDir = (cacheFolder_.empty() ? home / "cache" : cacheFolder_).string();
-        options.headless = true;
+        options.headless = !windowed_;
         Gantry::FileSystem::GetInstance().SetMissHook(&OnFileMissed);
         Gantry::SpriteFrameCache::GetInstance().SetMissHook(&OnFrameMissed);
         session_ = std::make_unique<GameSession>(options, "1.0.0");
@@ -976,6 +976,8 @@ protected:
     std::unique_ptr<GameSession> session_;
     // The game draws as in a window: its surface loses its pixels at every present.
     bool drawAsWindow_ = false;
+    // The game opens a real window (the SDL video driver's), on the real clock.
+    bool windowed_ = false;
     // CloseGame puts the save folder back as the game's own shut-down left it.
     bool saveAsTheGameLeftIt_ = false;
     RoadFaults faults_;

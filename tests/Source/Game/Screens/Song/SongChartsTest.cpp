@@ -285,7 +285,9 @@ TEST_F(Charts, TheSongsRowComesToRestClearOfTheRowsAroundIt) {
         const std::vector<Gantry::Component*>* drawn =
             Gantry::UIManager::GetInstance().GetDrawList(mine->GetEffectiveLayer());
         ASSERT_NE(drawn, nullptr);
-        const auto at = [&](Gantry::Component* c) { return std::find(drawn->begin(), drawn->end(), c); };
+        const auto at = [&](Gantry::Component* part) {
+            return std::find(drawn->begin(), drawn->end(), part);
+        };
         ASSERT_NE(at(mine), drawn->end());
         for (const SongCharts::RowView& view : charts->GetRows()) {
             if (view.row.Get() != nullptr && view.row.Get()->IsActive())

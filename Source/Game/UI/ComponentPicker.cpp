@@ -40,7 +40,6 @@ ComponentPicker::ComponentPicker() : ComponentScrollingList(StaticTypeInfo()) {
     scrollbar_ = GetOrCreateProperty<bool>("scrollbar", false);
     centerSelection_ = GetOrCreateProperty<bool>("centerSelection", false);
     isPaged_ = GetOrCreateProperty<bool>("isPaged", false);
-    extentsEnd_ = FindProperty<float>("extentsEnd");
     DetachTouchDownAndUp();
     OnTouchDownEvent.AddListener(this, &ComponentPicker::OnPickerDown);
     OnTouchUpEvent.AddListener(this, &ComponentPicker::OnPickerUp);
@@ -64,7 +63,7 @@ void ComponentPicker::OnLoaded(Component*, bool&) {
 bool ComponentPicker::GetThumbRect(UIRect& rect) {
     // The thumb takes the end extent as it is written: the list's reading of
     // -1 as its height is not the thumb's.
-    const float b = GetExtentsBegin(), e = extentsEnd_->GetValue();
+    const float b = GetExtentsBegin(), e = GetWrittenExtentsEnd();
     const float h = GetHeight(), w = GetWidth();
     const float total = GetContentLength() + b + e;
     const float ratio = std::min(h / total, 1.0f);

@@ -49,7 +49,6 @@ private:
     Gantry::BindableProperty<bool>* scrollbar_ = nullptr;
     Gantry::BindableProperty<bool>* centerSelection_ = nullptr;
     Gantry::BindableProperty<bool>* isPaged_ = nullptr;
-    Gantry::BindableProperty<float>* extentsEnd_ = nullptr;
     int32_t selectedIndex_ = 0;
     bool thumbHeld_ = false;
 };

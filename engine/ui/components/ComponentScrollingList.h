@@ -51,6 +51,8 @@ protected:
     explicit ComponentScrollingList(const ComponentTypeInfo& typeInfo);
     // For subclasses that take touch down and up themselves.
     void DetachTouchDownAndUp();
+    // The end extent as it is written, before -1 is read as the list's length.
+    float GetWrittenExtentsEnd() const { return m_pExtentsEnd->GetValue(); }
 
 private:
     bool Vertical() const { return m_pScrollVertically->GetValue(); }

@@ -3,6 +3,7 @@
 // and closes, marking the song loop's progress on the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,76 @@ TEST_F(Charts, PassedRowsKeepTheirPlaceUntilTheLanding) {
         }
         charts->Close();
         ASSERT_TRUE(StepUntilClosed(charts));
+        Step();
+    }
+}
+
+// The rows pass under the song's row as it climbs, and it is drawn over
+// every one of them. A run eased by the sine (a debut fewer than 13 places
+// above the bottom, and the bonus place's last place) comes to rest with
+// the song's row, at its full size, between the rows around it and neither
+// under its edge. (A run eased by the square stops up to a third of a row
+// short of that, a row partly under the song's row, until the landing
+// moves the rows apart.)
+TEST_F(Charts, TheSongsRowComesToRestClearOfTheRowsAroundIt) {
+    const int32_t size = ChartSizeForType(song->chartType);
+    const struct {
+        int32_t debut;
+        bool bonus;
+    } cases[] = {{size, false}, {size - 3, false}, {size - 12, false}, {size - 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.debut << (c.bonus ? " with the bonus place" : ""));
+        SongCharts::ResetBonusPlaceForTests();
+        SongCharts::SetRollForTests(c.bonus ? &Bonus : &NoBonus);
+        song->chartDebutPosition = c.debut;
+        Open();
+        ASSERT_TRUE(charts->IsOpen());
+        Gantry::Component* mine = charts->GetMyRow();
+        ASSERT_NE(mine, nullptr);
+
+        // How far the song's row and the most covered shown row overlap.
+        auto overlap = [&]() {
+            const Gantry::UIRect m = mine->GetWorldBounds();
+            float most = -1e9f;
+            for (const SongCharts::RowView& view : charts->GetRows()) {
+                Gantry::Component* row = view.row.Get();
+                if (row == nullptr || !row->IsActive()) continue;
+                const Gantry::UIRect r = row->GetWorldBounds();
+                if (r.x1 <= m.x0 || r.x0 >= m.x1) continue;
+                most = std::max(most, std::min(m.y1, r.y1) - std::max(m.y0, r.y0));
+            }
+            return most;
+        };
+        int rests = 0;
+        float atRest = 0.0f, scaleAtRest = 0.0f;
+        for (int i = 0; i < kStepCap * 4 && charts->GetClimbState() != SongCharts::kRevealed; ++i) {
+            const int32_t before = charts->GetClimbState();
+            Step();
+            if (before == SongCharts::kClimbing && charts->GetClimbState() != SongCharts::kClimbing) {
+                ++rests;
+                EXPECT_LE(atRest, 0.0f) << "a row lies " << atRest << " px under the song's row at rest";
+                EXPECT_FLOAT_EQ(scaleAtRest, 1.0f) << "the song's row rests at its full size";
+            }
+            if (charts->GetClimbState() == SongCharts::kClimbing) {
+                atRest = overlap();
+                scaleAtRest = mine->FindProperty<Gantry::Vector3>("scale")->GetValue().x;
+            }
+        }
+        EXPECT_EQ(rests, c.bonus ? 2 : 1);
+        ASSERT_EQ(charts->GetClimbState(), SongCharts::kRevealed);
+
+        const std::vector<Gantry::Component*>* drawn =
+            Gantry::UIManager::GetInstance().GetDrawList(mine->GetEffectiveLayer());
+        ASSERT_NE(drawn, nullptr);
+        const auto at = [&](Gantry::Component* part) {
+            return std::find(drawn->begin(), drawn->end(), part);
+        };
+        ASSERT_NE(at(mine), drawn->end());
+        for (const SongCharts::RowView& view : charts->GetRows()) {
+            if (view.row.Get() != nullptr && view.row.Get()->IsActive())
+                EXPECT_LT(at(view.row.Get()), at(mine)) << view.row.Get()->GetId().CStr();
+        }
+        CloseCharts();
         Step();
     }
 }

@@ -321,6 +321,7 @@ const std::vector<std::pair<const char*, Motif>>& MotifWords() {
         {"=solo", Motif::Microphone},
         {"quest", Motif::Lyrics},
         {"training", Motif::Book},
+        {"=train", Motif::Book},
         {"store", Motif::CoinSack},
         {"ghost", Motif::Person},
         {"home", Motif::Arrow},
@@ -345,17 +346,19 @@ Motif MotifIn(const std::string& lowered, bool skipButtons) {
 
 void DrawShape(Canvas& c, Motif motif, Rgb colour, const std::string& lowered);
 
-// The thing a button or badge carries, drawn small in its middle.
-void DrawInset(Raster& image, Rgb colour, const std::string& lowered, float margin) {
+// The thing a button or badge carries, drawn small in the middle of its
+// top `areaHeight` rows (the whole image when it is 0).
+void DrawInset(Raster& image, Rgb colour, const std::string& lowered, float margin, int areaHeight = 0) {
     const Motif inner = MotifIn(lowered, true);
     if (inner == Motif::Surface) return;
+    const int area = areaHeight > 0 ? std::min(areaHeight, image.height) : image.height;
     const int w = std::max(1, int(image.width * (1 - 2 * margin))),
-              h = std::max(1, int(image.height * (1 - 2 * margin)));
+              h = std::max(1, int(area * (1 - 2 * margin)));
     const int side = std::min(w, h);
     Raster inset(side, side);
     Canvas c(inset);
     DrawShape(c, inner, colour, lowered);
-    const int ox = (image.width - side) / 2, oy = (image.height - side) / 2;
+    const int ox = (image.width - side) / 2, oy = (area - side) / 2;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const uint8_t* s = inset.At(x, y);
@@ -862,6 +865,17 @@ void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameN
     c.Box(0.43f, 0.4f, 0.57f, 0.84f, 0.0f, bar);
     c.Box(0.66f, 0.2f, 0.8f, 0.84f, 0.0f, bar);
     c.Line(0.14f, 0.86f, 0.86f, 0.86f, 0.04f, bar);
+}
+
+void DrawLabelledFace(Raster& image, Rgb colour, const std::string& frameName, int labelTop) {
+    std::fill(image.pixels.begin(), image.pixels.end(), uint8_t(0));
+    const float labelY = labelTop / static_cast<float>(image.height);
+    Canvas c(image);
+    c.Box(0, 0, 1, 1, 0.2f, Tone(colour, 0.6f));
+    c.Box(0.03f, 0.03f, 0.97f, 0.97f, 0.17f, Tone(colour, 1));
+    // The gloss stays above the label, which reads on the face's own colour.
+    c.Box(0.08f, 0.07f, 0.92f, std::min(0.35f, labelY), 0.1f, Tone(colour, 1.3f, 0.6f));
+    DrawInset(image, Rgb{255, 255, 255}, Lowered(frameName), 0.14f, labelTop);
 }
 
 void DrawMusicianFigure(Raster& image, Rgb colour, int textTop) {

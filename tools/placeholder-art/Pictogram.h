@@ -84,6 +84,11 @@ void DrawMotif(Raster& image, Motif motif, Rgb colour, const std::string& frameN
 // written on it (a bare square said nothing).
 void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameName);
 
+// A button face the screen writes its label on from row `labelTop` down: a
+// rounded button in the frame's colour, and the thing its name stands for in
+// white above the label, never under it.
+void DrawLabelledFace(Raster& image, Rgb colour, const std::string& frameName, int labelTop);
+
 // A musician's figure: head, hair and body in the musician's colour, over a
 // card of the same colour, leaving `textTop` and below for the name.
 void DrawMusicianFigure(Raster& image, Rgb colour, int textTop);

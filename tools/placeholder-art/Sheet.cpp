@@ -48,6 +48,12 @@ bool ParseFrame(std::istringstream& words, SheetFrame& f, std::string& error) {
             f.rotated = true;
         } else if (option == "plain") {
             f.plain = true;
+        } else if (option.rfind("label=", 0) == 0) {
+            if (std::sscanf(option.c_str() + 6, "%d", &f.labelTop) != 1 || f.labelTop <= 0 ||
+                f.labelTop >= f.height) {
+                error = "frame \"" + f.name + "\": the label must start inside the frame";
+                return false;
+            }
         } else if (option.rfind("full=", 0) == 0) {
             if (std::sscanf(option.c_str() + 5, "%f/%f", &f.fullWidth, &f.fullHeight) != 2 ||
                 f.fullWidth < static_cast<float>(f.width) || f.fullHeight < static_cast<float>(f.height)) {

@@ -7,7 +7,7 @@
 //                             binaries/<NAME without folder and extension>.bin
 //   page PATH.tex             where the page lies in the bundle; the description
 //                             names it exactly, so no reader falls back
-//   frame NAME WxH RRGGBB [rot] [full=FW/FH] [off=OX/OY] [plain]
+//   frame NAME WxH RRGGBB [rot] [full=FW/FH] [off=OX/OY] [plain] [label=N]
 //   musicians PATTERN WxH     one frame per musician of the catalogue list,
 //                             named PATTERN with "%s" replaced by the sprite
 //                             id ("muso%s.png" gives "muso_019.png"), in a
@@ -16,7 +16,9 @@
 // "rot" stores the frame a quarter turn round on the page, "full" gives the
 // untrimmed size and "off" the trimmed centre's offset from the untrimmed one;
 // "plain" leaves the name off a frame the game writes its own text on (a
-// speech bubble), where the name would read as part of that text.
+// speech bubble), where the name would read as part of that text; with
+// "label=N" a plain frame is a button face whose label the screen writes from
+// row N down, drawn rounded with its picture above that row.
 #pragma once
 
 #include <string>
@@ -40,6 +42,7 @@ struct SheetFrame {
     Rgb colour;
     bool rotated = false;
     bool plain = false;  // drawn without its name
+    int labelTop = 0;    // "label=N": the screen writes a label from row N down
     float fullWidth = 0, fullHeight = 0, offsetX = 0, offsetY = 0;
     int x = 0, y = 0;  // on the page, once packed
     int StoredWidth() const { return rotated ? height : width; }

@@ -105,7 +105,9 @@ int MakeSheet(const std::string& sourcePath, const std::string& outDir, const st
     for (const SheetFrame& f : source.frames) {
         Raster image(f.width, f.height);
         const PlaceholderArt::Motif motif = PlaceholderArt::MotifForName(f.name);
-        if (f.plain) {
+        if (f.plain && f.labelTop > 0) {
+            PlaceholderArt::DrawLabelledFace(image, f.colour, f.name, f.labelTop);
+        } else if (f.plain) {
             PlaceholderArt::DrawPlain(image, motif, f.colour, f.name);
         } else if (f.caption.empty()) {
             PlaceholderArt::DrawMotif(image, motif, f.colour, f.name);

@@ -8,6 +8,7 @@
 
 #include "Source/Game/Rules/LocalScriptServer.h"
 #include "Source/Game/Screens/FrontEnd/Accounts.h"
+#include "Source/Game/Screens/FrontEnd/CreditsTable.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
 #include "Source/Game/State/SaveBackends.h"
 #include "Source/Game/UI/ControllerCalls.h"
@@ -425,6 +426,34 @@ TEST_F(StartScreenTest, TheCreditsRollUpFromBelowThePaneThroughEveryRow) {
     }
     // 30 s at 40 units a second: well past the first screenful.
     EXPECT_LT(lowest, paneHeight - 900.0f);
+}
+
+// A heading stands apart from the group above it and near its own names:
+// more room above it than below, and no name over it.
+TEST_F(StartScreenTest, EachCreditsHeadingHasMoreRoomAboveItThanBelow) {
+    auto* credits = OpenCredits();
+    ASSERT_NE(credits, nullptr);
+    Step();
+    auto middle = [&](int32_t i) {
+        Gantry::Component* text = Find(std::string(kCredits) + "@SwipiePage_" + std::to_string(i) + "@Text");
+        if (text == nullptr) {
+            ADD_FAILURE() << "no text on row " << i;
+            return 0.0f;
+        }
+        const Gantry::UIRect box = text->GetWorldBounds();
+        return (box.y0 + box.y1) * 0.5f;
+    };
+    const CreditsEntry* rows = GetCreditsTable();
+    int checked = 0;
+    for (int32_t i = 1; i + 1 < GetCreditsCount(); ++i) {
+        if (rows[i].isHeading == 0 || rows[i - 1].isHeading != 0 || rows[i + 1].isHeading != 0) continue;
+        const float above = middle(i) - middle(i - 1), below = middle(i + 1) - middle(i);
+        EXPECT_GT(above, below + 20.0f) << rows[i].text << ": " << above << " above, " << below << " below";
+        // Half a heading and half a name, with a line's gap between.
+        EXPECT_GT(below, 60.0f) << rows[i].text;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
 
 }  // namespace

@@ -268,6 +268,42 @@ TEST_F(HubHudTest, TheOpenedMenuSliderIsOnScreenAndItsShortcutsTakeTouches) {
     EXPECT_NEAR(Find(icon)->GetWorldBounds().x0, iconClosed, 0.5f);
 }
 
+// The home tab shows whole, clear of the window's edges, at rest and beside
+// the open slider: flush with the corner, its rim fell off the window.
+TEST_F(HubHudTest, TheHomeTabStandsClearOfTheWindowsEdgesShutAndOpen) {
+    constexpr float kMargin = 8.0f;
+    const std::string tab = ".mainscreen@HomeButtonTab.ComponentButtonPush";
+    const Gantry::Vector2 view = Gantry::UIManager::GetInstance().GetViewportSize();
+    auto expectClear = [&](const char* when) -> Gantry::UIRect {
+        Gantry::Component* button = Find(tab);
+        if (button == nullptr) {
+            ADD_FAILURE() << "no home tab";
+            return {};
+        }
+        EXPECT_TRUE(button->IsActive()) << when;
+        const Gantry::UIRect r = button->GetWorldBounds();
+        EXPECT_GE(r.x0, kMargin) << when;
+        EXPECT_GE(r.y0, kMargin) << when;
+        EXPECT_LE(r.x1, view.x - kMargin) << when;
+        EXPECT_LE(r.y1, view.y - kMargin) << when;
+        return r;
+    };
+    server->SetStat("tutorial", 14);
+    hub->ShowHud();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen@HomeButtonTab", "slideIn"));
+    Step();
+    expectClear("shut");
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderIn"));
+    Step();
+    const Gantry::UIRect open = expectClear("open");
+    EXPECT_LE(open.x1, Find(".mainscreen@SliderMenu")->GetWorldBounds().x0) << "the tab lies on the slider";
+    hub->GetHud().OnHomeTabPushed();
+    ASSERT_TRUE(StepUntilAnimationEnded(".mainscreen", "menuSliderOut"));
+    StepFrames(30);
+    expectClear("shut again");
+}
+
 // The slider container slides with the menu, so the studio room follows the
 // slider out and back.
 TEST_F(HubHudTest, TheRoomFollowsTheMenuSliderOutAndBack) {

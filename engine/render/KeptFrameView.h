@@ -44,6 +44,10 @@ public:
     int GetFramebufferWidth() const override { return surface_->GetFramebufferWidth(); }
     int GetFramebufferHeight() const override { return surface_->GetFramebufferHeight(); }
     unsigned GetDefaultFramebuffer() const override { return made_ ? target_.Framebuffer() : 0; }
+    // The target is the picture, from its corner. Without it frames go
+    // straight to the surface, where the surface holds its picture.
+    int GetPictureLeft() const override { return made_ ? 0 : surface_->GetPictureLeft(); }
+    int GetPictureBottom() const override { return made_ ? 0 : surface_->GetPictureBottom(); }
     // Binds the surface, then the target, made again first when it went stale.
     void SetFramebuffer() override;
     // Copies the target onto the surface and presents the surface.

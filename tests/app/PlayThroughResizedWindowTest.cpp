@@ -1,13 +1,16 @@
 // The game in a real window (the SDL video driver's), resized to other
 // shapes: the window holds the picture centred between black margins, the
 // mouse is read in the picture where it sits, and a screenshot is the
-// picture, not the window's corner. Each test is a suite of its own, so its
+// picture, not the window's corner; a link opened then shows the launch
+// image where the picture sits. Each test is a suite of its own, so its
 // window is its process's only one.
 #include <SDL2/SDL.h>
 
 #include "PlayThrough.h"
+#include "PngFile.h"
 #include "app/FrameCapture.h"
 #include "engine/platform/app/GLView_Linux.h"
+#include "engine/platform/app/ViewController.h"
 #include "engine/platform/events/ApplicationEvents.h"
 #include "engine/render/KeptFrameView.h"
 
@@ -47,9 +50,33 @@ std::vector<uint8_t> ReadWindow(int width, int height) {
     return shown;
 }
 
+// The share of the launch image's pixels, in hundredths, that the window
+// shows stretched over the picture at `left`, `bottom` (window rows bottom
+// first, the image's top first). Edges of its lettering may blend with their
+// neighbours; the rest matches.
+int LaunchImageShownPercent(const GLTest::Image& image, const std::vector<uint8_t>& shown, int windowWidth,
+                            int left, int bottom, int width, int height) {
+    int matching = 0;
+    for (int y = 0; y < image.height; ++y) {
+        const int fromTop = (2 * y + 1) * height / (2 * image.height);
+        for (int x = 0; x < image.width; ++x) {
+            const int across = left + (2 * x + 1) * width / (2 * image.width);
+            const uint8_t* got =
+                &shown[(static_cast<size_t>(bottom + height - 1 - fromTop) * windowWidth + across) * 4];
+            const uint8_t* want = image.At(x, y);
+            bool same = true;
+            for (int c = 0; c < 3; ++c) same = same && std::abs(int(want[c]) - int(got[c])) <= 24;
+            matching += same ? 1 : 0;
+        }
+    }
+    return matching * 100 / std::max(1, image.width * image.height);
+}
+
 }  // namespace
 
 void GamePlayThroughResizedWindow::ResizeAndLook() {
+    GLTest::Image launchImage;
+    ASSERT_TRUE(ReadPngFile(fs::path(TUNEMOOR_APP_BUNDLE) / "Default.png", &launchImage));
     Gantry::GLView_Linux* window = session_->GetWindow();
     ASSERT_NE(window, nullptr) << "the game opened no window";
     RasterDevice().SetRasterDivisor(1);
@@ -134,6 +161,14 @@ void GamePlayThroughResizedWindow::ResizeAndLook() {
         for (size_t i = 0; i < capture.GetPixels().size(); i += 4)
             unlikeFirst += std::memcmp(first, &capture.GetPixels()[i], 3) != 0 ? 1 : 0;
         EXPECT_GT(unlikeFirst, picturePixels / 100) << "the picture is one colour: nothing was drawn";
+
+        // A link opened while the game runs shows the launch image again,
+        // over the picture where it sits; the next frame gives the game back.
+        session_->GetController().AttachHoldingView();
+        EXPECT_GE(LaunchImageShownPercent(launchImage, ReadWindow(c.width, c.height), c.width, c.left, bottom,
+                                          c.pictureWidth, c.pictureHeight),
+                  95)
+            << "the launch image is not shown where the picture sits";
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include "RecordingGL.h"
 #include "RenderTestSupport.h"
+#include "engine/render/KeptFrameView.h"
 #include "engine/render/Matrix4.h"
+#include "engine/render/PlatformFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -18,7 +21,10 @@ protected:
         RenderDeviceGLES::ResetStateCache();
         device().SetViewSize(320, 200);
     }
-    void TearDown() override { RenderDeviceGLES::ResetStateCache(); }
+    void TearDown() override {
+        device().SetRenderView(nullptr);
+        RenderDeviceGLES::ResetStateCache();
+    }
     static RenderDeviceGLES& device() { return static_cast<RenderDeviceGLES&>(RenderDevice::GetInstance()); }
     RecordingGL::Scope gl_;
 };
@@ -148,6 +154,45 @@ TEST_F(RenderDeviceFake, APictureHeldInTheViewIsDrawnWhereItSits) {
     d.FinishFrame();
     d.EndFrame();
     d.SetRenderView(nullptr);
+}
+
+// The kept frame holds the picture at its own corner and presents it where
+// the window holds it. Where the kept frame cannot be made, frames go
+// straight to the window: they are drawn where the window holds the picture,
+// and the screenshot and the launch image read that place from the view too.
+TEST_F(RenderDeviceFake, AKeptFrameThatCannotBeMadeLeavesThePictureWhereTheWindowHoldsIt) {
+    struct ResizedWindow final : GLView {
+        bool HasContext() const override { return true; }
+        int GetFramebufferWidth() const override { return 300; }
+        int GetFramebufferHeight() const override { return 200; }
+        int GetPictureLeft() const override { return 90; }
+        int GetPictureBottom() const override { return 4; }
+        void SetFramebuffer() override {}
+        bool PresentFramebuffer() override { return true; }
+    };
+    const struct {
+        bool made;
+        int left, bottom;
+        const char* viewport;
+    } cases[] = {{true, 0, 0, "Viewport(0,0,300,200)"}, {false, 90, 4, "Viewport(90,4,300,200)"}};
+    gl_.state().alphaBits = 8;  // an RGBA target, which the stand-in can complete
+    gl_.state().attributes["a_position"] = 0;
+    PlatformRenderView platform;
+    RenderDeviceGLES& d = device();
+    d.SetRenderView(&platform);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made ? "made" : "not made");
+        gl_.state().framebuffersIncomplete = !c.made;
+        KeptFrameView view(std::make_unique<ResizedWindow>());
+        ASSERT_EQ(view.Create(), c.made);
+        EXPECT_EQ(view.GetPictureLeft(), c.left);
+        EXPECT_EQ(view.GetPictureBottom(), c.bottom);
+        gl_.state().Clear();
+        d.BeginFrame();
+        EXPECT_TRUE(gl_.state().Has(c.viewport));
+        d.FinishFrame();
+        d.EndFrame();
+    }
 }
 
 // Every BeginFrame takes the mutex, also of a frame already open (which it

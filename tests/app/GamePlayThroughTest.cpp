@@ -103,8 +103,9 @@ void GamePlayThrough::NewBand() {
         FramesUntil([&] { return !Find(".Accounts.Popup.LoginPanel")->IsAnimationPlaying("slideIn", true); },
                     kFramesPerSecond, "the sign-in's slide");
         KeepShot("look_sign_in");
+        ExpectTheSignInBoxOffersEachNetworkOnce();
         // Each sign-in button shows what it is: the second Facebook button was
-        // a blank blue box beside the Google one's face.
+        // a blank blue box beside the Google one's face; now it covers the name.
         const GLTest::Image shot = Screenshot();
         for (const char* button : {"FacebookButton2", "GooglePlusButton2"})
             EXPECT_GT(ShareOffItsMainColour(shot, std::string(".Accounts.Popup.LoginPanel@") + button), 0.1f)

@@ -24,6 +24,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Source/Game/EventBus.h"
@@ -677,6 +678,42 @@ protected:
         if (shots == nullptr) return;
         const GLTest::Image shot = Screenshot();
         if (!shot.rgba.empty()) GLTest::WritePam(shot, (fs::path(shots) / (name + ".pam")).string());
+    }
+    // The sign-in box as a guest sees it: each network's picture once, with
+    // its name under it, which the second button that stands for the
+    // network covers as a clear tap area, and SKIP; the second pair showed
+    // as two more pictures, unnamed.
+    void ExpectTheSignInBoxOffersEachNetworkOnce() {
+        const std::string panel = ".Accounts.Popup.LoginPanel";
+        Gantry::Component* box = Find(panel);
+        ASSERT_NE(box, nullptr);
+        std::map<std::string, int> pictures;
+        std::function<void(Gantry::Component*)> look = [&](Gantry::Component* c) {
+            for (Gantry::Component* child = c->GetFirstChild(); child != nullptr;
+                 child = child->GetNextSibling()) {
+                if (!child->IsActive() || child->GetWorldColour().a == 0) continue;
+                auto* frame = child->FindProperty<Gantry::AsciiString>("SpriteFrameName");
+                if (frame != nullptr && frame->GetValue().CStr()[0] != '\0')
+                    ++pictures[frame->GetValue().CStr()];
+                look(child);
+            }
+        };
+        look(box);
+        const std::map<std::string, int> offered = {
+            {"button_green.png", 1}, {"hs_btn_facebook.png", 1}, {"hs_btn_googleplus.png", 1}};
+        EXPECT_EQ(pictures, offered) << "the pictures the sign-in box shows";
+        for (const auto& [button, name, label] :
+             {std::tuple{"@FacebookButton2", "@FacebookText", "FACEBOOK"},
+              std::tuple{"@GooglePlusButton2", "@GooglePlusText", "GOOGLE"}}) {
+            EXPECT_TRUE(IsReady(panel + button)) << button;
+            EXPECT_EQ(ShownText(panel + name), label);
+            Gantry::Component* area = Find(panel + button);
+            Gantry::Component* text = Find(panel + name);
+            if (area == nullptr || text == nullptr) continue;
+            const Gantry::UIRect a = area->GetWorldBounds(), t = text->GetWorldBounds();
+            EXPECT_TRUE(a.x0 <= t.x0 && a.y0 <= t.y0 && t.x1 <= a.x1 && t.y1 <= a.y1)
+                << button << " does not cover the name " << label;
+        }
     }
     // The share of a component's pixels in a shot that stand well apart from
     // its commonest colour: about 0 for a blank box, more for a face or a label.

@@ -315,7 +315,8 @@ TEST(ScreenFrames, EveryTextureTheHubShowsNamesItsArt) {
 // account popups, the new band and its reveal) draws every panel and button
 // it shows: a plain visual draws nothing and tints all it holds, a texture
 // or button without art draws nothing, so a coloured one of either shows
-// nothing but its texts (the sign-in offer showed only "SKIP").
+// nothing but its texts (the sign-in offer showed only "SKIP"). A sign-in
+// button draws through its picture child.
 TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
     const std::set<std::string> frontEnd = {"StartScreen.xml", "Accounts.xml", "Login.xml"};
     const std::set<std::string> buttons = {"ComponentButtonPush", "ComponentPostToFaceBookButton"};
@@ -339,7 +340,13 @@ TEST(ScreenFrames, EveryPanelAndButtonOfTheFrontEndDraws) {
             if (clear) continue;
             ++checked;
             if (buttons.count(type) == 1) {
-                EXPECT_TRUE(hasArt) << file << ": button " << id << " has no frame";
+                const pugi::xml_node picture =
+                    component.find_child_by_attribute("component", "Id", "FacebookButtonDummy");
+                const bool pictured = type == "ComponentPostToFaceBookButton" && picture &&
+                                      *picture.find_child_by_attribute("property", "name", "SpriteFrameName")
+                                              .attribute("value")
+                                              .as_string() != '\0';
+                EXPECT_TRUE(hasArt || pictured) << file << ": button " << id << " has no frame";
             }
             if (type == "ComponentTexture") {
                 EXPECT_TRUE(white || hasArt)

@@ -645,6 +645,39 @@ TEST_F(TrainingScreenTest, AMixTapeShowsCreativityAloneAndPutsEveryLabelBackAfte
     BalanceSettings::GetInstance()->trainingSuccessBarkChance = 60;
 }
 
+// A course raising three abilities: each label moves beside its bar and is
+// drawn there, inside every box that clips it (the third bar's label went
+// below the label column's box, which cut it away).
+TEST_F(TrainingScreenTest, EachOfThreeRaisedLabelsIsDrawnBesideItsBar) {
+    Open(Member(0));
+    Select("Reading and Research");
+    ASSERT_EQ(Screen()->GetSelectedTraining()->attributeMask, 0b01110u);
+    Press(kTrainButton);
+    ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+    StepWithActions(60);
+    const std::string labels = std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_";
+    const std::string bars = std::string(kStage) + ".BarsArea.AttributeArea_";
+    for (int bar = 0; bar < 3; ++bar) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        auto* label = dynamic_cast<Gantry::ComponentVisual*>(Find(labels + std::to_string(bar + 1)));
+        auto* holder =
+            dynamic_cast<Gantry::ComponentVisual*>(Find(bars + std::to_string(bar) + ".AttHolder"));
+        ASSERT_TRUE(label != nullptr && holder != nullptr);
+        const Gantry::UIRect box = label->GetWorldBounds();
+        EXPECT_NEAR(box.y0, holder->GetWorldBounds().y0, 1.0f) << "the label missed its bar";
+        EXPECT_EQ(label->GetWorldColour().a, 255);
+        for (Gantry::Component* up = label->GetParent(); up != nullptr; up = up->GetParent()) {
+            auto* clips = up->FindProperty<bool>("clipsChildren");
+            auto* visual = dynamic_cast<Gantry::ComponentVisual*>(up);
+            if (clips == nullptr || !clips->GetValue() || visual == nullptr) continue;
+            const Gantry::UIRect cut = visual->GetWorldBounds();
+            EXPECT_TRUE(box.x0 >= cut.x0 && box.x1 <= cut.x1 && box.y0 >= cut.y0 && box.y1 <= cut.y1)
+                << up->GetId().CStr() << " (" << cut.y0 << ".." << cut.y1 << ") cuts the label at " << box.y0
+                << ".." << box.y1;
+        }
+    }
+}
+
 // The pluses of what a training raises stand just right of the level they
 // raise, so each reads as that level's: they stood far out at the panel's
 // right edge. Each course of one ability shows its plus in that ability's

@@ -3,12 +3,14 @@
 // tutorial's first solo.
 #include "PlayThrough.h"
 
+#include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/Band/ChallengeScreen.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
 #include "Source/Game/Screens/Hub/HubCounters.h"
 #include "Source/Game/TextFormat.h"
+#include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentVEKList.h"
 
 namespace Tunemoor::PlayThrough {
@@ -36,6 +38,13 @@ constexpr const char* kTrainingPicker =
 constexpr const char* kTrainingBack = ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.BackButton";
 constexpr const char* kTrainingCash =
     ".TrainingScreen.ScreenAnchor.TrainingPanel.HeaderArea.AvailableCashArea.Value";
+constexpr const char* kTrainingDrink =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
+    "DrinkButton";
+constexpr const char* kTrainingPanel = ".TrainingScreen.ScreenAnchor.TrainingPanel";
+constexpr const char* kMusicianList =
+    ".TrainingScreen.ScreenAnchor.TrainingPanel.ClipFrame.PanelContentsBackground.MusicianSelectionArea."
+    "MusicianPicker";
 const std::string kMenuOption = ".ContextualMenu.ContextualScreen.Menu.";
 constexpr const char* kSoloPanelOk = ".ChallengeScreen.ScreenAnchor.SoloPanel@OkButton";
 constexpr const char* kSoloPanelBack = ".ChallengeScreen.ScreenAnchor.SoloPanel@BackButton";
@@ -53,6 +62,12 @@ constexpr float kCloseUpZoom = 1.3f;
 constexpr int kClearRedMargin = 120;
 // The bits of "tutorial2" the first training's two hints set.
 constexpr int32_t kFirstTrainingHints = 0x3;
+// A musician whose lyrics stand far above his other abilities.
+constexpr int32_t kLyricsAhead = 150;
+constexpr const char* kAttributeWords[] = {"LYRICS", "CREATIVITY", "MELODY", "RHYTHM", "POLISH"};
+// An energy bar's segment that shows a cost, by the bar's size.
+constexpr const char* kCostFills[] = {"energy_sml_yellow.png", "energy_med_yellow.png",
+                                      "energy_lge_yellow.png"};
 
 int32_t TrainingSoloStat(const char* name) {
     return BandModel::GetInstance()->GetStat(name);
@@ -280,6 +295,106 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheBandManagerRunsInSightAnd
     ASSERT_TRUE(FramesUntilPastHints(
         [&] { return manager->IsOpen() && IsReady(kDetailsWindow) && DrawnOnScreen(kDetailsWindow); },
         5 * kFramesPerSecond, "the band manager in sight again"));
+}
+
+// The band manager's TRAIN for a tired musician best at lyrics, a drink
+// given on the training screen, then the training the list opens on: the
+// musician's row in the list shows his energy as it is now, after the
+// drink and again after the training (it kept the energy from before
+// either), and the first training's hint credits the training with no
+// ability it did not raise (it said he "got better at LYRICS" after a
+// course for another ability).
+TEST_F(PlayThroughTrainingSolo, TheMusicianListShowsTheEnergyOfNowAfterADrinkAndATraining) {
+    ReachTheIdleHub();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(TrainingSoloStat("energy_drinks"), 0) << "the road left the band no drink";
+    MusicianHandle* musician = BandModel::GetInstance()->GetBand()[0];
+    MusicianRecord* record = musician->GetRecord();
+    record->energy = 2.0f;
+    record->lyrics = kLyricsAhead;
+    auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
+    ASSERT_TRUE(TapComponent(kBandButton));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return manager->IsOpen() && IsReady(kFirstBandSlot); },
+                                     5 * kFramesPerSecond, "the band manager's first member"));
+    ASSERT_TRUE(TapComponent(kFirstBandSlot));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kDetailsWindow) && IsReady(kDetailsTrain); },
+                                     5 * kFramesPerSecond, "the details window's TRAIN"));
+    ASSERT_TRUE(TapComponent(kDetailsTrain));
+    ExpectTheTrainingReady();
+    if (HasFatalFailure()) return;
+    TrainingScreen& training = Training();
+    ASSERT_EQ(training.GetMusician(), musician);
+    // His row: the list's entry for the first member of the roster.
+    auto* row =
+        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianList) + ".muso_entry_1.EnergyBar"));
+    ASSERT_NE(row, nullptr);
+    auto expectTheRowShowsHisEnergy = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int32_t now = static_cast<int32_t>(record->energy);
+        EXPECT_EQ(row->FindProperty<int32_t>("energyBarValue")->GetValue(), now);
+        EnergyBarNode* segments = row->GetBar();
+        ASSERT_TRUE(FramesUntil([&] { return segments->GetLevel() == now; }, 3 * kFramesPerSecond,
+                                "the row's segments at the musician's energy"));
+        // The chosen course's cost is marked on the last of them.
+        const int32_t cost = training.GetSelectedTraining()->energyCost;
+        ASSERT_LT(segments->GetType(), 3);
+        Gantry::SmartPtr<Gantry::SpriteFrame> costFill =
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(kCostFills[segments->GetType()]);
+        ASSERT_TRUE(costFill);
+        for (int32_t i = 0; i < now; ++i)
+            EXPECT_EQ(segments->GetSegment(i)->GetSpriteFrame() == costFill.Get(), i >= now - cost)
+                << "segment " << i << " of " << now << ", a cost of " << cost;
+    };
+    expectTheRowShowsHisEnergy("at the opening");
+
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kTrainingDrink); }, 5 * kFramesPerSecond, "DRINK"));
+    const int32_t drinks = TrainingSoloStat("energy_drinks");
+    ClickOn(kTrainingDrink);
+    ASSERT_TRUE(FramesUntil([&] { return TrainingSoloStat("energy_drinks") == drinks - 1; },
+                            kNetworkWaitFrames, "the drink given", true));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Find(kTrainingPanel)->FindProperty<bool>("inputEnabled")->GetValue(); },
+                    5 * kFramesPerSecond, "the panel back after the drink"));
+    ASSERT_GE(record->energy, 7.0f) << "the drink left him tired";
+    expectTheRowShowsHisEnergy("after the drink");
+    KeepShot("look_training_after_drink");
+
+    const BandModel::TrainingType* course = training.GetSelectedTraining();
+    ASSERT_NE(course, nullptr);
+    ASSERT_EQ(course->attributeMask & 1u, 0u)
+        << course->name << " raises lyrics: the hint's check needs another";
+    ASSERT_TRUE(TapComponent(kTrainButton));
+    ASSERT_TRUE(training.IsTrainingInProgress()) << "TRAIN! did not start the training";
+    // The first training's hint as it stands, read before it is tapped away.
+    std::string hint;
+    auto readTheHint = [&] {
+        const auto& queue = HintController::GetInstance().GetQueue();
+        if (IsReady(kHintMain) && !queue.empty() && queue.front()->name == "firstTrainingGood")
+            hint = ShownText(kHintText);
+        TapHintsAway();
+    };
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            readTheHint();
+            return training.GetState() == TrainingState::Done;
+        },
+        kNetworkWaitFrames, "the training's result", true));
+    expectTheRowShowsHisEnergy("with the result");
+    KeepShot("look_training_result_after_drink");
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            readTheHint();
+            return !hint.empty();
+        },
+        5 * kFramesPerSecond, "the first training's hint"));
+    SCOPED_TRACE("the hint: " + hint);
+    EXPECT_EQ(hint.find('['), std::string::npos) << "a token stays in the hint";
+    std::string said = hint;
+    for (char& c : said) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int a = 0; a < 5; ++a)
+        if ((course->attributeMask & (1u << a)) == 0)
+            EXPECT_EQ(said.find(std::string("BETTER AT ") + kAttributeWords[a]), std::string::npos)
+                << course->name << " raised no " << kAttributeWords[a];
 }
 
 // The hub's training button opens it over the hub: the first training

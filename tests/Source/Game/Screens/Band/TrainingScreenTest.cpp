@@ -21,6 +21,7 @@
 #include "Source/Game/Scene/AudioManager.h"
 #include "Source/Game/Scene/ComponentNodeAdapter.h"
 #include "Source/Game/Scene/DownscaledTextureCache.h"
+#include "Source/Game/Scene/EnergyBarNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Screens/Band/ContextualMenuOptions.h"
 #include "Source/Game/Screens/Band/TrainingScreen.h"
@@ -289,17 +290,21 @@ TEST_F(TrainingScreenTest, TheHeaderBarShowsWholeSegmentsOfTheEnergy) {
 // Every energy bar the screen shows fills the slot the screen file gives it
 // (they were drawn at a third of it), and every button says what it does:
 // Back and the drink showed only their frames' names.
+namespace {
+// The energy bars' sheet as the loading stages read it; a stand-in page
+// spares the test a render device.
+struct BarSheet {
+    BarSheet() {
+        Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile("spritesheets/energybar.plist",
+                                                                        page.Get(), "");
+    }
+    ~BarSheet() { Gantry::SpriteFrameCache::GetInstance().Clear(); }
+    Gantry::SmartPtr<Gantry::Texture> page{new SizedTexture()};
+};
+}  // namespace
+
 TEST_F(TrainingScreenTest, EnergyBarsFillTheirSlotsAndEachButtonSaysWhatItDoes) {
-    // The bars' sheet as the loading stages read it; a stand-in page spares
-    // the test a render device.
-    struct BarSheet {
-        BarSheet() {
-            Gantry::SpriteFrameCache::GetInstance().AddSpriteFramesWithFile("spritesheets/energybar.plist",
-                                                                            page.Get(), "");
-        }
-        ~BarSheet() { Gantry::SpriteFrameCache::GetInstance().Clear(); }
-        Gantry::SmartPtr<Gantry::Texture> page{new SizedTexture()};
-    } sheet;
+    BarSheet sheet;
     UseTranslations();
     Open(Member(0));
     std::vector<ComponentEnergyBar*> bars = {dynamic_cast<ComponentEnergyBar*>(Find(kHeaderBar))};
@@ -440,6 +445,11 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_TRUE(IsEnabled(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton"));
     EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
     EXPECT_EQ(audio.CountSound(Sound("training_level_up")), std::min(2, Screen()->GetBarLevelUps(0)));
+    // The list, shown again beside the result, shows the energy the training spent.
+    auto* rowBar =
+        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
+    ASSERT_NE(rowBar, nullptr);
+    EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 4);
 
     // Training again goes back to choosing; the tutorial hint stays done. The
     // player's press reaches the button the training's start took input from.
@@ -448,10 +458,7 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_FALSE(Screen()->IsTrainingInProgress()) << "the train-again button took no press";
     ASSERT_TRUE(StepUntilState(TrainingState::Idle));
     EXPECT_TRUE(IsEnabled(kBackButton));
-    // Back to choosing, the musician's row shows the energy the training spent.
-    auto* rowBar =
-        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
-    ASSERT_NE(rowBar, nullptr);
+    // Back to choosing, the musician's row still shows it.
     EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 4);
     // The stage leaves with the training: the pickers show where it stood.
     EXPECT_FALSE(IsEnabled(std::string(kTrainingScreenPanel) + ".TrainingTypeReplicaArea"));
@@ -577,8 +584,8 @@ TEST_F(TrainingScreenTest, TheResultBarkFollowsItsChance) {
 
 // "Make a Mix Tape" raises creativity alone: while its label stands by the
 // bar no other label shows under it, the result's bark stays clear of the
-// training's name and price, the tutorial hint names creativity (not the
-// musician's best attribute), and TRAIN! is gone until the player chooses
+// training's name and price, the tutorial hint's ability is the musician's
+// best (lyrics), not the one trained, and TRAIN! is gone until the player chooses
 // again; then every label is back in its own row and TRAIN! returns.
 TEST_F(TrainingScreenTest, AMixTapeShowsCreativityAloneAndPutsEveryLabelBackAfterwards) {
     BalanceSettings::GetInstance()->trainingSuccessBarkChance = 100;
@@ -638,23 +645,76 @@ TEST_F(TrainingScreenTest, AMixTapeShowsCreativityAloneAndPutsEveryLabelBackAfte
     BalanceSettings::GetInstance()->trainingSuccessBarkChance = 60;
 }
 
+// A course raising three abilities: each label moves beside its bar and is
+// drawn there, inside every box that clips it (the third bar's label went
+// below the label column's box, which cut it away).
+TEST_F(TrainingScreenTest, EachOfThreeRaisedLabelsIsDrawnBesideItsBar) {
+    Open(Member(0));
+    Select("Reading and Research");
+    ASSERT_EQ(Screen()->GetSelectedTraining()->attributeMask, 0b01110u);
+    Press(kTrainButton);
+    ASSERT_TRUE(StepUntilState(TrainingState::Stars));
+    StepWithActions(60);
+    const std::string labels = std::string(kTrainingScreenPanel) + ".PanelOverlay.AttributeLabels.Att_";
+    const std::string bars = std::string(kStage) + ".BarsArea.AttributeArea_";
+    for (int bar = 0; bar < 3; ++bar) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        auto* label = dynamic_cast<Gantry::ComponentVisual*>(Find(labels + std::to_string(bar + 1)));
+        auto* holder =
+            dynamic_cast<Gantry::ComponentVisual*>(Find(bars + std::to_string(bar) + ".AttHolder"));
+        ASSERT_TRUE(label != nullptr && holder != nullptr);
+        const Gantry::UIRect box = label->GetWorldBounds();
+        EXPECT_NEAR(box.y0, holder->GetWorldBounds().y0, 1.0f) << "the label missed its bar";
+        EXPECT_EQ(label->GetWorldColour().a, 255);
+        for (Gantry::Component* up = label->GetParent(); up != nullptr; up = up->GetParent()) {
+            auto* clips = up->FindProperty<bool>("clipsChildren");
+            auto* visual = dynamic_cast<Gantry::ComponentVisual*>(up);
+            if (clips == nullptr || !clips->GetValue() || visual == nullptr) continue;
+            const Gantry::UIRect cut = visual->GetWorldBounds();
+            EXPECT_TRUE(box.x0 >= cut.x0 && box.x1 <= cut.x1 && box.y0 >= cut.y0 && box.y1 <= cut.y1)
+                << up->GetId().CStr() << " (" << cut.y0 << ".." << cut.y1 << ") cuts the label at " << box.y0
+                << ".." << box.y1;
+        }
+    }
+}
+
 // The pluses of what a training raises stand just right of the level they
 // raise, so each reads as that level's: they stood far out at the panel's
-// right edge.
+// right edge. Each course of one ability shows its plus in that ability's
+// row alone (lyrics 0, creativity 1, melody 2, rhythm 3, polish 4).
 TEST_F(TrainingScreenTest, AGainsPlusesStandBesideTheLevelTheyRaise) {
+    const struct {
+        const char* course;
+        int attribute;
+    } cases[] = {{"Sing in the Shower", 0},
+                 {"Make a Mix Tape", 1},
+                 {"Watch a Rockumentary", 2},
+                 {"Go to a Festival", 3},
+                 {"Hit the Club", 4}};
     MusicianHandle* m = Member(0);
     m->GetRecord()->creativity = 40;
     Open(m);
-    Select("Make a Mix Tape");
     const std::string overlay = std::string(kTrainingScreenPanel) + ".PanelOverlay";
-    auto* plus = dynamic_cast<Gantry::ComponentVisual*>(Find(overlay + ".PlusesArea.pluses_1.plus_0"));
-    auto* level = dynamic_cast<Gantry::ComponentVisual*>(Find(overlay + ".AttributeLabels.Att_1.Level_0"));
-    ASSERT_TRUE(plus != nullptr && level != nullptr);
-    ASSERT_TRUE(plus->IsActive()) << "the mix tape shows no plus by creativity";
-    const Gantry::UIRect p = plus->GetWorldBounds(), l = level->GetWorldBounds();
-    EXPECT_GE(p.x0, l.x1) << "the plus lies over the level";
-    EXPECT_LT(p.x0 - l.x1, 16.0f) << "the plus stands " << p.x0 - l.x1 << " right of its level";
-    EXPECT_TRUE(p.y0 < l.y1 && l.y0 < p.y1) << "the plus is off its level's line";
+    auto plusOf = [&](int a) {
+        return dynamic_cast<Gantry::ComponentVisual*>(
+            Find(overlay + ".PlusesArea.pluses_" + std::to_string(a) + ".plus_0"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.course);
+        Select(c.course);
+        if (HasFatalFailure()) return;
+        for (int a = 0; a < 5; ++a) {
+            ASSERT_NE(plusOf(a), nullptr);
+            EXPECT_EQ(plusOf(a)->IsActive(), a == c.attribute) << "the plus of row " << a;
+        }
+        auto* level = dynamic_cast<Gantry::ComponentVisual*>(
+            Find(overlay + ".AttributeLabels.Att_" + std::to_string(c.attribute) + ".Level_0"));
+        ASSERT_NE(level, nullptr);
+        const Gantry::UIRect p = plusOf(c.attribute)->GetWorldBounds(), l = level->GetWorldBounds();
+        EXPECT_GE(p.x0, l.x1) << "the plus lies over the level";
+        EXPECT_LT(p.x0 - l.x1, 16.0f) << "the plus stands " << p.x0 - l.x1 << " right of its level";
+        EXPECT_TRUE(p.y0 < l.y1 && l.y0 < p.y1) << "the plus is off its level's line";
+    }
 }
 
 // Opening the screen finishes the reduced texture under way, so that its
@@ -765,10 +825,33 @@ TEST_F(TrainingScreenTest, TheStarQueueTakesNoMoreThanThePreparedStars) {
 }
 
 TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Point8) {
+    BarSheet sheet;  // the segments' fills, to tell the cost's from the rest
     server->SetStat("energy_drinks", 3);
     Member(0)->GetRecord()->energy = 2.0f;
     Open(Member(0));
+    // The musician's row in the list shows the energy the drink gave from
+    // the press on, the training's cost marked on its last segments.
+    auto* rowBar =
+        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
+    ASSERT_NE(rowBar, nullptr);
+    const char* costFills[] = {"energy_sml_yellow.png", "energy_med_yellow.png", "energy_lge_yellow.png"};
+    EnergyBarNode* row = rowBar->GetBar();
+    ASSERT_LT(row->GetType(), 3);
+    Gantry::SmartPtr<Gantry::SpriteFrame> costFill =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(costFills[row->GetType()]);
+    ASSERT_TRUE(costFill);
+    const int32_t cost = Screen()->GetSelectedTraining()->energyCost;
+    ASSERT_LT(cost, 7);
+    auto expectTheRowFull = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 7);
+        EXPECT_EQ(row->GetLevel(), 7);
+        for (int32_t i = 0; i < 7; ++i)
+            EXPECT_EQ(row->GetSegment(i)->GetSpriteFrame() == costFill.Get(), i >= 7 - cost)
+                << "segment " << i << " of a cost of " << cost;
+    };
     Screen()->OnDrinkPressed();
+    expectTheRowFull("at the press");
     EXPECT_EQ(CountScript("energy_drink"), 1);
     auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(
         Find(std::string(kTrainingScreenPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
@@ -785,6 +868,7 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     StepFrames(static_cast<int>(0.75f / kFrame));
     EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue());
     EXPECT_EQ(can->GetNode(), nullptr);
+    expectTheRowFull("when the drink is done");
 }
 
 TEST_F(TrainingScreenTest, TheDrinkFollowUpsDieWithTheScreen) {

@@ -161,7 +161,7 @@ private:
     bool deferring_ = false;
     bool replaying_ = false;
     bool frameOpen_ = false;
-    bool stoppedLast_ = false;  // the last frame's deferral stopped half way
+    bool stoppedLast_ = false;           // the last frame's deferral stopped half way
     bool framebufferOverdrawn_ = false;  // drawn into outside a frame since the last one
     Colour clearColour_;
     int startBlend_ = 0, startCull_ = 0;

@@ -178,7 +178,8 @@ void GamePlayThroughResizedWindow::ResizeAndLook() {
         ASSERT_TRUE(Gantry::GetGLView()->PresentFramebuffer());
         const std::vector<uint8_t> after = ReadWindow(c.width, c.height);
         int changed = 0;
-        for (size_t i = 0; i + 3 < after.size(); i += 4) changed += std::memcmp(&after[i], &before[i], 3) != 0;
+        for (size_t i = 0; i + 3 < after.size(); i += 4)
+            changed += std::memcmp(&after[i], &before[i], 3) != 0;
         EXPECT_EQ(changed, 0) << "the window does not show the game again after the next frame";
     }
 }

@@ -1,6 +1,6 @@
 // The launch image goes where the view holds the picture: at the corner of
 // a window of the picture's shape, centred between black margins in a
-// window of another shape.
+// window of another shape; a portrait image for a landscape picture turned.
 #include "engine/render/LaunchImageQuad.h"
 #include "engine/render/MemoryBlockTextureSource.h"
 
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -73,30 +74,31 @@ TEST_F(LaunchImageQuadGL, TheImageFillsThePictureWhereItSitsAndTheRestIsBlack) {
     // A portrait image (4 x 8) for a landscape picture.
     portrait_ = MakeImage(QuarterColours(8), 4, 8);
     ASSERT_TRUE(portrait_);
+    using Quarters = std::array<const uint8_t*, 4>;
+    const Quarters straight{kRed, kGreen, kBlue, kWhite};
+    // Three quarters of a turn clockwise: the image's top row runs up the
+    // picture's left side, its left column along the bottom.
+    const Quarters turned{kGreen, kWhite, kRed, kBlue};
     struct Case {
         const char* name;
         Texture* image;
         bool turned;
         int left, bottom, width, height;
-        const uint8_t* quarters[4];
+        Quarters quarters;
     };
     const Case cases[] = {
-        {"the picture is the surface", image_.Get(), false, 0, 0, kSurface, kSurface,
-         {kRed, kGreen, kBlue, kWhite}},
-        {"held in from the left and the bottom", image_.Get(), false, 16, 8, 32, 40,
-         {kRed, kGreen, kBlue, kWhite}},
-        {"margins left and right only", image_.Get(), false, 12, 0, 40, kSurface, {kRed, kGreen, kBlue, kWhite}},
-        // Three quarters of a turn clockwise: the image's top row runs up the
-        // picture's left side, its left column along the bottom.
-        {"a portrait image turned into a landscape picture", portrait_.Get(), true, 8, 16, 48, 32,
-         {kGreen, kWhite, kRed, kBlue}},
+        {"the picture is the surface", image_.Get(), false, 0, 0, kSurface, kSurface, straight},
+        {"held in from the left and the bottom", image_.Get(), false, 16, 8, 32, 40, straight},
+        {"margins left and right only", image_.Get(), false, 12, 0, 40, kSurface, straight},
+        {"a portrait image turned into a landscape picture", portrait_.Get(), true, 8, 16, 48, 32, turned},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // What a frame left behind.
         glClearColor(0.2f, 0.6f, 0.4f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        ASSERT_TRUE(LaunchImageQuad::Draw(c.image->GetGLName(), c.left, c.bottom, c.width, c.height, c.turned));
+        ASSERT_TRUE(
+            LaunchImageQuad::Draw(c.image->GetGLName(), c.left, c.bottom, c.width, c.height, c.turned));
         const GLTest::Image shown = GLTest::Context::ReadBack();
         ASSERT_EQ(shown.width, kSurface);
         // Rows top first: the picture's top row.

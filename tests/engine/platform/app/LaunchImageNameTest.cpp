@@ -89,8 +89,10 @@ TEST(LaunchImageName, OnlyAPlainPortraitStatusBarIsPortrait) {
     const auto any = [](const std::string&) { return true; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statusBar);
-        EXPECT_EQ(ChooseLaunchImage(LaunchImageDevice{true, 1.0f, 1024, 768, c.statusBar}, any), c.tabletName);
-        EXPECT_EQ(ChooseLaunchImage(LaunchImageDevice{false, 2.0f, 640, 960, c.statusBar}, any), c.retinaName);
+        EXPECT_EQ(ChooseLaunchImage(LaunchImageDevice{true, 1.0f, 1024, 768, c.statusBar}, any),
+                  c.tabletName);
+        EXPECT_EQ(ChooseLaunchImage(LaunchImageDevice{false, 2.0f, 640, 960, c.statusBar}, any),
+                  c.retinaName);
         EXPECT_EQ(Gantry::IsLaunchImageTurned(c.statusBar, 320, 480), c.portraitImageTurned);
         // A landscape or square image is never turned.
         EXPECT_FALSE(Gantry::IsLaunchImageTurned(c.statusBar, 480, 320));

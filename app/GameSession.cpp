@@ -112,10 +112,9 @@ public:
         device.screenScale = Gantry::IsRetinaScreen() ? 2.0f : 1.0f;
         device.framebufferWidth = width_;
         device.framebufferHeight = height_;
-        const int32_t orientation =
-            game != nullptr ? game->GetOrientation() : Gantry::kOrientationLandscapeRight;
-        device.portrait = orientation == Gantry::kOrientationPortrait ||
-                          orientation == Gantry::kOrientationPortraitUpsideDown;
+        // The status bar is set from the game's orientation before the image is chosen.
+        device.statusBarOrientation = Gantry::InterfaceOrientationOf(
+            game != nullptr ? game->GetOrientation() : Gantry::kOrientationLandscapeRight);
         const std::string name = Gantry::ChooseLaunchImage(device, [this](const std::string& n) {
             return std::filesystem::exists(bundle_ + "/" + n + kLaunchImageType);
         });
@@ -127,6 +126,9 @@ public:
                          IMG_GetError());
             return;
         }
+        // A portrait image under a landscape status bar is shown turned (its
+        // own shape decides, not its texture's).
+        const bool turned = Gantry::IsLaunchImageTurned(device.statusBarOrientation, image->w, image->h);
         int32_t width = 0, height = 0;
         uint8_t* pixels = Gantry::UIImageHelper::ConvertUIImageToBitmapRGBA8(image, &width, &height);
         SDL_FreeSurface(image);
@@ -145,7 +147,7 @@ public:
         if (texture && view_ != nullptr &&
             Gantry::LaunchImageQuad::Draw(texture->GetGLName(), view_->GetPictureLeft(),
                                           view_->GetPictureBottom(), view_->GetFramebufferWidth(),
-                                          view_->GetFramebufferHeight()) &&
+                                          view_->GetFramebufferHeight(), turned) &&
             view_->PresentFramebuffer()) {
             shownAt_ = Gantry::LoadCosts::Now();
         }

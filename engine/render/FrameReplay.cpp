@@ -82,6 +82,9 @@ void FrameReplay::DropDraws() {
 
 bool FrameReplay::BeginFrame(const int32_t viewport[4], int32_t framebuffer, const Colour& clear) {
     DropDraws();
+    // Whatever the tracker remembers of the framebuffer's pixels is gone.
+    if (framebufferOverdrawn_) tracker_.Reset();
+    framebufferOverdrawn_ = false;
     lastStop_ = Stop::None;
     frameOpen_ = true;
     ++counts_.frames;
@@ -135,6 +138,13 @@ void FrameReplay::BeforeTextureChange(const Texture* texture) {
 
 void FrameReplay::BeforeDirectDraw(Stop why) {
     if (FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay()) replay->StopDeferring(why);
+}
+
+void FrameReplay::BeforeDrawOutsideFrame() {
+    FrameReplay* replay = RenderDevice::GetInstance().GetFrameReplay();
+    if (replay == nullptr) return;
+    replay->StopDeferring(Stop::DirectDraw);
+    replay->framebufferOverdrawn_ = true;
 }
 
 void FrameReplay::BeforeUntrackedDraw(const char* what) {

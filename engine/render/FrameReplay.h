@@ -100,6 +100,10 @@ public:
     // Before a direct draw whose reach on screen is not worked out (it goes
     // through its own shader): the tracked frame is also drawn whole.
     static void BeforeUntrackedDraw(const char* what);
+    // Before a draw into the framebuffer that no frame holds (the launch
+    // image): the framebuffer no longer holds the frames the tracker knows,
+    // so the next frame is drawn whole.
+    static void BeforeDrawOutsideFrame();
     // Before a texture's GL pixels change: kept draws that read it go first.
     static void BeforeTextureUpdate(const Texture* texture);
     // The frame's draws are over: draws the damage (or nothing).
@@ -157,7 +161,8 @@ private:
     bool deferring_ = false;
     bool replaying_ = false;
     bool frameOpen_ = false;
-    bool stoppedLast_ = false;  // the last frame's deferral stopped half way
+    bool stoppedLast_ = false;           // the last frame's deferral stopped half way
+    bool framebufferOverdrawn_ = false;  // drawn into outside a frame since the last one
     Colour clearColour_;
     int startBlend_ = 0, startCull_ = 0;
     int32_t viewport_[4] = {};

@@ -12,9 +12,12 @@ namespace {
 
 constexpr const char* kVertexSource =
     "attribute vec2 a_position;\n"
+    "uniform float u_turned;\n"
     "varying vec2 v_uv;\n"
     "void main() {\n"
-    "    v_uv = vec2(a_position.x * 0.5 + 0.5, 0.5 - a_position.y * 0.5);\n"
+    "    vec2 straight = vec2(a_position.x * 0.5 + 0.5, 0.5 - a_position.y * 0.5);\n"
+    "    vec2 turned = vec2(a_position.y * 0.5 + 0.5, a_position.x * 0.5 + 0.5);\n"
+    "    v_uv = mix(straight, turned, u_turned);\n"
     "    gl_Position = vec4(a_position, 0.0, 1.0);\n"
     "}\n";
 constexpr const char* kFragmentSource =
@@ -26,8 +29,9 @@ constexpr const char* kFragmentSource =
 }  // namespace
 
 bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t pictureLeft, int32_t pictureBottom,
-                           int32_t pictureWidth, int32_t pictureHeight) {
-    FrameReplay::BeforeDirectDraw();
+                           int32_t pictureWidth, int32_t pictureHeight, bool turned) {
+    // Drawn outside the frames: the next frame cannot build on what is shown.
+    FrameReplay::BeforeDrawOutsideFrame();
     const GLApi& gl = Gl();
     // The clear takes the whole framebuffer, margins and all.
     gl.Viewport(pictureLeft, pictureBottom, pictureWidth, pictureHeight);
@@ -49,6 +53,7 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t pictureLeft, int32_t pict
             gl.GetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
             gl.UseProgram(program);
             gl.Uniform1i(gl.GetUniformLocation(program, "u_image"), 0);
+            gl.Uniform1f(gl.GetUniformLocation(program, "u_turned"), turned ? 1.0f : 0.0f);
             gl.BindTexture(GL_TEXTURE_2D, glTexture);
             gl.Disable(GL_BLEND);
             gl.BindBuffer(GL_ARRAY_BUFFER, 0);

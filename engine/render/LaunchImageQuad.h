@@ -15,9 +15,11 @@ public:
     // lower-left corner pictureLeft, pictureBottom from the framebuffer's (a
     // window of another shape holds the picture centred). False when the
     // program cannot be built or GL reports an error; the framebuffer then
-    // holds at most the clear.
+    // holds at most the clear. Turned, the image is shown three quarters of a
+    // turn round (clockwise as seen): its top row runs up the picture's left
+    // side, so a portrait image fills a landscape picture.
     static bool Draw(uint32_t glTexture, int32_t pictureLeft, int32_t pictureBottom, int32_t pictureWidth,
-                     int32_t pictureHeight);
+                     int32_t pictureHeight, bool turned = false);
 };
 
 }  // namespace Gantry

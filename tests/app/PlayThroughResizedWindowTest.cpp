@@ -163,12 +163,24 @@ void GamePlayThroughResizedWindow::ResizeAndLook() {
         EXPECT_GT(unlikeFirst, picturePixels / 100) << "the picture is one colour: nothing was drawn";
 
         // A link opened while the game runs shows the launch image again,
-        // over the picture where it sits; the next frame gives the game back.
+        // over the picture where it sits; the next frame gives the game back:
+        // the window shows what it showed before the link.
+        AdvanceFrame(true);
+        ASSERT_TRUE(Gantry::GetGLView()->PresentFramebuffer());
+        const std::vector<uint8_t> before = ReadWindow(c.width, c.height);
         session_->GetController().AttachHoldingView();
         EXPECT_GE(LaunchImageShownPercent(launchImage, ReadWindow(c.width, c.height), c.width, c.left, bottom,
                                           c.pictureWidth, c.pictureHeight),
                   95)
             << "the launch image is not shown where the picture sits";
+        AdvanceFrame(true);
+        EXPECT_FALSE(session_->GetController().IsHoldingViewShown());
+        ASSERT_TRUE(Gantry::GetGLView()->PresentFramebuffer());
+        const std::vector<uint8_t> after = ReadWindow(c.width, c.height);
+        int changed = 0;
+        for (size_t i = 0; i + 3 < after.size(); i += 4)
+            changed += std::memcmp(&after[i], &before[i], 3) != 0;
+        EXPECT_EQ(changed, 0) << "the window does not show the game again after the next frame";
     }
 }
 

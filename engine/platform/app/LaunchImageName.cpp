@@ -9,9 +9,13 @@ namespace {
 constexpr float kTallPhoneAspect = 1.775f;
 constexpr float kTallPhoneAspectLandscape = 0.5633803f;
 
+bool IsPortrait(int32_t statusBarOrientation) {
+    return statusBarOrientation == kInterfacePortrait;
+}
+
 // The device's own names, in order of preference.
 std::vector<const char*> DeviceNames(const LaunchImageDevice& device) {
-    const bool landscape = !device.portrait;
+    const bool landscape = !IsPortrait(device.statusBarOrientation);
     const float aspect = device.framebufferWidth != 0 ? static_cast<float>(device.framebufferHeight) /
                                                             static_cast<float>(device.framebufferWidth)
                                                       : 0.0f;
@@ -31,12 +35,16 @@ std::vector<const char*> DeviceNames(const LaunchImageDevice& device) {
 std::string ChooseLaunchImage(const LaunchImageDevice& device, const LaunchImageExists& exists) {
     if (!exists) return std::string();
     std::vector<const char*> names = DeviceNames(device);
-    names.push_back(device.portrait ? "Default-Portrait" : "Default-Landscape");
+    names.push_back(IsPortrait(device.statusBarOrientation) ? "Default-Portrait" : "Default-Landscape");
     names.push_back("Default");
     for (const char* name : names) {
         if (exists(std::string(name))) return name;
     }
     return std::string();
+}
+
+bool IsLaunchImageTurned(int32_t statusBarOrientation, int imageWidth, int imageHeight) {
+    return !IsPortrait(statusBarOrientation) && imageWidth < imageHeight;
 }
 
 }  // namespace Gantry

@@ -3,6 +3,7 @@
 // byte for byte as the same frames drawn whole as they come, including the
 // frames where deferral has to stop half way.
 #include "engine/render/FrameReplay.h"
+#include "engine/render/LaunchImageQuad.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -321,6 +322,28 @@ TEST_F(FrameReplayGL, ALostContextOrAnUnresolvedFrameStillGetsItsPixels) {
     Draw(still);
     EXPECT_EQ(GLTest::Compare(Draw(moved, false), resolved, 0), "");
     EXPECT_EQ(replay.GetLastDecision().kind, Kind::Partial);
+    RenderDevice::GetInstance().SetFrameReplay(nullptr);
+}
+
+// The launch image shown again between frames (a link opened while the game
+// runs) is drawn over the kept pixels outside any frame: the next frame,
+// though its draws are the last one's, is drawn whole and the image is gone.
+TEST_F(FrameReplayGL, ALaunchImageDrawnBetweenFramesIsGoneAfterTheNextFrame) {
+    MakeTextures();
+    FrameReplay replay;
+    replay.SetContentAge(1);
+    RenderDevice::GetInstance().SetFrameReplay(&replay);
+    const FrameScript still{.name = "still", .kind = Kind::Nothing};
+    const GLTest::Image game = Draw(still);
+    Draw(still);
+    ASSERT_EQ(replay.GetLastDecision().kind, Kind::Nothing);
+    ASSERT_TRUE(LaunchImageQuad::Draw(paint_->GetGLName(), 0, 0, kFrameSize, kFrameSize));
+    ASSERT_NE(GLTest::Compare(GLTest::Context::ReadBack(), game, 0), "");
+    EXPECT_EQ(GLTest::Compare(Draw(still), game, 0), "");
+    EXPECT_EQ(replay.GetLastDecision().kind, Kind::Whole);
+    // Then the frames build on what is kept again.
+    EXPECT_EQ(GLTest::Compare(Draw(still), game, 0), "");
+    EXPECT_EQ(replay.GetLastDecision().kind, Kind::Nothing);
     RenderDevice::GetInstance().SetFrameReplay(nullptr);
 }
 

@@ -10,13 +10,15 @@ namespace {
 
 using Gantry::ChooseLaunchImage;
 using Gantry::LaunchImageDevice;
+constexpr int32_t kLandscape = Gantry::kInterfaceLandscapeRight;
+constexpr int32_t kPortrait = Gantry::kInterfacePortrait;
 
 TEST(LaunchImageName, EachDeviceTriesItsNamesInOrderThenThePlainOnes) {
-    const LaunchImageDevice tablet{true, 1.0f, 1024, 768, false};
-    const LaunchImageDevice tallPhone{false, 2.0f, 640, 1136, false};
-    const LaunchImageDevice tallPhoneTurned{false, 2.0f, 1136, 640, true};
-    const LaunchImageDevice retinaPhone{false, 2.0f, 640, 960, true};
-    const LaunchImageDevice oldPhone{false, 1.0f, 320, 480, false};
+    const LaunchImageDevice tablet{true, 1.0f, 1024, 768, kLandscape};
+    const LaunchImageDevice tallPhone{false, 2.0f, 640, 1136, kLandscape};
+    const LaunchImageDevice tallPhoneTurned{false, 2.0f, 1136, 640, kPortrait};
+    const LaunchImageDevice retinaPhone{false, 2.0f, 640, 960, kPortrait};
+    const LaunchImageDevice oldPhone{false, 1.0f, 320, 480, kLandscape};
     struct Case {
         const char* name;
         LaunchImageDevice device;
@@ -66,6 +68,35 @@ TEST(LaunchImageName, EachDeviceTriesItsNamesInOrderThenThePlainOnes) {
         });
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// Only a plain portrait status bar takes the portrait names and shows a
+// portrait image as it is; upside down counts with the landscapes.
+TEST(LaunchImageName, OnlyAPlainPortraitStatusBarIsPortrait) {
+    struct Case {
+        int32_t statusBar;
+        const char* tabletName;
+        const char* retinaName;
+        bool portraitImageTurned;
+    };
+    const Case cases[] = {
+        {Gantry::kInterfacePortrait, "Default-iPad-Portrait~ipad", "Default-Portrait@2x", false},
+        {Gantry::kInterfacePortraitUpsideDown, "Default-iPad-Landscape~ipad", "Default-Landscape@2x", true},
+        {Gantry::kInterfaceLandscapeLeft, "Default-iPad-Landscape~ipad", "Default-Landscape@2x", true},
+        {Gantry::kInterfaceLandscapeRight, "Default-iPad-Landscape~ipad", "Default-Landscape@2x", true},
+    };
+    const auto any = [](const std::string&) { return true; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusBar);
+        EXPECT_EQ(ChooseLaunchImage(LaunchImageDevice{true, 1.0f, 1024, 768, c.statusBar}, any),
+                  c.tabletName);
+        EXPECT_EQ(ChooseLaunchImage(LaunchImageDevice{false, 2.0f, 640, 960, c.statusBar}, any),
+                  c.retinaName);
+        EXPECT_EQ(Gantry::IsLaunchImageTurned(c.statusBar, 320, 480), c.portraitImageTurned);
+        // A landscape or square image is never turned.
+        EXPECT_FALSE(Gantry::IsLaunchImageTurned(c.statusBar, 480, 320));
+        EXPECT_FALSE(Gantry::IsLaunchImageTurned(c.statusBar, 400, 400));
     }
 }
 

@@ -302,14 +302,15 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheBandManagerRunsInSightAnd
 // first training's hint credits the training with no ability it did not
 // raise (it said he "got better at LYRICS" after a course for another
 // ability), and back to choosing after AGAIN! the musician's row in the
-// list shows his energy as it is now, the cost marked on its last segments.
+// list shows his energy as it is now, the cost marked on its last segments
+// (they rise from the energy shown before the drink).
 TEST_F(PlayThroughTrainingSolo, AfterADrinkAndATrainingTheHintAndTheMusicianListShowWhatIsSo) {
     ReachTheIdleHub();
     if (HasFatalFailure()) return;
     ASSERT_GT(TrainingSoloStat("energy_drinks"), 0) << "the road left the band no drink";
     MusicianHandle* musician = BandModel::GetInstance()->GetBand()[0];
     MusicianRecord* record = musician->GetRecord();
-    record->energy = 2.0f;
+    record->energy = 1.0f;
     record->lyrics = kLyricsAhead;
     auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
     ASSERT_TRUE(TapComponent(kBandButton));

@@ -845,6 +845,42 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     EXPECT_EQ(can->GetNode(), nullptr);
 }
 
+// Switching from a tired musician to a rested one fills the header bar a
+// segment a frame; the training's cost is marked on the last segments of
+// the full bar all the way (it stayed on the two segments the tired
+// musician had).
+TEST_F(TrainingScreenTest, SwitchingToARestedMusicianMarksTheCostOnTheFullBarsLastSegments) {
+    BarSheet sheet;  // the segments' fills, to tell the cost's from the rest
+    Member(0)->GetRecord()->energy = 2.0f;
+    Open(Member(0));
+    auto* header = dynamic_cast<ComponentEnergyBar*>(Find(kHeaderBar));
+    ASSERT_NE(header, nullptr);
+    EnergyBarNode* bar = header->GetBar();
+    ASSERT_EQ(bar->GetLevel(), 2);
+    ASSERT_LT(bar->GetType(), 3);
+    const char* costFills[] = {"energy_sml_yellow.png", "energy_med_yellow.png", "energy_lge_yellow.png"};
+    Gantry::SmartPtr<Gantry::SpriteFrame> costFill =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(costFills[bar->GetType()]);
+    ASSERT_TRUE(costFill);
+    const int32_t cost = Screen()->GetSelectedTraining()->energyCost;
+    ASSERT_TRUE(cost > 0 && cost < 7);
+
+    auto* picker = dynamic_cast<ComponentVEKList*>(Find(kMusicianPicker));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(Press(picker->GetItem(1)->GetPath().CStr()));
+    for (int frame = 0; frame < 120 && Screen()->GetMusician() != Member(1); ++frame) Step();
+    ASSERT_EQ(Screen()->GetMusician(), Member(1));
+    ASSERT_EQ(HeaderEnergy(), 7);
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE("level " + std::to_string(bar->GetLevel()));
+        for (int32_t i = 0; i < bar->GetLevel(); ++i)
+            EXPECT_EQ(bar->GetSegment(i)->GetSpriteFrame() == costFill.Get(), i >= 7 - cost)
+                << "segment " << i << " of a cost of " << cost;
+        Step();
+    }
+    EXPECT_EQ(bar->GetLevel(), 7);
+}
+
 TEST_F(TrainingScreenTest, TheDrinkFollowUpsDieWithTheScreen) {
     server->SetStat("energy_drinks", 3);
     Member(1)->GetRecord()->energy = 1.0f;

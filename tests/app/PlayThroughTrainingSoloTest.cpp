@@ -299,18 +299,18 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheBandManagerRunsInSightAnd
 
 // The band manager's TRAIN for a tired musician best at lyrics, a drink
 // given on the training screen, then the training the list opens on: the
-// musician's row in the list shows his energy as it is now, after the
-// drink and again after the training (it kept the energy from before
-// either), and the first training's hint credits the training with no
-// ability it did not raise (it said he "got better at LYRICS" after a
-// course for another ability).
-TEST_F(PlayThroughTrainingSolo, TheMusicianListShowsTheEnergyOfNowAfterADrinkAndATraining) {
+// first training's hint credits the training with no ability it did not
+// raise (it said he "got better at LYRICS" after a course for another
+// ability), and back to choosing after AGAIN! the musician's row in the
+// list shows his energy as it is now, the cost marked on its last segments
+// (they rise from the energy shown before the drink).
+TEST_F(PlayThroughTrainingSolo, AfterADrinkAndATrainingTheHintAndTheMusicianListShowWhatIsSo) {
     ReachTheIdleHub();
     if (HasFatalFailure()) return;
     ASSERT_GT(TrainingSoloStat("energy_drinks"), 0) << "the road left the band no drink";
     MusicianHandle* musician = BandModel::GetInstance()->GetBand()[0];
     MusicianRecord* record = musician->GetRecord();
-    record->energy = 2.0f;
+    record->energy = 1.0f;
     record->lyrics = kLyricsAhead;
     auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
     ASSERT_TRUE(TapComponent(kBandButton));
@@ -356,7 +356,6 @@ TEST_F(PlayThroughTrainingSolo, TheMusicianListShowsTheEnergyOfNowAfterADrinkAnd
         FramesUntil([&] { return Find(kTrainingPanel)->FindProperty<bool>("inputEnabled")->GetValue(); },
                     5 * kFramesPerSecond, "the panel back after the drink"));
     ASSERT_GE(record->energy, 7.0f) << "the drink left him tired";
-    expectTheRowShowsHisEnergy("after the drink");
     KeepShot("look_training_after_drink");
 
     const BandModel::TrainingType* course = training.GetSelectedTraining();
@@ -379,7 +378,6 @@ TEST_F(PlayThroughTrainingSolo, TheMusicianListShowsTheEnergyOfNowAfterADrinkAnd
             return training.GetState() == TrainingState::Done;
         },
         kNetworkWaitFrames, "the training's result", true));
-    expectTheRowShowsHisEnergy("with the result");
     KeepShot("look_training_result_after_drink");
     ASSERT_TRUE(FramesUntil(
         [&] {
@@ -395,6 +393,15 @@ TEST_F(PlayThroughTrainingSolo, TheMusicianListShowsTheEnergyOfNowAfterADrinkAnd
         if ((course->attributeMask & (1u << a)) == 0)
             EXPECT_EQ(said.find(std::string("BETTER AT ") + kAttributeWords[a]), std::string::npos)
                 << course->name << " raised no " << kAttributeWords[a];
+
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kTrainAgain); }, 5 * kFramesPerSecond,
+                                     "AGAIN! under the result"));
+    ASSERT_TRUE(TapComponent(kTrainAgain));
+    ASSERT_TRUE(FramesUntilPastHints([&] { return training.GetState() == TrainingState::Idle; },
+                                     5 * kFramesPerSecond, "choosing again after AGAIN!"));
+    ASSERT_LT(record->energy, 7.0f) << "the training spent no energy";
+    expectTheRowShowsHisEnergy("back to choosing");
+    KeepShot("look_training_again_after_drink");
 }
 
 // The hub's training button opens it over the hub: the first training

@@ -143,10 +143,15 @@ void EnergyBarNode::SpendSegments(int32_t n) {
 }
 
 void EnergyBarNode::ShowCost(int32_t n) {
+    ShowCost(n, level_);
+}
+
+void EnergyBarNode::ShowCost(int32_t n, int32_t top) {
     ShowSegments();
     costCount_ = n;
-    for (int32_t i = 0; i < level_; ++i) SetSegmentFill(i, false);
-    for (int32_t i = level_ - 1; i >= 0 && i >= level_ - n; --i) SetSegmentFill(i, true);
+    top = std::clamp(top, 0, kSegmentCount);
+    for (int32_t i = 0; i < top; ++i) SetSegmentFill(i, false);
+    for (int32_t i = top - 1; i >= 0 && i >= top - n; --i) SetSegmentFill(i, true);
 }
 
 void EnergyBarNode::ClearCost() {

@@ -29,7 +29,11 @@ public:
     void SetSegmentVisible(int32_t segment, bool visible);
     void AddSegment();
     void SpendSegments(int32_t n);
+    // Marks the top n of the filled segments in the cost's fill.
     void ShowCost(int32_t n);
+    // The same for a bar filling up to `top`: the segments still to come
+    // take their fill now and show it as they pop in.
+    void ShowCost(int32_t n, int32_t top);
     void ClearCost();
     void PulseNextSegment();
     void Refresh();

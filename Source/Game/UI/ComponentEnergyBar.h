@@ -25,7 +25,9 @@ public:
 
     // `immediate` shows the new value at once instead of segment by segment.
     void SetValue(int32_t value, bool immediate);
-    void ShowCost(int32_t n) { bar_->ShowCost(n); }
+    // The cost lands on the last segments of the value, not of the segments
+    // filled so far: a bar rising towards its value would carry it low.
+    void ShowCost(int32_t n) { bar_->ShowCost(n, value_->GetValue()); }
     void ClearCost() { bar_->ClearCost(); }
     void SpendSegments(int32_t n) { bar_->SpendSegments(n); }
     void StartEmptyPulse() { bar_->StartEmptyPulse(); }

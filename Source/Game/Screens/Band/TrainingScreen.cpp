@@ -428,12 +428,6 @@ void TrainingScreen::UpdateEnergyBars() {
     choices_.UpdateEnergyBars(musician_, cost);
 }
 
-void TrainingScreen::ShowListedEnergy() {
-    // Set at once: a bar still filling would keep the cost marked on the
-    // segments it had when the cost was shown.
-    choices_.UpdateEnergyBars(musician_, selected_ != nullptr ? selected_->energyCost : 0, false);
-}
-
 void TrainingScreen::ShowPluses() {
     if (!slideInFinished_) return;
     HidePluses();
@@ -650,9 +644,6 @@ float TrainingScreen::SpawnNextStarBatch() {
 
 void TrainingScreen::EndStarPhase() {
     PopupSteps::SetEnabled(TrainingPaths::MusicianPicker, true);
-    // The list comes back beside the result showing the energy the training
-    // spent, not the energy it had when it was hidden.
-    ShowListedEnergy();
     props_.FadeOutSounds();
     props_.FadeOut();
 }
@@ -857,9 +848,6 @@ void TrainingScreen::OnDrinkPressed() {
     model->GiveEnergyDrink(musician_);
     if (barkMusician_ == musician_) barkMusician_ = nullptr;
     ShowEnergy(EnergyBarOf(RequireComponent(HeaderEnergyBar)), MusicianEnergy(), true);
-    // The musician's row in the list fills with the header: it would show
-    // the energy before the drink until the next choice.
-    ShowListedEnergy();
     PopupSteps::SetInput(Panel, false);
     ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnDrinkFilled), kDrinkFillSeconds, 0);
     ScheduleControllerCall(this, ControllerCall(this, &TrainingScreen::OnDrinkFinished), kDrinkDoneSeconds,

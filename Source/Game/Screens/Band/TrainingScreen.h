@@ -133,8 +133,6 @@ private:
     void UpdateSelectedTraining();
     void UpdateTrainButton();
     void UpdateEnergyBars();
-    // Each listed musician's row at that musician's energy now.
-    void ShowListedEnergy();
     void ShowPluses();
     void HidePluses();
     void ShowCashShortfall();

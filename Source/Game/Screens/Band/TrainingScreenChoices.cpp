@@ -177,12 +177,12 @@ Gantry::Component* TrainingScreenChoices::FindMusicianEntry(const std::string& n
     return found != musicianEntryByName_.end() ? found->second : nullptr;
 }
 
-void TrainingScreenChoices::UpdateEnergyBars(MusicianHandle* chosen, int32_t cost, bool animate) {
+void TrainingScreenChoices::UpdateEnergyBars(MusicianHandle* chosen, int32_t cost) {
     for (const auto& [name, entry] : musicianEntryByName_) {
         ComponentEnergyBar* bar = EnergyBarOf(Child(entry, "EnergyBar"));
         MusicianHandle* m = musicianByName_[name];
         const MusicianRecord* r = m != nullptr ? m->GetRecord() : nullptr;
-        ShowEnergy(bar, r != nullptr ? r->energy : 0.0f, animate);
+        ShowEnergy(bar, r != nullptr ? r->energy : 0.0f, true);
         if (bar == nullptr) continue;
         if (m == chosen)
             bar->ShowCost(cost);

@@ -61,7 +61,7 @@ public:
     bool CanTrain(Gantry::Component* entry, const BandModel::TrainingType* training, float energy,
                   int32_t cash);
     // Every member's energy, the chosen one's with the training's cost.
-    void UpdateEnergyBars(MusicianHandle* chosen, int32_t cost, bool animate = true);
+    void UpdateEnergyBars(MusicianHandle* chosen, int32_t cost);
 
     ComponentVEKList* TrainingPicker() const;
     ComponentVEKList* MusicianPicker() const;

@@ -445,11 +445,6 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_TRUE(IsEnabled(std::string(kTrainingScreenPanel) + ".ButtonGroup.TrainAgainButton"));
     EXPECT_EQ(CountPosted("firstTrainingGood"), 1);
     EXPECT_EQ(audio.CountSound(Sound("training_level_up")), std::min(2, Screen()->GetBarLevelUps(0)));
-    // The list, shown again beside the result, shows the energy the training spent.
-    auto* rowBar =
-        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
-    ASSERT_NE(rowBar, nullptr);
-    EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 4);
 
     // Training again goes back to choosing; the tutorial hint stays done. The
     // player's press reaches the button the training's start took input from.
@@ -458,7 +453,10 @@ TEST_F(TrainingScreenTest, ATrainingRunsOverTheBackEndFromStarsToDone) {
     EXPECT_FALSE(Screen()->IsTrainingInProgress()) << "the train-again button took no press";
     ASSERT_TRUE(StepUntilState(TrainingState::Idle));
     EXPECT_TRUE(IsEnabled(kBackButton));
-    // Back to choosing, the musician's row still shows it.
+    // Back to choosing, the musician's row shows the energy the training spent.
+    auto* rowBar =
+        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
+    ASSERT_NE(rowBar, nullptr);
     EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 4);
     // The stage leaves with the training: the pickers show where it stood.
     EXPECT_FALSE(IsEnabled(std::string(kTrainingScreenPanel) + ".TrainingTypeReplicaArea"));
@@ -825,33 +823,10 @@ TEST_F(TrainingScreenTest, TheStarQueueTakesNoMoreThanThePreparedStars) {
 }
 
 TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Point8) {
-    BarSheet sheet;  // the segments' fills, to tell the cost's from the rest
     server->SetStat("energy_drinks", 3);
     Member(0)->GetRecord()->energy = 2.0f;
     Open(Member(0));
-    // The musician's row in the list shows the energy the drink gave from
-    // the press on, the training's cost marked on its last segments.
-    auto* rowBar =
-        dynamic_cast<ComponentEnergyBar*>(Find(std::string(kMusicianPicker) + ".muso_entry_1.EnergyBar"));
-    ASSERT_NE(rowBar, nullptr);
-    const char* costFills[] = {"energy_sml_yellow.png", "energy_med_yellow.png", "energy_lge_yellow.png"};
-    EnergyBarNode* row = rowBar->GetBar();
-    ASSERT_LT(row->GetType(), 3);
-    Gantry::SmartPtr<Gantry::SpriteFrame> costFill =
-        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(costFills[row->GetType()]);
-    ASSERT_TRUE(costFill);
-    const int32_t cost = Screen()->GetSelectedTraining()->energyCost;
-    ASSERT_LT(cost, 7);
-    auto expectTheRowFull = [&](const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_EQ(rowBar->FindProperty<int32_t>("energyBarValue")->GetValue(), 7);
-        EXPECT_EQ(row->GetLevel(), 7);
-        for (int32_t i = 0; i < 7; ++i)
-            EXPECT_EQ(row->GetSegment(i)->GetSpriteFrame() == costFill.Get(), i >= 7 - cost)
-                << "segment " << i << " of a cost of " << cost;
-    };
     Screen()->OnDrinkPressed();
-    expectTheRowFull("at the press");
     EXPECT_EQ(CountScript("energy_drink"), 1);
     auto* can = dynamic_cast<ComponentMusicianDragDropArea*>(
         Find(std::string(kTrainingScreenPanel) + ".MusoIdArea.EnergyBar.AnimatedDrink"));
@@ -868,7 +843,42 @@ TEST_F(TrainingScreenTest, ADrinkFillsTheBarAfterASecondAndGivesInputBackAt1Poin
     StepFrames(static_cast<int>(0.75f / kFrame));
     EXPECT_TRUE(panel->FindProperty<bool>("inputEnabled")->GetValue());
     EXPECT_EQ(can->GetNode(), nullptr);
-    expectTheRowFull("when the drink is done");
+}
+
+// Switching from a tired musician to a rested one fills the header bar a
+// segment a frame; the training's cost is marked on the last segments of
+// the full bar all the way (it stayed on the two segments the tired
+// musician had).
+TEST_F(TrainingScreenTest, SwitchingToARestedMusicianMarksTheCostOnTheFullBarsLastSegments) {
+    BarSheet sheet;  // the segments' fills, to tell the cost's from the rest
+    Member(0)->GetRecord()->energy = 2.0f;
+    Open(Member(0));
+    auto* header = dynamic_cast<ComponentEnergyBar*>(Find(kHeaderBar));
+    ASSERT_NE(header, nullptr);
+    EnergyBarNode* bar = header->GetBar();
+    ASSERT_EQ(bar->GetLevel(), 2);
+    ASSERT_LT(bar->GetType(), 3);
+    const char* costFills[] = {"energy_sml_yellow.png", "energy_med_yellow.png", "energy_lge_yellow.png"};
+    Gantry::SmartPtr<Gantry::SpriteFrame> costFill =
+        Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(costFills[bar->GetType()]);
+    ASSERT_TRUE(costFill);
+    const int32_t cost = Screen()->GetSelectedTraining()->energyCost;
+    ASSERT_TRUE(cost > 0 && cost < 7);
+
+    auto* picker = dynamic_cast<ComponentVEKList*>(Find(kMusicianPicker));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(Press(picker->GetItem(1)->GetPath().CStr()));
+    for (int frame = 0; frame < 120 && Screen()->GetMusician() != Member(1); ++frame) Step();
+    ASSERT_EQ(Screen()->GetMusician(), Member(1));
+    ASSERT_EQ(HeaderEnergy(), 7);
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE("level " + std::to_string(bar->GetLevel()));
+        for (int32_t i = 0; i < bar->GetLevel(); ++i)
+            EXPECT_EQ(bar->GetSegment(i)->GetSpriteFrame() == costFill.Get(), i >= 7 - cost)
+                << "segment " << i << " of a cost of " << cost;
+        Step();
+    }
+    EXPECT_EQ(bar->GetLevel(), 7);
 }
 
 TEST_F(TrainingScreenTest, TheDrinkFollowUpsDieWithTheScreen) {

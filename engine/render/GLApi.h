@@ -62,6 +62,7 @@
     X(void, GenTextures, (GLsizei n, GLuint * textures), (n, textures))                                     \
     X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name))                      \
     X(GLenum, GetError, (void), ())                                                                         \
+    X(void, GetFloatv, (GLenum pname, GLfloat * data), (pname, data))                                       \
     X(void, GetIntegerv, (GLenum pname, GLint * data), (pname, data))                                       \
     X(void, GetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei * length, GLchar * infoLog),       \
       (program, bufSize, length, infoLog))                                                                  \

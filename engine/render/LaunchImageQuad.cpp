@@ -33,17 +33,22 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t pictureLeft, int32_t pict
     // Drawn outside the frames: the next frame cannot build on what is shown.
     FrameReplay::BeforeDrawOutsideFrame();
     const GLApi& gl = Gl();
+    // The state the clear and the draw set is the renderer's: it is put back after.
+    GLfloat previousClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    GLint previousViewport[4] = {0, 0, 0, 0}, scissor = 0;
+    gl.GetFloatv(GL_COLOR_CLEAR_VALUE, previousClear);
+    gl.GetIntegerv(GL_VIEWPORT, previousViewport);
+    gl.GetIntegerv(GL_SCISSOR_TEST, &scissor);
     // The clear takes the whole framebuffer, margins and all.
+    if (scissor != 0) gl.Disable(GL_SCISSOR_TEST);
     gl.Viewport(pictureLeft, pictureBottom, pictureWidth, pictureHeight);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    if (glTexture == 0) return false;
-    const GLuint program = LinkInlineProgram(gl, kVertexSource, kFragmentSource);
+    const GLuint program = glTexture != 0 ? LinkInlineProgram(gl, kVertexSource, kFragmentSource) : 0;
     bool drawn = false;
     if (program != 0) {
         const GLint position = gl.GetAttribLocation(program, "a_position");
         if (position >= 0) {
-            // What the renderer may have set already is put back after the draw.
             GLint previousTexture = 0, previousBuffer = 0, previousProgram = 0, previousUnit = 0, blend = 0;
             gl.GetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
             gl.GetIntegerv(GL_BLEND, &blend);
@@ -69,6 +74,10 @@ bool LaunchImageQuad::Draw(uint32_t glTexture, int32_t pictureLeft, int32_t pict
             if (ShaderProgram* current = ShaderManager::GetInstance().GetCurrentProgram()) current->Bind();
         }
     }
+    gl.ClearColor(previousClear[0], previousClear[1], previousClear[2], previousClear[3]);
+    gl.Viewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+    if (scissor != 0) gl.Enable(GL_SCISSOR_TEST);
+    if (glTexture == 0) return false;
     if (program != 0) gl.DeleteProgram(program);
     if (!drawn) WarningPrint("The launch image could not be drawn\n");
     return drawn;

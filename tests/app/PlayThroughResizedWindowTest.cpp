@@ -21,6 +21,10 @@ namespace {
 // Frames drawn after a resize before the picture is looked at: the first
 // one after the window's framebuffer was dropped presents nothing.
 constexpr int kFramesAfterResize = 3;
+// The share, in hundredths, of the launch image's pixels unlike the game's
+// picture that a frame after the image may still match (where the start
+// screen moved in between).
+constexpr int kLaunchImageLeftAtMost = 50;
 
 class GamePlayThroughResizedWindow : public GamePlayThrough {
 protected:
@@ -53,23 +57,34 @@ std::vector<uint8_t> ReadWindow(int width, int height) {
 // The share of the launch image's pixels, in hundredths, that the window
 // shows stretched over the picture at `left`, `bottom` (window rows bottom
 // first, the image's top first). Edges of its lettering may blend with their
-// neighbours; the rest matches.
+// neighbours; the rest matches. Given the game's picture (bottom row first),
+// only the pixels where it does not look like the image are counted: those
+// the game's frames never show.
 int LaunchImageShownPercent(const GLTest::Image& image, const std::vector<uint8_t>& shown, int windowWidth,
-                            int left, int bottom, int width, int height) {
-    int matching = 0;
+                            int left, int bottom, int width, int height,
+                            const std::vector<uint8_t>* game = nullptr) {
+    auto alike = [](const uint8_t* a, const uint8_t* b) {
+        bool same = true;
+        for (int c = 0; c < 3; ++c) same = same && std::abs(int(a[c]) - int(b[c])) <= 24;
+        return same;
+    };
+    int matching = 0, counted = 0;
     for (int y = 0; y < image.height; ++y) {
         const int fromTop = (2 * y + 1) * height / (2 * image.height);
         for (int x = 0; x < image.width; ++x) {
-            const int across = left + (2 * x + 1) * width / (2 * image.width);
-            const uint8_t* got =
-                &shown[(static_cast<size_t>(bottom + height - 1 - fromTop) * windowWidth + across) * 4];
+            const int across = (2 * x + 1) * width / (2 * image.width);
             const uint8_t* want = image.At(x, y);
-            bool same = true;
-            for (int c = 0; c < 3; ++c) same = same && std::abs(int(want[c]) - int(got[c])) <= 24;
-            matching += same ? 1 : 0;
+            if (game != nullptr &&
+                alike(want, &(*game)[(static_cast<size_t>(height - 1 - fromTop) * width + across) * 4]))
+                continue;
+            ++counted;
+            const uint8_t* got =
+                &shown[(static_cast<size_t>(bottom + height - 1 - fromTop) * windowWidth + left + across) *
+                       4];
+            matching += alike(want, got) ? 1 : 0;
         }
     }
-    return matching * 100 / std::max(1, image.width * image.height);
+    return matching * 100 / std::max(1, counted);
 }
 
 }  // namespace
@@ -80,8 +95,9 @@ void GamePlayThroughResizedWindow::ResizeAndLook() {
     Gantry::GLView_Linux* window = session_->GetWindow();
     ASSERT_NE(window, nullptr) << "the game opened no window";
     RasterDevice().SetRasterDivisor(1);
-    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenOpen(); },
-                            kNetworkWaitFrames, "the start screen", true));
+    // Settled: the stand-in server's replies are in, none arrives mid-look.
+    ASSERT_TRUE(FramesUntil([this] { return Game().IsLoaded() && Game().IsStartScreenSettled(); },
+                            kNetworkWaitFrames, "the settled start screen", true));
     ASSERT_EQ(session_->GetWidth(), 960);
     ASSERT_EQ(session_->GetHeight(), 640);
     // The offscreen driver's surface keeps the size the window opened with:
@@ -164,23 +180,34 @@ void GamePlayThroughResizedWindow::ResizeAndLook() {
 
         // A link opened while the game runs shows the launch image again,
         // over the picture where it sits; the next frame gives the game back:
-        // the window shows what it showed before the link.
-        AdvanceFrame(true);
-        ASSERT_TRUE(Gantry::GetGLView()->PresentFramebuffer());
-        const std::vector<uint8_t> before = ReadWindow(c.width, c.height);
+        // the window shows that frame, and none of the launch image is left.
         session_->GetController().AttachHoldingView();
         EXPECT_GE(LaunchImageShownPercent(launchImage, ReadWindow(c.width, c.height), c.width, c.left, bottom,
                                           c.pictureWidth, c.pictureHeight),
                   95)
             << "the launch image is not shown where the picture sits";
+        FrameCapture next(0, [] { return false; });
+        events.OnPostRender.AddListener(&next, &FrameCapture::OnPostRender);
         AdvanceFrame(true);
+        events.OnPostRender.RemoveListener(&next, &FrameCapture::OnPostRender);
         EXPECT_FALSE(session_->GetController().IsHoldingViewShown());
         ASSERT_TRUE(Gantry::GetGLView()->PresentFramebuffer());
         const std::vector<uint8_t> after = ReadWindow(c.width, c.height);
-        int changed = 0;
-        for (size_t i = 0; i + 3 < after.size(); i += 4)
-            changed += std::memcmp(&after[i], &before[i], 3) != 0;
-        EXPECT_EQ(changed, 0) << "the window does not show the game again after the next frame";
+        ASSERT_TRUE(next.HasPixels());
+        ASSERT_EQ(next.GetPixels().size(), capture.GetPixels().size());
+        int rowsNotTheFrame = 0;
+        for (int y = 0; y < c.pictureHeight; ++y) {
+            const uint8_t* windowRow = &after[(static_cast<size_t>(bottom + y) * c.width + c.left) * 4];
+            if (std::memcmp(windowRow, &next.GetPixels()[static_cast<size_t>(y) * row], row) != 0)
+                ++rowsNotTheFrame;
+        }
+        EXPECT_EQ(rowsNotTheFrame, 0) << "the window does not show the frame after the link";
+        // The start screen shows much of the launch image: what is looked
+        // for is the image where the game's picture before the link is unlike it.
+        const int launchLeft = LaunchImageShownPercent(launchImage, after, c.width, c.left, bottom,
+                                                       c.pictureWidth, c.pictureHeight, &capture.GetPixels());
+        EXPECT_LT(launchLeft, kLaunchImageLeftAtMost)
+            << "the launch image is still shown after the next frame";
     }
 }
 

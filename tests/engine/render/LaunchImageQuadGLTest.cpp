@@ -123,4 +123,38 @@ TEST_F(LaunchImageQuadGL, TheImageFillsThePictureWhereItSitsAndTheRestIsBlack) {
     }
 }
 
+// The clear colour, viewport and scissor box are the renderer's: a frame
+// after the image clears and draws as before. A box left on does not cut
+// the image's clear.
+TEST_F(LaunchImageQuadGL, LeavesTheRenderersStateAsItFoundIt) {
+    image_ = RenderTest::MakeRgbaTexture(QuarterColours(), 4);
+    ASSERT_TRUE(image_);
+    for (const uint32_t texture : {image_->GetGLName(), 0u}) {
+        SCOPED_TRACE(texture == 0 ? "no image" : "an image");
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(2, 4, 30, 20);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 2, 10, 12);
+        EXPECT_EQ(LaunchImageQuad::Draw(texture, 16, 16, 32, 32, false), texture != 0);
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        EXPECT_EQ(clear[0], 1.0f);
+        EXPECT_EQ(clear[1], 0.0f);
+        EXPECT_EQ(clear[2], 0.0f);
+        EXPECT_EQ(clear[3], 1.0f);
+        GLint viewport[4] = {}, box[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{2, 4, 30, 20}));
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{1, 2, 10, 12}));
+        glDisable(GL_SCISSOR_TEST);
+        // The corner far from the box is a margin: black.
+        const GLTest::Image shown = GLTest::Context::ReadBack();
+        const uint8_t* corner = shown.At(kSurface - 1, 0);
+        EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "the box cut the clear";
+    }
+}
+
 }  // namespace

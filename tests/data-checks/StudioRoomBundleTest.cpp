@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -275,16 +276,20 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
 // At a phase's end every musician who worked shows a "+N" score over the
 // head at once, tilted, at the same place from the feet (the polisher's
 // leans the other way, further right). The places a band works at together
-// keep those scores apart: in a recording every player at once (the second
-// singer and guitarist at the second places; a horn player where anyone may
-// stand), in the writing the two writers, in the mixing the polisher.
+// keep those scores apart: in a recording the six parts of every genre's
+// line-up (a part without a place of its own, a horn player or a part
+// past the places of its instrument, where anyone may stand), in the
+// writing the two writers, in the mixing the polisher.
 TEST_F(StudioBundle, TheScoresOfABandWorkingTogetherStayApart) {
     // The score's text, size 35 and tilted 15 degrees, around its point.
     static constexpr float kScoreHalfWidth = 34.0f, kScoreHalfHeight = 25.0f;
-    const std::vector<std::vector<const char*>> phases = {
-        {"singer", "singer2", "guitar", "guitar2", "bass", "drums", "keys", "horns", "dj", "rapper"},
-        {"write", "write2"},
-        {"polish"}};
+    std::vector<std::vector<const char*>> phases = {{"write", "write2"}, {"polish"}};
+    for (int g = 0; g < Tunemoor::GetGenreCount(); ++g) {
+        std::vector<const char*> lineUp;
+        for (int k = 2; k < Tunemoor::kGenreRoleSlots; ++k)
+            lineUp.push_back(Tunemoor::GenreAt(g)->slots[k].role);
+        phases.push_back(lineUp);
+    }
     for (const std::vector<const char*>& activities : phases) {
         room_ = std::make_unique<StudioRoom>(Tunemoor::kStudioRoomFile, Tunemoor::kStudioNodesFile, &model_);
         std::vector<MusicianHandle> band(activities.size());
@@ -311,41 +316,170 @@ TEST_F(StudioBundle, TheScoresOfABandWorkingTogetherStayApart) {
     }
 }
 
-// While the band records, the drummer's barks sit at a fixed point over the
-// kit. The points every other player brings rise over the head as icons
-// with their "+N" beside them, stepping up as newer ones come: the column
-// of the newest three stays clear of the drummer's bubble.
-TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
-    static constexpr float kRoomTop = 128.0f;
-    // The placeholder bubble's body: as wide as the frame, 122 high, 17 over its point.
-    static constexpr float kBubbleX = 750.0f, kBubbleY = 150.0f, kBodyHalfHigh = 61.0f, kBodyLift = 17.0f;
-    // An icon, 32 across, starts 130 over the feet and rises 60, then 50
-    // for each newer one; its "+N" stands 52 to its right, 50 by 45.
-    static constexpr float kIconHalf = 16.0f, kLabelRight = 52.0f + 25.0f + 5.0f, kLabelLift = 4.0f,
-                           kLabelHalfHigh = 22.5f;
-    static constexpr float kNewest = 190.0f, kThird = 290.0f;
-    const Gantry::SmartPtr<Gantry::SpriteFrame> frame = BubbleFrame();
-    ASSERT_TRUE(frame);
-    const float halfWide = 0.5f * frame->fullSize[0];
-    const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh,
-                bodyBottom = kBubbleY - kBodyLift + kBodyHalfHigh;
-    const char* players[] = {"singer", "singer2", "guitar", "guitar2", "bass",
-                             "keys",   "horns",   "dj",     "rapper"};
-    std::vector<MusicianHandle> band(std::size(players));
-    MusicianHandle drummer;
-    ASSERT_NE(room_->AssignLocation(Tunemoor::kRoleDrums, &drummer), nullptr);
-    for (size_t i = 0; i < std::size(players); ++i) {
-        const Tunemoor::RoomLocation* place =
-            room_->AssignLocation(MusicianRoleFlags::Parse(players[i]), &band[i]);
-        ASSERT_NE(place, nullptr) << players[i];
-        const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
-        const float x0 = x - kIconHalf, x1 = x + kLabelRight;
-        const float y0 = feet - kThird - kLabelLift - kLabelHalfHigh, y1 = feet - kNewest + kLabelHalfHigh;
-        const bool apart =
-            x1 < kBubbleX - halfWide || x0 > kBubbleX + halfWide || y1 < bodyTop || y0 > bodyBottom;
-        EXPECT_TRUE(apart) << players[i] << " at " << place->x << "," << place->y
-                           << ": the points rising over " << x0 << "-" << x1 << ", " << y0 << "-" << y1
-                           << " run under the drummer's bubble";
+// The points a worker brings rise over the head as icons, 32 across, from
+// 130 over the feet to 190, and step up 50 for each newer one; each icon's
+// "+N" (a box 50 by 45, outlined 2) stands 52 to its right and 4 up. The
+// newest three rows, in screen points (the room's rest puts room y 128 at
+// the screen's top).
+struct RisingPoints {
+    std::vector<Gantry::UIRect> icons, labels;
+};
+
+RisingPoints PointsOver(const Tunemoor::RoomLocation& place) {
+    static constexpr float kRoomTop = 128.0f, kIconHalf = 16.0f, kLabelRight = 52.0f, kLabelLift = 4.0f,
+                           kLabelHalfWide = 25.0f + 2.0f, kLabelHalfHigh = 22.5f + 2.0f;
+    const float x = static_cast<float>(place.x), feet = static_cast<float>(place.y) - kRoomTop;
+    RisingPoints points;
+    for (int row = 0; row < 3; ++row) {
+        const float y = feet - 190.0f - 50.0f * static_cast<float>(row);
+        points.icons.push_back({x - kIconHalf, y - kIconHalf, x + kIconHalf, y + kIconHalf});
+        const float lx = x + kLabelRight, ly = y - kLabelLift;
+        points.labels.push_back(
+            {lx - kLabelHalfWide, ly - kLabelHalfHigh, lx + kLabelHalfWide, ly + kLabelHalfHigh});
+    }
+    return points;
+}
+
+bool Meet(const Gantry::UIRect& a, const Gantry::UIRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool AnyMeet(const std::vector<Gantry::UIRect>& a, const std::vector<Gantry::UIRect>& b) {
+    return std::any_of(a.begin(), a.end(), [&](const Gantry::UIRect& r) {
+        return std::any_of(b.begin(), b.end(), [&](const Gantry::UIRect& s) { return Meet(r, s); });
+    });
+}
+
+std::string PlaceName(const Tunemoor::RoomLocation& place) {
+    return std::to_string(place.x) + "," + std::to_string(place.y);
+}
+
+// While the band records, the keys' and the drummer's barks sit at fixed
+// points of the screen: the keys' bubble, its tail up, low on the left, the
+// drummer's, its tail down, over the kit. Wherever the room may put a player
+// of the recording (the activity's own places, then those where anyone may
+// stand), neither bubble, as large as its pop-in draws it, hides the
+// player's head or the newest three of the points rising over it; only the
+// drummer's own points rise under the bubble that points at him. (The keys'
+// bubble once hid the newest points of the whole front row.)
+TEST_F(StudioBundle, TheFixedBubblesLeaveTheRecordingPlayersAndTheirPointsInView) {
+    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f;
+    static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 20.0f;
+    // The placeholder bubbles' bodies, as wide as the frame: 122 high and 17
+    // over the point with the tail below ("bubble_1"), 96 high around the
+    // point with the tail above ("bubble_2").
+    struct Fixed {
+        const char* speaker;
+        const char* frame;
+        float x, y, bodyHigh, bodyShift;
+        uint32_t role;
+    };
+    const Fixed bubbles[] = {
+        {"the keys player", "bubble_2.png", 290.0f, 270.0f, 96.0f, 0.0f, Tunemoor::kRoleKeys},
+        {"the drummer", "bubble_1.png", 750.0f, 150.0f, 122.0f, -17.0f, Tunemoor::kRoleDrums}};
+    ASSERT_TRUE(BubbleFrame());
+    std::vector<Gantry::UIRect> bodies;
+    for (const Fixed& bubble : bubbles) {
+        const auto frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(bubble.frame);
+        ASSERT_TRUE(frame) << bubble.frame;
+        const float halfWide = 0.5f * frame->fullSize[0] * kPopInScale,
+                    halfHigh = 0.5f * bubble.bodyHigh * kPopInScale,
+                    middle = bubble.y + bubble.bodyShift * kPopInScale;
+        bodies.push_back({bubble.x - halfWide, middle - halfHigh, bubble.x + halfWide, middle + halfHigh});
+    }
+    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
+    int checked = 0;
+    for (const char* activity : {"singer", "guitar", "bass", "drums", "keys", "dj", "rapper", "horns"}) {
+        const uint32_t role = MusicianRoleFlags::Parse(activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if (role != Tunemoor::kRoleHorns) {
+            const Tunemoor::LocationList* own = room_->GetSlots().FindActivityList(role);
+            ASSERT_TRUE(own != nullptr && !own->empty()) << activity;
+            places.insert(places.end(), own->begin(), own->end());
+        }
+        for (const Tunemoor::RoomLocation* place : places) {
+            const RisingPoints points = PointsOver(*place);
+            const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+            const Gantry::UIRect head{x - kFigureHalfWidth, feet - kFigureHeight, x + kFigureHalfWidth, feet};
+            for (size_t b = 0; b < std::size(bubbles); ++b) {
+                ++checked;
+                EXPECT_FALSE(Meet(head, bodies[b]))
+                    << "a " << activity << " player at " << PlaceName(*place) << ": " << bubbles[b].speaker
+                    << "'s bubble hides the player";
+                if (bubbles[b].role == role && role == Tunemoor::kRoleDrums) continue;
+                EXPECT_FALSE(AnyMeet(points.icons, {bodies[b]}) || AnyMeet(points.labels, {bodies[b]}))
+                    << "a " << activity << " player at " << PlaceName(*place) << ": the points rise under "
+                    << bubbles[b].speaker << "'s bubble";
+            }
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// While a song sells, its ticker folds to a strip along the window's left
+// edge, over the studio: the tickers stand 100 apart from 132 down their
+// area (at most three show), and the screen file puts the area 120 down
+// and a folded ticker's right end 125 across, each 80 high. No player of a
+// recording stands under a strip, head, energy bar and feet. (The decks at
+// the line's left end stood under the first, its plate over the head.)
+TEST_F(StudioBundle, NoRecordingPlayerStandsUnderTheFoldedSalesTickers) {
+    static constexpr float kRoomTop = 128.0f, kFigureHalfWidth = 20.0f, kOverTheFeet = 70.0f;
+    static constexpr float kStripRight = 125.0f, kFirstTop = 120.0f + 132.0f, kStep = 100.0f, kHigh = 80.0f;
+    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
+    for (const char* activity : {"singer", "guitar", "bass", "drums", "keys", "dj", "rapper", "horns"}) {
+        const uint32_t role = MusicianRoleFlags::Parse(activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if (const Tunemoor::LocationList* own = room_->GetSlots().FindActivityList(role); own != nullptr)
+            places.insert(places.end(), own->begin(), own->end());
+        for (const Tunemoor::RoomLocation* place : places) {
+            const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+            const Gantry::UIRect figure{x - kFigureHalfWidth, feet - kOverTheFeet, x + kFigureHalfWidth,
+                                        feet};
+            for (int i = 0; i < 3; ++i) {
+                const float top = kFirstTop + kStep * static_cast<float>(i);
+                EXPECT_FALSE(Meet(figure, {0.0f, top, kStripRight, top + kHigh}))
+                    << "a " << activity << " player at " << PlaceName(*place) << " stands under sales ticker "
+                    << i + 1;
+            }
+        }
+    }
+}
+
+// The points of a band recording together rise apart: in the line-up of
+// every genre (its six parts, each player sent where the studio sends the
+// part), no player's icons run into another's and no "+N" onto another's.
+// (The decks, a row in front of the first singer, once raised their points
+// exactly one step under the singer's, icon on icon.)
+TEST_F(StudioBundle, ThePointsOfEveryGenresLineUpRiseApart) {
+    for (int g = 0; g < Tunemoor::GetGenreCount(); ++g) {
+        const Tunemoor::GenreRecord* genre = Tunemoor::GenreAt(g);
+        ASSERT_NE(genre, nullptr) << g;
+        struct Player {
+            std::string who;
+            RisingPoints points;
+        };
+        std::vector<Player> players;
+        std::vector<MusicianHandle> band(Tunemoor::kGenreRoleSlots);
+        // The first two parts are the writing and the polish.
+        for (int k = 2; k < Tunemoor::kGenreRoleSlots; ++k) {
+            const char* part = genre->slots[k].role;
+            const Tunemoor::RoomLocation* place =
+                room_->AssignLocation(MusicianRoleFlags::Parse(part), &band[static_cast<size_t>(k)]);
+            ASSERT_NE(place, nullptr) << genre->name << ": " << part;
+            players.push_back({std::string(part) + " at " + PlaceName(*place), PointsOver(*place)});
+        }
+        for (size_t i = 0; i < players.size(); ++i)
+            for (size_t j = i + 1; j < players.size(); ++j) {
+                EXPECT_FALSE(AnyMeet(players[i].points.icons, players[j].points.icons))
+                    << genre->name << ": the icons of " << players[i].who << " and " << players[j].who
+                    << " meet";
+                EXPECT_FALSE(AnyMeet(players[i].points.labels, players[j].points.labels))
+                    << genre->name << ": the \"+N\" of " << players[i].who << " and " << players[j].who
+                    << " meet";
+            }
+        for (MusicianHandle& musician : band) room_->RemoveMusician(&musician);
     }
 }
 

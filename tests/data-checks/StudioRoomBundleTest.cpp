@@ -216,7 +216,7 @@ TEST_F(StudioBundle, NobodyInFrontOfTheKitHidesTheDrummer) {
     const float top = kit->GetPosition().y - (quad[3] - quad[1]) * kit->GetAnchor().y;
     const Tunemoor::RoomLocation& seat = *room_->GetSlots().FindSlotList("drums")->front();
     for (const char* slot : {"bass", "decks", "guitar", "horns", "keys", "polish", "rapper", "singer",
-                             "writing", "drum_pad", "idle", "couch"})
+                             "writing", "drum_pad", "idle", "couch", "anywhere"})
         for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
             if (place == &seat || place->z <= seat.z || std::abs(place->x - seat.x) >= kFigureWidth) continue;
             EXPECT_GE(static_cast<float>(place->y) - kFigureHeight, top)
@@ -483,6 +483,53 @@ TEST_F(StudioBundle, ThePointsOfEveryGenresLineUpRiseApart) {
     }
 }
 
+// A band at rest fills the couch and the idle places; a recording then gives
+// its parts to some of them and the rest stay where they rest. Whoever is
+// given which part, and however many sit out, no two musicians stand on one
+// spot. (The idle places once lay on the spots of the second guitar and the
+// keys: a musician resting there kept the place, a horn player too, and the
+// guitarist or the keys player was sent onto the same spot.)
+TEST_F(StudioBundle, NoTwoMusiciansShareASpotWhileTheBandRecords) {
+    for (int g = 0; g < Tunemoor::GetGenreCount(); ++g) {
+        const Tunemoor::GenreRecord* genre = Tunemoor::GenreAt(g);
+        ASSERT_NE(genre, nullptr) << g;
+        std::vector<const char*> parts;
+        for (int k = 2; k < Tunemoor::kGenreRoleSlots; ++k)
+            if (genre->slots[k].role != nullptr && *genre->slots[k].role != '\0')
+                parts.push_back(genre->slots[k].role);
+        for (size_t size = 1; size <= 6; ++size)
+            for (size_t playing = 1; playing <= std::min(size, parts.size()); ++playing)
+                for (size_t shift = 0; shift < size; ++shift) {
+                    std::vector<MusicianHandle> band(size);
+                    std::vector<std::string> who(size);
+                    for (size_t i = 0; i < size; ++i) {
+                        ASSERT_NE(room_->AssignLocation(MusicianRoleFlags::Parse("idle"), &band[i]), nullptr);
+                        who[i] = "resting";
+                    }
+                    for (size_t p = 0; p < playing; ++p) {
+                        const size_t i = (p + shift) % size;
+                        const Tunemoor::RoomLocation* rest = room_->GetSlots().FindHeldLocation(&band[i]);
+                        ASSERT_NE(rest, nullptr);
+                        who[i] = std::string(parts[p]) + " (resting at " + PlaceName(*rest) + ")";
+                        ASSERT_NE(room_->AssignLocation(MusicianRoleFlags::Parse(parts[p]), &band[i]), nullptr)
+                            << genre->name << ": " << parts[p];
+                    }
+                    for (size_t i = 0; i < size; ++i)
+                        for (size_t j = i + 1; j < size; ++j) {
+                            const Tunemoor::RoomLocation* a = room_->GetSlots().FindHeldLocation(&band[i]);
+                            const Tunemoor::RoomLocation* b = room_->GetSlots().FindHeldLocation(&band[j]);
+                            ASSERT_TRUE(a != nullptr && b != nullptr);
+                            // Two on the couch's first seat: a band larger than the places to rest.
+                            if (who[i] == "resting" && who[j] == "resting") continue;
+                            EXPECT_FALSE(a->x == b->x && a->y == b->y)
+                                << genre->name << ", a band of " << size << " playing " << playing
+                                << " parts: " << who[i] << " and " << who[j] << " both at " << PlaceName(*a);
+                        }
+                    for (MusicianHandle& musician : band) room_->RemoveMusician(&musician);
+                }
+    }
+}
+
 // The hub's round buttons along the bottom (the game controls' buttons and
 // their ghosts, the home tab) where the screen file places them.
 std::vector<std::pair<std::string, Gantry::UIRect>> HubRoundButtons() {
@@ -529,15 +576,85 @@ std::vector<std::pair<std::string, Gantry::UIRect>> HubRoundButtons() {
 // While the band records, a player's bark stands beside the player: below
 // the feet (the decks' above) wherever its centre fits the scene's window
 // for barks, else below on the right; the keys' and the drummer's at fixed
-// points. Which player speaks and which line is drawn at random, and after
-// a restart the draw falls differently: so every place a player may be
-// given (the activity's own places, then those where anyone may stand)
-// with every line the recording can say keeps its text, as large as the
-// bubble's pop-in draws it, clear of the hub's round buttons. (A restart
-// once drew "Here we go!" under a round button.)
-TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
-    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f;
+// points. Each bubble the recording may show, by its point and tail, for
+// every place a player may be given (the activity's own places, then those
+// where anyone may stand), with who says it from where. The placements read
+// the bubble's frame as the last bark left it: w wide, each of the heights.
+struct RecordingBark {
+    std::string who;
+    const Tunemoor::RoomLocation* place;
+};
+using RecordingBarks = std::map<std::tuple<float, float, int32_t>, RecordingBark>;
+
+RecordingBarks RecordingBarksIn(const StudioRoom& room, float w, const std::vector<float>& heights) {
+    static constexpr float kRoomTop = 128.0f;
     static constexpr float kFitTop = 100.0f, kFitBottom = 450.0f, kFitRight = 800.0f;
+    RecordingBarks bubbles;
+    struct Speaker {
+        const char* activity;
+        int32_t mask;                  // the placements the player's bark may take
+        const Gantry::Vector2* fixed;  // or its fixed point, with its tail
+        int32_t fixedTail;
+    };
+    static const Gantry::Vector2 kKeys{290.0f, 270.0f}, kDrums{750.0f, 150.0f};
+    const Speaker speakers[] = {
+        {"singer", 12, nullptr, 0},  {"singer2", 12, nullptr, 0}, {"singer3", 12, nullptr, 0},
+        {"guitar", 12, nullptr, 0},  {"guitar2", 12, nullptr, 0}, {"guitar3", 12, nullptr, 0},
+        {"bass", 12, nullptr, 0},    {"bass2", 12, nullptr, 0},   {"rapper", 12, nullptr, 0},
+        {"rapper2", 12, nullptr, 0}, {"horns", 12, nullptr, 0},   {"horns2", 12, nullptr, 0},
+        {"dj", 3, nullptr, 0},       {"dj2", 3, nullptr, 0},      {"keys", 0, &kKeys, 4},
+        {"drums", 0, &kDrums, 1}};
+    const Tunemoor::LocationList* anywhere = room.GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    EXPECT_TRUE(anywhere != nullptr && !anywhere->empty());
+    if (anywhere == nullptr) return bubbles;
+    for (const Speaker& speaker : speakers) {
+        const uint32_t state = MusicianRoleFlags::Parse(speaker.activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if ((state & Tunemoor::kRoleHorns) == 0) {
+            const Tunemoor::LocationList* own =
+                room.GetSlots().FindActivityList(state & ~(Tunemoor::kRoleSecond | Tunemoor::kRoleThird));
+            EXPECT_TRUE(own != nullptr && !own->empty()) << speaker.activity;
+            if (own != nullptr) places.insert(places.end(), own->begin(), own->end());
+        }
+        for (const Tunemoor::RoomLocation* place : places)
+            for (const float h : heights) {
+                const Gantry::Vector2 a{static_cast<float>(place->x),
+                                        static_cast<float>(place->y) - kRoomTop};
+                Gantry::Vector2 at;
+                int32_t tail = 0;
+                if (speaker.fixed != nullptr) {
+                    at = *speaker.fixed, tail = speaker.fixedTail;
+                } else {
+                    const Gantry::Vector2 placements[4] = {
+                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
+                        {a.x - (w * 0.5f - 0.5f) + 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
+                        {a.x - (w * 0.5f + 0.5f) + 25.0f, a.y + 55.0f},
+                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y + 55.0f}};
+                    int32_t chosen = 3;
+                    for (int32_t i = 0; i < 4; ++i) {
+                        const Gantry::Vector2& c = placements[i];
+                        if ((speaker.mask & (1 << i)) != 0 && c.y > kFitTop && c.y < kFitBottom &&
+                            c.x < kFitRight) {
+                            chosen = i;
+                            break;
+                        }
+                    }
+                    at = placements[chosen], tail = 1 << chosen;
+                }
+                bubbles.emplace(std::make_tuple(at.x, at.y, tail),
+                                RecordingBark{std::string(speaker.activity) + " at " + PlaceName(*place), place});
+            }
+    }
+    return bubbles;
+}
+
+// Which player speaks and which line is drawn at random, and after a
+// restart the draw falls differently: so every recording bark with every
+// line the recording can say keeps its text, as large as the bubble's
+// pop-in draws it, clear of the hub's round buttons. (A restart once drew
+// "Here we go!" under a round button.)
+TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
+    static constexpr float kPopInScale = 1.1f;
     const auto buttons = HubRoundButtons();
     ASSERT_GE(buttons.size(), 8u);
     ASSERT_TRUE(BubbleFrame());
@@ -566,64 +683,9 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
         heights.push_back(rect[3] - rect[1]);
     }
     const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
-    struct Speaker {
-        const char* activity;
-        int32_t mask;                  // the placements the player's bark may take
-        const Gantry::Vector2* fixed;  // or its fixed point, with its tail
-        int32_t fixedTail;
-    };
-    static const Gantry::Vector2 kKeys{290.0f, 270.0f}, kDrums{750.0f, 150.0f};
-    const Speaker speakers[] = {
-        {"singer", 12, nullptr, 0},  {"singer2", 12, nullptr, 0}, {"singer3", 12, nullptr, 0},
-        {"guitar", 12, nullptr, 0},  {"guitar2", 12, nullptr, 0}, {"guitar3", 12, nullptr, 0},
-        {"bass", 12, nullptr, 0},    {"bass2", 12, nullptr, 0},   {"rapper", 12, nullptr, 0},
-        {"rapper2", 12, nullptr, 0}, {"horns", 12, nullptr, 0},   {"horns2", 12, nullptr, 0},
-        {"dj", 3, nullptr, 0},       {"dj2", 3, nullptr, 0},      {"keys", 0, &kKeys, 4},
-        {"drums", 0, &kDrums, 1}};
-    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
-    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
-    // Each bubble the recording may show, by its point and tail, with who says it from where.
-    std::map<std::tuple<float, float, int32_t>, std::string> bubbles;
-    for (const Speaker& speaker : speakers) {
-        const uint32_t state = MusicianRoleFlags::Parse(speaker.activity);
-        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
-        if ((state & Tunemoor::kRoleHorns) == 0) {
-            const Tunemoor::LocationList* own =
-                room_->GetSlots().FindActivityList(state & ~(Tunemoor::kRoleSecond | Tunemoor::kRoleThird));
-            ASSERT_TRUE(own != nullptr && !own->empty()) << speaker.activity;
-            places.insert(places.end(), own->begin(), own->end());
-        }
-        for (const Tunemoor::RoomLocation* place : places)
-            for (const float h : heights) {
-                const Gantry::Vector2 a{static_cast<float>(place->x),
-                                        static_cast<float>(place->y) - kRoomTop};
-                Gantry::Vector2 at;
-                int32_t tail = 0;
-                if (speaker.fixed != nullptr) {
-                    at = *speaker.fixed, tail = speaker.fixedTail;
-                } else {
-                    const Gantry::Vector2 placements[4] = {
-                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
-                        {a.x - (w * 0.5f - 0.5f) + 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
-                        {a.x - (w * 0.5f + 0.5f) + 25.0f, a.y + 55.0f},
-                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y + 55.0f}};
-                    int32_t chosen = 3;
-                    for (int32_t i = 0; i < 4; ++i) {
-                        const Gantry::Vector2& c = placements[i];
-                        if ((speaker.mask & (1 << i)) != 0 && c.y > kFitTop && c.y < kFitBottom &&
-                            c.x < kFitRight) {
-                            chosen = i;
-                            break;
-                        }
-                    }
-                    at = placements[chosen], tail = 1 << chosen;
-                }
-                bubbles.emplace(std::make_tuple(at.x, at.y, tail), std::string(speaker.activity) + " at " +
-                                                                       std::to_string(place->x) + "," +
-                                                                       std::to_string(place->y));
-            }
-    }
-    for (const auto& [where, who] : bubbles) {
+    const RecordingBarks bubbles = RecordingBarksIn(*room_, w, heights);
+    for (const auto& [where, bark] : bubbles) {
+        const std::string& who = bark.who;
         const auto [x, y, tail] = where;
         std::string met;
         for (const std::string& line : lines) {
@@ -656,14 +718,68 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
     EXPECT_GT(bubbles.size(), 10u);
 }
 
+// A recording bark, as large as its pop-in draws it, leaves every other
+// player of the recording mostly in view: at most two fifths of a figure
+// under the bubble's body. The body is as wide as the frame: 122 high and
+// 17 over the point with the tail below ("bubble_1", the barks above the
+// feet), 96 high around the point with the tail above ("bubble_2", the
+// barks below the feet). (The decks' bark, above and right of the decks in
+// front of the line, once covered the drummer and the keys.)
+TEST_F(StudioBundle, NoRecordingBarkHidesAnotherPlayer) {
+    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f, kMostHidden = 0.4f;
+    static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 20.0f;
+    ASSERT_TRUE(BubbleFrame());
+    Gantry::SmartPtr<Tunemoor::SpeechBubbleNode> bubble(new Tunemoor::SpeechBubbleNode());
+    std::vector<float> heights;
+    for (const int32_t tail : {1, 8}) {
+        bubble->SetTailType(tail);
+        bubble->Show();
+        const float* rect = bubble->GetContentRect();
+        heights.push_back(rect[3] - rect[1]);
+    }
+    const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
+    const RecordingBarks bubbles = RecordingBarksIn(*room_, w, heights);
+    ASSERT_GT(bubbles.size(), 10u);
+    // Every place a player of the recording may be given.
+    std::vector<const Tunemoor::RoomLocation*> players;
+    for (const uint32_t role : {Tunemoor::kRoleAny, Tunemoor::kRoleSinger, Tunemoor::kRoleGuitar,
+                                Tunemoor::kRoleBass, Tunemoor::kRoleDrums, Tunemoor::kRoleKeys,
+                                Tunemoor::kRoleDj, Tunemoor::kRoleRapper})
+        if (const Tunemoor::LocationList* list = room_->GetSlots().FindActivityList(role); list != nullptr)
+            players.insert(players.end(), list->begin(), list->end());
+    for (const auto& [where, bark] : bubbles) {
+        const auto [x, y, tail] = where;
+        const bool tailBelow = tail == 1 || tail == 2;
+        const auto frame =
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(tailBelow ? "bubble_1.png" : "bubble_2.png");
+        ASSERT_TRUE(frame);
+        const float halfWide = 0.5f * frame->fullSize[0] * kPopInScale,
+                    halfHigh = 0.5f * (tailBelow ? 122.0f : 96.0f) * kPopInScale,
+                    middle = y + (tailBelow ? -17.0f : 0.0f) * kPopInScale;
+        const Gantry::UIRect body{x - halfWide, middle - halfHigh, x + halfWide, middle + halfHigh};
+        for (const Tunemoor::RoomLocation* player : players) {
+            if (player->x == bark.place->x && player->y == bark.place->y) continue;
+            const float px = static_cast<float>(player->x), feet = static_cast<float>(player->y) - kRoomTop;
+            const float across = std::min(body.x1, px + kFigureHalfWidth) - std::max(body.x0, px - kFigureHalfWidth);
+            const float down = std::min(body.y1, feet) - std::max(body.y0, feet - kFigureHeight);
+            const float hidden = across > 0.0f && down > 0.0f
+                                     ? across * down / (2.0f * kFigureHalfWidth * kFigureHeight)
+                                     : 0.0f;
+            EXPECT_LE(hidden, kMostHidden) << bark.who << ": the bark hides " << static_cast<int>(hidden * 100.0f)
+                                           << "% of the player at " << PlaceName(*player);
+        }
+    }
+}
+
 // Every work place has a cable: the points its musician brings run along it
 // as sparks from the musician's feet to the hub's attribute counters at the
 // bottom right. The sparks' layer stands 480 left of the room and 2 down.
-// The idle and lounge places count: a horn player plays at the first free one.
+// The places where anyone may stand count: a horn player plays at the first
+// free one.
 TEST_F(StudioBundle, EveryWorkPlaceHasACableToTheCounters) {
     static constexpr float kLayerX = -480.0f, kLayerY = 2.0f;
-    for (const char* slot : {"bass", "decks", "drums", "guitar", "horns", "idle", "keys", "polish", "rapper",
-                             "singer", "writing"})
+    for (const char* slot : {"anywhere", "bass", "decks", "drums", "guitar", "horns", "keys", "polish",
+                             "rapper", "singer", "writing"})
         for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
             ASSERT_NE(place->path.Get(), nullptr) << slot << " at " << place->x << "," << place->y;
             const std::vector<Gantry::Vector2>& points = place->path->GetPoints();

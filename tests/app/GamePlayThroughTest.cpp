@@ -1246,11 +1246,16 @@ void GamePlayThrough::LingerOverTheSoloMenu(StudioScene* studio) {
             }
             return false;
         };
+        // The band may stand shoulder to shoulder along the back wall: the
+        // floor in front of it is tried after the points beside the menu.
         Gantry::Vector2 end{};
-        for (const float dx : {-150.0f, 150.0f, -220.0f, 220.0f}) {
-            end = {solo.x + dx, solo.y + 40.0f};
-            if (!onAMusician(end)) break;
-        }
+        bool found = false;
+        for (const float dy : {40.0f, 140.0f})
+            for (const float dx : {-150.0f, 150.0f, -220.0f, 220.0f}) {
+                if (found) break;
+                end = {solo.x + dx, solo.y + dy};
+                found = !onAMusician(end);
+            }
         ASSERT_FALSE(onAMusician(end)) << "no empty floor beside the menu at " << end.x << "," << end.y;
         std::printf("[ solo menu ] drag from SOLO at %.0f,%.0f to the floor at %.0f,%.0f\n", solo.x, solo.y,
                     end.x, end.y);

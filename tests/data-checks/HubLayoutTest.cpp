@@ -367,6 +367,40 @@ TEST_F(HubLayout, EveryCounterShowsItsIconBesideItsPlate) {
     }
 }
 
+// A song's sales ticker, collapsed, keeps the right end of its slider on
+// screen with the units sold: the label and the figure lie on the ticker's
+// own dark plate, drawn before them, so the tab reads as the ticker's and
+// not as a label left over the studio (where it stood bare).
+TEST_F(HubLayout, TheSalesTickersFiguresStandOnItsPlate) {
+    std::unique_ptr<ComponentDefinition> root = DataChecks::LoadScreenDefinition("mainscreen");
+    ASSERT_TRUE(root != nullptr);
+    const ComponentDefinition* node = root.get();
+    for (const char* id : {"SongSalesTickersArea", "SalesTickerPrototype", "SliderArea", "Contents"}) {
+        node = ChildById(*node, id);
+        ASSERT_NE(node, nullptr) << id;
+    }
+    const ComponentDefinition& contents = *node;
+    const Rect box = BoxOf(contents, 0.0f, 0.0f);
+    for (const char* figure : {"UnitsSoldLabel", "UnitsSold"}) {
+        SCOPED_TRACE(figure);
+        const ComponentDefinition* text = ChildById(contents, figure);
+        ASSERT_NE(text, nullptr);
+        const Rect textBox = BoxOf(*text, box.left, box.top);
+        bool onPlate = false;
+        for (const auto& child : contents.children) {
+            if (child.get() == text) break;  // drawn after the figure: over it, not under
+            Colour colour(255, 255, 255, 255);
+            FirstValue<Colour>(*child, "colour", &colour);
+            const Rect plate = BoxOf(*child, box.left, box.top);
+            if (std::string(child->typeName.CStr()) == "ComponentQuad" && colour.a >= 128 &&
+                plate.left <= textBox.left && plate.top <= textBox.top && plate.right >= textBox.right &&
+                plate.bottom >= textBox.bottom)
+                onPlate = true;
+        }
+        EXPECT_TRUE(onPlate) << "the figure stands bare, on no plate of the ticker";
+    }
+}
+
 // An alignment of "centre" alone places the lines up and down only; across
 // they sit at the left edge, which no screen means (the start screen's PLAY
 // stood at its button's left side).

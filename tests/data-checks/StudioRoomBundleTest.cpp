@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BundleSupport.h"
+#include "Source/Game/Content/ContentTables.h"
 #include "Source/Game/Scene/RoomGlow.h"
 #include "Source/Game/Scene/SpeechBubbleNode.h"
 #include "Source/Game/Scene/SpriteNode.h"
@@ -215,7 +216,7 @@ TEST_F(StudioBundle, NobodyInFrontOfTheKitHidesTheDrummer) {
     const float top = kit->GetPosition().y - (quad[3] - quad[1]) * kit->GetAnchor().y;
     const Tunemoor::RoomLocation& seat = *room_->GetSlots().FindSlotList("drums")->front();
     for (const char* slot : {"bass", "decks", "guitar", "horns", "keys", "polish", "rapper", "singer",
-                             "writing", "drum_pad", "idle", "couch"})
+                             "writing", "drum_pad", "idle", "couch", "anywhere"})
         for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
             if (place == &seat || place->z <= seat.z || std::abs(place->x - seat.x) >= kFigureWidth) continue;
             EXPECT_GE(static_cast<float>(place->y) - kFigureHeight, top)
@@ -275,16 +276,20 @@ TEST_F(StudioBundle, FixedBarksPointAtTheirMusiciansAndClearTheirScores) {
 // At a phase's end every musician who worked shows a "+N" score over the
 // head at once, tilted, at the same place from the feet (the polisher's
 // leans the other way, further right). The places a band works at together
-// keep those scores apart: in a recording every player at once (the second
-// singer and guitarist at the second places; a horn player where anyone may
-// stand), in the writing the two writers, in the mixing the polisher.
+// keep those scores apart: in a recording the six parts of every genre's
+// line-up (a part without a place of its own, a horn player or a part
+// past the places of its instrument, where anyone may stand), in the
+// writing the two writers, in the mixing the polisher.
 TEST_F(StudioBundle, TheScoresOfABandWorkingTogetherStayApart) {
     // The score's text, size 35 and tilted 15 degrees, around its point.
     static constexpr float kScoreHalfWidth = 34.0f, kScoreHalfHeight = 25.0f;
-    const std::vector<std::vector<const char*>> phases = {
-        {"singer", "singer2", "guitar", "guitar2", "bass", "drums", "keys", "horns", "dj", "rapper"},
-        {"write", "write2"},
-        {"polish"}};
+    std::vector<std::vector<const char*>> phases = {{"write", "write2"}, {"polish"}};
+    for (int g = 0; g < Tunemoor::GetGenreCount(); ++g) {
+        std::vector<const char*> lineUp;
+        for (int k = 2; k < Tunemoor::kGenreRoleSlots; ++k)
+            lineUp.push_back(Tunemoor::GenreAt(g)->slots[k].role);
+        phases.push_back(lineUp);
+    }
     for (const std::vector<const char*>& activities : phases) {
         room_ = std::make_unique<StudioRoom>(Tunemoor::kStudioRoomFile, Tunemoor::kStudioNodesFile, &model_);
         std::vector<MusicianHandle> band(activities.size());
@@ -311,41 +316,217 @@ TEST_F(StudioBundle, TheScoresOfABandWorkingTogetherStayApart) {
     }
 }
 
-// While the band records, the drummer's barks sit at a fixed point over the
-// kit. The points every other player brings rise over the head as icons
-// with their "+N" beside them, stepping up as newer ones come: the column
-// of the newest three stays clear of the drummer's bubble.
-TEST_F(StudioBundle, TheDrummersBubbleLeavesTheOtherPlayersPointsInView) {
-    static constexpr float kRoomTop = 128.0f;
-    // The placeholder bubble's body: as wide as the frame, 122 high, 17 over its point.
-    static constexpr float kBubbleX = 750.0f, kBubbleY = 150.0f, kBodyHalfHigh = 61.0f, kBodyLift = 17.0f;
-    // An icon, 32 across, starts 130 over the feet and rises 60, then 50
-    // for each newer one; its "+N" stands 52 to its right, 50 by 45.
-    static constexpr float kIconHalf = 16.0f, kLabelRight = 52.0f + 25.0f + 5.0f, kLabelLift = 4.0f,
-                           kLabelHalfHigh = 22.5f;
-    static constexpr float kNewest = 190.0f, kThird = 290.0f;
-    const Gantry::SmartPtr<Gantry::SpriteFrame> frame = BubbleFrame();
-    ASSERT_TRUE(frame);
-    const float halfWide = 0.5f * frame->fullSize[0];
-    const float bodyTop = kBubbleY - kBodyLift - kBodyHalfHigh,
-                bodyBottom = kBubbleY - kBodyLift + kBodyHalfHigh;
-    const char* players[] = {"singer", "singer2", "guitar", "guitar2", "bass",
-                             "keys",   "horns",   "dj",     "rapper"};
-    std::vector<MusicianHandle> band(std::size(players));
-    MusicianHandle drummer;
-    ASSERT_NE(room_->AssignLocation(Tunemoor::kRoleDrums, &drummer), nullptr);
-    for (size_t i = 0; i < std::size(players); ++i) {
-        const Tunemoor::RoomLocation* place =
-            room_->AssignLocation(MusicianRoleFlags::Parse(players[i]), &band[i]);
-        ASSERT_NE(place, nullptr) << players[i];
-        const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
-        const float x0 = x - kIconHalf, x1 = x + kLabelRight;
-        const float y0 = feet - kThird - kLabelLift - kLabelHalfHigh, y1 = feet - kNewest + kLabelHalfHigh;
-        const bool apart =
-            x1 < kBubbleX - halfWide || x0 > kBubbleX + halfWide || y1 < bodyTop || y0 > bodyBottom;
-        EXPECT_TRUE(apart) << players[i] << " at " << place->x << "," << place->y
-                           << ": the points rising over " << x0 << "-" << x1 << ", " << y0 << "-" << y1
-                           << " run under the drummer's bubble";
+// The points a worker brings rise over the head as icons, 32 across, from
+// 130 over the feet to 190, and step up 50 for each newer one; each icon's
+// "+N" (a box 50 by 45, outlined 2) stands 52 to its right and 4 up. The
+// newest three rows, in screen points (the room's rest puts room y 128 at
+// the screen's top).
+struct RisingPoints {
+    std::vector<Gantry::UIRect> icons, labels;
+};
+
+RisingPoints PointsOver(const Tunemoor::RoomLocation& place) {
+    static constexpr float kRoomTop = 128.0f, kIconHalf = 16.0f, kLabelRight = 52.0f, kLabelLift = 4.0f,
+                           kLabelHalfWide = 25.0f + 2.0f, kLabelHalfHigh = 22.5f + 2.0f;
+    const float x = static_cast<float>(place.x), feet = static_cast<float>(place.y) - kRoomTop;
+    RisingPoints points;
+    for (int row = 0; row < 3; ++row) {
+        const float y = feet - 190.0f - 50.0f * static_cast<float>(row);
+        points.icons.push_back({x - kIconHalf, y - kIconHalf, x + kIconHalf, y + kIconHalf});
+        const float lx = x + kLabelRight, ly = y - kLabelLift;
+        points.labels.push_back(
+            {lx - kLabelHalfWide, ly - kLabelHalfHigh, lx + kLabelHalfWide, ly + kLabelHalfHigh});
+    }
+    return points;
+}
+
+bool Meet(const Gantry::UIRect& a, const Gantry::UIRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool AnyMeet(const std::vector<Gantry::UIRect>& a, const std::vector<Gantry::UIRect>& b) {
+    return std::any_of(a.begin(), a.end(), [&](const Gantry::UIRect& r) {
+        return std::any_of(b.begin(), b.end(), [&](const Gantry::UIRect& s) { return Meet(r, s); });
+    });
+}
+
+std::string PlaceName(const Tunemoor::RoomLocation& place) {
+    return std::to_string(place.x) + "," + std::to_string(place.y);
+}
+
+// While the band records, the keys' and the drummer's barks sit at fixed
+// points of the screen: the keys' bubble, its tail up, low on the left, the
+// drummer's, its tail down, over the kit. Wherever the room may put a player
+// of the recording (the activity's own places, then those where anyone may
+// stand), neither bubble, as large as its pop-in draws it, hides the
+// player's head or the newest three of the points rising over it; only the
+// drummer's own points rise under the bubble that points at him. (The keys'
+// bubble once hid the newest points of the whole front row.)
+TEST_F(StudioBundle, TheFixedBubblesLeaveTheRecordingPlayersAndTheirPointsInView) {
+    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f;
+    static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 20.0f;
+    // The placeholder bubbles' bodies, as wide as the frame: 122 high and 17
+    // over the point with the tail below ("bubble_1"), 96 high around the
+    // point with the tail above ("bubble_2").
+    struct Fixed {
+        const char* speaker;
+        const char* frame;
+        float x, y, bodyHigh, bodyShift;
+        uint32_t role;
+    };
+    const Fixed bubbles[] = {
+        {"the keys player", "bubble_2.png", 290.0f, 270.0f, 96.0f, 0.0f, Tunemoor::kRoleKeys},
+        {"the drummer", "bubble_1.png", 750.0f, 150.0f, 122.0f, -17.0f, Tunemoor::kRoleDrums}};
+    ASSERT_TRUE(BubbleFrame());
+    std::vector<Gantry::UIRect> bodies;
+    for (const Fixed& bubble : bubbles) {
+        const auto frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(bubble.frame);
+        ASSERT_TRUE(frame) << bubble.frame;
+        const float halfWide = 0.5f * frame->fullSize[0] * kPopInScale,
+                    halfHigh = 0.5f * bubble.bodyHigh * kPopInScale,
+                    middle = bubble.y + bubble.bodyShift * kPopInScale;
+        bodies.push_back({bubble.x - halfWide, middle - halfHigh, bubble.x + halfWide, middle + halfHigh});
+    }
+    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
+    int checked = 0;
+    for (const char* activity : {"singer", "guitar", "bass", "drums", "keys", "dj", "rapper", "horns"}) {
+        const uint32_t role = MusicianRoleFlags::Parse(activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if (role != Tunemoor::kRoleHorns) {
+            const Tunemoor::LocationList* own = room_->GetSlots().FindActivityList(role);
+            ASSERT_TRUE(own != nullptr && !own->empty()) << activity;
+            places.insert(places.end(), own->begin(), own->end());
+        }
+        for (const Tunemoor::RoomLocation* place : places) {
+            const RisingPoints points = PointsOver(*place);
+            const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+            const Gantry::UIRect head{x - kFigureHalfWidth, feet - kFigureHeight, x + kFigureHalfWidth, feet};
+            for (size_t b = 0; b < std::size(bubbles); ++b) {
+                ++checked;
+                EXPECT_FALSE(Meet(head, bodies[b]))
+                    << "a " << activity << " player at " << PlaceName(*place) << ": " << bubbles[b].speaker
+                    << "'s bubble hides the player";
+                if (bubbles[b].role == role && role == Tunemoor::kRoleDrums) continue;
+                EXPECT_FALSE(AnyMeet(points.icons, {bodies[b]}) || AnyMeet(points.labels, {bodies[b]}))
+                    << "a " << activity << " player at " << PlaceName(*place) << ": the points rise under "
+                    << bubbles[b].speaker << "'s bubble";
+            }
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// While a song sells, its ticker folds to a strip along the window's left
+// edge, over the studio: the tickers stand 100 apart from 132 down their
+// area (at most three show), and the screen file puts the area 120 down
+// and a folded ticker's right end 125 across, each 80 high. No player of a
+// recording stands under a strip, head, energy bar and feet. (The decks at
+// the line's left end stood under the first, its plate over the head.)
+TEST_F(StudioBundle, NoRecordingPlayerStandsUnderTheFoldedSalesTickers) {
+    static constexpr float kRoomTop = 128.0f, kFigureHalfWidth = 20.0f, kOverTheFeet = 70.0f;
+    static constexpr float kStripRight = 125.0f, kFirstTop = 120.0f + 132.0f, kStep = 100.0f, kHigh = 80.0f;
+    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
+    for (const char* activity : {"singer", "guitar", "bass", "drums", "keys", "dj", "rapper", "horns"}) {
+        const uint32_t role = MusicianRoleFlags::Parse(activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if (const Tunemoor::LocationList* own = room_->GetSlots().FindActivityList(role); own != nullptr)
+            places.insert(places.end(), own->begin(), own->end());
+        for (const Tunemoor::RoomLocation* place : places) {
+            const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+            const Gantry::UIRect figure{x - kFigureHalfWidth, feet - kOverTheFeet, x + kFigureHalfWidth,
+                                        feet};
+            for (int i = 0; i < 3; ++i) {
+                const float top = kFirstTop + kStep * static_cast<float>(i);
+                EXPECT_FALSE(Meet(figure, {0.0f, top, kStripRight, top + kHigh}))
+                    << "a " << activity << " player at " << PlaceName(*place) << " stands under sales ticker "
+                    << i + 1;
+            }
+        }
+    }
+}
+
+// The points of a band recording together rise apart: in the line-up of
+// every genre (its six parts, each player sent where the studio sends the
+// part), no player's icons run into another's and no "+N" onto another's.
+// (The decks, a row in front of the first singer, once raised their points
+// exactly one step under the singer's, icon on icon.)
+TEST_F(StudioBundle, ThePointsOfEveryGenresLineUpRiseApart) {
+    for (int g = 0; g < Tunemoor::GetGenreCount(); ++g) {
+        const Tunemoor::GenreRecord* genre = Tunemoor::GenreAt(g);
+        ASSERT_NE(genre, nullptr) << g;
+        struct Player {
+            std::string who;
+            RisingPoints points;
+        };
+        std::vector<Player> players;
+        std::vector<MusicianHandle> band(Tunemoor::kGenreRoleSlots);
+        // The first two parts are the writing and the polish.
+        for (int k = 2; k < Tunemoor::kGenreRoleSlots; ++k) {
+            const char* part = genre->slots[k].role;
+            const Tunemoor::RoomLocation* place =
+                room_->AssignLocation(MusicianRoleFlags::Parse(part), &band[static_cast<size_t>(k)]);
+            ASSERT_NE(place, nullptr) << genre->name << ": " << part;
+            players.push_back({std::string(part) + " at " + PlaceName(*place), PointsOver(*place)});
+        }
+        for (size_t i = 0; i < players.size(); ++i)
+            for (size_t j = i + 1; j < players.size(); ++j) {
+                EXPECT_FALSE(AnyMeet(players[i].points.icons, players[j].points.icons))
+                    << genre->name << ": the icons of " << players[i].who << " and " << players[j].who
+                    << " meet";
+                EXPECT_FALSE(AnyMeet(players[i].points.labels, players[j].points.labels))
+                    << genre->name << ": the \"+N\" of " << players[i].who << " and " << players[j].who
+                    << " meet";
+            }
+        for (MusicianHandle& musician : band) room_->RemoveMusician(&musician);
+    }
+}
+
+// A band at rest fills the couch and the idle places; a recording then gives
+// its parts to some of them and the rest stay where they rest. Whoever is
+// given which part, and however many sit out, no two musicians stand on one
+// spot. (The idle places once lay on the spots of the second guitar and the
+// keys: a musician resting there kept the place, a horn player too, and the
+// guitarist or the keys player was sent onto the same spot.)
+TEST_F(StudioBundle, NoTwoMusiciansShareASpotWhileTheBandRecords) {
+    for (int g = 0; g < Tunemoor::GetGenreCount(); ++g) {
+        const Tunemoor::GenreRecord* genre = Tunemoor::GenreAt(g);
+        ASSERT_NE(genre, nullptr) << g;
+        std::vector<const char*> parts;
+        for (int k = 2; k < Tunemoor::kGenreRoleSlots; ++k)
+            if (genre->slots[k].role != nullptr && *genre->slots[k].role != '\0')
+                parts.push_back(genre->slots[k].role);
+        for (size_t size = 1; size <= 6; ++size)
+            for (size_t playing = 1; playing <= std::min(size, parts.size()); ++playing)
+                for (size_t shift = 0; shift < size; ++shift) {
+                    std::vector<MusicianHandle> band(size);
+                    std::vector<std::string> who(size);
+                    for (size_t i = 0; i < size; ++i) {
+                        ASSERT_NE(room_->AssignLocation(MusicianRoleFlags::Parse("idle"), &band[i]), nullptr);
+                        who[i] = "resting";
+                    }
+                    for (size_t p = 0; p < playing; ++p) {
+                        const size_t i = (p + shift) % size;
+                        const Tunemoor::RoomLocation* rest = room_->GetSlots().FindHeldLocation(&band[i]);
+                        ASSERT_NE(rest, nullptr);
+                        who[i] = std::string(parts[p]) + " (resting at " + PlaceName(*rest) + ")";
+                        ASSERT_NE(room_->AssignLocation(MusicianRoleFlags::Parse(parts[p]), &band[i]), nullptr)
+                            << genre->name << ": " << parts[p];
+                    }
+                    for (size_t i = 0; i < size; ++i)
+                        for (size_t j = i + 1; j < size; ++j) {
+                            const Tunemoor::RoomLocation* a = room_->GetSlots().FindHeldLocation(&band[i]);
+                            const Tunemoor::RoomLocation* b = room_->GetSlots().FindHeldLocation(&band[j]);
+                            ASSERT_TRUE(a != nullptr && b != nullptr);
+                            // Two on the couch's first seat: a band larger than the places to rest.
+                            if (who[i] == "resting" && who[j] == "resting") continue;
+                            EXPECT_FALSE(a->x == b->x && a->y == b->y)
+                                << genre->name << ", a band of " << size << " playing " << playing
+                                << " parts: " << who[i] << " and " << who[j] << " both at " << PlaceName(*a);
+                        }
+                    for (MusicianHandle& musician : band) room_->RemoveMusician(&musician);
+                }
     }
 }
 
@@ -395,15 +576,85 @@ std::vector<std::pair<std::string, Gantry::UIRect>> HubRoundButtons() {
 // While the band records, a player's bark stands beside the player: below
 // the feet (the decks' above) wherever its centre fits the scene's window
 // for barks, else below on the right; the keys' and the drummer's at fixed
-// points. Which player speaks and which line is drawn at random, and after
-// a restart the draw falls differently: so every place a player may be
-// given (the activity's own places, then those where anyone may stand)
-// with every line the recording can say keeps its text, as large as the
-// bubble's pop-in draws it, clear of the hub's round buttons. (A restart
-// once drew "Here we go!" under a round button.)
-TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
-    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f;
+// points. Each bubble the recording may show, by its point and tail, for
+// every place a player may be given (the activity's own places, then those
+// where anyone may stand), with who says it from where. The placements read
+// the bubble's frame as the last bark left it: w wide, each of the heights.
+struct RecordingBark {
+    std::string who;
+    const Tunemoor::RoomLocation* place;
+};
+using RecordingBarks = std::map<std::tuple<float, float, int32_t>, RecordingBark>;
+
+RecordingBarks RecordingBarksIn(const StudioRoom& room, float w, const std::vector<float>& heights) {
+    static constexpr float kRoomTop = 128.0f;
     static constexpr float kFitTop = 100.0f, kFitBottom = 450.0f, kFitRight = 800.0f;
+    RecordingBarks bubbles;
+    struct Speaker {
+        const char* activity;
+        int32_t mask;                  // the placements the player's bark may take
+        const Gantry::Vector2* fixed;  // or its fixed point, with its tail
+        int32_t fixedTail;
+    };
+    static const Gantry::Vector2 kKeys{290.0f, 270.0f}, kDrums{750.0f, 150.0f};
+    const Speaker speakers[] = {
+        {"singer", 12, nullptr, 0},  {"singer2", 12, nullptr, 0}, {"singer3", 12, nullptr, 0},
+        {"guitar", 12, nullptr, 0},  {"guitar2", 12, nullptr, 0}, {"guitar3", 12, nullptr, 0},
+        {"bass", 12, nullptr, 0},    {"bass2", 12, nullptr, 0},   {"rapper", 12, nullptr, 0},
+        {"rapper2", 12, nullptr, 0}, {"horns", 12, nullptr, 0},   {"horns2", 12, nullptr, 0},
+        {"dj", 3, nullptr, 0},       {"dj2", 3, nullptr, 0},      {"keys", 0, &kKeys, 4},
+        {"drums", 0, &kDrums, 1}};
+    const Tunemoor::LocationList* anywhere = room.GetSlots().FindActivityList(Tunemoor::kRoleAny);
+    EXPECT_TRUE(anywhere != nullptr && !anywhere->empty());
+    if (anywhere == nullptr) return bubbles;
+    for (const Speaker& speaker : speakers) {
+        const uint32_t state = MusicianRoleFlags::Parse(speaker.activity);
+        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
+        if ((state & Tunemoor::kRoleHorns) == 0) {
+            const Tunemoor::LocationList* own =
+                room.GetSlots().FindActivityList(state & ~(Tunemoor::kRoleSecond | Tunemoor::kRoleThird));
+            EXPECT_TRUE(own != nullptr && !own->empty()) << speaker.activity;
+            if (own != nullptr) places.insert(places.end(), own->begin(), own->end());
+        }
+        for (const Tunemoor::RoomLocation* place : places)
+            for (const float h : heights) {
+                const Gantry::Vector2 a{static_cast<float>(place->x),
+                                        static_cast<float>(place->y) - kRoomTop};
+                Gantry::Vector2 at;
+                int32_t tail = 0;
+                if (speaker.fixed != nullptr) {
+                    at = *speaker.fixed, tail = speaker.fixedTail;
+                } else {
+                    const Gantry::Vector2 placements[4] = {
+                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
+                        {a.x - (w * 0.5f - 0.5f) + 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
+                        {a.x - (w * 0.5f + 0.5f) + 25.0f, a.y + 55.0f},
+                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y + 55.0f}};
+                    int32_t chosen = 3;
+                    for (int32_t i = 0; i < 4; ++i) {
+                        const Gantry::Vector2& c = placements[i];
+                        if ((speaker.mask & (1 << i)) != 0 && c.y > kFitTop && c.y < kFitBottom &&
+                            c.x < kFitRight) {
+                            chosen = i;
+                            break;
+                        }
+                    }
+                    at = placements[chosen], tail = 1 << chosen;
+                }
+                bubbles.emplace(std::make_tuple(at.x, at.y, tail),
+                                RecordingBark{std::string(speaker.activity) + " at " + PlaceName(*place), place});
+            }
+    }
+    return bubbles;
+}
+
+// Which player speaks and which line is drawn at random, and after a
+// restart the draw falls differently: so every recording bark with every
+// line the recording can say keeps its text, as large as the bubble's
+// pop-in draws it, clear of the hub's round buttons. (A restart once drew
+// "Here we go!" under a round button.)
+TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
+    static constexpr float kPopInScale = 1.1f;
     const auto buttons = HubRoundButtons();
     ASSERT_GE(buttons.size(), 8u);
     ASSERT_TRUE(BubbleFrame());
@@ -432,64 +683,9 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
         heights.push_back(rect[3] - rect[1]);
     }
     const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
-    struct Speaker {
-        const char* activity;
-        int32_t mask;                  // the placements the player's bark may take
-        const Gantry::Vector2* fixed;  // or its fixed point, with its tail
-        int32_t fixedTail;
-    };
-    static const Gantry::Vector2 kKeys{290.0f, 270.0f}, kDrums{750.0f, 150.0f};
-    const Speaker speakers[] = {
-        {"singer", 12, nullptr, 0},  {"singer2", 12, nullptr, 0}, {"singer3", 12, nullptr, 0},
-        {"guitar", 12, nullptr, 0},  {"guitar2", 12, nullptr, 0}, {"guitar3", 12, nullptr, 0},
-        {"bass", 12, nullptr, 0},    {"bass2", 12, nullptr, 0},   {"rapper", 12, nullptr, 0},
-        {"rapper2", 12, nullptr, 0}, {"horns", 12, nullptr, 0},   {"horns2", 12, nullptr, 0},
-        {"dj", 3, nullptr, 0},       {"dj2", 3, nullptr, 0},      {"keys", 0, &kKeys, 4},
-        {"drums", 0, &kDrums, 1}};
-    const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
-    ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
-    // Each bubble the recording may show, by its point and tail, with who says it from where.
-    std::map<std::tuple<float, float, int32_t>, std::string> bubbles;
-    for (const Speaker& speaker : speakers) {
-        const uint32_t state = MusicianRoleFlags::Parse(speaker.activity);
-        std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
-        if ((state & Tunemoor::kRoleHorns) == 0) {
-            const Tunemoor::LocationList* own =
-                room_->GetSlots().FindActivityList(state & ~(Tunemoor::kRoleSecond | Tunemoor::kRoleThird));
-            ASSERT_TRUE(own != nullptr && !own->empty()) << speaker.activity;
-            places.insert(places.end(), own->begin(), own->end());
-        }
-        for (const Tunemoor::RoomLocation* place : places)
-            for (const float h : heights) {
-                const Gantry::Vector2 a{static_cast<float>(place->x),
-                                        static_cast<float>(place->y) - kRoomTop};
-                Gantry::Vector2 at;
-                int32_t tail = 0;
-                if (speaker.fixed != nullptr) {
-                    at = *speaker.fixed, tail = speaker.fixedTail;
-                } else {
-                    const Gantry::Vector2 placements[4] = {
-                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
-                        {a.x - (w * 0.5f - 0.5f) + 25.0f, a.y - (h * 0.5f - 0.5f) - 100.0f},
-                        {a.x - (w * 0.5f + 0.5f) + 25.0f, a.y + 55.0f},
-                        {a.x + (w * 0.5f + 0.5f) - 25.0f, a.y + 55.0f}};
-                    int32_t chosen = 3;
-                    for (int32_t i = 0; i < 4; ++i) {
-                        const Gantry::Vector2& c = placements[i];
-                        if ((speaker.mask & (1 << i)) != 0 && c.y > kFitTop && c.y < kFitBottom &&
-                            c.x < kFitRight) {
-                            chosen = i;
-                            break;
-                        }
-                    }
-                    at = placements[chosen], tail = 1 << chosen;
-                }
-                bubbles.emplace(std::make_tuple(at.x, at.y, tail), std::string(speaker.activity) + " at " +
-                                                                       std::to_string(place->x) + "," +
-                                                                       std::to_string(place->y));
-            }
-    }
-    for (const auto& [where, who] : bubbles) {
+    const RecordingBarks bubbles = RecordingBarksIn(*room_, w, heights);
+    for (const auto& [where, bark] : bubbles) {
+        const std::string& who = bark.who;
         const auto [x, y, tail] = where;
         std::string met;
         for (const std::string& line : lines) {
@@ -522,14 +718,68 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
     EXPECT_GT(bubbles.size(), 10u);
 }
 
+// A recording bark, as large as its pop-in draws it, leaves every other
+// player of the recording mostly in view: at most two fifths of a figure
+// under the bubble's body. The body is as wide as the frame: 122 high and
+// 17 over the point with the tail below ("bubble_1", the barks above the
+// feet), 96 high around the point with the tail above ("bubble_2", the
+// barks below the feet). (The decks' bark, above and right of the decks in
+// front of the line, once covered the drummer and the keys.)
+TEST_F(StudioBundle, NoRecordingBarkHidesAnotherPlayer) {
+    static constexpr float kRoomTop = 128.0f, kPopInScale = 1.1f, kMostHidden = 0.4f;
+    static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 20.0f;
+    ASSERT_TRUE(BubbleFrame());
+    Gantry::SmartPtr<Tunemoor::SpeechBubbleNode> bubble(new Tunemoor::SpeechBubbleNode());
+    std::vector<float> heights;
+    for (const int32_t tail : {1, 8}) {
+        bubble->SetTailType(tail);
+        bubble->Show();
+        const float* rect = bubble->GetContentRect();
+        heights.push_back(rect[3] - rect[1]);
+    }
+    const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
+    const RecordingBarks bubbles = RecordingBarksIn(*room_, w, heights);
+    ASSERT_GT(bubbles.size(), 10u);
+    // Every place a player of the recording may be given.
+    std::vector<const Tunemoor::RoomLocation*> players;
+    for (const uint32_t role : {Tunemoor::kRoleAny, Tunemoor::kRoleSinger, Tunemoor::kRoleGuitar,
+                                Tunemoor::kRoleBass, Tunemoor::kRoleDrums, Tunemoor::kRoleKeys,
+                                Tunemoor::kRoleDj, Tunemoor::kRoleRapper})
+        if (const Tunemoor::LocationList* list = room_->GetSlots().FindActivityList(role); list != nullptr)
+            players.insert(players.end(), list->begin(), list->end());
+    for (const auto& [where, bark] : bubbles) {
+        const auto [x, y, tail] = where;
+        const bool tailBelow = tail == 1 || tail == 2;
+        const auto frame =
+            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(tailBelow ? "bubble_1.png" : "bubble_2.png");
+        ASSERT_TRUE(frame);
+        const float halfWide = 0.5f * frame->fullSize[0] * kPopInScale,
+                    halfHigh = 0.5f * (tailBelow ? 122.0f : 96.0f) * kPopInScale,
+                    middle = y + (tailBelow ? -17.0f : 0.0f) * kPopInScale;
+        const Gantry::UIRect body{x - halfWide, middle - halfHigh, x + halfWide, middle + halfHigh};
+        for (const Tunemoor::RoomLocation* player : players) {
+            if (player->x == bark.place->x && player->y == bark.place->y) continue;
+            const float px = static_cast<float>(player->x), feet = static_cast<float>(player->y) - kRoomTop;
+            const float across = std::min(body.x1, px + kFigureHalfWidth) - std::max(body.x0, px - kFigureHalfWidth);
+            const float down = std::min(body.y1, feet) - std::max(body.y0, feet - kFigureHeight);
+            const float hidden = across > 0.0f && down > 0.0f
+                                     ? across * down / (2.0f * kFigureHalfWidth * kFigureHeight)
+                                     : 0.0f;
+            EXPECT_LE(hidden, kMostHidden) << bark.who << ": the bark hides " << static_cast<int>(hidden * 100.0f)
+                                           << "% of the player at " << PlaceName(*player);
+        }
+    }
+}
+
 // Every work place has a cable: the points its musician brings run along it
 // as sparks from the musician's feet to the hub's attribute counters at the
 // bottom right. The sparks' layer stands 480 left of the room and 2 down.
-// The idle and lounge places count: a horn player plays at the first free one.
+// The places where anyone may stand count: a horn player plays at the first
+// free one.
 TEST_F(StudioBundle, EveryWorkPlaceHasACableToTheCounters) {
     static constexpr float kLayerX = -480.0f, kLayerY = 2.0f;
-    for (const char* slot : {"bass", "decks", "drums", "guitar", "horns", "idle", "keys", "polish", "rapper",
-                             "singer", "writing"})
+    for (const char* slot : {"anywhere", "bass", "decks", "drums", "guitar", "horns", "keys", "polish",
+                             "rapper", "singer", "writing"})
         for (const Tunemoor::RoomLocation* place : *room_->GetSlots().FindSlotList(slot)) {
             ASSERT_NE(place->path.Get(), nullptr) << slot << " at " << place->x << "," << place->y;
             const std::vector<Gantry::Vector2>& points = place->path->GetPoints();

@@ -820,20 +820,24 @@ void DrawPlain(Raster& image, Motif motif, Rgb colour, const std::string& frameN
     }
     const std::string lowered = Lowered(frameName);
     if (motif == Motif::Bubble) {
-        // The body holds the bark's text box, which stands 23 above the
-        // frame's middle in a lower-tailed bubble ("_1") and on it in an
-        // upper-tailed one ("_2"): a body 122 high, 17 above the middle or
-        // 17 below it. The tail runs from the body to the frame's edge, so a
-        // taller frame is a longer tail; the frame's other end beyond the
-        // body stays clear.
-        static constexpr float kBodyHeight = 122.0f, kBodyOffset = 17.0f;
+        // The body holds the bark's text box (90 high), which stands 23
+        // above the frame's middle in a lower-tailed bubble ("_1"): a body
+        // 122 high, 17 above the middle. In an upper-tailed one ("_2") the
+        // box stands on the middle, and the body hugs it: 96 high, centred.
+        // The studio's keys player barks in that bubble at a fixed point
+        // over the heads of the back row, which a body reaching lower hid.
+        // The tail runs from the body to the frame's edge, so a taller frame
+        // is a longer tail; the frame's other end beyond the body stays
+        // clear.
+        static constexpr float kBodyHeight = 122.0f, kBodyOffset = 17.0f, kUpperBodyHeight = 96.0f;
         // The rim, the corners and the tail's root and inner tip, in pixels.
         static constexpr float kRim = 4.7f, kCorner = 31.0f, kRoot = 3.0f, kInnerTip = 6.0f;
         const bool upper = lowered.back() == '2';
         const float h = static_cast<float>(image.height);
-        const float middle = upper ? 0.5f * h + kBodyOffset : 0.5f * h - kBodyOffset;
-        const float top = std::max(0.0f, (middle - 0.5f * kBodyHeight) / h);
-        const float bottom = std::min(1.0f, (middle + 0.5f * kBodyHeight) / h);
+        const float middle = upper ? 0.5f * h : 0.5f * h - kBodyOffset;
+        const float bodyHeight = upper ? kUpperBodyHeight : kBodyHeight;
+        const float top = std::max(0.0f, (middle - 0.5f * bodyHeight) / h);
+        const float bottom = std::min(1.0f, (middle + 0.5f * bodyHeight) / h);
         const float rootY = upper ? top + kRoot / h : bottom - kRoot / h, tipY = upper ? 0.0f : 1.0f;
         const float innerTipY = upper ? kInnerTip / h : 1.0f - kInnerTip / h;
         Canvas c(image);

@@ -71,7 +71,7 @@ TEST_F(PlayThroughSignIn, TheTitlesFacebookButtonStaysWhereItStandsAfterItsSignI
 // In the sign-in box PLAY opens, a network's picture, or its name, signs
 // in with it: the outcome is told under the name for three seconds, and
 // after the failed sign-in both networks are offered again where they
-// stood, each once, with its name. (A failed Google sign-in left Facebook
+// stood, each once, with its name, and the picture signs in again. (A failed Google sign-in left Facebook
 // hidden and Google in the middle: the outcome came while Facebook was
 // still fading out.)
 struct SignInName {
@@ -120,6 +120,14 @@ TEST_P(PlayThroughSignInBox, ANetworksPictureOrNameSignsInAndAFailureOffersBothA
     EXPECT_EQ(Find(message)->GetWorldColour().a, 255) << "the outcome went before its three seconds";
     Frames(1.5f);
     EXPECT_FALSE(IsSeen(panel + c.network + "@MessageWindow")) << "the outcome stays up";
+
+    // The network's picture signs in again: its button went back to the
+    // popup's layer after the outcome, where the popup's touches reach it.
+    ASSERT_TRUE(TapComponent(panel + c.network));
+    EXPECT_TRUE(FramesUntil([&] { return IsSeen(panel + c.network + "@MessageWindow"); }, kFramesPerSecond,
+                            "a second sign-in from the picture"));
+    EXPECT_TRUE(FramesUntil([&] { return ShownText(message) == "Error logging in!"; }, 2 * kFramesPerSecond,
+                            "the second sign-in's outcome"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachNetwork, PlayThroughSignInBox,

@@ -182,8 +182,8 @@ int AccountsScreen::OnOpened() {
     if (loginMode_) {
         for (ComponentPath* path : {&FacebookButton, &GooglePlusButton})
             if (ComponentPostToFaceBookButton* social = Social(*path))
-                social->loginFinishedEvent.AddListener(
-                    ComponentPostToFaceBookButton::LoginFinishedListener(this, &AccountsScreen::OnLoginResult));
+                social->loginFinishedEvent.AddListener(ComponentPostToFaceBookButton::LoginFinishedListener(
+                    this, &AccountsScreen::OnLoginResult));
         Bind(SkipButton, this, &AccountsScreen::OnSkip);
         Bind(FacebookButton, this, &AccountsScreen::OnLoginButton);
         Bind(GooglePlusButton, this, &AccountsScreen::OnLoginButton);

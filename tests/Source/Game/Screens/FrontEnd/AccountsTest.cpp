@@ -251,15 +251,18 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
             std::optional<FakeLoginProvider> provider;
             if (!atOnce) provider.emplace();
             const bool facebook = std::string(pressed).find("Facebook") != std::string::npos;
-            const std::string network = std::string(kLogin) + (facebook ? "@FacebookButton" : "@GooglePlusButton");
+            const std::string network =
+                std::string(kLogin) + (facebook ? "@FacebookButton" : "@GooglePlusButton");
             OpenIn(AccountsMode::Login);
-            const Gantry::Vector3 fbHome = Find(fbGroup)->FindProperty<Gantry::Vector3>("position")->GetValue();
+            const Gantry::Vector3 fbHome =
+                Find(fbGroup)->FindProperty<Gantry::Vector3>("position")->GetValue();
             const Gantry::Vector3 gHome = Find(gGroup)->FindProperty<Gantry::Vector3>("position")->GetValue();
 
             ASSERT_TRUE(Press(std::string(kLogin) + pressed));
             if (provider) {
                 ASSERT_EQ(provider->logins.size(), 1u);
-                EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton")) << "the choice is locked while signing in";
+                EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton"))
+                    << "the choice is locked while signing in";
                 StepFrames(5);
                 provider->Deliver(kLoginFailed);
             }
@@ -274,9 +277,11 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
                 ASSERT_NE(visual, nullptr);
                 EXPECT_EQ(visual->GetColour().a, 255) << group;
                 const Gantry::Vector3 at = visual->FindProperty<Gantry::Vector3>("position")->GetValue();
-                EXPECT_TRUE(at.x == home.x && at.y == home.y) << group << " stands at " << at.x << "," << at.y;
+                EXPECT_TRUE(at.x == home.x && at.y == home.y)
+                    << group << " stands at " << at.x << "," << at.y;
             }
-            EXPECT_EQ(Find(network)->GetLayer(), AccountsScreen::kModalLayer) << "the touches do not reach it";
+            EXPECT_EQ(Find(network)->GetLayer(), AccountsScreen::kModalLayer)
+                << "the touches do not reach it";
 
             if (provider) {
                 ASSERT_TRUE(Press(network));

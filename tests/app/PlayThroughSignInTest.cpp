@@ -1,6 +1,7 @@
 // The sign-in offers as a guest meets them: the title's network buttons and
 // the box PLAY opens for a player who is not signed in.
 #include "PlayThrough.h"
+#include "engine/platform/os/PlatformHelpers.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -66,6 +67,40 @@ TEST_F(PlayThroughSignIn, TheTitlesFacebookButtonStaysWhereItStandsAfterItsSignI
     EXPECT_EQ(after, face) << "the button's place shows another colour";
     EXPECT_GT(afterShare, 0.3f);
     EXPECT_TRUE(IsLive(kPlayButton)) << "play stays grey after the sign-in";
+}
+
+// The sign-in box PLAY opens holds the touches: a tap on the title's
+// privacy policy, outside the box, opens nothing, while the box's SKIP
+// still takes its press. (Clearing the queued hints as the box came up
+// let every layer take touches again.)
+TEST_F(PlayThroughSignIn, TheSignInBoxHoldsTheTouchesWhileItIsUp) {
+    FirstStart();
+    if (HasFatalFailure()) return;
+    static std::vector<std::string> opened;
+    opened.clear();
+    struct Opener {
+        Gantry::ExternalUrlOpener previous = Gantry::SetExternalUrlOpener([](const char* url) {
+            opened.emplace_back(url);
+            return true;
+        });
+        ~Opener() { Gantry::SetExternalUrlOpener(previous); }
+    } opener;
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() && IsLive(kAccountsSkip); }, 2 * kFramesPerSecond,
+                            "the sign-in box"));
+    ASSERT_TRUE(FramesUntil([&] { return !Find(".Accounts.Popup.LoginPanel")->IsAnimationPlaying("", true); },
+                            2 * kFramesPerSecond, "the sign-in box at rest"));
+    const std::string privacy = std::string(kStartPanel) + "@PrivacyPolicyButton";
+    ASSERT_TRUE(IsReady(privacy)) << "the title's button is not there to be tapped";
+    ASSERT_TRUE(TapComponent(privacy));
+    Frames(0.5f);
+    EXPECT_TRUE(opened.empty()) << "the title's privacy policy opened under the box: " << opened.front();
+    EXPECT_TRUE(accounts->IsOpen());
+
+    ASSERT_TRUE(TapComponent(kAccountsSkip));
+    EXPECT_TRUE(
+        FramesUntil([&] { return !accounts->IsOpen(); }, 2 * kFramesPerSecond, "the box gone on SKIP"));
 }
 
 // In the sign-in box PLAY opens, a network's picture, or its name, signs

@@ -1,6 +1,7 @@
 // The sign-in offers as a guest meets them: the title's network buttons and
 // the box PLAY opens for a player who is not signed in.
 #include "PlayThrough.h"
+#include "engine/platform/os/PlatformHelpers.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -68,10 +69,44 @@ TEST_F(PlayThroughSignIn, TheTitlesFacebookButtonStaysWhereItStandsAfterItsSignI
     EXPECT_TRUE(IsLive(kPlayButton)) << "play stays grey after the sign-in";
 }
 
+// The sign-in box PLAY opens holds the touches: a tap on the title's
+// privacy policy, outside the box, opens nothing, while the box's SKIP
+// still takes its press. (Clearing the queued hints as the box came up
+// let every layer take touches again.)
+TEST_F(PlayThroughSignIn, TheSignInBoxHoldsTheTouchesWhileItIsUp) {
+    FirstStart();
+    if (HasFatalFailure()) return;
+    static std::vector<std::string> opened;
+    opened.clear();
+    struct Opener {
+        Gantry::ExternalUrlOpener previous = Gantry::SetExternalUrlOpener([](const char* url) {
+            opened.emplace_back(url);
+            return true;
+        });
+        ~Opener() { Gantry::SetExternalUrlOpener(previous); }
+    } opener;
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() && IsLive(kAccountsSkip); }, 2 * kFramesPerSecond,
+                            "the sign-in box"));
+    ASSERT_TRUE(FramesUntil([&] { return !Find(".Accounts.Popup.LoginPanel")->IsAnimationPlaying("", true); },
+                            2 * kFramesPerSecond, "the sign-in box at rest"));
+    const std::string privacy = std::string(kStartPanel) + "@PrivacyPolicyButton";
+    ASSERT_TRUE(IsReady(privacy)) << "the title's button is not there to be tapped";
+    ASSERT_TRUE(TapComponent(privacy));
+    Frames(0.5f);
+    EXPECT_TRUE(opened.empty()) << "the title's privacy policy opened under the box: " << opened.front();
+    EXPECT_TRUE(accounts->IsOpen());
+
+    ASSERT_TRUE(TapComponent(kAccountsSkip));
+    EXPECT_TRUE(
+        FramesUntil([&] { return !accounts->IsOpen(); }, 2 * kFramesPerSecond, "the box gone on SKIP"));
+}
+
 // In the sign-in box PLAY opens, a network's picture, or its name, signs
 // in with it: the outcome is told under the name for three seconds, and
 // after the failed sign-in both networks are offered again where they
-// stood, each once, with its name. (A failed Google sign-in left Facebook
+// stood, each once, with its name, and the picture signs in again. (A failed Google sign-in left Facebook
 // hidden and Google in the middle: the outcome came while Facebook was
 // still fading out.)
 struct SignInName {
@@ -120,6 +155,14 @@ TEST_P(PlayThroughSignInBox, ANetworksPictureOrNameSignsInAndAFailureOffersBothA
     EXPECT_EQ(Find(message)->GetWorldColour().a, 255) << "the outcome went before its three seconds";
     Frames(1.5f);
     EXPECT_FALSE(IsSeen(panel + c.network + "@MessageWindow")) << "the outcome stays up";
+
+    // The network's picture signs in again: its button went back to the
+    // popup's layer after the outcome, where the popup's touches reach it.
+    ASSERT_TRUE(TapComponent(panel + c.network));
+    EXPECT_TRUE(FramesUntil([&] { return IsSeen(panel + c.network + "@MessageWindow"); }, kFramesPerSecond,
+                            "a second sign-in from the picture"));
+    EXPECT_TRUE(FramesUntil([&] { return ShownText(message) == "Error logging in!"; }, 2 * kFramesPerSecond,
+                            "the second sign-in's outcome"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachNetwork, PlayThroughSignInBox,

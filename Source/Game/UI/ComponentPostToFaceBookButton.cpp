@@ -146,6 +146,9 @@ void ComponentPostToFaceBookButton::OnPush(ComponentButtonPush*) {
 }
 
 void ComponentPostToFaceBookButton::ShowConnecting() {
+    // A push while connecting (its spinner up) finds the button already lifted.
+    Component* spinner = FindComponent("@LoadingSpinner");
+    if (!standingLayer_ || spinner == nullptr || !spinner->IsEnabled()) standingLayer_ = GetLayer();
     SetLayer(kConnectingLayer);
     Component* message = Message(this);
     if (message) message->SetProperty<AsciiString>("text", AsciiString(kConnecting));
@@ -209,8 +212,11 @@ void ComponentPostToFaceBookButton::ForwardAccountConflict(AccountMerge* merge) 
     BandModel::GetInstance()->Account().GetCloudSync().OnAccountConflict(merge);
 }
 
+// The button goes back to the layer it stood on, not to the default one: on
+// a popup that holds the touches to its own layer, the default layer would
+// leave the button dead to every later press.
 void ComponentPostToFaceBookButton::FinishLogin() {
-    SetLayer(kDefaultLayer);
+    SetLayer(standingLayer_.value_or(kDefaultLayer));
     EnableChild(this, "@blackout", false);
     EnableChild(this, "@LoadingSpinner", false);
     loginSequence_->Clear();

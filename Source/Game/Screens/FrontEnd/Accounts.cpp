@@ -177,19 +177,16 @@ int AccountsScreen::OnOpened() {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     if (ui.FindLoadedScreen(kScreen) == nullptr) ui.DisplayScreen(kScreen);
     Unbind();
+    loginLocked_ = false;
+    answeredInPress_ = false;
     if (loginMode_) {
-        for (ComponentPath* path : {&FacebookButton, &GooglePlusButton}) {
-            ComponentPostToFaceBookButton* social = Social(*path);
-            if (social == nullptr) continue;
-            social->loginFinishedEvent.AddListener(
-                ComponentPostToFaceBookButton::LoginFinishedListener(this, &AccountsScreen::OnLoginResult));
-            // Ours first: the buttons lock before a login that answers at once unlocks them.
-            const ComponentButtonPush::PushListener own(social, &ComponentPostToFaceBookButton::OnPush);
-            social->pushEvent.RemoveListener(own);
-            Bind(*path, this, &AccountsScreen::OnLoginButton);
-            social->pushEvent.AddListener(own);
-        }
+        for (ComponentPath* path : {&FacebookButton, &GooglePlusButton})
+            if (ComponentPostToFaceBookButton* social = Social(*path))
+                social->loginFinishedEvent.AddListener(ComponentPostToFaceBookButton::LoginFinishedListener(
+                    this, &AccountsScreen::OnLoginResult));
         Bind(SkipButton, this, &AccountsScreen::OnSkip);
+        Bind(FacebookButton, this, &AccountsScreen::OnLoginButton);
+        Bind(GooglePlusButton, this, &AccountsScreen::OnLoginButton);
         Bind(FacebookButton2, this, &AccountsScreen::OnLoginButton);
         Bind(GooglePlusButton2, this, &AccountsScreen::OnLoginButton);
         FrontEnd::Enable(LoginPanel, true);
@@ -299,27 +296,41 @@ void AccountsScreen::SetLoginButtonsInput(bool enabled) {
     for (ComponentPath* path : kLoginButtons) FrontEnd::SetInput(*path, enabled);
 }
 
+// A network's own button has started its login before this runs (its
+// handler comes first); a stand-in's press is passed on here. The choice
+// locks and shows only once the login is under way.
 void AccountsScreen::OnLoginButton(ComponentButtonPush* button) {
     Gantry::Component* pressed = button;
     const bool facebook = pressed == FacebookButton.Resolve() || pressed == FacebookButton2.Resolve();
+    const bool standIn = pressed == FacebookButton2.Resolve() || pressed == GooglePlusButton2.Resolve();
+    if (!standIn && TakeAnswerInPress()) return;
     FrontEnd::Enable(facebook ? FacebookText : GooglePlusText, false);
+    if (standIn) {
+        answeredInPress_ = false;
+        if (ComponentPostToFaceBookButton* social = Social(facebook ? FacebookButton : GooglePlusButton))
+            social->OnPush(social);
+        if (TakeAnswerInPress()) return;
+    }
     SetLoginButtonsInput(false);
+    loginLocked_ = true;
     PlayOn(ParentOf(FacebookButton), facebook ? "center" : "hide");
     PlayOn(ParentOf(GooglePlusButton), facebook ? "hide" : "center");
-    // The stand-in buttons start the real button's login.
-    if (pressed == FacebookButton2.Resolve()) {
-        if (ComponentPostToFaceBookButton* social = Social(FacebookButton)) social->OnPush(social);
-    } else if (pressed == GooglePlusButton2.Resolve()) {
-        if (ComponentPostToFaceBookButton* social = Social(GooglePlusButton)) social->OnPush(social);
-    }
+}
+
+// A login that failed within its press (a provider that is not active
+// answers at once) has already given the choice back: locking and moving
+// the networks after it would leave the box locked, with the network
+// chosen read as the other one.
+bool AccountsScreen::TakeAnswerInPress() {
+    const bool answered = answeredInPress_;
+    answeredInPress_ = false;
+    return answered;
 }
 
 void AccountsScreen::OnLoginResult(int32_t result) {
+    if (!loginLocked_ && result != kLoginSucceeded) answeredInPress_ = true;
+    loginLocked_ = false;
     SetLoginButtonsInput(true);
-    // The social button puts itself back on the default layer when its flow
-    // ends, where the modal popup would bar it.
-    for (ComponentPath* path : {&FacebookButton, &GooglePlusButton})
-        if (Gantry::Component* c = path->Resolve()) c->SetLayer(kModalLayer);
     if (result == kLoginSucceeded) {
         if (PlayerCloudSync* sync = CloudSync()) sync->StartCloudSync(false);
         if (GameServices::CloudUser* user = GameServices::GetPrimaryUser()) {

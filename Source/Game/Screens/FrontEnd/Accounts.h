@@ -57,6 +57,7 @@ private:
     void OnLoginSynced();
     void OnSkip(ComponentButtonPush*);
     void SetLoginButtonsInput(bool enabled);
+    bool TakeAnswerInPress();
 
     std::string firstBandName_;
     std::string secondBandName_;
@@ -64,6 +65,10 @@ private:
     bool confirmMode_ = false;
     bool loginMode_ = false;
     bool waitingForSync_ = false;
+    // The choice is locked while a login it started is out.
+    bool loginLocked_ = false;
+    // A login failed before the press that started it had locked the choice.
+    bool answeredInPress_ = false;
 };
 
 }  // namespace Tunemoor

@@ -217,7 +217,9 @@ void HintController::ClearQueue() {
 }
 
 // Back to closed without the slide-out: the parent is told, the model's
-// hint pause ends and the screen takes touches everywhere again.
+// hint pause ends and the screen takes touches everywhere again, unless
+// another popup holds them now (the sign-in box comes up as a load
+// empties the queue).
 void HintController::CloseAtOnce() {
     ForgetTarget();
     panelCut_ = false;
@@ -235,7 +237,8 @@ void HintController::CloseAtOnce() {
         // Its slide-out was cut: the parent still waits to hear of the close.
         FinishClose();
     }
-    SetTouchLayer(kNoTouchLayer);
+    const int32_t layer = Gantry::UIManager::GetInstance().GetModalLayer();
+    if (layer == kHintLayer || layer == kSlideInLayer) SetTouchLayer(kNoTouchLayer);
 }
 
 // ---- queueing ----

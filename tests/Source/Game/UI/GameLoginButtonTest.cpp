@@ -97,6 +97,22 @@ TEST_F(GameLoginButton, PushConnectsThenShowsTheResult) {
     }
 }
 
+// The outcome puts the button back on the layer it stood on: on a popup
+// that takes touches on its own layer only, the default layer left it dead.
+TEST_F(GameLoginButton, TheOutcomePutsTheButtonBackOnItsOwnLayer) {
+    for (const int32_t own : {-1, 1, 3}) {
+        SCOPED_TRACE(own);
+        button->SetLayer(own);
+        button->OnPush(button);
+        button->OnPush(button);
+        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), 1);
+        provider.Deliver(0);
+        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), own);
+        provider.Deliver(0);
+        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), own);
+    }
+}
+
 TEST_F(GameLoginButton, LowerCaseSettingsPickGoogleAndTheLeftSide) {
     Gantry::Testing::SetPropertyText(button, "socialNetworkType", "facebook");
     Gantry::Testing::SetPropertyText(button, "revealDirection", "right");

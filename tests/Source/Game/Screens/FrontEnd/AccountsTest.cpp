@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Source/Game/LoginProvider.h"
@@ -13,6 +14,7 @@
 #include "engine/services/users/AccountMerge.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
+#include "engine/ui/components/ComponentVisual.h"
 #include "tests/Source/Game/FakeCloud.h"
 #include "tests/Source/Game/FakeLoginProvider.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
@@ -229,6 +231,68 @@ TEST_F(AccountsTest, BothNetworksAreOfferedWhateverTheProviderCanSignInWith) {
         EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
         ExpectClosed();
         host.pending.clear();
+    }
+}
+
+// A failed login gives the whole choice back whether it answers later or
+// within the press (no provider answers at once): both networks stand in
+// their places, seen, named and live, and the network pressed signs in
+// again from its own picture. (A network's own button went to the default
+// layer with its outcome, where the popup's touches did not reach it; a
+// login answering within its press was followed by the lock and the move,
+// which left the box locked with the chosen network taken for the other.)
+TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
+    const std::string fbGroup = std::string(kLogin) + "@FacebookGroup";
+    const std::string gGroup = std::string(kLogin) + "@GooglePlusGroup";
+    for (const bool atOnce : {false, true}) {
+        for (const char* pressed :
+             {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"}) {
+            SCOPED_TRACE(std::string(pressed) + (atOnce ? ", answered at once" : ", answered later"));
+            std::optional<FakeLoginProvider> provider;
+            if (!atOnce) provider.emplace();
+            const bool facebook = std::string(pressed).find("Facebook") != std::string::npos;
+            const std::string network =
+                std::string(kLogin) + (facebook ? "@FacebookButton" : "@GooglePlusButton");
+            OpenIn(AccountsMode::Login);
+            const Gantry::Vector3 fbHome =
+                Find(fbGroup)->FindProperty<Gantry::Vector3>("position")->GetValue();
+            const Gantry::Vector3 gHome = Find(gGroup)->FindProperty<Gantry::Vector3>("position")->GetValue();
+
+            ASSERT_TRUE(Press(std::string(kLogin) + pressed));
+            if (provider) {
+                ASSERT_EQ(provider->logins.size(), 1u);
+                EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton"))
+                    << "the choice is locked while signing in";
+                StepFrames(5);
+                provider->Deliver(kLoginFailed);
+            }
+            StepFrames(30);
+            for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2",
+                                       "@GooglePlusButton2", "@SkipButton"})
+                EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
+            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
+            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));
+            for (const auto& [group, home] : {std::pair{fbGroup, fbHome}, std::pair{gGroup, gHome}}) {
+                auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(group));
+                ASSERT_NE(visual, nullptr);
+                EXPECT_EQ(visual->GetColour().a, 255) << group;
+                const Gantry::Vector3 at = visual->FindProperty<Gantry::Vector3>("position")->GetValue();
+                EXPECT_TRUE(at.x == home.x && at.y == home.y)
+                    << group << " stands at " << at.x << "," << at.y;
+            }
+            EXPECT_EQ(Find(network)->GetLayer(), AccountsScreen::kModalLayer)
+                << "the touches do not reach it";
+
+            if (provider) {
+                ASSERT_TRUE(Press(network));
+                ASSERT_EQ(provider->logins.size(), 1u) << "the picture starts no second login";
+                EXPECT_EQ(provider->logins[0].network, facebook ? "facebook" : "google");
+                provider->Deliver(kLoginFailed);
+                StepFrames(30);
+            }
+            ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
+            ExpectClosed();
+        }
     }
 }
 

@@ -567,6 +567,15 @@ TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
         EXPECT_EQ(TouchLayer(), -1);
         EXPECT_FALSE(hub->HasOpenChild());
         EXPECT_EQ(model->GetPauseReasons(), 0u);
+        // A popup raised over the hint (the sign-in box) keeps its hold.
+        controller->ResetHints();
+        Post("lessThanFourError");
+        ASSERT_TRUE(StepUntilShown());
+        Gantry::UIManager::GetInstance().SetModalLayer(1);
+        c.reset(*this);
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_EQ(TouchLayer(), 1);
+        Gantry::UIManager::GetInstance().SetModalLayer(-1);
     }
 }
 

@@ -156,8 +156,9 @@ TEST_P(PlayThroughSignInBox, ANetworksPictureOrNameSignsInAndAFailureOffersBothA
     Frames(1.5f);
     EXPECT_FALSE(IsSeen(panel + c.network + "@MessageWindow")) << "the outcome stays up";
 
-    // The network's picture signs in again: its button went back to the
-    // popup's layer after the outcome, where the popup's touches reach it.
+    // The network's picture signs in again: its button is on the default
+    // layer after the outcome, but the network's clear tap area over picture
+    // and name stays on the popup's layer, where its touches reach.
     ASSERT_TRUE(TapComponent(panel + c.network));
     EXPECT_TRUE(FramesUntil([&] { return IsSeen(panel + c.network + "@MessageWindow"); }, kFramesPerSecond,
                             "a second sign-in from the picture"));

@@ -146,9 +146,6 @@ void ComponentPostToFaceBookButton::OnPush(ComponentButtonPush*) {
 }
 
 void ComponentPostToFaceBookButton::ShowConnecting() {
-    // A push while connecting (its spinner up) finds the button already lifted.
-    Component* spinner = FindComponent("@LoadingSpinner");
-    if (!standingLayer_ || spinner == nullptr || !spinner->IsEnabled()) standingLayer_ = GetLayer();
     SetLayer(kConnectingLayer);
     Component* message = Message(this);
     if (message) message->SetProperty<AsciiString>("text", AsciiString(kConnecting));
@@ -166,23 +163,16 @@ void ComponentPostToFaceBookButton::ShowConnecting() {
 }
 
 void ComponentPostToFaceBookButton::StartFacebookLogin() {
+    // With nobody to ask, no login starts and no result will come.
     ILoginProvider* provider = GetOwuiProvider();
-    // With nobody to ask, "Connecting" would stay up for good: fail as a
-    // provider that is not active does.
-    if (!provider) {
-        OnFacebookLoginResult(kLoginFailed, AsciiString(), std::string());
-        return;
-    }
+    if (!provider) return;
     provider->LoginWithFacebook(ResultRelay::Make(this, ResultRelay::Network::Facebook),
                                 AccountConflictDelegate(&ForwardAccountConflict));
 }
 
 void ComponentPostToFaceBookButton::StartGoogleLogin() {
     ILoginProvider* provider = GetOwuiProvider();
-    if (!provider) {
-        OnGoogleLoginResult(kLoginFailed);
-        return;
-    }
+    if (!provider) return;
     provider->LoginWithGoogle(ResultRelay::Make(this, ResultRelay::Network::Google),
                               AccountConflictDelegate(&ForwardAccountConflict));
 }
@@ -212,11 +202,8 @@ void ComponentPostToFaceBookButton::ForwardAccountConflict(AccountMerge* merge) 
     BandModel::GetInstance()->Account().GetCloudSync().OnAccountConflict(merge);
 }
 
-// The button goes back to the layer it stood on, not to the default one: on
-// a popup that holds the touches to its own layer, the default layer would
-// leave the button dead to every later press.
 void ComponentPostToFaceBookButton::FinishLogin() {
-    SetLayer(standingLayer_.value_or(kDefaultLayer));
+    SetLayer(kDefaultLayer);
     EnableChild(this, "@blackout", false);
     EnableChild(this, "@LoadingSpinner", false);
     loginSequence_->Clear();

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Source/Game/LoginProvider.h"
@@ -66,8 +65,6 @@ private:
     Gantry::BindableProperty<Gantry::AsciiString>* socialNetworkType_ = nullptr;
     Gantry::BindableProperty<bool>* hideAfterLogin_ = nullptr;
     UISequence* loginSequence_ = nullptr;
-    // The layer the button stood on when its login began, which it goes back to.
-    std::optional<int32_t> standingLayer_;
 };
 
 }  // namespace Tunemoor

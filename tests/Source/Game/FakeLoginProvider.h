@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Source/Game/LoginProvider.h"
@@ -44,11 +45,11 @@ public:
     ILoginUser* GetOrbwireUser() override { return hasUser ? &user : nullptr; }
     void LoginWithFacebook(const LoginResultDelegate& result,
                            const AccountConflictDelegate& conflict) override {
-        logins.push_back({"facebook", result, conflict});
+        Start({"facebook", result, conflict});
     }
     void LoginWithGoogle(const LoginResultDelegate& result,
                          const AccountConflictDelegate& conflict) override {
-        logins.push_back({"google", result, conflict});
+        Start({"google", result, conflict});
     }
     void Logout(const LoginResultDelegate& result) override { logouts.push_back(result); }
     void ContactSupport() override { ++supportMails; }
@@ -74,10 +75,21 @@ public:
 
     FakeLoginUser user;
     bool hasUser = true;
+    // Fails each login within the call that starts it, as a provider that is
+    // not active does; `started` still counts them.
+    bool failAtOnce = false;
+    std::vector<std::string> started;
     std::set<LoginNetwork> available{LoginNetwork::Facebook, LoginNetwork::Google};
     std::vector<Login> logins;
     std::vector<LoginResultDelegate> logouts;
     int supportMails = 0;
+
+private:
+    void Start(Login login) {
+        started.push_back(login.network);
+        logins.push_back(std::move(login));
+        if (failAtOnce) Deliver(kLoginFailed);
+    }
 };
 
 }  // namespace Tunemoor

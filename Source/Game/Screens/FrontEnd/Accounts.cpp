@@ -168,22 +168,32 @@ void AccountsScreen::Unbind() {
             button->pushEvent.RemoveListener(ComponentButtonPush::PushListener(this, method));
     }
     for (ComponentPath* path : {&FacebookButton, &GooglePlusButton})
-        if (ComponentPostToFaceBookButton* social = Social(*path))
+        if (ComponentPostToFaceBookButton* social = Social(*path)) {
             social->loginFinishedEvent.RemoveListener(
                 ComponentPostToFaceBookButton::LoginFinishedListener(this, &AccountsScreen::OnLoginResult));
+            social->pushEvent.RemoveListener(
+                ComponentButtonPush::PushListener(this, &AccountsScreen::OnLoginPress));
+        }
 }
 
 int AccountsScreen::OnOpened() {
     Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
     if (ui.FindLoadedScreen(kScreen) == nullptr) ui.DisplayScreen(kScreen);
     Unbind();
-    loginLocked_ = false;
+    inLoginPress_ = false;
     answeredInPress_ = false;
     if (loginMode_) {
         for (ComponentPath* path : {&FacebookButton, &GooglePlusButton})
-            if (ComponentPostToFaceBookButton* social = Social(*path))
+            if (ComponentPostToFaceBookButton* social = Social(*path)) {
                 social->loginFinishedEvent.AddListener(ComponentPostToFaceBookButton::LoginFinishedListener(
                     this, &AccountsScreen::OnLoginResult));
+                // The press is marked before the button's own handler starts its login.
+                const ComponentButtonPush::PushListener own(social, &ComponentPostToFaceBookButton::OnPush);
+                social->pushEvent.RemoveListener(own);
+                social->pushEvent.AddListener(
+                    ComponentButtonPush::PushListener(this, &AccountsScreen::OnLoginPress));
+                social->pushEvent.AddListener(own);
+            }
         Bind(SkipButton, this, &AccountsScreen::OnSkip);
         Bind(FacebookButton, this, &AccountsScreen::OnLoginButton);
         Bind(GooglePlusButton, this, &AccountsScreen::OnLoginButton);
@@ -303,33 +313,32 @@ void AccountsScreen::OnLoginButton(ComponentButtonPush* button) {
     Gantry::Component* pressed = button;
     const bool facebook = pressed == FacebookButton.Resolve() || pressed == FacebookButton2.Resolve();
     const bool standIn = pressed == FacebookButton2.Resolve() || pressed == GooglePlusButton2.Resolve();
-    if (!standIn && TakeAnswerInPress()) return;
-    FrontEnd::Enable(facebook ? FacebookText : GooglePlusText, false);
     if (standIn) {
-        answeredInPress_ = false;
+        OnLoginPress(button);
         if (ComponentPostToFaceBookButton* social = Social(facebook ? FacebookButton : GooglePlusButton))
             social->OnPush(social);
-        if (TakeAnswerInPress()) return;
     }
+    // The press ends here. A login that failed within it (a provider that
+    // is not active answers at once) has already given the choice back:
+    // locking and moving the networks after it would leave the box locked,
+    // with the network chosen read as the other one.
+    const bool answered = answeredInPress_;
+    inLoginPress_ = false;
+    answeredInPress_ = false;
+    if (answered) return;
+    FrontEnd::Enable(facebook ? FacebookText : GooglePlusText, false);
     SetLoginButtonsInput(false);
-    loginLocked_ = true;
     PlayOn(ParentOf(FacebookButton), facebook ? "center" : "hide");
     PlayOn(ParentOf(GooglePlusButton), facebook ? "hide" : "center");
 }
 
-// A login that failed within its press (a provider that is not active
-// answers at once) has already given the choice back: locking and moving
-// the networks after it would leave the box locked, with the network
-// chosen read as the other one.
-bool AccountsScreen::TakeAnswerInPress() {
-    const bool answered = answeredInPress_;
+void AccountsScreen::OnLoginPress(ComponentButtonPush*) {
+    inLoginPress_ = true;
     answeredInPress_ = false;
-    return answered;
 }
 
 void AccountsScreen::OnLoginResult(int32_t result) {
-    if (!loginLocked_ && result != kLoginSucceeded) answeredInPress_ = true;
-    loginLocked_ = false;
+    if (inLoginPress_ && result != kLoginSucceeded) answeredInPress_ = true;
     SetLoginButtonsInput(true);
     if (result == kLoginSucceeded) {
         if (PlayerCloudSync* sync = CloudSync()) sync->StartCloudSync(false);

@@ -57,7 +57,8 @@ private:
     void OnLoginSynced();
     void OnSkip(ComponentButtonPush*);
     void SetLoginButtonsInput(bool enabled);
-    bool TakeAnswerInPress();
+    // Marks a press on a network's button, before its login starts.
+    void OnLoginPress(ComponentButtonPush*);
 
     std::string firstBandName_;
     std::string secondBandName_;
@@ -65,9 +66,9 @@ private:
     bool confirmMode_ = false;
     bool loginMode_ = false;
     bool waitingForSync_ = false;
-    // The choice is locked while a login it started is out.
-    bool loginLocked_ = false;
-    // A login failed before the press that started it had locked the choice.
+    // A press on a network is under way, and a login it started has failed
+    // before the press could lock the choice.
+    bool inLoginPress_ = false;
     bool answeredInPress_ = false;
 };
 

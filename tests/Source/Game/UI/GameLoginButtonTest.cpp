@@ -97,9 +97,8 @@ TEST_F(GameLoginButton, PushConnectsThenShowsTheResult) {
     }
 }
 
-// The outcome puts the button back on the layer it stood on: on a popup
-// that takes touches on its own layer only, the default layer left it dead.
-TEST_F(GameLoginButton, TheOutcomePutsTheButtonBackOnItsOwnLayer) {
+// Wherever the button stood, the outcome puts it on the default layer.
+TEST_F(GameLoginButton, TheOutcomePutsTheButtonOnTheDefaultLayer) {
     for (const int32_t own : {-1, 1, 3}) {
         SCOPED_TRACE(own);
         button->SetLayer(own);
@@ -107,9 +106,9 @@ TEST_F(GameLoginButton, TheOutcomePutsTheButtonBackOnItsOwnLayer) {
         button->OnPush(button);
         EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), 1);
         provider.Deliver(0);
-        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), own);
+        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), -1);
         provider.Deliver(0);
-        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), own);
+        EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), -1);
     }
 }
 
@@ -158,16 +157,20 @@ TEST_F(GameLoginButton, HideAfterLoginDisablesOnlyWithALinkedFacebookAccount) {
     }
 }
 
-TEST_F(GameLoginButton, WithoutAProviderOrAUserTheFlowStillEnds) {
+// With no provider no login starts and no result comes: the button stays
+// connecting and queues no hide.
+TEST_F(GameLoginButton, WithoutAProviderTheButtonStaysConnecting) {
     provider.hasUser = false;
     EXPECT_FALSE(button->IsLinked());
     SetOwuiProvider(nullptr);
     button->OnPush(button);
-    EXPECT_EQ(Message(), "Error logging in!");
-    EXPECT_FALSE(Shown("@blackout"));
-    EXPECT_EQ(log.finished, std::vector<int32_t>{0});
     Step(3.1f);
-    EXPECT_TRUE(HidePerformed());
+    EXPECT_EQ(Message(), "Connecting");
+    EXPECT_EQ(PropertyOf<int32_t>(button, "layer"), 1);
+    EXPECT_TRUE(Shown("@blackout"));
+    EXPECT_TRUE(Shown("@LoadingSpinner"));
+    EXPECT_TRUE(log.finished.empty());
+    EXPECT_EQ(button->GetLoginSequence()->GetActionCount(), 0u);
     SetOwuiProvider(&provider);
 }
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "Source/Game/LoginProvider.h"
 #include "Source/Game/Screens/FrontEnd/Accounts.h"
 #include "Source/Game/State/SaveHost.h"
+#include "Source/Game/UI/ComponentButtonPush.h"
+#include "Source/Game/UI/ComponentPostToFaceBookButton.h"
 #include "engine/services/users/AccountMerge.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -172,10 +174,11 @@ TEST_F(AccountsTest, ReopenedInEachModeEachPressRunsOneHandler) {
     ExpectClosed();
 }
 
-// Without a login provider both networks are still offered: a press answers
-// as a failed login and gives the choice back; Skip still goes on.
+// Offline (a provider that is not active) both networks are still offered:
+// a press fails at once and gives the choice back; Skip still goes on.
 TEST_F(AccountsTest, OfflineLoginOffersBothNetworksAndAPressFailsBack) {
-    ASSERT_EQ(GetOwuiProvider(), nullptr);
+    FakeLoginProvider provider;
+    provider.failAtOnce = true;
     OpenIn(AccountsMode::Login);
     EXPECT_TRUE(IsEnabled(kLogin));
     EXPECT_FALSE(IsEnabled(kConflict));
@@ -187,6 +190,7 @@ TEST_F(AccountsTest, OfflineLoginOffersBothNetworksAndAPressFailsBack) {
     EXPECT_EQ(Find(std::string(kLogin) + "@NoSignInText"), nullptr);
 
     ASSERT_TRUE(Press(std::string(kLogin) + "@GooglePlusButton2"));
+    EXPECT_EQ(provider.started, std::vector<std::string>{"google"});
     StepFrames(30);
     EXPECT_TRUE(accounts->IsOpen());
     EXPECT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
@@ -235,12 +239,13 @@ TEST_F(AccountsTest, BothNetworksAreOfferedWhateverTheProviderCanSignInWith) {
 }
 
 // A failed login gives the whole choice back whether it answers later or
-// within the press (no provider answers at once): both networks stand in
-// their places, seen, named and live, and the network pressed signs in
-// again from its own picture. (A network's own button went to the default
-// layer with its outcome, where the popup's touches did not reach it; a
-// login answering within its press was followed by the lock and the move,
-// which left the box locked with the chosen network taken for the other.)
+// within the press (a provider that is not active answers at once): both
+// networks stand in their places, seen, named and live, and a touch on the
+// network's picture signs in again. (The picture's own button goes to the
+// default layer with its outcome, where the popup's touches do not reach
+// it; a login answering within its press was followed by the lock and the
+// move, which left the box locked with the chosen network taken for the
+// other.)
 TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
     const std::string fbGroup = std::string(kLogin) + "@FacebookGroup";
     const std::string gGroup = std::string(kLogin) + "@GooglePlusGroup";
@@ -248,10 +253,11 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
         for (const char* pressed :
              {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"}) {
             SCOPED_TRACE(std::string(pressed) + (atOnce ? ", answered at once" : ", answered later"));
-            std::optional<FakeLoginProvider> provider;
-            if (!atOnce) provider.emplace();
+            FakeLoginProvider provider;
+            provider.failAtOnce = atOnce;
             const bool facebook = std::string(pressed).find("Facebook") != std::string::npos;
-            const std::string network =
+            const std::string net = facebook ? "facebook" : "google";
+            const std::string picture =
                 std::string(kLogin) + (facebook ? "@FacebookButton" : "@GooglePlusButton");
             OpenIn(AccountsMode::Login);
             const Gantry::Vector3 fbHome =
@@ -259,12 +265,12 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
             const Gantry::Vector3 gHome = Find(gGroup)->FindProperty<Gantry::Vector3>("position")->GetValue();
 
             ASSERT_TRUE(Press(std::string(kLogin) + pressed));
-            if (provider) {
-                ASSERT_EQ(provider->logins.size(), 1u);
+            ASSERT_EQ(provider.started, std::vector<std::string>{net});
+            if (!atOnce) {
                 EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton"))
                     << "the choice is locked while signing in";
                 StepFrames(5);
-                provider->Deliver(kLoginFailed);
+                provider.Deliver(kLoginFailed);
             }
             StepFrames(30);
             for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2",
@@ -280,20 +286,49 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
                 EXPECT_TRUE(at.x == home.x && at.y == home.y)
                     << group << " stands at " << at.x << "," << at.y;
             }
-            EXPECT_EQ(Find(network)->GetLayer(), AccountsScreen::kModalLayer)
-                << "the touches do not reach it";
 
-            if (provider) {
-                ASSERT_TRUE(Press(network));
-                ASSERT_EQ(provider->logins.size(), 1u) << "the picture starts no second login";
-                EXPECT_EQ(provider->logins[0].network, facebook ? "facebook" : "google");
-                provider->Deliver(kLoginFailed);
-                StepFrames(30);
+            // A touch at the picture's centre, through the popup's routing.
+            ASSERT_TRUE(Press(picture)) << ExplainTouch(picture);
+            ASSERT_EQ(provider.started.size(), 2u) << "the picture starts no second login";
+            EXPECT_EQ(provider.started[1], net);
+            if (!atOnce) {
+                EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton"));
+                provider.Deliver(kLoginFailed);
             }
+            StepFrames(30);
             ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
             ExpectClosed();
         }
     }
+}
+
+// A failure that comes outside any press (a second login, started from code
+// while the first was out, failing after it) leaves no mark: the next press
+// on a network's own button locks the choice while its login is out.
+TEST_F(AccountsTest, AFailureOutsideAPressDoesNotKeepTheNextPressFromLocking) {
+    FakeLoginProvider provider;
+    OpenIn(AccountsMode::Login);
+    ASSERT_TRUE(Press(std::string(kLogin) + "@FacebookButton2"));
+    auto* facebook =
+        dynamic_cast<ComponentPostToFaceBookButton*>(Find(std::string(kLogin) + "@FacebookButton"));
+    ASSERT_NE(facebook, nullptr);
+    facebook->OnPush(facebook);
+    ASSERT_EQ(provider.logins.size(), 2u);
+    provider.Deliver(kLoginFailed);
+    provider.Deliver(kLoginFailed);
+    StepFrames(30);
+    ASSERT_TRUE(Live(std::string(kLogin) + "@SkipButton"));
+
+    auto* own = dynamic_cast<ComponentButtonPush*>(Find(std::string(kLogin) + "@GooglePlusButton"));
+    ASSERT_NE(own, nullptr);
+    own->pushEvent.Raise(own);
+    ASSERT_EQ(provider.started, (std::vector<std::string>{"facebook", "facebook", "google"}));
+    EXPECT_FALSE(Live(std::string(kLogin) + "@SkipButton")) << "the choice is locked while signing in";
+    EXPECT_FALSE(Live(std::string(kLogin) + "@FacebookButton2"));
+    provider.Deliver(kLoginFailed);
+    StepFrames(30);
+    ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
+    ExpectClosed();
 }
 
 }  // namespace

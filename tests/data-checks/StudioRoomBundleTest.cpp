@@ -511,7 +511,8 @@ TEST_F(StudioBundle, NoTwoMusiciansShareASpotWhileTheBandRecords) {
                         const Tunemoor::RoomLocation* rest = room_->GetSlots().FindHeldLocation(&band[i]);
                         ASSERT_NE(rest, nullptr);
                         who[i] = std::string(parts[p]) + " (resting at " + PlaceName(*rest) + ")";
-                        ASSERT_NE(room_->AssignLocation(MusicianRoleFlags::Parse(parts[p]), &band[i]), nullptr)
+                        ASSERT_NE(room_->AssignLocation(MusicianRoleFlags::Parse(parts[p]), &band[i]),
+                                  nullptr)
                             << genre->name << ": " << parts[p];
                     }
                     for (size_t i = 0; i < size; ++i)
@@ -641,8 +642,9 @@ RecordingBarks RecordingBarksIn(const StudioRoom& room, float w, const std::vect
                     }
                     at = placements[chosen], tail = 1 << chosen;
                 }
-                bubbles.emplace(std::make_tuple(at.x, at.y, tail),
-                                RecordingBark{std::string(speaker.activity) + " at " + PlaceName(*place), place});
+                bubbles.emplace(
+                    std::make_tuple(at.x, at.y, tail),
+                    RecordingBark{std::string(speaker.activity) + " at " + PlaceName(*place), place});
             }
     }
     return bubbles;
@@ -742,16 +744,16 @@ TEST_F(StudioBundle, NoRecordingBarkHidesAnotherPlayer) {
     ASSERT_GT(bubbles.size(), 10u);
     // Every place a player of the recording may be given.
     std::vector<const Tunemoor::RoomLocation*> players;
-    for (const uint32_t role : {Tunemoor::kRoleAny, Tunemoor::kRoleSinger, Tunemoor::kRoleGuitar,
-                                Tunemoor::kRoleBass, Tunemoor::kRoleDrums, Tunemoor::kRoleKeys,
-                                Tunemoor::kRoleDj, Tunemoor::kRoleRapper})
+    for (const uint32_t role :
+         {Tunemoor::kRoleAny, Tunemoor::kRoleSinger, Tunemoor::kRoleGuitar, Tunemoor::kRoleBass,
+          Tunemoor::kRoleDrums, Tunemoor::kRoleKeys, Tunemoor::kRoleDj, Tunemoor::kRoleRapper})
         if (const Tunemoor::LocationList* list = room_->GetSlots().FindActivityList(role); list != nullptr)
             players.insert(players.end(), list->begin(), list->end());
     for (const auto& [where, bark] : bubbles) {
         const auto [x, y, tail] = where;
         const bool tailBelow = tail == 1 || tail == 2;
-        const auto frame =
-            Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(tailBelow ? "bubble_1.png" : "bubble_2.png");
+        const auto frame = Gantry::SpriteFrameCache::GetInstance().GetSpriteFrame(tailBelow ? "bubble_1.png"
+                                                                                            : "bubble_2.png");
         ASSERT_TRUE(frame);
         const float halfWide = 0.5f * frame->fullSize[0] * kPopInScale,
                     halfHigh = 0.5f * (tailBelow ? 122.0f : 96.0f) * kPopInScale,
@@ -760,13 +762,15 @@ TEST_F(StudioBundle, NoRecordingBarkHidesAnotherPlayer) {
         for (const Tunemoor::RoomLocation* player : players) {
             if (player->x == bark.place->x && player->y == bark.place->y) continue;
             const float px = static_cast<float>(player->x), feet = static_cast<float>(player->y) - kRoomTop;
-            const float across = std::min(body.x1, px + kFigureHalfWidth) - std::max(body.x0, px - kFigureHalfWidth);
+            const float across =
+                std::min(body.x1, px + kFigureHalfWidth) - std::max(body.x0, px - kFigureHalfWidth);
             const float down = std::min(body.y1, feet) - std::max(body.y0, feet - kFigureHeight);
             const float hidden = across > 0.0f && down > 0.0f
                                      ? across * down / (2.0f * kFigureHalfWidth * kFigureHeight)
                                      : 0.0f;
-            EXPECT_LE(hidden, kMostHidden) << bark.who << ": the bark hides " << static_cast<int>(hidden * 100.0f)
-                                           << "% of the player at " << PlaceName(*player);
+            EXPECT_LE(hidden, kMostHidden)
+                << bark.who << ": the bark hides " << static_cast<int>(hidden * 100.0f)
+                << "% of the player at " << PlaceName(*player);
         }
     }
 }

@@ -170,9 +170,6 @@ void UIManager::Clear() {
     prototypesBuilding_.clear();
     focus_ = nullptr;
     focusLock_ = 0;
-    // A popup that held the touches went with the tree: the next start
-    // takes them everywhere.
-    modalLayer_ = -1;
 }
 
 void UIManager::ResetForTests() {

@@ -254,6 +254,9 @@ protected:
         MusicianAppearance::ResetForTests();
         ComposedTextureCache::ResetForTests();
         AnimationManager::GetInstance().Clear();
+        // A popup the last game left up held the touches: the next game
+        // starts with them everywhere, as a new process would.
+        Gantry::UIManager::GetInstance().SetModalLayer(-1);
     }
 
     // Another device of the same player: its own save and cache folders and

@@ -131,6 +131,18 @@ protected:
         return box.x1 > 0.0f && box.y1 > 0.0f && box.x0 < screen.x && box.y0 < screen.y;
     }
 
+    // The hub's band button, then the first member's details window, up to
+    // its TRAIN.
+    void OpenTheFirstMembersDetails() {
+        auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
+        ASSERT_TRUE(TapComponent(kBandButton));
+        ASSERT_TRUE(FramesUntilPastHints([&] { return manager->IsOpen() && IsReady(kFirstBandSlot); },
+                                         5 * kFramesPerSecond, "the band manager's first member"));
+        ASSERT_TRUE(TapComponent(kFirstBandSlot));
+        ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kDetailsWindow) && IsReady(kDetailsTrain); },
+                                         5 * kFramesPerSecond, "the details window's TRAIN"));
+    }
+
     // From the press that opens it until TRAIN! is ready, the training's
     // cash figure shows the band's cash on every frame: it rolls only when
     // a training spends.
@@ -275,12 +287,8 @@ TEST_F(PlayThroughTrainingSolo, TheFirstTrainingFromTheBandManagerRunsInSightAnd
     ReachTheIdleHub();
     if (HasFatalFailure()) return;
     auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
-    ASSERT_TRUE(TapComponent(kBandButton));
-    ASSERT_TRUE(FramesUntilPastHints([&] { return manager->IsOpen() && IsReady(kFirstBandSlot); },
-                                     5 * kFramesPerSecond, "the band manager's first member"));
-    ASSERT_TRUE(TapComponent(kFirstBandSlot));
-    ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kDetailsWindow) && IsReady(kDetailsTrain); },
-                                     5 * kFramesPerSecond, "the details window's TRAIN"));
+    OpenTheFirstMembersDetails();
+    if (HasFatalFailure()) return;
     ExpectTheDetailsWindowOnItsPanel();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(TapComponent(kDetailsTrain));
@@ -312,13 +320,8 @@ TEST_F(PlayThroughTrainingSolo, AfterADrinkAndATrainingTheHintAndTheMusicianList
     MusicianRecord* record = musician->GetRecord();
     record->energy = 1.0f;
     record->lyrics = kLyricsAhead;
-    auto* manager = static_cast<Tunemoor::BandManager*>(Hub().GetChild(HubChild::BandManager));
-    ASSERT_TRUE(TapComponent(kBandButton));
-    ASSERT_TRUE(FramesUntilPastHints([&] { return manager->IsOpen() && IsReady(kFirstBandSlot); },
-                                     5 * kFramesPerSecond, "the band manager's first member"));
-    ASSERT_TRUE(TapComponent(kFirstBandSlot));
-    ASSERT_TRUE(FramesUntilPastHints([&] { return IsReady(kDetailsWindow) && IsReady(kDetailsTrain); },
-                                     5 * kFramesPerSecond, "the details window's TRAIN"));
+    OpenTheFirstMembersDetails();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(TapComponent(kDetailsTrain));
     ExpectTheTrainingReady();
     if (HasFatalFailure()) return;

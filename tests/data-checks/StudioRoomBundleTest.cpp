@@ -650,6 +650,21 @@ RecordingBarks RecordingBarksIn(const StudioRoom& room, float w, const std::vect
     return bubbles;
 }
 
+// The same, for the bubble's frame as the bubble shows it with each of the
+// two tails the recording's barks take: the placements read the frame as the
+// last bark left it.
+RecordingBarks RecordingBarksIn(const StudioRoom& room, Tunemoor::SpeechBubbleNode& bubble) {
+    std::vector<float> heights;
+    for (const int32_t tail : {1, 8}) {
+        bubble.SetTailType(tail);
+        bubble.Show();
+        const float* rect = bubble.GetContentRect();
+        heights.push_back(rect[3] - rect[1]);
+    }
+    const float w = bubble.GetContentRect()[2] - bubble.GetContentRect()[0];
+    return RecordingBarksIn(room, w, heights);
+}
+
 // Which player speaks and which line is drawn at random, and after a
 // restart the draw falls differently: so every recording bark with every
 // line the recording can say keeps its text, as large as the bubble's
@@ -676,16 +691,7 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
     ASSERT_GE(lines.size(), 44u) << "the recording's bark lines are missing from the table";
 
     Gantry::SmartPtr<Tunemoor::SpeechBubbleNode> bubble(new Tunemoor::SpeechBubbleNode());
-    // The placements read the bubble's frame as the last bark left it.
-    std::vector<float> heights;
-    for (const int32_t tail : {1, 8}) {
-        bubble->SetTailType(tail);
-        bubble->Show();
-        const float* rect = bubble->GetContentRect();
-        heights.push_back(rect[3] - rect[1]);
-    }
-    const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
-    const RecordingBarks bubbles = RecordingBarksIn(*room_, w, heights);
+    const RecordingBarks bubbles = RecordingBarksIn(*room_, *bubble);
     for (const auto& [where, bark] : bubbles) {
         const std::string& who = bark.who;
         const auto [x, y, tail] = where;
@@ -732,15 +738,7 @@ TEST_F(StudioBundle, NoRecordingBarkHidesAnotherPlayer) {
     static constexpr float kFigureHeight = 50.0f, kFigureHalfWidth = 20.0f;
     ASSERT_TRUE(BubbleFrame());
     Gantry::SmartPtr<Tunemoor::SpeechBubbleNode> bubble(new Tunemoor::SpeechBubbleNode());
-    std::vector<float> heights;
-    for (const int32_t tail : {1, 8}) {
-        bubble->SetTailType(tail);
-        bubble->Show();
-        const float* rect = bubble->GetContentRect();
-        heights.push_back(rect[3] - rect[1]);
-    }
-    const float w = bubble->GetContentRect()[2] - bubble->GetContentRect()[0];
-    const RecordingBarks bubbles = RecordingBarksIn(*room_, w, heights);
+    const RecordingBarks bubbles = RecordingBarksIn(*room_, *bubble);
     ASSERT_GT(bubbles.size(), 10u);
     // Every place a player of the recording may be given.
     std::vector<const Tunemoor::RoomLocation*> players;

@@ -727,6 +727,10 @@ void Component::LinkDefinitionRecord(Component* child, int32_t index) {
     nodes.insert(append ? nodes.end() : nodes.begin() + index, std::move(owned));
 }
 
+void Component::OnChildrenChanged() {
+    InvalidateDocking();
+}
+
 void Component::RemoveFromParent() {
     if (!parent_) return;
     if (UIManager::GetInstance().IsBusy()) return;

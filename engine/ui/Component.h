@@ -155,7 +155,8 @@ public:
         (void)list;
     }
     virtual void OnDataNameChanged(Component* component);
-    virtual void OnChildrenChanged() {}
+    // A child came or went: the children are laid out again.
+    virtual void OnChildrenChanged();
     // Asks for a new layout of the children at the next update.
     virtual void InvalidateDocking() {}
     virtual void PostUpdate() {}

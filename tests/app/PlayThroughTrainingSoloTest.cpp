@@ -12,6 +12,8 @@
 #include "Source/Game/TextFormat.h"
 #include "Source/Game/UI/ComponentEnergyBar.h"
 #include "Source/Game/UI/ComponentVEKList.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/components/ComponentTexture.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -581,6 +583,31 @@ TEST_F(PlayThroughTrainingSolo, TheMenusDrinkAndSoloActAtTheirFirstPress) {
                           << (x == 0 ? "left" : "right") << " edge in the close-up on " << soloist->name
                           << " at x " << studio->FindMusicianActor(soloist)->GetPosition().x;
     }
+}
+
+// The solo game's SOLO! button keeps the generic sheet's blue face once the
+// game has loaded: the musician menu's sheet, loaded later, brings a face of
+// its own for the menu's SOLO and must not take the game button's place.
+TEST_F(PlayThroughTrainingSolo, TheSoloGamesButtonDrawsTheGenericSheetsFace) {
+    FirstStart();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Find(".ContextualMenu"), nullptr) << "the musician menu is not prebuilt";
+    // Built as the solo game builds it when a solo starts.
+    Gantry::UIManager::GetInstance().DisplayScreen("ChallengeGameScreen");
+    auto* face = dynamic_cast<Gantry::ComponentTexture*>(
+        Find("ChallengeGameScreen.SoloGameScreen@NewMp3Solo@SoloButton.ComponentCappedSprite"));
+    ASSERT_NE(face, nullptr) << "the solo game's SOLO! button is not built";
+    Gantry::SpriteFrameCache& frames = Gantry::SpriteFrameCache::GetInstance();
+    const Gantry::SmartPtr<Gantry::SpriteFrame> generic = frames.GetSpriteFrame("audition_card.png");
+    const Gantry::SmartPtr<Gantry::SpriteFrame> menu = frames.GetSpriteFrame("btn_train.png");
+    ASSERT_TRUE(generic && menu) << "a sheet the game loads at start is missing";
+    ASSERT_NE(generic->texture.Get(), menu->texture.Get());
+    const Gantry::SmartPtr<Gantry::SpriteFrame> drawn =
+        frames.GetSpriteFrame(face->GetSpriteFrameName().CStr());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->texture.Get(), generic->texture.Get())
+        << face->GetSpriteFrameName().CStr() << " is drawn from the musician menu's sheet";
+    EXPECT_EQ(face->GetTexture(), generic->texture.Get()) << "the button shows another sheet's page";
 }
 
 // The tutorial's first solo, as a player at a window takes it: the prompt's

@@ -63,7 +63,7 @@ void CreditsPanel::FillCredits() {
         text->SetProperty<Gantry::Vector3>("position", Gantry::Vector3{0.0f, heading ? 10.0f : -5.0f, 0.0f});
         text->SetProperty<float>("fontSize", heading ? kHeadingFontSize : kNameFontSize);
     }
-    credits->InvalidateLayout();
+    credits->InvalidateDocking();
 }
 
 void CreditsPanel::OnTouchDown(Gantry::Component*, const Gantry::Vector2& point, bool& handled) {

@@ -98,3 +98,29 @@ TEST_F(DockingTest, ResizingTheContainerDocksAgainAndTurnedChildrenStay) {
     EXPECT_NEAR(r.y1, 50, 1e-3);
     EXPECT_FLOAT_EQ(turned->GetWidth(), 100);  // a turned box cannot fill an axis-aligned one
 }
+
+// The container docks again when a child comes or goes, whether the child is
+// taken out or destroyed in place.
+TEST_F(DockingTest, AddingOrRemovingAChildDocksAgain) {
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "taken out");
+        SetUp();
+        auto* box = tree.Add<ComponentVisual>("ComponentVisual", "box");
+        auto* a = tree.Add<ComponentVisual>("ComponentVisual", "a", box, {{"dock", "Top"}, {"height", "20"}});
+        auto* b =
+            tree.Add<ComponentVisual>("ComponentVisual", "b", nullptr, {{"dock", "Top"}, {"height", "30"}});
+        tree.Load();
+        tree.Update(0);
+        box->AddChild(b);
+        tree.Update(0);
+        UIRect r = b->GetBoundsInParent();
+        EXPECT_NEAR(r.y0, 20, 1e-3);
+        EXPECT_NEAR(r.y1, 50, 1e-3);
+        if (!destroyed) a->RemoveFromParent();
+        delete a;
+        tree.Update(0);
+        r = b->GetBoundsInParent();
+        EXPECT_NEAR(r.y0, 0, 1e-3);
+        EXPECT_NEAR(r.y1, 30, 1e-3);
+    }
+}

@@ -51,7 +51,6 @@ void CreditsPanel::FillCredits() {
     auto* pages = credits->FindProperty<int32_t>("numPages");
     if (pages != nullptr && pages->GetValue() >= 1) return;
     credits->SetNumPages(GetCreditsCount());
-    credits->RebuildPages();
     const CreditsEntry* rows = GetCreditsTable();
     for (int32_t i = 0; i < GetCreditsCount(); ++i) {
         Gantry::Component* page = credits->GetPage(i);

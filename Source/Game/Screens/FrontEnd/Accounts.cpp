@@ -173,6 +173,8 @@ void AccountsScreen::Unbind() {
                 ComponentPostToFaceBookButton::LoginFinishedListener(this, &AccountsScreen::OnLoginResult));
             social->pushEvent.RemoveListener(
                 ComponentButtonPush::PushListener(this, &AccountsScreen::OnLoginPress));
+            social->alreadyLinkedEvent.RemoveListener(
+                ComponentPostToFaceBookButton::AlreadyLinkedListener(this, &AccountsScreen::OnAlreadyLinked));
         }
 }
 
@@ -187,6 +189,8 @@ int AccountsScreen::OnOpened() {
             if (ComponentPostToFaceBookButton* social = Social(*path)) {
                 social->loginFinishedEvent.AddListener(ComponentPostToFaceBookButton::LoginFinishedListener(
                     this, &AccountsScreen::OnLoginResult));
+                social->alreadyLinkedEvent.AddListener(
+                    ComponentPostToFaceBookButton::AlreadyLinkedListener(this, &AccountsScreen::OnAlreadyLinked));
                 // The press is marked before the button's own handler starts its login.
                 const ComponentButtonPush::PushListener own(social, &ComponentPostToFaceBookButton::OnPush);
                 social->pushEvent.RemoveListener(own);
@@ -321,7 +325,8 @@ void AccountsScreen::OnLoginButton(ComponentButtonPush* button) {
     // The press ends here. A login that failed within it (a provider that
     // is not active answers at once) has already given the choice back:
     // locking and moving the networks after it would leave the box locked,
-    // with the network chosen read as the other one.
+    // with the network chosen read as the other one. A player linked
+    // already starts no login, so no result would ever unlock the box.
     const bool answered = answeredInPress_;
     inLoginPress_ = false;
     answeredInPress_ = false;
@@ -335,6 +340,10 @@ void AccountsScreen::OnLoginButton(ComponentButtonPush* button) {
 void AccountsScreen::OnLoginPress(ComponentButtonPush*) {
     inLoginPress_ = true;
     answeredInPress_ = false;
+}
+
+void AccountsScreen::OnAlreadyLinked() {
+    if (inLoginPress_) answeredInPress_ = true;
 }
 
 void AccountsScreen::OnLoginResult(int32_t result) {

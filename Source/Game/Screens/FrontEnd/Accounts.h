@@ -59,6 +59,8 @@ private:
     void SetLoginButtonsInput(bool enabled);
     // Marks a press on a network's button, before its login starts.
     void OnLoginPress(ComponentButtonPush*);
+    // The pressed network's button found the player linked already.
+    void OnAlreadyLinked();
 
     std::string firstBandName_;
     std::string secondBandName_;
@@ -67,7 +69,8 @@ private:
     bool loginMode_ = false;
     bool waitingForSync_ = false;
     // A press on a network is under way, and a login it started has failed
-    // before the press could lock the choice.
+    // before the press could lock the choice, or it started none (the
+    // player is linked already).
     bool inLoginPress_ = false;
     bool answeredInPress_ = false;
 };

@@ -302,6 +302,34 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
     }
 }
 
+// A player already linked to a network (signed in on the title a moment
+// before the box opened) starts no login with either network: no result
+// will come, so the press leaves the box as it was, every button live and
+// the networks' texts shown, and SKIP still leaves.
+TEST_F(AccountsTest, APressByALinkedPlayerLeavesTheBoxUsable) {
+    for (const char* linked : {"facebook", "google"}) {
+        for (const char* pressed :
+             {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2"}) {
+            SCOPED_TRACE(std::string(pressed) + ", linked to " + linked);
+            FakeLoginProvider provider;
+            provider.user.linked = {linked};
+            OpenIn(AccountsMode::Login);
+            ASSERT_TRUE(Press(std::string(kLogin) + pressed));
+            EXPECT_TRUE(provider.started.empty());
+            StepFrames(30);
+            for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2",
+                                       "@GooglePlusButton2", "@SkipButton"})
+                EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
+            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
+            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));
+            ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
+            EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
+            ExpectClosed();
+            host.pending.clear();
+        }
+    }
+}
+
 // A failure that comes outside any press (a second login, started from code
 // while the first was out, failing after it) leaves no mark: the next press
 // on a network's own button locks the choice while its login is out.

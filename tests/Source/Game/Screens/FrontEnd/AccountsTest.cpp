@@ -87,6 +87,14 @@ protected:
         EXPECT_EQ(Modal(), -1);
         StepFrames(2);
     }
+    // Every button of the login choice takes touches and both networks are named.
+    void ExpectTheWholeChoiceOffered() {
+        for (const char* button :
+             {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2", "@SkipButton"})
+            EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
+        EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
+        EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));
+    }
     static int32_t Modal() { return Gantry::UIManager::GetInstance().GetModalLayer(); }
     bool Live(const std::string& path) {
         Gantry::Component* c = Find(path);
@@ -273,11 +281,7 @@ TEST_F(AccountsTest, AFailedLoginGivesTheChoiceBackAndThePictureSignsInAgain) {
                 provider.Deliver(kLoginFailed);
             }
             StepFrames(30);
-            for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2",
-                                       "@GooglePlusButton2", "@SkipButton"})
-                EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
-            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
-            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));
+            ExpectTheWholeChoiceOffered();
             for (const auto& [group, home] : {std::pair{fbGroup, fbHome}, std::pair{gGroup, gHome}}) {
                 auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(group));
                 ASSERT_NE(visual, nullptr);
@@ -317,11 +321,7 @@ TEST_F(AccountsTest, APressByALinkedPlayerLeavesTheBoxUsable) {
             ASSERT_TRUE(Press(std::string(kLogin) + pressed));
             EXPECT_TRUE(provider.started.empty());
             StepFrames(30);
-            for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2",
-                                       "@GooglePlusButton2", "@SkipButton"})
-                EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
-            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
-            EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));
+            ExpectTheWholeChoiceOffered();
             ASSERT_TRUE(Press(std::string(kLogin) + "@SkipButton"));
             EXPECT_EQ(host.pending, AccountsScreen::kOnlineSaveName);
             ExpectClosed();

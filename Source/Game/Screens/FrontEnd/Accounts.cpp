@@ -189,8 +189,8 @@ int AccountsScreen::OnOpened() {
             if (ComponentPostToFaceBookButton* social = Social(*path)) {
                 social->loginFinishedEvent.AddListener(ComponentPostToFaceBookButton::LoginFinishedListener(
                     this, &AccountsScreen::OnLoginResult));
-                social->alreadyLinkedEvent.AddListener(
-                    ComponentPostToFaceBookButton::AlreadyLinkedListener(this, &AccountsScreen::OnAlreadyLinked));
+                social->alreadyLinkedEvent.AddListener(ComponentPostToFaceBookButton::AlreadyLinkedListener(
+                    this, &AccountsScreen::OnAlreadyLinked));
                 // The press is marked before the button's own handler starts its login.
                 const ComponentButtonPush::PushListener own(social, &ComponentPostToFaceBookButton::OnPush);
                 social->pushEvent.RemoveListener(own);

@@ -89,8 +89,8 @@ protected:
     }
     // Every button of the login choice takes touches and both networks are named.
     void ExpectTheWholeChoiceOffered() {
-        for (const char* button :
-             {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2", "@GooglePlusButton2", "@SkipButton"})
+        for (const char* button : {"@FacebookButton", "@GooglePlusButton", "@FacebookButton2",
+                                   "@GooglePlusButton2", "@SkipButton"})
             EXPECT_TRUE(Live(std::string(kLogin) + button)) << button;
         EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@FacebookText"));
         EXPECT_TRUE(IsEnabled(std::string(kLogin) + "@GooglePlusText"));

@@ -4,6 +4,7 @@
 // in this process, each with its own folders, against one stand-in.
 #include "PlayThrough.h"
 
+#include "Source/Game/LoginProvider.h"
 #include "Source/Game/State/CloudServices.h"
 #include "providers/Provider_Owui/GoogleSignIn.h"
 
@@ -25,6 +26,13 @@ constexpr int64_t kGoogleTokenSeconds = 3600;
 constexpr const char* kGoogleClientId = "moor-client.apps.example";
 constexpr const char* kOnlineBand = "The Moorings";
 constexpr const char* kDeviceBand = "Second Wind";
+
+// The online account of the player who plays now.
+std::string PlayersAccount() {
+    GameServices::CloudUser* user = GameServices::GetPrimaryUser();
+    const char* id = user != nullptr ? user->GetValue("owid") : nullptr;
+    return id != nullptr ? id : "";
+}
 
 std::string TextAt(Gantry::Component* component) {
     auto* text = dynamic_cast<Gantry::ComponentText*>(component);
@@ -143,6 +151,51 @@ TEST_F(SecondDevice, TheConflictShowsBothBandsAndTheKeptOneIsPlayed) {
     Frames(2.0f);
     EXPECT_EQ(GetPlayerBandName(), kDeviceBand);
     (void)kSecondBand;
+}
+
+// An account linked on one device that has no band yet: another device signs
+// in to it on the title and is a guest there until the account's first
+// synchronisation, which the lost service never answers. Play then offers
+// the sign-in, where a network's press starts no login (the player is
+// linked already); the box stays usable and SKIP goes on to the new band.
+TEST_F(SecondDevice, ALinkedPlayerPressingANetworkInTheSignInCanStillSkip) {
+    UseDevice("first-device");
+    FirstStart();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    UIController* accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() && IsLive(kAccountsGoogle); },
+                            2 * kFramesPerSecond, "the sign-in's Google+"));
+    ASSERT_TRUE(TapComponent(kAccountsGoogle));
+    UIController* login = Hub().GetChild(HubChild::Login);
+    ASSERT_TRUE(
+        FramesUntil([&] { return login->IsOpen(); }, kNetworkWaitFrames, "the new band screen", true));
+    const std::string account = PlayersAccount();
+    ASSERT_FALSE(account.empty());
+    CloseGame();
+
+    UseDevice("second-device");
+    FirstStart();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(kStartGoogle); }, 2 * kFramesPerSecond, "Google+"));
+    ASSERT_TRUE(TapComponent(kStartGoogle));
+    ASSERT_TRUE(FramesUntil([&] { return PlayersAccount() == account && IsLive(kPlayButton); },
+                            kNetworkWaitFrames, "the title's sign-in", true));
+    standin_.Stop();
+    ILoginProvider* provider = GetOwuiProvider();
+    ASSERT_TRUE(provider != nullptr && provider->GetOrbwireUser() != nullptr);
+    ASSERT_TRUE(provider->GetOrbwireUser()->HasLinkedAccount("google"));
+    ASSERT_TRUE(GameServices::GetPrimaryUser()->IsGuest());
+
+    ASSERT_TRUE(TapComponent(kPlayButton));
+    accounts = Hub().GetChild(HubChild::Accounts);
+    ASSERT_TRUE(FramesUntil([&] { return accounts->IsOpen() && IsLive(kAccountsGoogle); },
+                            2 * kFramesPerSecond, "the sign-in's Google+"));
+    ASSERT_TRUE(TapComponent(kAccountsGoogle));
+    EXPECT_TRUE(FramesUntil([&] { return IsLive(kAccountsSkip); }, 2 * kFramesPerSecond, "a live skip"));
+    ASSERT_TRUE(TapComponent(kAccountsSkip));
+    login = Hub().GetChild(HubChild::Login);
+    EXPECT_TRUE(FramesUntil([&] { return login->IsOpen(); }, 2 * kFramesPerSecond, "the new band screen"));
 }
 
 }  // namespace

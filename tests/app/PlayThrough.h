@@ -911,6 +911,19 @@ public:
     // From the new band screen's opening: four picks, the name typed, the reveal.
     void FormBand(const std::string& name);
     void FirstSong();
+    // The opening most play-throughs share, stopping at the first fatal
+    // failure: the first start and the new band's hub.
+    void ToTheNewBand() {
+        FirstStart();
+        if (HasFatalFailure()) return;
+        NewBand();
+    }
+    // The same road on through the first song.
+    void ThroughTheFirstSong() {
+        ToTheNewBand();
+        if (HasFatalFailure()) return;
+        FirstSong();
+    }
     void ExpectTheSoloPanelReadsWhole();
     void ExpectEachCardsBadgesCentred();
     void ExpectTheMatchFaceBesideItsText();

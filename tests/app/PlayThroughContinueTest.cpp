@@ -63,9 +63,7 @@ TEST_F(PlayThroughContinue, TheBinaryGoesOnWithTheSavedBandAndOnlyWithOne) {
     }
 
     // A band formed by a player, and the game ended.
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     const std::string band = GetPlayerBandName();
     ASSERT_FALSE(band.empty());

@@ -1634,9 +1634,7 @@ void GamePlayThrough::LaterSong() {
 using GamePlayThroughHub = GamePlayThrough;
 
 TEST_F(GamePlayThroughHub, AReturningBandWalksTheHub) {
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
+    ToTheNewBand();
     if (HasFatalFailure()) return;
     HandTheStudioOver();
     if (HasFatalFailure()) return;

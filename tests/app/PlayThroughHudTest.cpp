@@ -176,9 +176,7 @@ protected:
 };
 
 TEST_F(GamePlayThroughHud, TheHubDrawsItsHudOverTheWholeStudio) {
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
+    ToTheNewBand();
     if (HasFatalFailure()) return;
     {
         SCOPED_TRACE("the new band's hub");

@@ -177,11 +177,7 @@ TEST_F(PlayThroughLineUp, RecordWithoutADragRecordsTheLineUpTheScreenShows) {
                   "No. " + std::to_string(song->chartHighestPosition) + " for " +
                       std::to_string(static_cast<int>(song->timeAtHighestPosition)) + " days");
     };
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
-    if (HasFatalFailure()) return;
-    FirstSong();
+    ThroughTheFirstSong();
     if (HasFatalFailure()) return;
     ASSERT_GE(shownAtRecord.size(), 2u) << "the road recorded fewer than two songs";
     EXPECT_GT(handsSeen, 0) << "the road met no hand pointing at the first solo's musician";
@@ -266,11 +262,7 @@ TEST_F(PlayThroughLineUp, ALineUpReadAtLeisureRecordsWhatTheScreenShows) {
         sentAtRecord.push_back(sent);
         recorded.push_back(model->GetCurrentSong());
     };
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
-    if (HasFatalFailure()) return;
-    FirstSong();
+    ThroughTheFirstSong();
     if (HasFatalFailure()) return;
     ASSERT_GE(recorded.size(), 2u) << "the road recorded fewer than two songs";
     EXPECT_EQ(handsSeen, 1) << "no click on the carried badge";

@@ -37,9 +37,7 @@ TEST_F(PlayThroughNaming, ANameTypedWhileStartShrinksAwayKeepsStartForItsFirstPr
         Frames(0.5f);
         EXPECT_TRUE(keyboard->IsOpen()) << "the keyboard went away with the typing";
     };
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
+    ToTheNewBand();
 }
 
 }  // namespace Tunemoor::PlayThrough

@@ -21,9 +21,7 @@ protected:
 };
 
 TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheBandAndTheTutorialsPlace) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
 
     // The first song up to its writing: record, the settings' Next, the writer's Next.
@@ -103,9 +101,7 @@ TEST_F(PlayThroughRestart, AQuitMidSongKeepsTheBandAndTheTutorialsPlace) {
 // after the restart the band records again, the solo is played, and the
 // first song's sales come and pay.
 TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSales) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     LocalScriptServer* rules = LocalScriptServer::GetInstance();
     const int32_t fame = rules->GetStat("fame");
@@ -123,9 +119,7 @@ TEST_F(PlayThroughRestart, AQuitAtTheFirstSoloPromptStillReachesTheSoloAndTheSal
 // sales coins, drinks, fans, and a bought spa. The quit's save and the next start keep
 // all of them; the online bank holds no debt, so coins come back at 0.
 TEST_F(PlayThroughRestart, GainsMadeWithCoinsBelowZeroSurviveARestart) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     LocalScriptServer* rules = LocalScriptServer::GetInstance();
     rules->AddEarnedCash(3204 - rules->GetStat("cash"), 1);
@@ -303,9 +297,7 @@ protected:
 };
 
 TEST_F(PlayThroughStoreStepRestart, EachQuitStillLeadsToTheStoresPurchase) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     // The first quit comes over the challenges after the solo; the road
     // records the second song again and reaches the first sales.
@@ -355,11 +347,7 @@ TEST_F(PlayThroughStoreStepRestart, EachQuitStillLeadsToTheStoresPurchase) {
 class PlayThroughStoreStepGearFirst : public PlayThroughStoreStepRestart {};
 
 TEST_F(PlayThroughStoreStepGearFirst, TheTutorialStillLeadsToTheSpa) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
-    ASSERT_FALSE(HasFatalFailure());
-    FirstSong();
+    ThroughTheFirstSong();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(LocalScriptServer::GetInstance()->GetStat("tutorial"), kTutorialStoreStep) << DescribeGame();
     ASSERT_TRUE(
@@ -394,9 +382,7 @@ TEST_F(PlayThroughStoreStepGearFirst, TheTutorialStillLeadsToTheSpa) {
 class PlayThroughOfflineReturn : public GamePlayThrough {};
 
 TEST_F(PlayThroughOfflineReturn, LoadingWaitsForTheServiceAndTheConnectionErrorComesBack) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(GetPlayerBandName().empty());
 

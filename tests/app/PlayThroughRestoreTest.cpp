@@ -97,9 +97,7 @@ TEST_F(PlayThroughRestore, ARestoredPackIsCreditedOnceAlsoAfterARestart) {
 // the rules credit the coins, and the next start of the game keeps them.
 TEST_F(PlayThroughRestore, CoinsBoughtWithRealMoneyStayOverARestart) {
     saveAsTheGameLeftIt_ = true;
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     Gantry::IStoreService* store = Gantry::ServiceManager::GetInstance().GetService<Gantry::IStoreService>();
     ASSERT_TRUE(FramesUntil([&] { return store->FindItemBySku("Apple", kCoinsSku) != nullptr; },

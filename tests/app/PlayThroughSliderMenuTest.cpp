@@ -97,9 +97,7 @@ protected:
 };
 
 TEST_F(PlayThroughSliderMenu, EveryButtonOfTheSliderWithThePlatformsBox) {
-    FirstStart();
-    ASSERT_FALSE(HasFatalFailure());
-    NewBand();
+    ToTheNewBand();
     ASSERT_FALSE(HasFatalFailure());
     HandTheStudioOver();
     ASSERT_FALSE(HasFatalFailure());
@@ -171,9 +169,7 @@ TEST_F(PlayThroughSliderMenu, EveryButtonOfTheSliderWithThePlatformsBox) {
 class PlayThroughReload : public GamePlayThrough {
 protected:
     void ReachTheIdleHub() {
-        FirstStart();
-        ASSERT_FALSE(HasFatalFailure());
-        NewBand();
+        ToTheNewBand();
         ASSERT_FALSE(HasFatalFailure());
         HandTheStudioOver();
     }

@@ -21,9 +21,7 @@ namespace Tunemoor::PlayThrough {
 class GamePlayThroughTexts : public GamePlayThrough {};
 
 TEST_F(GamePlayThroughTexts, TheStudiosTextsReadWholeInTheirBoxes) {
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
+    ToTheNewBand();
     if (HasFatalFailure()) return;
     HandTheStudioOver();
     if (HasFatalFailure()) return;

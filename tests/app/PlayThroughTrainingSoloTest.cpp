@@ -83,9 +83,7 @@ protected:
 
     // A player past the tutorial at the idle hub, no training done yet.
     void ReachTheIdleHub() {
-        FirstStart();
-        if (HasFatalFailure()) return;
-        NewBand();
+        ToTheNewBand();
         if (HasFatalFailure()) return;
         HandTheStudioOver();
         if (HasFatalFailure()) return;
@@ -632,11 +630,7 @@ TEST_F(PlayThroughTrainingSolo, TheTutorialsFirstSoloOpensAtTheFirstPressOfSolo)
         ASSERT_TRUE(challenge->IsOpen()) << "the first press of SOLO did not open the tutorial's solo";
         EXPECT_EQ(challenge->GetMusician(), other);
     };
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
-    if (HasFatalFailure()) return;
-    FirstSong();
+    ThroughTheFirstSong();
     if (HasFatalFailure()) return;
     EXPECT_EQ(pressed, 1) << "the road met no hand pointing at the first solo's musician";
 }

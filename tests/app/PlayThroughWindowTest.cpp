@@ -38,9 +38,7 @@ protected:
 };
 
 TEST_F(GamePlayThroughWindow, TheHubPresentedFromTheKeptFrameIsTheHubDrawnWhole) {
-    FirstStart();
-    if (HasFatalFailure()) return;
-    NewBand();
+    ToTheNewBand();
     if (HasFatalFailure()) return;
     auto* view = dynamic_cast<Gantry::KeptFrameView*>(Gantry::GetGLView());
     ASSERT_NE(view, nullptr) << "the window's frames are not drawn into a kept frame";

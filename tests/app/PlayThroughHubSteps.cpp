@@ -483,10 +483,12 @@ void GamePlayThrough::SpaRest() {
         const int32_t drinksBefore = Stat("energy_drinks");
         ASSERT_GT(drinksBefore, 0) << "the drink tutorial found no drink to give";
         TapStudioNode(studio, pointed);
-        ASSERT_TRUE(FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
         ASSERT_TRUE(TapComponent(kDrinkOption));
-        ASSERT_TRUE(FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },
-                                5 * kFramesPerSecond, "the drink's thanks"));
+        ASSERT_TRUE(
+            FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },
+                        5 * kFramesPerSecond, "the drink's thanks"));
         EXPECT_EQ(Stat("energy_drinks"), drinksBefore - 1) << "the first press of DRINK spent no drink";
         EXPECT_GT(tired->energy, energyBefore) << "the first press of DRINK left him as tired";
     }

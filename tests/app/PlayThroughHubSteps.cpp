@@ -77,6 +77,8 @@ constexpr int kSpaRestFrames = 75 * kFramesPerSecond;
 constexpr int kEnergyFullBarks = 8;
 constexpr const char* kHintPanel = ".Hints.ScreenAnchor.AssBoxPanel";
 constexpr const char* kDrinkOption = ".ContextualMenu.ContextualScreen.Menu.Drink.button";
+constexpr const char* kGameControls = ".mainscreen@GameControls";
+constexpr const char* kSongSlotPlayer = ".mainscreen@GameControls.Mp3Slot.Mp3";
 constexpr const char* kManagerHire = ".BandManager@ButtonGroup@Hire";
 constexpr const char* kManagerHirePanel = ".BandManager@HirePanel";
 constexpr const char* kManagerCampaigns = ".BandManager@HirePanel.AuditionButtons@AuditionType_";
@@ -466,11 +468,30 @@ void GamePlayThrough::SpaRest() {
     ASSERT_TRUE(TapComponent(kHintMain));
     ASSERT_TRUE(FramesUntil([&] { return studio->GetHintFrom() != nullptr; }, 3 * kFramesPerSecond,
                             "the hand at a tired musician"));
-    TapStudioNode(studio, studio->GetHintFrom());
-    ASSERT_TRUE(FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
-    ASSERT_TRUE(TapComponent(kDrinkOption));
-    ASSERT_TRUE(FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },
-                            5 * kFramesPerSecond, "the drink's thanks"));
+    // The first press of DRINK, inside the menu's five seconds, spends a
+    // drink on him: one fewer, and his energy up.
+    {
+        auto* pointed = dynamic_cast<MusicianActor*>(studio->GetHintFrom());
+        ASSERT_TRUE(pointed != nullptr && pointed->GetMusician() != nullptr);
+        MusicianRecord* tired =
+            LocalScriptServer::GetInstance()->GetPlayer().FindMusician(pointed->GetMusician()->name);
+        ASSERT_NE(tired, nullptr);
+        // The hand may point at a rested one (he is given the drink at this
+        // step all the same): tired, the drink shows in his energy.
+        tired->energy = kSpaTiredEnergy;
+        const float energyBefore = tired->energy;
+        const int32_t drinksBefore = Stat("energy_drinks");
+        ASSERT_GT(drinksBefore, 0) << "the drink tutorial found no drink to give";
+        TapStudioNode(studio, pointed);
+        ASSERT_TRUE(
+            FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
+        ASSERT_TRUE(TapComponent(kDrinkOption));
+        ASSERT_TRUE(
+            FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },
+                        5 * kFramesPerSecond, "the drink's thanks"));
+        EXPECT_EQ(Stat("energy_drinks"), drinksBefore - 1) << "the first press of DRINK spent no drink";
+        EXPECT_GT(tired->energy, energyBefore) << "the first press of DRINK left him as tired";
+    }
     ASSERT_TRUE(TapComponent(kHintMain));
     // Its OK slides the panel away and raises the quests button over the popup.
     ASSERT_TRUE(FramesUntil([&] { return !IsShown(kHintPanel) && IsReady(kQuestsButton); },
@@ -1031,16 +1052,26 @@ void GamePlayThrough::Training() {
         << "TRAIN! without the cash tells the player nothing";
     ExpectScreenLike("hub_training_no_cash");
 
+    // BACK: the hub's controls slide in as the training leaves. The song
+    // slot, hidden outside song work, stays unseen all the way in (its hide
+    // began at full and faded its icons over the buttons rising under it).
+    Gantry::Component* songSlot = Find(kSongSlotPlayer);
+    ASSERT_NE(songSlot, nullptr);
+    ASSERT_EQ(songSlot->GetWorldColour().a, 0) << "the song slot shows in the idle hub";
+    int slotSeen = 0;
     ASSERT_TRUE(FramesUntil(
         [&] {
             TapHintsAway();
-            if (IsReady(kTrainingBack)) TapComponent(kTrainingBack);
-            return !training->IsOpen();
+            if (training->IsOpen() && IsReady(kTrainingBack)) TapComponent(kTrainingBack);
+            if (songSlot->IsActive() && songSlot->GetWorldColour().a > 0) ++slotSeen;
+            return !training->IsOpen() && !Find(kGameControls)->IsAnimationPlaying("slideIn", false);
         },
-        5 * kFramesPerSecond, "the training's close"))
+        5 * kFramesPerSecond, "the training's close and the controls back"))
         << "state " << static_cast<int>(training->GetState()) << " back shown " << IsShown(kTrainingBack)
         << " ready " << IsReady(kTrainingBack) << " train " << IsReady(kTrainButton) << " modal "
         << Gantry::UIManager::GetInstance().GetModalLayer();
+    EXPECT_EQ(slotSeen, 0) << "the hidden song slot showed on " << slotSeen
+                           << " frames of the way back to the hub";
 }
 
 // The training screen's backdrop is drawn where nothing lies over it: the
@@ -1460,6 +1491,27 @@ void GamePlayThrough::AchievementBanner() {
     ASSERT_NE(title, nullptr);
     std::printf("[ hub ] achievement banner: %s\n", title->GetDisplayText().CStr());
     EXPECT_NE(std::string(title->GetDisplayText().CStr()).find("monkey"), std::string::npos);
+    // Resting, its title stands whole in the window, on the banner, and
+    // clear of the counters, which are drawn over the hub (it read "...ed"
+    // between the cash and the ideas).
+    {
+        const Gantry::UIRect ink = TextInkOf(*title);
+        const Gantry::UIRect plate = Find(banner)->GetWorldBounds();
+        const Gantry::Vector2 screen = Gantry::UIManager::GetInstance().GetScreenSize();
+        EXPECT_TRUE(ink.x0 >= 0.0f && ink.y0 >= 0.0f && ink.x1 <= screen.x && ink.y1 <= screen.y &&
+                    ink.x0 >= plate.x0 && ink.y0 >= plate.y0 && ink.x1 <= plate.x1 && ink.y1 <= plate.y1)
+            << "the title's ink (" << ink.x0 << "," << ink.y0 << ")-(" << ink.x1 << "," << ink.y1
+            << ") is not whole on the banner (" << plate.x0 << "," << plate.y0 << ")-(" << plate.x1 << ","
+            << plate.y1 << ")";
+        int counters = 0;
+        for (const char* counter : {"FameButton", "CashButton", "InspiradoButton", "EnergyDrinkCounter"}) {
+            if (!IsShown(kHubCounters + counter)) continue;
+            ++counters;
+            const Gantry::UIRect box = Find(kHubCounters + counter)->GetWorldBounds();
+            EXPECT_TRUE(BoxesApart(ink, box)) << "the banner's title lies under the counter " << counter;
+        }
+        EXPECT_GT(counters, 0) << "no counter shows over the hub";
+    }
     // The description is the achievement's text, never its table key.
     auto* description = dynamic_cast<Gantry::ComponentText*>(Find(banner + ".AchSlider.AchievementDesc"));
     ASSERT_NE(description, nullptr);

@@ -188,7 +188,10 @@ void UIManager::ResetForTests() {
     defaultColour_ = Colour(255, 255, 255, 255);
     layerNames_.clear();
     inputMask_ = updateMask_ = 0xFFFFFFFFu;
+    // The hold numbers go on counting: a hold kept from before is never the new one's.
     modalLayer_ = -1;
+    modalHold_ = 0;
+    coveredHolds_.clear();
     pointerPosition_ = previousPointerPosition_ = lastTestedPointer_ = Vector2();
     eventConsumed_ = passConsumed_ = inInputPass_ = pointerTested_ = pointerDown_ = false;
     frameCounters_ = FrameCounters();
@@ -196,6 +199,35 @@ void UIManager::ResetForTests() {
     busy_ = false;
     FontManager::GetInstance().SetScale(1.0f);
     screenSize_ = {1.0f, 1.0f};
+}
+
+uint32_t UIManager::CoverModalLayer(int32_t layer) {
+    const CoveredHold kept{0, modalLayer_, modalHold_};
+    SetModalLayer(layer);
+    coveredHolds_.push_back(kept);
+    coveredHolds_.back().cover = modalHold_;
+    return modalHold_;
+}
+
+void UIManager::UncoverModalLayer(uint32_t cover) {
+    auto it = std::find_if(coveredHolds_.begin(), coveredHolds_.end(),
+                           [cover](const CoveredHold& covered) { return covered.cover == cover; });
+    if (it == coveredHolds_.end()) return;
+    const CoveredHold kept = *it;
+    coveredHolds_.erase(it);
+    if (modalHold_ != cover) return;
+    modalLayer_ = kept.layer;
+    modalHold_ = kept.hold;
+}
+
+void UIManager::ReleaseModalHold(uint32_t hold) {
+    if (hold == 0) return;
+    if (modalHold_ == hold) SetModalLayer(-1);
+    for (CoveredHold& covered : coveredHolds_) {
+        if (covered.hold != hold) continue;
+        covered.layer = -1;
+        covered.hold = 0;
+    }
 }
 
 Component* UIManager::CreateComponent(const char* typeName) {

@@ -325,7 +325,21 @@ public:
     int32_t GetModalLayer() const { return modalLayer_; }
     // Where a screen that names no layer goes: the first UI layer the game draws.
     int32_t GetDefaultLayer() const { return 0; }
-    void SetModalLayer(int32_t layer) { modalLayer_ = layer; }
+    void SetModalLayer(int32_t layer) {
+        modalLayer_ = layer;
+        modalHold_ = ++lastModalHold_;
+    }
+    // Each setting of the modal layer is a hold with a number of its own (never
+    // 0), so a popup that raised the layer can tell whether it still holds it.
+    uint32_t GetModalHold() const { return modalHold_; }
+    // Raises the modal layer over the present hold, which is kept aside until
+    // UncoverModalLayer is given the hold returned here: the kept hold comes
+    // back then, if the layer is still the cover's (a hold set since stands).
+    uint32_t CoverModalLayer(int32_t layer);
+    void UncoverModalLayer(uint32_t cover);
+    // The holder lets go: the layer goes back to -1 when the hold is the
+    // present one; a hold of its kept aside under a cover comes back as -1.
+    void ReleaseModalHold(uint32_t hold);
     Vector2 GetPointerPosition() const { return pointerPosition_; }
     void SetPointerPosition(const Vector2& position) { pointerPosition_ = position; }
     Vector2 GetPreviousPointerPosition() const { return previousPointerPosition_; }
@@ -440,6 +454,14 @@ private:
     Vector2 lastTestedPointer_;
     uint32_t inputMask_ = 0xFFFFFFFFu;
     int32_t modalLayer_ = -1;
+    uint32_t modalHold_ = 0;
+    uint32_t lastModalHold_ = 0;
+    struct CoveredHold {
+        uint32_t cover;
+        int32_t layer;
+        uint32_t hold;
+    };
+    std::vector<CoveredHold> coveredHolds_;
     bool eventConsumed_ = false;
     bool passConsumed_ = false;
     bool inInputPass_ = false;

@@ -1,7 +1,8 @@
 // The hub's menu slider walked button by button with the platform's own
 // message box answering, as in a window; a reload (what a cloud save
-// conflict asks for) with the charts or the sales results open; and a song
-// at No. 1 with its level-up popups.
+// conflict asks for) with the charts or the sales results open, or with the
+// game's message box up over a hint; and a song at No. 1 with its level-up
+// popups.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -267,6 +268,53 @@ protected:
         ExpectTheCoinSprites("after the reload");
     }
 };
+
+// The game's message box (a network error, say) comes up over a hint and a
+// cloud conflict reloads the game under both: the reload takes the hint down,
+// the box keeps the touches until it is answered, and then the hub takes them
+// again. (The box gave the hint's hold back after the reset: the hub stayed
+// dead.)
+TEST_F(PlayThroughReload, WithTheMessageBoxUpOverAHint) {
+    ReachTheIdleHub();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(FramesUntilPastHints([&] { return IsHubFree(); }, kNetworkWaitFrames, "a free hub"));
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    EventBus::GetInstance()->Post("lessThanFourError", 0);
+    ASSERT_TRUE(
+        FramesUntil([&] { return IsReady(kHintMain) && ui.GetModalLayer() == HintController::kHintLayer; },
+                    kNetworkWaitFrames, "the hint"));
+    struct Answers {
+        void Answer(int32_t) { ++count; }
+        int count = 0;
+    } answers;
+    Gantry::DialogManager::GetInstance().ShowDialog1(
+        "Connection error", "Try again.", "OK", Gantry::DialogCallback(&answers, &Answers::Answer), true);
+    const std::string box = DialogPanel();
+    ASSERT_TRUE(FramesUntil([&] { return IsReady(box + ".Button0"); }, kFramesPerSecond, "the message box"));
+
+    Game().RequestReload();
+    auto hintShown = [] {
+        for (const auto& hint : HintController::GetInstance().GetQueue())
+            if (hint->name == "lessThanFourError") return true;
+        return false;
+    };
+    ASSERT_TRUE(
+        FramesUntil([&] { return !hintShown(); }, kNetworkWaitFrames, "the hint gone with the reload"));
+    Frames(0.5f);
+    ASSERT_TRUE(IsReady(box + ".Button0")) << "the reload took the message box down";
+    EXPECT_NE(ui.GetModalLayer(), -1) << "the reload let go of the message box's hold";
+
+    ASSERT_TRUE(TapComponent(box + ".Button0"));
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_FALSE(IsShown(box));
+    ASSERT_TRUE(
+        FramesUntilPastHints([&] { return IsHubFree(); }, kNetworkWaitFrames, "a free hub after the box"));
+    ASSERT_TRUE(TapComponent(kRecordButton));
+    EXPECT_TRUE(FramesUntil([&] { return Hub().GetChild(HubChild::SongSettings)->IsOpen(); },
+                            2 * kFramesPerSecond, "the song settings from RECORD: the hub takes no touches",
+                            true))
+        << "touch layer " << ui.GetModalLayer();
+}
 
 TEST_F(PlayThroughReload, WithTheChartsOpen) {
     ReachTheIdleHub();

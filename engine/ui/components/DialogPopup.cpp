@@ -103,7 +103,7 @@ Component* FindPopupScreen(UIManager& ui) {
 DialogPopup::~DialogPopup() {
     UIManager& ui = UIManager::GetInstance();
     if (FindPopupScreen(ui) != nullptr) ui.RemoveScreen(kScreenName);
-    if (dialog_ != nullptr && up_) ui.SetModalLayer(previousModalLayer_);
+    if (dialog_ != nullptr && up_) ui.UncoverModalLayer(cover_);
 }
 
 void DialogPopup::Present(Dialog& dialog) {
@@ -119,8 +119,8 @@ void DialogPopup::ShowPending() {
     if (screen == nullptr) return;
     Fill(screen);
     UIManager& ui = UIManager::GetInstance();
-    previousModalLayer_ = ui.GetModalLayer();
-    ui.SetModalLayer(layer_);
+    // The hold under it (a hint, the sign-in box) comes back when it goes.
+    cover_ = ui.CoverModalLayer(layer_);
     // Screens loaded since it was built went in after it: it draws last and
     // is hit first again.
     ui.QueueBringToFront(screen);
@@ -136,7 +136,7 @@ void DialogPopup::TakeDown() {
     UIManager& ui = UIManager::GetInstance();
     if (up_) {
         if (Component* screen = FindPopupScreen(ui)) screen->SetEnabled(false);
-        ui.SetModalLayer(previousModalLayer_);
+        ui.UncoverModalLayer(cover_);
     }
     up_ = false;
     dialog_ = nullptr;

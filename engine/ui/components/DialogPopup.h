@@ -58,7 +58,8 @@ private:
     int32_t layer_;
     Dialog* dialog_ = nullptr;
     bool up_ = false;
-    int32_t previousModalLayer_ = -1;
+    // Its hold on the modal layer while it is up.
+    uint32_t cover_ = 0;
 };
 
 }  // namespace Gantry

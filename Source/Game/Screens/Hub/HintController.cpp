@@ -217,9 +217,9 @@ void HintController::ClearQueue() {
 }
 
 // Back to closed without the slide-out: the parent is told, the model's
-// hint pause ends and the screen takes touches everywhere again, unless
-// another popup holds them now (the sign-in box comes up as a load
-// empties the queue).
+// hint pause ends and the hint lets go of the touches it raised. A hold
+// another popup took since stands (the sign-in box comes up as a load
+// empties the queue; the game's message box may be up over the hint).
 void HintController::CloseAtOnce() {
     ForgetTarget();
     panelCut_ = false;
@@ -237,8 +237,8 @@ void HintController::CloseAtOnce() {
         // Its slide-out was cut: the parent still waits to hear of the close.
         FinishClose();
     }
-    const int32_t layer = Gantry::UIManager::GetInstance().GetModalLayer();
-    if (layer == kHintLayer || layer == kSlideInLayer) SetTouchLayer(kNoTouchLayer);
+    Gantry::UIManager::GetInstance().ReleaseModalHold(touchHold_);
+    touchHold_ = 0;
 }
 
 // ---- queueing ----
@@ -887,7 +887,9 @@ void HintController::PlayQueuedSounds() {
 }
 
 void HintController::SetTouchLayer(int32_t layer) {
-    Gantry::UIManager::GetInstance().SetModalLayer(layer);
+    Gantry::UIManager& ui = Gantry::UIManager::GetInstance();
+    ui.SetModalLayer(layer);
+    touchHold_ = layer == kNoTouchLayer ? 0 : ui.GetModalHold();
 }
 
 void HintController::AddCallbackStep(void (HintController::*method)()) {

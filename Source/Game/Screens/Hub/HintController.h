@@ -196,6 +196,8 @@ private:
     std::string lastHintName_;
     int32_t offerWarning_ = 0;
     std::string preparedEventText_;
+    // The UI manager's hold of the touch layer this controller raised last; 0 when it holds none.
+    uint32_t touchHold_ = 0;
     // Sounds the slide-in plays after the hint's delay.
     int32_t pendingSounds_[2] = {-1, -1};
 };

@@ -135,6 +135,45 @@ TEST_F(DialogPopupTest, TouchesBelowAreBlockedWhileItIsUp) {
     EXPECT_EQ(log.front(), "below:down");
 }
 
+// The popup holds the modal layer over whatever held it before and, once
+// answered, gives that hold back, unless the layer changed hands while it was
+// up: a popup raised over it then keeps its own hold, and a hold let go under
+// it comes back as none.
+TEST_F(DialogPopupTest, AnsweredItGivesBackOnlyAHoldStillHeld) {
+    struct HoldCase {
+        const char* name;
+        int32_t under;       // the layer held when it comes up
+        bool underLetsGo;    // that holder lets go while it is up
+        int32_t raisedOver;  // another popup raises this while it is up (-1: none)
+        int32_t after;
+    };
+    const HoldCase cases[] = {
+        {"nothing held", -1, false, -1, -1},
+        {"a popup's hold under it", 1, false, -1, 1},
+        {"the hold under it let go", 1, true, -1, -1},
+        {"a popup raised over it", -1, false, 1, 1},
+    };
+    DialogManager& manager = DialogManager::GetInstance();
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().SetModalLayer(c.under);
+        const uint32_t underHold = ui().GetModalHold();
+        manager.ShowDialog1("Note", "Read me.", "OK", DialogCallback(&presses_, &PopupPresses::First), true);
+        ui().Update(1.0f / 60.0f);
+        ASSERT_TRUE(PopupShown());
+        ASSERT_EQ(ui().GetModalLayer(), kPopupLayer);
+        if (c.underLetsGo) {
+            ui().ReleaseModalHold(underHold);
+            EXPECT_EQ(ui().GetModalLayer(), kPopupLayer) << "the popup still holds the touches";
+        }
+        if (c.raisedOver != -1) ui().SetModalLayer(c.raisedOver);
+        EXPECT_TRUE(popup_.HandleKey(DialogPopup::Key::kAccept));
+        EXPECT_FALSE(PopupShown());
+        EXPECT_EQ(ui().GetModalLayer(), c.after);
+    }
+    ui().SetModalLayer(-1);
+}
+
 // The queue goes on through the popup: the next dialog comes up as the first
 // is answered; a queue cleared without a press takes the popup down.
 TEST_F(DialogPopupTest, QueuedDialogsFollowAndAClearedOneIsTakenDown) {

@@ -14,11 +14,13 @@
 #include "Source/Game/Screens/Hub/HintTable.h"
 #include "Source/Game/Screens/Hub/HubPaths.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
+#include "engine/platform/events/Dialog_Linux.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentText.h"
 #include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentVisual.h"
+#include "engine/ui/components/DialogPopup.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
 namespace Tunemoor::ScreenTesting {
@@ -576,6 +578,84 @@ TEST_F(Hints, EveryResetClosesAtOnceAndFreesTheScreen) {
         EXPECT_FALSE(controller->IsOpen());
         EXPECT_EQ(TouchLayer(), 1);
         Gantry::UIManager::GetInstance().SetModalLayer(-1);
+    }
+}
+
+// The game's own message box (a connection error, say) holds the touches on
+// the game's top UI layer, which is the hint's 2 too. A reset lets go of the
+// hint's own hold only: the box keeps the touches while it is up, and once it
+// is answered the screen takes touches again, whatever the order.
+class HintsUnderADialog : public Hints {
+public:
+    void SetUp() override {
+        Hints::SetUp();
+        previousResponder_ = Gantry::Dialog_Linux::SetResponder(nullptr);
+        previousPresenter_ = Gantry::Dialog_Linux::SetPresenter(&popup);
+        Gantry::Dialog_Linux::SetRoute(Gantry::DialogRoute::kGameOnly);
+    }
+    void TearDown() override {
+        Gantry::DialogManager::GetInstance().Clear();
+        Gantry::Dialog_Linux::SetRoute(Gantry::DialogRoute::kSystemBoxFirst);
+        Gantry::Dialog_Linux::SetPresenter(previousPresenter_);
+        Gantry::Dialog_Linux::SetResponder(previousResponder_);
+        Hints::TearDown();
+    }
+    void RaiseDialog() {
+        Gantry::DialogManager::GetInstance().ShowDialog1(
+            "Connection error", "Try again.", "OK",
+            Gantry::DialogCallback(this, &HintsUnderADialog::Answered), true);
+    }
+    void Answered(int32_t) { ++answers; }
+    // The layer the app gives its message box: the top one the game draws.
+    static constexpr int32_t kDialogLayer = 2;
+    Gantry::DialogPopup popup{kDialogLayer};
+    int answers = 0;
+
+private:
+    Gantry::DialogResponder previousResponder_ = nullptr;
+    Gantry::IDialogPresenter* previousPresenter_ = nullptr;
+};
+
+TEST_F(HintsUnderADialog, AResetLeavesTheBoxItsHoldAndTheScreenTakesTouchesOnceItIsAnswered) {
+    struct Case {
+        const char* name;
+        bool hintShown;  // a hint is up when the box comes
+        bool answerBeforeReset;
+    };
+    const Case cases[] = {
+        {"the box alone", false, false},
+        {"the box over a hint, reset first", true, false},
+        {"the box over a hint, answered first", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->ResetHints();
+        ASSERT_EQ(TouchLayer(), -1);
+        if (c.hintShown) {
+            Post("lessThanFourError");
+            ASSERT_TRUE(StepUntilShown());
+            ASSERT_EQ(TouchLayer(), HintController::kHintLayer);
+        }
+        answers = 0;
+        RaiseDialog();
+        Step();
+        ASSERT_TRUE(popup.IsUp());
+        ASSERT_EQ(TouchLayer(), kDialogLayer);
+        if (c.answerBeforeReset) {
+            ASSERT_TRUE(popup.HandleKey(Gantry::DialogPopup::Key::kAccept));
+            EXPECT_EQ(TouchLayer(), HintController::kHintLayer)
+                << "the hint under the box holds the touches again";
+        }
+        hub->ResetHub();
+        EXPECT_FALSE(controller->IsOpen());
+        if (!c.answerBeforeReset) {
+            EXPECT_EQ(TouchLayer(), kDialogLayer) << "the reset freed the box's hold while it is up";
+            ASSERT_TRUE(popup.IsUp());
+            ASSERT_TRUE(popup.HandleKey(Gantry::DialogPopup::Key::kAccept));
+        }
+        EXPECT_EQ(answers, 1);
+        EXPECT_FALSE(popup.IsUp());
+        EXPECT_EQ(TouchLayer(), -1) << "the screen is left taking no touches";
     }
 }
 

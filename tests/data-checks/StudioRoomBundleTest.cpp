@@ -417,32 +417,61 @@ TEST_F(StudioBundle, TheFixedBubblesLeaveTheRecordingPlayersAndTheirPointsInView
     EXPECT_GT(checked, 20);
 }
 
-// While a song sells, its ticker folds to a strip along the window's left
-// edge, over the studio: the tickers stand 100 apart from 132 down their
-// area (at most three show), and the screen file puts the area 120 down
-// and a folded ticker's right end 125 across, each 80 high. No player of a
-// recording stands under a strip, head, energy bar and feet. (The decks at
-// the line's left end stood under the first, its plate over the head.)
-TEST_F(StudioBundle, NoRecordingPlayerStandsUnderTheFoldedSalesTickers) {
-    static constexpr float kRoomTop = 128.0f, kFigureHalfWidth = 20.0f, kOverTheFeet = 70.0f;
-    static constexpr float kStripRight = 125.0f, kFirstTop = 120.0f + 132.0f, kStep = 100.0f, kHigh = 80.0f;
+// While a song sells, its ticker lies along the window's left edge, over the
+// studio: it slides in expanded, its plate from 25 past the edge to 375
+// across, and folds after 2 s to a strip whose right end is 125 across; the
+// tickers stand 100 apart from 132 down their area (at most three show),
+// each 80 high, and the screen file places the area. Folded, no strip
+// covers a player of a recording nor a musician at rest (head, energy bar
+// and feet); sliding in, no ticker covers a player's energy bar, 70 to 58
+// over the feet. (The decks at the line's left end stood under the first
+// strip, the band rested on a couch under the second and third, and the
+// first ticker slid in over the bars of the line's first players.)
+TEST_F(StudioBundle, TheSalesTickersLeaveThePlayersAndTheRestingBandInView) {
+    static constexpr float kRoomTop = 128.0f, kHalfWidth = 20.0f, kOverTheFeet = 70.0f, kBarFoot = 58.0f;
+    static constexpr float kFoldedRight = 125.0f, kExpandedLeft = -25.0f, kExpandedRight = 375.0f;
+    static constexpr float kFirst = 132.0f, kStep = 100.0f, kHigh = 80.0f;
+    float areaTop = -1.0f;
+    DataChecks::StartHeadlessUI();
+    if (const auto screen = DataChecks::LoadScreenDefinition("mainscreen"))
+        for (const auto& child : screen->children)
+            if (std::string(child->id.CStr()) == "SongSalesTickersArea")
+                if (const auto* values = child->FindValues<Gantry::Vector3>("position"))
+                    values->ForEachValue([&](const Gantry::SkuEntry*, const Gantry::Vector3& v) { areaTop = v.y; });
+    Gantry::UIManager::GetInstance().ResetForTests();
+    ASSERT_GE(areaTop, 0.0f) << "no tickers' area in the hub's screen";
+
+    struct Standing {
+        std::string who;
+        const Tunemoor::RoomLocation* place;
+        bool plays;
+    };
+    std::vector<Standing> standing;
     const Tunemoor::LocationList* anywhere = room_->GetSlots().FindActivityList(Tunemoor::kRoleAny);
     ASSERT_TRUE(anywhere != nullptr && !anywhere->empty());
     for (const char* activity : {"singer", "guitar", "bass", "drums", "keys", "dj", "rapper", "horns"}) {
-        const uint32_t role = MusicianRoleFlags::Parse(activity);
         std::vector<const Tunemoor::RoomLocation*> places(anywhere->begin(), anywhere->end());
-        if (const Tunemoor::LocationList* own = room_->GetSlots().FindActivityList(role); own != nullptr)
+        if (const auto* own = room_->GetSlots().FindActivityList(MusicianRoleFlags::Parse(activity)))
             places.insert(places.end(), own->begin(), own->end());
-        for (const Tunemoor::RoomLocation* place : places) {
-            const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
-            const Gantry::UIRect figure{x - kFigureHalfWidth, feet - kOverTheFeet, x + kFigureHalfWidth,
-                                        feet};
-            for (int i = 0; i < 3; ++i) {
-                const float top = kFirstTop + kStep * static_cast<float>(i);
-                EXPECT_FALSE(Meet(figure, {0.0f, top, kStripRight, top + kHigh}))
-                    << "a " << activity << " player at " << PlaceName(*place) << " stands under sales ticker "
-                    << i + 1;
-            }
+        for (const Tunemoor::RoomLocation* place : places)
+            standing.push_back({std::string("a ") + activity + " player", place, true});
+    }
+    const Tunemoor::LocationList* resting = room_->GetSlots().FindActivityList(Tunemoor::kRoleIdle);
+    ASSERT_TRUE(resting != nullptr && resting->size() >= 6u);
+    for (const Tunemoor::RoomLocation* place : *resting) standing.push_back({"a musician at rest", place, false});
+
+    for (const Standing& one : standing) {
+        const float x = static_cast<float>(one.place->x), feet = static_cast<float>(one.place->y) - kRoomTop;
+        const Gantry::UIRect figure{x - kHalfWidth, feet - kOverTheFeet, x + kHalfWidth, feet};
+        const Gantry::UIRect bar{x - kHalfWidth, feet - kOverTheFeet, x + kHalfWidth, feet - kBarFoot};
+        for (int i = 0; i < 3; ++i) {
+            const float top = areaTop + kFirst + kStep * static_cast<float>(i);
+            EXPECT_FALSE(Meet(figure, {-400.0f, top, kFoldedRight, top + kHigh}))
+                << one.who << " at " << PlaceName(*one.place) << " stands under folded sales ticker " << i + 1;
+            if (one.plays)
+                EXPECT_FALSE(Meet(bar, {kExpandedLeft, top, kExpandedRight, top + kHigh}))
+                    << "sales ticker " << i + 1 << ", sliding in, covers the energy bar of " << one.who << " at "
+                    << PlaceName(*one.place);
         }
     }
 }

@@ -139,6 +139,33 @@ TEST_F(RoomSlotsTest, ALeavingMusicianClearsOnlyHisOwnClaim) {
     EXPECT_EQ(first->occupant, &c);
 }
 
+// A band larger than its resting places: the last to rest is put on the
+// first place, which its first holder still holds. When that holder goes to
+// work, the musician resting there keeps the place, so the next player sent
+// where anyone may stand is not put on him, and every player of the
+// recording works on a place of his own (a place's occupant is whom its work
+// is credited to).
+TEST_F(RoomSlotsTest, PlayersOfARecordingNeverShareAPlaceWithMoreMusiciansThanRestingPlaces) {
+    Load("{}", R"({"slots": {
+        "idle":   { "locations": [ {"x": 1}, {"x": 2} ], "actions": ["idle", "any"] },
+        "singer": { "locations": [ {"x": 10} ], "actions": ["singer"] }
+    }})");
+    RoomLocation* first = Slots().FindSlotList("idle")->front();
+    EXPECT_EQ(room->AssignLocation(kRoleIdle, &a), first);
+    EXPECT_EQ(room->AssignLocation(kRoleIdle, &b)->x, 2);
+    EXPECT_EQ(room->AssignLocation(kRoleIdle, &c), first);  // no free place left
+    EXPECT_EQ(first->occupant, &c);
+    EXPECT_EQ(room->AssignLocation(kRoleSinger, &a)->x, 10);
+    EXPECT_EQ(first->occupant, &c);
+    // The bass and the drums have no places of their own: they stand where anyone may.
+    const RoomLocation* bass = room->AssignLocation(kRoleBass, &b);
+    const RoomLocation* drums = room->AssignLocation(kRoleDrums, &c);
+    ASSERT_TRUE(bass != nullptr && drums != nullptr);
+    EXPECT_NE(bass, drums) << "the bass player and the drummer both at " << bass->x;
+    EXPECT_EQ(bass->occupant, &b);
+    EXPECT_EQ(drums->occupant, &c);
+}
+
 TEST_F(RoomSlotsTest, RequirementsCompareTheStatisticForEquality) {
     Load("{}", ReadStudioFixture("nodes_tiny.json"));
     const RoomLocation* arcade = Slots().FindSlotList("arcade")->front();

@@ -250,6 +250,21 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     EXPECT_TRUE(scene->AreBarksSuppressed());
     ASSERT_TRUE(TickUntil(kPhaseAssignRecording));
     Record();
+    // The band is larger than the room's resting places (the last rested on
+    // the first one's place): still each player of the recording works on a
+    // place of his own, and the work done there is his.
+    ASSERT_TRUE(TickUntil(kPhaseRecording));
+    std::set<const RoomLocation*> places;
+    std::set<const MusicianHandle*> workers;
+    for (const WorkRecord& record : scene->GetWorkRecords()) {
+        ASSERT_NE(record.location, nullptr);
+        EXPECT_TRUE(places.insert(record.location).second) << "two parts recorded at " << record.location->x;
+        ASSERT_NE(record.location->occupant, nullptr) << record.location->x;
+        EXPECT_TRUE(workers.insert(record.location->occupant).second)
+            << record.location->occupant->name << " credited with two parts";
+        EXPECT_EQ(room->GetSlots().FindHeldLocation(record.location->occupant), record.location);
+    }
+    EXPECT_GE(workers.size(), 4u);
     ASSERT_TRUE(TickUntil(kPhaseAssignPolisher));
     Record();
     ASSERT_TRUE(TickUntil(kPhaseSongFinished));

@@ -243,38 +243,80 @@ void GamePlayThrough::ExpectTheRewardPageOverTheList() {
 
 // The rewards a completed quest shows lie side by side on its card, each as
 // its pickup (the coin chest, the bulb, the can, the star, a genre's or a
-// theme's icon): as drawn they are of one size family. The pickups' own art
-// spans 40 (the bulb) to 64 (the chest, the can, the star).
+// theme's icon) over its amount. Measured in the frame, as the player sees
+// them: what each reward draws between the card's description and its
+// amount (the pickup with its shadow) stands whole on the card, centred over
+// the amount and clear of it, in one piece (a shadow under a foot, not
+// apart from it), and the pictures are of one size: a huge coin chest beside
+// a small record or bulb is not.
 void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
-    static constexpr float kMostApart = 1.6f;
-    Gantry::Component* collectibles = Find(".QuestsScreen.Collectibles");
-    ASSERT_NE(collectibles, nullptr);
+    static constexpr int kInkOff = 90;            // summed over red, green and blue, against the card
+    static constexpr float kHalfColumn = 70.0f;   // the rewards stand 150 apart
+    static constexpr float kAboveIcon = 25.0f;    // the description ends above it
+    static constexpr float kOffCentre = 8.0f;
+    static constexpr float kLeastSide = 24.0f;
+    static constexpr float kMostApart = 1.5f;
+    static const std::string kContainer = ".QuestsScreen@QuestCompletedPanel@ChallengeContainer";
+    auto* plate = dynamic_cast<Gantry::ComponentVisual*>(Find(kRewardPlate));
+    ASSERT_NE(plate, nullptr);
+    const Gantry::Colour card = plate->GetWorldColour();
+    const Gantry::UIRect page = plate->GetWorldBounds();
+    const GLTest::Image shot = Screenshot();
+    ASSERT_FALSE(shot.rgba.empty());
+    auto drawnAt = [&](float x, float y) {
+        const Gantry::Vector2 at = WindowPointOf({x, y});
+        const int wx = static_cast<int>(at.x), wy = static_cast<int>(at.y);
+        if (wx < 0 || wy < 0 || wx >= shot.width || wy >= shot.height) return false;
+        const uint8_t* p = &shot.rgba[(static_cast<size_t>(wy) * shot.width + wx) * 4];
+        return std::abs(p[0] - card.r) + std::abs(p[1] - card.g) + std::abs(p[2] - card.b) > kInkOff;
+    };
     std::vector<std::pair<std::string, float>> drawn;
-    for (Gantry::Component* area = collectibles->GetFirstChild(); area != nullptr;
-         area = area->GetNextSibling()) {
-        if (!area->IsActive()) continue;
-        for (Gantry::Component* slot = area->GetFirstChild(); slot != nullptr;
-             slot = slot->GetNextSibling()) {
-            auto* visual = dynamic_cast<Gantry::ComponentVisual*>(slot);
-            const std::string id = slot->GetId().CStr();
-            if (visual == nullptr || !slot->IsActive() || id.find("Shadow") != std::string::npos) continue;
-            float side = 0.0f;
-            if (auto* host = dynamic_cast<ComponentMusicianDragDropArea*>(slot)) {
-                // A pickup's sprite, as the slot's layer last drew it.
-                auto* sprite = dynamic_cast<SpriteNode*>(host->GetNode());
-                if (sprite == nullptr || sprite->GetSpriteFrame() == nullptr || sprite->GetOpacity() == 0)
-                    continue;
-                float quad[4];
-                sprite->GetQuadBounds(quad);
-                side = std::max(std::abs(quad[2] - quad[0]), std::abs(quad[3] - quad[1]));
-            } else if (auto* texture = dynamic_cast<Gantry::ComponentTexture*>(slot)) {
-                // An unlock's icon, the slot's own picture.
-                if (texture->GetTexture() == nullptr || visual->GetWorldColour().a == 0) continue;
-                const Gantry::UIRect box = visual->GetWorldBounds();
-                side = std::max(box.x1 - box.x0, box.y1 - box.y0);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string icon = kContainer + "@RewardIcon" + std::to_string(n);
+        auto* amount = dynamic_cast<Gantry::ComponentText*>(Find(icon + "@RewardText" + std::to_string(n)));
+        Gantry::Component* place = Find(icon);
+        ASSERT_TRUE(amount != nullptr && place != nullptr) << icon;
+        if (!place->IsActive() || amount->GetDisplayText().Length() == 0) continue;
+        const Gantry::UIRect under = TextInkOf(*amount);
+        const Gantry::UIRect spot = place->GetWorldBounds();
+        const float middle = (under.x0 + under.x1) / 2;
+        // The column above the amount, as far as the card reaches.
+        const float x0 = middle - kHalfColumn, x1 = middle + kHalfColumn;
+        const float y0 = std::max(page.y0, spot.y0 - kAboveIcon), y1 = under.y0 - 1;
+        Gantry::UIRect box{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        std::vector<bool> rows;
+        for (float y = y0; y <= y1; y += 1.0f) {
+            bool any = false;
+            for (float x = x0; x <= x1; x += 1.0f) {
+                if (!drawnAt(x, y)) continue;
+                any = true;
+                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
             }
-            if (side > 0.0f) drawn.emplace_back(std::string(area->GetId().CStr()) + "." + id, side);
+            rows.push_back(any);
         }
+        const std::string what = "the reward over \"" + std::string(amount->GetDisplayText().CStr()) + "\"";
+        if (box.x1 < box.x0) {
+            ADD_FAILURE() << what << " draws no picture over its amount";
+            continue;
+        }
+        EXPECT_TRUE(box.x0 > x0 && box.x1 < x1 + 1 && box.y0 > y0)
+            << what << " reaches past its column (" << box.x0 << "," << box.y0 << ")-(" << box.x1 << ","
+            << box.y1 << ")";
+        EXPECT_TRUE(box.x0 >= page.x0 && box.x1 <= page.x1 && box.y0 >= page.y0 && box.y1 <= page.y1)
+            << what << " straddles the card's edge";
+        EXPECT_LE(std::abs((box.x0 + box.x1) / 2 - middle), kOffCentre) << what << " stands aside of its amount";
+        EXPECT_LT(box.y1, under.y0) << what << " runs into its amount";
+        const size_t first = static_cast<size_t>(box.y0 - y0), last = static_cast<size_t>(box.y1 - 1 - y0);
+        for (size_t r = first; r <= last && r < rows.size(); ++r)
+            if (!rows[r]) {
+                ADD_FAILURE() << what << " is drawn in two pieces: nothing at y " << y0 + static_cast<float>(r)
+                              << " between its top " << box.y0 << " and its bottom " << box.y1;
+                break;
+            }
+        const float side = std::max(box.x1 - box.x0, box.y1 - box.y0);
+        EXPECT_GE(side, kLeastSide) << what << " is drawn " << side << " across";
+        drawn.emplace_back(what, side);
     }
     // Every reward page the roads reach draws at least two rewards; with
     // fewer there would be nothing to compare, and the check would pass
@@ -283,8 +325,8 @@ void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
     const auto [least, most] = std::minmax_element(
         drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_LE(most->second, kMostApart * least->second)
-        << "the reward " << most->first << " is drawn " << most->second << " across beside " << least->first
-        << " at " << least->second;
+        << most->first << " is drawn " << most->second << " across beside " << least->first << " at "
+        << least->second;
 }
 
 // Once the list has come back from a reward page and its rows have slid in,
@@ -870,6 +912,47 @@ bool TrainingPartInside(Gantry::Component* part, Gantry::Component* whole) {
     return r.x0 >= b.x0 && r.x1 <= b.x1 && r.y0 >= b.y0 && r.y1 <= b.y1;
 }
 
+// A course's entry as drawn: its name, its price with the coin before it,
+// the coin button and the padlock and info marks, each inside the entry's
+// box and apart from the others; the coin stands by the price it belongs
+// to, on its line, nearer to it than the price is to the coin button.
+void ExpectTheCourseEntryLaidOut(Gantry::Component* entry) {
+    static constexpr float kLineSlack = 2.0f;  // a text's lines reach a little past its letters
+    ASSERT_NE(entry, nullptr);
+    auto* comment = entry->FindProperty<Gantry::AsciiString>("comment");
+    const std::string course = comment != nullptr ? comment->GetValue().CStr() : "a course";
+    auto* box = dynamic_cast<Gantry::ComponentVisual*>(entry->FindChild("BackgroundBox"));
+    ASSERT_NE(box, nullptr) << course;
+    const Gantry::UIRect inside = box->GetWorldBounds();
+    std::map<std::string, Gantry::UIRect> drawn;
+    for (const char* part : {"Name", "Cost", "CoinTexture", "GetCoin", "InfoTex", "LockTex"}) {
+        Gantry::Component* c = entry->FindChild(part);
+        if (c == nullptr || !c->IsActive() || c->GetWorldColour().a == 0) continue;
+        if (auto* text = dynamic_cast<Gantry::ComponentText*>(c)) {
+            if (text->GetDisplayText().Length() > 0) drawn[part] = TextInkOf(*text);
+        } else if (auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c)) {
+            drawn[part] = visual->GetWorldBounds();
+        }
+    }
+    ASSERT_TRUE(drawn.count("Name")) << course << " shows no name";
+    for (const auto& [part, r] : drawn)
+        EXPECT_TRUE(r.x0 >= inside.x0 - kLineSlack && r.x1 <= inside.x1 + kLineSlack &&
+                    r.y0 >= inside.y0 - kLineSlack && r.y1 <= inside.y1 + kLineSlack)
+            << course << "'s " << part << " (" << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1
+            << ") leaves its box";
+    for (auto a = drawn.begin(); a != drawn.end(); ++a)
+        for (auto b = std::next(a); b != drawn.end(); ++b)
+            EXPECT_TRUE(BoxesApart(a->second, b->second)) << course << "'s " << a->first << " meets its " << b->first;
+    if (!drawn.count("Cost") || !drawn.count("CoinTexture")) return;
+    const Gantry::UIRect price = drawn["Cost"], coin = drawn["CoinTexture"];
+    const float middle = (coin.y0 + coin.y1) / 2;
+    EXPECT_TRUE(coin.x1 <= price.x0 && middle >= price.y0 && middle <= price.y1)
+        << course << "'s coin does not lead its price on its line";
+    if (drawn.count("GetCoin"))
+        EXPECT_LT(price.x0 - coin.x1, drawn["GetCoin"].x0 - price.x1)
+            << course << "'s coin stands further from its price than the price from the coin button";
+}
+
 }  // namespace
 
 // The first musician the screen offers trains on the training it picks: the
@@ -1034,6 +1117,18 @@ void GamePlayThrough::Training() {
     for (const char* part : {"Cost", "CoinTexture", "GetCoin"})
         EXPECT_TRUE(TrainingPartInside(entry->FindChild(part), entry))
             << part << " leaves the training's entry";
+    // The short entry and those whole in the list beside it, as drawn.
+    const Gantry::UIRect list = Find(kTrainingPicker)->GetWorldBounds();
+    int laidOut = 0;
+    for (int32_t i = 0; i < picker->GetItemCount(); ++i) {
+        Gantry::Component* item = picker->GetItem(i);
+        if (item == nullptr || !item->IsActive()) continue;
+        const Gantry::UIRect r = item->FindChild("BackgroundBox")->GetWorldBounds();
+        if (r.y0 < list.y0 || r.y1 > list.y1) continue;
+        ExpectTheCourseEntryLaidOut(item);
+        ++laidOut;
+    }
+    EXPECT_GE(laidOut, 3) << "the course list shows fewer than three whole entries";
     auto* trainFrame =
         dynamic_cast<Gantry::ComponentTexture*>(Find(std::string(kTrainButton) + ".ComponentCappedSprite"));
     ASSERT_NE(trainFrame, nullptr);

@@ -768,6 +768,21 @@ std::array<double, 2> ScreenPair(const pugi::xml_node& component, const char* na
     return pair;
 }
 
+// Where a component draws in its parent: its box placed by its origin (the
+// point its position gives, its middle with "originFromCenter") and drawn at
+// its scale around that point.
+std::array<double, 4> DrawnBox(const pugi::xml_node& component) {
+    std::array<double, 4> box = ScreenBox(component);
+    std::array<double, 2> origin = ScreenPair(component, "origin");
+    if (ScreenProperty(component, "originFromCenter") == "True") {
+        origin[0] += box[2] / 2;
+        origin[1] += box[3] / 2;
+    }
+    std::array<double, 2> scale = {1, 1};
+    if (!ScreenProperty(component, "scale").empty()) scale = ScreenPair(component, "scale");
+    return {box[0] - origin[0] * scale[0], box[1] - origin[1] * scale[1], box[2] * scale[0], box[3] * scale[1]};
+}
+
 }  // namespace
 
 // A list lays its entries one under the other at the entry's own height: a
@@ -784,7 +799,7 @@ TEST(ScreenFrames, EveryListEntryHoldsItsParts) {
             const std::array<double, 4> box = ScreenBox(entry);
             for (const pugi::xml_node part : entry.children("component")) {
                 ++checked;
-                const std::array<double, 4> at = ScreenBox(part);
+                const std::array<double, 4> at = DrawnBox(part);
                 EXPECT_TRUE(at[0] >= 0 && at[1] >= 0 && at[0] + at[2] <= box[2] && at[1] + at[3] <= box[3])
                     << file << ": " << entry.attribute("Id").as_string() << "."
                     << part.attribute("Id").as_string() << " at " << at[0] << "," << at[1] << " (" << at[2]

@@ -79,6 +79,25 @@ TEST_F(UserComponentTest, AGuestLoginAnsweringAnotherAccountMovesThatAccountsUse
     EXPECT_STREQ(LibraryUserOf(0)->GetOrbwireID(), after->GetValue("owid"));
 }
 
+// A reply that names no account is no switch: the user keeps its slot and
+// its account, and the login is tried again later.
+TEST_F(UserComponentTest, AGuestLoginReplyWithoutAnIdKeepsTheUserAndTriesAgain) {
+    StartOnline(1);
+    ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1); }));
+    Gantry::User* before = SlotUser(0);
+    const std::string account = before->GetValue("owid");
+    const int32_t users = Store().GetUserCount();
+    standin->Control("{\"next\":\"no-id\",\"nextFor\":\"auth/guest\"}");
+    UserComponent_Orbwire* component = ComponentOf(before);
+    component->StartGuestLogin();
+    ASSERT_TRUE(Pump([&] { return !component->IsGuestLoginPending(); }));
+    EXPECT_EQ(SlotUser(0), before);
+    EXPECT_EQ(std::string(before->GetValue("owid")), account);
+    EXPECT_EQ(Store().GetUserCount(), users);
+    EXPECT_EQ(Store().FindUserByValue("owid", ""), nullptr);
+    EXPECT_EQ(component->GetRetryAt(), clock.wallSeconds + kGuestLoginRetrySeconds);
+}
+
 TEST_F(UserComponentTest, AFailedGuestLoginIsTriedAgainTenSecondsLater) {
     standin->Kill();
     StartOnline(1);

@@ -47,6 +47,7 @@ const std::pair<const char*, ScriptedReply> kScriptedNames[] = {
     {"http-500", ScriptedReply::kHttp500},
     {"no-error", ScriptedReply::kNoErrorMember},
     {"no-answer", ScriptedReply::kNoAnswer},
+    {"no-id", ScriptedReply::kNoResultId},
 };
 
 void PutU32(std::string& s, size_t at, uint32_t v) {
@@ -228,6 +229,10 @@ void Server::HandleService(const std::string& service, const httplib::Request& r
     }
     const ScriptedReply mode = TakeScriptedReply(service, method);
     if (mode == ScriptedReply::kNoErrorMember) reply->RemoveMemberByString("error");
+    if (mode == ScriptedReply::kNoResultId) {
+        Value* answered = reply->GetMemberByString("result");
+        if (answered->IsObject()) answered->RemoveMemberByString("id");
+    }
     WriteReply(reply->ToJson(), mode, res);
     reply->Release();
     envelope->Release();

@@ -40,6 +40,7 @@ enum class ScriptedReply {
     kHttp500,
     kNoErrorMember,  // {"result": ...} only
     kNoAnswer,       // holds the request until the client gives up
+    kNoResultId,     // the reply's result without its "id"
 };
 
 bool ParseScriptedReply(const std::string& name, ScriptedReply& out);

@@ -37,6 +37,28 @@ TEST(UserComponentListenersTest, SyncListenersAreKeptOnceDoneListenersAsOftenAsA
     EXPECT_EQ(heard.done, 4);
 }
 
+struct MergeHeard {
+    void Done(bool ok, const char* text) {
+        merged = ok;
+        message = text != nullptr ? text : "<null>";
+    }
+    bool merged = false;
+    std::string message;
+};
+
+// The merge's end reaches the caller with the service's message.
+TEST(UserComponentListenersTest, TheMergeReportCarriesTheSuccessFlagAndTheMessage) {
+    UserComponent_Orbwire component(nullptr);
+    MergeHeard heard;
+    component.Merge("token", Gantry::UserMergeDone(&heard, &MergeHeard::Done));
+    component.OnMerge(4, "accounts cannot merge");
+    EXPECT_FALSE(heard.merged);
+    EXPECT_EQ(heard.message, "accounts cannot merge");
+    component.OnMerge(0, nullptr);
+    EXPECT_TRUE(heard.merged);
+    EXPECT_EQ(heard.message, "<null>");
+}
+
 class UserComponentTest : public ProviderTest {};
 
 TEST_F(UserComponentTest, AGuestLoginAnsweringAnotherAccountMovesThatAccountsUserIntoTheSlot) {
@@ -55,6 +77,25 @@ TEST_F(UserComponentTest, AGuestLoginAnsweringAnotherAccountMovesThatAccountsUse
     EXPECT_EQ(Store().FindUserByValue("owid", oldAccount.c_str()), before);
     ASSERT_TRUE(Pump([&] { return LibraryUserOf(0) != nullptr && LibraryUserOf(0)->IsAuthenticated(); }));
     EXPECT_STREQ(LibraryUserOf(0)->GetOrbwireID(), after->GetValue("owid"));
+}
+
+// A reply that names no account is no switch: the user keeps its slot and
+// its account, and the login is tried again later.
+TEST_F(UserComponentTest, AGuestLoginReplyWithoutAnIdKeepsTheUserAndTriesAgain) {
+    StartOnline(1);
+    ASSERT_TRUE(Pump([&] { return SlotsLoggedIn(1); }));
+    Gantry::User* before = SlotUser(0);
+    const std::string account = before->GetValue("owid");
+    const int32_t users = Store().GetUserCount();
+    standin->Control("{\"next\":\"no-id\",\"nextFor\":\"auth/guest\"}");
+    UserComponent_Orbwire* component = ComponentOf(before);
+    component->StartGuestLogin();
+    ASSERT_TRUE(Pump([&] { return !component->IsGuestLoginPending(); }));
+    EXPECT_EQ(SlotUser(0), before);
+    EXPECT_EQ(std::string(before->GetValue("owid")), account);
+    EXPECT_EQ(Store().GetUserCount(), users);
+    EXPECT_EQ(Store().FindUserByValue("owid", ""), nullptr);
+    EXPECT_EQ(component->GetRetryAt(), clock.wallSeconds + kGuestLoginRetrySeconds);
 }
 
 TEST_F(UserComponentTest, AFailedGuestLoginIsTriedAgainTenSecondsLater) {

@@ -394,9 +394,9 @@ void AccountsScreen::OnSkip(ComponentButtonPush*) {
 
 bool AccountsScreen::Close() {
     if (!IsOpen()) return false;
+    UIController::Close();
     // Every way out ends the popup's hold on the touches.
     Gantry::UIManager::GetInstance().SetModalLayer(-1);
-    UIController::Close();
     Unload();
     return true;
 }

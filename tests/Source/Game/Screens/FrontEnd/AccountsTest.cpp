@@ -13,6 +13,7 @@
 #include "Source/Game/State/SaveHost.h"
 #include "Source/Game/UI/ComponentButtonPush.h"
 #include "Source/Game/UI/ComponentPostToFaceBookButton.h"
+#include "Source/Game/UI/UISequence.h"
 #include "engine/services/users/AccountMerge.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
@@ -180,6 +181,23 @@ TEST_F(AccountsTest, ReopenedInEachModeEachPressRunsOneHandler) {
     EXPECT_EQ(host.mergesStarted, 1);
     EXPECT_EQ(host.mergesDeclined, 1);
     ExpectClosed();
+}
+
+// The box's sign-in buttons are made afresh at every opening: their login
+// sequences go with them, so a session of openings leaves none behind.
+TEST_F(AccountsTest, EachOpeningLeavesNoLoginSequenceBehind) {
+    const UISequenceRegistry& sequences = UISequenceRegistry::GetInstance();
+    OpenIn(AccountsMode::ResetConfirm);
+    ASSERT_NE(Find(std::string(kLogin) + "@FacebookButton"), nullptr);
+    ASSERT_TRUE(Press(std::string(kConfirm) + ".BackButton"));
+    ExpectClosed();
+    const size_t settled = sequences.GetCount();
+    for (int opening = 0; opening < 5; ++opening) {
+        OpenIn(AccountsMode::ResetConfirm);
+        ASSERT_TRUE(Press(std::string(kConfirm) + ".BackButton"));
+        ExpectClosed();
+    }
+    EXPECT_EQ(sequences.GetCount(), settled);
 }
 
 // Offline (a provider that is not active) both networks are still offered:

@@ -323,7 +323,8 @@ void UserComponent_Orbwire::OnShouldMerge(bool shouldMerge) {
     answer(shouldMerge ? 1 : 0);
 }
 
-void UserComponent_Orbwire::OnMerge(int32_t code, const char* message) {
+void UserComponent_Orbwire::OnMerge(int32_t code, const char* /*message*/) {
+    // The engine's merge completion takes the success flag only.
     const Gantry::UserMergeDone done = mergeCallback_;
-    done(code == 0, message);
+    done(code == 0);
 }

@@ -59,7 +59,7 @@ public:
     int32_t GetPriority() const override { return 0; }
     void Merge(const char*, const Gantry::UserMergeDone& done) override {
         ++g_merges;
-        done(true, nullptr);
+        done(true);
     }
 };
 

@@ -19,7 +19,7 @@ uint64_t g_nextSerial = 1;
 // merge that is still there.
 struct MergeRelay {
     uint64_t serial;
-    void OnMerged(bool success, const char* /*message*/) {
+    void OnMerged(bool success) {
         if (AccountMerge* merge = AccountMerge::FindLive(serial)) merge->OnMerged(success);
     }
 };

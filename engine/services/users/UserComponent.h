@@ -11,9 +11,8 @@ namespace Gantry {
 
 class User;
 
-// Merge finished: true when merged, and the service's message (null when
-// it gave none).
-using UserMergeDone = Delegate2<void, bool, const char*>;
+// Merge finished: true when merged.
+using UserMergeDone = Delegate1<void, bool>;
 // The service's answer to "should these two accounts merge": 1 yes.
 using UserMergeAnswer = Delegate1<void, int32_t>;
 // A synchronisation ended: the user, whether it succeeded, the message.

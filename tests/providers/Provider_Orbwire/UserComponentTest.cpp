@@ -37,28 +37,6 @@ TEST(UserComponentListenersTest, SyncListenersAreKeptOnceDoneListenersAsOftenAsA
     EXPECT_EQ(heard.done, 4);
 }
 
-struct MergeHeard {
-    void Done(bool ok, const char* text) {
-        merged = ok;
-        message = text != nullptr ? text : "<null>";
-    }
-    bool merged = false;
-    std::string message;
-};
-
-// The merge's end reaches the caller with the service's message.
-TEST(UserComponentListenersTest, TheMergeReportCarriesTheSuccessFlagAndTheMessage) {
-    UserComponent_Orbwire component(nullptr);
-    MergeHeard heard;
-    component.Merge("token", Gantry::UserMergeDone(&heard, &MergeHeard::Done));
-    component.OnMerge(4, "accounts cannot merge");
-    EXPECT_FALSE(heard.merged);
-    EXPECT_EQ(heard.message, "accounts cannot merge");
-    component.OnMerge(0, nullptr);
-    EXPECT_TRUE(heard.merged);
-    EXPECT_EQ(heard.message, "<null>");
-}
-
 class UserComponentTest : public ProviderTest {};
 
 TEST_F(UserComponentTest, AGuestLoginAnsweringAnotherAccountMovesThatAccountsUserIntoTheSlot) {

@@ -31,7 +31,7 @@ public:
         if (hold)
             held = done;
         else
-            done(true, nullptr);
+            done(true);
     }
     const char* GetValue(const char* key) const override {
         return std::string(key) == "facebook" ? answer : nullptr;
@@ -324,7 +324,7 @@ TEST_F(UserStoreTest, AnAnswerForAReplacedMergeReachesNoOne) {
         if (std::string(token) == "tok-1") recorder.offered->Start();
     }
     ASSERT_FALSE(probe->held.IsEmpty());
-    probe->held(true, nullptr);
+    probe->held(true);
     EXPECT_TRUE(recorder.results.empty());
 }
 

@@ -468,6 +468,7 @@ void GamePlayThrough::SpaRest() {
                             "the hand at a tired musician"));
     TapStudioNode(studio, studio->GetHintFrom());
     ASSERT_TRUE(FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
+    KeepShot("hub_drink_menu");
     ASSERT_TRUE(TapComponent(kDrinkOption));
     ASSERT_TRUE(FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },
                             5 * kFramesPerSecond, "the drink's thanks"));

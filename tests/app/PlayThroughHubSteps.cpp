@@ -527,6 +527,7 @@ void GamePlayThrough::SpaRest() {
         TapStudioNode(studio, pointed);
         ASSERT_TRUE(
             FramesUntil([&] { return IsReady(kDrinkOption); }, 3 * kFramesPerSecond, "the drink option"));
+        KeepShot("hub_drink_menu");
         ASSERT_TRUE(TapComponent(kDrinkOption));
         ASSERT_TRUE(
             FramesUntil([&] { return Stat(kTutorialStat) == kTutorialDrinkGiven && IsReady(kHintMain); },

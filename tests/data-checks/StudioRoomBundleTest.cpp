@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,12 @@
 #include "Source/Game/Scene/SpriteNode.h"
 #include "Source/Game/Scene/StudioRoom.h"
 #include "Source/Game/Scene/StudioScene.h"
+#include "Source/Game/UI/GameUIStartup.h"
 #include "engine/core/io/FileSystem.h"
+#include "engine/render/Font.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextBlock.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/UIManager.h"
 #include "tests/Source/Game/Scene/StudioRoomFixture.h"
 #include "tests/engine/render/GLTestContext.h"
@@ -753,6 +758,84 @@ TEST_F(StudioBundle, NoRecordingBarkMeetsTheHubsRoundButtons) {
         EXPECT_TRUE(met.empty()) << who << ": " << met;
     }
     EXPECT_GT(bubbles.size(), 10u);
+}
+
+// A tapped musician's name stands under the feet, centred under the
+// musician, in the menu's name box (the "ContextualMenu" screen file); the
+// menu's point is the figure's middle, kept at most 480 down. Wherever the
+// room rests a musician (the couch, the idle places, the arcade, the spa),
+// the figure stands clear of the hub's round buttons and the longest name
+// reads whole inside the window and clear of them. (Resting on the couch at
+// the window's left edge, "Goliath Hairjaw" lost its first letters, and a
+// musician resting in front of the couch stood behind the round buttons.)
+TEST_F(StudioBundle, ARestingMusicianAndItsNameStayInViewClearOfTheRoundButtons) {
+    static constexpr float kRoomTop = 128.0f, kHalfWidth = 20.0f, kOverTheFeet = 70.0f, kMiddle = 32.0f;
+    static constexpr float kMaxPanelY = 480.0f, kScreenWidth = 960.0f;
+    const auto buttons = HubRoundButtons();
+    ASSERT_GE(buttons.size(), 8u);
+    Gantry::Vector3 namePosition{0.0f, 0.0f, 0.0f};
+    float nameHigh = 0.0f, nameSize = 0.0f;
+    DataChecks::StartHeadlessUI();
+    {
+        const auto screen = DataChecks::LoadScreenDefinition("ContextualMenu");
+        ASSERT_NE(screen, nullptr);
+        std::function<const Gantry::ComponentDefinition*(const Gantry::ComponentDefinition&)> find =
+            [&](const Gantry::ComponentDefinition& node) -> const Gantry::ComponentDefinition* {
+            if (std::string(node.id.CStr()) == "MusicianName") return &node;
+            for (const auto& child : node.children)
+                if (const auto* found = find(*child)) return found;
+            return nullptr;
+        };
+        const Gantry::ComponentDefinition* name = find(*screen);
+        ASSERT_NE(name, nullptr);
+        auto take = [&](const char* property, auto* out) {
+            if (const auto* values = name->FindValues<std::remove_pointer_t<decltype(out)>>(property))
+                values->ForEachValue([&](const Gantry::SkuEntry*, const auto& v) { *out = v; });
+        };
+        take("position", &namePosition);
+        take("height", &nameHigh);
+        take("fontSize", &nameSize);
+    }
+    Gantry::UIManager::GetInstance().ResetForTests();
+    ASSERT_GT(nameHigh, 0.0f);
+    ASSERT_GT(nameSize, 0.0f);
+    ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
+    Gantry::Font* font = Gantry::FontManager::GetInstance().GetOrCreateFont(Tunemoor::GameUIStartup::kDefaultFont);
+    ASSERT_TRUE(font != nullptr && font->IsLoaded());
+    float widest = 0.0f;
+    std::string longest;
+    for (int i = 0; i < Tunemoor::kMusicianCount; ++i) {
+        Gantry::AsciiString line(Tunemoor::GetMusicianTable()[i].name.c_str()), rest;
+        float wide = 0.0f;
+        bool forced = false;
+        int count = 0;
+        Gantry::TakeLine(*font, line, rest, nameSize, 1, 10000.0f, &wide, &forced, &count);
+        if (wide > widest) widest = wide, longest = Tunemoor::GetMusicianTable()[i].name;
+    }
+    Gantry::FontManager::GetInstance().Shutdown();
+    ASSERT_GT(widest, 0.0f);
+
+    const uint32_t resting[] = {Tunemoor::kRoleIdle, MusicianRoleFlags::Parse("rec_spa"),
+                                MusicianRoleFlags::Parse("rec_video_game")};
+    std::set<const Tunemoor::RoomLocation*> places;
+    for (const auto& [slot, list] : room_->GetSlots().GetSlotLists())
+        for (const Tunemoor::RoomLocation* place : *list) {
+            if (std::find(std::begin(resting), std::end(resting), place->GetActivity()) == std::end(resting) ||
+                !places.insert(place).second)
+                continue;
+            const std::string where = slot + " at " + PlaceName(*place);
+            const float x = static_cast<float>(place->x), feet = static_cast<float>(place->y) - kRoomTop;
+            const Gantry::UIRect figure{x - kHalfWidth, feet - kOverTheFeet, x + kHalfWidth, feet};
+            const float y = std::min(feet - kMiddle, kMaxPanelY) + namePosition.y;
+            const Gantry::UIRect name{x - widest * 0.5f, y, x + widest * 0.5f, y + nameHigh};
+            EXPECT_GE(name.x0, 0.0f) << "\"" << longest << "\" runs past the left edge, " << where;
+            EXPECT_LE(name.x1, kScreenWidth) << "\"" << longest << "\" runs past the right edge, " << where;
+            for (const auto& [path, button] : buttons) {
+                EXPECT_FALSE(Meet(figure, button)) << "a musician " << where << " stands behind " << path;
+                EXPECT_FALSE(Meet(name, button)) << "the name of a musician " << where << " runs under " << path;
+            }
+        }
+    EXPECT_GE(places.size(), 12u);  // the couch, the idle places, three arcades and three spas
 }
 
 // A recording bark, as large as its pop-in draws it, leaves every other

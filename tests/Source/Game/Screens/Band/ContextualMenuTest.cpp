@@ -294,6 +294,36 @@ TEST_F(ContextMenu, OptionsOfALowMusicianLeaveTheRecordButtonClear) {
     EXPECT_GT(shown, 0);
 }
 
+// Wherever across the room the musician stands, every option the menu
+// offers comes to rest inside the window: the side the options open on
+// follows the panel's width, which spans them. (Tapped in the spa, right of
+// the room's middle, the menu opened on both sides and TRAIN stood past the
+// window's right edge.)
+TEST_F(ContextMenu, EveryOptionOpensInsideTheWindowWhereverTheMusicianStands) {
+    Set(12, kPhaseIdle, kRoleIdle);
+    const float screenWidth = Gantry::UIManager::GetInstance().GetScreenSize().x;
+    ASSERT_GT(screenWidth, 0.0f);
+    for (float x = 0.0f; x <= screenWidth; x += 10.0f) {
+        SCOPED_TRACE("musician's middle at " + std::to_string(x));
+        const float rect[4] = {x - 20.0f, 430.0f, x + 20.0f, 490.0f};
+        menu->OpenFor(member, rect);
+        ASSERT_TRUE(menu->IsOpen());
+        StepFrames(30);
+        int shown = 0;
+        for (const char* name : {"Drink", "Solo", "Train"}) {
+            ComponentButtonPush* button = Button(name);
+            if (button == nullptr || !button->IsActive()) continue;
+            ++shown;
+            const Gantry::UIRect o = button->GetWorldBounds();
+            EXPECT_GE(o.x0, 0.0f) << name << " runs past the left edge";
+            EXPECT_LE(o.x1, screenWidth) << name << " runs past the right edge";
+        }
+        EXPECT_EQ(shown, 2) << "DRINK and TRAIN for a resting musician";
+        menu->FadeOut();
+        StepFrames(30);
+    }
+}
+
 // The hub's reset closes the menu from outside: nothing of it stays drawn.
 TEST_F(ContextMenu, AResetLeavesNoMenuDrawn) {
     hub->GetChild(HubChild::Start)->Close();

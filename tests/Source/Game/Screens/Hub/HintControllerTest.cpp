@@ -467,7 +467,8 @@ TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
 }
 
 // A target under which no button can be pressed must not hold the popup:
-// with its text the hint finishes like a last hint, without it nothing waits.
+// with its text the hint finishes like a last hint, without it nothing waits
+// (and the hint, already out of the queue, is not shown again).
 TEST_F(Hints, ATargetWithoutAButtonFinishesTheHint) {
     for (const bool texts : {true, false}) {
         SCOPED_TRACE(texts ? "with its text" : "without its text");

@@ -347,6 +347,9 @@ void HintController::ShowNext() {
         }
         PlaySound(kSoundWhooshIn);
         const std::string path = front->targetPath;
+        // The hint leaves the queue before it points: a target with no button
+        // under it finishes the hint at once, and a finish that still found it
+        // at the front would show it again, and point again, without end.
         SetTouchLayer(kHintLayer);
         queue_.pop_front();
         PointAtTarget(path);

@@ -138,20 +138,23 @@ TEST_F(DialogPopupTest, TouchesBelowAreBlockedWhileItIsUp) {
 // The popup holds the modal layer over whatever held it before and, once
 // answered, gives that hold back, unless the layer changed hands while it was
 // up: a popup raised over it then keeps its own hold, and a hold let go under
-// it comes back as none.
+// it comes back as none, whether its holder lets go of its hold or closes
+// setting the layer to none.
 TEST_F(DialogPopupTest, AnsweredItGivesBackOnlyAHoldStillHeld) {
+    enum class Under { kHolds, kLetsGo, kSetsNone };  // what the holder under it does while it is up
     struct HoldCase {
         const char* name;
-        int32_t under;       // the layer held when it comes up
-        bool underLetsGo;    // that holder lets go while it is up
+        int32_t under;  // the layer held when it comes up
+        Under then;
         int32_t raisedOver;  // another popup raises this while it is up (-1: none)
         int32_t after;
     };
     const HoldCase cases[] = {
-        {"nothing held", -1, false, -1, -1},
-        {"a popup's hold under it", 1, false, -1, 1},
-        {"the hold under it let go", 1, true, -1, -1},
-        {"a popup raised over it", -1, false, 1, 1},
+        {"nothing held", -1, Under::kHolds, -1, -1},
+        {"a popup's hold under it", 1, Under::kHolds, -1, 1},
+        {"the hold under it let go", 1, Under::kLetsGo, -1, -1},
+        {"the popup under it closed", 1, Under::kSetsNone, -1, -1},
+        {"a popup raised over it", -1, Under::kHolds, 1, 1},
     };
     DialogManager& manager = DialogManager::GetInstance();
     for (const HoldCase& c : cases) {
@@ -162,10 +165,11 @@ TEST_F(DialogPopupTest, AnsweredItGivesBackOnlyAHoldStillHeld) {
         ui().Update(1.0f / 60.0f);
         ASSERT_TRUE(PopupShown());
         ASSERT_EQ(ui().GetModalLayer(), kPopupLayer);
-        if (c.underLetsGo) {
+        if (c.then == Under::kLetsGo) {
             ui().ReleaseModalHold(underHold);
             EXPECT_EQ(ui().GetModalLayer(), kPopupLayer) << "the popup still holds the touches";
         }
+        if (c.then == Under::kSetsNone) ui().SetModalLayer(-1);
         if (c.raisedOver != -1) ui().SetModalLayer(c.raisedOver);
         EXPECT_TRUE(popup_.HandleKey(DialogPopup::Key::kAccept));
         EXPECT_FALSE(PopupShown());

@@ -467,7 +467,8 @@ TEST_F(Hints, APointedButtonTakesOnePressThenGivesBackTheScreen) {
 }
 
 // A target under which no button can be pressed must not hold the popup:
-// with its text the hint finishes like a last hint, without it nothing waits.
+// with its text the hint finishes like a last hint, without it nothing waits
+// (and the hint, already out of the queue, is not shown again).
 TEST_F(Hints, ATargetWithoutAButtonFinishesTheHint) {
     for (const bool texts : {true, false}) {
         SCOPED_TRACE(texts ? "with its text" : "without its text");
@@ -656,6 +657,37 @@ TEST_F(HintsUnderADialog, AResetLeavesTheBoxItsHoldAndTheScreenTakesTouchesOnceI
         EXPECT_EQ(answers, 1);
         EXPECT_FALSE(popup.IsUp());
         EXPECT_EQ(TouchLayer(), -1) << "the screen is left taking no touches";
+    }
+}
+
+// Once the box over a hint is answered, the hint's own buttons take the
+// touches, also when the box came in the frame the hint's slide-in set 64 and
+// the hint's first step set its 2 under the box.
+TEST_F(HintsUnderADialog, AnsweredTheHintUnderItTakesTouches) {
+    struct Case {
+        const char* name;
+        int32_t layerWhenTheBoxComes;
+    };
+    const Case cases[] = {
+        {"the box over the shown hint", HintController::kHintLayer},
+        {"the box in the frame the hint set 64", HintController::kSlideInLayer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->ResetHints();
+        Post("lessThanFourError");
+        ASSERT_TRUE(StepUntil([&] { return TouchLayer() == c.layerWhenTheBoxComes; }));
+        RaiseDialog();
+        ASSERT_TRUE(popup.IsUp());
+        ASSERT_EQ(TouchLayer(), kDialogLayer);
+        ASSERT_TRUE(StepUntilShown());
+        ASSERT_TRUE(popup.HandleKey(Gantry::DialogPopup::Key::kAccept));
+        EXPECT_EQ(TouchLayer(), HintController::kHintLayer) << "the layer after the box";
+        Step();
+        EXPECT_TRUE(Press(kMain)) << "the hint's button takes no touch";
+        StepFrames(120);
+        EXPECT_FALSE(controller->IsOpen());
+        EXPECT_EQ(TouchLayer(), -1);
     }
 }
 

@@ -221,12 +221,15 @@ RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician
     // activities carry it and their lists are keyed with it.
     const bool force = (flags & kForceLocation) != 0;
 
-    RoomLocation* held = FindHeldLocation(musician);
-    if (held != nullptr && held->activities.count(wanted) != 0) return held;
-    // The musician's own place counts as free: it is given up below.
-    auto isFree = [musician](const RoomLocation* l) {
-        return l->occupant == nullptr || l->occupant == musician;
-    };
+    // A musician leaving his place gives it up, even when someone else was
+    // put there meanwhile: the place is free for the next one sent to it.
+    if (RoomLocation* held = FindHeldLocation(musician)) {
+        if (held->activities.count(wanted) != 0) return held;
+        held->occupant = nullptr;
+        if (held->sprite) held->sprite->SetVisible(true);
+        occupiedLocations_.erase(musician);
+    }
+    auto isFree = [](const RoomLocation* l) { return l->occupant == nullptr; };
 
     RoomLocation* chosen = nullptr;
     const LocationList* list = FindActivityList(wanted);
@@ -249,16 +252,10 @@ RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician
         }
     }
     if (chosen == nullptr && list != nullptr && !list->empty()) chosen = list->front();
-    // No place for the activity at all: the musician stays where he is.
+    // No place for the activity at all: the musician holds none, and his
+    // actor stays where it stands.
     if (chosen == nullptr) return nullptr;
 
-    if (held != nullptr) {
-        if (held->occupant == musician) {
-            held->occupant = nullptr;
-            if (held->sprite) held->sprite->SetVisible(true);
-        }
-        occupiedLocations_.erase(musician);
-    }
     occupiedLocations_[musician] = chosen;
     chosen->occupant = musician;
     return chosen;
@@ -266,8 +263,7 @@ RoomLocation* RoomSlots::AssignLocation(uint32_t flags, MusicianHandle* musician
 
 void RoomSlots::RemoveMusician(MusicianHandle* musician) {
     if (RoomLocation* held = FindHeldLocation(musician)) {
-        // A place taken over by force belongs to its new occupant now.
-        if (held->occupant == musician) held->occupant = nullptr;
+        held->occupant = nullptr;
         occupiedLocations_.erase(musician);
     }
     if (const LocationList* idle = FindActivityList(kRoleIdle))

@@ -105,63 +105,59 @@ TEST_F(RoomSlotsTest, RequestsSearchTheListsTheGameExpects) {
     EXPECT_EQ(room->AssignLocation(kRoleHorns, &b)->x, 2);
 }
 
-TEST_F(RoomSlotsTest, AnActivityWithoutPlacesLeavesTheMusicianWhereHeIs) {
+TEST_F(RoomSlotsTest, AnActivityWithoutPlacesFindsNoneAndFreesTheOldPlace) {
     Load("{}", R"({"slots": { "keys": { "locations": [ {"x": 5} ], "actions": ["keys"] } }})");
     RoomLocation* keys = room->AssignLocation(kRoleKeys, &a);
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(room->AssignLocation(kRoleDrums, &a), nullptr);
-    EXPECT_EQ(keys->occupant, &a);
-    EXPECT_EQ(Slots().FindHeldLocation(&a), keys);
+    EXPECT_EQ(keys->occupant, nullptr);
+    EXPECT_EQ(Slots().FindHeldLocation(&a), nullptr);
+    EXPECT_EQ(room->AssignLocation(kRoleKeys, &b), keys);
 
     Load("{}", "{}");
     EXPECT_EQ(room->AssignLocation(kRoleKeys, &a), nullptr);
     room->RemoveMusician(&a);  // no idle list: nothing to scan
 }
 
-TEST_F(RoomSlotsTest, ALeavingMusicianClearsOnlyHisOwnClaim) {
+// A place taken over (practice, or by force) is freed by whichever of its
+// holders leaves it: the next musician sent there gets it.
+TEST_F(RoomSlotsTest, ALeavingMusicianFreesHisPlaceEvenWhenTakenOver) {
     Load("{}", ReadStudioFixture("nodes_tiny.json"));
     RoomLocation* first = Slots().FindSlotList("guitar")->front();
     EXPECT_EQ(room->AssignLocation(kRoleGuitar, &a), first);
-    // b takes the held place to practise; a's record still points there.
     EXPECT_EQ(room->AssignLocation(kRolePractice | kRoleGuitar, &b), first);
     EXPECT_EQ(first->occupant, &b);
     EXPECT_EQ(room->AssignLocation(kRoleIdle, &a)->x, 300);
-    EXPECT_EQ(first->occupant, &b);
-    room->RemoveMusician(&a);
-    EXPECT_EQ(first->occupant, &b);
+    EXPECT_EQ(first->occupant, nullptr);
+    EXPECT_EQ(Slots().FindHeldLocation(&b), first);
+    EXPECT_EQ(room->AssignLocation(kRoleGuitar, &c), first);
     room->RemoveMusician(&b);
     EXPECT_EQ(first->occupant, nullptr);
     EXPECT_EQ(Slots().FindHeldLocation(&b), nullptr);
-    // Practice takes a held place the same way.
+    // Leaving the band frees a held place the same way.
+    room->ClearOccupants();
     room->AssignLocation(kRoleGuitar, &a);
     room->AssignLocation(kRolePractice | kRoleGuitar, &c);
     room->RemoveMusician(&a);
-    EXPECT_EQ(first->occupant, &c);
+    EXPECT_EQ(first->occupant, nullptr);
+    EXPECT_EQ(Slots().FindHeldLocation(&a), nullptr);
 }
 
-// A band larger than its resting places: the last to rest is put on the
-// first place, which its first holder still holds. When that holder goes to
-// work, the musician resting there keeps the place, so the next player sent
-// where anyone may stand is not put on him, and every player of the
-// recording works on a place of his own (a place's occupant is whom its work
-// is credited to).
-TEST_F(RoomSlotsTest, PlayersOfARecordingNeverShareAPlaceWithMoreMusiciansThanRestingPlaces) {
+// Players with no places of their own stand where anyone may, each on a
+// place of his own: the places their fellows left are free again (a place's
+// occupant is whom its work is credited to).
+TEST_F(RoomSlotsTest, PlayersOfARecordingEachGetAPlaceOfTheirOwn) {
     Load("{}", R"({"slots": {
-        "idle":   { "locations": [ {"x": 1}, {"x": 2} ], "actions": ["idle", "any"] },
+        "idle":   { "locations": [ {"x": 1}, {"x": 2}, {"x": 3} ], "actions": ["idle", "any"] },
         "singer": { "locations": [ {"x": 10} ], "actions": ["singer"] }
     }})");
-    RoomLocation* first = Slots().FindSlotList("idle")->front();
-    EXPECT_EQ(room->AssignLocation(kRoleIdle, &a), first);
-    EXPECT_EQ(room->AssignLocation(kRoleIdle, &b)->x, 2);
-    EXPECT_EQ(room->AssignLocation(kRoleIdle, &c), first);  // no free place left
-    EXPECT_EQ(first->occupant, &c);
+    for (MusicianHandle* m : {&a, &b, &c}) room->AssignLocation(kRoleIdle, m);
     EXPECT_EQ(room->AssignLocation(kRoleSinger, &a)->x, 10);
-    EXPECT_EQ(first->occupant, &c);
-    // The bass and the drums have no places of their own: they stand where anyone may.
     const RoomLocation* bass = room->AssignLocation(kRoleBass, &b);
     const RoomLocation* drums = room->AssignLocation(kRoleDrums, &c);
     ASSERT_TRUE(bass != nullptr && drums != nullptr);
-    EXPECT_NE(bass, drums) << "the bass player and the drummer both at " << bass->x;
+    EXPECT_EQ(bass->x, 1);
+    EXPECT_EQ(drums->x, 2);
     EXPECT_EQ(bass->occupant, &b);
     EXPECT_EQ(drums->occupant, &c);
 }

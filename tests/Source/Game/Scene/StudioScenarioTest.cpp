@@ -250,9 +250,8 @@ TEST_F(StudioScenario, StarterBandDragAndASongThroughEveryWorkPhase) {
     EXPECT_TRUE(scene->AreBarksSuppressed());
     ASSERT_TRUE(TickUntil(kPhaseAssignRecording));
     Record();
-    // The band is larger than the room's resting places (the last rested on
-    // the first one's place): still each player of the recording works on a
-    // place of his own, and the work done there is his.
+    // Each player of the recording works on a place of his own, and the work
+    // done there is his.
     ASSERT_TRUE(TickUntil(kPhaseRecording));
     std::set<const RoomLocation*> places;
     std::set<const MusicianHandle*> workers;

@@ -635,4 +635,63 @@ TEST_F(PlayThroughTrainingSolo, TheTutorialsFirstSoloOpensAtTheFirstPressOfSolo)
     EXPECT_EQ(pressed, 1) << "the road met no hand pointing at the first solo's musician";
 }
 
+// The tutorial's first solo at a reader's pace: the hinted musician's menu,
+// read for a second and a half, keeps the prompt away and takes the first
+// press of SOLO (the prompt came back over the menu a second after the tap,
+// and the press closed the menu with no solo).
+TEST_F(PlayThroughTrainingSolo, TheTutorialsSoloMenuReadAWhileTakesTheFirstPressOfSolo) {
+    constexpr int kReadFrames = kFramesPerSecond * 3 / 2;
+    int pressed = 0;
+    whileTheSoloHandPoints_ = [&](StudioScene& studio) {
+        ++pressed;
+        auto* challenge = static_cast<ChallengeScreen*>(Hub().GetChild(HubChild::Challenge));
+        auto* actor = dynamic_cast<MusicianActor*>(studio.GetHintFrom());
+        ASSERT_NE(actor, nullptr) << "the hand points at no musician";
+        MusicianHandle* soloist = actor->GetMusician();
+        ContextualMenu& menu = ContextualMenu::Instance();
+        const std::string solo = kMenuOption + "Solo.button";
+        // Where the hand rests in its tap (lowest and furthest left), its
+        // fingertip, the picture's lower left corner, is on the middle of his
+        // figure, which stands in the middle of its frame: within an eighth
+        // of the frame's width of its middle across, and no lower than that
+        // below its middle (the tip rested on the figure's edge by his
+        // knees, and read as pointing between two musicians).
+        SpriteNode* hand = studio.GetGiantHand();
+        ASSERT_TRUE(hand != nullptr && hand->IsVisible());
+        float rest[4] = {1e9f, 0.0f, 0.0f, 0.0f}, body[4];
+        for (int frame = 0; frame < kFramesPerSecond + kFramesPerSecond / 10; ++frame) {
+            float box[4];
+            studio.GetActorBounds(hand, box);
+            if (box[0] < rest[0]) std::copy_n(box, 4, rest);
+            Frame();
+        }
+        studio.GetActorBounds(actor, body);
+        const float eighth = (body[2] - body[0]) / 8.0f, middleX = (body[0] + body[2]) * 0.5f;
+        EXPECT_TRUE(std::abs(rest[0] - middleX) <= eighth && rest[3] >= body[1] &&
+                    rest[3] <= (body[1] + body[3]) * 0.5f + eighth)
+            << "the fingertip rests at (" << rest[0] << "," << rest[3] << "), the musician's frame is ("
+            << body[0] << "," << body[1] << ")-(" << body[2] << "," << body[3] << ")";
+        ClickAt(UiPointOfStudioNode(&studio, actor));
+        ASSERT_TRUE(FramesUntil([&] { return menu.IsOpen() && IsReady(solo); }, 2 * kFramesPerSecond,
+                                "SOLO on the hinted musician's menu"));
+        int promptFrames = 0;
+        for (int frame = 0; frame < kReadFrames; ++frame) {
+            Frame();
+            if (IsShown(kHintMain)) ++promptFrames;
+        }
+        EXPECT_EQ(promptFrames, 0) << "the prompt came back over the menu";
+        ASSERT_TRUE(menu.IsOpen()) << "the menu closed before its time";
+        ClickOn(solo);
+        ASSERT_TRUE(challenge->IsOpen()) << "the first press of SOLO did not open the tutorial's solo";
+        EXPECT_EQ(challenge->GetMusician(), soloist);
+    };
+    FirstStart();
+    if (HasFatalFailure()) return;
+    NewBand();
+    if (HasFatalFailure()) return;
+    FirstSong();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(pressed, 1) << "the road met no hand pointing at the first solo's musician";
+}
+
 }  // namespace Tunemoor::PlayThrough

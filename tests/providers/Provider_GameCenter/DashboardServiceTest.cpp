@@ -163,7 +163,8 @@ TEST_F(GameCenterTest, WithoutTheNetworkASignInOrItsApplicationTellsThePlayer) {
         GN::Network::GetInstance().ResetForTests();
         Gantry::DialogManager::GetInstance().Clear();
         Script([&](GN::Network::Script& s) { s.signInOutcome = c.outcome; });
-        GN::Network::GetInstance().SetAuthenticateHandler([](const GN::SignInView*, const GN::MaybeError&) {});
+        GN::Network::GetInstance().SetAuthenticateHandler(
+            [](const GN::SignInView*, const GN::MaybeError&) {});
         Pump();
         EXPECT_EQ(Gantry::DialogManager::GetInstance().GetQueuedCount(), c.notices) << "the sign-in";
         EXPECT_EQ(GN::Network::GetInstance().OpenApplicationUrl("gamecenter:"), c.notices == 0);

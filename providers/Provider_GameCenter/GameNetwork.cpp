@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/platform/events/Dialog.h"
+
 namespace Tunemoor::GameNetwork {
 
 namespace {
@@ -13,6 +15,13 @@ Error MakeError(int32_t code) {
                     : code == kErrorNotSupported ? "The game network is not available on this machine."
                                                  : "The game network could not answer.";
     return e;
+}
+
+// Asked for a sign-in or for its own application, a machine without the
+// network says so itself, as the platform's notice the player answers.
+void TellTheNetworkIsMissing() {
+    Gantry::DialogManager::GetInstance().ShowDialog1(kUnavailableTitle, kUnavailableText, kUnavailableButton,
+                                                     Gantry::DialogCallback(), true);
 }
 
 bool Contains(const std::vector<std::string>& ids, const std::string& id) {
@@ -120,51 +129,62 @@ void Network::FinishSignIn(SignInOutcome outcome) {
 }
 
 void Network::RunSignIn(SignInOutcome outcome) {
+    if (RunSignInLocked(outcome)) TellTheNetworkIsMissing();
+}
+
+// True when the player is to be told the network is missing.
+bool Network::RunSignInLocked(SignInOutcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!handler_) return;
+    if (!handler_) return false;
     std::optional<Error> failure = TakeFailure(kOpAuthenticate);
     AuthenticateHandler handler = handler_;
     if (failure) {
         Deliver([handler, failure] { handler(nullptr, failure); });
-        return;
+        return false;
     }
     switch (outcome) {
         case kSignInShowsView: {
             SignInView view{++viewSerial_};
             Deliver([handler, view] { handler(&view, std::nullopt); });
-            return;
+            return false;
         }
         case kSignInSucceeds:
             authenticated_ = true;
             Deliver([handler] { handler(nullptr, std::nullopt); });
-            return;
+            return false;
         case kSignInCancelled:
             Deliver([handler] { handler(nullptr, MakeError(kErrorCancelled)); });
-            return;
+            return false;
         case kSignInUnavailable:
             Deliver([handler] { handler(nullptr, MakeError(kErrorNotSupported)); });
-            return;
+            return true;
     }
+    return false;
 }
 
 void Network::Authenticate(ErrorCompletion done) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::optional<Error> failure = TakeFailure(kOpAuthenticate);
-    if (!failure) {
-        switch (script_.signInOutcome) {
-            case kSignInSucceeds:
-            case kSignInShowsView:  // the older call shows its view itself
-                authenticated_ = true;
-                break;
-            case kSignInCancelled:
-                failure = MakeError(kErrorCancelled);
-                break;
-            case kSignInUnavailable:
-                failure = MakeError(kErrorNotSupported);
-                break;
+    bool missing = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::optional<Error> failure = TakeFailure(kOpAuthenticate);
+        if (!failure) {
+            switch (script_.signInOutcome) {
+                case kSignInSucceeds:
+                case kSignInShowsView:  // the older call shows its view itself
+                    authenticated_ = true;
+                    break;
+                case kSignInCancelled:
+                    failure = MakeError(kErrorCancelled);
+                    break;
+                case kSignInUnavailable:
+                    failure = MakeError(kErrorNotSupported);
+                    missing = true;
+                    break;
+            }
         }
+        Deliver([done = std::move(done), failure] { done(failure); });
     }
-    Deliver([done = std::move(done), failure] { done(failure); });
+    if (missing) TellTheNetworkIsMissing();
 }
 
 void Network::SignOut() {
@@ -246,9 +266,14 @@ void Network::LoadScores(const ScoreQuery& query, std::function<void(const Score
 }
 
 bool Network::OpenApplicationUrl(const std::string& url) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    openedUrls_.push_back(url);
-    return true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        openedUrls_.push_back(url);
+        if (script_.signInOutcome != kSignInUnavailable) return true;
+    }
+    // No network here, so no application of its own to open.
+    TellTheNetworkIsMissing();
+    return false;
 }
 
 void Network::ShowView(std::function<void()> finished) {

@@ -250,9 +250,9 @@ void GamePlayThrough::ExpectTheRewardPageOverTheList() {
 // apart from it), and the pictures are of one size: a huge coin chest beside
 // a small record or bulb is not.
 void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
-    static constexpr int kInkOff = 90;            // summed over red, green and blue, against the card
-    static constexpr float kHalfColumn = 70.0f;   // the rewards stand 150 apart
-    static constexpr float kAboveIcon = 25.0f;    // the description ends above it
+    static constexpr int kInkOff = 90;           // summed over red, green and blue, against the card
+    static constexpr float kHalfColumn = 70.0f;  // the rewards stand 150 apart
+    static constexpr float kAboveIcon = 25.0f;   // the description ends above it
     static constexpr float kOffCentre = 8.0f;
     static constexpr float kLeastSide = 24.0f;
     static constexpr float kMostApart = 1.5f;
@@ -291,7 +291,8 @@ void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
             for (float x = x0; x <= x1; x += 1.0f) {
                 if (!drawnAt(x, y)) continue;
                 any = true;
-                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
+                       std::max(box.y1, y + 1)};
             }
             rows.push_back(any);
         }
@@ -305,13 +306,15 @@ void GamePlayThrough::ExpectTheRewardIconsOfOneSize() {
             << box.y1 << ")";
         EXPECT_TRUE(box.x0 >= page.x0 && box.x1 <= page.x1 && box.y0 >= page.y0 && box.y1 <= page.y1)
             << what << " straddles the card's edge";
-        EXPECT_LE(std::abs((box.x0 + box.x1) / 2 - middle), kOffCentre) << what << " stands aside of its amount";
+        EXPECT_LE(std::abs((box.x0 + box.x1) / 2 - middle), kOffCentre)
+            << what << " stands aside of its amount";
         EXPECT_LT(box.y1, under.y0) << what << " runs into its amount";
         const size_t first = static_cast<size_t>(box.y0 - y0), last = static_cast<size_t>(box.y1 - 1 - y0);
         for (size_t r = first; r <= last && r < rows.size(); ++r)
             if (!rows[r]) {
-                ADD_FAILURE() << what << " is drawn in two pieces: nothing at y " << y0 + static_cast<float>(r)
-                              << " between its top " << box.y0 << " and its bottom " << box.y1;
+                ADD_FAILURE() << what << " is drawn in two pieces: nothing at y "
+                              << y0 + static_cast<float>(r) << " between its top " << box.y0
+                              << " and its bottom " << box.y1;
                 break;
             }
         const float side = std::max(box.x1 - box.x0, box.y1 - box.y0);
@@ -943,7 +946,8 @@ void ExpectTheCourseEntryLaidOut(Gantry::Component* entry) {
             << ") leaves its box";
     for (auto a = drawn.begin(); a != drawn.end(); ++a)
         for (auto b = std::next(a); b != drawn.end(); ++b)
-            EXPECT_TRUE(BoxesApart(a->second, b->second)) << course << "'s " << a->first << " meets its " << b->first;
+            EXPECT_TRUE(BoxesApart(a->second, b->second))
+                << course << "'s " << a->first << " meets its " << b->first;
     if (!drawn.count("Cost") || !drawn.count("CoinTexture")) return;
     const Gantry::UIRect price = drawn["Cost"], coin = drawn["CoinTexture"];
     const float middle = (coin.y0 + coin.y1) / 2;

@@ -780,7 +780,8 @@ std::array<double, 4> DrawnBox(const pugi::xml_node& component) {
     }
     std::array<double, 2> scale = {1, 1};
     if (!ScreenProperty(component, "scale").empty()) scale = ScreenPair(component, "scale");
-    return {box[0] - origin[0] * scale[0], box[1] - origin[1] * scale[1], box[2] * scale[0], box[3] * scale[1]};
+    return {box[0] - origin[0] * scale[0], box[1] - origin[1] * scale[1], box[2] * scale[0],
+            box[3] * scale[1]};
 }
 
 }  // namespace

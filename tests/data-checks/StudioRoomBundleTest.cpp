@@ -442,7 +442,8 @@ TEST_F(StudioBundle, TheSalesTickersLeaveThePlayersAndTheRestingBandInView) {
         for (const auto& child : screen->children)
             if (std::string(child->id.CStr()) == "SongSalesTickersArea")
                 if (const auto* values = child->FindValues<Gantry::Vector3>("position"))
-                    values->ForEachValue([&](const Gantry::SkuEntry*, const Gantry::Vector3& v) { areaTop = v.y; });
+                    values->ForEachValue(
+                        [&](const Gantry::SkuEntry*, const Gantry::Vector3& v) { areaTop = v.y; });
     Gantry::UIManager::GetInstance().ResetForTests();
     ASSERT_GE(areaTop, 0.0f) << "no tickers' area in the hub's screen";
 
@@ -463,7 +464,8 @@ TEST_F(StudioBundle, TheSalesTickersLeaveThePlayersAndTheRestingBandInView) {
     }
     const Tunemoor::LocationList* resting = room_->GetSlots().FindActivityList(Tunemoor::kRoleIdle);
     ASSERT_TRUE(resting != nullptr && resting->size() >= 6u);
-    for (const Tunemoor::RoomLocation* place : *resting) standing.push_back({"a musician at rest", place, false});
+    for (const Tunemoor::RoomLocation* place : *resting)
+        standing.push_back({"a musician at rest", place, false});
 
     for (const Standing& one : standing) {
         const float x = static_cast<float>(one.place->x), feet = static_cast<float>(one.place->y) - kRoomTop;
@@ -472,11 +474,12 @@ TEST_F(StudioBundle, TheSalesTickersLeaveThePlayersAndTheRestingBandInView) {
         for (int i = 0; i < 3; ++i) {
             const float top = areaTop + kFirst + kStep * static_cast<float>(i);
             EXPECT_FALSE(Meet(figure, {-400.0f, top, kFoldedRight, top + kHigh}))
-                << one.who << " at " << PlaceName(*one.place) << " stands under folded sales ticker " << i + 1;
+                << one.who << " at " << PlaceName(*one.place) << " stands under folded sales ticker "
+                << i + 1;
             if (one.plays)
                 EXPECT_FALSE(Meet(bar, {kExpandedLeft, top, kExpandedRight, top + kHigh}))
-                    << "sales ticker " << i + 1 << ", sliding in, covers the energy bar of " << one.who << " at "
-                    << PlaceName(*one.place);
+                    << "sales ticker " << i + 1 << ", sliding in, covers the energy bar of " << one.who
+                    << " at " << PlaceName(*one.place);
         }
     }
 }
@@ -800,7 +803,8 @@ TEST_F(StudioBundle, ARestingMusicianAndItsNameStayInViewClearOfTheRoundButtons)
     ASSERT_GT(nameHigh, 0.0f);
     ASSERT_GT(nameSize, 0.0f);
     ASSERT_TRUE(Gantry::FontManager::GetInstance().Init(1.0f, 1.0f, 1, false));
-    Gantry::Font* font = Gantry::FontManager::GetInstance().GetOrCreateFont(Tunemoor::GameUIStartup::kDefaultFont);
+    Gantry::Font* font =
+        Gantry::FontManager::GetInstance().GetOrCreateFont(Tunemoor::GameUIStartup::kDefaultFont);
     ASSERT_TRUE(font != nullptr && font->IsLoaded());
     float widest = 0.0f;
     std::string longest;
@@ -820,7 +824,8 @@ TEST_F(StudioBundle, ARestingMusicianAndItsNameStayInViewClearOfTheRoundButtons)
     std::set<const Tunemoor::RoomLocation*> places;
     for (const auto& [slot, list] : room_->GetSlots().GetSlotLists())
         for (const Tunemoor::RoomLocation* place : *list) {
-            if (std::find(std::begin(resting), std::end(resting), place->GetActivity()) == std::end(resting) ||
+            if (std::find(std::begin(resting), std::end(resting), place->GetActivity()) ==
+                    std::end(resting) ||
                 !places.insert(place).second)
                 continue;
             const std::string where = slot + " at " + PlaceName(*place);
@@ -832,7 +837,8 @@ TEST_F(StudioBundle, ARestingMusicianAndItsNameStayInViewClearOfTheRoundButtons)
             EXPECT_LE(name.x1, kScreenWidth) << "\"" << longest << "\" runs past the right edge, " << where;
             for (const auto& [path, button] : buttons) {
                 EXPECT_FALSE(Meet(figure, button)) << "a musician " << where << " stands behind " << path;
-                EXPECT_FALSE(Meet(name, button)) << "the name of a musician " << where << " runs under " << path;
+                EXPECT_FALSE(Meet(name, button))
+                    << "the name of a musician " << where << " runs under " << path;
             }
         }
     EXPECT_GE(places.size(), 12u);  // the couch, the idle places, three arcades and three spas

@@ -102,7 +102,8 @@ TEST_F(ViralEventTexts, EveryStoryReadsAtItsLabelsFullSize) {
 
     for (const Panel& panel : panels) {
         SCOPED_TRACE(panel.id);
-        const ComponentDefinition* label = FindPath(*screen, {"ViralEventPopup", panel.id, "ViralEventLabel"});
+        const ComponentDefinition* label =
+            FindPath(*screen, {"ViralEventPopup", panel.id, "ViralEventLabel"});
         ASSERT_TRUE(label != nullptr);
         const float size = FirstValue<float>(*label, "fontSize", 0.0f);
         const float width = FirstValue<float>(*label, "width", 0.0f);

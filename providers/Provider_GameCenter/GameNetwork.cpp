@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/platform/events/Dialog.h"
-
 namespace Tunemoor::GameNetwork {
 
 namespace {
@@ -15,13 +13,6 @@ Error MakeError(int32_t code) {
                     : code == kErrorNotSupported ? "The game network is not available on this machine."
                                                  : "The game network could not answer.";
     return e;
-}
-
-// Asked for a sign-in or for its own application, a machine without the
-// network says so itself, as the platform's notice the player answers.
-void TellTheNetworkIsMissing() {
-    Gantry::DialogManager::GetInstance().ShowDialog1(kUnavailableTitle, kUnavailableText, kUnavailableButton,
-                                                     Gantry::DialogCallback(), true);
 }
 
 bool Contains(const std::vector<std::string>& ids, const std::string& id) {
@@ -129,62 +120,51 @@ void Network::FinishSignIn(SignInOutcome outcome) {
 }
 
 void Network::RunSignIn(SignInOutcome outcome) {
-    if (RunSignInLocked(outcome)) TellTheNetworkIsMissing();
-}
-
-// True when the player is to be told the network is missing.
-bool Network::RunSignInLocked(SignInOutcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!handler_) return false;
+    if (!handler_) return;
     std::optional<Error> failure = TakeFailure(kOpAuthenticate);
     AuthenticateHandler handler = handler_;
     if (failure) {
         Deliver([handler, failure] { handler(nullptr, failure); });
-        return false;
+        return;
     }
     switch (outcome) {
         case kSignInShowsView: {
             SignInView view{++viewSerial_};
             Deliver([handler, view] { handler(&view, std::nullopt); });
-            return false;
+            return;
         }
         case kSignInSucceeds:
             authenticated_ = true;
             Deliver([handler] { handler(nullptr, std::nullopt); });
-            return false;
+            return;
         case kSignInCancelled:
             Deliver([handler] { handler(nullptr, MakeError(kErrorCancelled)); });
-            return false;
+            return;
         case kSignInUnavailable:
             Deliver([handler] { handler(nullptr, MakeError(kErrorNotSupported)); });
-            return true;
+            return;
     }
-    return false;
 }
 
 void Network::Authenticate(ErrorCompletion done) {
-    bool missing = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::optional<Error> failure = TakeFailure(kOpAuthenticate);
-        if (!failure) {
-            switch (script_.signInOutcome) {
-                case kSignInSucceeds:
-                case kSignInShowsView:  // the older call shows its view itself
-                    authenticated_ = true;
-                    break;
-                case kSignInCancelled:
-                    failure = MakeError(kErrorCancelled);
-                    break;
-                case kSignInUnavailable:
-                    failure = MakeError(kErrorNotSupported);
-                    missing = true;
-                    break;
-            }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<Error> failure = TakeFailure(kOpAuthenticate);
+    if (!failure) {
+        switch (script_.signInOutcome) {
+            case kSignInSucceeds:
+            case kSignInShowsView:  // the older call shows its view itself
+                authenticated_ = true;
+                break;
+            case kSignInCancelled:
+                failure = MakeError(kErrorCancelled);
+                break;
+            case kSignInUnavailable:
+                failure = MakeError(kErrorNotSupported);
+                break;
         }
-        Deliver([done = std::move(done), failure] { done(failure); });
     }
-    if (missing) TellTheNetworkIsMissing();
+    Deliver([done = std::move(done), failure] { done(failure); });
 }
 
 void Network::SignOut() {
@@ -266,14 +246,9 @@ void Network::LoadScores(const ScoreQuery& query, std::function<void(const Score
 }
 
 bool Network::OpenApplicationUrl(const std::string& url) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        openedUrls_.push_back(url);
-        if (script_.signInOutcome != kSignInUnavailable) return true;
-    }
-    // No network here, so no application of its own to open.
-    TellTheNetworkIsMissing();
-    return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    openedUrls_.push_back(url);
+    return true;
 }
 
 void Network::ShowView(std::function<void()> finished) {

@@ -5,8 +5,7 @@
 // Like the platform's library it completes every call on a thread of its own
 // (one worker here); callers move results to the main thread themselves.
 // What the network answers is scripted (Script); out of the box the player is
-// never signed in, and a sign-in or the network's application brings the
-// platform's notice that the network is missing.
+// never signed in.
 #pragma once
 
 #include <condition_variable>
@@ -21,12 +20,6 @@
 #include <vector>
 
 namespace Tunemoor::GameNetwork {
-
-// The notice a machine without the network gives when a sign-in or the
-// network's own application is asked for.
-constexpr const char* kUnavailableTitle = "Game Center Unavailable";
-constexpr const char* kUnavailableText = "Game Center is not available on this computer.";
-constexpr const char* kUnavailableButton = "OK";
 
 // Error codes of the network.
 enum ErrorCode : int32_t {
@@ -134,7 +127,6 @@ public:
     void ReportScore(const Score& score, ErrorCompletion done);
     void LoadScores(const ScoreQuery& query, std::function<void(const ScoreResult& result)> done);
     // Opens the network's own application ("gamecenter:..."); true when taken.
-    // Without the network the notice shows instead.
     bool OpenApplicationUrl(const std::string& url);
     // Puts up one of the network's own screens (leaderboards, achievements,
     // friend requests); finished runs when the player is done with it. The
@@ -186,7 +178,6 @@ private:
     void Deliver(std::function<void()> completion);
     std::optional<Error> TakeFailure(Operation op);
     void RunSignIn(SignInOutcome outcome);
-    bool RunSignInLocked(SignInOutcome outcome);
     void WorkerMain();
 
     std::mutex mutex_;

@@ -21,7 +21,6 @@
 #include "Source/Game/State/SongRecord.h"
 #include "Source/Game/UI/ComponentMusicianDragDropArea.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "providers/Provider_GameCenter/GameNetwork.h"
 
 namespace Tunemoor::PlayThrough {
 
@@ -137,18 +136,14 @@ TEST_F(PlayThroughSliderMenu, EveryButtonOfTheSliderWithThePlatformsBox) {
             FramesUntil([&] { return !info->IsOpen(); }, 3 * kFramesPerSecond, "the information's close"));
     }
 
-    // LEADERBOARD: this desktop has no game network, so the player is told
-    // so in the platform's box, at the first press (the sign-in it starts)
-    // and at the next (the network's own application); the slider stays.
-    for (int press = 0; press < 2; ++press) {
-        SCOPED_TRACE("leaderboard press " + std::to_string(press));
+    // LEADERBOARD: the game network's dashboard is not on this desktop, so
+    // the press shows nothing, in neither box, and the slider stays.
+    {
         ASSERT_TRUE(OpenSlider());
         const size_t before = answered_.size();
         ASSERT_TRUE(TapComponent(kWalkSlider + ".HomeButton_" + std::to_string(kWalkLeaderboardShortcut)));
         Frames(1.0f);
-        ASSERT_EQ(answered_.size(), before + 1) << "the press told the player nothing";
-        EXPECT_EQ(answered_.back().title, GameNetwork::kUnavailableTitle);
-        EXPECT_EQ(answered_.back().message, GameNetwork::kUnavailableText);
+        EXPECT_EQ(answered_.size(), before);
         EXPECT_FALSE(IsShown(DialogPanel()));
         EXPECT_TRUE(hud.IsMenuSliderOpen());
         EXPECT_FALSE(info->IsOpen());

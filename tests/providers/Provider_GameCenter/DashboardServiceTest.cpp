@@ -146,37 +146,3 @@ TEST_F(DashboardTest, SwitchedOffProviderOffersTheGameCenterApplication) {
 }
 
 }  // namespace
-
-namespace {
-
-// LEADERBOARD from a player who is not signed in, on a machine that has the
-// network and on one that has not: the sign-in the press starts (no handler
-// yet) and, from the second press on, the network's application, each tell
-// the player when the network is missing and only then.
-TEST_F(GameCenterTest, WithoutTheNetworkASignInOrItsApplicationTellsThePlayer) {
-    struct Case {
-        GN::SignInOutcome outcome;
-        size_t notices;
-    };
-    for (const Case c : {Case{GN::kSignInUnavailable, 1}, Case{GN::kSignInShowsView, 0}}) {
-        SCOPED_TRACE(c.outcome);
-        GN::Network::GetInstance().ResetForTests();
-        Gantry::DialogManager::GetInstance().Clear();
-        Script([&](GN::Network::Script& s) { s.signInOutcome = c.outcome; });
-        GN::Network::GetInstance().SetAuthenticateHandler(
-            [](const GN::SignInView*, const GN::MaybeError&) {});
-        Pump();
-        EXPECT_EQ(Gantry::DialogManager::GetInstance().GetQueuedCount(), c.notices) << "the sign-in";
-        EXPECT_EQ(GN::Network::GetInstance().OpenApplicationUrl("gamecenter:"), c.notices == 0);
-        EXPECT_EQ(Gantry::DialogManager::GetInstance().GetQueuedCount(), 2 * c.notices) << "the application";
-        if (Gantry::Dialog* notice = Gantry::DialogManager::GetInstance().GetFront()) {
-            EXPECT_EQ(notice->GetTitle(), GN::kUnavailableTitle);
-            EXPECT_EQ(notice->GetMessage(), GN::kUnavailableText);
-            ASSERT_EQ(notice->GetButtonCount(), 1);
-            EXPECT_EQ(notice->GetButtonText(0), GN::kUnavailableButton);
-        }
-    }
-    Gantry::DialogManager::GetInstance().Clear();
-}
-
-}  // namespace

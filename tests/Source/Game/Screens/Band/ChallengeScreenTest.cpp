@@ -183,7 +183,8 @@ TEST_F(ChallengeScreenTest, ThePanelsPartsStandWhereTheyRead) {
     EXPECT_TRUE(apart(can, box(kPicker))) << "the picker covers the can";
     EXPECT_LE(can.y0 - card.y1, 30.0f) << "the can floats away under the card";
     EXPECT_TRUE(can.x0 < card.x1 && card.x0 < can.x1) << "the can stands outside the card's column";
-    EXPECT_TRUE(can.y0 < badge.y1 && badge.y0 < can.y1 && apart(can, badge)) << "the can leaves the badge's row";
+    EXPECT_TRUE(can.y0 < badge.y1 && badge.y0 < can.y1 && apart(can, badge))
+        << "the can leaves the badge's row";
 
     const Gantry::UIRect panel = box("ChallengeScreen.ScreenAnchor.SoloPanel");
     const std::string others[] = {kOk,

@@ -17,8 +17,8 @@
 #include "Source/Game/UI/CustomCommandRelay.h"
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
-#include "engine/ui/components/ComponentTexture.h"
 #include "engine/ui/components/ComponentTextInput.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "tests/Source/Game/FakeLoginProvider.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
@@ -449,7 +449,8 @@ TEST_F(SongCompleteTest, TheShareButtonsShowWhatTheyAreAndWhatAPressDoes) {
         EXPECT_TRUE(IsEnabled(facebook + shown)) << shown;
     const Gantry::UIRect window{0.0f, 0.0f, 960.0f, 640.0f};
     EXPECT_TRUE(inside(bounds(facebook + "@Message"), window)) << "the message leaves the window";
-    EXPECT_TRUE(inside(window, bounds(facebook + "@blackout"))) << "the blackout leaves part of the window lit";
+    EXPECT_TRUE(inside(window, bounds(facebook + "@blackout")))
+        << "the blackout leaves part of the window lit";
 
     login.Deliver(kLoginFailed);
     StepFrames(30);

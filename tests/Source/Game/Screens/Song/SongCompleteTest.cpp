@@ -447,8 +447,11 @@ TEST_F(SongCompleteTest, TheShareButtonsShowWhatTheyAreAndWhatAPressDoes) {
     EXPECT_EQ(Text(facebook + "@Message"), "Connecting");
     for (const char* shown : {"@MessageWindow", "@LoadingSpinner", "@blackout"})
         EXPECT_TRUE(IsEnabled(facebook + shown)) << shown;
+    StepFrames(2);  // the message's new place laid out
     const Gantry::UIRect window{0.0f, 0.0f, 960.0f, 640.0f};
     EXPECT_TRUE(inside(bounds(facebook + "@Message"), window)) << "the message leaves the window";
+    EXPECT_GE(bounds(facebook + "@Message").x0, bounds(facebook + "@FacebookButtonDummy").x1)
+        << "the message runs over the button's picture";
     EXPECT_TRUE(inside(window, bounds(facebook + "@blackout")))
         << "the blackout leaves part of the window lit";
 

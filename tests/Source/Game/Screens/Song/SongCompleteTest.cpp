@@ -392,7 +392,7 @@ TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress
         {"twitter", &song, "Blue Monday"},
         {"twitter", &song, "Blue Monday"},
         {"facebook", &song, "Blue Monday"},
-        {"twitter", &song, std::nullopt},
+        {"twitter", &song, ""},
     };
     EXPECT_EQ(sharing.posts, expected);
 

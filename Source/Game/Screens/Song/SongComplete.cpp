@@ -465,7 +465,8 @@ void SongComplete::OnRandomPressed() {
 }
 
 void SongComplete::OnRandomNameReply(const ScriptReply& reply) {
-    if (reply.document == nullptr || reply.errorFlag != 0) return;
+    // A reply that carries a result is used, whatever its error flag says.
+    if (reply.document == nullptr) return;
     const pugi::xml_node result = reply.document->select_node("/reply/scripts/run/result").node();
     if (!result) return;
     SetRandomName(result.attribute("name").as_string());
@@ -527,16 +528,14 @@ IScreenSharing* SongComplete::Sharing() {
 void SongComplete::OnTwitterPressed() {
     IScreenSharing* sharing = Sharing();
     if (!IsOpen() || sharing == nullptr) return;
-    // An empty entry shares the song under its own name, not a blank one.
-    const std::string name = TypedName();
-    sharing->PostToTwitter(song_, name.empty() ? nullptr : name.c_str());
+    // Shared under the entry's text as it stands, even when empty.
+    sharing->PostToTwitter(song_, TypedName().c_str());
 }
 
 void SongComplete::OnFacebookPost() {
     IScreenSharing* sharing = Sharing();
     if (!IsOpen() || sharing == nullptr) return;
-    const std::string name = TypedName();
-    sharing->PostToFacebook(song_, name.empty() ? nullptr : name.c_str());
+    sharing->PostToFacebook(song_, TypedName().c_str());
 }
 
 // ---- closing ----

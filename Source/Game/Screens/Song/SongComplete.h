@@ -63,8 +63,8 @@ public:
     // The player's buttons.
     void OnNextPressed();
     void OnRandomPressed();
-    // Share the song under the typed name (the song's own name when nothing
-    // is typed). Facebook's button signs the player in first when needed and
+    // Share the song under the typed name, as typed (an empty entry shares
+    // an empty name). Facebook's button signs the player in first when needed and
     // only a signed-in press posts.
     void OnTwitterPressed();
     void OnFacebookPost();

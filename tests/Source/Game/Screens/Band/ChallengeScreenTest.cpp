@@ -152,6 +152,58 @@ TEST_F(ChallengeScreenTest, ThePanelStandsInPlaceAndNamesItsMusicianOnce) {
     EXPECT_EQ(drawn, 1) << name << " is drawn " << drawn << " times";
 }
 
+// The panel reads as finished: OK's caption stands in the middle of its
+// button, the drink can stands beside the musician's card, and the levels
+// lie across the panel clear of everything else on it (they stood over the
+// window's top edge while the panel's middle stood empty).
+TEST_F(ChallengeScreenTest, ThePanelsPartsStandWhereTheyRead) {
+    ChallengeScreen* challenge = Challenge();
+    ASSERT_NE(challenge, nullptr);
+    challenge->OpenForMusician(band[2]);
+    ASSERT_TRUE(StepUntilAnimationEnded("ChallengeScreen.ScreenAnchor.SoloPanel", "slideIn"));
+    auto box = [this](const std::string& path) {
+        Gantry::Component* c = Find(path);
+        EXPECT_NE(c, nullptr) << path;
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(c);
+        return visual != nullptr ? visual->GetWorldBounds() : Gantry::UIRect{};
+    };
+    auto apart = [](const Gantry::UIRect& a, const Gantry::UIRect& b) {
+        return a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1;
+    };
+    const Gantry::UIRect ok = box(kOk), caption = box(std::string(kOk) + ".Caption");
+    EXPECT_NEAR((caption.y0 + caption.y1) / 2, (ok.y0 + ok.y1) / 2, 1.0f) << "OK sits off its middle";
+    EXPECT_NEAR((caption.x0 + caption.x1) / 2, (ok.x0 + ok.x1) / 2, 1.0f);
+
+    const std::string selection = "ChallengeScreen.ScreenAnchor.SoloPanel@MusicianSelectionArea";
+    const std::string item = std::string(kPicker) + ".muso_entry_3";
+    // Under the card and its bar, beside the badge, clear of the picker
+    // (which would take its touches).
+    const Gantry::UIRect card = box(item + ".MusicianImageArea"), can = box(selection + ".DrinkButton"),
+                         badge = box(selection + ".InstrumentBadge");
+    EXPECT_TRUE(apart(can, box(kPicker))) << "the picker covers the can";
+    EXPECT_LE(can.y0 - card.y1, 30.0f) << "the can floats away under the card";
+    EXPECT_TRUE(can.x0 < card.x1 && card.x0 < can.x1) << "the can stands outside the card's column";
+    EXPECT_TRUE(can.y0 < badge.y1 && badge.y0 < can.y1 && apart(can, badge))
+        << "the can leaves the badge's row";
+
+    const Gantry::UIRect panel = box("ChallengeScreen.ScreenAnchor.SoloPanel");
+    const std::string others[] = {kOk,
+                                  kBack,
+                                  "ChallengeScreen.ScreenAnchor.SoloPanel@InspiradoArea",
+                                  "ChallengeScreen.ScreenAnchor.SoloPanel@MusoIdArea",
+                                  item,
+                                  selection + ".InstrumentBadge",
+                                  selection + ".DrinkButton",
+                                  "ChallengeScreen.ScreenAnchor.SoloPanel@SoloSelectionArea.SoloPicker"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string label = "ChallengeScreen.ScreenAnchor@AttributeLabels.Att_" + std::to_string(i);
+        SCOPED_TRACE(label);
+        const Gantry::UIRect l = box(label);
+        EXPECT_TRUE(l.x0 >= panel.x0 && l.x1 <= panel.x1 && l.y0 >= panel.y0 && l.y1 <= panel.y1);
+        for (const std::string& other : others) EXPECT_TRUE(apart(l, box(other))) << "over " << other;
+    }
+}
+
 // Each musician's card shows the musician's picture, and OK draws its
 // button frame, blue while the solo is affordable and grey once it is not.
 TEST_F(ChallengeScreenTest, TheCardsShowTheirMusiciansAndOkItsFrame) {

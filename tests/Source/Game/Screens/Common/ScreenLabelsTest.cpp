@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "Source/Game/Model/BandPhases.h"
+#include "Source/Game/Model/MusicianHandle.h"
 #include "Source/Game/Screens/Band/BandManager.h"
 #include "Source/Game/Screens/FrontEnd/StartScreen.h"
+#include "Source/Game/Screens/Hub/ContextualMenu.h"
 #include "Source/Game/UI/GameUIStartup.h"
 #include "engine/render/Font.h"
 #include "engine/ui/UIManager.h"
@@ -102,6 +105,26 @@ TEST_F(ScreenLabels, TheStoresLabelsSitInsideTheirButtons) {
     Settle();
     ASSERT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
     EXPECT_GT(ExpectTextsInsideTheirBoxes(".Shop"), 0);
+}
+
+// A tapped musician's name under the menu: the tail of the j is drawn whole
+// (the box was a line too short and cut it).
+TEST_F(ScreenLabels, TheMenusMusicianNameKeepsItsDescenders) {
+    ASSERT_TRUE(StartHubWithBand());
+    NullMenuStudio studio;
+    ContextualMenu& menu = PlugContextualMenu(&studio);
+    MusicianHandle* member = model->GetBand().front();
+    member->name = "Goliath Hairjaw";
+    // Idle in an idle band at a step that offers DRINK and TRAIN.
+    server->SetStat("tutorial", 12);
+    model->SetPhase(kPhaseIdle);
+    member->stateCode = kRoleIdle;
+    const float rect[4] = {400.0f, 200.0f, 560.0f, 400.0f};
+    menu.OpenFor(member, rect);
+    Settle();
+    const std::string name = ".ContextualMenu.ContextualScreen.Menu@MusicianName";
+    ASSERT_NE(Text(name).find("Goliath Hairjaw"), std::string::npos) << Text(name);
+    EXPECT_EQ(ExpectTextsInsideTheirBoxes(name), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/UIManager.h"
 #include "engine/ui/components/ComponentTextInput.h"
+#include "engine/ui/components/ComponentTexture.h"
 #include "tests/Source/Game/FakeLoginProvider.h"
 #include "tests/Source/Game/Screens/Common/ScreenHarness.h"
 
@@ -391,7 +392,7 @@ TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress
         {"twitter", &song, "Blue Monday"},
         {"twitter", &song, "Blue Monday"},
         {"facebook", &song, "Blue Monday"},
-        {"twitter", &song, std::nullopt},
+        {"twitter", &song, ""},
     };
     EXPECT_EQ(sharing.posts, expected);
 
@@ -415,6 +416,50 @@ TEST_F(SongCompleteTest, TheShareButtonsPostTheSongUnderTheTypedNameOnEveryPress
     Screen()->OnFacebookPost();
     EXPECT_EQ(sharing.posts.size(), 2u);
 
+    ActionManager::GetInstance().Reset();
+}
+
+// The share buttons read as buttons: the Twitter pill carries its word, and
+// the Facebook button, pressed while signed out, shows its sign-in working
+// and then its outcome beside it, inside the window (it showed nothing).
+TEST_F(SongCompleteTest, TheShareButtonsShowWhatTheyAreAndWhatAPressDoes) {
+    FakeLoginProvider login;
+    const std::string twitter = At("@PostToTwitterButton");
+    const std::string facebook = At("@PostToFaceBookButton");
+    OpenOn(song);
+    PopInShareButtons();
+    auto bounds = [this](const std::string& path) {
+        auto* visual = dynamic_cast<Gantry::ComponentVisual*>(Find(path));
+        EXPECT_NE(visual, nullptr) << path;
+        return visual != nullptr ? visual->GetWorldBounds() : Gantry::UIRect{};
+    };
+    auto inside = [](const Gantry::UIRect& in, const Gantry::UIRect& out) {
+        return in.x0 >= out.x0 && in.x1 <= out.x1 && in.y0 >= out.y0 && in.y1 <= out.y1;
+    };
+    EXPECT_FALSE(Text(twitter + ".Text").empty());
+    EXPECT_TRUE(inside(bounds(twitter + ".Text"), bounds(twitter)));
+    auto* picture = dynamic_cast<Gantry::ComponentTexture*>(Find(facebook + "@FacebookButtonDummy"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->GetTexture(), nullptr) << "the Facebook button draws no picture";
+
+    ASSERT_TRUE(Press(facebook)) << ExplainTouch(facebook);
+    ASSERT_EQ(login.logins.size(), 1u);
+    EXPECT_EQ(Text(facebook + "@Message"), "Connecting");
+    for (const char* shown : {"@MessageWindow", "@LoadingSpinner", "@blackout"})
+        EXPECT_TRUE(IsEnabled(facebook + shown)) << shown;
+    StepFrames(2);  // the message's new place laid out
+    const Gantry::UIRect window{0.0f, 0.0f, 960.0f, 640.0f};
+    EXPECT_TRUE(inside(bounds(facebook + "@Message"), window)) << "the message leaves the window";
+    EXPECT_GE(bounds(facebook + "@Message").x0, bounds(facebook + "@FacebookButtonDummy").x1)
+        << "the message runs over the button's picture";
+    EXPECT_TRUE(inside(window, bounds(facebook + "@blackout")))
+        << "the blackout leaves part of the window lit";
+
+    login.Deliver(kLoginFailed);
+    StepFrames(30);
+    EXPECT_EQ(Text(facebook + "@Message"), "Error logging in!");
+    EXPECT_TRUE(IsEnabled(facebook)) << "the button went away with its outcome";
+    CloseNow();
     ActionManager::GetInstance().Reset();
 }
 

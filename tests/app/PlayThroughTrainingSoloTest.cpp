@@ -637,8 +637,8 @@ TEST_F(PlayThroughTrainingSolo, TheTutorialsFirstSoloOpensAtTheFirstPressOfSolo)
 
 // The tutorial's first solo at a reader's pace: the hinted musician's menu,
 // read for a second and a half, keeps the prompt away and takes the first
-// press of SOLO (the prompt came back over the menu a second after the tap,
-// and the press closed the menu with no solo).
+// press of SOLO (a player once saw the menu gone and the prompt back after a
+// slow press: the menu had closed itself five seconds after it opened).
 TEST_F(PlayThroughTrainingSolo, TheTutorialsSoloMenuReadAWhileTakesTheFirstPressOfSolo) {
     constexpr int kReadFrames = kFramesPerSecond * 3 / 2;
     int pressed = 0;

@@ -1,6 +1,7 @@
 #include "Source/Game/Scene/StudioBarks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -115,8 +116,12 @@ bool StudioBarks::Show(const std::string& text, MusicianHandle* musician, const 
 void StudioBarks::Hide() {
     if (!bubble_ || bubble_->GetActionByTag(kBarkLeavingTag) != nullptr) return;
     bubble_->StopAllActions();
+    // A bubble mirrored for its tail shrinks mirrored: one scale for both
+    // axes would start its height from the mirrored width and draw it upside
+    // down until the shrink passed nought.
+    const float halfWidth = std::copysign(0.5f, bubble_->GetScaleX());
     bubble_->RunActionWithTag(
-        Sequence::Create(Spawn::Create(FadeOut::Create(0.1f), ScaleTo::Create(0.1f, 0.5f), nullptr),
+        Sequence::Create(Spawn::Create(FadeOut::Create(0.1f), ScaleXYTo::Create(0.1f, halfWidth, 0.5f), nullptr),
                          MoveTo::Create(0.1f, {2000.0f, 0.0f}), nullptr),
         kBarkLeavingTag);
 }

@@ -368,6 +368,108 @@ TEST_F(StudioScenario, BarkBubbleAfterATiltedScoreIsDrawnWhereItStands) {
     }
 }
 
+// How a bark's bubble is drawn, the room hidden behind it: its frame's way
+// round and its words'. The test frame is the gradient (green grows down its
+// rows, blue along its columns); the words "TTTT" are heaviest at their top.
+struct BubbleLook {
+    bool drawn = false, upright = false, mirrored = false, wordsUpright = false;
+};
+
+// A bubble is drawn mirrored for the tails on the far side (2 and 4), which
+// puts the frame's tail on that side, and upright for every tail, its words
+// reading the right way: while it pops in, stays and pops out, and while a
+// press sends it away. (The press's shrink once took the bubble's height
+// through nought from its mirrored width: a bather's "Energy? I've got
+// loads!" was drawn upside down as the drink menu opened.)
+TEST_F(StudioScenario, ABarksBubbleIsMirroredByItsTailAndNeverUpsideDown) {
+    if (!StartPictureWithTexts()) return;
+    AddFrame("bubble_2.png", 300, 130);
+    MusicianHandle* speaker = PlacePolisher("Mara");
+    scene->GetRoomRoot()->SetVisible(false);
+    auto look = [&]() {
+        BubbleLook seen;
+        SpeechBubbleNode* bubble = scene->GetSpeechBubble();
+        LabelNode* words = bubble->GetLabel();
+        words->SetVisible(false);
+        const GLTest::Image bare = Draw();
+        words->SetVisible(true);
+        const GLTest::Image picture = Draw();
+        float b[4];
+        bubble->GetQuadBounds(b);
+        const int x0 = static_cast<int>(std::min(b[0], b[2])), x1 = static_cast<int>(std::max(b[0], b[2]));
+        const int y0 = static_cast<int>(std::min(b[1], b[3]) - kViewTop),
+                  y1 = static_cast<int>(std::max(b[1], b[3]) - kViewTop);
+        if (bubble->GetOpacity() < 64 || x1 - x0 < 20 || y1 - y0 < 20) return seen;
+        seen.drawn = true;
+        auto at = [&](float fx, float fy) {
+            return bare.At(x0 + static_cast<int>(fx * static_cast<float>(x1 - x0)),
+                           y0 + static_cast<int>(fy * static_cast<float>(y1 - y0)));
+        };
+        // Near the edges, clear of the words.
+        seen.upright = at(0.1f, 0.15f)[1] < at(0.1f, 0.85f)[1];
+        seen.mirrored = at(0.15f, 0.85f)[2] > at(0.85f, 0.85f)[2];
+        // The words' heaviest row lies in their upper half.
+        const ChangedBox text = ChangedPixels(bare, picture, {x0, y0, x1, y1});
+        if (text.x0 < 0) return seen;
+        int heaviest = text.y0, most = -1;
+        for (int y = text.y0; y <= text.y1; ++y) {
+            int count = 0;
+            for (int x = text.x0; x <= text.x1; ++x)
+                if (!std::equal(bare.At(x, y), bare.At(x, y) + 3, picture.At(x, y))) ++count;
+            if (count > most) most = count, heaviest = y;
+        }
+        seen.wordsUpright = 2 * heaviest < text.y0 + text.y1;
+        return seen;
+    };
+    auto expectLook = [&](bool mirrored, const std::string& when) {
+        const BubbleLook seen = look();
+        ASSERT_TRUE(seen.drawn) << when << ": the bubble is not in view";
+        EXPECT_TRUE(seen.upright) << when << ": the bubble is upside down";
+        EXPECT_EQ(seen.mirrored, mirrored) << when;
+        EXPECT_TRUE(seen.wordsUpright) << when << ": the words are upside down";
+    };
+
+    scene->ShowBark("TTTT", speaker);
+    SpeechBubbleNode* bubble = scene->GetSpeechBubble();
+    ASSERT_NE(bubble, nullptr);
+    // Only the actions move on: no other bark comes between.
+    auto step = [] { ActionManager::GetInstance().Update(kFrame); };
+    // Every tail through the bubble's own pop-in, stay and pop-out.
+    for (const auto& [tail, mirrored] : {std::pair{0, false}, std::pair{1, false}, std::pair{2, true},
+                                         std::pair{4, true}, std::pair{8, false}}) {
+        bubble->StopAllActions();
+        bubble->SetPosition({480.0f, 100.0f});
+        bubble->SetTailType(tail);
+        bubble->Show();
+        const std::string name = "tail " + std::to_string(tail);
+        for (int frame = 1; frame <= 340; ++frame) {
+            step();
+            // Popping in, staying, popping out.
+            if (frame == 8 || frame == 60 || frame == 323)
+                expectLook(mirrored, name + ", frame " + std::to_string(frame));
+        }
+        EXPECT_EQ(bubble->GetPosition().x, 2000.0f) << name << ": the bubble is not parked";
+    }
+
+    // The bather's line at its fixed place, and a press sending it away.
+    f.model->SetPhase(kPhaseIdle);
+    speaker->stateCode = kRoleRecSpa;
+    scene->ShowBark("TTTT", speaker);
+    ASSERT_EQ(bubble->GetTailType(), 2);
+    for (int i = 0; i < 30; ++i) step();
+    expectLook(true, "shown");
+    scene->HideBark();
+    for (int frame = 1; frame <= 3; ++frame) {
+        step();
+        EXPECT_GT(bubble->GetScaleY(), 0.0f) << "hiding, frame " << frame;
+        EXPECT_LT(bubble->GetScaleX(), 0.0f) << "hiding, frame " << frame;
+        expectLook(true, "hiding, frame " + std::to_string(frame));
+    }
+    for (int i = 0; i < 12; ++i) step();
+    EXPECT_EQ(bubble->GetPosition().x, 2000.0f);
+    EXPECT_EQ(bubble->GetOpacity(), 0);
+}
+
 // The changed pixels of two pictures inside `area` and outside `except`.
 int CountChangedOutside(const GLTest::Image& a, const GLTest::Image& b, const ChangedBox& area,
                         const ChangedBox& except) {

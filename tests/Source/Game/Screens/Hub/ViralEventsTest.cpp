@@ -3,8 +3,11 @@
 // icons landing in the ticker, and a hub reset while an icon is in flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"
@@ -291,6 +294,44 @@ TEST_F(ViralEventsTest, AResetClosesAnEventPopupAndTheHubTakesInputAgain) {
         EXPECT_TRUE(Popup()->IsOpen());
         ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".OkButton"));
     }
+}
+
+// "BUY DRINKS" opens the store with the popup still open under it: the store
+// is drawn over the popup, and the popup's buttons take no touch through it.
+TEST_F(ViralEventsTest, TheStoreOpenedFromThePopupIsDrawnOverIt) {
+    server->SetStat("freeViralPromotion", 1);
+    SongRecord* song = SellingSong("dry spell");
+    ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
+    Press(std::string(kHitPanel) + ".SlamItButton");
+    Seconds(0.5f);
+    ASSERT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
+    ASSERT_TRUE(Popup()->IsOpen());
+    // Where each part lands in the drawing: its pass, then its place in it.
+    const auto drawnAt = [](Gantry::Component* part) {
+        const int32_t layer = part->GetEffectiveLayer();
+        const std::vector<Gantry::Component*>* list = Gantry::UIManager::GetInstance().GetDrawList(layer);
+        if (list == nullptr) return std::make_pair(layer, -1L);
+        const auto at = std::find(list->begin(), list->end(), part);
+        return std::make_pair(layer, at != list->end() ? static_cast<long>(at - list->begin()) : -1L);
+    };
+    Gantry::Component* shop = Find(".Shop");
+    ASSERT_NE(shop, nullptr);
+    std::pair<int32_t, long> storeFirst{1 << 20, 0};
+    const auto firstOf = [&](auto& self, Gantry::Component* c) -> void {
+        if (const auto at = drawnAt(c); at.second >= 0) storeFirst = std::min(storeFirst, at);
+        for (Gantry::Component* child = c->GetFirstChild(); child; child = child->GetNextSibling()) self(self, child);
+    };
+    firstOf(firstOf, shop);
+    ASSERT_GE(storeFirst.second, 0) << "nothing of the store is drawn";
+    for (const char* part : {"ViralEvents.ViralEventPopup.Blackout", kHitPanel}) {
+        ASSERT_GE(drawnAt(Find(part)).second, 0) << part;
+        EXPECT_LT(drawnAt(Find(part)), storeFirst) << part << " is drawn over the store";
+    }
+    Press(std::string(kHitPanel) + ".OkButton");
+    Seconds(0.5f);
+    EXPECT_EQ(audio.CountSound(155), 0) << "the popup's OK was declined through the store";
+    EXPECT_TRUE(Popup()->IsOpen()) << "the popup's OK took a touch through the store";
+    EXPECT_TRUE(hub->GetChild(HubChild::Shop)->IsOpen());
 }
 
 }  // namespace

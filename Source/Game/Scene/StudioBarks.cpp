@@ -121,8 +121,9 @@ void StudioBarks::Hide() {
     // down until the shrink passed nought.
     const float halfWidth = std::copysign(0.5f, bubble_->GetScaleX());
     bubble_->RunActionWithTag(
-        Sequence::Create(Spawn::Create(FadeOut::Create(0.1f), ScaleXYTo::Create(0.1f, halfWidth, 0.5f), nullptr),
-                         MoveTo::Create(0.1f, {2000.0f, 0.0f}), nullptr),
+        Sequence::Create(
+            Spawn::Create(FadeOut::Create(0.1f), ScaleXYTo::Create(0.1f, halfWidth, 0.5f), nullptr),
+            MoveTo::Create(0.1f, {2000.0f, 0.0f}), nullptr),
         kBarkLeavingTag);
 }
 

@@ -319,7 +319,8 @@ TEST_F(ViralEventsTest, TheStoreOpenedFromThePopupIsDrawnOverIt) {
     std::pair<int32_t, long> storeFirst{1 << 20, 0};
     const auto firstOf = [&](auto& self, Gantry::Component* c) -> void {
         if (const auto at = drawnAt(c); at.second >= 0) storeFirst = std::min(storeFirst, at);
-        for (Gantry::Component* child = c->GetFirstChild(); child; child = child->GetNextSibling()) self(self, child);
+        for (Gantry::Component* child = c->GetFirstChild(); child; child = child->GetNextSibling())
+            self(self, child);
     };
     firstOf(firstOf, shop);
     ASSERT_GE(storeFirst.second, 0) << "nothing of the store is drawn";

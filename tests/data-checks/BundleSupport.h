@@ -46,4 +46,18 @@ protected:
     }
 };
 
+// The first value a screen definition gives a property, or the fallback when
+// it gives none.
+template <typename T>
+T FirstValue(const Gantry::ComponentDefinition& node, const char* name, T fallback) {
+    const auto* values = node.FindValues<T>(name);
+    if (values == nullptr || values->GetValueCount() == 0) return fallback;
+    bool taken = false;
+    values->ForEachValue([&](const Gantry::SkuEntry*, const T& v) {
+        if (!taken) fallback = v;
+        taken = true;
+    });
+    return fallback;
+}
+
 }  // namespace DataChecks

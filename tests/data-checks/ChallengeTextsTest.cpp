@@ -34,17 +34,7 @@ const ComponentDefinition* FindById(const ComponentDefinition& node, const char*
     return nullptr;
 }
 
-template <typename T>
-T FirstValue(const ComponentDefinition& node, const char* name, T fallback) {
-    const auto* values = node.FindValues<T>(name);
-    if (values == nullptr || values->GetValueCount() == 0) return fallback;
-    bool taken = false;
-    values->ForEachValue([&](const SkuEntry*, const T& v) {
-        if (!taken) fallback = v;
-        taken = true;
-    });
-    return fallback;
-}
+using DataChecks::FirstValue;
 
 // A text box as the quests screen lays its text out.
 struct TextBox {

@@ -35,17 +35,7 @@ const ComponentDefinition* FindPath(const ComponentDefinition& node, const std::
     return nullptr;
 }
 
-template <typename T>
-T FirstValue(const ComponentDefinition& node, const char* name, T fallback) {
-    const auto* values = node.FindValues<T>(name);
-    if (values == nullptr || values->GetValueCount() == 0) return fallback;
-    bool taken = false;
-    values->ForEachValue([&](const SkuEntry*, const T& v) {
-        if (!taken) fallback = v;
-        taken = true;
-    });
-    return fallback;
-}
+using DataChecks::FirstValue;
 
 std::string Text(const StringTable& table, const std::string& key) {
     const StringTable::KeyEntry* entry = table.Find(key.c_str());

@@ -3,11 +3,8 @@
 // icons landing in the ticker, and a hub reset while an icon is in flight.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "Source/Game/Content/GameRecords.h"
 #include "Source/Game/Rules/LocalScriptServer.h"

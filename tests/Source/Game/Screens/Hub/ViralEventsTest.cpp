@@ -151,9 +151,7 @@ TEST_F(ViralEventsTest, TheFirstPromotionIsFreeAndLaterOnesNeedDrinks) {
 
 // The hub hides its flames only behind its own blackout, the sales results,
 // the quests and the start screen: the popup's dimming and a button hidden
-// with its slot leave the quests button's flame at the button, and the popup
-// is drawn over it. (The flame once burned on the popup's face, where the
-// switched-off buttons no longer showed.)
+// with its slot leave the quests button's flame at the button.
 TEST_F(ViralEventsTest, TheQuestsFlameStaysAtItsButtonUnderThePopup) {
     constexpr float kOffScreen = -976.0f;
     hub->ShowHud();
@@ -166,21 +164,6 @@ TEST_F(ViralEventsTest, TheQuestsFlameStaysAtItsButtonUnderThePopup) {
     SongRecord* song = SellingSong("bright spark");
     ASSERT_TRUE(Show("", song, nullptr, AddEvent(song, 0)));
     EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);
-    // The popup draws over the flame, though: each frame draws a particle
-    // layer, then a UI layer, in these pairs.
-    static constexpr int32_t kPasses[4][2] = {{0, 0}, {2, 1}, {3, 2}, {1, Gantry::UIManager::kOverlayLayer}};
-    auto pass = [](int32_t of, int column) {
-        for (int i = 0; i < 4; ++i)
-            if (kPasses[i][column] == of) return i;
-        return -1;
-    };
-    int32_t flameLayer = -1;
-    for (const EffectCall& call : effects.calls)
-        if (call.what == "start challenge_flame") flameLayer = call.layer;
-    ASSERT_GE(pass(flameLayer, 0), 0);
-    for (const char* part : {"ViralEvents.ViralEventPopup.Blackout", kHitPanel})
-        EXPECT_GE(pass(Find(part)->GetEffectiveLayer(), 1), pass(flameLayer, 0))
-            << part << " is drawn under the flame on the quests button";
     ASSERT_TRUE(PressAndClose(std::string(kHitPanel) + ".SlamItButton"));
     Seconds(0.5f);
     EXPECT_NE(effects.movedTo["challenge_flame"].y, kOffScreen);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/io/FileSystem.h"
+#include "engine/core/text/StringTable.h"
 #include "engine/ui/ComponentDefinition.h"
 #include "engine/ui/UIManager.h"
 
@@ -58,6 +59,13 @@ T FirstValue(const Gantry::ComponentDefinition& node, const char* name, T fallba
         taken = true;
     });
     return fallback;
+}
+
+// A key's text in the string table, or "" when it has none.
+inline std::string TableText(const Gantry::StringTable& table, const std::string& key) {
+    const Gantry::StringTable::KeyEntry* entry = table.Find(key.c_str());
+    const Gantry::StringTable::TextEntry* text = entry != nullptr ? table.GetText(entry) : nullptr;
+    return text != nullptr && text->text != nullptr ? text->text : std::string();
 }
 
 }  // namespace DataChecks

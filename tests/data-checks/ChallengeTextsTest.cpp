@@ -66,11 +66,7 @@ float FittingSize(Font& font, const TextBox& box, const std::string& text) {
 // print it no longer reads.
 constexpr float kSmallestRowSize = 16.0f;
 
-std::string Text(const StringTable& table, const std::string& key) {
-    const StringTable::KeyEntry* entry = table.Find(key.c_str());
-    const StringTable::TextEntry* text = entry != nullptr ? table.GetText(entry) : nullptr;
-    return text != nullptr && text->text != nullptr ? text->text : std::string();
-}
+using DataChecks::TableText;
 
 // Every challenge the game can hand out, general and per musician.
 std::vector<const Tunemoor::QuestRecord*> AllChallenges() {
@@ -110,8 +106,8 @@ TEST_F(ChallengeTexts, EveryChallengeHasARealDescriptionAndHintThatFitTheirBoxes
     for (const Tunemoor::QuestRecord* quest : challenges) {
         SCOPED_TRACE(quest->key);
         ASSERT_FALSE(quest->key.empty());
-        const std::string description = Text(table, quest->key + "_desc");
-        const std::string advice = Text(table, quest->key + "_hint");
+        const std::string description = TableText(table, quest->key + "_desc");
+        const std::string advice = TableText(table, quest->key + "_hint");
         EXPECT_FALSE(description.empty()) << "no description";
         EXPECT_FALSE(advice.empty()) << "no hint";
         EXPECT_FALSE(std::regex_search(description, generated)) << description;

@@ -37,11 +37,7 @@ const ComponentDefinition* FindPath(const ComponentDefinition& node, const std::
 
 using DataChecks::FirstValue;
 
-std::string Text(const StringTable& table, const std::string& key) {
-    const StringTable::KeyEntry* entry = table.Find(key.c_str());
-    const StringTable::TextEntry* text = entry != nullptr ? table.GetText(entry) : nullptr;
-    return text != nullptr && text->text != nullptr ? text->text : std::string();
-}
+using DataChecks::TableText;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -102,7 +98,7 @@ TEST_F(ViralEventTexts, EveryStoryReadsAtItsLabelsFullSize) {
         // small print does not read across the room.
         EXPECT_GE(size, 22.0f);
         for (const std::string& key : panel.keys) {
-            const std::string text = Text(table, key);
+            const std::string text = TableText(table, key);
             ASSERT_FALSE(text.empty()) << key;
             const std::string shown = Filled(text);
             std::vector<AsciiString> lines;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Source/Game/Content/BalanceSettings.h"
 #include "Source/Game/Content/GameRecords.h"
@@ -140,6 +142,16 @@ protected:
         return c != nullptr && c->IsA(ComponentButtonPush::StaticTypeInfo().typeId)
                    ? static_cast<ComponentButtonPush*>(c)
                    : nullptr;
+    }
+
+    // The options the menu shows now, each with where it stands.
+    std::vector<std::pair<const char*, Gantry::UIRect>> ShownOptions() {
+        std::vector<std::pair<const char*, Gantry::UIRect>> shown;
+        for (const char* name : {"Drink", "Solo", "Train"}) {
+            ComponentButtonPush* button = Button(name);
+            if (button != nullptr && button->IsActive()) shown.emplace_back(name, button->GetWorldBounds());
+        }
+        return shown;
     }
 
     RecordingMenuStudio room;
@@ -281,17 +293,13 @@ TEST_F(ContextMenu, OptionsOfALowMusicianLeaveTheRecordButtonClear) {
     Gantry::Component* record = Find(".mainscreen@GameControls.RecordSongButtonSlot@RecordButton");
     ASSERT_NE(record, nullptr);
     const Gantry::UIRect r = record->GetWorldBounds();
-    int shown = 0;
-    for (const char* name : {"Drink", "Solo", "Train"}) {
-        ComponentButtonPush* button = Button(name);
-        if (button == nullptr || !button->IsActive()) continue;
-        ++shown;
-        const Gantry::UIRect o = button->GetWorldBounds();
+    const auto shown = ShownOptions();
+    for (const auto& [name, o] : shown) {
         EXPECT_TRUE(o.x1 <= r.x0 || r.x1 <= o.x0 || o.y1 <= r.y0 || r.y1 <= o.y0)
             << name << " (" << o.x0 << "," << o.y0 << ")-(" << o.x1 << "," << o.y1
             << ") covers the record button (" << r.x0 << "," << r.y0 << ")-(" << r.x1 << "," << r.y1 << ")";
     }
-    EXPECT_GT(shown, 0);
+    EXPECT_FALSE(shown.empty());
 }
 
 // Wherever across the room the musician stands, every option the menu
@@ -309,16 +317,12 @@ TEST_F(ContextMenu, EveryOptionOpensInsideTheWindowWhereverTheMusicianStands) {
         menu->OpenFor(member, rect);
         ASSERT_TRUE(menu->IsOpen());
         StepFrames(30);
-        int shown = 0;
-        for (const char* name : {"Drink", "Solo", "Train"}) {
-            ComponentButtonPush* button = Button(name);
-            if (button == nullptr || !button->IsActive()) continue;
-            ++shown;
-            const Gantry::UIRect o = button->GetWorldBounds();
+        const auto shown = ShownOptions();
+        for (const auto& [name, o] : shown) {
             EXPECT_GE(o.x0, 0.0f) << name << " runs past the left edge";
             EXPECT_LE(o.x1, screenWidth) << name << " runs past the right edge";
         }
-        EXPECT_EQ(shown, 2) << "DRINK and TRAIN for a resting musician";
+        EXPECT_EQ(shown.size(), 2u) << "DRINK and TRAIN for a resting musician";
         menu->FadeOut();
         StepFrames(30);
     }
